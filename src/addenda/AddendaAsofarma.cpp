@@ -11,7 +11,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -58,7 +57,7 @@ BusquedaAsofarma BuscarAsofarma(db::Db &db, const QString &serieTecleada, const 
     }
     const auto folio = LeerFolio(folioTecleado);
     if (!folio) {
-        r.mensaje = QStringLiteral("El Folio \"%1\" no es válido: escriba un número entre 1 y 2147483647.").arg(folioTecleado);
+        r.mensaje = QStringLiteral("El Folio \"%1\" no es válido: escriba un número entre 0 y 2147483647.").arg(folioTecleado);
         return r;
     }
     r.reconocida = true;
@@ -134,10 +133,10 @@ QLineEdit *campo(QFormLayout *f, const char *nombre, const QString &etiqueta, co
 
 QLineEdit *importe(QFormLayout *f, const char *nombre, const QString &etiqueta)
 {
-    QLineEdit *e = campo(f, nombre, etiqueta, QStringLiteral("0.00"));
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("-?[0-9]{0,13}(\\.[0-9]{0,2})?")), e));
-    e->setAlignment(Qt::AlignRight);
-    return e;
+    return CajaNumero(f, nombre, etiqueta, QStringLiteral("0.00"),
+                      QStringLiteral("$#,###,###,###,##0.00; -$#,###,###,###,##0.00"),
+                      Decimal::fromString(QStringLiteral("-9999999999999.99")),
+                      Decimal::fromString(QStringLiteral("9999999999999.99")));
 }
 
 } // namespace
@@ -173,6 +172,7 @@ frmAddendaAsofarma::frmAddendaAsofarma(db::Db &db, QWidget *parent)
     MSFGFactura->setModel(m_rejilla);
     MSFGFactura->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGFactura->setSelectionMode(QAbstractItemView::SingleSelection);
+    MSFGFactura->verticalHeader()->hide(); // no fixed column
     const int anchos[] = {1200, 800, 1000, 1200, 1200, 800};
     for (int c = 0; c < 6; ++c)
         MSFGFactura->setColumnWidth(c, anchos[c] / 15); // twips to pixels
@@ -199,25 +199,24 @@ void frmAddendaAsofarma::buscar()
 
 int frmAddendaAsofarma::seleccionada() const
 {
-    const QModelIndex i = MSFGFactura->currentIndex();
-    return i.isValid() ? i.row() : -1;
+    return FilaActual(MSFGFactura);
 }
 
 void frmAddendaAsofarma::limpiarPartida()
 {
     txtOtros->setText(QStringLiteral("0"));
-    TDBNIvaAcreditable->setText(QStringLiteral("0.00"));
-    TDBNIvaDevengado->setText(QStringLiteral("0.00"));
+    FijarNumero(TDBNIvaAcreditable, Decimal(0));
+    FijarNumero(TDBNIvaDevengado, Decimal(0));
 }
 
 void frmAddendaAsofarma::registrar()
 {
-    const Decimal acreditable = Decimal::fromString(TDBNIvaAcreditable->text());
-    const Decimal devengado = Decimal::fromString(TDBNIvaDevengado->text());
+    const Decimal acreditable = ValorNumero(TDBNIvaAcreditable);
+    const Decimal devengado = ValorNumero(TDBNIvaDevengado);
     if (m_rejilla->enModificacion()) {
         m_rejilla->registrar({acreditable.toString(2), devengado.toString(2), txtOtros->text()}, kAsoAcreditable);
     } else {
-        m_rejilla->agregar(FilaAsofarma(m_rejilla->rowCount() + 1, acreditable, devengado, txtOtros->text()));
+        m_rejilla->agregar(FilaAsofarma(m_rejilla->cuenta() + 1, acreditable, devengado, txtOtros->text()));
         txtOtros->setFocus();
     }
     limpiarPartida();
@@ -228,14 +227,14 @@ void frmAddendaAsofarma::modificarSeleccionada()
     const int f = seleccionada();
     if (!m_rejilla->modificar(f))
         return;
-    TDBNIvaAcreditable->setText(m_rejilla->celda(f, kAsoAcreditable));
-    TDBNIvaDevengado->setText(m_rejilla->celda(f, kAsoDevengado));
+    FijarNumero(TDBNIvaAcreditable, Decimal::fromString(m_rejilla->celda(f, kAsoAcreditable)));
+    FijarNumero(TDBNIvaDevengado, Decimal::fromString(m_rejilla->celda(f, kAsoDevengado)));
     txtOtros->setText(m_rejilla->celda(f, kAsoOtros));
 }
 
 void frmAddendaAsofarma::eliminarSeleccionada()
 {
-    const bool ultima = m_rejilla->rowCount() < 2;
+    const bool ultima = m_rejilla->cuenta() < 2;
     m_rejilla->eliminar(seleccionada());
     if (ultima)
         ui::messages().info(kMsgSinPartidas, kTituloPartidas);

@@ -55,6 +55,8 @@ protected:
     QString validar() const override { return {}; }
     QStringList lineas() const override;
     void despuesDeGuardar(const DocumentoEncontrado &) override;
+    // Nothing but a found document is required here.
+    bool pideFolio() const override { return false; }
 
 private:
     int seleccionada() const;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 
 namespace nuv::addenda {
@@ -170,6 +171,7 @@ frmAddendaDupont::frmAddendaDupont(db::Db &db, QWidget *parent)
     MSFlexGridOrdenDeCompra->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFlexGridOrdenDeCompra->setSelectionMode(QAbstractItemView::SingleSelection);
     MSFlexGridOrdenDeCompra->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFlexGridOrdenDeCompra->verticalHeader()->hide(); // no fixed column
     MSFlexGridOrdenDeCompra->setColumnWidth(0, 1000 / 15);
     MSFlexGridOrdenDeCompra->setColumnWidth(1, 3000 / 15);
     f->addRow(MSFlexGridOrdenDeCompra);
@@ -228,16 +230,9 @@ void frmAddendaDupont::modificarOrden()
 
 void frmAddendaDupont::eliminarOrden()
 {
-    if (m_ordenes.cuenta() == 0) {
-        ui::messages().info(kSinOrdenes, kTituloOrdenes);
-        return;
-    }
-    if (!m_ordenes.eliminar(filaSeleccionada())) {
-        ui::messages().info(QStringLiteral("Seleccione la Orden de Compra que desea eliminar."), kTituloOrdenes);
-        return;
-    }
-    MSFlexGridOrdenDeCompra->clearSelection();
-    if (m_ordenes.cuenta() == 0)
+    const bool ultima = m_ordenes.cuenta() < 2;
+    m_ordenes.eliminar(FilaActual(MSFlexGridOrdenDeCompra));
+    if (ultima)
         ui::messages().info(kSinOrdenes, kTituloOrdenes);
 }
 

@@ -157,22 +157,31 @@ QStringList FilaCuerpoLoreal(const LineaLoreal &l)
     return f;
 }
 
-bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QString *error)
+bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QString *error, bool *existe)
 {
+    if (existe)
+        *existe = false;
+    error->clear();
     const QString clave = doc.serie + QString::number(doc.folio);
     db::Query q = db.query(QStringLiteral("SELECT MONEDA, FECHA, SUBTOTAL, TOTAL, TOTALIMPUESTOSTRASLADADOS FROM %1 "
                                           "WHERE SERIE = ? AND FOLIO = ?")
                                .arg(doc.encabezado),
                            {doc.serie, doc.folio});
-    if (!q.ok() || !q.next()) {
-        *error = QStringLiteral("No se pudo leer el documento %1: %2").arg(clave, q.ok() ? QStringLiteral("no existe") : q.error());
+    if (!q.ok()) {
+        *error = QStringLiteral("No se pudo leer el documento %1: %2").arg(clave, q.error());
         return false;
     }
+    if (!q.next())
+        return false;
+    if (existe)
+        *existe = true;
+    // The currency as its catalogue description or, as this program stores
+    // it, as its key.
     const QString moneda = text::vbTrim(q.text(QStringLiteral("MONEDA")));
     const std::pair<const char *, const char *> monedas[] = {
         {"Peso Mexicano", "MXN"}, {"Dolar americano", "USD"}, {"Euro", "EUR"}};
     for (const auto &[descripcion, codigo] : monedas)
-        if (moneda == QLatin1String(descripcion))
+        if (moneda == QLatin1String(descripcion) || moneda == QLatin1String(codigo))
             d->moneda = QLatin1String(codigo);
     d->fecha = q.dateTime(QStringLiteral("FECHA")).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     d->total = text::Decimal::fromVariant(q.value(QStringLiteral("TOTAL"))).toString(2);
@@ -180,15 +189,30 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
     d->iva = text::Decimal::fromVariant(q.value(QStringLiteral("TOTALIMPUESTOSTRASLADADOS"))).toString(2);
     d->ivaPct = QStringLiteral("16");
     q = db::Query();
+    d->cuerpo.clear();
 
-    // Lines in their order, each with the transferred taxes of its control number.
-    // Payment receipts and transfers carry no line taxes.
-    const bool conImpuestos = !doc.esPago() && doc.encabezado != u"TRASLADOS";
+    // Lines come only from a stamped document still valid whose currency the
+    // catalogue knows, and only the lines with a transferred tax; payment
+    // receipts and transfers carry no line taxes.
+    if (doc.esPago() || doc.encabezado == u"TRASLADOS")
+        return true;
+    const QVariant vigente = db.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM %1 F INNER JOIN DATOSELECTRONICA D ON D.SERIE = F.SERIE AND D.FOLIO = F.FOLIO "
+                       "WHERE F.SERIE = ? AND F.FOLIO = ? AND D.UUID <> '' AND F.CANCELADA = 0 AND EXISTS "
+                       "(SELECT 1 FROM CAT_MONEDA CM WHERE CM.DESCRIPCION = F.MONEDA OR CM.C_MONEDA = F.MONEDA)")
+            .arg(doc.encabezado),
+        {doc.serie, doc.folio});
+    if (!vigente.isValid()) {
+        *error = QStringLiteral("No se pudo leer el documento %1: %2").arg(clave, db.lastError());
+        return false;
+    }
+    if (vigente.toLongLong() == 0)
+        return true;
     std::map<qint64, QList<ImpuestoLoreal>> impuestos;
-    if (conImpuestos) {
+    {
         db::Query qi = db.query(QStringLiteral("SELECT CONTROL, IMPUESTO, TASAOCUOTA, IMPORTE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? "
-                                    "AND RETENCIONOTRASLADO = 'Traslado' ORDER BY CONTROL, PARTIDA"),
-                     {doc.serie, doc.folio});
+                                               "AND RETENCIONOTRASLADO = 'Traslado' ORDER BY CONTROL, PARTIDA"),
+                                {doc.serie, doc.folio});
         if (!qi.ok()) {
             *error = QStringLiteral("No se pudieron leer los impuestos del documento %1: %2").arg(clave, qi.error());
             return false;
@@ -199,16 +223,18 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
                  text::Decimal::fromVariant(qi.value(QStringLiteral("IMPORTE")))});
     }
     // One result set at a time: the PostgreSQL driver drops a pending one.
-    q = db.query(QStringLiteral("SELECT PARTIDA, %1DESCRIPCION, CANTIDAD, PRECIO, IMPORTE, UNIDAD FROM %2 "
+    q = db.query(QStringLiteral("SELECT PARTIDA, CONTROL, DESCRIPCION, CANTIDAD, PRECIO, IMPORTE, UNIDAD FROM %1 "
                                 "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")
-                     .arg(conImpuestos ? QStringLiteral("CONTROL, ") : QString(), doc.detalle),
+                     .arg(doc.detalle),
                  {doc.serie, doc.folio});
     if (!q.ok()) {
         *error = QStringLiteral("No se pudieron leer las partidas del documento %1: %2").arg(clave, q.error());
         return false;
     }
-    d->cuerpo.clear();
     while (q.next()) {
+        const auto i = impuestos.find(q.integer(QStringLiteral("CONTROL")));
+        if (i == impuestos.end())
+            continue;
         LineaLoreal l;
         l.partida = q.integer(QStringLiteral("PARTIDA"));
         l.descripcion = q.text(QStringLiteral("DESCRIPCION"));
@@ -216,9 +242,7 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
         l.cantidad = text::Decimal::fromVariant(q.value(QStringLiteral("CANTIDAD")));
         l.precio = text::Decimal::fromVariant(q.value(QStringLiteral("PRECIO")));
         l.importe = text::Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
-        const auto i = conImpuestos ? impuestos.find(q.integer(QStringLiteral("CONTROL"))) : impuestos.end();
-        if (i != impuestos.end())
-            l.trasladados = i->second;
+        l.trasladados = i->second;
         d->cuerpo << FilaCuerpoLoreal(l);
     }
     return true;
@@ -226,13 +250,20 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
 
 namespace {
 
-QLineEdit *numerica(QFormLayout *f, const char *nombre, const QString &etiqueta, bool decimales, const QString &ayuda = {})
+const QString kDinero = QStringLiteral("$#,###,###,###,##0.00; -$#,###,###,###,##0.00");
+
+// A money box: edited with two decimals, shown as money.
+QLineEdit *dinero(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &vista = kDinero)
 {
-    QLineEdit *e = CajaTexto(f, nombre, etiqueta, {}, ayuda);
-    const QString patron = decimales ? QStringLiteral("-?[0-9]{0,13}(\\.[0-9]{0,6})?") : QStringLiteral("-?[0-9]{0,5}");
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), e));
-    e->setAlignment(Qt::AlignRight);
-    return e;
+    return CajaNumero(f, nombre, etiqueta, QStringLiteral("0.00"), vista,
+                      text::Decimal::fromString(QStringLiteral("-9999999999999.99")),
+                      text::Decimal::fromString(QStringLiteral("9999999999999.99")));
+}
+
+// An amount at two decimals, empty when the box was emptied.
+QString importeDe(const QLineEdit *e)
+{
+    return e->text().trimmed().isEmpty() ? QString() : ValorNumero(e).toString(2);
 }
 
 } // namespace
@@ -263,21 +294,24 @@ frmAddendaLoreal::frmAddendaLoreal(db::Db &db, QWidget *parent)
     TxtCargoTipo = CajaTexto(fe, "TxtCargoTipo", QStringLiteral("Cargo Tipo:"), {},
                         QStringLiteral("Se especifica \"E\" para factoraje y \"\" (Vacio) para Pago normal"));
     TxtNumProveedor = CajaTexto(fe, "TxtNumProveedor", QStringLiteral("Número Proveedor:"));
-    TxtIvaPct = numerica(fe, "TxtIvaPct", QStringLiteral("IVA PCT:"), false, QStringLiteral("Porcentaje de IVA"));
-    txtIva = numerica(fe, "txtIva", QStringLiteral("IVA:"), true);
-    TxtSubtotal = numerica(fe, "TxtSubtotal", QStringLiteral("Subtotal:"), true);
-    TxtTotal = numerica(fe, "TxtTotal", QStringLiteral("Total:"), true);
+    TxtIvaPct = CajaNumero(fe, "TxtIvaPct", QStringLiteral("IVA PCT:"), QStringLiteral("####0"), {}, text::Decimal(-99999),
+                           text::Decimal(99999), QStringLiteral("Porcentaje de IVA"));
+    txtIva = dinero(fe, "txtIva", QStringLiteral("IVA:"));
+    TxtSubtotal = dinero(fe, "TxtSubtotal", QStringLiteral("Subtotal:"));
+    TxtTotal = dinero(fe, "TxtTotal", QStringLiteral("Total:"));
     txtObservaciones = CajaTexto(fe, "txtObservaciones", QStringLiteral("Observaciones:"), {},
                             QStringLiteral("Comentarios referentes a la factura (Opcional)"));
     QFormLayout *fc = marco(QStringLiteral("Cuerpo"));
-    TxtCantidadPartida = numerica(fc, "TxtCantidadPartida", QStringLiteral("Cantidad:"), true);
+    TxtCantidadPartida = dinero(fc, "TxtCantidadPartida", QStringLiteral("Cantidad:"),
+                                QStringLiteral("#,###,###,###,##0.00; -#,###,###,###,##0.00"));
     TxtConceptoPartida = CajaTexto(fc, "TxtConceptoPartida", QStringLiteral("Concepto:"));
-    TxtPUnitarioPartida = numerica(fc, "TxtPUnitarioPartida", QStringLiteral("PUnitario:"), true);
-    TxtImportePartida = numerica(fc, "TxtImportePartida", QStringLiteral("Importe:"), true);
+    TxtPUnitarioPartida = dinero(fc, "TxtPUnitarioPartida", QStringLiteral("PUnitario:"));
+    TxtImportePartida = dinero(fc, "TxtImportePartida", QStringLiteral("Importe:"));
     TxtUnidadMedidaPartida = CajaTexto(fc, "TxtUnidadMedidaPartida", QStringLiteral("Unidad Medida:"));
     TxtPartidaPartida = CajaTexto(fc, "TxtPartidaPartida", QStringLiteral("Partida:"));
-    TxtIvaPartida = numerica(fc, "TxtIvaPartida", QStringLiteral("Iva:"), true);
-    TxtIVAPCTPartida = numerica(fc, "TxtIVAPCTPartida", QStringLiteral("IVAPCT:"), true);
+    TxtIvaPartida = dinero(fc, "TxtIvaPartida", QStringLiteral("Iva:"));
+    TxtIVAPCTPartida = CajaNumero(fc, "TxtIVAPCTPartida", QStringLiteral("IVAPCT:"), QStringLiteral("0"), {},
+                                  text::Decimal(-99999), text::Decimal(99999));
     limpiarPartida();
     CmdGuardarPartida = new QPushButton(QStringLiteral("Guardar Partida"));
     CmdGuardarPartida->setObjectName(QStringLiteral("CmdGuardarPartida"));
@@ -308,20 +342,20 @@ void frmAddendaLoreal::limpiarPartida()
     for (QLineEdit *e : camposPartida())
         e->clear();
     for (QLineEdit *e : {TxtCantidadPartida, TxtPUnitarioPartida, TxtImportePartida, TxtIvaPartida, TxtIVAPCTPartida})
-        e->setText(QStringLiteral("0"));
+        FijarNumero(e, text::Decimal(0));
 }
 
 void frmAddendaLoreal::guardarPartida()
 {
     QStringList f(kColumnasCuerpo);
-    f[kCantidad] = MascaraImporte(TxtCantidadPartida->text());
+    f[kCantidad] = ValorNumero(TxtCantidadPartida).toString(2);
     f[kConcepto] = TxtConceptoPartida->text();
-    f[kPUnitario] = MascaraImporte(TxtPUnitarioPartida->text());
-    f[kImporte] = MascaraImporte(TxtImportePartida->text());
+    f[kPUnitario] = ValorNumero(TxtPUnitarioPartida).toString(2);
+    f[kImporte] = ValorNumero(TxtImportePartida).toString(2);
     f[kUnidadMedida] = TxtUnidadMedidaPartida->text();
     f[kPartida] = MascaraEntera(TxtPartidaPartida->text(), 5);
-    f[kIva] = MascaraImporte(TxtIvaPartida->text());
-    f[kIvaPct] = MascaraEntera(TxtIVAPCTPartida->text(), 2);
+    f[kIva] = ValorNumero(TxtIvaPartida).toString(2);
+    f[kIvaPct] = MascaraEntera(ValorNumero(TxtIVAPCTPartida).toString(), 2);
     m_cuerpo.registrar(f);
     PintarRejilla(MSFGCuerpo, m_cuerpo);
     limpiarPartida();
@@ -333,7 +367,10 @@ void frmAddendaLoreal::modificarPartida(int fila)
         return;
     const QList<QLineEdit *> campos = camposPartida();
     for (int i = 0; i < campos.size(); ++i)
-        campos[i]->setText(m_cuerpo.celda(fila, i));
+        if (i == kConcepto || i == kUnidadMedida || i == kPartida)
+            campos[i]->setText(m_cuerpo.celda(fila, i));
+        else
+            FijarNumero(campos[i], text::Decimal::fromString(m_cuerpo.celda(fila, i)));
 }
 
 void frmAddendaLoreal::eliminarPartida()
@@ -357,21 +394,33 @@ void frmAddendaLoreal::eliminarPartida()
     PintarRejilla(MSFGCuerpo, m_cuerpo);
 }
 
-void frmAddendaLoreal::documentoEncontrado()
+void frmAddendaLoreal::buscar()
 {
-    DatosLoreal d = datos();
-    QString error;
-    if (!CargarLoreal(m_db, *encontrado(), &d, &error)) {
-        ui::messages().error(error, ui::productTitle());
-        olvidarDocumento();
+    olvidarDocumento();
+    const ResultadoBusqueda r = BuscarTipoDocumento(m_db, txtSerie->text(), txtFolio->text());
+    if (!r.documento) {
+        ui::messages().plain(r.mensaje, ui::productTitle());
         return;
     }
+    // The header alone makes the document found, stamped or not.
+    DatosLoreal d = datos();
+    QString error;
+    bool existe = false;
+    if (!CargarLoreal(m_db, *r.documento, &d, &error, &existe)) {
+        if (!existe && error.isEmpty())
+            ui::messages().warning(QStringLiteral("No se encontró el documento o no es una factura, verifique"),
+                                   QStringLiteral("Documento no encontrado"));
+        else
+            ui::messages().error(error, ui::productTitle());
+        return;
+    }
+    fijarDocumento(*r.documento);
     txtMoneda->setText(d.moneda);
     txtFecha->setText(d.fecha);
-    TxtTotal->setText(d.total);
-    TxtSubtotal->setText(d.subtotal);
-    txtIva->setText(d.iva);
-    TxtIvaPct->setText(d.ivaPct);
+    FijarNumero(TxtTotal, text::Decimal::fromString(d.total));
+    FijarNumero(TxtSubtotal, text::Decimal::fromString(d.subtotal));
+    FijarNumero(txtIva, text::Decimal::fromString(d.iva));
+    FijarNumero(TxtIvaPct, text::Decimal::fromString(d.ivaPct));
     // A new search replaces the lines and ends any edit.
     m_cuerpo.cargar(d.cuerpo);
     PintarRejilla(MSFGCuerpo, m_cuerpo);
@@ -391,10 +440,10 @@ DatosLoreal frmAddendaLoreal::datos() const
     d.cargoTipo = TxtCargoTipo->text();
     d.numProveedor = TxtNumProveedor->text();
     d.observaciones = txtObservaciones->text();
-    d.ivaPct = TxtIvaPct->text();
-    d.iva = txtIva->text();
-    d.subtotal = TxtSubtotal->text();
-    d.total = TxtTotal->text();
+    d.ivaPct = TxtIvaPct->text(); // as it shows
+    d.iva = importeDe(txtIva);
+    d.subtotal = importeDe(TxtSubtotal);
+    d.total = importeDe(TxtTotal);
     d.cuerpo = m_cuerpo.filas();
     return d;
 }

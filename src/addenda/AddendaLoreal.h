@@ -44,8 +44,11 @@ struct LineaLoreal {
 // IVAPCT; a line without transferred tax shows 0.00 and 00.
 QStringList FilaCuerpoLoreal(const LineaLoreal &l);
 
-// The document's currency, date, amounts and lines, in line order.
-bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QString *error);
+// The document's currency, date and amounts from its header, whatever its
+// state, and, for a stamped document still valid whose currency the
+// catalogue knows, its lines with a transferred tax, in line order. False
+// with *existe false and no *error when the header does not exist.
+bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QString *error, bool *existe = nullptr);
 
 class frmAddendaLoreal : public VentanaAddendaTimbrada {
     Q_OBJECT
@@ -64,11 +67,12 @@ public:
     void guardarPartida();
     void modificarPartida(int fila);
     void eliminarPartida();
+    // Finds the document by its header alone and loads what it can.
+    void buscar() override;
 
 protected:
     QString validar() const override { return ValidarLoreal(datos(), m_cuerpo.sinLineas()); }
     QStringList lineas() const override { return LineasLoreal(*encontrado(), datos()); }
-    void documentoEncontrado() override;
 
 private:
     QList<QLineEdit *> camposPartida() const;

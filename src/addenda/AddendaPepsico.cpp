@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -138,6 +139,7 @@ frmAddendaPepsico::frmAddendaPepsico(db::Db &db, QWidget *parent)
     MSFGfactura = new QTableView;
     MSFGfactura->setObjectName(QStringLiteral("MSFGfactura"));
     MSFGfactura->setModel(m_rejilla);
+    MSFGfactura->verticalHeader()->hide(); // no fixed column
     const int anchos[] = {1200, 2500, 800, 800, 1200, 1200};
     for (int c = 0; c < 6; ++c)
         MSFGfactura->setColumnWidth(c, anchos[c] / 15);

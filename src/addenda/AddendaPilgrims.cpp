@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QHeaderView>
 #include <QTableView>
 
 namespace nuv::addenda {
@@ -152,22 +153,25 @@ frmAddendaPilgrims::frmAddendaPilgrims(db::Db &db, QWidget *parent)
     auto *fl = new QFormLayout(lineas);
     texto(fl, &txtPedido, "txtPedido", QStringLiteral("* Pedido:"),
           QStringLiteral("Número de la orden de compra ó pedido a la que se hace referencia en la posición de la addenda."));
-    texto(fl, &tdbPosicion, "tdbPosicion", QStringLiteral("* Posicion:"),
-          QStringLiteral("Número de la partida del pedido a la que se hace referencia en la posición de la addenda"),
-          QStringLiteral("-?[0-9]{0,8}"), QStringLiteral("0"));
+    const Decimal cero(0);
+    tdbPosicion = CajaNumero(fl, "tdbPosicion", QStringLiteral("* Posicion:"), QStringLiteral("0"),
+                             QStringLiteral("##,###,###; -##,###,###"), Decimal(-99999999), Decimal(99999999),
+                             QStringLiteral("Número de la partida del pedido a la que se hace referencia en la posición de la addenda"));
     texto(fl, &txtMaterial, "txtMaterial", QStringLiteral("Material:"),
           QStringLiteral("Identificador o código asignado al material o servicio por Pilgrim's Pride en el sistema SAP."));
-    texto(fl, &tdbCantidadAddenda, "tdbCantidadAddenda", QStringLiteral("Cantidad"),
-          QStringLiteral("Cantidad facturada en referencia a la posición del pedido."), QStringLiteral("-?[0-9]{0,11}(\\.[0-9]{0,3})?"),
-          QStringLiteral("0.000"));
+    tdbCantidadAddenda = CajaNumero(fl, "tdbCantidadAddenda", QStringLiteral("Cantidad"), QStringLiteral("0.000"), {},
+                                    Decimal::fromString(QStringLiteral("-99999999999.999")),
+                                    Decimal::fromString(QStringLiteral("99999999999.999")),
+                                    QStringLiteral("Cantidad facturada en referencia a la posición del pedido."));
     texto(fl, &txtUdeM, "txtUdeM", QStringLiteral("U. de M.:"), QStringLiteral("Unidad de Medida de Facturación"));
-    texto(fl, &tdbPrecioAddenda, "tdbPrecioAddenda", QStringLiteral("Precio:"),
-          QStringLiteral("Precio unitario facturado en referencia a la posición del pedido."),
-          QStringLiteral("-?[0-9]{0,8}(\\.[0-9]{0,5})?"), QStringLiteral("0.00"));
-    texto(fl, &tdbEntrada, "tdbEntrada", QStringLiteral("Entrada"),
-          QStringLiteral("Número de documento que corresponde a la entrada de la mercancía al almacén o confirmación de la recepción "
-                         "del servicio."),
-          QStringLiteral("[0-9]{0,10}"), QStringLiteral("0"));
+    tdbPrecioAddenda = CajaNumero(fl, "tdbPrecioAddenda", QStringLiteral("Precio:"), QStringLiteral("0.00###"), {},
+                                  Decimal::fromString(QStringLiteral("-99999999.99999")),
+                                  Decimal::fromString(QStringLiteral("99999999.99999")),
+                                  QStringLiteral("Precio unitario facturado en referencia a la posición del pedido."));
+    tdbEntrada = CajaNumero(fl, "tdbEntrada", QStringLiteral("Entrada"), QStringLiteral("0"), {}, cero,
+                            Decimal::fromString(QStringLiteral("9999999999")),
+                            QStringLiteral("Número de documento que corresponde a la entrada de la mercancía al almacén o "
+                                           "confirmación de la recepción del servicio."));
     texto(fl, &txtReferencia, "txtReferencia", QStringLiteral("* Referencia:"), QStringLiteral("Serie y Folio Interno de Facturación"));
     texto(fl, &txtPedimento, "txtPedimento", QStringLiteral("Pedimento:"), QStringLiteral("Número de pedimento del agente aduanal."));
     texto(fl, &txtFacturaPedimiento, "txtFacturaPedimiento", QStringLiteral("Factura Pedimento:"),
@@ -187,6 +191,7 @@ frmAddendaPilgrims::frmAddendaPilgrims(db::Db &db, QWidget *parent)
     MSFGAddendaPilGrims->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGAddendaPilGrims->setSelectionMode(QAbstractItemView::SingleSelection);
     MSFGAddendaPilGrims->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFGAddendaPilGrims->verticalHeader()->hide(); // no fixed column
     const int anchos[] = {0, 0, 0, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 500, 500, 500};
     for (int c = 0; c < 14; ++c) {
         MSFGAddendaPilGrims->setColumnWidth(c, anchos[c] / 15);
@@ -206,19 +211,14 @@ EncabezadoPilgrims frmAddendaPilgrims::encabezado() const
 
 PartidaPilgrims frmAddendaPilgrims::partida() const
 {
-    auto decimal = [](const QLineEdit *e) {
-        bool ok = false;
-        const Decimal d = Decimal::fromString(e->text().trimmed(), &ok);
-        return ok ? d : Decimal();
-    };
     PartidaPilgrims p;
     p.pedido = txtPedido->text();
-    p.posicion = tdbPosicion->text().toLongLong();
+    p.posicion = ValorNumero(tdbPosicion).toString(0).toLongLong();
     p.material = txtMaterial->text();
-    p.cantidad = decimal(tdbCantidadAddenda);
+    p.cantidad = ValorNumero(tdbCantidadAddenda);
     p.unidad = txtUdeM->text();
-    p.precio = decimal(tdbPrecioAddenda);
-    p.entrada = tdbEntrada->text().toLongLong();
+    p.precio = ValorNumero(tdbPrecioAddenda);
+    p.entrada = ValorNumero(tdbEntrada).toString(0).toLongLong();
     p.referencia = txtReferencia->text();
     p.pedimento = txtPedimento->text();
     p.facturaPedimento = txtFacturaPedimiento->text();
@@ -242,21 +242,14 @@ void frmAddendaPilgrims::agregarPartida()
     for (QLineEdit *l : {txtPedido, txtMaterial, txtUdeM, txtReferencia, txtPedimento, txtFacturaPedimiento, txtBoletas})
         l->clear();
     for (QLineEdit *l : {tdbPosicion, tdbCantidadAddenda, tdbPrecioAddenda, tdbEntrada})
-        l->setText(QStringLiteral("0"));
+        FijarNumero(l, Decimal(0));
 }
 
 void frmAddendaPilgrims::borrarPartida()
 {
-    const QModelIndexList sel = MSFGAddendaPilGrims->selectionModel()->selectedRows();
-    // A single line needs no choosing.
-    const int fila = !sel.isEmpty() ? sel.first().row() : (m_partidas.cuenta() == 1 ? 0 : -1);
-    if (m_partidas.cuenta() > 0 && fila < 0) {
-        ui::messages().info(QStringLiteral("Seleccione la partida que desea borrar."), QStringLiteral("NUVFAC (validando partidas)"));
-        return;
-    }
-    m_partidas.eliminar(fila);
-    MSFGAddendaPilGrims->clearSelection();
-    if (m_partidas.cuenta() == 0)
+    const bool ultima = m_partidas.cuenta() < 2;
+    m_partidas.eliminar(FilaActual(MSFGAddendaPilGrims));
+    if (ultima)
         ui::messages().info(QStringLiteral("No existen partidas en la Addenda"), QStringLiteral("NUVFAC (validando partidas)"));
 }
 

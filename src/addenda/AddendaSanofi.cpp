@@ -13,7 +13,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTextCursor>
 #include <QRegularExpressionValidator>
+#include <QHeaderView>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -124,13 +127,13 @@ bool CargarSanofi(db::Db &db, const DocumentoEncontrado &doc, EncabezadoSanofi *
 
 void ModoOrdenCompra(RejillaAddenda &r)
 {
-    for (int i = 0; i < r.rowCount(); ++i)
+    for (int i = 0; i < r.cuenta(); ++i)
         r.setCelda(i, kSanCuentaPuente, kDiezDigitos);
 }
 
 void ModoSolicitudPago(RejillaAddenda &r)
 {
-    for (int i = 0; i < r.rowCount(); ++i) {
+    for (int i = 0; i < r.cuenta(); ++i) {
         r.setCelda(i, kSanNumLinea, Format(Decimal(i + 1), QStringLiteral("0000")));
         r.setCelda(i, kSanUnidades, QStringLiteral("1.00"));
         r.setCelda(i, kSanUnidadMedida, QStringLiteral("PZ - PIEZA"));
@@ -214,13 +217,19 @@ QLineEdit *campo(QFormLayout *f, const char *nombre, const QString &etiqueta, co
     return e;
 }
 
-const QString kEntero = QStringLiteral("[0-9]{0,10}");
-const QString kDosDecimales = QStringLiteral("-?[0-9]{0,13}(\\.[0-9]{0,2})?");
+const Decimal kDiezNueves = Decimal::fromString(QStringLiteral("9999999999"));
+
+// A number box shown in its format, 0 at the start.
+QLineEdit *numeroSanofi(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &mascara,
+                        const Decimal &maximo = Decimal::fromString(QStringLiteral("9999999999999.99")))
+{
+    return CajaNumero(f, nombre, etiqueta, mascara, {}, -maximo, maximo);
+}
 
 // The text a masked number field shows; empty stays empty.
 QString mostrado(const QLineEdit *e, const QString &mascara)
 {
-    return e->text().isEmpty() ? QString() : Format(Decimal::fromString(e->text()), mascara);
+    return e->text().isEmpty() ? QString() : Format(ValorNumero(e), mascara);
 }
 
 } // namespace
@@ -243,13 +252,22 @@ frmAddendaSanofi::frmAddendaSanofi(db::Db &db, QWidget *parent)
     modos->addWidget(optOrdenCompra);
     modos->addWidget(optSolicitudPago);
     f->addRow(modos);
-    tdbNumOrden = campo(f, "tdbNumOrden", QStringLiteral("Número de Orden:"), kDiezDigitos, 10, kEntero);
-    tdbNumProveedor = campo(f, "tdbNumProveedor", QStringLiteral("Número de Proveedor:"), kDiezDigitos, 10, kEntero);
-    tdbRetImpuesto = campo(f, "tdbRetImpuesto", QStringLiteral("Retención de Impuesto:"), QStringLiteral("0.00"), 0, kDosDecimales);
-    tdbImporteTotal = campo(f, "tdbImporteTotal", QStringLiteral("Importe Total:"), QStringLiteral("0.00"), 0, kDosDecimales);
+    tdbNumOrden = numeroSanofi(f, "tdbNumOrden", QStringLiteral("Número de Orden:"), kDiezDigitos, kDiezNueves);
+    tdbNumProveedor = numeroSanofi(f, "tdbNumProveedor", QStringLiteral("Número de Proveedor:"), kDiezDigitos, kDiezNueves);
+    tdbRetImpuesto = numeroSanofi(f, "tdbRetImpuesto", QStringLiteral("Retención de Impuesto:"), kImporte);
+    tdbImporteTotal = numeroSanofi(f, "tdbImporteTotal", QStringLiteral("Importe Total:"), kImporte);
     txtMoneda = campo(f, "txtMoneda", QStringLiteral("Moneda:"), {}, 130);
     txtObservacionesSanofi = new QPlainTextEdit;
     txtObservacionesSanofi->setObjectName(QStringLiteral("txtObservacionesSanofi"));
+    // At most 50 characters, as the buyer's element takes them.
+    connect(txtObservacionesSanofi, &QPlainTextEdit::textChanged, this, [this] {
+        const QString t = txtObservacionesSanofi->toPlainText();
+        if (t.size() > 50) {
+            const QSignalBlocker sin(txtObservacionesSanofi);
+            txtObservacionesSanofi->setPlainText(t.left(50));
+            txtObservacionesSanofi->moveCursor(QTextCursor::End);
+        }
+    });
     f->addRow(QStringLiteral("Observaciones:"), txtObservacionesSanofi);
     txtCuentaCorreo = campo(f, "txtCuentaCorreo", QStringLiteral("Cuenta Correo:"), {}, 130);
     for (int i = 1; i <= 4; ++i)
@@ -259,22 +277,21 @@ frmAddendaSanofi::frmAddendaSanofi(db::Db &db, QWidget *parent)
     auto *marco = new QGroupBox(QStringLiteral("Detalle:"));
     marco->setObjectName(QStringLiteral("frmDetSanofi"));
     auto *fd = new QFormLayout(marco);
-    tdbNumLinea = campo(fd, "tdbNumLinea", QStringLiteral("Número de Linea:"), QStringLiteral("0000"), 5,
-                        QStringLiteral("-?[0-9]{0,4}"));
-    tdbNumEntrada = campo(fd, "tdbNumEntrada", QStringLiteral("Número de Entrada:"), kDiezDigitos, 10, kEntero);
-    tdbCuentaPuente = campo(fd, "tdbCuentaPuente", QStringLiteral("Cuenta Puente:"), kDiezDigitos, 10, kEntero);
-    tdbUnidades = campo(fd, "tdbUnidades", QStringLiteral("Unidades:"), QStringLiteral("0.00"), 0, kDosDecimales);
-    tdbPrecioUnitario = campo(fd, "tdbPrecioUnitario", QStringLiteral("Precio Unitario:"), QStringLiteral("0.00"), 0, kDosDecimales);
-    tdbImporteDetalle = campo(fd, "tdbImporteDetalle", QStringLiteral("Importe:"), QStringLiteral("0.00"), 0, kDosDecimales);
+    tdbNumLinea = numeroSanofi(fd, "tdbNumLinea", QStringLiteral("Número de Linea:"), QStringLiteral("0000"), Decimal(9999));
+    tdbNumEntrada = numeroSanofi(fd, "tdbNumEntrada", QStringLiteral("Número de Entrada:"), kDiezDigitos, kDiezNueves);
+    tdbCuentaPuente = numeroSanofi(fd, "tdbCuentaPuente", QStringLiteral("Cuenta Puente:"), kDiezDigitos, kDiezNueves);
+    tdbUnidades = numeroSanofi(fd, "tdbUnidades", QStringLiteral("Unidades:"), kUnidades);
+    tdbPrecioUnitario = numeroSanofi(fd, "tdbPrecioUnitario", QStringLiteral("Precio Unitario:"), kImporte);
+    tdbImporteDetalle = numeroSanofi(fd, "tdbImporteDetalle", QStringLiteral("Importe:"), kImporte);
     cmbUnidadMedida = new QComboBox;
     cmbUnidadMedida->setObjectName(QStringLiteral("cmbUnidadMedida"));
     cmbUnidadMedida->setEditable(true);
     cmbUnidadMedida->addItems(UnidadesMedidaSanofi());
     cmbUnidadMedida->setCurrentText(QStringLiteral("PZ - PIEZA"));
     fd->addRow(QStringLiteral("Unidad de Medida:"), cmbUnidadMedida);
-    tdbTasaIVA = campo(fd, "tdbTasaIVA", QStringLiteral("Tasa IVA:"), QStringLiteral("00.00"), 0,
-                       QStringLiteral("-?[0-9]{0,2}(\\.[0-9]{0,2})?"));
-    tdbImporteIVA = campo(fd, "tdbImporteIVA", QStringLiteral("Importe IVA:"), QStringLiteral("0.00"), 0, kDosDecimales);
+    tdbTasaIVA = numeroSanofi(fd, "tdbTasaIVA", QStringLiteral("Tasa IVA:"), QStringLiteral("00.00"),
+                              Decimal::fromString(QStringLiteral("99.99")));
+    tdbImporteIVA = numeroSanofi(fd, "tdbImporteIVA", QStringLiteral("Importe IVA:"), kImporte);
     for (int i = 1; i <= 6; ++i)
         txtDisponibleDet << campo(fd, QStringLiteral("txtDisponibleDet%1").arg(i).toLatin1().constData(),
                                   QStringLiteral("Disponible %1:").arg(i), QStringLiteral("0"), 17);
@@ -291,6 +308,7 @@ frmAddendaSanofi::frmAddendaSanofi(db::Db &db, QWidget *parent)
     MSFGdetalle->setModel(m_rejilla);
     MSFGdetalle->setSelectionBehavior(QAbstractItemView::SelectRows);
     MSFGdetalle->setSelectionMode(QAbstractItemView::SingleSelection);
+    MSFGdetalle->verticalHeader()->hide(); // no fixed column
     for (int c = 0; c < m_rejilla->columnCount(); ++c)
         MSFGdetalle->setColumnWidth(c, (c == kSanDescripcion ? 2500 : c == kSanNumLinea ? 800 : 1200) / 15);
     fd->addRow(MSFGdetalle);
@@ -319,9 +337,9 @@ void frmAddendaSanofi::buscar()
         return;
     }
     txtCuentaCorreo->setText(e.correo);
-    tdbImporteTotal->setText(e.importeTotal);
+    FijarNumero(tdbImporteTotal, Decimal::fromString(e.importeTotal));
     txtMoneda->setText(e.moneda);
-    tdbRetImpuesto->setText(e.retImpuesto);
+    FijarNumero(tdbRetImpuesto, Decimal::fromString(e.retImpuesto));
 }
 
 EncabezadoSanofi frmAddendaSanofi::encabezado() const
@@ -344,15 +362,16 @@ EncabezadoSanofi frmAddendaSanofi::encabezado() const
 DetalleSanofi frmAddendaSanofi::detalle() const
 {
     DetalleSanofi d;
-    d.numLinea = tdbNumLinea->text().toLongLong();
-    d.numEntrada = tdbNumEntrada->text().toLongLong();
-    d.cuentaPuente = tdbCuentaPuente->text().toLongLong();
-    d.unidades = Decimal::fromString(tdbUnidades->text());
-    d.precio = Decimal::fromString(tdbPrecioUnitario->text());
-    d.importe = Decimal::fromString(tdbImporteDetalle->text());
+    auto entero = [](const QLineEdit *e) { return ValorNumero(e).toString(0).toLongLong(); };
+    d.numLinea = entero(tdbNumLinea);
+    d.numEntrada = entero(tdbNumEntrada);
+    d.cuentaPuente = entero(tdbCuentaPuente);
+    d.unidades = ValorNumero(tdbUnidades);
+    d.precio = ValorNumero(tdbPrecioUnitario);
+    d.importe = ValorNumero(tdbImporteDetalle);
     d.unidadMedida = cmbUnidadMedida->currentText();
-    d.tasaIva = Decimal::fromString(tdbTasaIVA->text());
-    d.importeIva = Decimal::fromString(tdbImporteIVA->text());
+    d.tasaIva = ValorNumero(tdbTasaIVA);
+    d.importeIva = ValorNumero(tdbImporteIVA);
     d.disponibles.clear();
     for (const QLineEdit *t : txtDisponibleDet)
         d.disponibles << t->text();
@@ -362,7 +381,7 @@ DetalleSanofi frmAddendaSanofi::detalle() const
 void frmAddendaSanofi::elegirModo()
 {
     // With no lines a click only moves the selection.
-    if (m_rejilla->rowCount() == 0)
+    if (m_rejilla->cuenta() == 0)
         return;
     const bool pago = optSolicitudPago->isChecked();
     if (pago)
@@ -382,40 +401,33 @@ void frmAddendaSanofi::aceptar()
 
 void frmAddendaSanofi::modificarSeleccionada()
 {
-    const QModelIndex i = MSFGdetalle->currentIndex();
-    if (!i.isValid() || !m_rejilla->modificar(i.row()))
+    const int f = FilaActual(MSFGdetalle);
+    if (!m_rejilla->modificar(f))
         return;
-    const int f = i.row();
-    tdbNumLinea->setText(m_rejilla->celda(f, kSanNumLinea));
-    tdbNumEntrada->setText(m_rejilla->celda(f, kSanNumEntrada));
-    tdbCuentaPuente->setText(m_rejilla->celda(f, kSanCuentaPuente));
-    tdbUnidades->setText(m_rejilla->celda(f, kSanUnidades));
-    tdbPrecioUnitario->setText(m_rejilla->celda(f, kSanPrecio));
-    tdbImporteDetalle->setText(m_rejilla->celda(f, kSanImporte));
+    const std::pair<QLineEdit *, int> numeros[] = {{tdbNumLinea, kSanNumLinea},        {tdbNumEntrada, kSanNumEntrada},
+                                                   {tdbCuentaPuente, kSanCuentaPuente}, {tdbUnidades, kSanUnidades},
+                                                   {tdbPrecioUnitario, kSanPrecio},     {tdbImporteDetalle, kSanImporte},
+                                                   {tdbTasaIVA, kSanTasaIva},           {tdbImporteIVA, kSanImporteIva}};
+    for (const auto &[caja, columna] : numeros)
+        FijarNumero(caja, Decimal::fromString(m_rejilla->celda(f, columna)));
     cmbUnidadMedida->setCurrentText(m_rejilla->celda(f, kSanUnidadMedida));
-    tdbTasaIVA->setText(m_rejilla->celda(f, kSanTasaIva));
-    tdbImporteIVA->setText(m_rejilla->celda(f, kSanImporteIva));
     for (int k = 0; k < 6; ++k)
         txtDisponibleDet[k]->setText(m_rejilla->celda(f, kSanDisponible1 + k));
 }
 
 void frmAddendaSanofi::eliminarSeleccionada()
 {
-    const bool ultima = m_rejilla->rowCount() < 2;
-    const QModelIndex i = MSFGdetalle->currentIndex();
-    m_rejilla->eliminar(i.isValid() ? i.row() : -1);
+    const bool ultima = m_rejilla->cuenta() < 2;
+    m_rejilla->eliminar(FilaActual(MSFGdetalle));
     if (ultima)
         ui::messages().info(kMsgSinPartidas, kTituloPartidas);
 }
 
 void frmAddendaSanofi::limpiarDetalle()
 {
-    tdbNumLinea->setText(QStringLiteral("0000"));
-    for (QLineEdit *e : {tdbNumEntrada, tdbCuentaPuente})
-        e->setText(kDiezDigitos);
-    for (QLineEdit *e : {tdbUnidades, tdbPrecioUnitario, tdbImporteDetalle, tdbImporteIVA})
-        e->setText(QStringLiteral("0.00"));
-    tdbTasaIVA->setText(QStringLiteral("00.00"));
+    for (QLineEdit *e : {tdbNumLinea, tdbNumEntrada, tdbCuentaPuente, tdbUnidades, tdbPrecioUnitario, tdbImporteDetalle, tdbTasaIVA,
+                         tdbImporteIVA})
+        FijarNumero(e, Decimal(0));
     cmbUnidadMedida->setCurrentText(QStringLiteral("PZ - PIEZA"));
     for (QLineEdit *e : txtDisponibleDet)
         e->setText(QStringLiteral("0"));

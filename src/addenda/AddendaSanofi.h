@@ -78,6 +78,8 @@ protected:
     QString validar() const override { return ValidarSanofi(encabezado(), m_rejilla->filas()); }
     QStringList lineas() const override { return LineasSanofi(encabezado(), m_rejilla->filas()); }
     QString mensajeExito() const override { return MensajeAlmacenada(QStringLiteral("Sanofi")); }
+    // Its own query finds the stamped document after the serie's type.
+    bool busquedaBuscaTimbre() const override { return false; }
 
 private:
     void limpiarDetalle();

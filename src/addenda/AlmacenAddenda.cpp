@@ -54,7 +54,7 @@ std::optional<qint32> LeerFolio(const QString &texto)
             return std::nullopt;
     bool ok = false;
     const qint64 n = texto.toLongLong(&ok);
-    if (!ok || n < 1 || n > std::numeric_limits<qint32>::max())
+    if (!ok || n > std::numeric_limits<qint32>::max())
         return std::nullopt;
     return qint32(n);
 }
@@ -76,7 +76,7 @@ ResultadoBusqueda BuscarTipoDocumento(db::Db &db, const QString &serieTecleada, 
         return {std::nullopt, noTipo};
     const auto folio = LeerFolio(folioTecleado);
     if (!folio)
-        return {std::nullopt, QStringLiteral("El Folio \"%1\" no es válido: escriba un número entre 1 y 2147483647.").arg(folioTecleado)};
+        return {std::nullopt, QStringLiteral("El Folio \"%1\" no es válido: escriba un número entre 0 y 2147483647.").arg(folioTecleado)};
     return {DocumentoEncontrado{serie, *folio, QLatin1String(t->encabezado), QLatin1String(t->detalle)}, {}};
 }
 

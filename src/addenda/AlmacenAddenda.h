@@ -38,7 +38,7 @@ struct ResultadoBusqueda {
     QString mensaje; // what to tell the user when nothing was found
 };
 
-// The folio as typed: digits only, 1 to 2147483647 (leading zeros allowed).
+// The folio as typed: digits only, 0 to 2147483647 (leading zeros allowed).
 std::optional<qint32> LeerFolio(const QString &texto);
 
 // The document type of the typed serie, the serie as CLAFIEL holds it and

@@ -15,6 +15,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -128,14 +129,12 @@ QString RevisarLiverpool(const DatosLiverpool &d, const CapturaLiverpool &c)
     if (!ListaTipoReferencia().contains(d.tipoReferencia))
         return QStringLiteral("Elija el \"Tipo\" de la información adicional.");
     // Texts the SAT's schema wants with at least one character.
-    for (const auto &[valor, campo] : {std::pair{d.orden, "Numero de Orden de Compra o Pedido"}, std::pair{d.folioReferencia, "Folio"},
-                                       std::pair{d.contraRecibo, "Folio ContraRecibo"},
+    for (const auto &[valor, campo] : {std::pair{d.contraRecibo, "Folio ContraRecibo"},
                                        std::pair{d.contactoCompras, "Numero Contacto Compras"}})
         if (valor.isEmpty())
             return QStringLiteral("El campo \"%1\" es requerido").arg(QString::fromUtf8(campo));
-    static const QRegularExpression gln(QStringLiteral("^[0-9]{13}$"));
-    if (!gln.match(d.glnComprador).hasMatch())
-        return QStringLiteral("El GLN de Liverpool debe tener 13 dígitos.");
+    if (d.glnComprador.size() != 13)
+        return QStringLiteral("El GLN de Liverpool debe tener 13 caracteres.");
     static const QRegularExpression blancos(QStringLiteral("\\s"));
     for (int i = 0; i < c.partidas.size(); ++i) {
         const invoicing::PartidaCaptura &p = c.partidas[i];
@@ -345,8 +344,17 @@ frmAddendaLiverpool::frmAddendaLiverpool(db::Db &db, QWidget *parent) : QWidget(
     DTPCRecibo = fecha("DTPCRecibo", QStringLiteral("Fecha ContraRecibo"));
     Txtglnbuyer = texto("Txtglnbuyer", QStringLiteral("GLN Liverpool: 2"), 13, QStringLiteral("7504000107903"), f);
     TxtCtoCompras = texto("TxtCtoCompras", QStringLiteral("Numero Contacto Compras:4"), 35, {}, f);
-    TxtglnVendedor = texto("TxtglnVendedor", QStringLiteral("GLN Vendedor:3"), 13, {}, f);
-    Text1 = texto("Text1", QStringLiteral("1"), 0, {}, f);
+    // The seller's own key sits beside its GLN, a label "1" after it.
+    TxtglnVendedor = new QLineEdit;
+    TxtglnVendedor->setObjectName(QStringLiteral("TxtglnVendedor"));
+    TxtglnVendedor->setMaxLength(13);
+    Text1 = new QLineEdit;
+    Text1->setObjectName(QStringLiteral("Text1"));
+    auto *vendedor = new QHBoxLayout;
+    vendedor->addWidget(TxtglnVendedor);
+    vendedor->addWidget(Text1);
+    vendedor->addWidget(new QLabel(QStringLiteral("1")));
+    f->addRow(QStringLiteral("GLN Vendedor:3"), vendedor);
     auto *marco = new QGroupBox(QStringLiteral("Cargos y Descuentos Globales"));
     auto *fm = new QFormLayout(marco);
     Txtcargo = texto("Txtcargo", QStringLiteral("Indicador de Cargo:"), 0, QStringLiteral("ALLOWANCE_GLOBAL"), fm);

@@ -1,6 +1,10 @@
 #include "addenda/RejillaAddenda.h"
 
+#include <QAbstractItemView>
+#include <QHeaderView>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace nuv::addenda {
 
@@ -11,7 +15,8 @@ RejillaAddenda::RejillaAddenda(const QStringList &titulos, QObject *parent)
 
 int RejillaAddenda::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_filas.size());
+    // A grid always shows one data row, blank while it holds no line.
+    return parent.isValid() ? 0 : std::max(1, cuenta());
 }
 
 int RejillaAddenda::columnCount(const QModelIndex &parent) const
@@ -62,6 +67,11 @@ void RejillaAddenda::cargar(const QList<QStringList> &filas)
 
 void RejillaAddenda::agregar(const QStringList &fila)
 {
+    if (m_filas.isEmpty()) { // the first line fills the blank row
+        m_filas << ajustar(fila);
+        emit dataChanged(index(0, 0), index(0, columnCount() - 1));
+        return;
+    }
     beginInsertRows({}, cuenta(), cuenta());
     m_filas << ajustar(fila);
     endInsertRows();
@@ -113,9 +123,19 @@ bool RejillaAddenda::eliminar(int fila)
 {
     if (fila < 0 || fila >= m_filas.size())
         return false;
-    // A pending modification names a row by number: after a delete that
-    // number may point at another line, so it ends here.
-    m_modificando.reset();
+    // A pending modification follows its line: it moves up with it, and
+    // ends only when its own line goes (it could land on another one).
+    if (m_modificando) {
+        if (*m_modificando == fila)
+            m_modificando.reset();
+        else if (*m_modificando > fila)
+            --*m_modificando;
+    }
+    if (m_filas.size() == 1) { // the last line leaves the blank row
+        m_filas.clear();
+        emit dataChanged(index(0, 0), index(0, columnCount() - 1));
+        return true;
+    }
     beginRemoveRows({}, fila, fila);
     m_filas.removeAt(fila);
     endRemoveRows();
@@ -130,6 +150,7 @@ QTableWidget *NuevaRejilla(const char *nombre, const QStringList &titulos, const
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->verticalHeader()->hide(); // no fixed column
     for (int i = 0; i < anchos.size(); ++i)
         t->setColumnWidth(i, anchos[i]);
     return t;
@@ -147,6 +168,16 @@ void PintarRejilla(QTableWidget *tabla, const RejillaAddenda &r)
         }
     if (actual >= 0 && actual < tabla->rowCount())
         tabla->setCurrentCell(actual, 0);
+}
+
+} // namespace nuv::addenda
+
+namespace nuv::addenda {
+
+int FilaActual(const QAbstractItemView *v)
+{
+    const QModelIndex i = v->currentIndex();
+    return i.isValid() ? i.row() : 0;
 }
 
 } // namespace nuv::addenda

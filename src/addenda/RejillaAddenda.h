@@ -1,14 +1,16 @@
 #pragma once
 // The line grid of the addenda windows that edit several lines: one list of
 // rows of text cells, with the selected row as the only target of modify and
-// delete. A pending modification is tied to its row and ends when that row
-// goes away or the list is reloaded, so it can never land on another line.
+// delete. A pending modification is tied to its line: it follows the line
+// when a row above goes, and ends when the line goes away or the list is
+// reloaded, so it can never land on another line.
 
 #include <QAbstractTableModel>
 #include <QStringList>
 
 #include <optional>
 
+class QAbstractItemView;
 class QTableWidget;
 
 namespace nuv::addenda {
@@ -18,6 +20,8 @@ class RejillaAddenda : public QAbstractTableModel {
 public:
     explicit RejillaAddenda(const QStringList &titulos, QObject *parent = nullptr);
 
+    // Rows shown: the lines, or one blank row while there is none (cuenta()
+    // counts the lines).
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -60,6 +64,9 @@ QTableWidget *NuevaRejilla(const char *nombre, const QStringList &titulos, const
 // Shows the rows on a grid widget: the filled rows and, while there is none,
 // one blank row. The selection stays on its row when it still exists.
 void PintarRejilla(QTableWidget *tabla, const RejillaAddenda &r);
+
+// The grid's current row; the first one until the user picks another.
+int FilaActual(const QAbstractItemView *v);
 
 inline const QString kMsgSinPartidas = QStringLiteral("No existen partidas en la Addenda");
 inline const QString kTituloPartidas = QStringLiteral("NUVCFDI (validando Partidas)");

@@ -10,6 +10,7 @@
 #include "addenda/AddendaCommsa.h"
 #include "addenda/AddendaLoreal.h"
 #include "addenda/Liverpool.h"
+#include "lines/CampoNumerico.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/Factura40.h"
 #include "printing/VistaPrevia.h"
@@ -40,6 +41,36 @@ QLineEdit *CajaTexto(QFormLayout *f, const char *nombre, const QString &etiqueta
     e->setToolTip(ayuda);
     f->addRow(etiqueta, e);
     return e;
+}
+
+QLineEdit *CajaNumero(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &mascara,
+                      const QString &vista, const text::Decimal &minimo, const text::Decimal &maximo, const QString &ayuda)
+{
+    auto *e = new lines::CampoNumerico(mascara, minimo, maximo);
+    e->setObjectName(QLatin1String(nombre));
+    e->setToolTip(ayuda);
+    if (!vista.isEmpty())
+        e->setMascaraVista(vista);
+    f->addRow(etiqueta, e);
+    return e;
+}
+
+text::Decimal ValorNumero(const QLineEdit *e)
+{
+    text::Decimal v;
+    if (lines::CampoNumerico::leeTexto(e->text(), v))
+        return v;
+    if (auto *n = qobject_cast<const lines::CampoNumerico *>(e))
+        return n->valor();
+    return text::Decimal();
+}
+
+void FijarNumero(QLineEdit *e, const text::Decimal &v)
+{
+    if (auto *n = qobject_cast<lines::CampoNumerico *>(e))
+        n->setValor(v);
+    else
+        e->setText(v.toString());
 }
 
 namespace {
@@ -116,7 +147,7 @@ bool VentanaAddendaTimbrada::almacenar()
     QString falta;
     if (!m_doc)
         falta = kMsgSinDocumento;
-    else if (txtFolio->text().isEmpty())
+    else if (pideFolio() && txtFolio->text().isEmpty())
         falta = kMsgFolioRequerido;
     else
         falta = validar();
@@ -287,29 +318,30 @@ frmAddendaSanmina::frmAddendaSanmina(db::Db &db, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmAddendaSanmina"));
     setWindowTitle(QStringLiteral("Addenda Sanmina"));
-    marcoCampos()->setTitle(QStringLiteral("Datos Addenda Sanmina"));
-    QFormLayout *f = campos();
-    txtTipoCambio = CajaTexto(f, "txtTipoCambio", QStringLiteral("Tipo de Cambio:"));
-    txtTipoCambio->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]{0,5}(\\.[0-9]{0,4})?")), txtTipoCambio));
+    // One frame holds the search and the buyer's fields.
+    auto *marco = findChild<QGroupBox *>(QStringLiteral("frameSerieFolio"));
+    marco->setTitle(QStringLiteral("Datos Addenda Sanmina"));
+    auto *f = qobject_cast<QFormLayout *>(marco->layout());
+    if (auto *l = qobject_cast<QLabel *>(f->labelForField(txtSerie)))
+        l->setText(QStringLiteral("Serie:"));
+    marcoCampos()->hide();
+    txtTipoCambio = new lines::CampoNumerico(QStringLiteral("0.0000"), text::Decimal(-99999), text::Decimal(99999));
+    txtTipoCambio->setObjectName(QStringLiteral("txtTipoCambio"));
+    txtTipoCambio->setMascaraVista(QStringLiteral("$#,###,##0.0000; -$#,###,##0.0000"));
+    f->addRow(QStringLiteral("Tipo de Cambio:"), txtTipoCambio);
     txtTipoMoneda = CajaTexto(f, "txtTipoMoneda", QStringLiteral("Moneda:"));
     txtNoCliente = CajaTexto(f, "txtNoCliente", QStringLiteral("Codigo de Cliente:"));
     txtNomEnLegal = CajaTexto(f, "txtNomEnLegal", QStringLiteral("Nombre Entidad Legal:"));
     txtMail = CajaTexto(f, "txtMail", QStringLiteral("Correo Electronico:"));
     txtPoNumber = CajaTexto(f, "txtPoNumber", QStringLiteral("PONumber:"));
-    if (auto *marco = findChild<QGroupBox *>(QStringLiteral("frameSerieFolio")))
-        if (auto *fb = qobject_cast<QFormLayout *>(marco->layout()))
-            if (auto *l = qobject_cast<QLabel *>(fb->labelForField(txtSerie)))
-                l->setText(QStringLiteral("Serie:"));
 }
 
 DatosSanmina frmAddendaSanmina::datos() const
 {
     DatosSanmina d;
-    bool ok = false;
-    const double tc = txtTipoCambio->text().toDouble(&ok);
-    if (ok)
-        d.tipoCambio = tc;
+    // An emptied box holds no number; a typed one counts before it is left.
+    if (!txtTipoCambio->text().trimmed().isEmpty())
+        d.tipoCambio = ValorNumero(txtTipoCambio).toDouble();
     d.moneda = txtTipoMoneda->text();
     d.cliente = txtNoCliente->text();
     d.entidadLegal = txtNomEnLegal->text();
@@ -334,7 +366,7 @@ void frmAddendaSanmina::documentoEncontrado()
         olvidarDocumento();
         return;
     }
-    txtTipoCambio->setText(NumeroConDecimales(*d.tipoCambio, 0, 4));
+    txtTipoCambio->setValor(text::Decimal::fromString(NumeroConDecimales(*d.tipoCambio, 0, 6)));
     txtTipoMoneda->setText(d.moneda);
     txtNomEnLegal->setText(d.entidadLegal);
     txtMail->setText(d.correo);

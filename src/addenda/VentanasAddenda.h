@@ -5,6 +5,7 @@
 
 #include "addenda/AlmacenAddenda.h"
 #include "addenda/FormatosAddenda.h"
+#include "platform/text/Decimal.h"
 
 #include <QWidget>
 
@@ -19,6 +20,9 @@ class QDoubleSpinBox;
 
 namespace nuv::db {
 class Db;
+}
+namespace nuv::lines {
+class CampoNumerico;
 }
 
 namespace nuv::addenda {
@@ -49,6 +53,8 @@ protected:
     // False where the window keeps the serie and folio without looking the
     // stamped document up.
     virtual bool busquedaBuscaTimbre() const { return true; }
+    // False where the store asks nothing of the folio box beyond the search.
+    virtual bool pideFolio() const { return true; }
     void olvidarDocumento() { m_doc.reset(); }
     void fijarDocumento(const DocumentoEncontrado &d) { m_doc = d; }
     virtual QString mensajeExito() const { return MensajeAlmacenada(m_titulo); }
@@ -110,7 +116,8 @@ class frmAddendaSanmina : public VentanaAddendaTimbrada {
     Q_OBJECT
 public:
     explicit frmAddendaSanmina(db::Db &db, QWidget *parent = nullptr);
-    QLineEdit *txtTipoCambio, *txtTipoMoneda, *txtNoCliente, *txtNomEnLegal, *txtMail, *txtPoNumber;
+    lines::CampoNumerico *txtTipoCambio;
+    QLineEdit *txtTipoMoneda, *txtNoCliente, *txtNomEnLegal, *txtMail, *txtPoNumber;
     DatosSanmina datos() const;
 
 protected:
@@ -133,6 +140,17 @@ protected:
     QString validar() const override;
     QStringList lineas() const override;
 };
+
+// A labelled numeric box: a value edited in `mascara` and shown in `vista`
+// (when given) while it does not have the focus, within its range.
+QLineEdit *CajaNumero(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &mascara,
+                      const QString &vista, const text::Decimal &minimo, const text::Decimal &maximo,
+                      const QString &ayuda = {});
+// What a numeric box holds, from the text it shows or was given ("$",
+// blanks and grouping dropped); 0 when that is no number.
+text::Decimal ValorNumero(const QLineEdit *e);
+// Sets a numeric box's value (it shows it in its masks).
+void FijarNumero(QLineEdit *e, const text::Decimal &v);
 
 // A labelled text box added to a form, named for lookups.
 QLineEdit *CajaTexto(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &inicial = {},

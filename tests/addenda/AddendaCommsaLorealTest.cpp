@@ -8,6 +8,7 @@
 #include "EmpresaReal.h"
 #include "addenda/AddendaCommsa.h"
 #include "addenda/AddendaLoreal.h"
+#include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "stamping/ClienteAteb.h"
@@ -427,7 +428,8 @@ TEST_F(CommsaLorealVentana, LorealCargaLasPartidasYSeUneAlTimbrado)
     EXPECT_EQ(w.TxtIvaPct->text(), QStringLiteral("16"));
     const QString total = db().scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {m_g.serie, m_g.folio})
                               .toString();
-    EXPECT_EQ(w.TxtTotal->text(), text::Decimal::fromString(total).toString(2));
+    EXPECT_EQ(ValorNumero(w.TxtTotal), text::Decimal::fromString(total));
+    EXPECT_EQ(w.TxtTotal->text(), text::Format(text::Decimal::fromString(total), QStringLiteral("$#,###,###,###,##0.00"))); // shown as money
     // One row per line in line order; the honorarium's withheld ISR is not its Iva.
     ASSERT_EQ(w.cuerpo().cuenta(), 3);
     const QList<QStringList> &f = w.cuerpo().filas();
@@ -483,21 +485,58 @@ TEST_F(CommsaLorealVentana, LorealCargaLasPartidasYSeUneAlTimbrado)
     EXPECT_EQ(enc.childElements()[0].attribute(QStringLiteral("Concepto")), kRaro);
 }
 
-TEST_F(CommsaLorealVentana, LorealDeUnTrasladoSinImpuestos)
+// The header alone makes a document found; lines load only from a stamped
+// document still valid, and only those with a transferred tax.
+TEST_F(CommsaLorealVentana, LorealEncuentraElEncabezadoYSoloLineasVigentes)
 {
     QString e;
-    const EmpresaReal::Guardado t = m_emp.empresa().captura(EmpresaReal::capturaTraslado(), &e);
-    ASSERT_GT(t.folio, 0) << e.toStdString();
-    ASSERT_TRUE(m_emp.empresa().genera(t, cfdi40::ModoGeneracion::Generar, m_ganchos).timbrado);
-    m_g = t;
+    const EmpresaReal::Guardado traslado = m_emp.empresa().captura(EmpresaReal::capturaTraslado(), &e);
+    ASSERT_GT(traslado.folio, 0) << e.toStdString();
+    ASSERT_TRUE(m_emp.empresa().genera(traslado, cfdi40::ModoGeneracion::Generar, m_ganchos).timbrado);
+    const EmpresaReal::Guardado sinTimbre = m_emp.empresa().captura(EmpresaReal::capturaFactura(), &e);
+    ASSERT_GT(sinTimbre.folio, 0) << e.toStdString();
+    const EmpresaReal::Guardado timbrada = m_g;
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                          {timbrada.serie, timbrada.folio}));
+    const struct {
+        const char *caso;
+        EmpresaReal::Guardado g;
+        const char *tabla;
+    } casos[] = {{"transfer without line taxes", traslado, "TRASLADOS"},
+                 {"not stamped", sinTimbre, "FACTURAS"},
+                 {"cancelled", timbrada, "FACTURAS"}};
+    for (const auto &c : casos) {
+        frmAddendaLoreal w(db());
+        m_mensajes.box.clear();
+        m_g = c.g;
+        ASSERT_NO_FATAL_FAILURE(busca(w)) << c.caso;
+        EXPECT_TRUE(m_mensajes.box.entries.isEmpty()) << c.caso;
+        const QString total = db().scalar(QStringLiteral("SELECT TOTAL FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(c.tabla)),
+                                          {c.g.serie, c.g.folio})
+                                  .toString();
+        EXPECT_EQ(ValorNumero(w.TxtTotal), text::Decimal::fromString(total)) << c.caso;
+        EXPECT_EQ(w.cuerpo().cuenta(), 0) << c.caso;
+        EXPECT_EQ(w.MSFGCuerpo->rowCount(), 1) << c.caso;
+        for (QLineEdit *x : {w.TxtRIEmisor, w.TxtRIReceptor, w.TxtFolioOrdenCompra, w.TxtNumProveedor, w.TxtCargoTipo,
+                             w.txtObservaciones, w.TxtCondicionPago})
+            x->setText(QStringLiteral("x"));
+        w.cmdAlmacenar->click();
+        EXPECT_EQ(m_mensajes.box.entries.last().text, QStringLiteral("Falta Información en la Tabla de Cuerpo.")) << c.caso;
+    }
+
+    // A serie of a known type whose folio has no header.
     frmAddendaLoreal w(db());
-    ASSERT_NO_FATAL_FAILURE(busca(w));
-    ASSERT_EQ(w.cuerpo().cuenta(), 1);
-    const QStringList f = w.cuerpo().filas()[0];
-    EXPECT_EQ(f[kCantidad], QStringLiteral("5.00"));
-    EXPECT_EQ(f[kIva], QStringLiteral("0.00"));
-    EXPECT_EQ(f[kIvaPct], QStringLiteral("00"));
-    EXPECT_EQ(f[kPartida], QStringLiteral("00001"));
+    m_mensajes.box.clear();
+    w.txtSerie->setText(timbrada.serie);
+    w.txtFolio->setText(QString::number(timbrada.folio + 1000));
+    w.TxtTotal->setText(QStringLiteral("1.00"));
+    w.cmdBuscar->click();
+    EXPECT_FALSE(w.encontrado());
+    ASSERT_EQ(m_mensajes.box.entries.size(), 1);
+    EXPECT_EQ(m_mensajes.box.entries[0].text, QStringLiteral("No se encontró el documento o no es una factura, verifique"));
+    EXPECT_EQ(m_mensajes.box.entries[0].title, QStringLiteral("Documento no encontrado"));
+    EXPECT_EQ(m_mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_EQ(w.TxtTotal->text(), QStringLiteral("1.00"));
 }
 
 } // namespace

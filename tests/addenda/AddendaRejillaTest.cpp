@@ -6,9 +6,12 @@
 #include "ApoyoTimbrado.h"
 #include "EmpresaAddenda.h"
 #include "EmpresaReal.h"
+#include "addenda/AddendaAsofarma.h"
 #include "addenda/AddendaDupont.h"
 #include "addenda/AddendaMabe.h"
 #include "addenda/AddendaPilgrims.h"
+#include "addenda/AddendaSanofi.h"
+#include "addenda/RejillaAddenda.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
@@ -25,7 +28,9 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -287,7 +292,8 @@ TEST(AddendaRejilla, DupontOrdenesPorFilaSeleccionada)
     w.CmdEliminarOrdenDeCompra->click();
     ASSERT_EQ(w.ordenes().cuenta(), 2);
     EXPECT_EQ(w.ordenes().celda(1, 1), QStringLiteral("C"));
-    // Nothing selected after the removal: the change goes nowhere.
+    // With nothing selected a change goes nowhere; the picked row takes it.
+    w.MSFlexGridOrdenDeCompra->clearSelection();
     w.CmdreferenceIdentification->setCurrentText(QStringLiteral("Z"));
     mensajes.box.clear();
     w.CmdModificarOrdenDeCompra->click();
@@ -400,12 +406,125 @@ TEST(AddendaRejilla, PilgrimsVentanaAgregaYBorra)
     EXPECT_EQ(w.partidas().filas()[0].mid(0, 7), (QStringList{kProveedorPilgrims, {}, QStringLiteral("01"), QStringLiteral("P1"),
                                                            QStringLiteral("20"), {}, QStringLiteral("1,500.000")}));
     EXPECT_TRUE(w.txtPedido->text().isEmpty());
-    EXPECT_EQ(w.tdbPosicion->text(), QStringLiteral("0"));
+    EXPECT_EQ(ValorNumero(w.tdbPosicion), Decimal(0));
     EXPECT_EQ(w.txtProceso->text(), QStringLiteral("01"));
+    // The position shows grouped while the box is not being edited; the grid
+    // takes its plain value.
+    FijarNumero(w.tdbPosicion, Decimal(1234567));
+    EXPECT_EQ(w.tdbPosicion->text(), QStringLiteral("1,234,567"));
+    w.txtPedido->setText(QStringLiteral("P2"));
+    w.cmdAgregarAddenda->click();
+    ASSERT_EQ(w.partidas().cuenta(), 2);
+    EXPECT_EQ(w.partidas().celda(1, kColPosicion), QStringLiteral("1234567"));
+    w.MSFGAddendaPilGrims->setCurrentIndex(w.MSFGAddendaPilGrims->model()->index(1, 0));
+    w.cmdBorrarAddenda->click();
     mensajes.box.clear();
     w.cmdBorrarAddenda->click();
     EXPECT_EQ(w.partidas().cuenta(), 0);
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas en la Addenda")));
+}
+
+// Every line grid shows one blank data row while it holds no line, and a
+// removal with no row picked takes the grid's current row, the first one,
+// as a flex grid does: no extra question, the message only for the last line.
+TEST(AddendaRejilla, RejillasGuardanUnaFilaEnBlancoYEliminanLaActual)
+{
+    ui::ScopedRecordingMessages mensajes;
+    QString skip;
+    auto base = test::TestDatabase::create(&skip);
+    if (!base)
+        GTEST_SKIP() << skip.toStdString();
+    frmAddendaDupont dupont(base->db());
+    frmAddendaPilgrims pilgrims(base->db());
+    frmAddendaAsofarma asofarma(base->db());
+    frmAddendaSanofi sanofi(base->db());
+    int n = 0;
+    const struct {
+        const char *ventana;
+        QTableView *vista;
+        RejillaAddenda *rejilla;
+        std::function<void()> agrega;
+        QPushButton *elimina;
+        int columna; // where the added line shows its number
+        QString mensaje, titulo;
+    } casos[] = {
+        {"DUPONT", dupont.MSFlexGridOrdenDeCompra, &dupont.ordenes(),
+         [&] {
+             dupont.CmdreferenceIdentification->setCurrentText(QString::number(++n));
+             dupont.CmdAgregarOrdenDeCompra->click();
+         },
+         dupont.CmdEliminarOrdenDeCompra, 1, QStringLiteral("No existen Ordenes de Compra Agregadas"),
+         QStringLiteral("NUVFAC (validando partidaDUPONTS)")},
+        {"PILGRIMS", pilgrims.MSFGAddendaPilGrims, &pilgrims.partidas(),
+         [&] {
+             pilgrims.txtProceso->setText(QStringLiteral("01"));
+             pilgrims.txtPedido->setText(QString::number(++n));
+             pilgrims.tdbPosicion->setText(QStringLiteral("20"));
+             pilgrims.cmdAgregarAddenda->click();
+         },
+         pilgrims.cmdBorrarAddenda, kColPedido, kMsgSinPartidas, QStringLiteral("NUVFAC (validando partidas)")},
+        {"ASOFARMA", asofarma.MSFGFactura, asofarma.rejilla(),
+         [&] {
+             ++n;
+             asofarma.cmdRegistrar->click();
+         },
+         asofarma.cmdElimina, kAsoPartida, kMsgSinPartidas, kTituloPartidas},
+        {"SANOFI", sanofi.MSFGdetalle, sanofi.rejilla(),
+         [&] {
+             sanofi.tdbNumLinea->setText(QString::number(++n));
+             sanofi.cmdAceptarSanofi->click();
+         },
+         sanofi.cmdDescartarSanofi, kSanNumLinea, kMsgSinPartidas, kTituloPartidas},
+    };
+    for (const auto &c : casos) {
+        n = 0;
+        EXPECT_TRUE(c.vista->verticalHeader()->isHidden()) << c.ventana; // no fixed column
+        EXPECT_EQ(c.vista->model()->rowCount(), 1) << c.ventana;
+        EXPECT_EQ(c.rejilla->cuenta(), 0) << c.ventana;
+        c.agrega();
+        EXPECT_EQ(c.vista->model()->rowCount(), 1) << c.ventana; // the first line fills the blank row
+        c.agrega();
+        ASSERT_EQ(c.rejilla->cuenta(), 2) << c.ventana;
+        const QString segunda = c.rejilla->celda(1, c.columna);
+        mensajes.box.clear();
+        c.elimina->click();
+        EXPECT_TRUE(mensajes.box.entries.isEmpty()) << c.ventana << mensajes.box.texts().join(u'\n').toStdString();
+        ASSERT_EQ(c.rejilla->cuenta(), 1) << c.ventana;
+        EXPECT_EQ(c.rejilla->celda(0, c.columna), segunda) << c.ventana;
+        c.elimina->click();
+        EXPECT_EQ(c.rejilla->cuenta(), 0) << c.ventana;
+        EXPECT_EQ(c.vista->model()->rowCount(), 1) << c.ventana;
+        EXPECT_TRUE(c.vista->model()->index(0, c.columna).data().toString().isEmpty()) << c.ventana;
+        ASSERT_EQ(mensajes.box.entries.size(), 1) << c.ventana;
+        EXPECT_EQ(mensajes.box.entries[0].text, c.mensaje) << c.ventana;
+        EXPECT_EQ(mensajes.box.entries[0].title, c.titulo) << c.ventana;
+        EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info) << c.ventana;
+    }
+
+    const std::unique_ptr<QTableWidget> rejilla(NuevaRejilla("r", {QStringLiteral("a")}, {10}));
+    EXPECT_TRUE(rejilla->verticalHeader()->isHidden());
+
+    // ASOFARMA's VAT boxes show money while not being edited; a line takes
+    // their values.
+    EXPECT_EQ(asofarma.TDBNIvaAcreditable->text(), QStringLiteral("$0.00"));
+    FijarNumero(asofarma.TDBNIvaAcreditable, dec("12345.5"));
+    EXPECT_EQ(asofarma.TDBNIvaAcreditable->text(), QStringLiteral("$12,345.50"));
+    asofarma.cmdRegistrar->click();
+    EXPECT_EQ(asofarma.rejilla()->celda(0, kAsoAcreditable), QStringLiteral("12345.50"));
+    EXPECT_EQ(asofarma.rejilla()->celda(0, kAsoRetTras), QStringLiteral("Traslado"));
+    EXPECT_EQ(asofarma.TDBNIvaAcreditable->text(), QStringLiteral("$0.00"));
+
+    // SANOFI's number boxes show their own formats, also for a line taken back.
+    EXPECT_EQ(sanofi.tdbNumOrden->text(), QStringLiteral("0000000000"));
+    EXPECT_EQ(sanofi.tdbTasaIVA->text(), QStringLiteral("00.00"));
+    sanofi.tdbNumLinea->setText(QStringLiteral("7"));
+    sanofi.tdbTasaIVA->setText(QStringLiteral("8"));
+    sanofi.cmdAceptarSanofi->click();
+    EXPECT_EQ(sanofi.tdbNumLinea->text(), QStringLiteral("0000"));
+    sanofi.cmdModificarSanofi->click();
+    EXPECT_EQ(sanofi.tdbNumLinea->text(), QStringLiteral("0007"));
+    EXPECT_EQ(sanofi.tdbTasaIVA->text(), QStringLiteral("08.00"));
+    EXPECT_EQ(sanofi.tdbUnidades->text(), QStringLiteral("0.00"));
 }
 
 class AddendaRejillaTimbrada : public EmpresaAddenda {

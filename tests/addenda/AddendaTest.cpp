@@ -12,6 +12,7 @@
 #include "addenda/FormatosAddenda.h"
 #include "addenda/Liverpool.h"
 #include "addenda/VentanasAddenda.h"
+#include "lines/CampoNumerico.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "printing/Factura40.h"
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -128,7 +130,15 @@ TEST_F(Addenda, FemsaYSanminaSeUnenAlTimbradoSinTocarSelloNiTimbre)
         frmAddendaSanmina w(db());
         ASSERT_NO_FATAL_FAILURE(busca(w, g));
         EXPECT_EQ(w.txtTipoMoneda->text(), QStringLiteral("MXN"));
-        EXPECT_EQ(w.txtTipoCambio->text(), QStringLiteral("1"));
+        EXPECT_EQ(w.txtTipoCambio->valor(), text::Decimal(1));
+        EXPECT_EQ(w.txtTipoCambio->text(), QStringLiteral("$1.0000")); // its display mask
+        // The search and the buyer's fields share one frame.
+        EXPECT_EQ(w.findChild<QGroupBox *>(QStringLiteral("frameSerieFolio"))->title(), QStringLiteral("Datos Addenda Sanmina"));
+        EXPECT_TRUE(w.txtTipoCambio->parentWidget() == w.txtSerie->parentWidget());
+        w.txtTipoCambio->clear(); // an emptied rate holds no number
+        w.cmdAlmacenar->click();
+        EXPECT_EQ(m_mensajes.box.entries.last().text, QStringLiteral("El campo \"Tipo Cambio\" es requerido"));
+        w.txtTipoCambio->setText(QStringLiteral("1"));
         w.cmdAlmacenar->click(); // customer code and PO number are missing
         EXPECT_EQ(m_mensajes.box.entries.last().text, QStringLiteral("El campo \"Código Cliente\" es requerido"));
         w.txtNoCliente->setText(kRaro);
@@ -232,7 +242,8 @@ TEST_F(Addenda, LaBusquedaPideUnDocumentoTimbrado)
         {"serie without record", QStringLiteral("ZZ"), QStringLiteral("1"), QStringLiteral("No Existe un Tipo de Documento.")},
         {"empty serie", QString(), QStringLiteral("1"), QStringLiteral("No Existe un Tipo de Documento.")},
         {"folio past 32 bits", g.serie, QStringLiteral("2147483648"),
-         QStringLiteral("El Folio \"2147483648\" no es válido: escriba un número entre 1 y 2147483647.")},
+         QStringLiteral("El Folio \"2147483648\" no es válido: escriba un número entre 0 y 2147483647.")},
+        {"folio 0", g.serie, QStringLiteral("000"), QStringLiteral("No Existe un Documento con Serie %1 y con Folio 0.").arg(g.serie)},
         {"not stamped", sinTimbre.serie, QString::number(sinTimbre.folio), noExiste(sinTimbre)},
     };
     for (const auto &c : casos) {
@@ -387,13 +398,22 @@ TEST(Liverpool, SeRehusaAntesDeGuardar)
         {"unset type", [](DatosLiverpool &d, CapturaLiverpool &) { d.tipoReferencia.clear(); },
          QStringLiteral("Elija el \"Tipo\"")},
         {"short buyer GLN", [](DatosLiverpool &d, CapturaLiverpool &) { d.glnComprador = QStringLiteral("12345"); },
-         QStringLiteral("El GLN de Liverpool debe tener 13 dígitos.")},
+         QStringLiteral("El GLN de Liverpool debe tener 13 caracteres.")},
         {"unit with blanks", [](DatosLiverpool &, CapturaLiverpool &c) { c.partidas[1].unidad = QStringLiteral("Pieza suelta"); },
          QStringLiteral("La unidad \"Pieza suelta\" de la partida 2")},
         {"long article", [](DatosLiverpool &, CapturaLiverpool &c) { c.partidas[0].articulo = QString(15, u'1'); },
          QStringLiteral("La clave de artículo \"111111111111111\" de la partida 1")},
     };
     EXPECT_EQ(RevisarLiverpool(datosLiverpool(), capturaLiverpool()), QString());
+    // The schema asks the buyer GLN for 13 characters, not for digits.
+    DatosLiverpool letras = datosLiverpool();
+    letras.glnComprador = QStringLiteral("GLN-LIVERPOOL");
+    EXPECT_EQ(RevisarLiverpool(letras, capturaLiverpool()), QString());
+    // Order number and additional folio may go empty: the schema allows it.
+    DatosLiverpool vacios = datosLiverpool();
+    vacios.orden.clear();
+    vacios.folioReferencia.clear();
+    EXPECT_EQ(RevisarLiverpool(vacios, capturaLiverpool()), QString());
     for (const auto &c : casos) {
         DatosLiverpool d = datosLiverpool();
         CapturaLiverpool cap = capturaLiverpool();

@@ -222,10 +222,16 @@ TEST(RejillasAddenda, ModificarNoSobreviveAEliminarNiARecargar)
     RejillaAddenda r({"a", "b", "c"});
     r.cargar({{"1", "x", "y"}, {"2", "x", "y"}, {"3", "x", "y"}});
     ASSERT_TRUE(r.modificar(2));
-    r.eliminar(0); // row 2 no longer exists: nothing may be written there
+    r.eliminar(0); // the line under modification moves up with its row
+    EXPECT_EQ(r.enModificacion(), 1);
+    EXPECT_EQ(r.registrar({"n", "n"}, 1), 1);
+    EXPECT_EQ(r.filas(), (QList<QStringList>{{"2", "x", "y"}, {"3", "n", "n"}}));
+    ASSERT_TRUE(r.modificar(0));
+    r.eliminar(1); // a row below leaves it where it is
+    EXPECT_EQ(r.enModificacion(), 0);
+    r.eliminar(0); // its own line gone: nothing may be written for it
     EXPECT_FALSE(r.enModificacion());
-    EXPECT_EQ(r.registrar({"n", "n"}, 1), 2);
-    EXPECT_EQ(r.filas(), (QList<QStringList>{{"2", "x", "y"}, {"3", "x", "y"}, {"", "n", "n"}}));
+    r.cargar({{"1", "x", "y"}, {"2", "x", "y"}, {"3", "x", "y"}});
     ASSERT_TRUE(r.modificar(1));
     r.cargar({{"9"}});
     EXPECT_FALSE(r.enModificacion());
@@ -288,8 +294,8 @@ TEST_F(RejillasTimbradas, TresAddendasSobreUnaFacturaTimbrada)
         EXPECT_EQ(Decimal::fromString(f[1][kAsoAcreditable]), d("160"));
         EXPECT_EQ(f[2][kAsoAcreditable], QStringLiteral("0"));
         EXPECT_EQ(Decimal::fromString(f[2][kAsoDevengado]), d("100"));
-        // A modification pending on the last row ends with a delete; the
-        // next "Registrar" adds a line instead of writing another row.
+        // A modification pending on the last row follows its line when a row
+        // above is deleted: "Registrar" writes that line, no other.
         selecciona(w.MSFGFactura, 3);
         w.cmdModificar->click();
         selecciona(w.MSFGFactura, 0);
@@ -297,16 +303,17 @@ TEST_F(RejillasTimbradas, TresAddendasSobreUnaFacturaTimbrada)
         w.TDBNIvaAcreditable->setText(QStringLiteral("12345.5"));
         w.txtOtros->setText(kRaro);
         w.cmdRegistrar->click();
-        ASSERT_EQ(w.rejilla()->rowCount(), 4);
+        ASSERT_EQ(w.rejilla()->cuenta(), 3);
         EXPECT_EQ(w.rejilla()->celda(2, kAsoArticulo), QStringLiteral("TOR-1"));
-        EXPECT_EQ(w.rejilla()->celda(3, kAsoArticulo), QStringLiteral("ARTICULO 4"));
+        EXPECT_EQ(w.rejilla()->celda(2, kAsoAcreditable), QStringLiteral("12345.50"));
         w.txtOrdenCompra->setText(kRaro);
+        w.txtFolio->clear(); // only a found document is required here
         w.cmdAlmacenar->click();
         EXPECT_EQ(ultimo(), MensajeAlmacenada(QStringLiteral("ASOFARMA")));
     }
     const QStringList la = lineas(g, QStringLiteral("ASOFARMA"));
-    ASSERT_EQ(la.size(), 8);
-    EXPECT_EQ(la[5], QStringLiteral("\t\t\t\t\t<Partida noPartida=\"4\" ivaAcreditable=\"12345.50\" ivaDevengado=\"0.00\" "
+    ASSERT_EQ(la.size(), 7);
+    EXPECT_EQ(la[4], QStringLiteral("\t\t\t\t\t<Partida noPartida=\"3\" ivaAcreditable=\"12345.50\" ivaDevengado=\"0.00\" "
                                     "Otros = \"A&amp;B&lt;C&gt;D&quot;E&apos;F\"/>"));
 
     {
@@ -382,6 +389,29 @@ TEST_F(RejillasTimbradas, TresAddendasSobreUnaFacturaTimbrada)
     w.cmdBuscar->click();
     EXPECT_FALSE(w.encontrado());
     EXPECT_EQ(ultimo(), QStringLiteral("No Existe un Documento con Serie %1 y con Folio %2.").arg(g.serie, folio));
+}
+
+// Once the serie's type is known, a SANOFI search that finds no stamped
+// document leaves the grid empty.
+TEST_F(RejillasTimbradas, SanofiSinDocumentoDejaLaRejillaVacia)
+{
+    QString e;
+    const EmpresaReal::Guardado g = m_emp.empresa().captura(EmpresaReal::capturaFactura(), &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    ASSERT_TRUE(m_emp.empresa().genera(g, cfdi40::ModoGeneracion::Generar, m_ganchos).timbrado);
+    const EmpresaReal::Guardado sinTimbre = m_emp.empresa().captura(EmpresaReal::capturaFactura(), &e);
+    ASSERT_GT(sinTimbre.folio, 0) << e.toStdString();
+    frmAddendaSanofi w(db());
+    w.txtSerie->setText(g.serie);
+    w.txtFolio->setText(QString::number(g.folio));
+    w.cmdBuscar->click();
+    ASSERT_TRUE(w.encontrado()) << m_mensajes.box.texts().join(u'\n').toStdString();
+    ASSERT_GT(w.rejilla()->cuenta(), 0);
+    w.txtFolio->setText(QString::number(sinTimbre.folio));
+    w.cmdBuscar->click();
+    EXPECT_FALSE(w.encontrado());
+    EXPECT_EQ(ultimo(), QStringLiteral("No Existe un Documento con Serie %1 y con Folio %2.").arg(sinTimbre.serie).arg(sinTimbre.folio));
+    EXPECT_EQ(w.rejilla()->cuenta(), 0);
 }
 
 } // namespace
