@@ -324,6 +324,9 @@ void complementos(const Comprobante40 &c, Salida &s)
     if (!c.impuestosLocales && !c.ine && c.complementos.isEmpty())
         return;
     // The schema allows one cfdi:Complemento: every complement goes inside it.
+    for (const auto &nodo : c.complementos)
+        if (const int tabs = nodo->tabsDelComplemento(); tabs >= 0)
+            s.sangria(tabs);
     s.abrir(u"cfdi:Complemento");
     if (c.impuestosLocales)
         impuestosLocales(*c.impuestosLocales, s);
