@@ -156,12 +156,14 @@ QByteArray ArmarArchivo33(db::Db &db, const QString &serieArg, qint32 folio, boo
     if (!timbrado)
         return bytes;
 
-    // The stored stamp as it is, last in cfdi:Complemento, then the addenda.
-    const auto conTimbre = stamping::InsertarTimbre(bytes, g.timbrado.toUtf8(), &e);
+    // The stored stamp as it is, last in cfdi:Complemento, then the addenda;
+    // a payment receipt's stamp has its own line after two tabs.
+    const bool pago = c.tipoDeComprobante == u"P";
+    const auto conTimbre = stamping::InsertarTimbre(bytes, g.timbrado.toUtf8(), &e, pago ? 2 : -1);
     if (!conTimbre)
         return falla(QStringLiteral("su timbre no se puede poner en el documento: %1").arg(e));
     QByteArray addenda, final;
-    const auto escritor = c.tipoDeComprobante == u"P" ? cfdi40::EscritorAddenda::Pagos10 : cfdi40::EscritorAddenda::Comprobante;
+    const auto escritor = pago ? cfdi40::EscritorAddenda::Pagos10 : cfdi40::EscritorAddenda::Comprobante;
     if (!cfdi40::GenerarXMLAddenda(db, serie, folio, &addenda, &e, escritor)
         || !cfdi40::UnirAddenda(*conTimbre, addenda, doc, &final, &e)) {
         if (error)

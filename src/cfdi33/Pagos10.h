@@ -53,6 +53,7 @@ public:
     explicit NodoPagos10(Pagos10 p) : m_p(std::move(p)) {}
     cfdi40::EspacioNombres espacio() const override { return kEspacioPagos10; }
     void emitir(cfdi40::Salida &salida) const override;
+    int tabsDelComplemento() const override { return 0; }
     const Pagos10 &pagos() const { return m_p; }
 
 private:

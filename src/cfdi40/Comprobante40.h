@@ -41,6 +41,9 @@ public:
     virtual ~NodoComplemento() = default;
     virtual EspacioNombres espacio() const = 0;
     virtual void emitir(Salida &salida) const = 0;
+    // The tabs of the cfdi:Complemento start tag, for a node whose file
+    // layout fixes them; -1: those of its depth.
+    virtual int tabsDelComplemento() const { return -1; }
 };
 
 struct InformacionGlobal {

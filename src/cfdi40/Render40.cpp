@@ -1,5 +1,7 @@
 #include "cfdi40/Render40.h"
 
+#include <algorithm>
+
 namespace nuv::cfdi40 {
 
 namespace {
@@ -86,16 +88,32 @@ void raiz(const Comprobante40 &c, Salida &s)
     const QList<EspacioNombres> ns = espacios(c);
     QString ubicaciones;
     for (const auto &n : ns) {
-        s.atributoXml(QStringLiteral("xmlns:") + n.prefijo, n.uri);
-        if (n.prefijo == kEspacioCfdi.prefijo)
-            s.atributoXml(u"xmlns:xsi", QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
         if (!n.esquema.isEmpty()) {
             if (!ubicaciones.isEmpty())
                 ubicaciones += u' ';
             ubicaciones += n.uri + u' ' + n.esquema;
         }
     }
-    s.atributoXml(u"xsi:schemaLocation", ubicaciones);
+    // A 4.0 foreign-trade or INE document without local taxes or Carta Porte
+    // starts its root with the schema locations and declares xsd as well.
+    const auto usa = [&ns](QStringView prefijo) {
+        return std::any_of(ns.begin(), ns.end(), [prefijo](const EspacioNombres &n) { return n.prefijo == prefijo; });
+    };
+    const bool ubicacionesPrimero = !esVersion33(c) && !c.impuestosLocales && !usa(u"cartaporte20") && !usa(u"cartaporte30")
+        && !usa(u"cartaporte31") && (usa(u"cce11") || usa(u"cce20") || c.ine);
+    const QString xsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+    if (ubicacionesPrimero) {
+        s.atributoXml(u"xsi:schemaLocation", ubicaciones);
+        s.atributoXml(u"xmlns:xsi", xsi);
+        s.atributoXml(u"xmlns:xsd", QStringLiteral("http://www.w3.org/2001/XMLSchema"));
+    }
+    for (const auto &n : ns) {
+        s.atributoXml(QStringLiteral("xmlns:") + n.prefijo, n.uri);
+        if (n.prefijo == kEspacioCfdi.prefijo && !ubicacionesPrimero)
+            s.atributoXml(u"xmlns:xsi", xsi);
+    }
+    if (!ubicacionesPrimero)
+        s.atributoXml(u"xsi:schemaLocation", ubicaciones);
 
     const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
     s.atributo(u"Version", c.version);
@@ -128,7 +146,13 @@ void partes(const Comprobante40 &c, Salida &s)
     // 3.3 has no global information, fiscal address or regime of the
     // receiver, and writes the receiver's name only when there is one.
     const bool v33 = esVersion33(c);
+    // A 4.0 file indents these lines its own way, some with a blank after the tabs.
+    const auto linea = [&s, v33](int tabs, bool blanco) {
+        if (!v33)
+            s.sangria(tabs, blanco);
+    };
     if (const auto &g = c.informacionGlobal; g && !v33) {
+        linea(2, true);
         s.abrir(u"cfdi:InformacionGlobal");
         s.atributo(u"Periodicidad", g->periodicidad);
         s.atributo(u"Meses", g->meses);
@@ -136,9 +160,11 @@ void partes(const Comprobante40 &c, Salida &s)
         s.cerrar();
     }
     for (const auto &r : c.relacionados) {
+        linea(1, true);
         s.abrir(u"cfdi:CfdiRelacionados");
         s.atributo(u"TipoRelacion", r.tipoRelacion);
         for (const auto &u : r.uuids) {
+            linea(2, true);
             hoja(s, u"cfdi:CfdiRelacionado", u"UUID", u);
         }
         s.cerrar();
@@ -227,8 +253,16 @@ void conceptos(const Comprobante40 &c, Salida &s)
         if (!k.cuentaPredial.isEmpty())
             hoja(s, u"cfdi:CuentaPredial", u"Numero", k.cuentaPredial);
         if (k.complementoConcepto) {
+            // In a 4.0 file the wrapper and its complement's line take one tab.
+            const bool v40 = !esVersion33(c);
+            if (v40)
+                s.sangria(1);
             s.abrir(u"cfdi:ComplementoConcepto");
+            if (v40)
+                s.sangria(1);
             k.complementoConcepto->emitir(s);
+            if (v40)
+                s.sangria(1);
             s.cerrar();
         }
         s.cerrar();
@@ -242,6 +276,11 @@ void resumen(const Comprobante40 &c, Salida &s)
         return;
     const ResumenImpuestos &r = *c.impuestos;
     const int d = decimalesMoneda(c.decimales);
+    // A 4.0 file writes each summary line with the two tabs of its list.
+    const auto lineaDeLista = [&s, &c] {
+        if (!esVersion33(c))
+            s.sangria(2);
+    };
     s.abrir(u"cfdi:Impuestos");
     // The XML carries the totals on the start tag; the cadena after each list.
     if (r.totalRetenidos)
@@ -251,6 +290,7 @@ void resumen(const Comprobante40 &c, Salida &s)
     if (!r.retenciones.isEmpty()) {
         s.abrir(u"cfdi:Retenciones");
         for (const auto &x : r.retenciones) {
+            lineaDeLista();
             s.abrir(u"cfdi:Retencion");
             s.atributo(u"Impuesto", x.impuesto);
             s.numero(u"Importe", x.importe, d);
@@ -263,6 +303,7 @@ void resumen(const Comprobante40 &c, Salida &s)
     if (!r.traslados.isEmpty()) {
         s.abrir(u"cfdi:Traslados");
         for (const auto &x : r.traslados) {
+            lineaDeLista();
             s.abrir(u"cfdi:Traslado");
             if (!esVersion33(c))
                 s.numero(u"Base", x.base, d);
@@ -281,14 +322,21 @@ void resumen(const Comprobante40 &c, Salida &s)
     s.cerrar();
 }
 
-void impuestosLocales(const ImpuestosLocales &l, Salida &s)
+// A 4.0 file writes the node's lines after one tab, its rows' with a blank.
+void impuestosLocales(const ImpuestosLocales &l, Salida &s, bool v40)
 {
+    const auto linea = [&s, v40](bool blanco) {
+        if (v40)
+            s.sangria(1, blanco);
+    };
+    linea(false);
     s.abrir(u"implocal:ImpuestosLocales");
     s.atributo(u"version", l.version);
     s.numero(u"TotaldeRetenciones", l.totalRetenciones, 2);
     s.numero(u"TotaldeTraslados", l.totalTraslados, 2);
-    auto lista = [&s](const QList<ImpuestoLocal> &xs, QStringView elemento, QStringView nombre, QStringView tasa) {
+    auto lista = [&](const QList<ImpuestoLocal> &xs, QStringView elemento, QStringView nombre, QStringView tasa) {
         for (const auto &x : xs) {
+            linea(true);
             s.abrir(elemento);
             s.atributo(nombre, x.nombre);
             s.numero(tasa, x.tasa, 2);
@@ -298,24 +346,41 @@ void impuestosLocales(const ImpuestosLocales &l, Salida &s)
     };
     lista(l.retenciones, u"implocal:RetencionesLocales", u"ImpLocRetenido", u"TasadeRetencion");
     lista(l.traslados, u"implocal:TrasladosLocales", u"ImpLocTrasladado", u"TasadeTraslado");
+    linea(false);
     s.cerrar();
 }
 
-void ine(const INE &n, Salida &s)
+// A 4.0 file fixes the node's tabs, and writes each entity's start tag over
+// lines of its own: the key, the scope, then ">".
+void ine(const INE &n, Salida &s, bool v40)
 {
+    const auto linea = [&s, v40](int tabs) {
+        if (v40)
+            s.sangria(tabs);
+    };
+    linea(1);
     s.abrir(u"ine:INE");
     s.atributo(u"Version", n.version);
     s.atributo(u"TipoProceso", n.tipoProceso);
     s.opcional(u"TipoComite", n.tipoComite);
     s.opcional(u"IdContabilidad", n.idContabilidad);
     for (const auto &e : n.entidades) {
+        linea(2);
         s.abrir(u"ine:Entidad");
         s.atributo(u"ClaveEntidad", e.claveEntidad);
+        if (v40 && !e.ambito.isEmpty())
+            s.lineaEnEtiqueta();
         s.opcional(u"Ambito", e.ambito);
-        if (!e.idContabilidad.isEmpty())
+        if (v40)
+            s.cierreEnLinea();
+        if (!e.idContabilidad.isEmpty()) {
+            linea(3);
             hoja(s, u"ine:Contabilidad", u"IdContabilidad", e.idContabilidad);
+        }
+        linea(2);
         s.cerrar();
     }
+    linea(1);
     s.cerrar();
 }
 
@@ -324,11 +389,14 @@ void complementos(const Comprobante40 &c, Salida &s)
     if (!c.impuestosLocales && !c.ine && c.complementos.isEmpty())
         return;
     // The schema allows one cfdi:Complemento: every complement goes inside it.
+    for (const auto &nodo : c.complementos)
+        if (const int tabs = nodo->tabsDelComplemento(); tabs >= 0)
+            s.sangria(tabs);
     s.abrir(u"cfdi:Complemento");
     if (c.impuestosLocales)
-        impuestosLocales(*c.impuestosLocales, s);
+        impuestosLocales(*c.impuestosLocales, s, !esVersion33(c));
     if (c.ine)
-        ine(*c.ine, s);
+        ine(*c.ine, s, !esVersion33(c));
     for (const auto &nodo : c.complementos)
         nodo->emitir(s);
     s.cerrar();
@@ -344,8 +412,10 @@ public:
     void campoCadena(const QString &) override {}
     void cerrar() override { m_s.cerrar(); }
     void marcado(const QByteArray &xml) override { m_s.marcado(xml); }
-    void sangria(int tabs) override { m_s.sangria(tabs); }
+    void sangria(int tabs, bool blanco = false) override { m_s.sangria(tabs, blanco); }
     void blancoAlCerrar() override { m_s.blancoAlCerrar(); }
+    void lineaEnEtiqueta() override { m_s.lineaEnEtiqueta(); }
+    void cierreEnLinea() override { m_s.cierreEnLinea(); }
     void sello(QStringView n, const QString &v) override { m_s.atributoXml(n, v); }
     void numero(QStringView n, const Decimal &v, int d) override { m_s.numeroXml(n, v, d); }
     void numeroXml(QStringView n, const Decimal &v, int d) override { m_s.numeroXml(n, v, d); }

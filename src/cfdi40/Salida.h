@@ -41,10 +41,16 @@ public:
     virtual void cerrar() = 0;
     // Markup already formed (a complement stored as captured): XML only.
     virtual void marcado(const QByteArray &) {}
-    // XML only: the tabs of the next line, for a node whose layout fixes them.
-    virtual void sangria(int) {}
+    // XML only: the tabs of the next line (and a blank after them), for a
+    // node whose layout fixes them.
+    virtual void sangria(int, bool = false) {}
     // XML only: the open start tag ends in " >", for a node whose layout fixes it.
     virtual void blancoAlCerrar() {}
+    // XML only, for a node whose layout fixes it: the open start tag goes on
+    // in a new line (the next attribute starts it)...
+    virtual void lineaEnEtiqueta() {}
+    // ...or ends with ">" alone on a line, the end tag on another.
+    virtual void cierreEnLinea() {}
 
     // The document's seal: XML only. An output that writes the XML before
     // the seal exists keeps its place (SalidaDoble).
@@ -103,8 +109,10 @@ public:
     void campoCadena(const QString &) override {}
     void cerrar() override { m_w.endElement(); }
     void marcado(const QByteArray &xml) override { m_w.raw(xml); }
-    void sangria(int tabs) override { m_w.indentNext(tabs); }
+    void sangria(int tabs, bool blanco = false) override { m_w.indentNext(tabs, blanco); }
     void blancoAlCerrar() override { m_w.blankBeforeClose(); }
+    void lineaEnEtiqueta() override { m_w.lineInStartTag(); }
+    void cierreEnLinea() override { m_w.closeOnOwnLine(); }
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
     {
@@ -167,8 +175,10 @@ public:
     void campoCadena(const QString &valor) override { m_c.campo(valor); }
     void cerrar() override { m_x.cerrar(); }
     void marcado(const QByteArray &xml) override { m_x.marcado(xml); }
-    void sangria(int tabs) override { m_x.sangria(tabs); }
+    void sangria(int tabs, bool blanco = false) override { m_x.sangria(tabs, blanco); }
     void blancoAlCerrar() override { m_x.blancoAlCerrar(); }
+    void lineaEnEtiqueta() override { m_x.lineaEnEtiqueta(); }
+    void cierreEnLinea() override { m_x.cierreEnLinea(); }
     void sello(QStringView nombre, const QString &valor) override;
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
@@ -225,15 +235,25 @@ public:
         m_a.marcado(x);
         m_b.marcado(x);
     }
-    void sangria(int tabs) override
+    void sangria(int tabs, bool blanco = false) override
     {
-        m_a.sangria(tabs);
-        m_b.sangria(tabs);
+        m_a.sangria(tabs, blanco);
+        m_b.sangria(tabs, blanco);
     }
     void blancoAlCerrar() override
     {
         m_a.blancoAlCerrar();
         m_b.blancoAlCerrar();
+    }
+    void lineaEnEtiqueta() override
+    {
+        m_a.lineaEnEtiqueta();
+        m_b.lineaEnEtiqueta();
+    }
+    void cierreEnLinea() override
+    {
+        m_a.cierreEnLinea();
+        m_b.cierreEnLinea();
     }
     void sello(QStringView n, const QString &v) override
     {

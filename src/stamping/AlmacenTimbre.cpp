@@ -94,7 +94,7 @@ std::optional<Timbre> LeerTimbre(const QByteArray &texto, QString *error)
     return LeerTimbre(n, error);
 }
 
-std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QByteArray &elemento, QString *error)
+std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QByteArray &elemento, QString *error, int tabsLinea)
 {
     auto no = [&](const QString &por) -> std::optional<QByteArray> {
         falla(error, por);
@@ -156,8 +156,16 @@ std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QBy
 
     QString out = s;
     if (puntoComplemento) {
+        // The start of the end tag's line, when only tabs come before it on it.
+        qsizetype inicioLinea = *puntoComplemento;
+        while (inicioLinea > 0 && out[inicioLinea - 1] == u'\t')
+            --inicioLinea;
+        const bool lineaPropia = tabsLinea >= 0 && !complementoVacio && inicioLinea > 0 && out[inicioLinea - 1] == u'\n';
         if (complementoVacio)
             out.replace(*puntoComplemento, 2, QLatin1Char('>') + tfd + QStringLiteral("</") + nombreComplemento + QLatin1Char('>'));
+        else if (lineaPropia)
+            out.insert(inicioLinea, QString(tabsLinea, u'\t') + tfd
+                                        + (inicioLinea > 1 && out[inicioLinea - 2] == u'\r' ? QStringLiteral("\r\n") : QStringLiteral("\n")));
         else
             out.insert(*puntoComplemento, tfd);
     } else {

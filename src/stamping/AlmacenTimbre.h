@@ -71,9 +71,10 @@ std::optional<Timbre> LeerTimbre(const xml::Node &elemento, QString *error = nul
 // The sealed CFDI with the stamp element as the last child of the root's
 // Complemento (made before an Addenda or the root's end tag when there is
 // none). Every other byte stays as it was. nullopt with *error when the
-// document cannot take it.
+// document cannot take it. tabsLinea >= 0: the stamp takes a line of its
+// own, after that many tabs, before the line of the Complemento's end tag.
 std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QByteArray &elemento,
-                                         QString *error = nullptr);
+                                         QString *error = nullptr, int tabsLinea = -1);
 
 struct ResultadoGuardado {
     bool guardado = false; // the UUID is stored with the document

@@ -610,20 +610,30 @@ TEST_F(Archivos33, ElReciboEscribeSusValoresComoEstanGuardados)
     const xml::Document x = xml::Document::parse(bytes);
     const xml::Node pagos = todos(x.root(), QStringLiteral("pago10:Pagos")).value(0);
     EXPECT_EQ(pagos.attribute(QStringLiteral("Version")), u" 1.0");
-    // The node's lines carry their own fixed tabs, and its start tag " >".
+    // The complement's lines carry their own fixed tabs, the payments start
+    // tag " >", and the stamp, as stored, a line of its own after two tabs.
     const QList<QByteArray> lineas = bytes.split('\n');
     qsizetype desde = 0;
-    while (desde < lineas.size() && !lineas[desde].contains("<pago10:Pagos"))
+    while (desde < lineas.size() && !lineas[desde].contains("<cfdi:Complemento>"))
         ++desde;
     ASSERT_LT(desde, lineas.size());
-    const std::pair<const char *, const char *> forma[] = {{"\t<pago10:Pagos Version=", " >\r"},
-                                                           {"<pago10:Pago FechaPago=", "\">\r"},
-                                                           {"\t<pago10:DoctoRelacionado ", "/>\r"},
-                                                           {"</pago10:Pago>", "\r"},
-                                                           {"</pago10:Pagos>", "\r"}};
+    const QByteArray timbre =
+        "\t\t" + db().scalar(QStringLiteral("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), llave).toString().toUtf8();
+    // Whole lines, and the start and end of those with attributes.
+    const struct {
+        QByteArray inicio, fin;
+    } forma[] = {{"<cfdi:Complemento>\r", ""},
+                 {"\t<pago10:Pagos Version=", " >\r"},
+                 {"<pago10:Pago FechaPago=", "\">\r"},
+                 {"\t<pago10:DoctoRelacionado ", "/>\r"},
+                 {"</pago10:Pago>\r", ""},
+                 {"</pago10:Pagos>\r", ""},
+                 {timbre + "\r", ""},
+                 {"\t</cfdi:Complemento>\r", ""}};
     for (qsizetype i = 0; i < qsizetype(std::size(forma)); ++i) {
         const QByteArray &l = lineas.value(desde + i);
-        EXPECT_TRUE(l.startsWith(forma[i].first) && l.endsWith(forma[i].second)) << i << ": " << l.toStdString();
+        EXPECT_TRUE(forma[i].fin.isEmpty() ? l == forma[i].inicio : l.startsWith(forma[i].inicio) && l.endsWith(forma[i].fin))
+            << i << ": " << l.toStdString();
     }
     const xml::Node p = todos(x.root(), QStringLiteral("pago10:Pago")).value(0);
     const std::pair<const char *, const char *> esperados[] = {

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <functional>
 
 using namespace nuv::cfdi40;
@@ -342,6 +343,77 @@ TEST(Escritor40, FormaDelArchivo)
     EXPECT_TRUE(xml.contains(QStringLiteral("textoLeyenda=\"Pedido OC-77 &amp; &quot;urgente&quot; &lt;Almacén Norte&gt;\"")));
     EXPECT_FALSE(GenerarCadenaOriginal40(c).contains(QStringLiteral("OC-77")));
     EXPECT_EQ(ValidarComprobante40(c), QStringList());
+}
+
+// Lines whose indent the 4.0 file fixes: some take a blank after their tabs,
+// the summary's tax lines the two tabs of their list, the concept complement one.
+TEST(Escritor40, LineasConLaSangriaDeSuNodo)
+{
+    const auto sinLocales = [](Comprobante40 &c) {
+        c.impuestosLocales.reset();
+        c.total = D("1160");
+    };
+    const struct {
+        const char *caso;
+        std::function<void(Comprobante40 &)> ademas;
+        std::vector<QByteArray> lineas; // the start of each line
+        QByteArray bloque;              // lines in a row, whole
+    } casos[] = {
+        // The root's attributes in their variant's order.
+        {"ordinaria", {},
+         {"<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+          "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/4 http://www.sat.gob.mx/sitio_internet/cfd/4/cfdv40.xsd\" Version=\"4.0\" "},
+         {}},
+        {"ine", sinLocales,
+         {"<cfdi:Comprobante xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/4 http://www.sat.gob.mx/sitio_internet/cfd/4/cfdv40.xsd "
+          "http://www.sat.gob.mx/ine http://www.sat.gob.mx/sitio_internet/cfd/ine/ine11.xsd\" "
+          "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+          "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" xmlns:ine=\"http://www.sat.gob.mx/ine\" Version=\"4.0\" "},
+         "\r\n\t<ine:INE Version=\"1.1\" TipoProceso=\"Campaña\">\r\n\t\t<ine:Entidad ClaveEntidad=\"AGU\"\r\n Ambito=\"Local\"\r\n>"
+         "\r\n\t\t\t<ine:Contabilidad IdContabilidad=\"123456\"/>\r\n\t\t</ine:Entidad>\r\n\t\t<ine:Entidad ClaveEntidad=\"BCN\""
+         "\r\n Ambito=\"Federal\"\r\n>\r\n\t\t</ine:Entidad>\r\n\t</ine:INE>\r\n"},
+        // With local taxes the root is theirs.
+        {"ine", {},
+         {"<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+          "xmlns:implocal=\"http://www.sat.gob.mx/implocal\" xmlns:ine="},
+         {}},
+        {"global_mensual", {}, {"\t\t <cfdi:InformacionGlobal Periodicidad=", "\t\t<cfdi:Traslado Base=\"1000.00\""}, {}},
+        {"nota_credito_relacionados", {},
+         {"\t <cfdi:CfdiRelacionados TipoRelacion=", "\t\t <cfdi:CfdiRelacionado UUID=", "\t</cfdi:CfdiRelacionados>\r",
+          "\t<cfdi:Emisor "},
+         {}},
+        {"retenciones_e_ieps_cuota", {},
+         {"\t\t<cfdi:Retenciones>", "\t\t<cfdi:Retencion Impuesto=\"001\"", "\t\t<cfdi:Traslado Base="}, {}},
+        {"impuestos_locales", {},
+         {"\t<cfdi:Complemento>\r", "\t<implocal:ImpuestosLocales version=", "\t <implocal:RetencionesLocales ",
+          "\t <implocal:TrasladosLocales ", "\t</implocal:ImpuestosLocales>\r", "\t</cfdi:Complemento>\r"},
+         {}},
+        {"colegiatura_iedu", {},
+         {"\t<cfdi:ComplementoConcepto>\r", "\t<iedu:instEducativas ", "\t</cfdi:ComplementoConcepto>\r", "\t\t</cfdi:Concepto>\r"},
+         {}},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        const auto it = std::find_if(std::begin(kCasos), std::end(kCasos),
+                                     [&](const Caso &k) { return qstrcmp(k.nombre, caso.caso) == 0; });
+        ASSERT_NE(it, std::end(kCasos));
+        Comprobante40 c = facturaBase();
+        it->preparar(c);
+        if (caso.ademas)
+            caso.ademas(c);
+        const QString cadena = sellar(c);
+        const QByteArray xml = GenerarXMLComprobante40(c);
+        const QList<QByteArray> lineas = xml.split('\n');
+        for (const QByteArray &inicio : caso.lineas)
+            EXPECT_TRUE(std::any_of(lineas.begin(), lineas.end(), [&](const QByteArray &l) { return l.startsWith(inicio); }))
+                << inicio.toStdString();
+        EXPECT_TRUE(xml.contains(caso.bloque)) << xml.toStdString();
+        // A document no other case writes goes to the SAT's checks too.
+        if (caso.ademas && !nuv::test::satDir().isEmpty()) {
+            const ResultadoCheck r = revisarConSat(QStringLiteral("%1_solo").arg(QLatin1String(caso.caso)), xml, cadena);
+            EXPECT_EQ(r.codigo, 0) << r.salida.toStdString();
+        }
+    }
 }
 
 // Generation renders both texts in one walk and puts the seal in afterwards:

@@ -33,21 +33,42 @@ void Writer::prolog(QByteArrayView bytes)
 void Writer::closeStartTag()
 {
     if (m_tagOpen) {
+        if (m_closeOnOwnLine)
+            m_out.append(m_layout.lineEnd);
         m_out.append(m_blankBeforeClose ? QByteArrayView(" >") : QByteArrayView(">"));
         m_tagOpen = false;
         m_blankBeforeClose = false;
+        m_closeOnOwnLine = false;
     }
+}
+
+void Writer::lineInStartTag()
+{
+    if (m_tagOpen)
+        m_out.append(m_layout.lineEnd);
+}
+
+void Writer::closeOnOwnLine()
+{
+    if (!m_tagOpen)
+        return;
+    m_closeOnOwnLine = true;
+    m_stack.back().children = true;
+    m_stack.back().content = true;
 }
 
 void Writer::newLine(qsizetype depth)
 {
     const qsizetype units = m_indentNext >= 0 ? m_indentNext : depth;
+    const bool blank = m_indentNext >= 0 && m_blankNext;
     m_indentNext = -1;
     if (!m_layout.indent || m_out.size() == m_prologEnd)
         return;
     m_out.append(m_layout.lineEnd);
     for (qsizetype i = 0; i < units; ++i)
         m_out.append(m_layout.indentUnit);
+    if (blank)
+        m_out.append(' ');
 }
 
 void Writer::startElement(QStringView name)

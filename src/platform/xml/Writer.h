@@ -45,10 +45,21 @@ public:
     void endElement();
     // The next line (start tag, markup or end tag) begins with this many
     // indent units instead of its depth's: for formats whose layout fixes
-    // each line. Forgotten when the next call writes no line.
-    void indentNext(qsizetype units) { m_indentNext = units; }
+    // each line, with one blank after them when asked. Forgotten when the
+    // next call writes no line.
+    void indentNext(qsizetype units, bool blank = false)
+    {
+        m_indentNext = units;
+        m_blankNext = blank;
+    }
     // The start tag now open ends in " >" (a format that fixes it so).
     void blankBeforeClose() { m_blankBeforeClose = m_tagOpen; }
+    // The start tag now open goes on in a new line: the next attribute
+    // starts it (with its blank).
+    void lineInStartTag();
+    // The ">" of the start tag now open takes a line of its own, and the
+    // element keeps its end tag, on a line of its own, also when empty.
+    void closeOnOwnLine();
 
     // Whole output; sets an error when elements are left open.
     QByteArray finish();
@@ -81,7 +92,9 @@ private:
     bool m_tagOpen = false;
     bool m_rootDone = false;
     qsizetype m_indentNext = -1;
+    bool m_blankNext = false;
     bool m_blankBeforeClose = false;
+    bool m_closeOnOwnLine = false;
     QString m_error;
 };
 
