@@ -259,6 +259,7 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     MSFGfactura->setHorizontalHeaderLabels(columnas);
     for (QTableWidget *g : {MSFGrelacionados, MSFGaddenda, MSFGImpuestos})
         AjustaGridCaptura(g);
+    MSFGaddenda->setRowCount(1);
     AjustaGridCaptura(MSFGfactura, 8);
     for (int c : {5, 8, 9, 10, 13})
         if (c < MSFGfactura->columnCount())
@@ -402,13 +403,18 @@ void frmFacturar::conectar()
     });
     connect(cmdAgregarCampo, &QPushButton::clicked, this, [this] { agregarCampoAddenda(); });
     connect(cmdEliminarCampo, &QPushButton::clicked, this, [this] {
-        // Removing the last row (or none) says that the list is empty.
-        const bool ultima = MSFGaddenda->rowCount() <= 1;
-        const int r = MSFGaddenda->currentRow() >= 0 ? MSFGaddenda->currentRow() : (ultima ? 0 : -1);
-        if (r >= 0 && r < MSFGaddenda->rowCount())
+        // Removing the last row (or the blank one) leaves the blank row and
+        // says that the list is empty.
+        const bool ultima = PartidaAddenda <= 1;
+        if (ultima)
+            MSFGaddenda->insertRow(MSFGaddenda->rowCount());
+        const int r = MSFGaddenda->currentRow() >= 0 ? MSFGaddenda->currentRow() : 0;
+        if (r < MSFGaddenda->rowCount())
             MSFGaddenda->removeRow(r);
         if (ultima)
             ui::messages().info(QStringLiteral("No existen partidas en la Addenda"), QStringLiteral("NUVFAC (validando partidas)"));
+        if (PartidaAddenda > 0)
+            --PartidaAddenda;
     });
     // Each switch enables its picker with the picker's caption.
     connect(chkAddenda, &QCheckBox::toggled, this, [this, titulo = findChild<QLabel *>(QStringLiteral("lblTitulo"))](bool si) {
@@ -940,8 +946,10 @@ void frmFacturar::agregarCampoAddenda()
         }
         marcar(e->objectName(), false);
     }
-    const int r = MSFGaddenda->rowCount();
-    MSFGaddenda->insertRow(r);
+    if (PartidaAddenda > 0)
+        MSFGaddenda->insertRow(MSFGaddenda->rowCount());
+    ++PartidaAddenda;
+    const int r = PartidaAddenda - 1;
     MSFGaddenda->setItem(r, 0, new QTableWidgetItem(shell::LimpiarTextoXML(txtNombreCampo->text())));
     MSFGaddenda->setItem(r, 1, new QTableWidgetItem(shell::LimpiarTextoXML(txtValorCampo->text())));
     txtNombreCampo->clear();
@@ -1266,8 +1274,10 @@ DocumentoCaptura frmFacturar::documento() const
     for (const auto &l : m_partidas.partidas)
         d.partidas << PartidaDeLinea(l);
     d.relacionados = m_relacionados->relacionados().comoSeMuestran();
-    for (int r = 0; r < MSFGaddenda->rowCount(); ++r)
-        d.addenda << CampoAddenda{MSFGaddenda->item(r, 0)->text(), MSFGaddenda->item(r, 1)->text()};
+    for (int r = 0; r < PartidaAddenda && r < MSFGaddenda->rowCount(); ++r) {
+        auto celda = [&](int c) { return MSFGaddenda->item(r, c) ? MSFGaddenda->item(r, c)->text() : QString(); };
+        d.addenda << CampoAddenda{celda(0), celda(1)};
+    }
     d.folioTempImpuestos = m_partidas.FolioTempImpuestos;
     d.folioTempAduanas = m_partidas.FolioTempAduanas;
     d.folioTempAddLiverpool = FolioTempAddLiverpool;
@@ -1567,6 +1577,8 @@ void frmFacturar::ReiniciarCaptura()
     MSFGImpuestos->setRowCount(0);
     m_relacionados->limpiar();
     MSFGaddenda->setRowCount(0);
+    MSFGaddenda->setRowCount(1);
+    PartidaAddenda = 0;
     FolioTempINE = 0;
     FolioTempAddLiverpool = 0;
     BorrarInfoCorvaloCaptura();

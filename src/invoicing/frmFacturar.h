@@ -146,6 +146,8 @@ public:
     // The rows the complement windows staged for this capture, and their keys.
     void BorrarComplementosCaptura();
     qint64 FolioTempAddLiverpool = 0;
+    // The free addenda rows held by MSFGaddenda, which keeps one blank row while there is none.
+    qint16 PartidaAddenda = 0;
     qint64 FolioTempInfoCorvalo = 0;
     // Staged order data of this capture gone, its key back to 0.
     void BorrarInfoCorvaloCaptura();

@@ -342,7 +342,12 @@ TEST(Ventana, PanelesAddendaYExtrasImpresos)
     EXPECT_TRUE(w.txtTitulo->isEnabled());
     EXPECT_TRUE(w.findChild<QLabel *>(QStringLiteral("lblTitulo"))->isEnabled());
 
-    // Free addenda rows: both boxes required, texts cleaned.
+    // Free addenda rows: both boxes required, texts cleaned. The grid keeps
+    // one blank row while it holds none.
+    auto filaEnBlanco = [&] {
+        return w.MSFGaddenda->rowCount() == 1 && (!w.MSFGaddenda->item(0, 0) || w.MSFGaddenda->item(0, 0)->text().isEmpty());
+    };
+    EXPECT_TRUE(filaEnBlanco());
     w.cmdAgregarCampo->click();
     // Named by their captions.
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo Etiqueta es requerido.")));
@@ -359,10 +364,38 @@ TEST(Ventana, PanelesAddendaYExtrasImpresos)
     EXPECT_EQ(w.documento().titulo, QString());
     EXPECT_EQ(w.documento().addenda.size(), 1);
     EXPECT_FALSE(w.panelDesplegado(QStringLiteral("frameAddendas")));
+    EXPECT_EQ(w.MSFGaddenda->rowCount(), 1);
+    w.chkAddenda->setChecked(true);
+    w.txtNombreCampo->setText(QStringLiteral("OC"));
+    w.txtValorCampo->setText(QStringLiteral("77"));
+    w.cmdAgregarCampo->click();
+    ASSERT_EQ(w.MSFGaddenda->rowCount(), 2);
+    w.chkAddenda->setChecked(false);
+    // Deleting one of two rows leaves the other, with no message.
+    mensajes.box.clear();
     w.MSFGaddenda->setCurrentCell(0, 0);
     w.cmdEliminarCampo->click();
-    w.cmdEliminarCampo->click();
-    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas en la Addenda")));
+    ASSERT_EQ(w.documento().addenda.size(), 1);
+    EXPECT_EQ(w.documento().addenda[0].nombre, QStringLiteral("OC"));
+    EXPECT_TRUE(mensajes.box.texts().isEmpty());
+    // The only row, then the blank one: the blank row stays, and each says so.
+    for (int i = 0; i < 2; ++i) {
+        mensajes.box.clear();
+        w.MSFGaddenda->setCurrentCell(0, 0);
+        w.cmdEliminarCampo->click();
+        EXPECT_TRUE(filaEnBlanco()) << i;
+        EXPECT_TRUE(w.documento().addenda.isEmpty()) << i;
+        EXPECT_EQ(mensajes.box.texts(), QStringList{QStringLiteral("No existen partidas en la Addenda")}) << i;
+    }
+    // The next row takes the blank one.
+    w.chkAddenda->setChecked(true);
+    w.txtNombreCampo->setText(QStringLiteral("OC"));
+    w.txtValorCampo->setText(QStringLiteral("78"));
+    w.cmdAgregarCampo->click();
+    EXPECT_EQ(w.MSFGaddenda->rowCount(), 1);
+    ASSERT_EQ(w.documento().addenda.size(), 1);
+    EXPECT_EQ(w.documento().addenda[0].valor, QStringLiteral("78"));
+    w.chkAddenda->setChecked(false);
     EXPECT_FALSE(w.findChild<QLabel *>(QStringLiteral("lblTitulo"))->isEnabled());
 
     // Both pickers take a typed text too; clearing the switch empties it and
