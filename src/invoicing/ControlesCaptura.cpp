@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +56,56 @@ QTableWidget *GridCaptura(QWidget *padre, const char *nombre, const QStringList 
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     AjustaGridCaptura(g, filasVisibles);
     return g;
+}
+
+void PaginaPaneles::coloca(QWidget *w, int left, int top, int width, int height)
+{
+    if (QLayout *l = m_movil->layout())
+        l->removeWidget(w);
+    w->setGeometry(pixeles(left), pixeles(top), pixeles(width), pixeles(height));
+    m_bloques.insert(w->objectName(), w);
+}
+
+void PaginaPaneles::panel(const QString &nombre, QWidget *marco, QWidget *cuerpo, int top, int alto, const QStringList &mueve)
+{
+    // Every panel of a page has the same left and width.
+    coloca(marco, 120, top, 10095, 495);
+    // The title row fits the folded height: the title, then the rule.
+    if (QLayout *l = marco->layout()) {
+        l->setContentsMargins(9, 4, 9, 0);
+        l->setSpacing(2);
+    }
+    cuerpo->hide();
+    m_paneles.insert(nombre, {marco, cuerpo, alto, mueve});
+}
+
+void PaginaPaneles::pon(const QString &nombre, bool desplegado)
+{
+    const auto it = m_paneles.constFind(nombre);
+    if (it == m_paneles.cend() || this->desplegado(nombre) == desplegado)
+        return;
+    const Panel &p = *it;
+    // The shift is fixed per panel, whatever the others hold.
+    const int desplazamiento = pixeles(p.alto) - pixeles(495);
+    p.marco->resize(p.marco->width(), desplegado ? pixeles(p.alto) : pixeles(495));
+    p.cuerpo->setVisible(desplegado);
+    for (const QString &otro : p.mueve)
+        if (QWidget *w = m_bloques.value(otro))
+            w->move(w->x(), w->y() + (desplegado ? desplazamiento : -desplazamiento));
+}
+
+bool PaginaPaneles::desplegado(const QString &nombre) const
+{
+    const auto it = m_paneles.constFind(nombre);
+    return it != m_paneles.cend() && it->marco->height() != pixeles(495);
+}
+
+void PaginaPaneles::ajusta(const QString &ultimo)
+{
+    const QWidget *w = m_bloques.value(ultimo);
+    if (!w)
+        return;
+    m_movil->setMinimumSize(pixeles(10335), w->y() + w->height() + pixeles(495));
 }
 
 void AjustaGridCaptura(QTableWidget *g, int filasVisibles)

@@ -257,8 +257,9 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     const QStringList columnas = lines::EncabezadosPartidas();
     MSFGfactura->setColumnCount(int(columnas.size()));
     MSFGfactura->setHorizontalHeaderLabels(columnas);
+    // The panels' grids take the height their panel leaves them.
     for (QTableWidget *g : {MSFGrelacionados, MSFGaddenda, MSFGImpuestos})
-        AjustaGridCaptura(g);
+        AjustaGridCaptura(g, 2);
     MSFGaddenda->setRowCount(1);
     AjustaGridCaptura(MSFGfactura, 8);
     for (int c : {5, 8, 9, 10, 13})
@@ -269,17 +270,48 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     ui::anchoParaImportes({tdbTipoCambio, tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos,
                            tdbTotal});
 
-    // A panel's button folds and unfolds its body.
-    for (const auto &[nombre, boton, c] :
-         {std::tuple{"frameDatosCliente", forma.cmdVerDatosCliente, forma.frameDatosClienteContenido},
-          std::tuple{"frameDatosGenerales", forma.cmdVerDatosGenerales, forma.frameDatosGeneralesContenido},
-          std::tuple{"frameRelacionados", forma.cmdVerCompRelacionados, forma.frameRelacionadosContenido},
-          std::tuple{"frameAddendas", forma.cmdVerAddenda, forma.frameAddendasContenido},
-          std::tuple{"frameComplementos", forma.cmdVerComplemento, forma.frameComplementosContenido},
-          std::tuple{"frameImpuestos", forma.cmdVerDetalleImpuestos, forma.frameImpuestosContenido}}) {
-        connect(boton, &QPushButton::clicked, c, [c] { c->setVisible(c->isHidden()); });
-        m_paneles.insert(QString::fromLatin1(nombre), c);
+    // The pages hold their blocks and panels where the window was designed
+    // (twips); each panel's button folds and unfolds it.
+    m_encabezado = std::make_unique<PaginaPaneles>(forma.frameMovilEncabezado);
+    m_detalle = std::make_unique<PaginaPaneles>(forma.frameMovilDetalle);
+    if (auto *capa = qobject_cast<QBoxLayout *>(forma.frameMovilEncabezado->layout()))
+        capa->addStretch(1);
+    m_detalle->coloca(forma.framePartidas, 0, 120, 10335, 2415);
+    m_detalle->coloca(forma.frameTotales, 120, 3480, 10095, 2775);
+    const struct {
+        const char *nombre;
+        PaginaPaneles *pagina;
+        QPushButton *boton;
+        QWidget *marco, *cuerpo;
+        int top, alto;
+        QStringList mueve;
+    } paneles[] = {
+        {"frameDatosCliente", m_encabezado.get(), forma.cmdVerDatosCliente, forma.frameDatosCliente,
+         forma.frameDatosClienteContenido, 3120, 2895, {"frameRelacionados", "frameAddendas", "frameComplementos"}},
+        {"frameRelacionados", m_encabezado.get(), forma.cmdVerCompRelacionados, forma.frameRelacionados,
+         forma.frameRelacionadosContenido, 3790, 4335, {"frameAddendas", "frameComplementos"}},
+        {"frameAddendas", m_encabezado.get(), forma.cmdVerAddenda, forma.frameAddendas, forma.frameAddendasContenido, 4560,
+         3735, {"frameComplementos"}},
+        {"frameComplementos", m_encabezado.get(), forma.cmdVerComplemento, forma.frameComplementos,
+         forma.frameComplementosContenido, 5280, 1215, {}},
+        {"frameImpuestos", m_detalle.get(), forma.cmdVerDetalleImpuestos, forma.frameImpuestos,
+         forma.frameImpuestosContenido, 2760, 2415, {"frameTotales"}},
+    };
+    for (const auto &p : paneles) {
+        const QString nombre = QString::fromLatin1(p.nombre);
+        p.boton->setFixedSize(PaginaPaneles::pixeles(255), PaginaPaneles::pixeles(255));
+        p.pagina->panel(nombre, p.marco, p.cuerpo, p.top, p.alto, p.mueve);
+        connect(p.boton, &QPushButton::clicked, this, [this, nombre, pagina = p.pagina] { ponPanel(nombre, !pagina->desplegado(nombre)); });
+        m_paneles.insert(nombre, p.cuerpo);
+        m_paginaDe.insert(nombre, p.pagina);
     }
+    m_encabezado->ajusta(QStringLiteral("frameComplementos"));
+    m_detalle->ajusta(QStringLiteral("frameTotales"));
+    // Fields other Parts read and write, outside the window's visible area.
+    forma.frameDatosGenerales->hide();
+    forma.frameMovilEncabezado->layout()->removeWidget(forma.frameDatosGenerales);
+    for (QCheckBox *c : {chkPagare, chkGarantia, chkServicio, chkPromocion, chkCupon})
+        c->hide();
     for (auto [chk, nombre] : {std::pair{chkPagare, "chkPagare"}, std::pair{chkServicio, "chkServicio"},
                                std::pair{chkGarantia, "chkGarantia"}, std::pair{chkPromocion, "chkPromocion"},
                                std::pair{chkCupon, "chkCupon"}})
@@ -297,7 +329,7 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
                                std::pair{chkComplemento, "frameComplementos"}})
         connect(chk, &QCheckBox::toggled, this,
                 [this, n = QString::fromLatin1(nombre)](bool si) {
-                    m_paneles.value(n)->setVisible(si);
+                    ponPanel(n, si);
                     if (!si)
                         ayuda::MostrarAyuda(ClaveAyuda(n));
                 });
@@ -632,6 +664,15 @@ void frmFacturar::CargarSucursalesClientes()
     m_cargando = false;
     cmbsucursal_Click();
     cargarExtras();
+}
+
+void frmFacturar::ponPanel(const QString &frame, bool desplegado)
+{
+    PaginaPaneles *p = m_paginaDe.value(frame);
+    if (!p)
+        return;
+    p->pon(frame, desplegado);
+    p->ajusta(p == m_detalle.get() ? QStringLiteral("frameTotales") : QStringLiteral("frameComplementos"));
 }
 
 bool frmFacturar::panelDesplegado(const QString &frame) const
