@@ -261,7 +261,7 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     for (QTableWidget *g : {MSFGrelacionados, MSFGaddenda, MSFGImpuestos})
         AjustaGridCaptura(g, 2);
     MSFGaddenda->setRowCount(1);
-    AjustaGridCaptura(MSFGfactura, 8);
+    AjustaGridCaptura(MSFGfactura, 2);
     for (int c : {5, 8, 9, 10, 13})
         if (c < MSFGfactura->columnCount())
             MSFGfactura->setColumnHidden(c, true);

@@ -116,6 +116,17 @@ protected:
     }
 
     db::Db &db() { return m_emp.db(); }
+    // The windows' own connection on the company's database, until the guard goes.
+    [[nodiscard]] auto conexionDelSistema()
+    {
+        auto conexion = m_t->openAnother();
+        if (conexion && conexion->use(db().currentDatabase()))
+            shell::sistema().ConexionBD = std::move(conexion);
+        struct Suelta {
+            ~Suelta() { shell::sistema().ConexionBD.reset(); }
+        };
+        return std::make_unique<Suelta>();
+    }
     stamping::ContextoPac ctx() const { return m_emp.contexto(); }
     QVariant dato(const QString &c) { return m_emp.dato(m_doc, c); }
     int cancelada()
@@ -947,12 +958,8 @@ TEST_F(Cancelacion, BuscadorConsultaLoEnProcesoAlAbrir)
 // and marks nothing cancelled while the doubt stays.
 TEST_F(Cancelacion, BuscadorNoCancelaInternamenteLoQueElPacPudoTimbrar)
 {
-    auto conexion = m_t->openAnother();
-    ASSERT_TRUE(conexion && conexion->use(db().currentDatabase()));
-    shell::sistema().ConexionBD = std::move(conexion);
-    struct Suelta {
-        ~Suelta() { shell::sistema().ConexionBD.reset(); }
-    } suelta;
+    const auto suelta = conexionDelSistema();
+    ASSERT_TRUE(shell::sistema().ConexionBD);
     QString error;
     // Stamped by the PAC, whose answer was lost; and one it never stamped.
     const auto timbrada = m_emp.factura(&error);

@@ -1206,6 +1206,9 @@ TEST(Ventana, PanelesEnSuLugarSinAplastarControles)
         for (const auto &p : paneles)
             for (const ui::ControlEstrecho &c : ui::controlesEstrechos(marco(p.panel)))
                 r << ui::describe(c);
+        for (const char *bloque : {"framePartidas", "frameTotales"})
+            for (const ui::ControlEstrecho &c : ui::controlesEstrechos(marco(bloque)))
+                r << ui::describe(c);
         return r.join(u'\n').toStdString();
     };
     const auto plegados = [&] {
