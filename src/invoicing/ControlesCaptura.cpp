@@ -5,6 +5,7 @@
 #include "shell/forms/Campos.h"
 #include "shell/forms/ListaAlEscribir.h"
 
+#include <QCheckBox>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QEvent>
@@ -70,11 +71,28 @@ void PaginaPaneles::panel(const QString &nombre, QWidget *marco, QWidget *cuerpo
 {
     // Every panel of a page has the same left and width.
     coloca(marco, 120, top, 10095, 495);
-    // The title row fits the folded height: the title, then the rule.
+    // Its title row as designed: the title (a check box at 120, a label at
+    // 360), "(opcional)", the "v" button and the rule; the body below it.
+    QList<QWidget *> fila;
     if (QLayout *l = marco->layout()) {
-        l->setContentsMargins(9, 4, 9, 0);
-        l->setSpacing(2);
+        if (QLayout *titulo = l->itemAt(0) ? l->itemAt(0)->layout() : nullptr)
+            for (int i = 0; i < titulo->count(); ++i)
+                if (QWidget *w = titulo->itemAt(i)->widget())
+                    fila << w;
+        delete l;
     }
+    for (QWidget *w : std::as_const(fila)) {
+        const QSize t = w->sizeHint();
+        if (qobject_cast<QPushButton *>(w))
+            w->setGeometry(pixeles(9720), pixeles(120), pixeles(255), pixeles(255));
+        else if (auto *e = qobject_cast<QLabel *>(w); e && e->text() == QLatin1String("(opcional)"))
+            w->setGeometry(pixeles(8760), pixeles(120), t.width(), t.height());
+        else
+            w->setGeometry(qobject_cast<QCheckBox *>(w) ? pixeles(120) : pixeles(360), pixeles(120), t.width(), t.height());
+    }
+    for (QFrame *regla : marco->findChildren<QFrame *>(Qt::FindDirectChildrenOnly))
+        if (regla->frameShape() == QFrame::HLine)
+            regla->setGeometry(pixeles(240), pixeles(480), pixeles(9840) - pixeles(240), 1);
     cuerpo->hide();
     m_paneles.insert(nombre, {marco, cuerpo, alto, mueve});
 }
@@ -88,6 +106,7 @@ void PaginaPaneles::pon(const QString &nombre, bool desplegado)
     // The shift is fixed per panel, whatever the others hold.
     const int desplazamiento = pixeles(p.alto) - pixeles(495);
     p.marco->resize(p.marco->width(), desplegado ? pixeles(p.alto) : pixeles(495));
+    p.cuerpo->setGeometry(0, pixeles(495), p.marco->width(), pixeles(p.alto) - pixeles(495));
     p.cuerpo->setVisible(desplegado);
     for (const QString &otro : p.mueve)
         if (QWidget *w = m_bloques.value(otro))

@@ -1212,8 +1212,12 @@ TEST(Ventana, PanelesEnSuLugarSinAplastarControles)
         return r.join(u'\n').toStdString();
     };
     const auto plegados = [&] {
-        for (const auto &p : paneles)
+        for (const auto &p : paneles) {
             EXPECT_EQ(marco(p.panel)->geometry(), QRect(px(120), px(p.top), px(10095), px(495))) << p.panel;
+            EXPECT_EQ(w.findChild<QPushButton *>(QString::fromLatin1(p.boton))->geometry(),
+                      QRect(px(9720), px(120), px(255), px(255)))
+                << p.boton;
+        }
         EXPECT_EQ(marco("frameTotales")->geometry(), QRect(px(120), px(3480), px(10095), px(2775)));
         EXPECT_EQ(marco("frameMovilEncabezado")->minimumHeight(), px(5280) + px(495) + px(495));
     };
