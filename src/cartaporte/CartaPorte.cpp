@@ -476,19 +476,20 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     if (peligro == u"1" || peligro == u"0,1")
         requerido(m, QStringLiteral("MaterialPeligroso"), material, donde);
     // A key that may be dangerous ("0,1") carries its hazard data as stored;
-    // a line declared dangerous must have its hazard key, its packaging
-    // goes only when stored.
+    // a line declared dangerous must have them.
     const bool peligroso = (peligro == u"1" && material == kSi) || peligro == u"0,1";
     m_hayPeligrosos = m_hayPeligrosos || clavePeligrosa(bienes);
     m_declaraPeligroso = m_declaraPeligroso || (peligroso && material == kSi);
     if (peligroso) {
         const QString clave = texto(f, "CveMaterialPeligroso").trimmed();
-        if (material == kSi)
+        if (material == kSi) {
             requerido(m, QStringLiteral("CveMaterialPeligroso"), clave, donde);
-        else
+            requerido(m, QStringLiteral("Embalaje"), texto(f, "Embalaje").trimmed(), donde);
+        } else {
             m.opcional(QStringLiteral("CveMaterialPeligroso"), clave);
-        if (!clave.isEmpty())
-            m.opcional(QStringLiteral("Embalaje"), texto(f, "Embalaje").trimmed());
+            if (!clave.isEmpty())
+                m.opcional(QStringLiteral("Embalaje"), texto(f, "Embalaje").trimmed());
+        }
         if (!clave.isEmpty())
             m.opcional(QStringLiteral("DescripEmbalaje"),
                        comoEsta(texto(f, "DescripEmbalaje"), QStringLiteral("DescripEmbalaje"), "[^|]{1,100}", donde, 100));

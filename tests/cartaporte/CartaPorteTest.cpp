@@ -584,17 +584,8 @@ TEST(CartaPorte, ValoresComoSeGuardaron)
                       {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")}});
         } else {
             ASSERT_NO_FATAL_FAILURE(f.autotransporte());
-            ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET PRIMASEGURO = 150, "
-                                                   "ASEGURAMEDAMBIENTE = 'AMBIENTAL SA', POLIZAMEDAMBIENTE = 'PMA-001' WHERE FOLIO = ?"),
+            ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET PRIMASEGURO = 150 WHERE FOLIO = ?"),
                                     {f.k.folio}));
-            // A dangerous line with its hazard key and no packaging stored.
-            ASSERT_TRUE(f.db().exec(QStringLiteral("DELETE FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '31181701'")));
-            ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) "
-                                                   "VALUES ('31181701', 'Tornillos', '1')")));
-            ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET MATERIALPELIGROSO = 'Sí', "
-                                                   "CVEMATERIALPELIGROSO = '1266', EMBALAJE = '' WHERE FOLIO = ?"),
-                                    {f.k.folio}))
-                << f.db().lastError().toStdString();
         }
         ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET VALORMERCANCIA = 150, MONEDA = 'MXN' WHERE FOLIO = ?"),
                                 {f.k.folio}));
@@ -613,8 +604,6 @@ TEST(CartaPorte, ValoresComoSeGuardaron)
         EXPECT_FALSE(xml.contains(QStringLiteral("PesoNetoTotal="))) << xml.toStdString();
         if (!aereo) {
             EXPECT_TRUE(xml.contains(QStringLiteral("PrimaSeguro=\"150\""))) << xml.toStdString();
-            EXPECT_TRUE(xml.contains(QStringLiteral("MaterialPeligroso=\"Sí\" CveMaterialPeligroso=\"1266\""))) << xml.toStdString();
-            EXPECT_FALSE(xml.contains(QStringLiteral("Embalaje")));
         }
     }
 }
