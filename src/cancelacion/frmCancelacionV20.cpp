@@ -187,7 +187,7 @@ void frmCancelacionV20::GridDocumentos_DblClick(int fila)
     const QString serie = celda(1);
     const qint32 folio = celda(2).toInt();
     const QString estado = celda(5);
-    const QString uuid = celda(8);
+    QString uuid = celda(8);
     const QString cual = QStringLiteral("Serie ") + serie + QStringLiteral(" y Folio ") + celda(2) + QStringLiteral(" de ") +
                          tipo->item + QStringLiteral(" ?");
     const stamping::ContextoPac ctx = contexto();
@@ -198,6 +198,23 @@ void frmCancelacionV20::GridDocumentos_DblClick(int fila)
         ConsultaEstatusCFDI(ctx, serie, folio, ModoConsulta::Pasiva, ConfiguracionSat::deInstalacion(), tipo->tabla);
         cmdbuscar_Click();
         return;
+    }
+    if (uuid.isEmpty() && estado != QLatin1String("Cancelada") && ctx.db &&
+        !stamping::PacQuizaTimbro(*ctx.db, serie, folio).isEmpty()) {
+        // A PAC may hold a live CFDI of it: marking it cancelled here would
+        // hide that stamp, so that PAC is asked for it first.
+        const bool retencion = tipo->tabla == QLatin1String("RETENCIONES");
+        const stamping::ResultadoTimbrado r = retencion ? stamping::RecuperarRetencionesMultiPac(ctx, serie, folio)
+                                                        : stamping::RecuperarMultiPac(ctx, serie, folio);
+        if (r.timbrado()) {
+            // Stamped after all: it is cancelled with its motive.
+            cmdbuscar_Click();
+            uuid = r.uuid;
+        } else if (!stamping::PacQuizaTimbro(*ctx.db, serie, folio).isEmpty()) {
+            ui::messages().warning(r.mensaje);
+            cmdbuscar_Click();
+            return;
+        }
     }
     if (uuid.isEmpty() && estado != QLatin1String("Cancelada") &&
         ui::messages().question(QStringLiteral("El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "

@@ -1157,10 +1157,9 @@ void frmComplementoCartaPorte::abreLista(const AbridoresCartaPorte::Abridor &abr
         CmbTrasporteInternacional->setFocus();
         return;
     }
-    if (!abridor) {
-        ui::messages().info(QStringLiteral("Esta sección todavía no está disponible"));
+    // The dialogs are installed at start; without one nothing opens.
+    if (!abridor)
         return;
-    }
     leerEncabezado();
     // A dialog that saved changed its list only: what is typed on the
     // pages stays.

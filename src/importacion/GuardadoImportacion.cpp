@@ -93,8 +93,8 @@ struct Guardador {
         d.tipoDeComprobante = claves(f.tipoDeComprobante, kCatTipoDeComprobante);
         d.usoCFDI = claves(f.usoCFDI, kCatUsoCFDI);
         d.regimenFiscalReceptor = claves(f.regimenFiscalReceptor, kCatRegimenFiscal);
-        d.exportacion = f.exportacion.trimmed();
-        d.residenciaFiscal = claves(f.residenciaFiscal, kCatPais);
+        d.exportacion = f.exportacion;
+        d.residenciaFiscal = f.residenciaFiscal;
         d.pais = claves(f.pais, kCatPais);
         d.nombre = CONVERTIRMAY(f.nombre);
         d.rfc = CONVERTIRMAY(f.rfc);
@@ -177,7 +177,7 @@ struct Guardador {
                 lines::LineaDocumento l;
                 l.articulo = shell::LimpiarTextoXML(CONVERTIRMAY(f.articulo));
                 l.descripcion = shell::LimpiarTextoXML(CONVERTIRMAY(f.descripcion));
-                l.unidad = f.unidad;
+                l.unidad = shell::LimpiarTextoXML(f.unidad);
                 l.cantidad = f.cantidad;
                 l.precio = f.precio;
                 l.descuento = f.descuentoArt;
@@ -192,18 +192,16 @@ struct Guardador {
             }
             clavePartida = f.partida;
             // A customs row for each sheet row whose full number the checks
-            // accepted or composed; its parts are kept as given.
-            const QString pedimento = f.noPedimentoConcatenado.trimmed();
-            if (pedimento.size() == 21) {
+            // accepted or composed; its parts are kept as given, the office
+            // as the sheet names it.
+            if (f.noPedimentoConcatenado.trimmed().size() == 21) {
                 lines::AduanaLinea a;
                 a.articulo = lineas.last().articulo;
-                a.fecha = FechaPedimento(f.fechaPedimento);
-                a.aduana = revision.descripcionAduana(f.aduana);
-                if (a.aduana.isEmpty())
-                    a.aduana = revision.descripcionAduana(pedimento.mid(4, 2));
+                a.fecha = FechaPedimento(shell::LimpiarTextoXML(f.fechaPedimento));
+                a.aduana = shell::LimpiarTextoXML(CONVERTIRMAY(f.aduana));
                 a.patente = f.patente;
                 a.numPedimento = shell::LimpiarTextoXML(f.noPedimento);
-                a.numeroCompleto = pedimento;
+                a.numeroCompleto = f.noPedimentoConcatenado;
                 lineas.last().aduanas << a;
             }
         }
@@ -416,9 +414,13 @@ struct Guardador {
         QString error;
         if (!CalculaTotalesImpuestos(db, d, e.usuario, decimales, &error))
             return noGuardado({error});
-        // The amount in words the sheet gives is stored as it stands.
+        // The amount in words the sheet gives is stored as it stands; the
+        // run words only pesos, dollars and euros.
         if (!lote.filas[doc.desde].importeLetra.isEmpty())
             d.importeLetra = lote.filas[doc.desde].importeLetra;
+        else if (const QString m = d.moneda.trimmed().toUpper();
+                 m != QLatin1String("MXN") && m != QLatin1String("USD") && m != QLatin1String("EUR"))
+            d.importeLetra.clear();
 
         // The capture's own checks; a question is a refusal here.
         QString pregunta;

@@ -5,6 +5,7 @@
 #include "shell/forms/Campos.h"
 #include "shell/forms/ListaAlEscribir.h"
 
+#include <QCheckBox>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +57,74 @@ QTableWidget *GridCaptura(QWidget *padre, const char *nombre, const QStringList 
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     AjustaGridCaptura(g, filasVisibles);
     return g;
+}
+
+void PaginaPaneles::coloca(QWidget *w, int left, int top, int width, int height)
+{
+    if (QLayout *l = m_movil->layout())
+        l->removeWidget(w);
+    w->setGeometry(pixeles(left), pixeles(top), pixeles(width), pixeles(height));
+    m_bloques.insert(w->objectName(), w);
+}
+
+void PaginaPaneles::panel(const QString &nombre, QWidget *marco, QWidget *cuerpo, int top, int alto, const QStringList &mueve)
+{
+    // Every panel of a page has the same left and width.
+    coloca(marco, 120, top, 10095, 495);
+    // Its title row as designed: the title (a check box at 120, a label at
+    // 360), "(opcional)", the "v" button and the rule; the body below it.
+    QList<QWidget *> fila;
+    if (QLayout *l = marco->layout()) {
+        if (QLayout *titulo = l->itemAt(0) ? l->itemAt(0)->layout() : nullptr)
+            for (int i = 0; i < titulo->count(); ++i)
+                if (QWidget *w = titulo->itemAt(i)->widget())
+                    fila << w;
+        delete l;
+    }
+    for (QWidget *w : std::as_const(fila)) {
+        const QSize t = w->sizeHint();
+        if (qobject_cast<QPushButton *>(w))
+            w->setGeometry(pixeles(9720), pixeles(120), pixeles(255), pixeles(255));
+        else if (auto *e = qobject_cast<QLabel *>(w); e && e->text() == QLatin1String("(opcional)"))
+            w->setGeometry(pixeles(8760), pixeles(120), t.width(), t.height());
+        else
+            w->setGeometry(qobject_cast<QCheckBox *>(w) ? pixeles(120) : pixeles(360), pixeles(120), t.width(), t.height());
+    }
+    for (QFrame *regla : marco->findChildren<QFrame *>(Qt::FindDirectChildrenOnly))
+        if (regla->frameShape() == QFrame::HLine)
+            regla->setGeometry(pixeles(240), pixeles(480), pixeles(9840) - pixeles(240), 1);
+    cuerpo->hide();
+    m_paneles.insert(nombre, {marco, cuerpo, alto, mueve});
+}
+
+void PaginaPaneles::pon(const QString &nombre, bool desplegado)
+{
+    const auto it = m_paneles.constFind(nombre);
+    if (it == m_paneles.cend() || this->desplegado(nombre) == desplegado)
+        return;
+    const Panel &p = *it;
+    // The shift is fixed per panel, whatever the others hold.
+    const int desplazamiento = pixeles(p.alto) - pixeles(495);
+    p.marco->resize(p.marco->width(), desplegado ? pixeles(p.alto) : pixeles(495));
+    p.cuerpo->setGeometry(0, pixeles(495), p.marco->width(), pixeles(p.alto) - pixeles(495));
+    p.cuerpo->setVisible(desplegado);
+    for (const QString &otro : p.mueve)
+        if (QWidget *w = m_bloques.value(otro))
+            w->move(w->x(), w->y() + (desplegado ? desplazamiento : -desplazamiento));
+}
+
+bool PaginaPaneles::desplegado(const QString &nombre) const
+{
+    const auto it = m_paneles.constFind(nombre);
+    return it != m_paneles.cend() && it->marco->height() != pixeles(495);
+}
+
+void PaginaPaneles::ajusta(const QString &ultimo)
+{
+    const QWidget *w = m_bloques.value(ultimo);
+    if (!w)
+        return;
+    m_movil->setMinimumSize(pixeles(10335), w->y() + w->height() + pixeles(495));
 }
 
 void AjustaGridCaptura(QTableWidget *g, int filasVisibles)

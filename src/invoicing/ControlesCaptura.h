@@ -1,4 +1,6 @@
 #pragma once
+#include <QHash>
+#include <QStringList>
 // What the invoice and the payment receipt capture windows build alike: their
 // boxes and grids, the folding panels and the receiver's boxes (the customer
 // lists, completion while typing, the address by postal code, the generic
@@ -38,6 +40,35 @@ QTableWidget *GridCaptura(QWidget *padre, const char *nombre, const QStringList 
 // The same height and columns for a grid of a Designer form, which holds
 // its headings and its read-only, whole-row choice.
 void AjustaGridCaptura(QTableWidget *g, int filasVisibles = 4);
+
+// A scrolled page of the capture window whose blocks and folding panels sit
+// where the window was designed, in twips (15 to a pixel). A folded panel is
+// its title row alone (495 twips); unfolding one moves the panels listed for
+// it down by its unfolded height less 495, and folding moves them back.
+class PaginaPaneles {
+public:
+    explicit PaginaPaneles(QWidget *movil) : m_movil(movil) {}
+    static int pixeles(int twips) { return (twips + 7) / 15; }
+    // A block taken out of the page's layout and placed at its design geometry.
+    void coloca(QWidget *w, int left, int top, int width, int height);
+    // A panel, folded, at its design place: its frame, the body its title row
+    // folds and unfolds, its unfolded height and the panels it moves.
+    void panel(const QString &nombre, QWidget *marco, QWidget *cuerpo, int top, int alto, const QStringList &mueve);
+    void pon(const QString &nombre, bool desplegado);
+    bool desplegado(const QString &nombre) const;
+    // The page ends 495 twips below the bottom of `ultimo`.
+    void ajusta(const QString &ultimo);
+
+private:
+    struct Panel {
+        QWidget *marco, *cuerpo;
+        int alto;
+        QStringList mueve;
+    };
+    QWidget *m_movil;
+    QHash<QString, Panel> m_paneles;
+    QHash<QString, QWidget *> m_bloques;
+};
 
 // Fills a box from a catalogue reader (db, list, filter). `sinEleccion`
 // leaves it with no entry chosen and no text; otherwise the reader's choice stays.

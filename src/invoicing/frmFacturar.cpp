@@ -257,9 +257,11 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     const QStringList columnas = lines::EncabezadosPartidas();
     MSFGfactura->setColumnCount(int(columnas.size()));
     MSFGfactura->setHorizontalHeaderLabels(columnas);
+    // The panels' grids take the height their panel leaves them.
     for (QTableWidget *g : {MSFGrelacionados, MSFGaddenda, MSFGImpuestos})
-        AjustaGridCaptura(g);
-    AjustaGridCaptura(MSFGfactura, 8);
+        AjustaGridCaptura(g, 2);
+    MSFGaddenda->setRowCount(1);
+    AjustaGridCaptura(MSFGfactura, 2);
     for (int c : {5, 8, 9, 10, 13})
         if (c < MSFGfactura->columnCount())
             MSFGfactura->setColumnHidden(c, true);
@@ -268,17 +270,48 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     ui::anchoParaImportes({tdbTipoCambio, tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos,
                            tdbTotal});
 
-    // A panel's button folds and unfolds its body.
-    for (const auto &[nombre, boton, c] :
-         {std::tuple{"frameDatosCliente", forma.cmdVerDatosCliente, forma.frameDatosClienteContenido},
-          std::tuple{"frameDatosGenerales", forma.cmdVerDatosGenerales, forma.frameDatosGeneralesContenido},
-          std::tuple{"frameRelacionados", forma.cmdVerCompRelacionados, forma.frameRelacionadosContenido},
-          std::tuple{"frameAddendas", forma.cmdVerAddenda, forma.frameAddendasContenido},
-          std::tuple{"frameComplementos", forma.cmdVerComplemento, forma.frameComplementosContenido},
-          std::tuple{"frameImpuestos", forma.cmdVerDetalleImpuestos, forma.frameImpuestosContenido}}) {
-        connect(boton, &QPushButton::clicked, c, [c] { c->setVisible(c->isHidden()); });
-        m_paneles.insert(QString::fromLatin1(nombre), c);
+    // The pages hold their blocks and panels where the window was designed
+    // (twips); each panel's button folds and unfolds it.
+    m_encabezado = std::make_unique<PaginaPaneles>(forma.frameMovilEncabezado);
+    m_detalle = std::make_unique<PaginaPaneles>(forma.frameMovilDetalle);
+    if (auto *capa = qobject_cast<QBoxLayout *>(forma.frameMovilEncabezado->layout()))
+        capa->addStretch(1);
+    m_detalle->coloca(forma.framePartidas, 0, 120, 10335, 2415);
+    m_detalle->coloca(forma.frameTotales, 120, 3480, 10095, 2775);
+    const struct {
+        const char *nombre;
+        PaginaPaneles *pagina;
+        QPushButton *boton;
+        QWidget *marco, *cuerpo;
+        int top, alto;
+        QStringList mueve;
+    } paneles[] = {
+        {"frameDatosCliente", m_encabezado.get(), forma.cmdVerDatosCliente, forma.frameDatosCliente,
+         forma.frameDatosClienteContenido, 3120, 2895, {"frameRelacionados", "frameAddendas", "frameComplementos"}},
+        {"frameRelacionados", m_encabezado.get(), forma.cmdVerCompRelacionados, forma.frameRelacionados,
+         forma.frameRelacionadosContenido, 3790, 4335, {"frameAddendas", "frameComplementos"}},
+        {"frameAddendas", m_encabezado.get(), forma.cmdVerAddenda, forma.frameAddendas, forma.frameAddendasContenido, 4560,
+         3735, {"frameComplementos"}},
+        {"frameComplementos", m_encabezado.get(), forma.cmdVerComplemento, forma.frameComplementos,
+         forma.frameComplementosContenido, 5280, 1215, {}},
+        {"frameImpuestos", m_detalle.get(), forma.cmdVerDetalleImpuestos, forma.frameImpuestos,
+         forma.frameImpuestosContenido, 2760, 2415, {"frameTotales"}},
+    };
+    for (const auto &p : paneles) {
+        const QString nombre = QString::fromLatin1(p.nombre);
+        p.boton->setFixedSize(PaginaPaneles::pixeles(255), PaginaPaneles::pixeles(255));
+        p.pagina->panel(nombre, p.marco, p.cuerpo, p.top, p.alto, p.mueve);
+        connect(p.boton, &QPushButton::clicked, this, [this, nombre, pagina = p.pagina] { ponPanel(nombre, !pagina->desplegado(nombre)); });
+        m_paneles.insert(nombre, p.cuerpo);
+        m_paginaDe.insert(nombre, p.pagina);
     }
+    m_encabezado->ajusta(QStringLiteral("frameComplementos"));
+    m_detalle->ajusta(QStringLiteral("frameTotales"));
+    // Fields other Parts read and write, outside the window's visible area.
+    forma.frameDatosGenerales->hide();
+    forma.frameMovilEncabezado->layout()->removeWidget(forma.frameDatosGenerales);
+    for (QCheckBox *c : {chkPagare, chkGarantia, chkServicio, chkPromocion, chkCupon})
+        c->hide();
     for (auto [chk, nombre] : {std::pair{chkPagare, "chkPagare"}, std::pair{chkServicio, "chkServicio"},
                                std::pair{chkGarantia, "chkGarantia"}, std::pair{chkPromocion, "chkPromocion"},
                                std::pair{chkCupon, "chkCupon"}})
@@ -296,7 +329,7 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
                                std::pair{chkComplemento, "frameComplementos"}})
         connect(chk, &QCheckBox::toggled, this,
                 [this, n = QString::fromLatin1(nombre)](bool si) {
-                    m_paneles.value(n)->setVisible(si);
+                    ponPanel(n, si);
                     if (!si)
                         ayuda::MostrarAyuda(ClaveAyuda(n));
                 });
@@ -402,13 +435,18 @@ void frmFacturar::conectar()
     });
     connect(cmdAgregarCampo, &QPushButton::clicked, this, [this] { agregarCampoAddenda(); });
     connect(cmdEliminarCampo, &QPushButton::clicked, this, [this] {
-        // Removing the last row (or none) says that the list is empty.
-        const bool ultima = MSFGaddenda->rowCount() <= 1;
-        const int r = MSFGaddenda->currentRow() >= 0 ? MSFGaddenda->currentRow() : (ultima ? 0 : -1);
-        if (r >= 0 && r < MSFGaddenda->rowCount())
+        // Removing the last row (or the blank one) leaves the blank row and
+        // says that the list is empty.
+        const bool ultima = PartidaAddenda <= 1;
+        if (ultima)
+            MSFGaddenda->insertRow(MSFGaddenda->rowCount());
+        const int r = MSFGaddenda->currentRow() >= 0 ? MSFGaddenda->currentRow() : 0;
+        if (r < MSFGaddenda->rowCount())
             MSFGaddenda->removeRow(r);
         if (ultima)
             ui::messages().info(QStringLiteral("No existen partidas en la Addenda"), QStringLiteral("NUVFAC (validando partidas)"));
+        if (PartidaAddenda > 0)
+            --PartidaAddenda;
     });
     // Each switch enables its picker with the picker's caption.
     connect(chkAddenda, &QCheckBox::toggled, this, [this, titulo = findChild<QLabel *>(QStringLiteral("lblTitulo"))](bool si) {
@@ -626,6 +664,15 @@ void frmFacturar::CargarSucursalesClientes()
     m_cargando = false;
     cmbsucursal_Click();
     cargarExtras();
+}
+
+void frmFacturar::ponPanel(const QString &frame, bool desplegado)
+{
+    PaginaPaneles *p = m_paginaDe.value(frame);
+    if (!p)
+        return;
+    p->pon(frame, desplegado);
+    p->ajusta(p == m_detalle.get() ? QStringLiteral("frameTotales") : QStringLiteral("frameComplementos"));
 }
 
 bool frmFacturar::panelDesplegado(const QString &frame) const
@@ -940,8 +987,10 @@ void frmFacturar::agregarCampoAddenda()
         }
         marcar(e->objectName(), false);
     }
-    const int r = MSFGaddenda->rowCount();
-    MSFGaddenda->insertRow(r);
+    if (PartidaAddenda > 0)
+        MSFGaddenda->insertRow(MSFGaddenda->rowCount());
+    ++PartidaAddenda;
+    const int r = PartidaAddenda - 1;
     MSFGaddenda->setItem(r, 0, new QTableWidgetItem(shell::LimpiarTextoXML(txtNombreCampo->text())));
     MSFGaddenda->setItem(r, 1, new QTableWidgetItem(shell::LimpiarTextoXML(txtValorCampo->text())));
     txtNombreCampo->clear();
@@ -1266,8 +1315,10 @@ DocumentoCaptura frmFacturar::documento() const
     for (const auto &l : m_partidas.partidas)
         d.partidas << PartidaDeLinea(l);
     d.relacionados = m_relacionados->relacionados().comoSeMuestran();
-    for (int r = 0; r < MSFGaddenda->rowCount(); ++r)
-        d.addenda << CampoAddenda{MSFGaddenda->item(r, 0)->text(), MSFGaddenda->item(r, 1)->text()};
+    for (int r = 0; r < PartidaAddenda && r < MSFGaddenda->rowCount(); ++r) {
+        auto celda = [&](int c) { return MSFGaddenda->item(r, c) ? MSFGaddenda->item(r, c)->text() : QString(); };
+        d.addenda << CampoAddenda{celda(0), celda(1)};
+    }
     d.folioTempImpuestos = m_partidas.FolioTempImpuestos;
     d.folioTempAduanas = m_partidas.FolioTempAduanas;
     d.folioTempAddLiverpool = FolioTempAddLiverpool;
@@ -1567,6 +1618,8 @@ void frmFacturar::ReiniciarCaptura()
     MSFGImpuestos->setRowCount(0);
     m_relacionados->limpiar();
     MSFGaddenda->setRowCount(0);
+    MSFGaddenda->setRowCount(1);
+    PartidaAddenda = 0;
     FolioTempINE = 0;
     FolioTempAddLiverpool = 0;
     BorrarInfoCorvaloCaptura();

@@ -4,6 +4,7 @@
 // lines model; the checks, the totals and the save live in Validacion,
 // Totales and Guardado.
 
+#include "invoicing/ControlesCaptura.h"
 #include "invoicing/Documento.h"
 #include "invoicing/Validacion.h"
 #include "lines/EntradaPartida.h"
@@ -146,6 +147,8 @@ public:
     // The rows the complement windows staged for this capture, and their keys.
     void BorrarComplementosCaptura();
     qint64 FolioTempAddLiverpool = 0;
+    // The free addenda rows held by MSFGaddenda, which keeps one blank row while there is none.
+    qint16 PartidaAddenda = 0;
     qint64 FolioTempInfoCorvalo = 0;
     // Staged order data of this capture gone, its key back to 0.
     void BorrarInfoCorvaloCaptura();
@@ -252,6 +255,9 @@ private:
     };
     QHash<QString, Extra> m_extras; // by check box name
     QHash<QString, QWidget *> m_paneles; // contents of the folding panels, by frame name
+    std::unique_ptr<PaginaPaneles> m_encabezado, m_detalle; // the two scrolled pages
+    QHash<QString, PaginaPaneles *> m_paginaDe;             // the page of each folding panel
+    void ponPanel(const QString &frame, bool desplegado);
     struct ControlAyuda {
         QString control; // name in the help key (a panel's for its title label)
         bool foco, raton, panel; // on focus, on mouse move, on a click while folded

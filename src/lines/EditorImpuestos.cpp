@@ -300,7 +300,9 @@ bool EditorImpuestos::revisa()
         db::Query q = m_db.query(QStringLiteral("SELECT C_TIPOFACTOR FROM CAT_TIPOFACTOR"));
         while (q.next()) {
             const QString f = q.text(QStringLiteral("C_TIPOFACTOR")).trimmed();
-            if (norma(f) == norma(tipoFactor.texto) && !(tipo == kRetencion && norma(f) == QLatin1String("EXENTO")))
+            // Kept as typed, the factor must be the SAT's own word.
+            const bool igual = impuestoComoSeEscribe ? f == tipoFactor.texto.trimmed() : norma(f) == norma(tipoFactor.texto);
+            if (igual && !(tipo == kRetencion && norma(f) == QLatin1String("EXENTO")))
                 factorCatalogo = f;
         }
     }
@@ -309,9 +311,10 @@ bool EditorImpuestos::revisa()
                                  .arg(tipoFactor.texto.trimmed(), tipo));
         return false;
     }
-    if (!impuestoComoSeEscribe)
+    if (!impuestoComoSeEscribe) {
         impuesto.texto = nombreCatalogo;
-    tipoFactor.texto = factorCatalogo;
+        tipoFactor.texto = factorCatalogo;
+    }
     if (factorCatalogo != kExento) {
         bool numerica = false;
         Decimal::fromString(tasaOCuota.texto, &numerica);

@@ -81,7 +81,8 @@ public:
     // The related-document dialog of a payment: its load fills the tax
     // picker alone; choosing a tax lists the rates of that exact name,
     // choosing a factor those of every tax starting with the text; the
-    // tax is kept as typed (a catalogue name, case and outer blanks aside).
+    // tax is kept as typed (a catalogue name, case and outer blanks aside),
+    // and so is the factor (the catalogue's word, outer blanks aside).
     bool soloImpuestoAlCargar = false;
     bool impuestoExacto = false;
     bool impuestoComoSeEscribe = false;

@@ -212,7 +212,8 @@ bool resuelveAduanas(db::Db& db, QList<AduanaLinea>& aduanas, bool recortar, Res
             r = ResultadoEntrada::ErrorBaseDatos;
             return false;
         }
-        if (a.claveAduana.isEmpty()) {
+        // A full number given whole already holds its office's key.
+        if (a.claveAduana.isEmpty() && a.numeroCompleto.isEmpty()) {
             ui::messages().warning(QStringLiteral("La Aduana \"%1\" no existe en el catálogo de Aduanas, "
                                                   "seleccione una de la lista.")
                                        .arg(a.aduana),

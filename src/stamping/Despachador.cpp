@@ -590,6 +590,11 @@ ResultadoTimbrado RecuperarMultiPac(const ContextoPac &ctx, const QString &serie
     return despacha(ctx, TipoDocumentoPac::Cfdi, serie, folio, true);
 }
 
+ResultadoTimbrado RecuperarRetencionesMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio)
+{
+    return despacha(ctx, TipoDocumentoPac::Retenciones, serie, folio, true);
+}
+
 ContextoPac ContextoPacDelSistema(QWidget *ventana)
 {
     const shell::Sistema &s = shell::sistema();

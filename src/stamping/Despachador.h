@@ -49,6 +49,8 @@ ResultadoTimbrado TimbrarRetencionesMultiPac(const ContextoPac &ctx, const QStri
 // bytes; never sends the document to a PAC for a new stamp. Rechazado: that
 // PAC holds none, so the document may be sealed again.
 ResultadoTimbrado RecuperarMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio);
+// The same for a withholding receipt.
+ResultadoTimbrado RecuperarRetencionesMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio);
 
 // For the windows: the program's connection, registered RFC and workstation.
 ContextoPac ContextoPacDelSistema(QWidget *ventana);

@@ -116,6 +116,17 @@ protected:
     }
 
     db::Db &db() { return m_emp.db(); }
+    // The windows' own connection on the company's database, until the guard goes.
+    [[nodiscard]] auto conexionDelSistema()
+    {
+        auto conexion = m_t->openAnother();
+        if (conexion && conexion->use(db().currentDatabase()))
+            shell::sistema().ConexionBD = std::move(conexion);
+        struct Suelta {
+            ~Suelta() { shell::sistema().ConexionBD.reset(); }
+        };
+        return std::make_unique<Suelta>();
+    }
     stamping::ContextoPac ctx() const { return m_emp.contexto(); }
     QVariant dato(const QString &c) { return m_emp.dato(m_doc, c); }
     int cancelada()
@@ -940,4 +951,70 @@ TEST_F(Cancelacion, BuscadorConsultaLoEnProcesoAlAbrir)
     w.GridDocumentos_DblClick(0);
     EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(m_sat.expresiones().size(), 1);
+}
+
+// A document whose stamping answer never came may be a live CFDI at the PAC:
+// the search window asks that PAC for it before any internal cancellation,
+// and marks nothing cancelled while the doubt stays.
+TEST_F(Cancelacion, BuscadorNoCancelaInternamenteLoQueElPacPudoTimbrar)
+{
+    const auto suelta = conexionDelSistema();
+    ASSERT_TRUE(shell::sistema().ConexionBD);
+    QString error;
+    // Stamped by the PAC, whose answer was lost; and one it never stamped.
+    const auto timbrada = m_emp.factura(&error);
+    ASSERT_TRUE(timbrada) << error.toStdString();
+    m_timbrado.setModo(test::FakeAteb::Modo::Silencio);
+    ASSERT_EQ(stamping::TimbrarMultiPac(m_emp.contexto(1500), timbrada->serie, timbrada->folio).estado,
+              stamping::EstadoTimbrado::Desconocido);
+    const auto sinTimbre = m_emp.factura(&error);
+    ASSERT_TRUE(sinTimbre) << error.toStdString();
+    m_timbrado.setModo(test::FakeAteb::Modo::Falla500);
+    ASSERT_EQ(stamping::TimbrarMultiPac(ctx(), sinTimbre->serie, sinTimbre->folio).estado,
+              stamping::EstadoTimbrado::Desconocido);
+
+    ui::ScopedRecordingMessages rec;
+    frmCancelacionV20 w;
+    w.setContexto(m_emp.contexto(1500));
+    w.cmbDocumento()->setCurrentText(QStringLiteral("Factura"));
+    auto dobleClic = [&](const test::DocumentoSellado &d) {
+        w.cmdbuscar_Click();
+        for (int r = 0; r < w.GridDocumentos()->rowCount(); ++r)
+            if (w.GridDocumentos()->item(r, 2) && w.GridDocumentos()->item(r, 2)->text() == QString::number(d.folio)) {
+                EXPECT_EQ(w.GridDocumentos()->item(r, 5)->text(), QStringLiteral("Sin Timbrar"));
+                rec.box.clear();
+                w.GridDocumentos_DblClick(r);
+                return;
+            }
+        ADD_FAILURE() << "no listado " << d.folio;
+    };
+    auto canceladaDe = [&](const test::DocumentoSellado &d) {
+        return db().scalar(QStringLiteral("SELECT CANCELADA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toInt();
+    };
+
+    // The PAC still silent: the doubt stays, nothing is asked or marked.
+    dobleClic(*timbrada);
+    ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_TRUE(rec.box.entries[0].text.contains(QStringLiteral("pudo quedar timbrado"))) << rec.box.entries[0].text.toStdString();
+    EXPECT_EQ(canceladaDe(*timbrada), 0);
+
+    // The PAC answers with its stamp: the document is stamped, and only its
+    // cancellation with motive is offered.
+    m_timbrado.setModo(test::FakeAteb::Modo::Timbrar);
+    rec.box.answers = {false};
+    dobleClic(*timbrada);
+    ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(rec.box.entries[0].text.startsWith(QStringLiteral("¿Esta Seguro de Cancelar el Documento con Serie ")))
+        << rec.box.entries[0].text.toStdString();
+    EXPECT_FALSE(m_emp.dato(*timbrada, QStringLiteral("UUID")).toString().isEmpty());
+    EXPECT_EQ(canceladaDe(*timbrada), 0);
+
+    // The PAC says it holds none: the internal cancellation goes on as asked.
+    rec.box.answers = {true};
+    dobleClic(*sinTimbre);
+    ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(rec.box.entries[0].text.startsWith(QStringLiteral("El Documento no cuenta con un Folio Fiscal.")));
+    EXPECT_EQ(canceladaDe(*sinTimbre), 1);
+    EXPECT_TRUE(m_emp.dato(*sinTimbre, QStringLiteral("UUID")).toString().isEmpty());
 }

@@ -458,6 +458,11 @@ TEST_F(Importa, FacturasYNotasDeAmbosFormatos)
                               {d7y.serie, d7y.folio})
                       .toString(),
                   QStringLiteral("25  47  3456  1234567"));
+        // The office as the sheet names it, not the catalogue's description.
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT ADUANA FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?"),
+                              {d7y.serie, d7y.folio})
+                      .toString(),
+                  QStringLiteral("47"));
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d71.serie, d71.folio})
                       .toString()
                       .toDouble(),
@@ -703,8 +708,11 @@ TEST_F(Importa, NumeroDePedimento)
     }
 
     // A line whose workbook row gives only the full number gets its customs
-    // row with that number, and the stamped file carries it.
-    const FilaLibro linea = con(test::LineaFactura(3, QStringLiteral("PED")), {{"NOPEDIMENTOCONCATENADO", otro}});
+    // row with that number, and the stamped file carries it; the unit is
+    // stored cleaned.
+    const FilaLibro linea = con(test::LineaFactura(3, QStringLiteral("PED")),
+                                {{"NOPEDIMENTOCONCATENADO", otro},
+                                 {"UNIDAD", QStringLiteral("pieza\tñ")}});
     const ResultadoImportacion r = importa({hojaDocumentos(QStringLiteral("FACTURA"), {linea}),
                                             hojaImpuestos({test::IvaLinea(3, QStringLiteral("PED"), QStringLiteral("1"),
                                                                           QStringLiteral("1000"))})},
@@ -717,6 +725,8 @@ TEST_F(Importa, NumeroDePedimento)
               otro);
     revisaConSat(d, QStringLiteral("importada_pedimento"));
     EXPECT_TRUE(lee(d.rutaXml).contains(("NumeroPedimento=\"" + otro + "\"").toUtf8()));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT UNIDAD FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toString(),
+              QStringLiteral("piezaÑ"));
     // The parts the row left empty are stored as the sheet gives them.
     for (const char *columna : {"NOPEDIMENTO", "PATENTE"})
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT %1 FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(columna)),

@@ -12,6 +12,7 @@
 #include "lines/frmDetFactura.h"
 #include "shell/main/Comandos.h"
 #include "shell/forms/ListaAlEscribir.h"
+#include "platform/ui/Medida.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "support/TestDb.h"
@@ -35,6 +36,9 @@
 #include <QRadioButton>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QLayout>
+#include <QMap>
+#include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -342,7 +346,12 @@ TEST(Ventana, PanelesAddendaYExtrasImpresos)
     EXPECT_TRUE(w.txtTitulo->isEnabled());
     EXPECT_TRUE(w.findChild<QLabel *>(QStringLiteral("lblTitulo"))->isEnabled());
 
-    // Free addenda rows: both boxes required, texts cleaned.
+    // Free addenda rows: both boxes required, texts cleaned. The grid keeps
+    // one blank row while it holds none.
+    auto filaEnBlanco = [&] {
+        return w.MSFGaddenda->rowCount() == 1 && (!w.MSFGaddenda->item(0, 0) || w.MSFGaddenda->item(0, 0)->text().isEmpty());
+    };
+    EXPECT_TRUE(filaEnBlanco());
     w.cmdAgregarCampo->click();
     // Named by their captions.
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo Etiqueta es requerido.")));
@@ -359,10 +368,38 @@ TEST(Ventana, PanelesAddendaYExtrasImpresos)
     EXPECT_EQ(w.documento().titulo, QString());
     EXPECT_EQ(w.documento().addenda.size(), 1);
     EXPECT_FALSE(w.panelDesplegado(QStringLiteral("frameAddendas")));
+    EXPECT_EQ(w.MSFGaddenda->rowCount(), 1);
+    w.chkAddenda->setChecked(true);
+    w.txtNombreCampo->setText(QStringLiteral("OC"));
+    w.txtValorCampo->setText(QStringLiteral("77"));
+    w.cmdAgregarCampo->click();
+    ASSERT_EQ(w.MSFGaddenda->rowCount(), 2);
+    w.chkAddenda->setChecked(false);
+    // Deleting one of two rows leaves the other, with no message.
+    mensajes.box.clear();
     w.MSFGaddenda->setCurrentCell(0, 0);
     w.cmdEliminarCampo->click();
-    w.cmdEliminarCampo->click();
-    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas en la Addenda")));
+    ASSERT_EQ(w.documento().addenda.size(), 1);
+    EXPECT_EQ(w.documento().addenda[0].nombre, QStringLiteral("OC"));
+    EXPECT_TRUE(mensajes.box.texts().isEmpty());
+    // The only row, then the blank one: the blank row stays, and each says so.
+    for (int i = 0; i < 2; ++i) {
+        mensajes.box.clear();
+        w.MSFGaddenda->setCurrentCell(0, 0);
+        w.cmdEliminarCampo->click();
+        EXPECT_TRUE(filaEnBlanco()) << i;
+        EXPECT_TRUE(w.documento().addenda.isEmpty()) << i;
+        EXPECT_EQ(mensajes.box.texts(), QStringList{QStringLiteral("No existen partidas en la Addenda")}) << i;
+    }
+    // The next row takes the blank one.
+    w.chkAddenda->setChecked(true);
+    w.txtNombreCampo->setText(QStringLiteral("OC"));
+    w.txtValorCampo->setText(QStringLiteral("78"));
+    w.cmdAgregarCampo->click();
+    EXPECT_EQ(w.MSFGaddenda->rowCount(), 1);
+    ASSERT_EQ(w.documento().addenda.size(), 1);
+    EXPECT_EQ(w.documento().addenda[0].valor, QStringLiteral("78"));
+    w.chkAddenda->setChecked(false);
     EXPECT_FALSE(w.findChild<QLabel *>(QStringLiteral("lblTitulo"))->isEnabled());
 
     // Both pickers take a typed text too; clearing the switch empties it and
@@ -1131,4 +1168,95 @@ TEST(Ventana, CatalogosAlAbrirConSusEleccionesYSuOrden)
     };
     EXPECT_EQ(lista(w.txtMetodoPago), (QStringList{"PUE", "PPD"}));
     EXPECT_EQ(lista(w.txtUsoCFDI), (QStringList{"G01", "G02", "G03", "S01", "CP01"}));
+}
+
+
+// The panels sit where the window was designed (twips, 15 to a pixel): a
+// folded panel is its title row, unfolding one moves the panels below it by
+// its shift, and at 1366x768 no control of any panel is squashed or cut.
+TEST(Ventana, PanelesEnSuLugarSinAplastarControles)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(t->db(), ctx);
+    w.resize(1366, 738);
+    w.show();
+    QApplication::processEvents();
+    const auto px = [](int twips) { return (twips + 7) / 15; };
+    const struct {
+        const char *panel, *boton;
+        int top, alto;
+    } paneles[] = {{"frameDatosCliente", "cmdVerDatosCliente", 3120, 2895},
+                   {"frameRelacionados", "cmdVerCompRelacionados", 3790, 4335},
+                   {"frameAddendas", "cmdVerAddenda", 4560, 3735},
+                   {"frameComplementos", "cmdVerComplemento", 5280, 1215},
+                   {"frameImpuestos", "cmdVerDetalleImpuestos", 2760, 2415}};
+    const auto marco = [&](const char *n) { return w.findChild<QWidget *>(QString::fromLatin1(n)); };
+    // The page of a panel in front, so that its controls are measured.
+    const auto pagina = [&](const char *panel) {
+        w.findChild<QTabWidget *>(QStringLiteral("TabControl"))->setCurrentIndex(QLatin1String(panel) == u"frameImpuestos" ? 1 : 0);
+        QApplication::processEvents();
+    };
+    const auto estrechos = [&] {
+        QStringList r;
+        for (const auto &p : paneles)
+            for (const ui::ControlEstrecho &c : ui::controlesEstrechos(marco(p.panel)))
+                r << ui::describe(c);
+        for (const char *bloque : {"framePartidas", "frameTotales"})
+            for (const ui::ControlEstrecho &c : ui::controlesEstrechos(marco(bloque)))
+                r << ui::describe(c);
+        return r.join(u'\n').toStdString();
+    };
+    const auto plegados = [&] {
+        for (const auto &p : paneles) {
+            EXPECT_EQ(marco(p.panel)->geometry(), QRect(px(120), px(p.top), px(10095), px(495))) << p.panel;
+            EXPECT_EQ(w.findChild<QPushButton *>(QString::fromLatin1(p.boton))->geometry(),
+                      QRect(px(9720), px(120), px(255), px(255)))
+                << p.boton;
+        }
+        EXPECT_EQ(marco("frameTotales")->geometry(), QRect(px(120), px(3480), px(10095), px(2775)));
+        EXPECT_EQ(marco("frameMovilEncabezado")->minimumHeight(), px(5280) + px(495) + px(495));
+    };
+    plegados();
+    // The header fields end above the first panel.
+    EXPECT_LE(marco("frameMovilEncabezado")->layout()->itemAt(0)->geometry().bottom(), px(3120));
+    for (const char *p : {"frameDatosCliente", "frameImpuestos"}) {
+        pagina(p);
+        EXPECT_TRUE(estrechos().empty()) << estrechos();
+    }
+    // Each one unfolded alone moves only the panels below it.
+    for (const auto &p : paneles) {
+        SCOPED_TRACE(p.panel);
+        const QMap<QString, int> antes{{"frameDatosCliente", marco("frameDatosCliente")->y()},
+                                        {"frameRelacionados", marco("frameRelacionados")->y()},
+                                        {"frameAddendas", marco("frameAddendas")->y()},
+                                        {"frameComplementos", marco("frameComplementos")->y()},
+                                        {"frameTotales", marco("frameTotales")->y()}};
+        pagina(p.panel);
+        QTest::mouseClick(w.findChild<QPushButton *>(QString::fromLatin1(p.boton)), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(w.panelDesplegado(QString::fromLatin1(p.panel)));
+        EXPECT_EQ(marco(p.panel)->height(), px(p.alto));
+        for (const auto &[n, y] : antes.asKeyValueRange()) {
+            const bool mismaPagina = (n == u"frameTotales") == (QString::fromLatin1(p.panel) == u"frameImpuestos");
+            const bool mueve = mismaPagina && y > marco(p.panel)->y();
+            EXPECT_EQ(marco(n.toLatin1().constData())->y(), y + (mueve ? px(p.alto) - px(495) : 0)) << n.toStdString();
+        }
+        EXPECT_TRUE(estrechos().empty()) << estrechos();
+        QTest::mouseClick(w.findChild<QPushButton *>(QString::fromLatin1(p.boton)), Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    plegados();
+    // All of them unfolded at once.
+    for (const auto &p : paneles)
+        QTest::mouseClick(w.findChild<QPushButton *>(QString::fromLatin1(p.boton)), Qt::LeftButton);
+    EXPECT_EQ(marco("frameComplementos")->y(), px(5280) + (px(2895) - px(495)) + (px(4335) - px(495)) + (px(3735) - px(495)));
+    for (const char *p : {"frameDatosCliente", "frameImpuestos"}) {
+        pagina(p);
+        EXPECT_TRUE(estrechos().empty()) << estrechos();
+    }
 }

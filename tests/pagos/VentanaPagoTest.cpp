@@ -483,6 +483,16 @@ TEST_F(VentanaPago, EditorDelDetalleComoLoUsaElPago)
     EXPECT_EQ(partidas(), (QStringList{"2", "3"}));
     agrega("IVA", "Exento");
     EXPECT_EQ(partidas(), (QStringList{"2", "3", "3"}));
+    // A factor typed as the SAT does not spell it is refused, not rewritten.
+    escoge(ed->txtTipoImpuesto, QStringLiteral("Traslado"));
+    escribe(ed->txtImpuesto->lineEdit(), QStringLiteral("IVA"));
+    escribe(ed->txtTipoFactor->lineEdit(), QStringLiteral("tasa"));
+    escribe(ed->txtTasaOCuota->lineEdit(), QStringLiteral("0.160000"));
+    escribe(ed->tdbBaseImpuesto, QStringLiteral("1000"));
+    rec.box.clear();
+    QTest::mouseClick(ed->cmdAgregaImpuesto, Qt::LeftButton);
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("El Tipo Factor \"tasa\" no es válido para el tipo de Impuesto Traslado.")});
+    EXPECT_EQ(g->rowCount(), 3);
 
     // Stored as typed and numbered 1 to 3.
     rec.box.clear();
