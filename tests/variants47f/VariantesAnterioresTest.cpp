@@ -302,24 +302,38 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
     }
 }
 
-// The euro masks go by the shared currency test: the SAT's code EUR and
-// the older words switch the 3.2 invoice's amounts to the euro sign.
-TEST_F(Anteriores, FacturaDe32EnEuros)
+// The euro sign by the currency as stored, trimmed and with letter case
+// counting: the 3.2 invoice takes it for "EUROS" and "E" only, the older
+// 3.3 invoices also for "Euro"; the SAT's code EUR keeps the dollar.
+TEST_F(Anteriores, ImportesEnEurosPorLaMonedaGuardada)
 {
     Datos& d = *s_datos;
-    db::Db& db = d.t32->db();
-    const test::Doc32& f = d.m32.factura();
-    for (const auto& [moneda, euro] : {std::pair{" EUROS ", true}, {"EUR", true}, {"E", true}, {"euros", false}, {"MXN", false}}) {
-        SCOPED_TRACE(moneda);
+    const test::Doc32& f32 = d.m32.factura();
+    const test::Doc33 f33 = d.m33.docs().value(QStringLiteral("factura"));
+    const struct {
+        const char* diseno;
+        const char* moneda;
+        bool euro;
+    } casos[] = {{"ArFactura32", " EUROS ", true},       {"ArFactura32", "E", true},          {"ArFactura32", "EUR", false},
+                 {"ArFactura32", "Euro", false},         {"ArFactura32", "euros", false},     {"ArFactura32", "MXN", false},
+                 {"ArFactura33Corvalo", " Euro ", true}, {"ArFactura33Corvalo", "EUR", false}, {"ArFactura33INEPreview", "E", true},
+                 {"ArFactura33INEPreview", "EUR", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.diseno) + " in '" + c.moneda + "'");
+        const bool es32 = QLatin1String(c.diseno) == QLatin1String("ArFactura32");
+        db::Db& db = es32 ? d.t32->db() : d.t33->db();
+        const QString serie = es32 ? f32.serie : f33.serie;
+        const qint32 folio = es32 ? f32.folio : f33.folio;
+        ASSERT_TRUE(db.begin());
         ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
-                            {QString::fromLatin1(moneda), f.serie, f.folio}));
-        const auto r = imprimir(db, QStringLiteral("ArFactura32"), QStringLiteral("FACTURAS"), f.serie, f.folio, QStringLiteral("3.2"),
-                                carpeta());
+                            {QString::fromLatin1(c.moneda), serie, folio}));
+        const auto r = imprimir(db, QLatin1String(c.diseno), QStringLiteral("FACTURAS"), serie, folio,
+                                es32 ? QStringLiteral("3.2") : QString(), carpeta());
+        db.rollback();
         ASSERT_TRUE(r);
-        for (const char* n : {"Field18", "Field17", "Field28"})
-            EXPECT_EQ(r->at(QLatin1String(n)).text.startsWith(u'€'), euro) << n << " " << r->at(QLatin1String(n)).text.toStdString();
+        for (const char* n : {"Field18", "Field28"})
+            EXPECT_EQ(r->at(QLatin1String(n)).text.startsWith(u'€'), c.euro) << n << " " << r->at(QLatin1String(n)).text.toStdString();
     }
-    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = 'MXN' WHERE SERIE = ? AND FOLIO = ?"), {f.serie, f.folio}));
 }
 
 // The preview twins run inside the preview's rolled-back transaction and

@@ -424,8 +424,8 @@ TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
 }
 
 // The Corvalo totals box prints the note's stored totals under its own
-// captions, with no tax summary; the euro sign only for the currency texts
-// that mean euros; a local tax takes the transferred-tax row, the total under it.
+// captions, with no tax summary; the euro sign only for "E", "Euro" and
+// "EUROS" (never the SAT's code EUR); a local tax takes the transferred-tax row, the total under it.
 TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
 {
     const test::Doc33 g = doc("nota");
@@ -437,6 +437,7 @@ TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
     } casos[] = {
         {"ArNotas33Corvalo", " Euro ", true, false},  {"ArNotas33Corvalo", "euro", false, false},
         {"ArNotas33Corvalo", "MXN", false, true},     {"ArNotas33CorvaloPreview", "EUROS", true, true},
+        {"ArNotas33Corvalo", "EUR", false, false},    {"ArNotas33Corvalo", "E", true, false},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(std::string(caso.variante) + " in '" + caso.moneda + "'");

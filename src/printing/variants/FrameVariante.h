@@ -13,4 +13,9 @@ namespace nuv::printing {
 // provisional rows go with the rolled-back preview transaction.
 void FinVariante(ReporteDocumento& d);
 
+// The currency spellings these layouts print in euros, compared trimmed
+// and with letter case counting: "E", "Euro" and "EUROS" (not the SAT's
+// code EUR).
+bool MonedaEuroVariante(const QString& moneda);
+
 } // namespace nuv::printing

@@ -42,6 +42,8 @@ protected:
         Base::reportEnd();
     }
 
+    bool monedaEsEuro(const QString& moneda) const override { return MonedaEuroVariante(moneda); }
+
     QString m_familia;
 };
 
