@@ -6,6 +6,7 @@
 // rows; a preview leaves every table as it was; `opcion` alone decides the
 // export.
 
+#include "ImpresoComplementoApoyo.h"
 #include "Muestras33.h"
 #include "platform/report/Document.h"
 #include "platform/report/Export.h"
@@ -586,3 +587,83 @@ TEST_F(Variantes, PlainPrintoutHasNoLineTaxes)
 }
 
 } // namespace
+
+// The QUVR781115KJ2 note's header and page footers: the stamp column and
+// the receiver rows in their order, the regime over the place of issue; a
+// note on one page prints the legend and the whole totals block; on a
+// longer note the totals after page 1 lose the amount in words, the seal
+// caption and the legend; the preview never prints the legend.
+TEST_F(Variantes, QuvrNoteHeaderAndLaterPages)
+{
+    const test::Doc33 g = doc("nota");
+    const struct {
+        const char* variante;
+        bool vistaPrevia;
+        int veces; // the note's lines this many times over
+    } casos[] = {{"ArNotas33QUVR781115KJ2", false, 1}, {"ArNotas33QUVR781115KJ2", false, 30}, {"ArNotas33PreviewQUVR781115KJ2", true, 1}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.variante) + " x" + std::to_string(caso.veces));
+        const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("NOTASCRED"), g, 0, caso.vistaPrevia, 0,
+                                   [&](printing::ReporteDocumento& d) {
+                                       QStringList columnas;
+                                       for (int c = 0; c < d.data->columnCount(); ++c)
+                                           columnas << d.data->columnName(c);
+                                       QList<QVariantList> filas;
+                                       for (int vez = 0; vez < caso.veces; ++vez)
+                                           for (int f = 0; f < d.data->rowCount(); ++f) {
+                                               QVariantList fila;
+                                               for (int c = 0; c < d.data->columnCount(); ++c)
+                                                   fila << d.data->value(f, c);
+                                               filas << fila;
+                                           }
+                                       d.data = std::make_shared<report::MemoryRowSource>(columnas, filas);
+                                       d.registros = filas.size();
+                                   });
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        const report::Document& doc = *r.d->pages;
+        const auto top = [&](const char* n) {
+            const report::Item* i = doc.find(QLatin1String(n), 0);
+            return i ? i->rect.top() : -1.0;
+        };
+        double antes = -1;
+        for (const char* n : {"lblFolioFiscal", "lblFechaEmision", "lblCertificacion", "lblSerieFolio", "lblNoCertificado", "lblSerieCertSat"}) {
+            EXPECT_GT(top(n), antes) << n;
+            antes = top(n);
+        }
+        EXPECT_LT(top("lblRegimen"), top("lblExpedidoEn"));
+        const std::vector<std::vector<const char*>> renglones{{"lblNombre"},
+                                                              {"lblDireccion", "lblColonia", "lblCP"},
+                                                              {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                                              {"lblRFC", "lblPais", "Label13", "Field4"},
+                                                              {"lblResidenciaFiscal", "lblUsoCFDI"}};
+        antes = -1;
+        for (const auto& fila : renglones) {
+            EXPECT_GT(top(fila[0]), antes) << fila[0];
+            for (std::size_t k = 0; k < fila.size(); ++k) {
+                EXPECT_EQ(top(fila[k]), top(fila[0])) << fila[k];
+                if (k > 0)
+                    EXPECT_GT(doc.find(QLatin1String(fila[k]), 0)->rect.left(), doc.find(QLatin1String(fila[k - 1]), 0)->rect.left()) << fila[k];
+            }
+            antes = top(fila[0]);
+        }
+        const QString primera = doc.pageText(0);
+        EXPECT_FALSE(primera.contains(QStringLiteral("ESTADO:")));
+        EXPECT_TRUE(primera.contains(QStringLiteral("AÑO Y NO. APROBACION")));
+
+        const int ultima = doc.pageCount() - 1;
+        EXPECT_EQ(ultima > 0, caso.veces > 1);
+        const QString totales = doc.pageText(ultima);
+        ASSERT_TRUE(totales.contains(QStringLiteral("SELLO DIGITAL DEL SAT")));
+        const bool completos = ultima == 0;
+        for (const char* t : {"IMPORTE CON LETRA", "SELLO DIGITAL DEL EMISOR"})
+            EXPECT_EQ(totales.contains(QLatin1String(t)), completos) << t;
+        for (int p = 0; p <= ultima; ++p)
+            EXPECT_EQ(doc.pageText(p).contains(QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI")),
+                      p == 0 && !caso.vistaPrevia)
+                << p;
+        const QString pdf = carpeta(QStringLiteral("%1_x%2").arg(QLatin1String(caso.variante)).arg(caso.veces)) + g.serie +
+            QString::number(g.folio) + QStringLiteral(".PDF");
+        ASSERT_TRUE(report::exportPdf(doc, pdf).ok);
+        test::SinEncimados(pdf);
+    }
+}
