@@ -589,10 +589,10 @@ TEST_F(Variantes, PlainPrintoutHasNoLineTaxes)
 } // namespace
 
 // The QUVR781115KJ2 note's header and page footers: the stamp column and
-// the receiver rows in their order, the regime over the place of issue; a
-// note on one page prints the legend and the whole totals block; on a
-// longer note the totals after page 1 lose the amount in words, the seal
-// caption and the legend; the preview never prints the legend.
+// the receiver rows in their order, the regime over the place of issue,
+// customs beside the line taxes; the legend on page 1 only (never in the
+// preview), and totals printed on a later page keep the amount in words
+// and the seal caption.
 TEST_F(Variantes, QuvrNoteHeaderAndLaterPages)
 {
     const test::Doc33 g = doc("nota");
@@ -654,9 +654,12 @@ TEST_F(Variantes, QuvrNoteHeaderAndLaterPages)
         EXPECT_EQ(ultima > 0, caso.veces > 1);
         const QString totales = doc.pageText(ultima);
         ASSERT_TRUE(totales.contains(QStringLiteral("SELLO DIGITAL DEL SAT")));
-        const bool completos = ultima == 0;
         for (const char* t : {"IMPORTE CON LETRA", "SELLO DIGITAL DEL EMISOR"})
-            EXPECT_EQ(totales.contains(QLatin1String(t)), completos) << t;
+            EXPECT_TRUE(totales.contains(QLatin1String(t))) << t;
+        const report::Control& aduanas = r.d->at(QStringLiteral("SubAduanales"));
+        const report::Control& impuestos = r.d->at(QStringLiteral("SubImpuestos"));
+        EXPECT_EQ(aduanas.top(), impuestos.top());
+        EXPECT_LE(aduanas.left() + aduanas.width(), impuestos.left());
         for (int p = 0; p <= ultima; ++p)
             EXPECT_EQ(doc.pageText(p).contains(QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI")),
                       p == 0 && !caso.vistaPrevia)
