@@ -129,6 +129,52 @@ QString totalDe(db::Db& db, const QString& tabla, const QString& serie, qint32 f
 
 } // namespace
 
+// The 3.2 header as both 3.2 layouts print it: the stamp box and the
+// receiver box row under row, the regime over the place of issue, no
+// "DATOS GENERALES" or "ESTADO:" caption, and a rule between each pair of
+// neighbouring column captions.
+void RevisarCabecera32(const report::Document& doc)
+{
+    const auto top = [&](const char* nombre) {
+        const report::Item* i = doc.find(QLatin1String(nombre), 0);
+        return i ? i->rect.top() : -1.0;
+    };
+    const auto enOrden = [&](std::initializer_list<const char*> nombres) {
+        double antes = -1;
+        for (const char* n : nombres) {
+            EXPECT_GT(top(n), antes) << n;
+            antes = top(n);
+        }
+    };
+    enOrden({"lblFolioFiscal", "lblFechaEmision", "lblCertificacion", "lblSerieFolio", "lblNoCertificado", "lblSerieCertSat"});
+    enOrden({"lblRegimen", "lblExpedidoEn"});
+    // Receiver rows: captions that share a row share a top.
+    const std::vector<std::vector<const char*>> renglones{
+        {"lblNombre"}, {"lblDireccion"}, {"lblColonia", "lblCP"}, {"lblCiudad", "txtCiudad", "txtEstado", "Field22"}, {"lblRFC", "lblPais"}};
+    double antes = -1;
+    for (const auto& r : renglones) {
+        EXPECT_GT(top(r[0]), antes) << r[0];
+        for (const char* n : r)
+            EXPECT_EQ(top(n), top(r[0])) << n;
+        antes = top(r[0]);
+    }
+    const QString texto = doc.pageText(0);
+    EXPECT_FALSE(texto.contains(QStringLiteral("DATOS GENERALES")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("ESTADO:")));
+    // A rule between each pair of neighbouring column captions.
+    const char* titulos[] = {"lblCantidad", "lblUnidad", "lblArticulo", "lblDescripcion", "lblPrecio", "lblImpuesto", "lblImporte"};
+    for (size_t k = 0; k + 1 < std::size(titulos); ++k) {
+        const report::Item* a = doc.find(QLatin1String(titulos[k]), 0);
+        const report::Item* b = doc.find(QLatin1String(titulos[k + 1]), 0);
+        ASSERT_TRUE(a && b) << titulos[k];
+        const bool regla = std::any_of(doc.pages[0].items.begin(), doc.pages[0].items.end(), [&](const report::Item& i) {
+            return i.kind == report::Item::Kind::Line && i.section == QLatin1String("PageHeader") &&
+                   i.rect.left() == i.rect.right() && i.rect.left() >= a->rect.right() - 30 && i.rect.left() <= b->rect.left() + 30;
+        });
+        EXPECT_TRUE(regla) << titulos[k] << " | " << titulos[k + 1];
+    }
+}
+
 // Every variant over a stored document of its kind: loaded over its base,
 // laid out without a missing control, its PDF holding serie-folio, UUID,
 // total and what sets the variant apart.
@@ -452,44 +498,7 @@ TEST_F(Anteriores, CabeceraYAddendaDeLaNota32)
                                 });
     ASSERT_TRUE(hecho && hecho->pages);
     const report::Document& doc = *hecho->pages;
-    const auto top = [&](const char* nombre) {
-        const report::Item* i = doc.find(QLatin1String(nombre), 0);
-        return i ? i->rect.top() : -1.0;
-    };
-    const auto enOrden = [&](std::initializer_list<const char*> nombres) {
-        double antes = -1;
-        for (const char* n : nombres) {
-            EXPECT_GT(top(n), antes) << n;
-            antes = top(n);
-        }
-    };
-    enOrden({"lblFolioFiscal", "lblFechaEmision", "lblCertificacion", "lblSerieFolio", "lblNoCertificado", "lblSerieCertSat"});
-    enOrden({"lblRegimen", "lblExpedidoEn"});
-    // Receiver rows: captions that share a row share a top.
-    const std::vector<std::vector<const char*>> renglones{
-        {"lblNombre"}, {"lblDireccion"}, {"lblColonia", "lblCP"}, {"lblCiudad", "txtCiudad", "txtEstado", "Field22"}, {"lblRFC", "lblPais"}};
-    double antes = -1;
-    for (const auto& r : renglones) {
-        EXPECT_GT(top(r[0]), antes) << r[0];
-        for (const char* n : r)
-            EXPECT_EQ(top(n), top(r[0])) << n;
-        antes = top(r[0]);
-    }
-    const QString texto = doc.pageText(0);
-    EXPECT_FALSE(texto.contains(QStringLiteral("DATOS GENERALES")));
-    EXPECT_FALSE(texto.contains(QStringLiteral("ESTADO:")));
-    // A rule between each pair of neighbouring column captions.
-    const char* titulos[] = {"lblCantidad", "lblUnidad", "lblArticulo", "lblDescripcion", "lblPrecio", "lblImpuesto", "lblImporte"};
-    for (size_t k = 0; k + 1 < std::size(titulos); ++k) {
-        const report::Item* a = doc.find(QLatin1String(titulos[k]), 0);
-        const report::Item* b = doc.find(QLatin1String(titulos[k + 1]), 0);
-        ASSERT_TRUE(a && b) << titulos[k];
-        const bool regla = std::any_of(doc.pages[0].items.begin(), doc.pages[0].items.end(), [&](const report::Item& i) {
-            return i.kind == report::Item::Kind::Line && i.section == QLatin1String("PageHeader") &&
-                   i.rect.left() == i.rect.right() && i.rect.left() >= a->rect.right() - 30 && i.rect.left() <= b->rect.left() + 30;
-        });
-        EXPECT_TRUE(regla) << titulos[k] << " | " << titulos[k + 1];
-    }
+    RevisarCabecera32(doc);
     // The report footer prints: the break, then the addenda text alone.
     const report::Section* pie = hecho->section(QStringLiteral("ReportFooter"));
     ASSERT_TRUE(pie);
@@ -550,4 +559,20 @@ TEST_F(Anteriores, PieDeLaNota32EnCadaPagina)
         EXPECT_TRUE(texto.contains(totalDe(d.t32->db(), n32.tabla, n32.serie, n32.folio))) << p;
     }
     test::SinEncimados(ruta + n32.serie + QString::number(n32.folio) + QStringLiteral(".PDF"));
+}
+
+// The 3.2 invoice's header as the 3.2 note's, its page header and page
+// footer at their design heights.
+TEST_F(Anteriores, CabeceraDeLaFactura32)
+{
+    Datos& d = *s_datos;
+    const test::Doc32& f32 = d.m32.factura();
+    const QString ruta = carpeta() + QStringLiteral("factura32_cabecera_");
+    const auto hecho = imprimir(d.t32->db(), QStringLiteral("ArFactura32"), QStringLiteral("FACTURAS"), f32.serie, f32.folio,
+                                QStringLiteral("3.2"), ruta);
+    ASSERT_TRUE(hecho && hecho->pages);
+    RevisarCabecera32(*hecho->pages);
+    for (const auto& [seccion, alto] : {std::pair{"ReportHeader", 4125}, {"PageHeader", 435}, {"Detail", 285}, {"PageFooter", 675}})
+        EXPECT_EQ(hecho->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
+    test::SinEncimados(ruta + f32.serie + QString::number(f32.folio) + QStringLiteral(".PDF"));
 }
