@@ -670,3 +670,41 @@ TEST_F(Variantes, QuvrNoteHeaderAndLaterPages)
         test::SinEncimados(pdf);
     }
 }
+
+// The payment block's amount takes the euro sign only for "Euro", blanks
+// around it ignored; EUR, "EUROS" and every other text print "$", and the
+// preview prints "$" always.
+TEST_F(Variantes, ReceiptAmountInEurosOnlyForEuro)
+{
+    const test::Doc33 g = doc("pago");
+    const struct {
+        const char* variante;
+        bool vistaPrevia;
+        const char* moneda;
+        bool euro;
+    } casos[] = {{"ArPago33QUVR781115KJ2", false, "Euro", true},         {"ArPago33QUVR781115KJ2", false, " Euro ", true},
+                 {"ArPago33QUVR781115KJ2", false, "EUR", false},         {"ArPago33QUVR781115KJ2", false, "EUROS", false},
+                 {"ArPago33QUVR781115KJ2", false, "euro", false},        {"ArPago33PreviewQUVR781115KJ2", true, "Euro", false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.variante) + " in '" + caso.moneda + "'");
+        const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("PAGOS"), g, 0, caso.vistaPrevia, 0,
+                                   [&](printing::ReporteDocumento& d) {
+                                       QStringList columnas;
+                                       for (int c = 0; c < d.data->columnCount(); ++c)
+                                           columnas << d.data->columnName(c);
+                                       QList<QVariantList> filas;
+                                       for (int f = 0; f < d.data->rowCount(); ++f) {
+                                           QVariantList fila;
+                                           for (int c = 0; c < d.data->columnCount(); ++c)
+                                               fila << (columnas[c].compare(QStringLiteral("MONEDAP"), Qt::CaseInsensitive) == 0
+                                                            ? QVariant(QLatin1String(caso.moneda))
+                                                            : d.data->value(f, c));
+                                           filas << fila;
+                                       }
+                                       d.data = std::make_shared<report::MemoryRowSource>(columnas, filas);
+                                   });
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        const QString monto = r.d->at(QStringLiteral("Field74")).text;
+        EXPECT_TRUE(monto.startsWith(caso.euro ? u'€' : u'$')) << monto.toStdString();
+    }
+}

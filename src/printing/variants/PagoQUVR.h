@@ -13,7 +13,16 @@ namespace nuv::printing {
 template <class Base>
 class VariantePago : public Base {
 public:
-    VariantePago(db::Db& db, const QString& diseno) : Base(db, diseno) {}
+    VariantePago(db::Db& db, const QString& diseno) : Base(db, diseno)
+    {
+        // The payment's amount takes the euro sign only for "Euro" (trimmed,
+        // letter case counting), and never in the preview.
+        this->onFormat(QStringLiteral("GroupHeader1"), [this](report::FormatContext& c) {
+            this->formatoPago(c);
+            const bool euro = this->m_euros && this->at(QStringLiteral("Field75")).text.trimmed() == QLatin1String("Euro");
+            this->at(QStringLiteral("Field74")).text = ImportePago33(c.value(QStringLiteral("MONTO")), euro);
+        });
+    }
 
 protected:
     // The customer's own copies of the sub-reports, where installed.
