@@ -10,6 +10,7 @@
 #include "Muestras33.h"
 #include "platform/report/Document.h"
 #include "platform/report/Export.h"
+#include "platform/report/RowSource.h"
 #include "platform/report/FieldFormat.h"
 #include "printing/VistaPrevia.h"
 #include "printing/variants/NotaQUVR.h"
@@ -171,6 +172,24 @@ QString textoCompleto(const report::Document& pages)
 QString importe(const QVariant& v)
 {
     return report::formatValue(QVariant(Decimal::fromVariant(v).toString()), QStringLiteral("#,##0.00"));
+}
+
+// The rows `veces` times over, with `columna` (when named) holding `valor`.
+std::shared_ptr<report::MemoryRowSource> Repetidas(const report::RowSource& datos, int veces, const QString& columna = {},
+                                                   const QVariant& valor = {})
+{
+    QStringList columnas;
+    for (int c = 0; c < datos.columnCount(); ++c)
+        columnas << datos.columnName(c);
+    QList<QVariantList> filas;
+    for (int vez = 0; vez < veces; ++vez)
+        for (int f = 0; f < datos.rowCount(); ++f) {
+            QVariantList fila;
+            for (int c = 0; c < datos.columnCount(); ++c)
+                fila << (!columna.isEmpty() && columnas[c].compare(columna, Qt::CaseInsensitive) == 0 ? valor : datos.value(f, c));
+            filas << fila;
+        }
+    return std::make_shared<report::MemoryRowSource>(columnas, filas);
 }
 
 TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
@@ -605,19 +624,8 @@ TEST_F(Variantes, QuvrNoteHeaderAndLaterPages)
         SCOPED_TRACE(std::string(caso.variante) + " x" + std::to_string(caso.veces));
         const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("NOTASCRED"), g, 0, caso.vistaPrevia, 0,
                                    [&](printing::ReporteDocumento& d) {
-                                       QStringList columnas;
-                                       for (int c = 0; c < d.data->columnCount(); ++c)
-                                           columnas << d.data->columnName(c);
-                                       QList<QVariantList> filas;
-                                       for (int vez = 0; vez < caso.veces; ++vez)
-                                           for (int f = 0; f < d.data->rowCount(); ++f) {
-                                               QVariantList fila;
-                                               for (int c = 0; c < d.data->columnCount(); ++c)
-                                                   fila << d.data->value(f, c);
-                                               filas << fila;
-                                           }
-                                       d.data = std::make_shared<report::MemoryRowSource>(columnas, filas);
-                                       d.registros = filas.size();
+                                       d.data = Repetidas(*d.data, caso.veces);
+                                       d.registros = d.data->rowCount();
                                    });
         ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
         const report::Document& doc = *r.d->pages;
@@ -689,19 +697,7 @@ TEST_F(Variantes, ReceiptAmountInEurosOnlyForEuro)
         SCOPED_TRACE(std::string(caso.variante) + " in '" + caso.moneda + "'");
         const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("PAGOS"), g, 0, caso.vistaPrevia, 0,
                                    [&](printing::ReporteDocumento& d) {
-                                       QStringList columnas;
-                                       for (int c = 0; c < d.data->columnCount(); ++c)
-                                           columnas << d.data->columnName(c);
-                                       QList<QVariantList> filas;
-                                       for (int f = 0; f < d.data->rowCount(); ++f) {
-                                           QVariantList fila;
-                                           for (int c = 0; c < d.data->columnCount(); ++c)
-                                               fila << (columnas[c].compare(QStringLiteral("MONEDAP"), Qt::CaseInsensitive) == 0
-                                                            ? QVariant(QLatin1String(caso.moneda))
-                                                            : d.data->value(f, c));
-                                           filas << fila;
-                                       }
-                                       d.data = std::make_shared<report::MemoryRowSource>(columnas, filas);
+                                       d.data = Repetidas(*d.data, 1, QStringLiteral("MONEDAP"), QLatin1String(caso.moneda));
                                    });
         ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
         const QString monto = r.d->at(QStringLiteral("Field74")).text;
