@@ -250,7 +250,9 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
         ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
         const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
         const QString plano = sinEspacios(texto);
-        EXPECT_TRUE(plano.contains(serie + QString::number(folio))) << "serie and folio";
+        // The Corvalo layouts print serie "-" folio.
+        const QString separador = QLatin1String(c.diseno).startsWith(QLatin1String("ArFactura33Corvalo")) ? QStringLiteral("-") : QString();
+        EXPECT_TRUE(plano.contains(serie + separador + QString::number(folio))) << "serie and folio";
         EXPECT_TRUE(texto.contains(c.es32 ? c.doc32->uuid : uuid33)) << "UUID";
         EXPECT_TRUE(texto.contains(totalDe(db, tabla, serie, folio))) << totalDe(db, tabla, serie, folio).toStdString();
         for (const QString& s : c.con)
@@ -575,4 +577,49 @@ TEST_F(Anteriores, CabeceraDeLaFactura32)
     for (const auto& [seccion, alto] : {std::pair{"ReportHeader", 4125}, {"PageHeader", 435}, {"Detail", 285}, {"PageFooter", 675}})
         EXPECT_EQ(hecho->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
     test::SinEncimados(ruta + f32.serie + QString::number(f32.folio) + QStringLiteral(".PDF"));
+}
+
+// The older 3.3 invoices' headers: the INE preview's stamp column and
+// receiver rows as the notes', the Corvalo ones with the postal code on a
+// row of its own and serie "-" folio in the title box; no "ESTADO:".
+TEST_F(Anteriores, CabeceraDeLasFacturas33Anteriores)
+{
+    Datos& d = *s_datos;
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("factura"));
+    const struct {
+        const char* diseno;
+        bool corvalo;
+    } casos[] = {{"ArFactura33INEPreview", false}, {"ArFactura33Corvalo", true}, {"ArFactura33CorvaloPreview", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.diseno);
+        const QString ruta = carpeta() + QLatin1String(c.diseno) + QStringLiteral("_cabecera_");
+        const auto r = imprimir(d.t33->db(), QLatin1String(c.diseno), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(), ruta);
+        ASSERT_TRUE(r && r->pages);
+        const report::Document& doc = *r->pages;
+        if (c.corvalo) {
+            test::RenglonesEnOrden(doc, {{"lblNombre"},
+                                         {"lblDireccion", "lblColonia"},
+                                         {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                         {"lblRFC", "lblPais"},
+                                         {"lblResidenciaFiscal", "lblUsoCFDI"},
+                                         {"lblCP"}});
+            test::RenglonesEnOrden(doc, {{"Field3", "lblSerieFolio", "Field40"}, {"lblFolioFiscal"}, {"lblFechaEmision"}, {"lblNoCertificado"}});
+            EXPECT_EQ(r->at(QStringLiteral("lblSerieFolio")).text, QStringLiteral("-"));
+            EXPECT_EQ(r->at(QStringLiteral("lblRegimen")).text, QStringLiteral("REGIMEN FISCAL:"));
+        } else {
+            test::RenglonesEnOrden(doc, {{"lblNombre"},
+                                         {"lblDireccion", "lblColonia", "lblCP"},
+                                         {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                         {"lblRFC", "lblPais"},
+                                         {"lblResidenciaFiscal", "lblUsoCFDI"}});
+            test::RenglonesEnOrden(doc, {{"lblFolioFiscal"}, {"lblFechaEmision"}, {"lblCertificacion"}, {"lblSerieFolio", "Field3", "Field40"},
+                                         {"lblNoCertificado"}, {"lblSerieCertSat"}});
+            test::RenglonesEnOrden(doc, {{"lblRegimen"}, {"lblExpedidoEn"}});
+        }
+        EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("ESTADO:")));
+        // A preview writes its file only when asked.
+        if (!r->descargado())
+            ASSERT_TRUE(r->esporto().ok);
+        test::SinEncimados(ruta + f.serie + QString::number(f.folio) + QStringLiteral(".PDF"));
+    }
 }

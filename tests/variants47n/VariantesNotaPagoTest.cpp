@@ -639,21 +639,11 @@ TEST_F(Variantes, QuvrNoteHeaderAndLaterPages)
             antes = top(n);
         }
         EXPECT_LT(top("lblRegimen"), top("lblExpedidoEn"));
-        const std::vector<std::vector<const char*>> renglones{{"lblNombre"},
-                                                              {"lblDireccion", "lblColonia", "lblCP"},
-                                                              {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
-                                                              {"lblRFC", "lblPais", "Label13", "Field4"},
-                                                              {"lblResidenciaFiscal", "lblUsoCFDI"}};
-        antes = -1;
-        for (const auto& fila : renglones) {
-            EXPECT_GT(top(fila[0]), antes) << fila[0];
-            for (std::size_t k = 0; k < fila.size(); ++k) {
-                EXPECT_EQ(top(fila[k]), top(fila[0])) << fila[k];
-                if (k > 0)
-                    EXPECT_GT(doc.find(QLatin1String(fila[k]), 0)->rect.left(), doc.find(QLatin1String(fila[k - 1]), 0)->rect.left()) << fila[k];
-            }
-            antes = top(fila[0]);
-        }
+        test::RenglonesEnOrden(doc, {{"lblNombre"},
+                                     {"lblDireccion", "lblColonia", "lblCP"},
+                                     {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                     {"lblRFC", "lblPais", "Label13", "Field4"},
+                                     {"lblResidenciaFiscal", "lblUsoCFDI"}});
         const QString primera = doc.pageText(0);
         EXPECT_FALSE(primera.contains(QStringLiteral("ESTADO:")));
         EXPECT_TRUE(primera.contains(QStringLiteral("AÑO Y NO. APROBACION")));
@@ -702,5 +692,28 @@ TEST_F(Variantes, ReceiptAmountInEurosOnlyForEuro)
         ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
         const QString monto = r.d->at(QStringLiteral("Field74")).text;
         EXPECT_TRUE(monto.startsWith(caso.euro ? u'€' : u'$')) << monto.toStdString();
+    }
+}
+
+// The Corvalo note's receiver box in its rows, the postal code and the
+// approval on a row of their own; the regime over the place of issue.
+TEST_F(Variantes, CorvaloNoteReceiverRows)
+{
+    for (const auto& [variante, vistaPrevia] : {std::pair{"ArNotas33Corvalo", false}, {"ArNotas33CorvaloPreview", true}}) {
+        SCOPED_TRACE(variante);
+        const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), doc("nota"), 0, vistaPrevia);
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        const report::Document& doc = *r.d->pages;
+        test::RenglonesEnOrden(doc, {{"lblRegimen"}, {"lblExpedidoEn"}});
+        test::RenglonesEnOrden(doc, {{"lblNombre"},
+                                     {"lblDireccion", "lblColonia"},
+                                     {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                     {"lblRFC", "lblPais"},
+                                     {"lblResidenciaFiscal", "lblUsoCFDI"},
+                                     {"lblCP", "Label13", "Field4"}});
+        EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("ESTADO:")));
+        const QString pdf = carpeta(QStringLiteral("%1_renglones").arg(QLatin1String(variante))) + QStringLiteral("nota.PDF");
+        ASSERT_TRUE(report::exportPdf(doc, pdf).ok);
+        test::SinEncimados(pdf);
     }
 }
