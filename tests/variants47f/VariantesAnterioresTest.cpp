@@ -623,3 +623,29 @@ TEST_F(Anteriores, CabeceraDeLasFacturas33Anteriores)
         test::SinEncimados(ruta + f.serie + QString::number(f.folio) + QStringLiteral(".PDF"));
     }
 }
+
+// The discount caption of the older invoices as the row gives it, an empty
+// description included.
+TEST_F(Anteriores, CaptionDelDescuentoComoLoDaLaFila)
+{
+    Datos& d = *s_datos;
+    const test::Doc32& f32 = d.m32.factura();
+    const test::Doc33 f33 = d.m33.docs().value(QStringLiteral("factura"));
+    for (const char* diseno : {"ArFactura32", "ArFactura33Corvalo", "ArFactura33INEPreview"}) {
+        const bool es32 = QLatin1String(diseno) == QLatin1String("ArFactura32");
+        db::Db& db = es32 ? d.t32->db() : d.t33->db();
+        const QString serie = es32 ? f32.serie : f33.serie;
+        const qint32 folio = es32 ? f32.folio : f33.folio;
+        for (const char* descripcion : {"", "Descuento por pronto pago"}) {
+            SCOPED_TRACE(std::string(diseno) + " / '" + descripcion + "'");
+            ASSERT_TRUE(db.begin());
+            ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET DESCRIPDESCUENTO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                {QLatin1String(descripcion), serie, folio}));
+            const auto r = imprimir(db, QLatin1String(diseno), QStringLiteral("FACTURAS"), serie, folio,
+                                    es32 ? QStringLiteral("3.2") : QString(), carpeta());
+            db.rollback();
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->at(QStringLiteral("Label40")).text, QLatin1String(descripcion));
+        }
+    }
+}

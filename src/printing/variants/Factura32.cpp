@@ -37,6 +37,7 @@ void ArFactura32::formatoEncabezado(FormatContext&)
 void ArFactura32::formatoDetalle(FormatContext& ctx)
 {
     pasosDetalle(ctx, false);
+    TextosLineaVariante(*this, ctx);
     // A line without figures prints no tax either.
     try {
         const QVariant cantidad = ctx.value(QStringLiteral("CANTIDAD"));

@@ -40,6 +40,7 @@ ArFactura33Anterior::ArFactura33Anterior(db::Db& db, const QString& diseno) : Ar
 void ArFactura33Anterior::formatoDetalle(FormatContext& ctx)
 {
     pasosDetalle(ctx, false);
+    TextosLineaVariante(*this, ctx);
     detalleImpuestosAduanas(controlLinea(ctx));
 }
 

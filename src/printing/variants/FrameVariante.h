@@ -18,4 +18,10 @@ void FinVariante(ReporteDocumento& d);
 // code EUR).
 bool MonedaEuroVariante(const QString& moneda);
 
+// The line band's captions of the older invoices as the row gives them:
+// the discount caption from DESCRIPDESCUENTO and the amount in words (and
+// the pagaré's, while the pagaré shows) from LETRA, an empty text included;
+// a null leaves the caption as it was.
+void TextosLineaVariante(report::Report& r, report::FormatContext& ctx);
+
 } // namespace nuv::printing
