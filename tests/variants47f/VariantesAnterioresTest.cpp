@@ -649,3 +649,33 @@ TEST_F(Anteriores, CaptionDelDescuentoComoLoDaLaFila)
         }
     }
 }
+
+// A peso document without an exchange rate prints the rate as stored, never
+// a 1 of the shared report start.
+TEST_F(Anteriores, TipoCambioComoLoGuardaElDocumento)
+{
+    Datos& d = *s_datos;
+    const test::Doc32& f32 = d.m32.factura();
+    const test::Doc32& n32 = d.m32.nota();
+    const test::Doc33 f33 = d.m33.docs().value(QStringLiteral("factura"));
+    const struct {
+        const char* diseno;
+        bool es32;
+        QString tabla, serie;
+        qint32 folio;
+    } casos[] = {{"ArFactura32", true, QStringLiteral("FACTURAS"), f32.serie, f32.folio},
+                 {"ArNotas32", true, n32.tabla, n32.serie, n32.folio},
+                 {"ArFactura33Corvalo", false, QStringLiteral("FACTURAS"), f33.serie, f33.folio}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.diseno);
+        db::Db& db = c.es32 ? d.t32->db() : d.t33->db();
+        ASSERT_TRUE(db.begin());
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE %1 SET TIPOCAMBIO = NULL, MONEDA = 'MXN' WHERE SERIE = ? AND FOLIO = ?").arg(c.tabla),
+                            {c.serie, c.folio}));
+        const auto r = imprimir(db, QLatin1String(c.diseno), c.tabla, c.serie, c.folio, c.es32 ? QStringLiteral("3.2") : QString(),
+                                carpeta());
+        db.rollback();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->at(QStringLiteral("Field35")).text, QString());
+    }
+}

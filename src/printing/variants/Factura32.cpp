@@ -25,7 +25,9 @@ ArFactura32::ArFactura32(db::Db& db) : ArFactura33INE(db, QStringLiteral("ArFact
 
 void ArFactura32::reportStart()
 {
+    const auto filas = data;
     ArFactura33INE::reportStart();
+    TipoCambioGuardado(*this, filas);
     CadenaTimbre32(*this, m_db);
 }
 

@@ -19,6 +19,7 @@ public:
     ArFactura33Anterior(db::Db& db, const QString& diseno);
 
 protected:
+    void reportStart() override;
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
     // `opcion` alone decides: 1 writes the PDF and closes.

@@ -1,5 +1,7 @@
 #include "printing/variants/FrameVariante.h"
 
+#include "printing/ConsultaImpresion.h"
+
 #include <stdexcept>
 
 namespace nuv::printing {
@@ -32,6 +34,16 @@ void TextosLineaVariante(report::Report& r, report::FormatContext& ctx)
             r.at(QStringLiteral("Label49")).text = letra.toString();
     } catch (const std::exception&) {
     }
+}
+
+void TipoCambioGuardado(ReporteDocumento& d, const std::shared_ptr<report::RowSource>& original)
+{
+    const QString columna = QStringLiteral("TIPOCAMBIO");
+    if (!original || !d.data || original->rowCount() == 0 || original->columnIndex(columna) < 0 || d.data == original)
+        return;
+    const QVariant guardado = original->value(0, columna);
+    if (d.data->value(0, columna) != guardado)
+        d.data = ConValorEnColumna(*d.data, columna, guardado);
 }
 
 } // namespace nuv::printing

@@ -24,4 +24,9 @@ bool MonedaEuroVariante(const QString& moneda);
 // a null leaves the caption as it was.
 void TextosLineaVariante(report::Report& r, report::FormatContext& ctx);
 
+// The exchange rate as the document's rows give it: the shared report start
+// writes 1 for a peso document without one. `original` is the layout's data
+// before that report start.
+void TipoCambioGuardado(ReporteDocumento& d, const std::shared_ptr<report::RowSource>& original);
+
 } // namespace nuv::printing

@@ -36,6 +36,13 @@ protected:
         this->apilarSellos(ctx, std::round(borde));
     }
 
+    void reportStart() override
+    {
+        const auto filas = this->data;
+        Base::reportStart();
+        TipoCambioGuardado(*this, filas);
+    }
+
     void reportEnd() override
     {
         FinVariante(*this);

@@ -28,6 +28,13 @@ protected:
     // The customer's own copies of the sub-reports, where installed.
     QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, QStringLiteral("QUVR781115KJ2")); }
 
+    void reportStart() override
+    {
+        const auto filas = this->data;
+        Base::reportStart();
+        TipoCambioGuardado(*this, filas);
+    }
+
     void reportEnd() override
     {
         FinVariante(*this);
