@@ -563,8 +563,9 @@ TEST_F(Anteriores, PieDeLaNota32EnCadaPagina)
     test::SinEncimados(ruta + n32.serie + QString::number(n32.folio) + QStringLiteral(".PDF"));
 }
 
-// The 3.2 invoice's header as the 3.2 note's, its page header and page
-// footer at their design heights.
+// The 3.2 invoice's header as the 3.2 note's, the payment method and the
+// account under the document type, its page header and page footer at their
+// design heights.
 TEST_F(Anteriores, CabeceraDeLaFactura32)
 {
     Datos& d = *s_datos;
@@ -574,6 +575,13 @@ TEST_F(Anteriores, CabeceraDeLaFactura32)
                                 QStringLiteral("3.2"), ruta);
     ASSERT_TRUE(hecho && hecho->pages);
     RevisarCabecera32(*hecho->pages);
+    // The payment rows of the totals box, the payment-form caption under the remarks.
+    test::RenglonesEnOrden(*hecho->pages, {{"lblComprobante", "lblMoneda", "lblTipoCambio"},
+                                           {"Label78", "txtMetodoPago", "Label98", "Field41"},
+                                           {"Field33"},
+                                           {"Label23"}});
+    EXPECT_FALSE(hecho->pages->pageText(0).contains(QStringLiteral("Forma de pago:")));
+    EXPECT_TRUE(hecho->pages->pageText(0).contains(QStringLiteral("Num. Cta.")));
     for (const auto& [seccion, alto] : {std::pair{"ReportHeader", 4125}, {"PageHeader", 435}, {"Detail", 285}, {"PageFooter", 675}})
         EXPECT_EQ(hecho->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
     test::SinEncimados(ruta + f32.serie + QString::number(f32.folio) + QStringLiteral(".PDF"));
