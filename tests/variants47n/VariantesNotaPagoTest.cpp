@@ -717,3 +717,30 @@ TEST_F(Variantes, CorvaloNoteReceiverRows)
         test::SinEncimados(pdf);
     }
 }
+
+// The receipt's header in the order of its design: the stamp column, the
+// regime over the place of issue and the receiver rows; its sections at
+// their design heights.
+TEST_F(Variantes, ReceiptHeaderInItsOrder)
+{
+    for (const auto& [variante, vistaPrevia] : {std::pair{"ArPago33QUVR781115KJ2", false}, {"ArPago33PreviewQUVR781115KJ2", true}}) {
+        SCOPED_TRACE(variante);
+        const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("PAGOS"), doc("pago"), 0, vistaPrevia);
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        const report::Document& doc = *r.d->pages;
+        test::RenglonesEnOrden(doc, {{"lblFolioFiscal"}, {"lblFechaEmision"}, {"lblCertificacion"}, {"lblSerieFolio"},
+                                     {"Field3", "Field40"}, {"lblNoCertificado"}, {"lblSerieCertSat"}});
+        test::RenglonesEnOrden(doc, {{"lblRegimen"}, {"lblExpedidoEn"}});
+        test::RenglonesEnOrden(doc, {{"lblNombre"},
+                                     {"lblDireccion", "lblColonia", "lblCP"},
+                                     {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                     {"lblRFC", "lblPais"},
+                                     {"lblResidenciaFiscal", "lblUsoCFDI"}});
+        EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("ESTADO:")));
+        for (const auto& [seccion, alto] : {std::pair{"ReportHeader", 4545}, {"PageHeader", 0}, {"PageFooter", 300}})
+            EXPECT_EQ(r.d->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
+        const QString pdf = carpeta(QStringLiteral("%1_cabecera").arg(QLatin1String(variante))) + QStringLiteral("pago.PDF");
+        ASSERT_TRUE(report::exportPdf(doc, pdf).ok);
+        test::SinEncimados(pdf);
+    }
+}
