@@ -720,7 +720,7 @@ TEST_F(Variantes, CorvaloNoteReceiverRows)
 
 // The receipt's header in the order of its design: the stamp column, the
 // regime over the place of issue and the receiver rows; its sections at
-// their design heights.
+// their design heights and its footer's seals where they are drawn.
 TEST_F(Variantes, ReceiptHeaderInItsOrder)
 {
     for (const auto& [variante, vistaPrevia] : {std::pair{"ArPago33QUVR781115KJ2", false}, {"ArPago33PreviewQUVR781115KJ2", true}}) {
@@ -739,6 +739,10 @@ TEST_F(Variantes, ReceiptHeaderInItsOrder)
         EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("ESTADO:")));
         for (const auto& [seccion, alto] : {std::pair{"ReportHeader", 4545}, {"PageHeader", 0}, {"PageFooter", 300}})
             EXPECT_EQ(r.d->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
+        // The footer's box and seals stay where they are drawn.
+        for (const auto& [nombre, arriba] : {std::pair{"Label78", 1100}, {"Label30", 1355}, {"Field16", 2780}, {"imgCBB", 1160}})
+            EXPECT_EQ(r.d->at(QLatin1String(nombre)).top(), arriba) << nombre;
+        EXPECT_EQ(r.d->at(QStringLiteral("txtMetodoPago")).text, r.d->at(QStringLiteral("txtMetodoPago")).text.toUpper());
         const QString pdf = carpeta(QStringLiteral("%1_cabecera").arg(QLatin1String(variante))) + QStringLiteral("pago.PDF");
         ASSERT_TRUE(report::exportPdf(doc, pdf).ok);
         test::SinEncimados(pdf);
