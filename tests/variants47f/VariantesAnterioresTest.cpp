@@ -301,7 +301,7 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
         double disenado; // designed top of TOTAL
         double altoLinea;
         double arriba; // where TOTAL moves with no IEPS and no second withholding
-    } disenos[] = {{"ArFactura33INEPreview", 1275, 700, 1270}, {"ArFactura33Corvalo", 1485, 585, 1270},
+    } disenos[] = {{"ArFactura33INEPreview", 1275, 585, 1270}, {"ArFactura33Corvalo", 1485, 585, 1270},
                    {"ArFactura33CorvaloPreview", 1515, 585, 1270}, {"ArFactura32", 2100, 285, 1590}};
     const struct {
         const char* nombre;
@@ -589,7 +589,8 @@ TEST_F(Anteriores, CabeceraDeLaFactura32)
 
 // The older 3.3 invoices' headers: the INE preview's stamp column and
 // receiver rows as the notes', the Corvalo ones with the postal code on a
-// row of its own and serie "-" folio in the title box; no "ESTADO:".
+// row of its own and serie "-" folio in the title box; no "ESTADO:"; the
+// line's nine columns in one row under their captions.
 TEST_F(Anteriores, CabeceraDeLasFacturas33Anteriores)
 {
     Datos& d = *s_datos;
@@ -625,6 +626,14 @@ TEST_F(Anteriores, CabeceraDeLasFacturas33Anteriores)
             test::RenglonesEnOrden(doc, {{"lblRegimen"}, {"lblExpedidoEn"}});
         }
         EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("ESTADO:")));
+        // One line row under nine column captions.
+        test::RenglonesEnOrden(doc, {{"lblCantidad", "lblUnidad", "lblArticulo", "lblDescripcion", "lblTituloClaveUnidad",
+                                      "lblTituloClaveProdServ", "lblPrecio", "lblDescuentoArt", "lblImporte"},
+                                     {"Field27", "Field26", "Field14", "Field15", "txtClaveUnidad", "txtClaveProdServ", "txtPrecio",
+                                      "txtDescuentoArt", "Field25"}});
+        for (const char* titulo : {"CLAVE", "CLAVE UNIDAD", "CLAVE PROD SERV", "PRECIO UNIT."})
+            EXPECT_TRUE(doc.pageText(0).contains(QLatin1String(titulo))) << titulo;
+        EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("REG. FISC. REC.")));
         // A preview writes its file only when asked.
         if (!r->descargado())
             ASSERT_TRUE(r->esporto().ok);
