@@ -445,7 +445,8 @@ TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
 
 // The Corvalo totals box prints the note's stored totals under its own
 // captions, with no tax summary; the euro sign only for "E", "Euro" and
-// "EUROS" (never the SAT's code EUR); a local tax takes the transferred-tax row, the total under it.
+// "EUROS" (never the SAT's code EUR); a local tax takes the transferred-tax
+// row, the total under it.
 TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
 {
     const test::Doc33 g = doc("nota");
@@ -746,5 +747,32 @@ TEST_F(Variantes, ReceiptHeaderInItsOrder)
         const QString pdf = carpeta(QStringLiteral("%1_cabecera").arg(QLatin1String(variante))) + QStringLiteral("pago.PDF");
         ASSERT_TRUE(report::exportPdf(doc, pdf).ok);
         test::SinEncimados(pdf);
+    }
+}
+
+// The paid documents' amounts take the euro sign only for a document in
+// "Euro", in the preview as well.
+TEST_F(Variantes, PaidDocumentsInEurosOnlyForEuro)
+{
+    const test::Doc33 g = doc("pago");
+    const struct {
+        const char* variante;
+        const char* moneda;
+        bool euro;
+    } casos[] = {{"ArPago33QUVR781115KJ2", "Euro", true},
+                 {"ArPago33QUVR781115KJ2", " Euro ", true},
+                 {"ArPago33QUVR781115KJ2", "EUR", false},
+                 {"ArPago33QUVR781115KJ2", "EUROS", false},
+                 {"ArPago33PreviewQUVR781115KJ2", "Euro", true}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.variante) + " in '" + caso.moneda + "'");
+        ASSERT_TRUE(db().begin());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET MONEDADR = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {QLatin1String(caso.moneda), g.serie, g.folio}));
+        // The preview layout laid out directly: the change stays in this transaction.
+        const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("PAGOS"), g, 0);
+        db().rollback();
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        EXPECT_EQ(textoCompleto(*r.d->pages).contains(u'€'), caso.euro);
     }
 }

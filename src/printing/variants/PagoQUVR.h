@@ -28,6 +28,25 @@ protected:
     // The customer's own copies of the sub-reports, where installed.
     QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, QStringLiteral("QUVR781115KJ2")); }
 
+    // The paid documents' amounts in euros only for "Euro" (trimmed, letter
+    // case counting), in the preview as well.
+    void formatoDetalle(report::FormatContext& ctx) override
+    {
+        Base::formatoDetalle(ctx);
+        const auto& sub = this->at(QStringLiteral("SubReportPagosRel")).subreport;
+        if (!sub)
+            return;
+        sub->onFormat(QStringLiteral("Detail"), [](report::FormatContext& c) {
+            const bool euro = c.control(QStringLiteral("Field47")).text.trimmed() == QLatin1String("Euro");
+            for (const auto& [campo, columna] : {std::pair{"Field50", "IMPSALDOANT"}, std::pair{"Field51", "IMPPAGADO"},
+                                                 std::pair{"Field52", "IMPSALDOINSOLUTO"}}) {
+                report::Control& f = c.control(QLatin1String(campo));
+                f.text = ImportePago33(c.value(QLatin1String(columna)), euro);
+                f.format.clear();
+            }
+        });
+    }
+
     // The footer keeps its design: observations, a rule, then the box with
     // the payment method, the QR picture and the seals where they are drawn.
     void formatoPie2(report::FormatContext&) override
