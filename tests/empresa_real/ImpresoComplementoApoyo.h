@@ -6,6 +6,7 @@
 
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
+#include "platform/report/Document.h"
 #include "printing/ConsultaImpresion.h"
 #include "printing/VistaPrevia.h"
 #include "stamping/ClienteAteb.h"
@@ -25,6 +26,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace nuv::test {
 
@@ -125,6 +127,28 @@ inline void SinEncimados(const QString &pdf)
     p.start(herramienta, {pdf});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << pdf.toStdString() << "\n" << p.readAllStandardOutput().toStdString();
+}
+
+// Rows of controls on the first page of a laid-out printout: each row
+// below the one before, the controls of a row at one top, left to right.
+inline void RenglonesEnOrden(const report::Document &doc, const std::vector<std::vector<const char *>> &renglones)
+{
+    double antes = -1;
+    for (const auto &fila : renglones) {
+        const report::Item *primero = doc.find(QLatin1String(fila[0]), 0);
+        ASSERT_TRUE(primero) << fila[0];
+        EXPECT_GT(primero->rect.top(), antes) << fila[0];
+        const report::Item *previo = nullptr;
+        for (const char *n : fila) {
+            const report::Item *i = doc.find(QLatin1String(n), 0);
+            ASSERT_TRUE(i) << n;
+            EXPECT_EQ(i->rect.top(), primero->rect.top()) << n;
+            if (previo)
+                EXPECT_GT(i->rect.left(), previo->rect.left()) << n;
+            previo = i;
+        }
+        antes = primero->rect.top();
+    }
 }
 
 // The texts appear in this order, each after the one before (blanks aside:

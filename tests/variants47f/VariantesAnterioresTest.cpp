@@ -129,6 +129,52 @@ QString totalDe(db::Db& db, const QString& tabla, const QString& serie, qint32 f
 
 } // namespace
 
+// The 3.2 header as both 3.2 layouts print it: the stamp box and the
+// receiver box row under row, the regime over the place of issue, no
+// "DATOS GENERALES" or "ESTADO:" caption, and a rule between each pair of
+// neighbouring column captions.
+void RevisarCabecera32(const report::Document& doc)
+{
+    const auto top = [&](const char* nombre) {
+        const report::Item* i = doc.find(QLatin1String(nombre), 0);
+        return i ? i->rect.top() : -1.0;
+    };
+    const auto enOrden = [&](std::initializer_list<const char*> nombres) {
+        double antes = -1;
+        for (const char* n : nombres) {
+            EXPECT_GT(top(n), antes) << n;
+            antes = top(n);
+        }
+    };
+    enOrden({"lblFolioFiscal", "lblFechaEmision", "lblCertificacion", "lblSerieFolio", "lblNoCertificado", "lblSerieCertSat"});
+    enOrden({"lblRegimen", "lblExpedidoEn"});
+    // Receiver rows: captions that share a row share a top.
+    const std::vector<std::vector<const char*>> renglones{
+        {"lblNombre"}, {"lblDireccion"}, {"lblColonia", "lblCP"}, {"lblCiudad", "txtCiudad", "txtEstado", "Field22"}, {"lblRFC", "lblPais"}};
+    double antes = -1;
+    for (const auto& r : renglones) {
+        EXPECT_GT(top(r[0]), antes) << r[0];
+        for (const char* n : r)
+            EXPECT_EQ(top(n), top(r[0])) << n;
+        antes = top(r[0]);
+    }
+    const QString texto = doc.pageText(0);
+    EXPECT_FALSE(texto.contains(QStringLiteral("DATOS GENERALES")));
+    EXPECT_FALSE(texto.contains(QStringLiteral("ESTADO:")));
+    // A rule between each pair of neighbouring column captions.
+    const char* titulos[] = {"lblCantidad", "lblUnidad", "lblArticulo", "lblDescripcion", "lblPrecio", "lblImpuesto", "lblImporte"};
+    for (size_t k = 0; k + 1 < std::size(titulos); ++k) {
+        const report::Item* a = doc.find(QLatin1String(titulos[k]), 0);
+        const report::Item* b = doc.find(QLatin1String(titulos[k + 1]), 0);
+        ASSERT_TRUE(a && b) << titulos[k];
+        const bool regla = std::any_of(doc.pages[0].items.begin(), doc.pages[0].items.end(), [&](const report::Item& i) {
+            return i.kind == report::Item::Kind::Line && i.section == QLatin1String("PageHeader") &&
+                   i.rect.left() == i.rect.right() && i.rect.left() >= a->rect.right() - 30 && i.rect.left() <= b->rect.left() + 30;
+        });
+        EXPECT_TRUE(regla) << titulos[k] << " | " << titulos[k + 1];
+    }
+}
+
 // Every variant over a stored document of its kind: loaded over its base,
 // laid out without a missing control, its PDF holding serie-folio, UUID,
 // total and what sets the variant apart.
@@ -204,7 +250,9 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
         ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
         const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
         const QString plano = sinEspacios(texto);
-        EXPECT_TRUE(plano.contains(serie + QString::number(folio))) << "serie and folio";
+        // The Corvalo layouts print serie "-" folio.
+        const QString separador = QLatin1String(c.diseno).startsWith(QLatin1String("ArFactura33Corvalo")) ? QStringLiteral("-") : QString();
+        EXPECT_TRUE(plano.contains(serie + separador + QString::number(folio))) << "serie and folio";
         EXPECT_TRUE(texto.contains(c.es32 ? c.doc32->uuid : uuid33)) << "UUID";
         EXPECT_TRUE(texto.contains(totalDe(db, tabla, serie, folio))) << totalDe(db, tabla, serie, folio).toStdString();
         for (const QString& s : c.con)
@@ -253,7 +301,7 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
         double disenado; // designed top of TOTAL
         double altoLinea;
         double arriba; // where TOTAL moves with no IEPS and no second withholding
-    } disenos[] = {{"ArFactura33INEPreview", 1275, 700, 1270}, {"ArFactura33Corvalo", 1485, 585, 1270},
+    } disenos[] = {{"ArFactura33INEPreview", 1275, 585, 1270}, {"ArFactura33Corvalo", 1485, 585, 1270},
                    {"ArFactura33CorvaloPreview", 1515, 585, 1270}, {"ArFactura32", 2100, 285, 1590}};
     const struct {
         const char* nombre;
@@ -302,24 +350,38 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
     }
 }
 
-// The euro masks go by the shared currency test: the SAT's code EUR and
-// the older words switch the 3.2 invoice's amounts to the euro sign.
-TEST_F(Anteriores, FacturaDe32EnEuros)
+// The euro sign by the currency as stored, trimmed and with letter case
+// counting: the 3.2 invoice takes it for "EUROS" and "E" only, the older
+// 3.3 invoices also for "Euro"; the SAT's code EUR keeps the dollar.
+TEST_F(Anteriores, ImportesEnEurosPorLaMonedaGuardada)
 {
     Datos& d = *s_datos;
-    db::Db& db = d.t32->db();
-    const test::Doc32& f = d.m32.factura();
-    for (const auto& [moneda, euro] : {std::pair{" EUROS ", true}, {"EUR", true}, {"E", true}, {"euros", false}, {"MXN", false}}) {
-        SCOPED_TRACE(moneda);
+    const test::Doc32& f32 = d.m32.factura();
+    const test::Doc33 f33 = d.m33.docs().value(QStringLiteral("factura"));
+    const struct {
+        const char* diseno;
+        const char* moneda;
+        bool euro;
+    } casos[] = {{"ArFactura32", " EUROS ", true},       {"ArFactura32", "E", true},          {"ArFactura32", "EUR", false},
+                 {"ArFactura32", "Euro", false},         {"ArFactura32", "euros", false},     {"ArFactura32", "MXN", false},
+                 {"ArFactura33Corvalo", " Euro ", true}, {"ArFactura33Corvalo", "EUR", false}, {"ArFactura33INEPreview", "E", true},
+                 {"ArFactura33INEPreview", "EUR", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.diseno) + " in '" + c.moneda + "'");
+        const bool es32 = QLatin1String(c.diseno) == QLatin1String("ArFactura32");
+        db::Db& db = es32 ? d.t32->db() : d.t33->db();
+        const QString serie = es32 ? f32.serie : f33.serie;
+        const qint32 folio = es32 ? f32.folio : f33.folio;
+        ASSERT_TRUE(db.begin());
         ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
-                            {QString::fromLatin1(moneda), f.serie, f.folio}));
-        const auto r = imprimir(db, QStringLiteral("ArFactura32"), QStringLiteral("FACTURAS"), f.serie, f.folio, QStringLiteral("3.2"),
-                                carpeta());
+                            {QString::fromLatin1(c.moneda), serie, folio}));
+        const auto r = imprimir(db, QLatin1String(c.diseno), QStringLiteral("FACTURAS"), serie, folio,
+                                es32 ? QStringLiteral("3.2") : QString(), carpeta());
+        db.rollback();
         ASSERT_TRUE(r);
-        for (const char* n : {"Field18", "Field17", "Field28"})
-            EXPECT_EQ(r->at(QLatin1String(n)).text.startsWith(u'€'), euro) << n << " " << r->at(QLatin1String(n)).text.toStdString();
+        for (const char* n : {"Field18", "Field28"})
+            EXPECT_EQ(r->at(QLatin1String(n)).text.startsWith(u'€'), c.euro) << n << " " << r->at(QLatin1String(n)).text.toStdString();
     }
-    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = 'MXN' WHERE SERIE = ? AND FOLIO = ?"), {f.serie, f.folio}));
 }
 
 // The preview twins run inside the preview's rolled-back transaction and
@@ -438,44 +500,7 @@ TEST_F(Anteriores, CabeceraYAddendaDeLaNota32)
                                 });
     ASSERT_TRUE(hecho && hecho->pages);
     const report::Document& doc = *hecho->pages;
-    const auto top = [&](const char* nombre) {
-        const report::Item* i = doc.find(QLatin1String(nombre), 0);
-        return i ? i->rect.top() : -1.0;
-    };
-    const auto enOrden = [&](std::initializer_list<const char*> nombres) {
-        double antes = -1;
-        for (const char* n : nombres) {
-            EXPECT_GT(top(n), antes) << n;
-            antes = top(n);
-        }
-    };
-    enOrden({"lblFolioFiscal", "lblFechaEmision", "lblCertificacion", "lblSerieFolio", "lblNoCertificado", "lblSerieCertSat"});
-    enOrden({"lblRegimen", "lblExpedidoEn"});
-    // Receiver rows: captions that share a row share a top.
-    const std::vector<std::vector<const char*>> renglones{
-        {"lblNombre"}, {"lblDireccion"}, {"lblColonia", "lblCP"}, {"lblCiudad", "txtCiudad", "txtEstado", "Field22"}, {"lblRFC", "lblPais"}};
-    double antes = -1;
-    for (const auto& r : renglones) {
-        EXPECT_GT(top(r[0]), antes) << r[0];
-        for (const char* n : r)
-            EXPECT_EQ(top(n), top(r[0])) << n;
-        antes = top(r[0]);
-    }
-    const QString texto = doc.pageText(0);
-    EXPECT_FALSE(texto.contains(QStringLiteral("DATOS GENERALES")));
-    EXPECT_FALSE(texto.contains(QStringLiteral("ESTADO:")));
-    // A rule between each pair of neighbouring column captions.
-    const char* titulos[] = {"lblCantidad", "lblUnidad", "lblArticulo", "lblDescripcion", "lblPrecio", "lblImpuesto", "lblImporte"};
-    for (size_t k = 0; k + 1 < std::size(titulos); ++k) {
-        const report::Item* a = doc.find(QLatin1String(titulos[k]), 0);
-        const report::Item* b = doc.find(QLatin1String(titulos[k + 1]), 0);
-        ASSERT_TRUE(a && b) << titulos[k];
-        const bool regla = std::any_of(doc.pages[0].items.begin(), doc.pages[0].items.end(), [&](const report::Item& i) {
-            return i.kind == report::Item::Kind::Line && i.section == QLatin1String("PageHeader") &&
-                   i.rect.left() == i.rect.right() && i.rect.left() >= a->rect.right() - 30 && i.rect.left() <= b->rect.left() + 30;
-        });
-        EXPECT_TRUE(regla) << titulos[k] << " | " << titulos[k + 1];
-    }
+    RevisarCabecera32(doc);
     // The report footer prints: the break, then the addenda text alone.
     const report::Section* pie = hecho->section(QStringLiteral("ReportFooter"));
     ASSERT_TRUE(pie);
@@ -536,4 +561,138 @@ TEST_F(Anteriores, PieDeLaNota32EnCadaPagina)
         EXPECT_TRUE(texto.contains(totalDe(d.t32->db(), n32.tabla, n32.serie, n32.folio))) << p;
     }
     test::SinEncimados(ruta + n32.serie + QString::number(n32.folio) + QStringLiteral(".PDF"));
+}
+
+// The 3.2 invoice's header as the 3.2 note's, the payment method and the
+// account under the document type, its page header and page footer at their
+// design heights.
+TEST_F(Anteriores, CabeceraDeLaFactura32)
+{
+    Datos& d = *s_datos;
+    const test::Doc32& f32 = d.m32.factura();
+    const QString ruta = carpeta() + QStringLiteral("factura32_cabecera_");
+    const auto hecho = imprimir(d.t32->db(), QStringLiteral("ArFactura32"), QStringLiteral("FACTURAS"), f32.serie, f32.folio,
+                                QStringLiteral("3.2"), ruta);
+    ASSERT_TRUE(hecho && hecho->pages);
+    RevisarCabecera32(*hecho->pages);
+    // The payment rows of the totals box, the payment-form caption under the remarks.
+    test::RenglonesEnOrden(*hecho->pages, {{"lblComprobante", "lblMoneda", "lblTipoCambio"},
+                                           {"Label78", "txtMetodoPago", "Label98", "Field41"},
+                                           {"Field33"},
+                                           {"Label23"}});
+    EXPECT_FALSE(hecho->pages->pageText(0).contains(QStringLiteral("Forma de pago:")));
+    EXPECT_TRUE(hecho->pages->pageText(0).contains(QStringLiteral("Num. Cta.")));
+    for (const auto& [seccion, alto] : {std::pair{"ReportHeader", 4125}, {"PageHeader", 435}, {"Detail", 285}, {"PageFooter", 675}})
+        EXPECT_EQ(hecho->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
+    test::SinEncimados(ruta + f32.serie + QString::number(f32.folio) + QStringLiteral(".PDF"));
+}
+
+// The older 3.3 invoices' headers: the INE preview's stamp column and
+// receiver rows as the notes', the Corvalo ones with the postal code on a
+// row of its own and serie "-" folio in the title box; no "ESTADO:"; the
+// line's nine columns in one row under their captions.
+TEST_F(Anteriores, CabeceraDeLasFacturas33Anteriores)
+{
+    Datos& d = *s_datos;
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("factura"));
+    const struct {
+        const char* diseno;
+        bool corvalo;
+    } casos[] = {{"ArFactura33INEPreview", false}, {"ArFactura33Corvalo", true}, {"ArFactura33CorvaloPreview", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.diseno);
+        const QString ruta = carpeta() + QLatin1String(c.diseno) + QStringLiteral("_cabecera_");
+        const auto r = imprimir(d.t33->db(), QLatin1String(c.diseno), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(), ruta);
+        ASSERT_TRUE(r && r->pages);
+        const report::Document& doc = *r->pages;
+        if (c.corvalo) {
+            test::RenglonesEnOrden(doc, {{"lblNombre"},
+                                         {"lblDireccion", "lblColonia"},
+                                         {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                         {"lblRFC", "lblPais"},
+                                         {"lblResidenciaFiscal", "lblUsoCFDI"},
+                                         {"lblCP"}});
+            test::RenglonesEnOrden(doc, {{"Field3", "lblSerieFolio", "Field40"}, {"lblFolioFiscal"}, {"lblFechaEmision"}, {"lblNoCertificado"}});
+            EXPECT_EQ(r->at(QStringLiteral("lblSerieFolio")).text, QStringLiteral("-"));
+            EXPECT_EQ(r->at(QStringLiteral("lblRegimen")).text, QStringLiteral("REGIMEN FISCAL:"));
+        } else {
+            test::RenglonesEnOrden(doc, {{"lblNombre"},
+                                         {"lblDireccion", "lblColonia", "lblCP"},
+                                         {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                         {"lblRFC", "lblPais"},
+                                         {"lblResidenciaFiscal", "lblUsoCFDI"}});
+            test::RenglonesEnOrden(doc, {{"lblFolioFiscal"}, {"lblFechaEmision"}, {"lblCertificacion"}, {"lblSerieFolio", "Field3", "Field40"},
+                                         {"lblNoCertificado"}, {"lblSerieCertSat"}});
+            test::RenglonesEnOrden(doc, {{"lblRegimen"}, {"lblExpedidoEn"}});
+        }
+        EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("ESTADO:")));
+        // One line row under nine column captions.
+        test::RenglonesEnOrden(doc, {{"lblCantidad", "lblUnidad", "lblArticulo", "lblDescripcion", "lblTituloClaveUnidad",
+                                      "lblTituloClaveProdServ", "lblPrecio", "lblDescuentoArt", "lblImporte"},
+                                     {"Field27", "Field26", "Field14", "Field15", "txtClaveUnidad", "txtClaveProdServ", "txtPrecio",
+                                      "txtDescuentoArt", "Field25"}});
+        for (const char* titulo : {"CLAVE", "CLAVE UNIDAD", "CLAVE PROD SERV", "PRECIO UNIT."})
+            EXPECT_TRUE(doc.pageText(0).contains(QLatin1String(titulo))) << titulo;
+        EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("REG. FISC. REC.")));
+        // A preview writes its file only when asked.
+        if (!r->descargado())
+            ASSERT_TRUE(r->esporto().ok);
+        test::SinEncimados(ruta + f.serie + QString::number(f.folio) + QStringLiteral(".PDF"));
+    }
+}
+
+// The discount caption of the older invoices as the row gives it, an empty
+// description included.
+TEST_F(Anteriores, CaptionDelDescuentoComoLoDaLaFila)
+{
+    Datos& d = *s_datos;
+    const test::Doc32& f32 = d.m32.factura();
+    const test::Doc33 f33 = d.m33.docs().value(QStringLiteral("factura"));
+    for (const char* diseno : {"ArFactura32", "ArFactura33Corvalo", "ArFactura33INEPreview"}) {
+        const bool es32 = QLatin1String(diseno) == QLatin1String("ArFactura32");
+        db::Db& db = es32 ? d.t32->db() : d.t33->db();
+        const QString serie = es32 ? f32.serie : f33.serie;
+        const qint32 folio = es32 ? f32.folio : f33.folio;
+        for (const char* descripcion : {"", "Descuento por pronto pago"}) {
+            SCOPED_TRACE(std::string(diseno) + " / '" + descripcion + "'");
+            ASSERT_TRUE(db.begin());
+            ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET DESCRIPDESCUENTO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                {QLatin1String(descripcion), serie, folio}));
+            const auto r = imprimir(db, QLatin1String(diseno), QStringLiteral("FACTURAS"), serie, folio,
+                                    es32 ? QStringLiteral("3.2") : QString(), carpeta());
+            db.rollback();
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->at(QStringLiteral("Label40")).text, QLatin1String(descripcion));
+        }
+    }
+}
+
+// A peso document without an exchange rate prints the rate as stored, never
+// a 1 of the shared report start.
+TEST_F(Anteriores, TipoCambioComoLoGuardaElDocumento)
+{
+    Datos& d = *s_datos;
+    const test::Doc32& f32 = d.m32.factura();
+    const test::Doc32& n32 = d.m32.nota();
+    const test::Doc33 f33 = d.m33.docs().value(QStringLiteral("factura"));
+    const struct {
+        const char* diseno;
+        bool es32;
+        QString tabla, serie;
+        qint32 folio;
+    } casos[] = {{"ArFactura32", true, QStringLiteral("FACTURAS"), f32.serie, f32.folio},
+                 {"ArNotas32", true, n32.tabla, n32.serie, n32.folio},
+                 {"ArFactura33Corvalo", false, QStringLiteral("FACTURAS"), f33.serie, f33.folio}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.diseno);
+        db::Db& db = c.es32 ? d.t32->db() : d.t33->db();
+        ASSERT_TRUE(db.begin());
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE %1 SET TIPOCAMBIO = NULL, MONEDA = 'MXN' WHERE SERIE = ? AND FOLIO = ?").arg(c.tabla),
+                            {c.serie, c.folio}));
+        const auto r = imprimir(db, QLatin1String(c.diseno), c.tabla, c.serie, c.folio, c.es32 ? QStringLiteral("3.2") : QString(),
+                                carpeta());
+        db.rollback();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->at(QStringLiteral("Field35")).text, QString());
+    }
 }

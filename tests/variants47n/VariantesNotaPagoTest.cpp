@@ -6,9 +6,11 @@
 // rows; a preview leaves every table as it was; `opcion` alone decides the
 // export.
 
+#include "ImpresoComplementoApoyo.h"
 #include "Muestras33.h"
 #include "platform/report/Document.h"
 #include "platform/report/Export.h"
+#include "platform/report/RowSource.h"
 #include "platform/report/FieldFormat.h"
 #include "printing/VistaPrevia.h"
 #include "printing/variants/NotaQUVR.h"
@@ -170,6 +172,24 @@ QString textoCompleto(const report::Document& pages)
 QString importe(const QVariant& v)
 {
     return report::formatValue(QVariant(Decimal::fromVariant(v).toString()), QStringLiteral("#,##0.00"));
+}
+
+// The rows `veces` times over, with `columna` (when named) holding `valor`.
+std::shared_ptr<report::MemoryRowSource> Repetidas(const report::RowSource& datos, int veces, const QString& columna = {},
+                                                   const QVariant& valor = {})
+{
+    QStringList columnas;
+    for (int c = 0; c < datos.columnCount(); ++c)
+        columnas << datos.columnName(c);
+    QList<QVariantList> filas;
+    for (int vez = 0; vez < veces; ++vez)
+        for (int f = 0; f < datos.rowCount(); ++f) {
+            QVariantList fila;
+            for (int c = 0; c < datos.columnCount(); ++c)
+                fila << (!columna.isEmpty() && columnas[c].compare(columna, Qt::CaseInsensitive) == 0 ? valor : datos.value(f, c));
+            filas << fila;
+        }
+    return std::make_shared<report::MemoryRowSource>(columnas, filas);
 }
 
 TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
@@ -424,8 +444,9 @@ TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
 }
 
 // The Corvalo totals box prints the note's stored totals under its own
-// captions, with no tax summary; the euro sign only for the currency texts
-// that mean euros; a local tax takes the transferred-tax row, the total under it.
+// captions, with no tax summary; the euro sign only for "E", "Euro" and
+// "EUROS" (never the SAT's code EUR); a local tax takes the transferred-tax
+// row, the total under it.
 TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
 {
     const test::Doc33 g = doc("nota");
@@ -437,6 +458,7 @@ TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
     } casos[] = {
         {"ArNotas33Corvalo", " Euro ", true, false},  {"ArNotas33Corvalo", "euro", false, false},
         {"ArNotas33Corvalo", "MXN", false, true},     {"ArNotas33CorvaloPreview", "EUROS", true, true},
+        {"ArNotas33Corvalo", "EUR", false, false},    {"ArNotas33Corvalo", "E", true, false},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(std::string(caso.variante) + " in '" + caso.moneda + "'");
@@ -585,3 +607,172 @@ TEST_F(Variantes, PlainPrintoutHasNoLineTaxes)
 }
 
 } // namespace
+
+// The QUVR781115KJ2 note's header and page footers: the stamp column and
+// the receiver rows in their order, the regime over the place of issue,
+// customs beside the line taxes; the legend on page 1 only (never in the
+// preview), and totals printed on a later page keep the amount in words
+// and the seal caption.
+TEST_F(Variantes, QuvrNoteHeaderAndLaterPages)
+{
+    const test::Doc33 g = doc("nota");
+    const struct {
+        const char* variante;
+        bool vistaPrevia;
+        int veces; // the note's lines this many times over
+    } casos[] = {{"ArNotas33QUVR781115KJ2", false, 1}, {"ArNotas33QUVR781115KJ2", false, 30}, {"ArNotas33PreviewQUVR781115KJ2", true, 1}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.variante) + " x" + std::to_string(caso.veces));
+        const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("NOTASCRED"), g, 0, caso.vistaPrevia, 0,
+                                   [&](printing::ReporteDocumento& d) {
+                                       d.data = Repetidas(*d.data, caso.veces);
+                                       d.registros = d.data->rowCount();
+                                   });
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        const report::Document& doc = *r.d->pages;
+        const auto top = [&](const char* n) {
+            const report::Item* i = doc.find(QLatin1String(n), 0);
+            return i ? i->rect.top() : -1.0;
+        };
+        double antes = -1;
+        for (const char* n : {"lblFolioFiscal", "lblFechaEmision", "lblCertificacion", "lblSerieFolio", "lblNoCertificado", "lblSerieCertSat"}) {
+            EXPECT_GT(top(n), antes) << n;
+            antes = top(n);
+        }
+        EXPECT_LT(top("lblRegimen"), top("lblExpedidoEn"));
+        test::RenglonesEnOrden(doc, {{"lblNombre"},
+                                     {"lblDireccion", "lblColonia", "lblCP"},
+                                     {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                     {"lblRFC", "lblPais", "Label13", "Field4"},
+                                     {"lblResidenciaFiscal", "lblUsoCFDI"}});
+        const QString primera = doc.pageText(0);
+        EXPECT_FALSE(primera.contains(QStringLiteral("ESTADO:")));
+        EXPECT_TRUE(primera.contains(QStringLiteral("AÑO Y NO. APROBACION")));
+
+        const int ultima = doc.pageCount() - 1;
+        EXPECT_EQ(ultima > 0, caso.veces > 1);
+        const QString totales = doc.pageText(ultima);
+        ASSERT_TRUE(totales.contains(QStringLiteral("SELLO DIGITAL DEL SAT")));
+        for (const char* t : {"IMPORTE CON LETRA", "SELLO DIGITAL DEL EMISOR"})
+            EXPECT_TRUE(totales.contains(QLatin1String(t))) << t;
+        const report::Control& aduanas = r.d->at(QStringLiteral("SubAduanales"));
+        const report::Control& impuestos = r.d->at(QStringLiteral("SubImpuestos"));
+        EXPECT_EQ(aduanas.top(), impuestos.top());
+        EXPECT_LE(aduanas.left() + aduanas.width(), impuestos.left());
+        for (int p = 0; p <= ultima; ++p)
+            EXPECT_EQ(doc.pageText(p).contains(QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI")),
+                      p == 0 && !caso.vistaPrevia)
+                << p;
+        const QString pdf = carpeta(QStringLiteral("%1_x%2").arg(QLatin1String(caso.variante)).arg(caso.veces)) + g.serie +
+            QString::number(g.folio) + QStringLiteral(".PDF");
+        ASSERT_TRUE(report::exportPdf(doc, pdf).ok);
+        test::SinEncimados(pdf);
+    }
+}
+
+// The payment block's amount takes the euro sign only for "Euro", blanks
+// around it ignored; EUR, "EUROS" and every other text print "$", and the
+// preview prints "$" always.
+TEST_F(Variantes, ReceiptAmountInEurosOnlyForEuro)
+{
+    const test::Doc33 g = doc("pago");
+    const struct {
+        const char* variante;
+        bool vistaPrevia;
+        const char* moneda;
+        bool euro;
+    } casos[] = {{"ArPago33QUVR781115KJ2", false, "Euro", true},         {"ArPago33QUVR781115KJ2", false, " Euro ", true},
+                 {"ArPago33QUVR781115KJ2", false, "EUR", false},         {"ArPago33QUVR781115KJ2", false, "EUROS", false},
+                 {"ArPago33QUVR781115KJ2", false, "euro", false},        {"ArPago33PreviewQUVR781115KJ2", true, "Euro", false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.variante) + " in '" + caso.moneda + "'");
+        const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("PAGOS"), g, 0, caso.vistaPrevia, 0,
+                                   [&](printing::ReporteDocumento& d) {
+                                       d.data = Repetidas(*d.data, 1, QStringLiteral("MONEDAP"), QLatin1String(caso.moneda));
+                                   });
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        const QString monto = r.d->at(QStringLiteral("Field74")).text;
+        EXPECT_TRUE(monto.startsWith(caso.euro ? u'€' : u'$')) << monto.toStdString();
+    }
+}
+
+// The Corvalo note's receiver box in its rows, the postal code and the
+// approval on a row of their own; the regime over the place of issue.
+TEST_F(Variantes, CorvaloNoteReceiverRows)
+{
+    for (const auto& [variante, vistaPrevia] : {std::pair{"ArNotas33Corvalo", false}, {"ArNotas33CorvaloPreview", true}}) {
+        SCOPED_TRACE(variante);
+        const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), doc("nota"), 0, vistaPrevia);
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        const report::Document& doc = *r.d->pages;
+        test::RenglonesEnOrden(doc, {{"lblRegimen"}, {"lblExpedidoEn"}});
+        test::RenglonesEnOrden(doc, {{"lblNombre"},
+                                     {"lblDireccion", "lblColonia"},
+                                     {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                     {"lblRFC", "lblPais"},
+                                     {"lblResidenciaFiscal", "lblUsoCFDI"},
+                                     {"lblCP", "Label13", "Field4"}});
+        EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("ESTADO:")));
+        const QString pdf = carpeta(QStringLiteral("%1_renglones").arg(QLatin1String(variante))) + QStringLiteral("nota.PDF");
+        ASSERT_TRUE(report::exportPdf(doc, pdf).ok);
+        test::SinEncimados(pdf);
+    }
+}
+
+// The receipt's header in the order of its design: the stamp column, the
+// regime over the place of issue and the receiver rows; its sections at
+// their design heights and its footer's seals where they are drawn.
+TEST_F(Variantes, ReceiptHeaderInItsOrder)
+{
+    for (const auto& [variante, vistaPrevia] : {std::pair{"ArPago33QUVR781115KJ2", false}, {"ArPago33PreviewQUVR781115KJ2", true}}) {
+        SCOPED_TRACE(variante);
+        const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("PAGOS"), doc("pago"), 0, vistaPrevia);
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        const report::Document& doc = *r.d->pages;
+        test::RenglonesEnOrden(doc, {{"lblFolioFiscal"}, {"lblFechaEmision"}, {"lblCertificacion"}, {"lblSerieFolio"},
+                                     {"Field3", "Field40"}, {"lblNoCertificado"}, {"lblSerieCertSat"}});
+        test::RenglonesEnOrden(doc, {{"lblRegimen"}, {"lblExpedidoEn"}});
+        test::RenglonesEnOrden(doc, {{"lblNombre"},
+                                     {"lblDireccion", "lblColonia", "lblCP"},
+                                     {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                     {"lblRFC", "lblPais"},
+                                     {"lblResidenciaFiscal", "lblUsoCFDI"}});
+        EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("ESTADO:")));
+        for (const auto& [seccion, alto] : {std::pair{"ReportHeader", 4545}, {"PageHeader", 0}, {"PageFooter", 300}})
+            EXPECT_EQ(r.d->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
+        // The footer's box and seals stay where they are drawn.
+        for (const auto& [nombre, arriba] : {std::pair{"Label78", 1100}, {"Label30", 1355}, {"Field16", 2780}, {"imgCBB", 1160}})
+            EXPECT_EQ(r.d->at(QLatin1String(nombre)).top(), arriba) << nombre;
+        EXPECT_EQ(r.d->at(QStringLiteral("txtMetodoPago")).text, r.d->at(QStringLiteral("txtMetodoPago")).text.toUpper());
+        const QString pdf = carpeta(QStringLiteral("%1_cabecera").arg(QLatin1String(variante))) + QStringLiteral("pago.PDF");
+        ASSERT_TRUE(report::exportPdf(doc, pdf).ok);
+        test::SinEncimados(pdf);
+    }
+}
+
+// The paid documents' amounts take the euro sign only for a document in
+// "Euro", in the preview as well.
+TEST_F(Variantes, PaidDocumentsInEurosOnlyForEuro)
+{
+    const test::Doc33 g = doc("pago");
+    const struct {
+        const char* variante;
+        const char* moneda;
+        bool euro;
+    } casos[] = {{"ArPago33QUVR781115KJ2", "Euro", true},
+                 {"ArPago33QUVR781115KJ2", " Euro ", true},
+                 {"ArPago33QUVR781115KJ2", "EUR", false},
+                 {"ArPago33QUVR781115KJ2", "EUROS", false},
+                 {"ArPago33PreviewQUVR781115KJ2", "Euro", true}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.variante) + " in '" + caso.moneda + "'");
+        ASSERT_TRUE(db().begin());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET MONEDADR = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {QLatin1String(caso.moneda), g.serie, g.folio}));
+        // The preview layout laid out directly: the change stays in this transaction.
+        const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("PAGOS"), g, 0);
+        db().rollback();
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        EXPECT_EQ(textoCompleto(*r.d->pages).contains(u'€'), caso.euro);
+    }
+}

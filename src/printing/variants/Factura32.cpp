@@ -25,7 +25,9 @@ ArFactura32::ArFactura32(db::Db& db) : ArFactura33INE(db, QStringLiteral("ArFact
 
 void ArFactura32::reportStart()
 {
+    const auto filas = data;
     ArFactura33INE::reportStart();
+    TipoCambioGuardado(*this, filas);
     CadenaTimbre32(*this, m_db);
 }
 
@@ -37,6 +39,7 @@ void ArFactura32::formatoEncabezado(FormatContext&)
 void ArFactura32::formatoDetalle(FormatContext& ctx)
 {
     pasosDetalle(ctx, false);
+    TextosLineaVariante(*this, ctx);
     // A line without figures prints no tax either.
     try {
         const QVariant cantidad = ctx.value(QStringLiteral("CANTIDAD"));

@@ -22,6 +22,12 @@ protected:
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie1(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
+    // Only "EUROS" and "E", trimmed and with letter case counting.
+    bool monedaEsEuro(const QString& moneda) const override
+    {
+        const QString m = moneda.trimmed();
+        return m == QLatin1String("EUROS") || m == QLatin1String("E");
+    }
     // `opcion` alone decides: 1 writes the PDF and closes.
     void reportEnd() override
     {

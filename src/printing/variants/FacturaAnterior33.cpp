@@ -37,9 +37,17 @@ ArFactura33Anterior::ArFactura33Anterior(db::Db& db, const QString& diseno) : Ar
 {
 }
 
+void ArFactura33Anterior::reportStart()
+{
+    const auto filas = data;
+    ArFactura33INE::reportStart();
+    TipoCambioGuardado(*this, filas);
+}
+
 void ArFactura33Anterior::formatoDetalle(FormatContext& ctx)
 {
     pasosDetalle(ctx, false);
+    TextosLineaVariante(*this, ctx);
     detalleImpuestosAduanas(controlLinea(ctx));
 }
 

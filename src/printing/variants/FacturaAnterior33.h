@@ -10,6 +10,7 @@
 // of VistaPrevia, writes no PDF and stays open.
 
 #include "printing/INE33.h"
+#include "printing/variants/FrameVariante.h"
 
 namespace nuv::printing {
 
@@ -18,10 +19,12 @@ public:
     ArFactura33Anterior(db::Db& db, const QString& diseno);
 
 protected:
+    void reportStart() override;
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
     // `opcion` alone decides: 1 writes the PDF and closes.
     void reportEnd() override;
+    bool monedaEsEuro(const QString& moneda) const override { return MonedaEuroVariante(moneda); }
 
     // Every local tax of the stored document: the designed row of each kind
     // holds them one under the other, and the rows below move down to make

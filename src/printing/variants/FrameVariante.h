@@ -13,4 +13,20 @@ namespace nuv::printing {
 // provisional rows go with the rolled-back preview transaction.
 void FinVariante(ReporteDocumento& d);
 
+// The currency spellings these layouts print in euros, compared trimmed
+// and with letter case counting: "E", "Euro" and "EUROS" (not the SAT's
+// code EUR).
+bool MonedaEuroVariante(const QString& moneda);
+
+// The line band's captions of the older invoices as the row gives them:
+// the discount caption from DESCRIPDESCUENTO and the amount in words (and
+// the pagaré's, while the pagaré shows) from LETRA, an empty text included;
+// a null leaves the caption as it was.
+void TextosLineaVariante(report::Report& r, report::FormatContext& ctx);
+
+// The exchange rate as the document's rows give it: the shared report start
+// writes 1 for a peso document without one. `original` is the layout's data
+// before that report start.
+void TipoCambioGuardado(ReporteDocumento& d, const std::shared_ptr<report::RowSource>& original);
+
 } // namespace nuv::printing

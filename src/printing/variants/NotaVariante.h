@@ -36,11 +36,20 @@ protected:
         this->apilarSellos(ctx, std::round(borde));
     }
 
+    void reportStart() override
+    {
+        const auto filas = this->data;
+        Base::reportStart();
+        TipoCambioGuardado(*this, filas);
+    }
+
     void reportEnd() override
     {
         FinVariante(*this);
         Base::reportEnd();
     }
+
+    bool monedaEsEuro(const QString& moneda) const override { return MonedaEuroVariante(moneda); }
 
     QString m_familia;
 };

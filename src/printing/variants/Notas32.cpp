@@ -18,7 +18,9 @@ ArNotas32::ArNotas32(db::Db& db) : ArNotas33(db, QStringLiteral("ArNotas32"))
 
 void ArNotas32::reportStart()
 {
+    const auto filas = data;
     ArNotas33::reportStart();
+    TipoCambioGuardado(*this, filas);
     CadenaTimbre32(*this, m_db);
 }
 

@@ -13,11 +13,56 @@ namespace nuv::printing {
 template <class Base>
 class VariantePago : public Base {
 public:
-    VariantePago(db::Db& db, const QString& diseno) : Base(db, diseno) {}
+    VariantePago(db::Db& db, const QString& diseno) : Base(db, diseno)
+    {
+        // The payment's amount takes the euro sign only for "Euro" (trimmed,
+        // letter case counting), and never in the preview.
+        this->onFormat(QStringLiteral("GroupHeader1"), [this](report::FormatContext& c) {
+            this->formatoPago(c);
+            const bool euro = this->m_euros && this->at(QStringLiteral("Field75")).text.trimmed() == QLatin1String("Euro");
+            this->at(QStringLiteral("Field74")).text = ImportePago33(c.value(QStringLiteral("MONTO")), euro);
+        });
+    }
 
 protected:
     // The customer's own copies of the sub-reports, where installed.
     QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, QStringLiteral("QUVR781115KJ2")); }
+
+    // The paid documents' amounts in euros only for "Euro" (trimmed, letter
+    // case counting), in the preview as well.
+    void formatoDetalle(report::FormatContext& ctx) override
+    {
+        Base::formatoDetalle(ctx);
+        const auto& sub = this->at(QStringLiteral("SubReportPagosRel")).subreport;
+        if (!sub)
+            return;
+        sub->onFormat(QStringLiteral("Detail"), [](report::FormatContext& c) {
+            const bool euro = c.control(QStringLiteral("Field47")).text.trimmed() == QLatin1String("Euro");
+            for (const auto& [campo, columna] : {std::pair{"Field50", "IMPSALDOANT"}, std::pair{"Field51", "IMPPAGADO"},
+                                                 std::pair{"Field52", "IMPSALDOINSOLUTO"}}) {
+                report::Control& f = c.control(QLatin1String(campo));
+                f.text = ImportePago33(c.value(QLatin1String(columna)), euro);
+                f.format.clear();
+            }
+        });
+    }
+
+    // The footer keeps its design: observations, a rule, then the box with
+    // the payment method, the QR picture and the seals where they are drawn.
+    void formatoPie2(report::FormatContext&) override
+    {
+        if (this->at(QStringLiteral("PageBreak1")).enabled)
+            this->sectionAt(QStringLiteral("PageHeader")).visible = false;
+        report::Control& metodo = this->at(QStringLiteral("txtMetodoPago"));
+        metodo.text = metodo.text.toUpper();
+    }
+
+    void reportStart() override
+    {
+        const auto filas = this->data;
+        Base::reportStart();
+        TipoCambioGuardado(*this, filas);
+    }
 
     void reportEnd() override
     {
