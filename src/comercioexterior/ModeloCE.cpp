@@ -100,17 +100,6 @@ QStringList limpios(db::Query& q, const QString& columna)
 
 const auto rellena = RellenaClave;
 
-// The entry of a keyed list whose key is k, else k itself.
-QString entradaDeClave(const QStringList& entradas, const QString& k)
-{
-    if (k.isEmpty())
-        return {};
-    for (const QString& e : entradas)
-        if (clave(e) == k)
-            return e;
-    return k;
-}
-
 } // namespace
 
 QStringList EntradasCatalogoCE(db::Db& db, CatalogoCE catalogo)
@@ -330,10 +319,9 @@ bool ModeloCE::cargarGuardado()
             const QString v = (*h)[s(k.columna)];
             if (!k.esLista)
                 m_textos[s(k.control)] = v;
-            else {
-                ListaCE& l = m_listas[s(k.control)];
-                l.texto = k.conClave ? entradaDeClave(l.entradas, v) : v;
-            }
+            else
+                // A list shows the stored value itself, listed or not.
+                m_listas[s(k.control)].texto = v;
         }
         tipoCambioUSD = h->tipoCambioUSD.value_or(Decimal());
         totalUSD = h->totalUSD.value_or(Decimal());
