@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -854,6 +855,39 @@ TEST_F(ComercioExterior, ReglasDeLosDocumentosGuardadosCE11)
     sx.cerrar();
     const xml::Document leido = xml::Document::parse(sx.terminar());
     EXPECT_EQ(todos(leido.root(), QStringLiteral("cce11:ComercioExterior")).value(0).attribute(QStringLiteral("Observaciones")), obs);
+
+    // In a person's 3.3 file the CURP is cleaned as the cadena had it, and
+    // every line of the node carries the tabs of the old files.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET ECURP = ? WHERE SERIE = 'CEX' AND FOLIO = 1"),
+                          {QStringLiteral("PEPJ800101HDFBCD\u00F18")}));
+    doc.emisor.rfc = fisica;
+    const CargaCE11 persona = CargarComercioExterior11(db(), QStringLiteral("CEX"), 1, doc);
+    ASSERT_TRUE(persona.complemento);
+    cfdi40::SalidaXml sp;
+    sp.abrir(u"raiz");
+    sp.atributoXml(u"xmlns:cce11", kEspacioCce11.uri);
+    persona.complemento->emitir(sp);
+    sp.cerrar();
+    const QByteArray bytes = sp.terminar();
+    const QString texto = QString::fromUtf8(bytes);
+    const xml::Document dp = xml::Document::parse(bytes);
+    EXPECT_EQ(todos(dp.root(), QStringLiteral("cce11:Emisor")).value(0).attribute(QStringLiteral("Curp")),
+              QStringLiteral("PEPJ800101HDFBCD\u00D18"));
+    const QHash<QString, int> tabs{{QStringLiteral("ComercioExterior"), 1}, {QStringLiteral("Emisor"), 1},
+                                   {QStringLiteral("Domicilio"), 2},        {QStringLiteral("Receptor"), 1},
+                                   {QStringLiteral("Destinatario"), 1},     {QStringLiteral("Mercancias"), 1},
+                                   {QStringLiteral("Mercancia"), 2},        {QStringLiteral("DescripcionesEspecificas"), 3}};
+    QSet<QString> vistos;
+    static const QRegularExpression linea(QStringLiteral("^(\\t*)</?cce11:(\\w+)"));
+    for (const QString &l : texto.split(QStringLiteral("\r\n"))) {
+        const QRegularExpressionMatch m = linea.match(l);
+        if (!m.hasMatch())
+            continue;
+        vistos << m.captured(2) + (l.trimmed().startsWith(QStringLiteral("</")) ? QStringLiteral("/") : QString());
+        EXPECT_EQ(m.captured(1).size(), tabs.value(m.captured(2), -1)) << l.toStdString();
+    }
+    for (const char *cierre : {"Emisor/", "Receptor/", "Destinatario/", "Mercancia/", "Mercancias/", "ComercioExterior/"})
+        EXPECT_TRUE(vistos.contains(QString::fromLatin1(cierre))) << cierre << "\n" << texto.toStdString();
 
     // Refusals and the document without rows: nothing made up.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET VERSION = '3.0' WHERE SERIE = 'CEX' AND FOLIO = 2")));
