@@ -161,14 +161,8 @@ QString numero(const QVariant &v, int leido, int escrito)
 // whatever its depth in the document.
 void ComercioExterior11::emitir(cfdi40::Salida &s) const
 {
-    const auto abre = [&s](int tabs, QStringView elemento) {
-        s.sangria(tabs);
-        s.abrir(elemento);
-    };
-    const auto cierra = [&s](int tabs) {
-        s.sangria(tabs);
-        s.cerrar();
-    };
+    const auto abre = [&s](int tabs, QStringView elemento) { AbreLineaCE(s, tabs, elemento); };
+    const auto cierra = [&s](int tabs) { CierraLineaCE(s, tabs); };
     abre(1, u"cce11:ComercioExterior");
     s.atributo(u"Version", version);
     s.opcional(u"MotivoTraslado", motivoTraslado);

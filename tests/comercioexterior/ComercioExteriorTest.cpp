@@ -846,14 +846,18 @@ TEST_F(ComercioExterior, ReglasDeLosDocumentosGuardadosCE11)
     cfdi40::Comprobante40 doc;
     doc.version = v33;
     doc.tipoDeComprobante = I;
+    // The node alone in a root that declares its prefix.
+    const auto archivo = [](const CargaCE11 &c) {
+        cfdi40::SalidaXml sx;
+        sx.abrir(u"raiz");
+        sx.atributoXml(u"xmlns:cce11", kEspacioCce11.uri);
+        c.complemento->emitir(sx);
+        sx.cerrar();
+        return sx.terminar();
+    };
     const CargaCE11 carga = CargarComercioExterior11(db(), QStringLiteral("CEX"), 1, doc);
     ASSERT_TRUE(carga.complemento);
-    cfdi40::SalidaXml sx;
-    sx.abrir(u"raiz");
-    sx.atributoXml(u"xmlns:cce11", kEspacioCce11.uri);
-    carga.complemento->emitir(sx);
-    sx.cerrar();
-    const xml::Document leido = xml::Document::parse(sx.terminar());
+    const xml::Document leido = xml::Document::parse(archivo(carga));
     EXPECT_EQ(todos(leido.root(), QStringLiteral("cce11:ComercioExterior")).value(0).attribute(QStringLiteral("Observaciones")), obs);
 
     // In a person's 3.3 file the CURP is cleaned as the cadena had it, and
@@ -863,12 +867,7 @@ TEST_F(ComercioExterior, ReglasDeLosDocumentosGuardadosCE11)
     doc.emisor.rfc = fisica;
     const CargaCE11 persona = CargarComercioExterior11(db(), QStringLiteral("CEX"), 1, doc);
     ASSERT_TRUE(persona.complemento);
-    cfdi40::SalidaXml sp;
-    sp.abrir(u"raiz");
-    sp.atributoXml(u"xmlns:cce11", kEspacioCce11.uri);
-    persona.complemento->emitir(sp);
-    sp.cerrar();
-    const QByteArray bytes = sp.terminar();
+    const QByteArray bytes = archivo(persona);
     const QString texto = QString::fromUtf8(bytes);
     const xml::Document dp = xml::Document::parse(bytes);
     EXPECT_EQ(todos(dp.root(), QStringLiteral("cce11:Emisor")).value(0).attribute(QStringLiteral("Curp")),
