@@ -74,11 +74,10 @@ QString claveUnidad(const QString& texto)
 
 QString claveMoneda(const QString& texto) { return clave(texto).toUpper(); }
 
-QString cifras(const std::optional<Decimal>& d, int decimales = -1)
+// A stored number as plain text: no mask, no trailing zeros.
+QString cifras(const std::optional<Decimal>& d)
 {
-    if (!d)
-        return {};
-    return decimales < 0 ? d->toString() : d->toString(decimales);
+    return d ? d->normalized().toString() : QString();
 }
 
 std::optional<Decimal> numeroDe(const QString& texto)
@@ -254,7 +253,7 @@ void ModeloCE::cargarMercancias(const QList<MercanciaCE>& lista)
     mercancias.clear();
     for (const MercanciaCE& m : lista)
         mercancias.append({m.noIdentificacion, m.fraccionArancelaria, cifras(m.cantidadAduana), m.unidadAduana,
-                           cifras(m.valorUnitarioAduana, 6), cifras(m.valorDolares, 4)});
+                           cifras(m.valorUnitarioAduana), cifras(m.valorDolares)});
     edicionMercancia = -1;
     recalculaTotalUSD();
 }

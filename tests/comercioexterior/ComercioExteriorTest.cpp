@@ -528,7 +528,9 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
     EXPECT_EQ(rec.box.entries.last().title, QStringLiteral("Comercio Exterior"));
     EXPECT_EQ(rec.box.entries.last().icon, ui::RecordingMessageBox::Icon::None);
     ASSERT_EQ(otra.mercancias.size(), 2);
-    EXPECT_EQ(otra.mercancias[1][4], QStringLiteral("2.500000"));
+    // Stored numbers come back as plain text, without the entry boxes' masks.
+    EXPECT_EQ(otra.mercancias[1].mid(2), (QStringList{QStringLiteral("14"), QStringLiteral("01"), QStringLiteral("2.5"),
+                                                      QStringLiteral("35")}));
     // Keyed lists show the stored key as it is, not the entry it names.
     for (const auto& [lista, guardado] : {std::pair{"CmbCPedimento", "A1"}, {"Cmbincoterm", "FOB"}, {"CmbCerOr", "0"}})
         EXPECT_EQ(otra.lista(QString::fromLatin1(lista)).texto, QString::fromLatin1(guardado)) << lista;
