@@ -226,9 +226,18 @@ bool ModeloCE::cargar()
           {"CmbCPedimento", CatalogoCE::ClavePedimento}, {"Cmbincoterm", CatalogoCE::Incoterm},
           {"Cmbmercfrac", CatalogoCE::FraccionArancelaria}, {"Cmbmeruni", CatalogoCE::UnidadAduana}})
         m_listas[s(nombre)].entradas = EntradasCatalogoCE(m_db, cat);
+    // A catalogue of more than 151 countries opens each country list on its
+    // 152nd name, México in the SAT's catalogue ordered without regard to
+    // accents; the engines order accented names apart, so México is taken
+    // by its key.
     const QStringList paises = EntradasPaisCE(m_db);
+    QString paisInicial;
+    if (paises.size() > 151) {
+        const QString mex = m_db.scalar(QStringLiteral("SELECT DESCRIPCION FROM CAT_PAIS WHERE C_PAIS='MEX'")).toString();
+        paisInicial = paises.contains(mex) ? mex : paises.at(151);
+    }
     for (const char* n : {"txtEPais", "txtDPais", "txtPResidenciaFiscal"})
-        m_listas[s(n)].entradas = paises;
+        m_listas[s(n)].llenar(paises, paisInicial);
     // The window captures version 2.0 only: no operation type or subdivision.
     version = QStringLiteral("2.0");
     for (const char* n : {"CmbTipoOp", "CmbSubdivision"})
@@ -296,13 +305,6 @@ void ModeloCE::prefill()
         m_textos[QStringLiteral("txtECodigoPostal")] = q.text(QStringLiteral("CP"));
         reglaCurp(q.text(QStringLiteral("RFC")));
     }
-    // The issuer is Mexican: its country is offered by key, not by position.
-    ListaCE& pais = m_listas[QStringLiteral("txtEPais")];
-    if (pais.texto.isEmpty()) {
-        const QString mex = m_db.scalar(QStringLiteral("SELECT DESCRIPCION FROM CAT_PAIS WHERE C_PAIS='MEX'")).toString();
-        if (pais.entradas.contains(mex))
-            pais.texto = mex;
-    }
 }
 
 bool ModeloCE::cargarGuardado()
@@ -325,9 +327,6 @@ bool ModeloCE::cargarGuardado()
         tipoCambioUSD = h->tipoCambioUSD.value_or(Decimal());
         totalUSD = h->totalUSD.value_or(Decimal());
         recalculaTotalUSD();
-        propietario = !campo(QStringLiteral("TxtPNumRegIdTrib")).isEmpty() ||
-                      !campo(QStringLiteral("txtPResidenciaFiscal")).isEmpty();
-        propietarioVisible = propietario;
     }
     cargarMercancias(LeerTempMercanciaAgrupadaCE(m_db, m_llave));
     descripciones.clear();

@@ -507,6 +507,10 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
         ASSERT_TRUE(m.abrir());
         // The total in dollars is the goods', whatever the document's currency.
         EXPECT_EQ(m.totalUSD, Decimal::fromString(QStringLiteral("1035")));
+        // The SAT's country catalogue opens every country list on México.
+        ASSERT_GT(m.lista(QStringLiteral("txtDPais")).entradas.size(), 151);
+        for (const char *n : {"txtEPais", "txtDPais", "txtPResidenciaFiscal"})
+            EXPECT_EQ(m.lista(QString::fromLatin1(n)).texto, nombrePais(QStringLiteral("MEX"))) << n;
     }
     f.moneda = QStringLiteral("USD");
     capturaCE(m, kEstadosUnidos);
@@ -535,6 +539,8 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
     for (const auto& [lista, guardado] : {std::pair{"CmbCPedimento", "A1"}, {"Cmbincoterm", "FOB"}, {"CmbCerOr", "0"}})
         EXPECT_EQ(otra.lista(QString::fromLatin1(lista)).texto, QString::fromLatin1(guardado)) << lista;
     EXPECT_EQ(otra.descripciones.size(), 1);
+    // Stored owner data leave the owner box as the load set it.
+    EXPECT_FALSE(otra.propietario);
 
     // Every goods row is checked, wherever the cursor stands.
     otra.mercancias.append({QStringLiteral("X"), QString(), QStringLiteral("1"), QStringLiteral("99"), QStringLiteral("0"),
