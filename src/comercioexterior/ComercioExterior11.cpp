@@ -5,6 +5,7 @@
 #include "platform/db/Db.h"
 #include "platform/text/Decimal.h"
 #include "platform/text/Format.h"
+#include "shell/common/TextCleanup.h"
 
 namespace nuv::comercioexterior {
 
@@ -147,7 +148,7 @@ DomicilioCE11 domicilio(Catalogos &cat, const Bloque &b, Parte parte)
     return d;
 }
 
-void emitirDomicilio(cfdi40::Salida &s, const DomicilioCE11 &d) { EmitirDomicilioCE(s, u"cce11:Domicilio", d, false); }
+void emitirDomicilio(cfdi40::Salida &s, const DomicilioCE11 &d) { EmitirDomicilioCE(s, u"cce11:Domicilio", d, false, 2); }
 
 QString numero(const QVariant &v, int leido, int escrito)
 {
@@ -156,9 +157,13 @@ QString numero(const QVariant &v, int leido, int escrito)
 
 } // namespace
 
+// Each line of the node begins with the tabs its format has always had,
+// whatever its depth in the document.
 void ComercioExterior11::emitir(cfdi40::Salida &s) const
 {
-    s.abrir(u"cce11:ComercioExterior");
+    const auto abre = [&s](int tabs, QStringView elemento) { AbreLineaCE(s, tabs, elemento); };
+    const auto cierra = [&s](int tabs) { CierraLineaCE(s, tabs); };
+    abre(1, u"cce11:ComercioExterior");
     s.atributo(u"Version", version);
     s.opcional(u"MotivoTraslado", motivoTraslado);
     if (tipoOperacion)
@@ -173,38 +178,38 @@ void ComercioExterior11::emitir(cfdi40::Salida &s) const
     s.opcional(u"TipoCambioUSD", tipoCambioUSD);
     s.opcional(u"TotalUSD", totalUSD);
 
-    s.abrir(u"cce11:Emisor");
+    abre(1, u"cce11:Emisor");
     s.opcional(u"Curp", curp);
     emitirDomicilio(s, emisor);
-    s.cerrar();
+    cierra(1);
 
     for (const PropietarioCE11 &p : propietarios) {
-        s.abrir(u"cce11:Propietario");
+        abre(1, u"cce11:Propietario");
         s.atributo(u"NumRegIdTrib", p.numRegIdTrib);
         s.atributo(u"ResidenciaFiscal", p.residenciaFiscal);
         s.cerrar();
     }
 
     if (receptor) {
-        s.abrir(u"cce11:Receptor");
+        abre(1, u"cce11:Receptor");
         s.opcional(u"NumRegIdTrib", receptor->numRegIdTrib);
         emitirDomicilio(s, receptor->domicilio);
-        s.cerrar();
+        cierra(1);
     }
 
     for (const DestinatarioCE11 &d : destinatarios) {
-        s.abrir(u"cce11:Destinatario");
+        abre(1, u"cce11:Destinatario");
         s.opcional(u"NumRegIdTrib", d.numRegIdTrib);
         s.opcional(u"Nombre", d.nombre);
         if (d.domicilio)
             emitirDomicilio(s, *d.domicilio);
-        s.cerrar();
+        cierra(1);
     }
 
     if (mercancias) {
-        s.abrir(u"cce11:Mercancias");
+        abre(1, u"cce11:Mercancias");
         for (const MercanciaCE11 &m : *mercancias) {
-            s.abrir(u"cce11:Mercancia");
+            abre(2, u"cce11:Mercancia");
             s.atributo(u"NoIdentificacion", m.noIdentificacion);
             s.opcional(u"FraccionArancelaria", m.fraccionArancelaria);
             s.opcional(u"CantidadAduana", m.cantidadAduana);
@@ -212,12 +217,12 @@ void ComercioExterior11::emitir(cfdi40::Salida &s) const
             s.atributo(u"ValorUnitarioAduana", m.valorUnitarioAduana);
             s.atributo(u"ValorDolares", m.valorDolares);
             for (const DescripcionCE11 &d : m.descripciones)
-                EmitirDescripcionCE(s, u"cce11:DescripcionesEspecificas", d);
-            s.cerrar();
+                EmitirDescripcionCE(s, u"cce11:DescripcionesEspecificas", d, 3);
+            cierra(2);
         }
-        s.cerrar();
+        cierra(1);
     }
-    s.cerrar();
+    cierra(1);
 }
 
 CargaCE11 CargarComercioExterior11(db::Db &db, const QString &serie, qint64 folio, const cfdi40::Comprobante40 &documento)
@@ -283,7 +288,7 @@ CargaCE11 CargarComercioExterior11(db::Db &db, const QString &serie, qint64 foli
     if (!v33)
         c.curp = curp;
     else if (documento.emisor.rfc.size() == 13 && curp.size() == 18)
-        c.curp = curp;
+        c.curp = shell::LimpiarTextoXML(curp).trimmed();
     c.emisor = domicilio(cat, bloque(h, "E", true), Parte::Emisor);
 
     const QString tipoDocumento = documento.tipoDeComprobante;

@@ -167,6 +167,18 @@ QStringList columnas(const db::Query& q, const char* prefijo, std::initializer_l
 
 } // namespace
 
+void AbreLineaCE(cfdi40::Salida& s, int tabs, QStringView elemento)
+{
+    s.sangria(tabs);
+    s.abrir(elemento);
+}
+
+void CierraLineaCE(cfdi40::Salida& s, int tabs)
+{
+    s.sangria(tabs);
+    s.cerrar();
+}
+
 void EmitirDomicilioCE(cfdi40::Salida& s, QStringView elemento, const DomicilioCE20& d, bool estadoYPais, int tabs)
 {
     s.sangria(tabs);
@@ -204,14 +216,8 @@ void EmitirDescripcionCE(cfdi40::Salida& s, QStringView elemento, const Descripc
 // whatever its depth in the document.
 void ComercioExterior20::emitir(cfdi40::Salida& s) const
 {
-    const auto abre = [&s](int tabs, QStringView elemento) {
-        s.sangria(tabs);
-        s.abrir(elemento);
-    };
-    const auto cierra = [&s](int tabs) {
-        s.sangria(tabs);
-        s.cerrar();
-    };
+    const auto abre = [&s](int tabs, QStringView elemento) { AbreLineaCE(s, tabs, elemento); };
+    const auto cierra = [&s](int tabs) { CierraLineaCE(s, tabs); };
     abre(1, u"cce20:ComercioExterior");
     s.atributo(u"Version", QStringLiteral("2.0"));
     s.opcional(u"MotivoTraslado", motivoTraslado);

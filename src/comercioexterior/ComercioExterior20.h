@@ -62,6 +62,11 @@ struct ComercioExterior20 {
     void emitir(cfdi40::Salida& s) const;
 };
 
+// A line of either version's node that begins with its own tab count:
+// an element opened, or the open element closed.
+void AbreLineaCE(cfdi40::Salida& s, int tabs, QStringView elemento);
+void CierraLineaCE(cfdi40::Salida& s, int tabs);
+
 // One Domicilio of either version (element "cce11:Domicilio" or
 // "cce20:Domicilio"); estadoYPais: both always written, as 2.0 requires.
 // tabs: those its line begins with, -1 for its depth's.

@@ -74,11 +74,10 @@ QString claveUnidad(const QString& texto)
 
 QString claveMoneda(const QString& texto) { return clave(texto).toUpper(); }
 
-QString cifras(const std::optional<Decimal>& d, int decimales = -1)
+// A stored number as plain text: no mask, no trailing zeros.
+QString cifras(const std::optional<Decimal>& d)
 {
-    if (!d)
-        return {};
-    return decimales < 0 ? d->toString() : d->toString(decimales);
+    return d ? d->normalized().toString() : QString();
 }
 
 std::optional<Decimal> numeroDe(const QString& texto)
@@ -99,17 +98,6 @@ QStringList limpios(db::Query& q, const QString& columna)
 }
 
 const auto rellena = RellenaClave;
-
-// The entry of a keyed list whose key is k, else k itself.
-QString entradaDeClave(const QStringList& entradas, const QString& k)
-{
-    if (k.isEmpty())
-        return {};
-    for (const QString& e : entradas)
-        if (clave(e) == k)
-            return e;
-    return k;
-}
 
 } // namespace
 
@@ -238,9 +226,18 @@ bool ModeloCE::cargar()
           {"CmbCPedimento", CatalogoCE::ClavePedimento}, {"Cmbincoterm", CatalogoCE::Incoterm},
           {"Cmbmercfrac", CatalogoCE::FraccionArancelaria}, {"Cmbmeruni", CatalogoCE::UnidadAduana}})
         m_listas[s(nombre)].entradas = EntradasCatalogoCE(m_db, cat);
+    // A catalogue of more than 151 countries opens each country list on its
+    // 152nd name, México in the SAT's catalogue ordered without regard to
+    // accents; the engines order accented names apart, so México is taken
+    // by its key.
     const QStringList paises = EntradasPaisCE(m_db);
+    QString paisInicial;
+    if (paises.size() > 151) {
+        const QString mex = m_db.scalar(QStringLiteral("SELECT DESCRIPCION FROM CAT_PAIS WHERE C_PAIS='MEX'")).toString();
+        paisInicial = paises.contains(mex) ? mex : paises.at(151);
+    }
     for (const char* n : {"txtEPais", "txtDPais", "txtPResidenciaFiscal"})
-        m_listas[s(n)].entradas = paises;
+        m_listas[s(n)].llenar(paises, paisInicial);
     // The window captures version 2.0 only: no operation type or subdivision.
     version = QStringLiteral("2.0");
     for (const char* n : {"CmbTipoOp", "CmbSubdivision"})
@@ -265,7 +262,7 @@ void ModeloCE::cargarMercancias(const QList<MercanciaCE>& lista)
     mercancias.clear();
     for (const MercanciaCE& m : lista)
         mercancias.append({m.noIdentificacion, m.fraccionArancelaria, cifras(m.cantidadAduana), m.unidadAduana,
-                           cifras(m.valorUnitarioAduana, 6), cifras(m.valorDolares, 4)});
+                           cifras(m.valorUnitarioAduana), cifras(m.valorDolares)});
     edicionMercancia = -1;
     recalculaTotalUSD();
 }
@@ -308,13 +305,6 @@ void ModeloCE::prefill()
         m_textos[QStringLiteral("txtECodigoPostal")] = q.text(QStringLiteral("CP"));
         reglaCurp(q.text(QStringLiteral("RFC")));
     }
-    // The issuer is Mexican: its country is offered by key, not by position.
-    ListaCE& pais = m_listas[QStringLiteral("txtEPais")];
-    if (pais.texto.isEmpty()) {
-        const QString mex = m_db.scalar(QStringLiteral("SELECT DESCRIPCION FROM CAT_PAIS WHERE C_PAIS='MEX'")).toString();
-        if (pais.entradas.contains(mex))
-            pais.texto = mex;
-    }
 }
 
 bool ModeloCE::cargarGuardado()
@@ -330,17 +320,13 @@ bool ModeloCE::cargarGuardado()
             const QString v = (*h)[s(k.columna)];
             if (!k.esLista)
                 m_textos[s(k.control)] = v;
-            else {
-                ListaCE& l = m_listas[s(k.control)];
-                l.texto = k.conClave ? entradaDeClave(l.entradas, v) : v;
-            }
+            else
+                // A list shows the stored value itself, listed or not.
+                m_listas[s(k.control)].texto = v;
         }
         tipoCambioUSD = h->tipoCambioUSD.value_or(Decimal());
         totalUSD = h->totalUSD.value_or(Decimal());
         recalculaTotalUSD();
-        propietario = !campo(QStringLiteral("TxtPNumRegIdTrib")).isEmpty() ||
-                      !campo(QStringLiteral("txtPResidenciaFiscal")).isEmpty();
-        propietarioVisible = propietario;
     }
     cargarMercancias(LeerTempMercanciaAgrupadaCE(m_db, m_llave));
     descripciones.clear();

@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -506,6 +507,10 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
         ASSERT_TRUE(m.abrir());
         // The total in dollars is the goods', whatever the document's currency.
         EXPECT_EQ(m.totalUSD, Decimal::fromString(QStringLiteral("1035")));
+        // The SAT's country catalogue opens every country list on México.
+        ASSERT_GT(m.lista(QStringLiteral("txtDPais")).entradas.size(), 151);
+        for (const char *n : {"txtEPais", "txtDPais", "txtPResidenciaFiscal"})
+            EXPECT_EQ(m.lista(QString::fromLatin1(n)).texto, nombrePais(QStringLiteral("MEX"))) << n;
     }
     f.moneda = QStringLiteral("USD");
     capturaCE(m, kEstadosUnidos);
@@ -527,9 +532,15 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
     EXPECT_EQ(rec.box.entries.last().title, QStringLiteral("Comercio Exterior"));
     EXPECT_EQ(rec.box.entries.last().icon, ui::RecordingMessageBox::Icon::None);
     ASSERT_EQ(otra.mercancias.size(), 2);
-    EXPECT_EQ(otra.mercancias[1][4], QStringLiteral("2.500000"));
-    EXPECT_EQ(otra.lista(QStringLiteral("CmbCPedimento")).texto.left(3), QStringLiteral("A1-"));
+    // Stored numbers come back as plain text, without the entry boxes' masks.
+    EXPECT_EQ(otra.mercancias[1].mid(2), (QStringList{QStringLiteral("14"), QStringLiteral("01"), QStringLiteral("2.5"),
+                                                      QStringLiteral("35")}));
+    // Keyed lists show the stored key as it is, not the entry it names.
+    for (const auto& [lista, guardado] : {std::pair{"CmbCPedimento", "A1"}, {"Cmbincoterm", "FOB"}, {"CmbCerOr", "0"}})
+        EXPECT_EQ(otra.lista(QString::fromLatin1(lista)).texto, QString::fromLatin1(guardado)) << lista;
     EXPECT_EQ(otra.descripciones.size(), 1);
+    // Stored owner data leave the owner box as the load set it.
+    EXPECT_FALSE(otra.propietario);
 
     // Every goods row is checked, wherever the cursor stands.
     otra.mercancias.append({QStringLiteral("X"), QString(), QStringLiteral("1"), QStringLiteral("99"), QStringLiteral("0"),
@@ -843,15 +854,47 @@ TEST_F(ComercioExterior, ReglasDeLosDocumentosGuardadosCE11)
     cfdi40::Comprobante40 doc;
     doc.version = v33;
     doc.tipoDeComprobante = I;
+    // The node alone in a root that declares its prefix.
+    const auto archivo = [](const CargaCE11 &c) {
+        cfdi40::SalidaXml sx;
+        sx.abrir(u"raiz");
+        sx.atributoXml(u"xmlns:cce11", kEspacioCce11.uri);
+        c.complemento->emitir(sx);
+        sx.cerrar();
+        return sx.terminar();
+    };
     const CargaCE11 carga = CargarComercioExterior11(db(), QStringLiteral("CEX"), 1, doc);
     ASSERT_TRUE(carga.complemento);
-    cfdi40::SalidaXml sx;
-    sx.abrir(u"raiz");
-    sx.atributoXml(u"xmlns:cce11", kEspacioCce11.uri);
-    carga.complemento->emitir(sx);
-    sx.cerrar();
-    const xml::Document leido = xml::Document::parse(sx.terminar());
+    const xml::Document leido = xml::Document::parse(archivo(carga));
     EXPECT_EQ(todos(leido.root(), QStringLiteral("cce11:ComercioExterior")).value(0).attribute(QStringLiteral("Observaciones")), obs);
+
+    // In a person's 3.3 file the CURP is cleaned as the cadena had it, and
+    // every line of the node carries the tabs of the old files.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET ECURP = ? WHERE SERIE = 'CEX' AND FOLIO = 1"),
+                          {QStringLiteral("PEPJ800101HDFBCD\u00F18")}));
+    doc.emisor.rfc = fisica;
+    const CargaCE11 persona = CargarComercioExterior11(db(), QStringLiteral("CEX"), 1, doc);
+    ASSERT_TRUE(persona.complemento);
+    const QByteArray bytes = archivo(persona);
+    const QString texto = QString::fromUtf8(bytes);
+    const xml::Document dp = xml::Document::parse(bytes);
+    EXPECT_EQ(todos(dp.root(), QStringLiteral("cce11:Emisor")).value(0).attribute(QStringLiteral("Curp")),
+              QStringLiteral("PEPJ800101HDFBCD\u00D18"));
+    const QHash<QString, int> tabs{{QStringLiteral("ComercioExterior"), 1}, {QStringLiteral("Emisor"), 1},
+                                   {QStringLiteral("Domicilio"), 2},        {QStringLiteral("Receptor"), 1},
+                                   {QStringLiteral("Destinatario"), 1},     {QStringLiteral("Mercancias"), 1},
+                                   {QStringLiteral("Mercancia"), 2},        {QStringLiteral("DescripcionesEspecificas"), 3}};
+    QSet<QString> vistos;
+    static const QRegularExpression linea(QStringLiteral("^(\\t*)</?cce11:(\\w+)"));
+    for (const QString &l : texto.split(QStringLiteral("\r\n"))) {
+        const QRegularExpressionMatch m = linea.match(l);
+        if (!m.hasMatch())
+            continue;
+        vistos << m.captured(2) + (l.trimmed().startsWith(QStringLiteral("</")) ? QStringLiteral("/") : QString());
+        EXPECT_EQ(m.captured(1).size(), tabs.value(m.captured(2), -1)) << l.toStdString();
+    }
+    for (const char *cierre : {"Emisor/", "Receptor/", "Destinatario/", "Mercancia/", "Mercancias/", "ComercioExterior/"})
+        EXPECT_TRUE(vistos.contains(QString::fromLatin1(cierre))) << cierre << "\n" << texto.toStdString();
 
     // Refusals and the document without rows: nothing made up.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET VERSION = '3.0' WHERE SERIE = 'CEX' AND FOLIO = 2")));
