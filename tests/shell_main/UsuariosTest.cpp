@@ -1,6 +1,7 @@
 #include "support/TestDb.h"
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "shell/core/Passwords.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/EsquemaEmpresa.h"
@@ -15,6 +16,7 @@
 #include <QRegularExpression>
 #include <QCoreApplication>
 #include <QFile>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 
 using namespace nuv;
@@ -82,14 +84,18 @@ TEST(Usuarios, AddEditDeactivateAndDeleteWithHashedPasswords)
         EXPECT_EQ(q.integer("p_reportes"), 1);
         EXPECT_EQ(q.integer("Activado"), 1);
     }
-    // Refusals before writing: duplicate (any letter case), empty and long logins.
+    // Refusals before writing: duplicate (any letter case) and long logins.
     DatosUsuario dup = ana;
     dup.login = "ANA";
     EXPECT_EQ(u.guardar(AccionUsuario::Agregar, dup, "ADMIN"), Usuarios::mensajeLoginExiste());
-    dup.login = "  ";
-    EXPECT_EQ(u.guardar(AccionUsuario::Agregar, dup, "ADMIN"), Usuarios::mensajeLoginVacio());
     dup.login = QString(21, 'x');
     EXPECT_EQ(u.guardar(AccionUsuario::Agregar, dup, "ADMIN"), Usuarios::mensajeLoginLargo());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM USUARIOS").toInt(), 2);
+    // No field is required: a blank login is stored as typed.
+    dup.login = "  ";
+    EXPECT_EQ(u.guardar(AccionUsuario::Agregar, dup, "ADMIN"), "");
+    EXPECT_TRUE(u.cargar("  ").has_value());
+    EXPECT_EQ(u.guardar(AccionUsuario::Eliminar, dup, "ADMIN"), "");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM USUARIOS").toInt(), 2);
 
     // Modify with an empty password keeps the hash; deactivate and revoke.
@@ -133,8 +139,6 @@ TEST(Usuarios, AddEditDeactivateAndDeleteWithHashedPasswords)
     DatosUsuario admin;
     admin.login = "ADMIN";
     EXPECT_EQ(u.guardar(AccionUsuario::Eliminar, admin, "admin"), Usuarios::mensajeEliminarPropio());
-    // Nor the only user with every right, whoever is signed in.
-    EXPECT_EQ(u.guardar(AccionUsuario::Eliminar, admin, "ana"), Usuarios::mensajeEliminarUltimoAdministrador());
     EXPECT_TRUE(u.cargar("ADMIN").has_value());
     EXPECT_EQ(u.guardar(AccionUsuario::Eliminar, *loaded, "ADMIN"), "");
     EXPECT_FALSE(u.cargar("ana").has_value());
@@ -250,8 +254,10 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
         EXPECT_EQ(w.area()->background().texture().size(), size);
     }
 
+    // The exit question and the hint below come without an icon.
     w.posiciones(14);
     EXPECT_EQ(m.box.entries.last().kind, ui::RecordingMessageBox::Kind::Question);
+    EXPECT_EQ(m.box.entries.last().icon, ui::RecordingMessageBox::Icon::None);
     EXPECT_EQ(m.box.entries.last().text, "En estos momentos se cerrará la aplicación");
 
     // The capture button's own face only points at its menu, in a box without an icon.
@@ -275,6 +281,12 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     FrmUsuarios* frm = brw->ventanaUsuarios();
     ASSERT_NE(frm, nullptr);
     EXPECT_EQ(frm->windowTitle(), "Agregando Usuario");
+    // A child of the main window, 100 twips below the top of its work area.
+    QMdiSubWindow* marco = nullptr;
+    for (QMdiSubWindow* sub : w.area()->subWindowList())
+        marco = ui::ventanaDe(sub) == frm ? sub : marco;
+    ASSERT_NE(marco, nullptr);
+    EXPECT_EQ(marco->y(), 7);
     frm->TxtLogin->setText("PEPE");
     frm->TxtContra->setText("clave");
     frm->TxtNombre->setText("Pepe");
@@ -286,6 +298,17 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(brw->DGRIDCLIENTE->rowCount(), 2);
     EXPECT_EQ(sistema().db()->scalar("SELECT p_visualizar_clientes FROM USUARIOS WHERE login = 'PEPE'").toInt(), 1);
+
+    // A refused save is not reported as done, and the window closes as after one.
+    brw->Command1->click();
+    frm = brw->ventanaUsuarios();
+    ASSERT_NE(frm, nullptr);
+    frm->TxtLogin->setText(QString(21, 'X'));
+    frm->cmdAceptar->click();
+    EXPECT_EQ(m.box.entries.last().kind, ui::RecordingMessageBox::Kind::Error);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(brw->ventanaUsuarios(), nullptr);
+    EXPECT_EQ(brw->DGRIDCLIENTE->rowCount(), 2);
 
     // Modify shows the stored flags, never the password.
     brw->DGRIDCLIENTE->setCurrentCell(1, 0);

@@ -188,7 +188,7 @@ void MIDNuv::ejecutar(const ResultadoComando& r)
         ui::messages().plain(r.texto, QStringLiteral("NUVCFDIR"));
         break;
     case T::PreguntaSalir:
-        if (ui::messages().question(r.texto, QStringLiteral("NUVCFDIR")))
+        if (ui::messages().plainQuestion(r.texto, QStringLiteral("NUVCFDIR")))
             terminarPrograma();
         break;
     case T::Nada:
