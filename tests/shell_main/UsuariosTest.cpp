@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QCoreApplication>
 #include <QFile>
+#include <utility>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 
@@ -383,6 +384,27 @@ TEST(Restauracion, BackupRoundTripsAndBadFilesChangeNothing)
     EXPECT_NE(RestaurarBaseCentral(c, cortado, "QUARVELOR", "QUARVELOR").estado, E::Hecho);
     if (t->isPostgres()) // the dump names its schema: another company's is refused
         EXPECT_EQ(RestaurarBaseCentral(c, otra, "QUARVELOR", "QUARVELOR").estado, E::Invalido);
+    {
+        // Through the about window: a refused file ends the program like any failed restore.
+        ui::ScopedRecordingMessages m;
+        m.box.answers = {true, true};
+        Sistema& s = sistema();
+        std::swap(s.ConexionBD, c);
+        const QString central = std::exchange(s.BaseDatosCentral, QStringLiteral("QUARVELOR"));
+        FrmAbout about;
+        about.elegirArchivo = [&] { return junk; };
+        bool terminado = false;
+        about.terminar = [&] { terminado = true; };
+        about.CmdRestaurar->click();
+        std::swap(s.ConexionBD, c);
+        s.BaseDatosCentral = central;
+        EXPECT_TRUE(terminado);
+        ASSERT_FALSE(m.box.entries.isEmpty());
+        EXPECT_TRUE(m.box.entries.last().text.startsWith(
+            QString::fromUtf8("Ocurrio un error  al restaurar la base de datos!!, intentelo nuevamente\nLa información no ha sido modificada")));
+        EXPECT_EQ(m.box.entries.last().title, "Acerca de...");
+        EXPECT_EQ(m.box.entries.last().kind, ui::RecordingMessageBox::Kind::Info);
+    }
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(c->use("QUARVELOR"));
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM EMPRESAS").toInt(), 2);

@@ -127,11 +127,7 @@ void FrmAbout::restaurar()
     switch (r.estado) {
     case E::SinBase:
         return;
-    case E::Invalido:
-        // Nothing was touched: the program goes on.
-        ui::messages().info(r.mensaje.isEmpty() ? error : error + QStringLiteral("\n") + r.mensaje,
-                            QStringLiteral("Acerca de..."));
-        return;
+    case E::Invalido: // refused before anything was touched; ends the program like any other failure
     case E::Error:
         ui::messages().info(r.mensaje.isEmpty() ? error : error + QStringLiteral("\n") + r.mensaje,
                             QStringLiteral("Acerca de..."));
