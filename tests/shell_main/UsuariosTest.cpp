@@ -404,6 +404,15 @@ TEST(Restauracion, BackupRoundTripsAndBadFilesChangeNothing)
             QString::fromUtf8("Ocurrio un error  al restaurar la base de datos!!, intentelo nuevamente\nLa información no ha sido modificada")));
         EXPECT_EQ(m.box.entries.last().title, "Acerca de...");
         EXPECT_EQ(m.box.entries.last().kind, ui::RecordingMessageBox::Kind::Info);
+        // Both questions come without an icon, titled "Acerca de.." as the hint between them.
+        ASSERT_GE(m.box.entries.size(), 3);
+        for (int i : {0, 2}) {
+            EXPECT_EQ(m.box.entries[i].kind, ui::RecordingMessageBox::Kind::Question);
+            EXPECT_EQ(m.box.entries[i].icon, ui::RecordingMessageBox::Icon::None);
+        }
+        EXPECT_EQ(m.box.entries[1].kind, ui::RecordingMessageBox::Kind::Info);
+        for (int i : {0, 1, 2})
+            EXPECT_EQ(m.box.entries[i].title, "Acerca de..");
     }
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(c->use("QUARVELOR"));

@@ -108,12 +108,12 @@ void FrmAbout::restaurar()
 {
     const QString titulo = QStringLiteral("Acerca de..");
     Sistema& s = sistema();
-    if (!ui::messages().question(QStringLiteral("¡ADVERTENCIA!: A elegido restaurar toda la información contenida en su base de "
+    if (!ui::messages().plainQuestion(QStringLiteral("¡ADVERTENCIA!: A elegido restaurar toda la información contenida en su base de "
                                                 "datos ¿Desea continuar?"),
                                  titulo, false))
         return;
     ui::messages().info(QStringLiteral("Le sugerimos realizar un respaldo antes de continuar con esta operación"), titulo);
-    if (!ui::messages().question(QStringLiteral("¿Esta seguro de restaurar toda la información contenida en su base de datos?"),
+    if (!ui::messages().plainQuestion(QStringLiteral("¿Esta seguro de restaurar toda la información contenida en su base de datos?"),
                                  titulo, false))
         return;
     const QString archivo = elegirArchivo ? elegirArchivo() : QString();
