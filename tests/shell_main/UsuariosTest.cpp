@@ -238,9 +238,13 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     SchemaChain chain;
     registerShellSchemaSteps(chain);
     MIDNuv w;
+    // The company is in the status bar before the reminders at the end of the load.
+    QString estadoEnRecordatorio;
+    chain.registerStep(QStringLiteral("plantillaCatalogos40"), [&](SchemaContext&) { estadoEnRecordatorio = w.textoEstado(); });
     w.setChain(&chain);
     w.setPasswordAdministrador("inicial");
     w.cargar();
+    EXPECT_EQ(estadoEnRecordatorio, "Contribuyente: MI EMPRESA");
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("NUVCFDIR - FACTURACIÓN SOPORTA MULTICONTRIBUYENTES"));
     EXPECT_EQ(w.textoEstado(), "Contribuyente: MI EMPRESA");
     EXPECT_TRUE(sistema().db()->tableExists("CAT_PAISES"));
