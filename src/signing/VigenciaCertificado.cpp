@@ -55,13 +55,16 @@ ResultadoVigencia ValidarVigenciaArchivo(const QString &rutaCer, const QDate &ho
 {
     if (!QFileInfo(rutaCer).isFile()) {
         return {true, Aviso{QStringLiteral("El Certificado Especificado en: ") + rutaCer + QStringLiteral(" No Existe "),
-                            kTituloVigencia, Aviso::Icono::Critico}};
+                            kTituloVigencia, Aviso::Icono::Critico},
+                {}};
     }
     const QDate vencimiento = LeeVencimientoCertificado(rutaCer);
     if (!vencimiento.isValid()) {
-        return {true, Aviso{QStringLiteral("Ocurrio el Siguiente Error: El archivo no es un certificado legible: ")
-                                + rutaCer,
-                            kTituloVigencia, Aviso::Icono::Informacion}};
+        // An unreadable certificate counts from the zero date: it has expired.
+        ResultadoVigencia r = EvaluarVigenciaCertificado(QDate(1899, 12, 30), hoy, limiteDias, mensajeCertificado);
+        r.error = Aviso{QStringLiteral("Ocurrio el Siguiente Error: El archivo no es un certificado legible: ") + rutaCer,
+                        kTituloVigencia, Aviso::Icono::Informacion};
+        return r;
     }
     return EvaluarVigenciaCertificado(vencimiento, hoy, limiteDias, mensajeCertificado);
 }

@@ -15,6 +15,7 @@ inline const QString kTituloVigencia = QStringLiteral("NUVCFDIR");
 struct ResultadoVigencia {
     bool detener = false; // the caller must not seal
     std::optional<Aviso> aviso;
+    std::optional<Aviso> error; // shown before the notice
 };
 
 // The date of the first ten characters (yyyy-mm-dd) of a certificate's date

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -153,6 +154,12 @@ TEST_F(Arranque, RegistrationIsSavedAndTheNextStartConnects)
     ASSERT_EQ(splash.cmbEmpresa->count(), 1);
     EXPECT_EQ(shell::sistema().EmpresaSeleccionada, QStringLiteral("Uno S.A."));
     EXPECT_EQ(splash.txtUserName->text(), QStringLiteral("ADMIN")); // the only user of a new installation
+    // Leaving the login box looks the login up, an empty one too.
+    splash.txtUserName->clear();
+    QFocusEvent sale(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(splash.txtUserName, &sale);
+    EXPECT_EQ(rec.box.texts(), QStringList{shell::kMsgUsuarioInexistente});
+    rec.box.clear();
     splash.txtUserName->setText(QStringLiteral("admin"));
     splash.txtPassword->setText(QStringLiteral("MAL"));
     splash.cmdAccept->click();

@@ -123,7 +123,7 @@ TEST(CentralDb, UnreachableServerOrUnwritableFolderIsReported)
         EXPECT_FALSE(shell::CrearBaseDatosCentral(s, c.settings)) << c.what;
         EXPECT_FALSE(s.ServidorDisponible) << c.what;
         ASSERT_EQ(rec.box.entries.size(), 1) << c.what;
-        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Error);
+        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain); // OK only, application title
         EXPECT_FALSE(rec.box.entries[0].text.isEmpty());
         EXPECT_FALSE(shell::AbreConexionSQL(s, c.settings, shell::kBaseDatosCentral)) << c.what;
         EXPECT_EQ(rec.box.entries.size(), 1) << c.what; // the open itself shows nothing

@@ -75,6 +75,7 @@ TEST(Login, PathsAndMessages)
         EXPECT_EQ(sesion.Ingresar(QString::fromUtf8(c.login), QString::fromUtf8(c.password)), c.result) << c.login;
         EXPECT_EQ(rec.box.texts(), QStringList{c.message}) << c.login;
         EXPECT_EQ(rec.box.entries.value(0).title, QStringLiteral("NUVCFDIR"));
+        EXPECT_EQ(rec.box.entries.value(0).kind, ui::RecordingMessageBox::Kind::Plain) << c.login; // OK only, no icon
         EXPECT_TRUE(s.UsuarioActual.isEmpty());
         EXPECT_TRUE(s.db()); // a refused login keeps the connection
     }

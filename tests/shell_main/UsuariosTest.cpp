@@ -1,6 +1,7 @@
 #include "support/TestDb.h"
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "shell/core/Passwords.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/EsquemaEmpresa.h"
@@ -15,6 +16,8 @@
 #include <QRegularExpression>
 #include <QCoreApplication>
 #include <QFile>
+#include <utility>
+#include <QMdiSubWindow>
 #include <QTemporaryDir>
 
 using namespace nuv;
@@ -82,14 +85,18 @@ TEST(Usuarios, AddEditDeactivateAndDeleteWithHashedPasswords)
         EXPECT_EQ(q.integer("p_reportes"), 1);
         EXPECT_EQ(q.integer("Activado"), 1);
     }
-    // Refusals before writing: duplicate (any letter case), empty and long logins.
+    // Refusals before writing: duplicate (any letter case) and long logins.
     DatosUsuario dup = ana;
     dup.login = "ANA";
     EXPECT_EQ(u.guardar(AccionUsuario::Agregar, dup, "ADMIN"), Usuarios::mensajeLoginExiste());
-    dup.login = "  ";
-    EXPECT_EQ(u.guardar(AccionUsuario::Agregar, dup, "ADMIN"), Usuarios::mensajeLoginVacio());
     dup.login = QString(21, 'x');
     EXPECT_EQ(u.guardar(AccionUsuario::Agregar, dup, "ADMIN"), Usuarios::mensajeLoginLargo());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM USUARIOS").toInt(), 2);
+    // No field is required: a blank login is stored as typed.
+    dup.login = "  ";
+    EXPECT_EQ(u.guardar(AccionUsuario::Agregar, dup, "ADMIN"), "");
+    EXPECT_TRUE(u.cargar("  ").has_value());
+    EXPECT_EQ(u.guardar(AccionUsuario::Eliminar, dup, "ADMIN"), "");
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM USUARIOS").toInt(), 2);
 
     // Modify with an empty password keeps the hash; deactivate and revoke.
@@ -133,8 +140,6 @@ TEST(Usuarios, AddEditDeactivateAndDeleteWithHashedPasswords)
     DatosUsuario admin;
     admin.login = "ADMIN";
     EXPECT_EQ(u.guardar(AccionUsuario::Eliminar, admin, "admin"), Usuarios::mensajeEliminarPropio());
-    // Nor the only user with every right, whoever is signed in.
-    EXPECT_EQ(u.guardar(AccionUsuario::Eliminar, admin, "ana"), Usuarios::mensajeEliminarUltimoAdministrador());
     EXPECT_TRUE(u.cargar("ADMIN").has_value());
     EXPECT_EQ(u.guardar(AccionUsuario::Eliminar, *loaded, "ADMIN"), "");
     EXPECT_FALSE(u.cargar("ana").has_value());
@@ -233,9 +238,13 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     SchemaChain chain;
     registerShellSchemaSteps(chain);
     MIDNuv w;
+    // The company is in the status bar before the reminders at the end of the load.
+    QString estadoEnRecordatorio;
+    chain.registerStep(QStringLiteral("plantillaCatalogos40"), [&](SchemaContext&) { estadoEnRecordatorio = w.textoEstado(); });
     w.setChain(&chain);
     w.setPasswordAdministrador("inicial");
     w.cargar();
+    EXPECT_EQ(estadoEnRecordatorio, "Contribuyente: MI EMPRESA");
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("NUVCFDIR - FACTURACIÓN SOPORTA MULTICONTRIBUYENTES"));
     EXPECT_EQ(w.textoEstado(), "Contribuyente: MI EMPRESA");
     EXPECT_TRUE(sistema().db()->tableExists("CAT_PAISES"));
@@ -250,8 +259,10 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
         EXPECT_EQ(w.area()->background().texture().size(), size);
     }
 
+    // The exit question and the hint below come without an icon.
     w.posiciones(14);
     EXPECT_EQ(m.box.entries.last().kind, ui::RecordingMessageBox::Kind::Question);
+    EXPECT_EQ(m.box.entries.last().icon, ui::RecordingMessageBox::Icon::None);
     EXPECT_EQ(m.box.entries.last().text, "En estos momentos se cerrará la aplicación");
 
     // The capture button's own face only points at its menu, in a box without an icon.
@@ -275,6 +286,12 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     FrmUsuarios* frm = brw->ventanaUsuarios();
     ASSERT_NE(frm, nullptr);
     EXPECT_EQ(frm->windowTitle(), "Agregando Usuario");
+    // A child of the main window, 100 twips below the top of its work area.
+    QMdiSubWindow* marco = nullptr;
+    for (QMdiSubWindow* sub : w.area()->subWindowList())
+        marco = ui::ventanaDe(sub) == frm ? sub : marco;
+    ASSERT_NE(marco, nullptr);
+    EXPECT_EQ(marco->y(), 7);
     frm->TxtLogin->setText("PEPE");
     frm->TxtContra->setText("clave");
     frm->TxtNombre->setText("Pepe");
@@ -286,6 +303,17 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(brw->DGRIDCLIENTE->rowCount(), 2);
     EXPECT_EQ(sistema().db()->scalar("SELECT p_visualizar_clientes FROM USUARIOS WHERE login = 'PEPE'").toInt(), 1);
+
+    // A refused save is not reported as done, and the window closes as after one.
+    brw->Command1->click();
+    frm = brw->ventanaUsuarios();
+    ASSERT_NE(frm, nullptr);
+    frm->TxtLogin->setText(QString(21, 'X'));
+    frm->cmdAceptar->click();
+    EXPECT_EQ(m.box.entries.last().kind, ui::RecordingMessageBox::Kind::Error);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(brw->ventanaUsuarios(), nullptr);
+    EXPECT_EQ(brw->DGRIDCLIENTE->rowCount(), 2);
 
     // Modify shows the stored flags, never the password.
     brw->DGRIDCLIENTE->setCurrentCell(1, 0);
@@ -360,6 +388,36 @@ TEST(Restauracion, BackupRoundTripsAndBadFilesChangeNothing)
     EXPECT_NE(RestaurarBaseCentral(c, cortado, "QUARVELOR", "QUARVELOR").estado, E::Hecho);
     if (t->isPostgres()) // the dump names its schema: another company's is refused
         EXPECT_EQ(RestaurarBaseCentral(c, otra, "QUARVELOR", "QUARVELOR").estado, E::Invalido);
+    {
+        // Through the about window: a refused file ends the program like any failed restore.
+        ui::ScopedRecordingMessages m;
+        m.box.answers = {true, true};
+        Sistema& s = sistema();
+        std::swap(s.ConexionBD, c);
+        const QString central = std::exchange(s.BaseDatosCentral, QStringLiteral("QUARVELOR"));
+        FrmAbout about;
+        about.elegirArchivo = [&] { return junk; };
+        bool terminado = false;
+        about.terminar = [&] { terminado = true; };
+        about.CmdRestaurar->click();
+        std::swap(s.ConexionBD, c);
+        s.BaseDatosCentral = central;
+        EXPECT_TRUE(terminado);
+        ASSERT_FALSE(m.box.entries.isEmpty());
+        EXPECT_TRUE(m.box.entries.last().text.startsWith(
+            QString::fromUtf8("Ocurrio un error  al restaurar la base de datos!!, intentelo nuevamente\nLa información no ha sido modificada")));
+        EXPECT_EQ(m.box.entries.last().title, "Acerca de...");
+        EXPECT_EQ(m.box.entries.last().kind, ui::RecordingMessageBox::Kind::Info);
+        // Both questions come without an icon, titled "Acerca de.." as the hint between them.
+        ASSERT_GE(m.box.entries.size(), 3);
+        for (int i : {0, 2}) {
+            EXPECT_EQ(m.box.entries[i].kind, ui::RecordingMessageBox::Kind::Question);
+            EXPECT_EQ(m.box.entries[i].icon, ui::RecordingMessageBox::Icon::None);
+        }
+        EXPECT_EQ(m.box.entries[1].kind, ui::RecordingMessageBox::Kind::Info);
+        for (int i : {0, 1, 2})
+            EXPECT_EQ(m.box.entries[i].title, "Acerca de..");
+    }
     ASSERT_NE(c, nullptr);
     ASSERT_TRUE(c->use("QUARVELOR"));
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM EMPRESAS").toInt(), 2);

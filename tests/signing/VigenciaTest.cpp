@@ -60,6 +60,13 @@ TEST(VigenciaCertificado, Files)
     EXPECT_TRUE(r.detener);
     EXPECT_EQ(r.aviso->texto, QStringLiteral("El Certificado Especificado en: ") + missing + QStringLiteral(" No Existe "));
     EXPECT_EQ(r.aviso->titulo, QStringLiteral("NUVCFDIR"));
-    // A file that is no certificate stops the generation too.
-    EXPECT_TRUE(ValidarVigenciaArchivo(files.rutaKey, QDate(2029, 1, 1), 0, QString()).detener);
+    // A file that is no certificate stops the generation too: after the error it counts as expired on the zero date.
+    const ResultadoVigencia ilegible = ValidarVigenciaArchivo(files.rutaKey, QDate(2029, 1, 1), 0, QString());
+    EXPECT_TRUE(ilegible.detener);
+    ASSERT_TRUE(ilegible.error && ilegible.aviso);
+    EXPECT_TRUE(ilegible.error->texto.startsWith(QStringLiteral("Ocurrio el Siguiente Error: ")));
+    EXPECT_EQ(ilegible.error->icono, Aviso::Icono::Informacion);
+    EXPECT_EQ(ilegible.aviso->texto, QStringLiteral("El Certificado ya ha caducado, Ingrese un Certificado y Archivo Llave "
+                                                    "Renovados; Vigencia del Certificado Actual: 30/12/1899"));
+    EXPECT_EQ(ilegible.aviso->icono, Aviso::Icono::Ninguno);
 }

@@ -299,12 +299,12 @@ bool CrearBaseDatosCentral(Sistema& s, const db::ConnectionSettings& conexion)
     s.ServidorDisponible = false;
     QString error;
     if (conexion.engine == db::Engine::SQLite && !carpetaEscribible(conexion.dataFolder, &error)) {
-        ui::messages().error(error);
+        ui::messages().plain(error);
         return false;
     }
     std::unique_ptr<db::Db> db = db::Db::open(conexion, &error);
     if (!db) {
-        ui::messages().error(error);
+        ui::messages().plain(error);
         return false;
     }
     s.ServidorDisponible = true;
@@ -316,7 +316,7 @@ bool CrearBaseDatosCentral(Sistema& s, const db::ConnectionSettings& conexion)
     const bool existia = db->databaseExists(kBaseDatosCentral);
     if (existia) {
         if (!db->use(kBaseDatosCentral)) {
-            ui::messages().error(db->lastError());
+            ui::messages().plain(db->lastError());
             return false;
         }
         // A database holding any of our tables is left as it is; an empty one

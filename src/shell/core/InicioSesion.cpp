@@ -123,7 +123,7 @@ bool InicioSesion::ValidarUsuarioLogin(const QString& loginTecleado)
     }
     if (!q.next()) {
         m_ultimo = Resultado::UsuarioInvalido;
-        ui::messages().info(kMsgUsuarioInexistente);
+        ui::messages().plain(kMsgUsuarioInexistente);
         return true;
     }
     m_passwordAlmacenado = q.text(QStringLiteral("PASSWORD"));
@@ -139,7 +139,7 @@ InicioSesion::Resultado InicioSesion::Ingresar(const QString& loginTecleado, con
         return m_ultimo;
     bool actualizar = false;
     if (!ValidaPassword(password, m_passwordAlmacenado, &actualizar)) {
-        ui::messages().info(kMsgPasswordInvalido);
+        ui::messages().plain(kMsgPasswordInvalido);
         return Resultado::PasswordInvalido;
     }
     // A user still on the installation's initial password replaces it now.

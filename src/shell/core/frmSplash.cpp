@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -185,11 +186,14 @@ void frmSplash::cmbEmpresa_Click(int index)
 bool frmSplash::eventFilter(QObject* o, QEvent* e)
 {
     if (o == txtUserName && e->type() == QEvent::FocusOut) {
-        // Leaving the box to end the program needs no lookup.
+        // Leaving the box to end the program needs no lookup; neither does a
+        // box or another program taking the focus away from the window.
+        const Qt::FocusReason razon = static_cast<QFocusEvent*>(e)->reason();
         QWidget* destino = QApplication::focusWidget();
         const bool saliendo = destino == cmdCancel || destino == lblCancelar
             || ((QApplication::mouseButtons() & Qt::LeftButton) && (lblCancelar->underMouse() || cmdCancel->underMouse()));
-        if (!saliendo && isVisible() && !txtUserName->text().trimmed().isEmpty()) {
+        const bool dentro = razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason;
+        if (!saliendo && dentro && isVisible()) {
             txtUserName->setText(InicioSesion::NormalizaLogin(txtUserName->text()));
             const bool invalido = m_sesion.ValidarUsuarioLogin(txtUserName->text());
             marcaLogin(!invalido);

@@ -108,12 +108,12 @@ void FrmAbout::restaurar()
 {
     const QString titulo = QStringLiteral("Acerca de..");
     Sistema& s = sistema();
-    if (!ui::messages().question(QStringLiteral("¡ADVERTENCIA!: A elegido restaurar toda la información contenida en su base de "
+    if (!ui::messages().plainQuestion(QStringLiteral("¡ADVERTENCIA!: A elegido restaurar toda la información contenida en su base de "
                                                 "datos ¿Desea continuar?"),
                                  titulo, false))
         return;
     ui::messages().info(QStringLiteral("Le sugerimos realizar un respaldo antes de continuar con esta operación"), titulo);
-    if (!ui::messages().question(QStringLiteral("¿Esta seguro de restaurar toda la información contenida en su base de datos?"),
+    if (!ui::messages().plainQuestion(QStringLiteral("¿Esta seguro de restaurar toda la información contenida en su base de datos?"),
                                  titulo, false))
         return;
     const QString archivo = elegirArchivo ? elegirArchivo() : QString();
@@ -127,11 +127,7 @@ void FrmAbout::restaurar()
     switch (r.estado) {
     case E::SinBase:
         return;
-    case E::Invalido:
-        // Nothing was touched: the program goes on.
-        ui::messages().info(r.mensaje.isEmpty() ? error : error + QStringLiteral("\n") + r.mensaje,
-                            QStringLiteral("Acerca de..."));
-        return;
+    case E::Invalido: // refused before anything was touched; ends the program like any other failure
     case E::Error:
         ui::messages().info(r.mensaje.isEmpty() ? error : error + QStringLiteral("\n") + r.mensaje,
                             QStringLiteral("Acerca de..."));

@@ -2,10 +2,13 @@
 
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/UsuariosLayout.h"
 
 #include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -192,12 +195,11 @@ void FrmUsuarios::aceptar()
         d.permisos.insert(it.key(), it.value()->isChecked());
     const QString error = Usuarios(*db).guardar(Accion, d, sistema().UsuarioActual);
     recargarPermisos();
-    if (!error.isEmpty()) {
-        // Nothing was written; the window stays open with what was typed.
+    // A refused or failed save is never reported as done; the window closes either way.
+    if (!error.isEmpty())
         ui::messages().error(error, QStringLiteral("NUVCFDI"));
-        return;
-    }
-    ui::messages().info(QStringLiteral(" Se han realizado los cambios en la base de datos"), QStringLiteral("NUVCFDI"));
+    else
+        ui::messages().info(QStringLiteral(" Se han realizado los cambios en la base de datos"), QStringLiteral("NUVCFDI"));
     close();
 }
 
@@ -325,15 +327,30 @@ void BrwUsuarios::pedir(AccionUsuario accion, const QString& flag)
             return;
         usuario = DGRIDCLIENTE->item(row, 0)->text();
     }
+    QMdiArea* area = nullptr;
+    for (QWidget* p = parentWidget(); p && !area; p = p->parentWidget())
+        area = qobject_cast<QMdiArea*>(p);
     if (!m_frm) {
-        // Its own window beside the browser, which stays usable.
-        m_frm = new FrmUsuarios(this);
-        m_frm->setWindowFlag(Qt::Window);
+        // Beside the browser, which stays usable; inside the main window when there is one.
+        m_frm = new FrmUsuarios(area ? nullptr : this);
+        if (!area)
+            m_frm->setWindowFlag(Qt::Window);
         m_frm->setAttribute(Qt::WA_DeleteOnClose);
         m_frm->setFuentePermisos(m_permisos);
         connect(m_frm, &FrmUsuarios::cerrado, this, [this] { activar(); });
+        m_frm->abrir(accion, usuario);
+        if (QMdiSubWindow* sub = area ? ui::abreSubventana(area, m_frm) : nullptr)
+            sub->move(sub->x(), 7); // 100 twips below the top of the work area
+        m_frm->show();
+        return;
     }
     m_frm->abrir(accion, usuario);
+    if (area) {
+        for (QMdiSubWindow* sub : area->subWindowList()) {
+            if (ui::ventanaDe(sub) == m_frm.data())
+                area->setActiveSubWindow(sub);
+        }
+    }
     m_frm->show();
     m_frm->raise();
 }

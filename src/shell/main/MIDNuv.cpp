@@ -137,6 +137,8 @@ void MIDNuv::cargar()
         return;
     m_cargado = true;
     Sistema& s = sistema();
+    // Shown while the load's steps and reminders run.
+    m_empresa->setText(QStringLiteral("Contribuyente: ") + s.EmpresaSeleccionada);
     if (db::Db* db = s.db()) {
         // On failure the later steps work on the database already current.
         if (!s.BaseDatosEmpresa.isEmpty())
@@ -150,7 +152,6 @@ void MIDNuv::cargar()
         ctx.openWindow = [this](const QString& ventana) { ventanas().abrir(ventana, m_area); };
         (m_chain ? *m_chain : schemaChain()).run(ctx);
     }
-    m_empresa->setText(QStringLiteral("Contribuyente: ") + s.EmpresaSeleccionada);
 }
 
 void MIDNuv::showEvent(QShowEvent* e)
@@ -191,7 +192,7 @@ void MIDNuv::ejecutar(const ResultadoComando& r)
         ui::messages().plain(r.texto, QStringLiteral("NUVCFDIR"));
         break;
     case T::PreguntaSalir:
-        if (ui::messages().question(r.texto, QStringLiteral("NUVCFDIR")))
+        if (ui::messages().plainQuestion(r.texto, QStringLiteral("NUVCFDIR")))
             terminarPrograma();
         break;
     case T::Nada:

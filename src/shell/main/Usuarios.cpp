@@ -17,17 +17,12 @@ int flag(const DatosUsuario& d, const QString& col)
 
 } // namespace
 
-QString Usuarios::mensajeLoginVacio() { return QStringLiteral("Debe capturar el login del usuario"); }
 QString Usuarios::mensajeLoginExiste() { return QStringLiteral("Ya existe un usuario con ese login"); }
 QString Usuarios::mensajeLoginLargo() { return QStringLiteral("El login no puede tener más de 20 caracteres"); }
 QString Usuarios::mensajeNombreLargo() { return QStringLiteral("El nombre no puede tener más de 200 caracteres"); }
 QString Usuarios::mensajeEliminarPropio()
 {
     return QStringLiteral("No puede eliminar el usuario con el que inició sesión");
-}
-QString Usuarios::mensajeEliminarUltimoAdministrador()
-{
-    return QStringLiteral("No puede eliminar el único usuario con todos los permisos");
 }
 QString Usuarios::mensajeErrorGeneral() { return QStringLiteral("Ha ocurrido un error, intentelo nuevamente"); }
 
@@ -59,22 +54,10 @@ QString Usuarios::guardar(AccionUsuario accion, const DatosUsuario& d, const QSt
     if (accion == AccionUsuario::Eliminar) {
         if (login.compare(usuarioActual, Qt::CaseInsensitive) == 0)
             return mensajeEliminarPropio();
-        db::Transaction tx(m_db);
-        if (!tx.ok())
-            return mensajeErrorGeneral();
-        // Someone must keep every right, or nobody could manage the users again.
-        const QVariant otros = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE p_todo = 1 AND login <> ?"), {d.login});
-        const QVariant propio = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM USUARIOS WHERE p_todo = 1 AND login = ?"), {d.login});
-        if (!otros.isValid() || !propio.isValid())
-            return mensajeErrorGeneral();
-        if (propio.toLongLong() > 0 && otros.toLongLong() == 0)
-            return mensajeEliminarUltimoAdministrador();
-        if (!m_db.exec(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {d.login}) || !tx.commit())
+        if (!m_db.exec(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {d.login}))
             return mensajeErrorGeneral();
         return {};
     }
-    if (login.isEmpty())
-        return mensajeLoginVacio();
     if (d.login.size() > 20)
         return mensajeLoginLargo();
     if (d.nombre.size() > 200)

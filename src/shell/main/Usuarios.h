@@ -46,12 +46,10 @@ public:
     QList<FilaUsuario> buscar(const QString& columna, const QString& texto, bool* ok = nullptr);
 
     // Messages of the checks made before writing.
-    static QString mensajeLoginVacio();
     static QString mensajeLoginExiste();
     static QString mensajeLoginLargo();
     static QString mensajeNombreLargo();
     static QString mensajeEliminarPropio();
-    static QString mensajeEliminarUltimoAdministrador();
     static QString mensajeErrorGeneral();
 
 private:

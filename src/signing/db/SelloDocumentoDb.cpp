@@ -89,6 +89,8 @@ ResultadoVigenciaSerie ValidarVigenciaCertificado(RegistroSeries &registro, cons
     }
     const ResultadoVigencia v = ValidarVigenciaArchivo(rutaCer, hoy, limite, mensaje);
     r.detener = v.detener;
+    if (v.error)
+        r.avisos.append(*v.error);
     if (v.aviso)
         r.avisos.append(*v.aviso);
     return r;
