@@ -4,11 +4,14 @@
 // import its floor measured in the same loop ("piso%": the floor's time as
 // a share of the import's): the same rows, as the import loads them,
 // inserted by a bare prepared INSERT through SQLite's own interface on the
-// same database, after the same DELETE, in one transaction.
+// same database, after the same DELETE, in one transaction. "piso%" is the
+// share on the process's CPU (both threads of the import counted), which a
+// loaded machine moves little; "piso_pared%" the share on the wall clock.
 
 #include "catalogs/EsquemaCatalogos.h"
 #include "catalogs/ImportaCatalogo.h"
 #include "EmpresaBench.h"
+#include "Relojes.h"
 #include "platform/excel/WorkbookWriter.h"
 #include "platform/ui/MessageBox.h"
 
@@ -90,10 +93,11 @@ public:
     }
     qint64 filas() const { return m_filas; }
 
-    // Seconds it took; negative on failure.
-    double carga()
+    // Seconds it took on the wall; negative on failure. *cpu: on the CPU.
+    double carga(double* cpu)
     {
         sqlite3* h = *static_cast<sqlite3* const*>(m_db.handle().driver()->handle().constData());
+        const double cpu0 = bench::cpuProceso();
         QElapsedTimer reloj;
         reloj.start();
         sqlite3_stmt* st = nullptr;
@@ -117,6 +121,7 @@ public:
         }
         sqlite3_finalize(st);
         ok = sqlite3_exec(h, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+        *cpu = bench::cpuProceso() - cpu0;
         return ok ? reloj.nsecsElapsed() * 1e-9 : -1;
     }
 
@@ -134,25 +139,30 @@ void importWhole(benchmark::State& state, const char* catalogue, bool postal, qi
     ui::ScopedRecordingMessages quiet;
     const QString libro = postal ? s.postal : s.products;
     PisoCatalogo piso(*s.db, libro, QString::fromLatin1(catalogue));
-    double importacion = 0, pisoSegundos = 0;
+    double importacion = 0, pisoSegundos = 0, cpuImportacion = 0, cpuPiso = 0;
     for (auto _ : state) {
+        const double cpu0 = bench::cpuProceso();
         QElapsedTimer reloj;
         reloj.start();
         if (!catalogs::ImportaCatalogoSAT(*s.db, libro, QString::fromLatin1(catalogue)))
             state.SkipWithError("import failed");
         importacion += reloj.nsecsElapsed() * 1e-9;
+        cpuImportacion += bench::cpuProceso() - cpu0;
         state.PauseTiming();
-        const double t = piso.carga();
+        double cpu = 0;
+        const double t = piso.carga(&cpu);
         state.ResumeTiming();
         if (t < 0 || piso.filas() != rows) {
             state.SkipWithError("floor failed");
             break;
         }
         pisoSegundos += t;
+        cpuPiso += cpu;
     }
     state.counters["rows/s"] = benchmark::Counter(double(rows * state.iterations()), benchmark::Counter::kIsRate);
-    if (importacion > 0) {
-        state.counters["piso%"] = 100.0 * pisoSegundos / importacion;
+    if (importacion > 0 && cpuImportacion > 0) {
+        state.counters["piso%"] = 100.0 * cpuPiso / cpuImportacion;
+        state.counters["piso_pared%"] = 100.0 * pisoSegundos / importacion;
         state.counters["piso_rows/s"] = pisoSegundos > 0 ? double(rows * state.iterations()) / pisoSegundos : 0;
     }
 }

@@ -112,8 +112,10 @@ class PisoDocumento {
 public:
     // conFila: the document's row is stored and committed too, as generation
     // from saved rows does; a path that writes no row is compared without it.
-    PisoDocumento(bool lote, QByteArray cadena, QByteArray xml, bool conFila = true)
-        : m_lote(lote), m_conFila(conFila), m_cadena(std::move(cadena)), m_xml(std::move(xml))
+    // nombres: the file names the path writes in turn, replacing the files
+    // it wrote before (0: a new file for each document).
+    PisoDocumento(bool lote, QByteArray cadena, QByteArray xml, bool conFila = true, int nombres = 0)
+        : m_lote(lote), m_conFila(conFila), m_nombres(nombres), m_cadena(std::move(cadena)), m_xml(std::move(xml))
     {
         std::fill(std::begin(m_sello), std::end(m_sello) - 1, 'A'); // a seal's 344 Base64 characters
         m_carpeta = QFile::encodeName(m_dir.path());
@@ -183,8 +185,12 @@ public:
 
 private:
     bool sql(const char *texto) { return sqlite3_exec(m_db, texto, nullptr, nullptr, nullptr) == SQLITE_OK; }
-    // Each document a file of its own, as a series' folder fills.
-    QByteArray nombre(int i) const { return m_carpeta + "/A" + QByteArray::number(i) + ".xml"; }
+    // Each document a file of its own, as a series' folder fills, or the
+    // path's few names in turn.
+    QByteArray nombre(int i) const
+    {
+        return m_carpeta + "/A" + QByteArray::number(m_nombres > 0 ? i % m_nombres : i) + ".xml";
+    }
     bool terminaLote()
     {
         if (m_enLote == 0)
@@ -205,6 +211,7 @@ private:
 
     bool m_lote;
     bool m_conFila;
+    int m_nombres;
     QByteArray m_cadena, m_xml;
     char m_sello[345] = {};
     QTemporaryDir m_dir;
@@ -364,7 +371,7 @@ void modeloSellado(benchmark::State &state, int lineas, bool archivo, bool lote)
         rutas << dir.filePath(QStringLiteral("A%1.xml").arg(i + 1));
     std::optional<PisoDocumento> piso;
     if (archivo)
-        piso.emplace(lote, GenerarCadenaOriginal40(base).toUtf8(), GenerarXMLComprobante40(base), false);
+        piso.emplace(lote, GenerarCadenaOriginal40(base).toUtf8(), GenerarXMLComprobante40(base), false, kPorLote);
     PisoAlLado alLado(state);
     if (!alLado.ok() || (piso && !piso->ok())) {
         state.SkipWithError("floor");

@@ -13,8 +13,19 @@
 // "cpu_vs_menor%" (CPU of the process) are the cost per document against the
 // smallest store of the same run (100: the same cost).
 // BM_Regenera: a whole store of 10,000 documents, on 1, 2 and every core.
+// BM_RegeneraEnHilos: a store of 2,000 documents on 1, 2, 4 and 8 workers,
+// with the PDF and XML only. "eficiencia%" is documents/s against workers
+// times the one-worker rate of the same actions in this run; its floor
+// "piso_eficiencia%" is the same for bare RSA signatures on as many threads
+// (what `openssl speed -multi N` shows), measured just before and after the
+// run; "vs_piso%" is the first as a share of the second. Each case runs
+// the whole store again until it has taken 4 s. Pin the cores
+// (taskset) so that the workers have one each.
 // NUV_BENCH_ALMACENADOS caps the stores (for a quick run).
+#include "Apoyo.h"
 #include "EmpresaReal.h"
+#include "FirmaDesnuda.h"
+#include "Relojes.h"
 #include "support/FakeAteb.h"
 
 #include "mantenimiento/Regeneracion.h"
@@ -29,9 +40,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <thread>
+#include <vector>
 
 using namespace nuv;
 
@@ -270,6 +284,92 @@ BENCHMARK(BM_Regenera)
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
     ->Iterations(1);
+
+// Bare signatures per second on `hilos` threads for about `segundos`, each
+// thread with its own key, as `openssl speed -multi` runs them.
+double firmasPorSegundo(int hilos, double segundos)
+{
+    const QByteArray datos(2048, 'c');
+    std::vector<std::unique_ptr<bench::FirmaDesnuda>> firmas;
+    for (int h = 0; h < hilos; ++h) {
+        firmas.push_back(std::make_unique<bench::FirmaDesnuda>(cfdi40::prueba::rutaCsd(QStringLiteral(".key")),
+                                                               cfdi40::prueba::passwordCsd(), datos));
+        if (!firmas.back()->ok())
+            return 0;
+    }
+    std::atomic_bool parar{false};
+    std::atomic<long> hechas{0};
+    std::vector<std::thread> hs;
+    const double inicio = bench::pared();
+    for (int h = 0; h < hilos; ++h)
+        hs.emplace_back([&, h] {
+            long n = 0;
+            while (!parar.load(std::memory_order_relaxed) && firmas[size_t(h)]->firma())
+                ++n;
+            hechas += n;
+        });
+    std::this_thread::sleep_for(std::chrono::duration<double>(segundos));
+    parar = true;
+    for (auto &t : hs)
+        t.join();
+    return double(hechas.load()) / (bench::pared() - inicio);
+}
+
+// The one-worker rates of this run, by actions: documents and bare
+// signatures per second.
+std::map<unsigned, std::pair<double, double>> g_unHilo;
+
+// state.range(0): workers; range(1): the actions.
+void BM_RegeneraEnHilos(benchmark::State &state)
+{
+    const int n = qMin(2000, tope());
+    const int hilos = int(state.range(0));
+    const unsigned acciones = unsigned(state.range(1));
+    Almacen &a = almacen(n);
+    if (!a.ok()) {
+        state.SkipWithError(a.error.toStdString().c_str());
+        return;
+    }
+    // Every run of the store counts; the floor is measured before the
+    // first and after the last.
+    Corrida c;
+    double firmas = firmasPorSegundo(hilos, 1.0);
+    for (auto _ : state) {
+        const Corrida una = regenera(a, 1, n, hilos, acciones);
+        state.SetIterationTime(una.segundos);
+        if (!una.error.isEmpty()) {
+            state.SkipWithError(una.error.toStdString().c_str());
+            return;
+        }
+        c.hechos += una.hechos;
+        c.segundos += una.segundos;
+        c.cpu += una.cpu;
+    }
+    firmas = (firmas + firmasPorSegundo(hilos, 1.0)) / 2;
+    if (firmas <= 0) {
+        state.SkipWithError("floor");
+        return;
+    }
+    informa(state, c, hilos);
+    const double docs = c.hechos / c.segundos;
+    if (hilos == 1)
+        g_unHilo[acciones] = {docs, firmas};
+    state.counters["firmas/s"] = firmas;
+    const auto uno = g_unHilo.find(acciones);
+    if (uno == g_unHilo.end())
+        return;
+    const double eficiencia = docs / (hilos * uno->second.first);
+    const double eficienciaPiso = firmas / (hilos * uno->second.second);
+    state.counters["eficiencia%"] = 100.0 * eficiencia;
+    state.counters["piso_eficiencia%"] = 100.0 * eficienciaPiso;
+    state.counters["vs_piso%"] = 100.0 * eficiencia / eficienciaPiso;
+}
+BENCHMARK(BM_RegeneraEnHilos)
+    ->ArgNames({"hilos", "acciones"})
+    ->ArgsProduct({{1, 2, 4, 8}, {mantenimiento::RegenerarXmlYPdf, mantenimiento::RegenerarXml}})
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->MinTime(4.0);
 
 // The largest store last: it replaces the 10,000 one.
 BENCHMARK(BM_RegeneraVentana)

@@ -16,6 +16,7 @@
 #include <QSaveFile>
 
 #include <optional>
+#include <vector>
 
 namespace nuv::importacion {
 
@@ -32,6 +33,45 @@ void anotar(const ContextoImportacion &ctx, ResultadoImportacion &r, const QStri
         ctx.estado(linea);
 }
 
+// The lines of the documents of an open batch: a document is told done only
+// once the batch's end has made it durable, so its line waits for that.
+class LineasDelLote {
+public:
+    LineasDelLote(const ContextoImportacion &ctx, ResultadoImportacion &r) : m_ctx(ctx), m_r(r) {}
+    void hecho(int documento, const QString &linea) { m_lineas.push_back({documento, linea, true}); }
+    void error(int documento, const QString &linea) { m_lineas.push_back({documento, linea, false}); }
+    // A document the batch's end could not keep: its error takes the place of
+    // its done line, or follows the line it had.
+    void perdido(int documento, const QString &linea)
+    {
+        for (auto l = m_lineas.begin(); l != m_lineas.end(); ++l)
+            if (l->documento == documento) {
+                if (l->hecho)
+                    l->texto = linea;
+                else
+                    m_lineas.insert(l + 1, {documento, linea, false});
+                return;
+            }
+        m_lineas.push_back({documento, linea, false});
+    }
+    void mostrar()
+    {
+        for (const Linea &l : m_lineas)
+            anotar(m_ctx, m_r, l.texto);
+        m_lineas.clear();
+    }
+
+private:
+    struct Linea {
+        int documento;
+        QString texto;
+        bool hecho;
+    };
+    const ContextoImportacion &m_ctx;
+    ResultadoImportacion &m_r;
+    std::vector<Linea> m_lineas;
+};
+
 QString cuenta(int n)
 {
     return (n >= 0 ? QStringLiteral(" ") : QString()) + QString::number(n);
@@ -40,7 +80,7 @@ QString cuenta(int n)
 // A 3.x note: sealed and written, never stamped (that form is no longer
 // stamped); its line says what really happened to it.
 void generarNota32(db::Db &db, const ContextoImportacion &ctx, const TipoImportado &tipo, DocumentoImportado &d,
-                   ResultadoImportacion &r)
+                   int i, LineasDelLote &lineas)
 {
     const ResultadoNota32 g =
         GenerarNota32(db, *ctx.series, tipo, d.serie, qint32(d.folio), ctx.usuario.left(15), ctx.nombrePC.left(15));
@@ -48,10 +88,10 @@ void generarNota32(db::Db &db, const ContextoImportacion &ctx, const TipoImporta
     d.rutaXml = g.rutaXml;
     d.detalle = g.error;
     if (g.ok)
-        anotar(ctx, r, QStringLiteral("Documento Generado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
-                           QString::number(d.folio));
+        lineas.hecho(i, QStringLiteral("Documento Generado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
+                             QString::number(d.folio));
     else
-        anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + d.detalle);
+        lineas.error(i, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + d.detalle);
 }
 
 void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion &ctx, ResultadoImportacion &r)
@@ -70,6 +110,7 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
     // The files of a batch reach the disk together when it ends; a document
     // counts as generated only once its file is there.
     std::optional<cfdi40::LoteGeneracion40> lote;
+    LineasDelLote lineas(ctx, r);
     int inicioLote = 0;
     const auto terminarLote = [&](int fin) {
         QString e;
@@ -80,10 +121,11 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
                     continue;
                 d.generado = false;
                 d.detalle = (d.detalle.isEmpty() ? QString() : d.detalle + QLatin1Char(' ')) + e;
-                anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + e);
+                lineas.perdido(k, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + e);
             }
         }
         lote.reset();
+        lineas.mostrar();
         inicioLote = fin;
     };
     for (int i = 0; i < total; ++i) {
@@ -97,7 +139,7 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
             return;
         }
         if (r.lote.tipo->nota32) {
-            generarNota32(db, ctx, *r.lote.tipo, d, r);
+            generarNota32(db, ctx, *r.lote.tipo, d, i, lineas);
             continue;
         }
         cfdi40::GanchosGeneracion ganchos;
@@ -130,18 +172,20 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
         d.detalle = detalle.join(QLatin1Char(' '));
         if (g.timbrado) {
             ++r.timbrados;
-            anotar(ctx, r, QStringLiteral("Documento Timbrado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
-                               QString::number(d.folio));
+            lineas.hecho(i, QStringLiteral("Documento Timbrado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
+                                 QString::number(d.folio));
         } else if (g.ok && ctx.timbrar) {
             // A stamp the PAC refused is told in its box, which the user
-            // closes before the next document, then listed.
+            // closes before the next document, then listed. The batch ends
+            // first, so the lines before it are shown in their order.
+            terminarLote(i + 1);
             if (ctx.avisoTimbre)
                 ctx.avisoTimbre(g.timbre.mensaje);
             else
                 ui::messages().warning(g.timbre.mensaje, QStringLiteral("NuvCFDIF"));
             anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + g.timbre.mensaje);
         } else {
-            anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + d.detalle);
+            lineas.error(i, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + d.detalle);
         }
     }
     terminarLote(total);

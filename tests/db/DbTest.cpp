@@ -290,6 +290,38 @@ TEST(Db, KeptStatementsFollowRolledBackAndForeignSchemaChanges)
     EXPECT_EQ(l.text("V"), "uno y muchos mas caracteres");
 }
 
+// Whether a table exists follows the schema as it is now, whoever changed
+// it: this connection inside a transaction and after its rollback, and
+// another connection between two questions.
+TEST(Db, TableExistenceFollowsEveryConnectionsSchemaChanges)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMPT") && db.use("EMPT"));
+    auto otra = t->openAnother();
+    ASSERT_TRUE(otra && otra->use("EMPT"));
+    EXPECT_FALSE(db.tableExists("NUEVA"));
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(db.execDdl("CREATE TABLE NUEVA (K int)"));
+        EXPECT_TRUE(db.tableExists("nueva"));
+    } // rolled back
+    EXPECT_FALSE(db.tableExists("NUEVA"));
+
+    // Each step asked twice: the second answer may be a kept one.
+    const struct {
+        const char* ddl;
+        bool existe;
+    } pasos[] = {{"CREATE TABLE NUEVA (K int)", true}, {"DROP TABLE NUEVA", false}, {"CREATE TABLE NUEVA (K int, V int)", true}};
+    for (const auto& p : pasos) {
+        ASSERT_TRUE(otra->execDdl(p.ddl)) << p.ddl;
+        EXPECT_EQ(db.tableExists("NUEVA"), p.existe) << p.ddl;
+        EXPECT_EQ(db.tableExists("Nueva"), p.existe) << p.ddl;
+        EXPECT_EQ(otra->tableExists("NUEVA"), p.existe) << p.ddl;
+    }
+    EXPECT_TRUE(db.exec("INSERT INTO NUEVA (K, V) VALUES (?, ?)", {1, 2})) << db.lastError().toStdString();
+}
+
 // On PostgreSQL a result used to be read row by row, and any statement run
 // while reading dropped the rest of it: a loop that queried inside ended
 // early without an error.

@@ -361,6 +361,7 @@ protected:
         c.pac = s_emp->contexto();
         // The program's clock is the test's, which the PACs keep too.
         c.ahoraUtc = test::AhoraPacUtc();
+        c.estado = m_estado;
         ui::ScopedRecordingMessages rec;
         return Importar(db(), perfil, o, c);
     }
@@ -403,6 +404,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::function<void(const QString &)> m_estado; // the run's status lines as they come
 };
 
 // Workbook folios 7 (series X), 8 (X) and 7 (Y), in both formats: each
@@ -553,6 +555,44 @@ TEST_F(Importa, UnaFallaNoTocaLosDemasNiLoPendienteDeOtros)
               QStringLiteral("S"));
     EXPECT_EQ(cuenta("DATOSELECTRONICA", ajeno.serie, ajeno.folio), 0);
     EXPECT_TRUE(r.informe().contains(QStringLiteral("Documentos no importados:")));
+}
+
+// A document's line comes only once its batch has made it durable: when
+// its "stamped" line shows, its rows already say it is generated with its
+// final file on the disk (marks stored only after the batch's files are).
+TEST_F(Importa, CadaLineaLlegaConSuDocumentoDurable)
+{
+    struct Visto {
+        QString linea;
+        QString generado, finalPendiente;
+    };
+    QList<Visto> vistos;
+    m_estado = [&](const QString &linea) {
+        Visto v{linea};
+        const qint64 folio = linea.section(QStringLiteral("Folio:"), 1).toLongLong();
+        v.generado = db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS WHERE SERIE = 'A' AND FOLIO = ?"), {folio}).toString();
+        v.finalPendiente = dato(QStringLiteral("A"), folio, "FINALPENDIENTE");
+        vistos << v;
+    };
+    const std::shared_ptr<void> restaura(nullptr, [this](void *) { m_estado = {}; });
+    const QString l = QStringLiteral("L");
+    const ResultadoImportacion r = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(1, l), test::LineaFactura(2, l), test::LineaFactura(3, l)}),
+         hojaImpuestos({test::IvaLinea(1, l, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(2, l, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(3, l, QStringLiteral("1"), QStringLiteral("1000"))})},
+        QStringLiteral("durable.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 3) << r.informe().toStdString();
+    ASSERT_EQ(vistos.size(), 3) << r.estado.join(u'\n').toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const DocumentoImportado &d = r.documentos[i];
+        SCOPED_TRACE(d.folio);
+        EXPECT_EQ(vistos[i].linea, QStringLiteral("Documento Timbrado OK! Serie:A Folio:") + QString::number(d.folio));
+        EXPECT_TRUE(QFileInfo::exists(d.rutaXml));
+        EXPECT_EQ(vistos[i].generado, QStringLiteral("A"));
+        EXPECT_EQ(vistos[i].finalPendiente, QStringLiteral("0"));
+    }
+    EXPECT_EQ(r.estado, QStringList({vistos[0].linea, vistos[1].linea, vistos[2].linea}));
 }
 
 // The header keeps the sheet's customer, seller and texts: the import's

@@ -28,6 +28,12 @@ namespace nuv::db {
 
 namespace {
 
+// SQLite's memory statistics take one lock of the whole process on every
+// allocation, which the connections of parallel workers then wait on; the
+// program reads no such statistic. Set before the library starts (a static
+// of this file runs before main); once it has started the call changes nothing.
+[[maybe_unused]] const bool kSinEstadisticasDeMemoria = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
 QAtomicInt g_connectionCounter;
 thread_local SyncBatch* t_syncBatch = nullptr;
 QBasicAtomicInteger<quint64> g_schemaEpoch = Q_BASIC_ATOMIC_INITIALIZER(0);
@@ -1574,6 +1580,7 @@ bool Db::sqliteControl(const QString& sql, QString* error)
 
 void Db::schemaRolledBack()
 {
+    m_tablesSeenVersion = -1;
     // The tables are back in their shape before the transaction: what was
     // prepared or read since described another one. (Dropped after the
     // rollback, when the session can release them again.)
@@ -1598,14 +1605,38 @@ std::optional<bool> Db::hasTable(const QString& table)
     if (engine() == Engine::SQLite) {
         if (!schema.isEmpty() && !isIdentifier(schema))
             return false;
-        // The engine's own list of a schema's tables (3.37 on) looks the name
-        // up in the schema it holds in memory instead of reading the
-        // catalogue's pages; names match without regard to case either way.
+        // The main schema's answers are kept while the file's schema version
+        // (which any connection's change moves) and this connection's epoch
+        // (its own changes, their rollbacks) stay. They come from the
+        // catalogue's rows themselves: the schema held in memory may not have
+        // seen another connection's change yet.
+        if (schema.isEmpty()) {
+            const QVariant version = scalar(QStringLiteral("PRAGMA main.schema_version"));
+            if (!version.isValid())
+                return std::nullopt;
+            if (version.toLongLong() != m_tablesSeenVersion || m_schemaEpoch != m_tablesSeenEpoch) {
+                m_tablesSeen.clear();
+                m_tablesSeenVersion = version.toLongLong();
+                m_tablesSeenEpoch = m_schemaEpoch;
+            }
+            const QString key = lower(name);
+            const auto seen = m_tablesSeen.constFind(key);
+            if (seen != m_tablesSeen.cend())
+                return *seen;
+            const std::optional<bool> exists = probe(
+                QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)"),
+                {name});
+            if (exists)
+                m_tablesSeen.insert(key, *exists);
+            return exists;
+        }
+        // Another schema: the engine's own list of its tables (3.37 on) looks
+        // the name up in the schema held in memory instead of the catalogue's
+        // pages; names match without regard to case either way.
         if (sqlite3_libversion_number() >= 3037000)
-            return scalar(QStringLiteral("SELECT 1 FROM pragma_table_list(?) WHERE schema = ? AND type IN ('table','view')"),
-                          {name, schema.isEmpty() ? QStringLiteral("main") : lower(schema)})
-                .isValid();
-        const QString master = schema.isEmpty() ? QStringLiteral("sqlite_master") : lower(schema) + QStringLiteral(".sqlite_master");
+            return probe(QStringLiteral("SELECT 1 FROM pragma_table_list(?) WHERE schema = ? AND type IN ('table','view')"),
+                         {name, lower(schema)});
+        const QString master = lower(schema) + QStringLiteral(".sqlite_master");
         return probe(QStringLiteral("SELECT 1 FROM ") + master + QStringLiteral(" WHERE type IN ('table','view') AND lower(name) = lower(?)"),
                      {name});
     }

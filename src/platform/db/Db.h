@@ -352,6 +352,12 @@ private:
     // a rollback undoes it, so what was prepared since must go too.
     bool m_schemaChangedInTx = false;
     quint64 m_schemaEpoch = 0;
+    // SQLite: whether each main table exists (lower-case names), for the
+    // schema version the database file had (any connection's change moves
+    // it) and this connection's epoch when they were looked up.
+    QHash<QString, bool> m_tablesSeen;
+    qint64 m_tablesSeenVersion = -1;
+    quint64 m_tablesSeenEpoch = 0;
     // Declared NUMERIC(p,s) columns per table (lower-case names), read once.
     QHash<QString, QHash<QString, NumericScale>> m_numericColumns;
     // Prepared statements by SQL text, reused while the schema stays.
