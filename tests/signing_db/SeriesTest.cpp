@@ -335,7 +335,7 @@ TEST(RegistroSeries, ChosenCertificateIsCheckedAgainstTheIssuer)
     EXPECT_EQ(e.campos().archiCerti, "vigente.cer");
     EXPECT_FALSE(e.elegirCertificado(vencido.rutaCer));
     ASSERT_EQ(msgs.box.texts().size(), 1);
-    EXPECT_TRUE(msgs.box.texts()[0].startsWith("EL CERTIFICADO YA EXPIRO\nVenció el ")) << msgs.box.texts()[0].toStdString();
+    EXPECT_EQ(msgs.box.texts()[0], "EL CERTIFICADO YA EXPIRO");
     EXPECT_EQ(e.campos().archiCerti, "vigente.cer");
     EXPECT_EQ(e.campos().certificado, "30001000000500003416");
 }
