@@ -67,6 +67,13 @@ TEST(FrmFiel, ConfiguresASeriesFromCertificateAndKeyFiles)
     EXPECT_TRUE(QFileInfo::exists(cred->rutaKey));
     EXPECT_TRUE(QFileInfo::exists(cred->rutaCer));
 
+    // A change shows the series in a box that can be typed into.
+    signing::FrmFiel cambio(emp.registroCompartido(), EditorSerie::Accion::Modificar, QStringLiteral("P"));
+    cambio.cargar();
+    EXPECT_EQ(cambio.windowTitle(), "Modificando Datos Hacienda ");
+    EXPECT_EQ(caja(cambio, "Txtserie")->text(), "P");
+    EXPECT_FALSE(caja(cambio, "Txtserie")->isReadOnly());
+
     // Paths typed into the file boxes, each box then left as a user moves
     // on, count as files chosen with "...".
     signing::FrmFiel tecleada(emp.registroCompartido(), EditorSerie::Accion::Agregar);
