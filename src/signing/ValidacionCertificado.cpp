@@ -20,36 +20,29 @@ bool usoParaSellos(const crypto::Certificate &cert)
     return firma && !cifrado;
 }
 
-// Why a certificate's key usage is not a seal certificate's.
-QString motivoUso(const crypto::Certificate &cert)
-{
-    const quint32 flags = cert.keyUsage().value_or(0);
-    if (!(flags & crypto::DigitalSignature) || !(flags & crypto::NonRepudiation))
-        return QStringLiteral("Su uso de llave no incluye firma digital y no repudio, que todo certificado de sellos lleva.");
-    return QStringLiteral("Su uso de llave incluye cifrado de datos y acuerdo de llaves, como el certificado de la e.firma "
-                          "(FIEL); los documentos se sellan con el Certificado de Sello Digital (CSD) de la serie.");
-}
-
+// The issuer's last attribute is not looked at.
 bool emisorSat(const crypto::Certificate &cert)
 {
-    for (const auto &attr : cert.issuer().attributes)
+    const auto &attrs = cert.issuer().attributes;
+    for (qsizetype i = 0; i + 1 < attrs.size(); ++i)
         for (const QString &nombre : EmisoresSat())
-            if (attr.value.contains(nombre))
+            if (attrs.at(i).value.contains(nombre))
                 return true;
     return false;
+}
+
+// The subject as one text, its attributes joined by ",".
+QString textoSujeto(const crypto::Certificate &cert)
+{
+    QStringList partes;
+    for (const auto &attr : cert.subject().attributes)
+        partes.append(attr.name + u'=' + attr.value);
+    return partes.join(u',');
 }
 
 bool nombreEnSujeto(const crypto::Certificate &cert, const QString &nombre)
 {
-    const QString buscado = nombre.trimmed();
-    if (buscado.isEmpty())
-        return false;
-    const QString attrs[] = {QStringLiteral("CN"), QStringLiteral("name"), QStringLiteral("O")};
-    for (const auto &attr : cert.subject().attributes)
-        for (const QString &a : attrs)
-            if (attr.name == a && attr.value.toUpper().contains(buscado))
-                return true;
-    return false;
+    return textoSujeto(cert).toUpper().contains(nombre.trimmed());
 }
 
 } // namespace
@@ -123,7 +116,10 @@ ResultadoValidacion ValidarCertificado(const crypto::Certificate &cert, const QS
                          Aviso::Icono::Ninguno});
         return r;
     }
-    const bool vigente = hoy <= fin.date();
+    // Only the month of the end is compared: one that ended earlier this
+    // month still counts; a document dated past it is refused at generation.
+    const QDate hasta = fin.date();
+    const bool vigente = hasta.year() > hoy.year() || (hasta.year() == hoy.year() && hasta.month() >= hoy.month());
     const bool uso = usoParaSellos(cert);
     const bool emisor = emisorSat(cert);
     const bool nombreOk = nombreEnSujeto(cert, nombre);
@@ -131,15 +127,9 @@ ResultadoValidacion ValidarCertificado(const crypto::Certificate &cert, const QS
     const bool rfcOk = !rfcBuscado.isEmpty() && RfcCertificado(cert) == rfcBuscado;
 
     r.valido = vigente && uso && emisor && nombreOk && rfcOk;
-    // A certificate not meant for seals gets one box, the one that says so
-    // and why; "not valid" beside it would contradict it.
-    const QString expirado = QStringLiteral("%1\nVenció el %2 (hora del centro).").arg(kMsgCertExpirado, HoraDelCentro(fin));
     const std::pair<bool, QString> fallas[] = {
-        {!vigente, expirado},
-        {!nombreOk, kMsgCertOtroContribuyente},
-        {!emisor, kMsgCertNoSat},
-        {!uso, kMsgCertNoSellos + u'\n' + motivoUso(cert)},
-        {!rfcOk, kMsgCertOtroRfc},
+        {!vigente, kMsgCertExpirado},        {!uso, kMsgCertNoValido}, {!nombreOk, kMsgCertOtroContribuyente},
+        {!emisor, kMsgCertNoSat},            {!uso, kMsgCertNoSellos}, {!rfcOk, kMsgCertOtroRfc},
     };
     for (const auto &[falla, texto] : fallas)
         if (falla)

@@ -35,7 +35,7 @@ const QStringList &EmisoresSat();
 QString RfcCertificado(const crypto::Certificate &cert);
 
 // Whether the certificate is a SAT seal certificate (CSD) of this taxpayer,
-// in force on `hoy` (the expiry day itself included).
+// in force in the month of `hoy`.
 ResultadoValidacion ValidarCertificado(const crypto::Certificate &cert, const QString &nombre, const QString &rfc,
                                        const QDate &hoy = QDate::currentDate());
 // The same for a file; an empty path is refused without a message.

@@ -56,6 +56,8 @@ CsdFiles crearCsd(const QString &dir, const QString &base, const CsdOpciones &op
     addEntry(issuer, "O", opciones.emisorO);
     addEntry(issuer, "OU", QStringLiteral("SAT-IES Authority"));
     addEntry(issuer, "C", QStringLiteral("MX"));
+    if (!opciones.emisorUltimo.isEmpty())
+        addEntry(issuer, "L", opciones.emisorUltimo);
 
     X509_set_pubkey(cert, key->handle());
     X509_EXTENSION *ku = X509V3_EXT_conf_nid(nullptr, nullptr, NID_key_usage, opciones.usos.toLatin1().constData());

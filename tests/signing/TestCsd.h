@@ -15,6 +15,7 @@ struct CsdOpciones {
     QString rfcRepresentante = QStringLiteral("XIQB891116QE4");
     QString emisorCn = QStringLiteral("AC DEL SERVICIO DE ADMINISTRACION TRIBUTARIA");
     QString emisorO = QStringLiteral("SERVICIO DE ADMINISTRACION TRIBUTARIA");
+    QString emisorUltimo; // a last issuer attribute (L) when not empty
     QDate desde = QDate(2020, 1, 1);
     QDate hasta = QDate::currentDate().addYears(3);
     QString usos = QStringLiteral("critical,digitalSignature,nonRepudiation");

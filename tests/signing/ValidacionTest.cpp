@@ -15,12 +15,11 @@ namespace {
 const QString kNombre = QStringLiteral("ESCUELA KEMPER URGATE");
 const QString kRfc = QStringLiteral("EKU9003173C9");
 
-// The message of each box, without the line that says why.
 QStringList textos(const Avisos &avisos)
 {
     QStringList out;
     for (const auto &a : avisos)
-        out.append(a.texto.section(u'\n', 0, 0));
+        out.append(a.texto);
     return out;
 }
 
@@ -41,18 +40,32 @@ TEST(ValidarCertificado, CasesOfGeneratedCertificates)
         QString nombre;
         QString rfc;
         QStringList mensajes;
-        const char *porque = ""; // in the box, after its message
     } cases[] = {
         {"valid today", {}, kNombre, kRfc, {}},
         {"expires today", with([&](CsdOpciones &s) { s.hasta = hoy; }), kNombre, QStringLiteral(" EKU9003173C9 "), {}},
-        {"expired yesterday", with([&](CsdOpciones &s) { s.hasta = hoy.addDays(-1); }), kNombre, kRfc,
-         {kMsgCertExpirado}, "\nVenció el "},
+        // Only the month counts: one that ended on the first of this month is still in force.
+        {"ended this month", with([&](CsdOpciones &s) { s.hasta = QDate(hoy.year(), hoy.month(), 1); }), kNombre, kRfc, {}},
+        {"ended last month", with([&](CsdOpciones &s) { s.hasta = hoy.addMonths(-1); }), kNombre, kRfc,
+         {kMsgCertExpirado}},
         {"encipherment too", with([](CsdOpciones &s) {
              s.usos = QStringLiteral("digitalSignature,nonRepudiation,dataEncipherment,keyAgreement");
          }),
-         kNombre, kRfc, {kMsgCertNoSellos}, "como el certificado de la e.firma (FIEL)"},
+         kNombre, kRfc, {kMsgCertNoValido, kMsgCertNoSellos}},
         {"not for signing", with([](CsdOpciones &s) { s.usos = QStringLiteral("digitalSignature"); }), kNombre, kRfc,
-         {kMsgCertNoSellos}, "no incluye firma digital y no repudio"},
+         {kMsgCertNoValido, kMsgCertNoSellos}},
+        {"every check fails, in the boxes' order", with([&](CsdOpciones &s) {
+             s.hasta = hoy.addMonths(-1);
+             s.usos = QStringLiteral("digitalSignature");
+             s.emisorCn = s.emisorO = QStringLiteral("ACME CA");
+         }),
+         QStringLiteral("OTRA EMPRESA"), QStringLiteral("OEM010101AB1"),
+         {kMsgCertExpirado, kMsgCertNoValido, kMsgCertOtroContribuyente, kMsgCertNoSat, kMsgCertNoSellos, kMsgCertOtroRfc}},
+        // The issuer's last attribute takes no part.
+        {"SAT named only last", with([](CsdOpciones &s) {
+             s.emisorCn = s.emisorO = QStringLiteral("ACME CA");
+             s.emisorUltimo = QStringLiteral("AC DEL SERVICIO DE ADMINISTRACION TRIBUTARIA");
+         }),
+         kNombre, kRfc, {kMsgCertNoSat}},
         {"lower-case name", {}, kNombre.toLower(), kRfc, {kMsgCertOtroContribuyente}},
         {"other issuer", with([](CsdOpciones &s) { s.emisorCn = s.emisorO = QStringLiteral("ACME CA"); }), kNombre, kRfc,
          {kMsgCertNoSat}},
@@ -75,9 +88,8 @@ TEST(ValidarCertificado, CasesOfGeneratedCertificates)
         const auto files = nuv::test::crearCsd(dir.path(), QStringLiteral("c%1").arg(n++), c.opciones);
         const ResultadoValidacion r = ValidarCertificado(files.rutaCer, c.nombre, c.rfc, hoy);
         EXPECT_EQ(textos(r.avisos), c.mensajes) << c.caso;
-        if (*c.porque)
-            EXPECT_TRUE(!r.avisos.isEmpty() && r.avisos[0].texto.contains(QString::fromUtf8(c.porque)))
-                << c.caso << ": " << (r.avisos.isEmpty() ? std::string() : r.avisos[0].texto.toStdString());
+        for (const auto &a : r.avisos)
+            EXPECT_TRUE(a.titulo.isEmpty() && a.icono == Aviso::Icono::Ninguno) << c.caso;
         EXPECT_EQ(r.valido, c.mensajes.isEmpty()) << c.caso;
     }
 }
@@ -88,7 +100,8 @@ TEST(ValidarCertificado, UnreadableOrMissingFiles)
     EXPECT_FALSE(ValidarCertificado(QString(), kNombre, kRfc).valido);
     const ResultadoValidacion r = ValidarCertificado(QStringLiteral("/nonexistent.cer"), kNombre, kRfc);
     EXPECT_FALSE(r.valido);
-    EXPECT_EQ(textos(r.avisos), QStringList{kMsgCertNoValido});
+    ASSERT_EQ(r.avisos.size(), 1);
+    EXPECT_TRUE(r.avisos[0].texto.startsWith(kMsgCertNoValido));
 }
 
 TEST(ValidarCertificado, GeneratedPairAndCertificateNumber)

@@ -67,6 +67,13 @@ TEST(FrmFiel, ConfiguresASeriesFromCertificateAndKeyFiles)
     EXPECT_TRUE(QFileInfo::exists(cred->rutaKey));
     EXPECT_TRUE(QFileInfo::exists(cred->rutaCer));
 
+    // A change shows the series in a box that can be typed into.
+    signing::FrmFiel cambio(emp.registroCompartido(), EditorSerie::Accion::Modificar, QStringLiteral("P"));
+    cambio.cargar();
+    EXPECT_EQ(cambio.windowTitle(), "Modificando Datos Hacienda ");
+    EXPECT_EQ(caja(cambio, "Txtserie")->text(), "P");
+    EXPECT_FALSE(caja(cambio, "Txtserie")->isReadOnly());
+
     // Paths typed into the file boxes, each box then left as a user moves
     // on, count as files chosen with "...".
     signing::FrmFiel tecleada(emp.registroCompartido(), EditorSerie::Accion::Agregar);
@@ -103,8 +110,8 @@ TEST(FrmFiel, ConfiguresASeriesFromCertificateAndKeyFiles)
     EXPECT_EQ(caja(rechazada, "TxtArchiCerti")->text(), archivo);
     EXPECT_EQ(caja(rechazada, "TxtCertificado")->text(), numero);
 
-    // An e.firma certificate gets one box that says why it cannot seal; an
-    // expired one says when it expired.
+    // An e.firma certificate gets the two boxes of a failed key usage; an
+    // expired one says so.
     test::CsdOpciones fiel;
     fiel.usos = QStringLiteral("digitalSignature,nonRepudiation,dataEncipherment,keyAgreement");
     test::CsdOpciones vencido;
@@ -113,12 +120,9 @@ TEST(FrmFiel, ConfiguresASeriesFromCertificateAndKeyFiles)
     const struct {
         const char *nombre;
         test::CsdOpciones opciones;
-        const char *caja;
-    } malos[] = {{"fiel", fiel,
-                  "EL CERTIFICADO ES VALIDO PERO NO PARA FIRMAR SELLOS\nSu uso de llave incluye cifrado de datos y acuerdo de "
-                  "llaves, como el certificado de la e.firma (FIEL); los documentos se sellan con el Certificado de Sello "
-                  "Digital (CSD) de la serie."},
-                 {"vencido", vencido, "EL CERTIFICADO YA EXPIRO\nVenció el "}};
+        QStringList cajas;
+    } malos[] = {{"fiel", fiel, {"EL CERTIFICADO NO ES VALIDO", "EL CERTIFICADO ES VALIDO PERO NO PARA FIRMAR SELLOS"}},
+                 {"vencido", vencido, {"EL CERTIFICADO YA EXPIRO"}}};
     for (const auto &m : malos) {
         SCOPED_TRACE(m.nombre);
         const test::CsdFiles c = test::crearCsd(origen.path(), QString::fromLatin1(m.nombre), m.opciones);
@@ -126,8 +130,7 @@ TEST(FrmFiel, ConfiguresASeriesFromCertificateAndKeyFiles)
         v.cargar();
         msgs.box.entries.clear();
         EXPECT_FALSE(v.elegirCertificado(c.rutaCer));
-        ASSERT_EQ(msgs.box.texts().size(), 1) << msgs.box.texts().join('\n').toStdString();
-        EXPECT_TRUE(msgs.box.texts()[0].startsWith(QString::fromUtf8(m.caja))) << msgs.box.texts()[0].toStdString();
+        EXPECT_EQ(msgs.box.texts(), m.cajas);
     }
 }
 

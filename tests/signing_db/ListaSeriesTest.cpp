@@ -82,6 +82,10 @@ TEST(ListaSeries, SearchAndDeletion)
     EXPECT_EQ(msgs.box.texts(), QStringList{"¿Desea Eliminar la Serie O'K? "});
     EXPECT_TRUE(l.eliminar(QStringLiteral("O'K")));
     EXPECT_EQ(msgs.box.texts().last(), "La Serie ha sido eliminada.");
+    // Both boxes carry no icon: the question under "Confirmación", the notice plain.
+    EXPECT_EQ(msgs.box.entries.first().icon, ui::RecordingMessageBox::Icon::None);
+    EXPECT_EQ(msgs.box.entries.first().title, "Confirmación");
+    EXPECT_EQ(msgs.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(emp.registro().todas().size(), 3);
 }
 

@@ -9,6 +9,7 @@
 #include "support/TestPaths.h"
 #include "TestCsd.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -285,22 +286,37 @@ TEST(RegistroSeries, OlderBase64PasswordIsReadAndUpgradedOnSave)
     EXPECT_EQ(emp.registro().credenciales(QStringLiteral("V"))->password, "contraseña");
 }
 
-TEST(RegistroSeries, DeletingASeriesRunsNoCertificateCheck)
+// Deleting runs the whole check first, and the serie box names the row.
+TEST(RegistroSeries, DeletingASeriesRunsTheFullCheckFirst)
 {
+    NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     test::Empresa emp;
     ASSERT_TRUE(emp.crear(t->db()));
     emp.serie(QStringLiteral("X'1"), QStringLiteral("Facturas"), QStringLiteral("falta.key"),
               QStringLiteral("falta.cer"), QStringLiteral("pw"));
-    emp.serie(QStringLiteral("Y"), QStringLiteral("Facturas"), QStringLiteral("falta.key"),
-              QStringLiteral("falta.cer"), QStringLiteral("pw"));
+    emp.serieSat(QStringLiteral("Y"));
+    emp.serieSat(QStringLiteral("Z"));
     ui::ScopedRecordingMessages msgs;
-    EditorSerie e(emp.registro(), EditorSerie::Accion::Borrar, QStringLiteral("X'1"));
-    ASSERT_TRUE(e.cargar());
-    EXPECT_EQ(e.campos().serie, "X'1");
-    EXPECT_TRUE(e.guardar());
-    EXPECT_TRUE(msgs.box.entries.isEmpty());
-    EXPECT_EQ(emp.registro().todas(), QStringList{"Y"});
+    EditorSerie roto(emp.registro(), EditorSerie::Accion::Borrar, QStringLiteral("X'1"));
+    ASSERT_TRUE(roto.cargar());
+    roto.campos().ubicacion = QDir::tempPath();
+    EXPECT_FALSE(roto.guardar());
+    EXPECT_EQ(msgs.box.texts(), QStringList{"El campo Certificado es requerido"});
+    msgs.box.entries.clear();
+    roto.campos().certificado = QStringLiteral("30001000000500003416");
+    EXPECT_FALSE(roto.guardar());
+    EXPECT_EQ(msgs.box.texts(), (QStringList{"La contraseña no corresponde al archivo key",
+                                             "A ocurrido un error en su certificado, archivo key o contraseña"}));
+    EXPECT_EQ(emp.registro().todas(), (QStringList{"X'1", "Y", "Z"}));
+
+    msgs.box.entries.clear();
+    EditorSerie bueno(emp.registro(), EditorSerie::Accion::Borrar, QStringLiteral("Y"));
+    ASSERT_TRUE(bueno.cargar());
+    bueno.campos().serie = QStringLiteral(" Z ");
+    EXPECT_TRUE(bueno.guardar());
+    EXPECT_TRUE(msgs.box.entries.isEmpty()) << msgs.box.texts().join('\n').toStdString();
+    EXPECT_EQ(emp.registro().todas(), (QStringList{"X'1", "Y"}));
 }
 
 TEST(RegistroSeries, NoBranchStopsTheOpening)
@@ -313,6 +329,7 @@ TEST(RegistroSeries, NoBranchStopsTheOpening)
     EditorSerie e(emp.registro(), EditorSerie::Accion::Agregar);
     EXPECT_FALSE(e.cargar());
     EXPECT_EQ(msgs.box.texts(), QStringList{"Necesita primero dar de Alta una Sucursal"});
+    EXPECT_EQ(msgs.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
 }
 
 TEST(RegistroSeries, ChosenCertificateIsCheckedAgainstTheIssuer)
@@ -335,7 +352,7 @@ TEST(RegistroSeries, ChosenCertificateIsCheckedAgainstTheIssuer)
     EXPECT_EQ(e.campos().archiCerti, "vigente.cer");
     EXPECT_FALSE(e.elegirCertificado(vencido.rutaCer));
     ASSERT_EQ(msgs.box.texts().size(), 1);
-    EXPECT_TRUE(msgs.box.texts()[0].startsWith("EL CERTIFICADO YA EXPIRO\nVenció el ")) << msgs.box.texts()[0].toStdString();
+    EXPECT_EQ(msgs.box.texts()[0], "EL CERTIFICADO YA EXPIRO");
     EXPECT_EQ(e.campos().archiCerti, "vigente.cer");
     EXPECT_EQ(e.campos().certificado, "30001000000500003416");
 }

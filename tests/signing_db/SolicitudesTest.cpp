@@ -170,6 +170,30 @@ TEST(SolicitudesSat, OtherKindsAreSignedWithTheirOwnRootAndFiles)
     EXPECT_FALSE(s.FirmarSolicitudCancelacion(QStringLiteral("A"), 7, QStringLiteral("VARSIS; DROP"), QStringLiteral("02")));
 }
 
+// A key its password does not open: the two boxes, and no request is written.
+TEST(SolicitudesSat, KeyThePasswordDoesNotOpenWritesNoRequest)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture fx;
+    ASSERT_TRUE(fx.crear(t->db()));
+    fx.emp.serieSat(QStringLiteral("W"), QStringLiteral("Facturas"), QStringLiteral("equivocada"));
+    ui::ScopedRecordingMessages msgs;
+    signing::SolicitudesSat s(fx.emp.registro(), QStringLiteral("PAC850101AB1"));
+    EXPECT_FALSE(s.FirmarConsultaRelacionados(QStringLiteral("W"), kUuid));
+    const auto cred = fx.emp.registro().credenciales(QStringLiteral("W"));
+    ASSERT_TRUE(cred);
+    ASSERT_EQ(msgs.box.entries.size(), 2) << msgs.box.texts().join('\n').toStdString();
+    EXPECT_EQ(msgs.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
+    EXPECT_EQ(msgs.box.entries[0].text,
+              "El Archivo Especificado en : " + cred->rutaKey + " de NUV No Existe o no Contiene el Archivo");
+    EXPECT_EQ(msgs.box.entries[1].kind, ui::RecordingMessageBox::Kind::Error);
+    EXPECT_EQ(msgs.box.entries[1].text, "Error al crear el Archivo PFX");
+    for (const auto &e : msgs.box.entries)
+        EXPECT_EQ(e.title, "NUVCFDIR");
+    EXPECT_FALSE(QFileInfo::exists(fx.emp.salida() + "RelCR" + kUuid + ".xml"));
+}
+
 TEST(SolicitudesSat, KeyContainerIsOwnerOnlyAndOpensWithTheKeyPassword)
 {
     NUV_REQUIRE_SAT();

@@ -44,7 +44,7 @@ bool EditorSerie::cargar()
     while (q.next())
         m_sucursales << q.text(QStringLiteral("SUCURSAL"));
     if (m_sucursales.isEmpty()) {
-        ui::messages().info(kMsgSinSucursal);
+        ui::messages().plain(kMsgSinSucursal);
         return false;
     }
     m_campos.sucursal = m_sucursales.first();
@@ -215,13 +215,6 @@ bool EditorSerie::guardar()
 {
     m_campoError = Campo::Ninguno;
     db::Db &db = m_registro.db();
-    if (m_accion == Accion::Borrar) {
-        if (!m_registro.eliminar(m_serie.trimmed())) {
-            AvisaFallaSerie(db.lastError(), QStringLiteral("No se pudo eliminar la Serie ") + m_serie.trimmed() + QLatin1Char('.'));
-            return false;
-        }
-        return true;
-    }
     if (!validaInformacion())
         return false;
 
@@ -263,6 +256,15 @@ bool EditorSerie::guardar()
             return false;
         }
     }
+    // The serie box names the row, whatever the list opened.
+    const QString enCaja = m_campos.serie.trimmed();
+    if (m_accion == Accion::Borrar) {
+        if (!m_registro.eliminar(enCaja)) {
+            AvisaFallaSerie(db.lastError(), QStringLiteral("No se pudo eliminar la Serie ") + enCaja + QLatin1Char('.'));
+            return false;
+        }
+        return true;
+    }
     if (!AsegurarColumnaClave(db)) {
         AvisaFallaSerie(db.lastError(), QStringLiteral("No se pudo guardar la Serie ") + fila.serie + QLatin1Char('.'));
         return false;
@@ -272,7 +274,7 @@ bool EditorSerie::guardar()
     if (ok && m_accion == Accion::Agregar)
         ok = !m_registro.existe(fila.serie) && m_registro.insertar(fila, m_campos.contrasena);
     else if (ok)
-        ok = m_registro.actualizar(m_serie, fila, m_campos.contrasena);
+        ok = m_registro.actualizar(enCaja, fila, m_campos.contrasena);
     if (!ok || !tx.commit()) {
         if (db.lastError().isEmpty())
             ui::messages().error(QStringLiteral("Ya existe una Serie ") + fila.serie);

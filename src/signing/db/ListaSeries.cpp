@@ -70,14 +70,14 @@ bool ListaSeries::eliminar(const QString &serie)
 {
     if (serie.isEmpty())
         return false;
-    if (!ui::messages().question(QStringLiteral("¿Desea Eliminar la Serie ") + serie + QStringLiteral("? "),
+    if (!ui::messages().plainQuestion(QStringLiteral("¿Desea Eliminar la Serie ") + serie + QStringLiteral("? "),
                                  QStringLiteral("Confirmación")))
         return false;
     if (!m_registro.eliminar(serie)) {
         AvisaFallaSerie(m_registro.db().lastError(), QStringLiteral("No se pudo eliminar la Serie ") + serie + QLatin1Char('.'));
         return false;
     }
-    ui::messages().info(QStringLiteral("La Serie ha sido eliminada."));
+    ui::messages().plain(QStringLiteral("La Serie ha sido eliminada."));
     return true;
 }
 

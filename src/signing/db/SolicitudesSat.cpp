@@ -264,7 +264,10 @@ bool SolicitudesSat::firma(const Datos &d)
     // is written for a request.
     const auto key = LeerLlavePrivada(d.rutaKey, d.password);
     if (!key) {
-        ui::messages().info(kMsgPasswordKey, kTituloSolicitudes);
+        // The key file stands where the key container would.
+        ui::messages().info(QStringLiteral("El Archivo Especificado en : ") + d.rutaKey
+                                + QStringLiteral(" de NUV No Existe o no Contiene el Archivo"),
+                            kTituloSolicitudes);
         falla(kMsgErrorPfx);
         return false;
     }

@@ -44,8 +44,6 @@ FrmFiel::FrmFiel(std::shared_ptr<RegistroSeries> registro, EditorSerie::Accion a
     cmbTipoDocumento->addItems(TiposDocumentoSerie());
     cmbTipoDocumento->setPlaceholderText(QStringLiteral("Seleccione Documento"));
     Txtserie = new QLineEdit;
-    // The serie names the row being changed or deleted: it is fixed then.
-    Txtserie->setReadOnly(accion != EditorSerie::Accion::Agregar);
     txtUbicacion = new QLineEdit;
     txtllave = new QLineEdit;
     TxtArchiCerti = new QLineEdit;
