@@ -605,7 +605,13 @@ void ReciboPago::calculaMonto()
     pagoActual().monto = monto;
 }
 
-AvisoPago ReciboPago::validarPago(int indice, const QDate &hoy) const { return revisarPago(indice, false, hoy); }
+// A payment in pesos passes the exchange-rate check with rate 1.
+AvisoPago ReciboPago::validarPago(int indice, const QDate &hoy)
+{
+    if (indice >= 0 && indice < m_pagos.size() && clave(m_pagos[indice].monedaP) == u"MXN")
+        m_pagos[indice].tipoCambioP = Decimal(1);
+    return revisarPago(indice, false, hoy);
+}
 
 // The checks of one payment; the list's form names the payment in more of
 // its messages and takes the currency's absence as its own message.
@@ -675,7 +681,9 @@ AvisoPago ReciboPago::revisarPago(int i, bool enLista, const QDate &hoy) const
 AvisoPago ReciboPago::validarPagos(const QDate &hoy)
 {
     for (int i = 0; i < m_pagos.size(); ++i) {
-        if (clave(m_pagos[i].monedaP) == u"MXN")
+        // Rows after a failing one keep their rate.
+        if (!text::vbTrim(m_pagos[i].formaDePagoP).isEmpty() && !text::vbTrim(m_pagos[i].monedaP).isEmpty() &&
+            clave(m_pagos[i].monedaP) == u"MXN")
             m_pagos[i].tipoCambioP = Decimal(1);
         const AvisoPago a = revisarPago(i, true, hoy);
         if (!a.ok())
