@@ -305,6 +305,7 @@ bool ReciboPago::cargarDoctos(QString *error)
         d.estaEnSistema = q.integer(QStringLiteral("ESTA_EN_EL_SISTEMA")) != 0;
         d.equivalenciaDR = numeroOpcional(q.value(QStringLiteral("EQUIVALENCIA_DR")));
         d.objetoImpDR = q.text(QStringLiteral("OBJETO_IMP_DR"));
+        d.vista = DoctoCaptura::Vista::Cargada;
         m_doctos << d;
     }
     return true;
@@ -490,6 +491,7 @@ AvisoPago ReciboPago::agregarPorUUID(const QString &uuidTexto)
         d.monedaDR = catalogs40::ObtenerClaveCatalogo(m_db, u->monedaDR, catalogs40::kCatMoneda, &e);
         d.metodoPagoDR = catalogs40::ObtenerClaveCatalogo(m_db, u->metodoPagoDR, catalogs40::kCatMetodoPago, &e);
         d.tipoCambioDR = u->tipoCambioDR;
+        d.tasaSinFormato = true;
     }
     d.estaEnSistema = false;
     d.equivalenciaDR = Decimal(1);
@@ -580,6 +582,8 @@ AvisoPago ReciboPago::modificarDocto(int fila, const DoctoCaptura &n, const std:
                                        d.impPagado, &e);
     if (!ok || !tx.commit())
         return errorBase(e.isEmpty() ? m_db.lastError() : e);
+    d.vista = DoctoCaptura::Vista::Editada;
+    d.tasaSinFormato = false;
     m_doctos[fila] = d;
     calculaMonto();
     return {};

@@ -665,11 +665,20 @@ void frmFacturar_Pagos::mostrarDoctos()
     MSFGDR->setRowCount(int(d.size()));
     for (int i = 0; i < d.size(); ++i) {
         const DoctoCaptura &x = d[i];
+        // Each way a row reaches the grid writes it with its own masks.
+        QString importe = kMascaraDR, tasa = kMascaraDR;
+        if (x.vista == DoctoCaptura::Vista::Cargada)
+            importe = tasa = QStringLiteral("###,###,###,###,##0.00##");
+        else if (x.vista == DoctoCaptura::Vista::Editada) {
+            importe = QStringLiteral("###,###,###,###,##0.00");
+            tasa = QStringLiteral("###,###,###,###,##0.000000");
+        }
+        const Decimal tc = x.tipoCambioDR.value_or(Decimal());
         celdas(MSFGDR, i,
                {x.idDocumento, x.serieF, QString::number(x.folioF), QString::number(x.numParcialidad),
-                text::Format(x.impSaldoAnt, kMascaraDR), text::Format(x.impPagado, kMascaraDR),
-                text::Format(x.impSaldoInsoluto, kMascaraDR), x.monedaDR,
-                text::Format(x.tipoCambioDR.value_or(Decimal()), kMascaraDR), x.metodoPagoDR,
+                text::Format(x.impSaldoAnt, importe), text::Format(x.impPagado, importe),
+                text::Format(x.impSaldoInsoluto, importe), x.monedaDR,
+                x.tasaSinFormato ? tc.normalized().toString() : text::Format(tc, tasa), x.metodoPagoDR,
                 x.estaEnSistema ? QStringLiteral("1") : QStringLiteral("0"),
                 x.equivalenciaDR ? x.equivalenciaDR->normalized().toString() : QString(), x.objetoImpDR});
     }

@@ -133,7 +133,7 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     }
     det->TDBImpPagado->setText(QStringLiteral("1000"));
     ASSERT_TRUE(det->cmdAgregarPartidaDR_Click()) << rec.box.texts().join(u'\n').toStdString();
-    EXPECT_EQ(v->MSFGDR->item(1, 6)->text(), u"$1,320.00");
+    EXPECT_EQ(v->MSFGDR->item(1, 6)->text(), u"1,320.00");
     EXPECT_EQ(v->TDBMontoP->text(), u"$2,160.00");
 
     // The receipt relates the invoice it pays in full.
