@@ -609,11 +609,19 @@ void ReciboPago::calculaMonto()
     pagoActual().monto = monto;
 }
 
-// A payment in pesos passes the exchange-rate check with rate 1.
+// A payment in pesos that reaches the exchange-rate check passes it with
+// rate 1.
+void ReciboPago::tasaDePesos(int i)
+{
+    PagoCaptura &p = m_pagos[i];
+    if (!text::vbTrim(p.formaDePagoP).isEmpty() && !text::vbTrim(p.monedaP).isEmpty() && clave(p.monedaP) == u"MXN")
+        p.tipoCambioP = Decimal(1);
+}
+
 AvisoPago ReciboPago::validarPago(int indice, const QDate &hoy)
 {
-    if (indice >= 0 && indice < m_pagos.size() && clave(m_pagos[indice].monedaP) == u"MXN")
-        m_pagos[indice].tipoCambioP = Decimal(1);
+    if (indice >= 0 && indice < m_pagos.size())
+        tasaDePesos(indice);
     return revisarPago(indice, false, hoy);
 }
 
@@ -686,9 +694,7 @@ AvisoPago ReciboPago::validarPagos(const QDate &hoy)
 {
     for (int i = 0; i < m_pagos.size(); ++i) {
         // Rows after a failing one keep their rate.
-        if (!text::vbTrim(m_pagos[i].formaDePagoP).isEmpty() && !text::vbTrim(m_pagos[i].monedaP).isEmpty() &&
-            clave(m_pagos[i].monedaP) == u"MXN")
-            m_pagos[i].tipoCambioP = Decimal(1);
+        tasaDePesos(i);
         const AvisoPago a = revisarPago(i, true, hoy);
         if (!a.ok())
             return a;

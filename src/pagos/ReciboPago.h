@@ -166,6 +166,7 @@ public:
 
 private:
     AvisoPago revisarPago(int indice, bool enLista, const QDate &hoy) const;
+    void tasaDePesos(int indice);
     bool cargarDoctos(QString *error);
     bool asegurarFolioTemp(QString *error);
     bool ultimoEnEsteRecibo(const QString &uuid, std::optional<UltimoPago> &u, QString *error) const;
