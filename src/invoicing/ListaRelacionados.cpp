@@ -22,12 +22,14 @@ bool EsUUID(const QString &texto)
 int RelacionadosCaptura::agregar(const QString &tipoRelacion, const QString &uuid, int seleccionada)
 {
     const FilaRelacionado f{tipoRelacion.trimmed(), uuid.trimmed()};
+    // An edit begun on an empty list has no row to overwrite: the UUID is
+    // kept as a new row rather than lost.
     if (m_editando) {
         m_editando = false;
-        if (seleccionada < 0 || seleccionada >= m_filas.size())
-            return -1;
-        m_filas[seleccionada] = f;
-        return seleccionada;
+        if (seleccionada >= 0 && seleccionada < m_filas.size()) {
+            m_filas[seleccionada] = f;
+            return seleccionada;
+        }
     }
     m_filas.append(f);
     return int(m_filas.size()) - 1;
@@ -35,10 +37,8 @@ int RelacionadosCaptura::agregar(const QString &tipoRelacion, const QString &uui
 
 bool RelacionadosCaptura::modificar(int fila)
 {
-    if (fila < 0 || fila >= m_filas.size())
-        return false;
     m_editando = true;
-    return true;
+    return fila >= 0 && fila < m_filas.size();
 }
 
 bool RelacionadosCaptura::eliminar(int fila)
@@ -136,12 +136,8 @@ void ListaRelacionados::agregar()
 void ListaRelacionados::modificar()
 {
     const int r = m_cajas.grid->currentRow();
-    if (!m_lista.modificar(r)) {
-        ui::messages().info(QStringLiteral("No hay comprobantes relacionados que modificar."),
-                            QStringLiteral("NUVCFDIR (validando partidas)"));
-        return;
-    }
-    const FilaRelacionado &f = m_lista.filas()[r];
+    // No row selected: its blank texts are copied.
+    const FilaRelacionado f = m_lista.modificar(r) ? m_lista.filas()[r] : FilaRelacionado{};
     m_cajas.tipo->setCurrentIndex(m_cajas.tipo->findText(f.tipoRelacion));
     if (m_cajas.tipo->isEditable())
         m_cajas.tipo->setEditText(f.tipoRelacion);

@@ -35,6 +35,10 @@ struct DoctoCaptura {
     std::optional<Decimal> equivalenciaDR; // units of the document's currency per unit of the payment's
     QString objetoImpDR;                   // SAT key
     bool estaEnSistema = false;            // an invoice of this company: its taxes are staged
+    // How the grid shows the row: as added, as read back when its payment is
+    // chosen again, or as the detail dialog wrote it.
+    enum class Vista { Agregada, Cargada, Editada } vista = Vista::Agregada;
+    bool tasaSinFormato = false; // a rate taken from an earlier receipt shows as stored
 };
 
 // One payment of the list; controlRP is its number, which its staged rows carry.

@@ -305,6 +305,7 @@ bool ReciboPago::cargarDoctos(QString *error)
         d.estaEnSistema = q.integer(QStringLiteral("ESTA_EN_EL_SISTEMA")) != 0;
         d.equivalenciaDR = numeroOpcional(q.value(QStringLiteral("EQUIVALENCIA_DR")));
         d.objetoImpDR = q.text(QStringLiteral("OBJETO_IMP_DR"));
+        d.vista = DoctoCaptura::Vista::Cargada;
         m_doctos << d;
     }
     return true;
@@ -490,6 +491,7 @@ AvisoPago ReciboPago::agregarPorUUID(const QString &uuidTexto)
         d.monedaDR = catalogs40::ObtenerClaveCatalogo(m_db, u->monedaDR, catalogs40::kCatMoneda, &e);
         d.metodoPagoDR = catalogs40::ObtenerClaveCatalogo(m_db, u->metodoPagoDR, catalogs40::kCatMetodoPago, &e);
         d.tipoCambioDR = u->tipoCambioDR;
+        d.tasaSinFormato = true;
     }
     d.estaEnSistema = false;
     d.equivalenciaDR = Decimal(1);
@@ -580,6 +582,8 @@ AvisoPago ReciboPago::modificarDocto(int fila, const DoctoCaptura &n, const std:
                                        d.impPagado, &e);
     if (!ok || !tx.commit())
         return errorBase(e.isEmpty() ? m_db.lastError() : e);
+    d.vista = DoctoCaptura::Vista::Editada;
+    d.tasaSinFormato = false;
     m_doctos[fila] = d;
     calculaMonto();
     return {};
@@ -605,7 +609,21 @@ void ReciboPago::calculaMonto()
     pagoActual().monto = monto;
 }
 
-AvisoPago ReciboPago::validarPago(int indice, const QDate &hoy) const { return revisarPago(indice, false, hoy); }
+// A payment in pesos that reaches the exchange-rate check passes it with
+// rate 1.
+void ReciboPago::tasaDePesos(int i)
+{
+    PagoCaptura &p = m_pagos[i];
+    if (!text::vbTrim(p.formaDePagoP).isEmpty() && !text::vbTrim(p.monedaP).isEmpty() && clave(p.monedaP) == u"MXN")
+        p.tipoCambioP = Decimal(1);
+}
+
+AvisoPago ReciboPago::validarPago(int indice, const QDate &hoy)
+{
+    if (indice >= 0 && indice < m_pagos.size())
+        tasaDePesos(indice);
+    return revisarPago(indice, false, hoy);
+}
 
 // The checks of one payment; the list's form names the payment in more of
 // its messages and takes the currency's absence as its own message.
@@ -675,8 +693,8 @@ AvisoPago ReciboPago::revisarPago(int i, bool enLista, const QDate &hoy) const
 AvisoPago ReciboPago::validarPagos(const QDate &hoy)
 {
     for (int i = 0; i < m_pagos.size(); ++i) {
-        if (clave(m_pagos[i].monedaP) == u"MXN")
-            m_pagos[i].tipoCambioP = Decimal(1);
+        // Rows after a failing one keep their rate.
+        tasaDePesos(i);
         const AvisoPago a = revisarPago(i, true, hoy);
         if (!a.ok())
             return a;

@@ -128,7 +128,7 @@ public:
     void calculaMonto();
 
     // The payment being edited, before another one is started or selected.
-    AvisoPago validarPago(int indice, const QDate &hoy = shell::HoyMexico()) const;
+    AvisoPago validarPago(int indice, const QDate &hoy = shell::HoyMexico());
     // Every payment, each message naming its payment, its staged documents
     // included; MXN payments get rate 1.
     AvisoPago validarPagos(const QDate &hoy = shell::HoyMexico());
@@ -166,6 +166,7 @@ public:
 
 private:
     AvisoPago revisarPago(int indice, bool enLista, const QDate &hoy) const;
+    void tasaDePesos(int indice);
     bool cargarDoctos(QString *error);
     bool asegurarFolioTemp(QString *error);
     bool ultimoEnEsteRecibo(const QString &uuid, std::optional<UltimoPago> &u, QString *error) const;

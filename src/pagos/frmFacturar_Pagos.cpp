@@ -20,6 +20,7 @@
 #include "printing/VistaPrevia.h"
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/common/TextCleanup.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
 #include "shell/forms/FiltrosTeclado.h"
@@ -296,7 +297,6 @@ void frmFacturar_Pagos::conectar()
     // Its help; Enter in it is the related list's own.
     MSFGrelacionados->installEventFilter(this);
     invoicing::ConectaRfcGenerico(cajasReceptor(), this);
-    connect(txtCodigoPostal, &QLineEdit::editingFinished, this, [this] { codigoPostalDejado(); });
     connect(txtCodigoPostal, &QLineEdit::textEdited, this, [this] { codigoPostalDejado(); });
     connect(cmdBuscar, &QPushButton::clicked, this, [this] { cmdBuscar_Click(); });
     connect(cmdAyuda, &QPushButton::clicked, this, [this] { cmdAyuda_Click(); });
@@ -665,11 +665,20 @@ void frmFacturar_Pagos::mostrarDoctos()
     MSFGDR->setRowCount(int(d.size()));
     for (int i = 0; i < d.size(); ++i) {
         const DoctoCaptura &x = d[i];
+        // Each way a row reaches the grid writes it with its own masks.
+        QString importe = kMascaraDR, tasa = kMascaraDR;
+        if (x.vista == DoctoCaptura::Vista::Cargada)
+            importe = tasa = QStringLiteral("###,###,###,###,##0.00##");
+        else if (x.vista == DoctoCaptura::Vista::Editada) {
+            importe = QStringLiteral("###,###,###,###,##0.00");
+            tasa = QStringLiteral("###,###,###,###,##0.000000");
+        }
+        const Decimal tc = x.tipoCambioDR.value_or(Decimal());
         celdas(MSFGDR, i,
                {x.idDocumento, x.serieF, QString::number(x.folioF), QString::number(x.numParcialidad),
-                text::Format(x.impSaldoAnt, kMascaraDR), text::Format(x.impPagado, kMascaraDR),
-                text::Format(x.impSaldoInsoluto, kMascaraDR), x.monedaDR,
-                text::Format(x.tipoCambioDR.value_or(Decimal()), kMascaraDR), x.metodoPagoDR,
+                text::Format(x.impSaldoAnt, importe), text::Format(x.impPagado, importe),
+                text::Format(x.impSaldoInsoluto, importe), x.monedaDR,
+                x.tasaSinFormato ? tc.normalized().toString() : text::Format(tc, tasa), x.metodoPagoDR,
                 x.estaEnSistema ? QStringLiteral("1") : QStringLiteral("0"),
                 x.equivalenciaDR ? x.equivalenciaDR->normalized().toString() : QString(), x.objetoImpDR});
     }
@@ -760,6 +769,8 @@ void frmFacturar_Pagos::cmdNuevoPago_Click()
 {
     pagoDesdeCampos();
     const AvisoPago a = m_recibo.agregarPago();
+    if (!a.ok())
+        TDBTipoCambioP->setValor(m_recibo.pagoActual().tipoCambioP);
     mostrarAviso(a);
     if (a.ok()) {
         // A new payment starts in pesos, as the list preselects them.
@@ -1000,6 +1011,8 @@ bool frmFacturar_Pagos::eventFilter(QObject *o, QEvent *e)
             LlenarCampos(true);
         else if (o == txtNumCtaPag)
             txtNumCtaPag_Validate();
+        else if (o == txtCodigoPostal)
+            codigoPostalDejado();
     }
     return QWidget::eventFilter(o, e);
 }
@@ -1105,6 +1118,24 @@ bool frmFacturar_Pagos::validar(bool generar)
             return false;
         }
     }
+    // The receiver's and the place's texts go to the receipt as the XML
+    // takes them, and the boxes show what is stored.
+    auto limpiaCaja = [](QLineEdit *e) {
+        if (const QString l = shell::LimpiarTextoXML(e->text()); l != e->text())
+            e->setText(l);
+    };
+    auto limpiaLista = [](QComboBox *c) {
+        if (const QString l = shell::LimpiarTextoXML(c->currentText()); l != c->currentText())
+            c->setEditText(l);
+    };
+    limpiaCaja(txtLugarExpedicion);
+    if (!txtNumCtaPag->text().trimmed().isEmpty())
+        limpiaCaja(txtNumCtaPag);
+    limpiaLista(txtNombreCliente);
+    limpiaCaja(txtDireccion);
+    for (QComboBox *c : {txtColonia, txtCiudad, txtEstado})
+        limpiaLista(c);
+    limpiaCaja(txtCodigoPostal);
     if (chkTipoRelacion->isChecked() && m_relacionados->relacionados().filas().isEmpty()) {
         ui::messages().warning(QStringLiteral("Debe insertar comprobantes relacionados en la factura"),
                                QStringLiteral("NUVCFDIR (validando partidas)"));

@@ -43,6 +43,7 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 #include <QTest>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -132,7 +133,7 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     }
     det->TDBImpPagado->setText(QStringLiteral("1000"));
     ASSERT_TRUE(det->cmdAgregarPartidaDR_Click()) << rec.box.texts().join(u'\n').toStdString();
-    EXPECT_EQ(v->MSFGDR->item(1, 6)->text(), u"$1,320.00");
+    EXPECT_EQ(v->MSFGDR->item(1, 6)->text(), u"1,320.00");
     EXPECT_EQ(v->TDBMontoP->text(), u"$2,160.00");
 
     // The receipt relates the invoice it pays in full.
@@ -143,6 +144,9 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     emit v->txtFolioRelacionado->returnPressed();
     ASSERT_EQ(v->MSFGrelacionados->rowCount(), 1);
 
+    // Street and colonia reach the receipt cleaned as for the XML.
+    v->txtDireccion->setText(QStringLiteral("CALLE Nº 5 D’ORO"));
+    v->txtColonia->setEditText(QStringLiteral("CENTRO\tª"));
     rec.box.clear();
     v->CmdGenerar_Click();
     const QString fin = rec.box.texts().join(u'\n');
@@ -165,8 +169,11 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     ASSERT_TRUE(timbrado.contains("tfd:TimbreFiscalDigital"));
     EXPECT_TRUE(timbrado.contains(QStringLiteral("UUID=\"%1\"").arg(uuid(a)).toUtf8())) << "the related CFDI";
     db::Query enc =
-        db().query(QStringLiteral("SELECT GARANTIA, SERVICIO, NUMCTAPAG FROM PAGOS WHERE SERIE = 'P' AND FOLIO = ?"), {folio});
+        db().query(QStringLiteral("SELECT GARANTIA, SERVICIO, NUMCTAPAG, DIRECCION, COLONIA FROM PAGOS WHERE SERIE = 'P' AND FOLIO = ?"),
+                   {folio});
     ASSERT_TRUE(enc.next());
+    EXPECT_EQ(enc.text(QStringLiteral("DIRECCION")), u"CALLE NO 5 D''ORO");
+    EXPECT_EQ(enc.text(QStringLiteral("COLONIA")), u"CENTROA");
     EXPECT_EQ(enc.text(QStringLiteral("NUMCTAPAG")), u"4321");
     EXPECT_EQ(enc.text(QStringLiteral("GARANTIA")), u"GARANTIA DE PRUEBA");
     EXPECT_TRUE(enc.text(QStringLiteral("SERVICIO")).isEmpty());
@@ -328,6 +335,12 @@ TEST_F(ReciboVentana, ValidarPagoCuentasYRfc)
                        QStringLiteral("USD - Dolar americano")};
     m->pagoActual().monto = D("10");
     EXPECT_EQ(m->validarPago(m->actual()).mensaje, QStringLiteral("El Tipo de Cambio no puede ser Cero"));
+    // In pesos the rate 0 becomes 1, also when a later check fails.
+    m->pagoActual().monedaP = QStringLiteral("MXN - Peso Mexicano");
+    m->pagoActual().tipoCambioP = D("0");
+    m->pagoActual().monto = D("0");
+    EXPECT_EQ(m->validarPago(m->actual()).mensaje, QStringLiteral("El Monto del Pago 1 es Requerido"));
+    EXPECT_EQ(m->pagoActual().tipoCambioP, D("1"));
     QString e;
     ASSERT_TRUE(m->cerrar(&e));
 }
@@ -529,8 +542,19 @@ TEST_F(ReciboVentana, RelacionadosCodigoPostalYAnchoDeSerie)
 {
     ui::ScopedRecordingMessages rec;
     auto v = ventana();
+    // Modificar on an empty list says nothing and starts an edit of no row;
+    // the UUID then added is kept as a row.
+    v->txtUUID->setText(QStringLiteral("X"));
     v->cmdModificaRelacionado_Click();
-    EXPECT_EQ(rec.box.texts().size(), 1) << "Modificar on an empty related list is refused";
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(v->txtUUID->text().isEmpty());
+    EXPECT_TRUE(v->relacionados().editando());
+    const QString suelto = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    v->txtUUID->setText(suelto);
+    v->cmdAgregaRelacionado_Click();
+    ASSERT_EQ(v->MSFGrelacionados->rowCount(), 1);
+    EXPECT_EQ(v->MSFGrelacionados->item(0, 1)->text(), suelto);
+    v->LimpiarGridRelacionados();
     // The code is looked up whatever the country, and again on leaving the
     // box with the same code.
     {
@@ -540,11 +564,15 @@ TEST_F(ReciboVentana, RelacionadosCodigoPostalYAnchoDeSerie)
                               {EmpresaReal::kCpSucursal}));
         v->txtPais->setCurrentIndex(v->txtPais->findText(QStringLiteral("USA"), Qt::MatchStartsWith));
         ASSERT_GE(v->txtPais->currentIndex(), 0);
-        v->txtCodigoPostal->setText(EmpresaReal::kCpSucursal);
-        emit v->txtCodigoPostal->editingFinished();
+        QFocusEvent salida(QEvent::FocusOut, Qt::TabFocusReason);
+        QTest::keyClicks(v->txtCodigoPostal, EmpresaReal::kCpSucursal);
         EXPECT_EQ(v->txtColonia->currentText(), u"Guerrero");
         v->txtColonia->setEditText(QStringLiteral("TECLEADO"));
-        emit v->txtCodigoPostal->editingFinished();
+        QCoreApplication::sendEvent(v->txtCodigoPostal, &salida);
+        EXPECT_EQ(v->txtColonia->currentText(), u"Guerrero");
+        // Leaving it once more, unchanged, looks it up again too.
+        v->txtColonia->setEditText(QStringLiteral("TECLEADO"));
+        QCoreApplication::sendEvent(v->txtCodigoPostal, &salida);
         EXPECT_EQ(v->txtColonia->currentText(), u"Guerrero");
     }
     v->txtRFC->setEditText(QString());
@@ -702,6 +730,9 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
     }
     det->close();
 
+    // Street and colonia reach the receipt cleaned as for the XML.
+    v->txtDireccion->setText(QStringLiteral("CALLE Nº 5 D’ORO"));
+    v->txtColonia->setEditText(QStringLiteral("CENTRO\tª"));
     rec.box.clear();
     v->CmdGenerar_Click();
     const QString fin = rec.box.texts().join(u'\n');

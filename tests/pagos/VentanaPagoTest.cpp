@@ -218,6 +218,10 @@ TEST_F(VentanaPago, LosTotalesSiguenALaCaptura)
     v->MSFGPagos->setCurrentCell(0, 0);
     emit v->MSFGPagos->cellClicked(0, 0);
     EXPECT_EQ(totales(*v), (QStringList{"$2,450.00", "$392.00", "$2,842.00"}));
+    // A payment chosen again shows its documents read back, without "$".
+    ASSERT_EQ(v->MSFGDR->rowCount(), 1);
+    EXPECT_EQ(v->MSFGDR->item(0, 4)->text(), u"1,160.00");
+    EXPECT_EQ(v->MSFGDR->item(0, 5)->text(), u"580.00");
 
     // Removing the second payment and then the first one's document.
     v->MSFGPagos->setCurrentCell(1, 0);
@@ -332,7 +336,7 @@ TEST_F(VentanaPago, ElDetalleRehusaAntesDeEscalonar)
     EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_FALSE(abierta<pagos::frmDetPago>());
     EXPECT_EQ(escalonado(), (QStringList{"1", "1000.00", "400.00", "600.00", "01"}));
-    EXPECT_EQ(v->MSFGDR->item(0, 5)->text(), u"$400.00");
+    EXPECT_EQ(v->MSFGDR->item(0, 5)->text(), u"400.00");
     EXPECT_EQ(v->TDBMontoP->text(), u"$400.00");
     v->close();
 }
