@@ -108,8 +108,6 @@ bool ClienteCancelacionAteb::postear(const QString &espacioNombres, const QStrin
     crypto::cleanse(envio.envelope);
     if (enviado.http.httpStatus == 0) {
         *mensaje = kMsgSinConexionPac;
-        if (!enviado.mensaje.isEmpty())
-            *mensaje += QStringLiteral(": ") + enviado.mensaje;
         return false;
     }
     return true;

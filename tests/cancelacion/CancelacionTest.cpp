@@ -351,6 +351,8 @@ TEST_F(Cancelacion, ClienteAtebLeeLoQueElPacContesta)
         EXPECT_EQ(r.respondio, c.respondio) << c.nombre << ": " << r.mensaje.toStdString();
         EXPECT_EQ(r.codigo, c.codigo) << c.nombre;
         EXPECT_TRUE(r.mensaje.contains(c.mensaje)) << c.nombre << ": " << r.mensaje.toStdString();
+        if (c.modo == M::Corta)
+            EXPECT_EQ(r.mensaje, c.mensaje) << "no detail after the text";
         // Only a cancellation carries the SAT's acknowledgement; its
         // refusals (203, 205) leave the stored one alone.
         const bool cancelada = c.codigo == QLatin1String("201") || c.codigo == QLatin1String("202");
