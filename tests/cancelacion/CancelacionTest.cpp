@@ -537,7 +537,24 @@ TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
     EXPECT_TRUE(w->txtUUIDSustituye()->isEnabled());
     w->cmdEnviarCancelacion_Click();
     EXPECT_EQ(rec.box.texts().constLast(), QStringLiteral("Debe Ingresar un Folio Fiscal que va a Sustituir el Documento que Cancelara."));
+    EXPECT_EQ(rec.box.entries.constLast().kind, ui::RecordingMessageBox::Kind::Warning);
     EXPECT_EQ(forms::fondo(w->txtUUIDSustituye()), forms::kColorAviso);
+    // The search and pattern messages come without an icon.
+    using Kind = ui::RecordingMessageBox::Kind;
+    w->cmdBuscar_Click();
+    EXPECT_EQ(rec.box.entries.constLast().text,
+              QStringLiteral("Debe Ingresar Serie y Folio Interno del Documento al que desea Traerse su Folio Fiscal."));
+    EXPECT_EQ(rec.box.entries.constLast().kind, Kind::Plain);
+    w->TDBNFolioBuscar()->setValue(99999);
+    w->cmdBuscar_Click();
+    EXPECT_EQ(rec.box.entries.constLast().text,
+              QStringLiteral("Es posible que el Documento no Exista o que sea un Documento en Proceso de Cancelación."));
+    EXPECT_EQ(rec.box.entries.constLast().kind, Kind::Plain);
+    QTest::keyClicks(w->txtUUIDSustituye(), QStringLiteral("ABC-123"));
+    w->cmdEnviarCancelacion_Click();
+    EXPECT_EQ(rec.box.entries.constLast().text, kMsgPatronUuid);
+    EXPECT_EQ(rec.box.entries.constLast().kind, Kind::Plain);
+    w->txtUUIDSustituye()->clear();
     QTest::keyClicks(w->txtUUIDSustituye(), m_uuid.toLower());
     EXPECT_EQ(w->txtUUIDSustituye()->text(), m_uuid.toUpper());
     w->cmdEnviarCancelacion_Click();
