@@ -753,6 +753,13 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")).toInt(), 0) << "opening starts an empty list";
     EXPECT_EQ(w->CmbRfc()->currentText(), EmpresaReal::kRfcEmisor);
     EXPECT_FALSE(w->CmbRSocial()->currentText().isEmpty());
+    // Column sizes in twips, 15 to a pixel.
+    const std::pair<QTableWidget *, QList<int>> anchos[] = {{w->MSFPeticiones(), {1000, 4100, 2000, 2000}},
+                                                            {w->MSFAR(), {3500, 2000, 3600}},
+                                                            {w->MSFDR(), {1500, 4100, 1500, 2000}}};
+    for (const auto &[g, twips] : anchos)
+        for (int c = 0; c < twips.size(); ++c)
+            EXPECT_EQ(g->columnWidth(c), twips[c] / 15) << c;
 
     // The kind sets the medium, the controls and the tab.
     const struct {
@@ -794,6 +801,7 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
     marca(u1);
     w->cmdAceptar_Click();
     EXPECT_EQ(rec.box.texts().constLast(), QStringLiteral("Debe elegir una accion a realizar Aceptacion o Rechazo."));
+    EXPECT_EQ(rec.box.entries.constLast().kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(pac.peticiones(QStringLiteral("AceptacionRechazoCFDI")), 0);
 
     const QString certificado = crypto::base64Encode(lee(cred->rutaCer));
@@ -827,6 +835,7 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
                       .toString(),
                   x.status);
         EXPECT_EQ(fila(x.uuid) >= 0, x.sigue);
+        EXPECT_EQ(w->MSFPeticiones()->columnWidth(3), 1800 / 15) << "cleared list";
     }
     EXPECT_EQ(pac.peticiones(QStringLiteral("AceptacionRechazoCFDI")), 2);
 
