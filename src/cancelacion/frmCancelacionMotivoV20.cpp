@@ -197,6 +197,15 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click()
         ui::messages().warning(r.texto);
         return;
     }
+    if (r.delPac) {
+        const AvisoPac &a = *r.delPac;
+        if (a.icono == AvisoPac::Icono::Error)
+            ui::messages().error(a.texto, a.titulo);
+        else if (a.icono == AvisoPac::Icono::Aviso)
+            ui::messages().warning(a.texto, a.titulo);
+        else
+            ui::messages().plain(a.texto, a.titulo);
+    }
     if (r.exito)
         ui::messages().info(r.texto, r.titulo);
     else

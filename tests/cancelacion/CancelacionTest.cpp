@@ -513,6 +513,40 @@ TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)
     EXPECT_FALSE(r.cancelada);
 }
 
+// What the PAC's client said goes in a box of its own; what only the
+// request chain keeps (no connection, no usable answer) goes in none.
+TEST(CancelacionAvisos, ElPacDiceLoSuyoEnSuPropiaCaja)
+{
+    using I = AvisoPac::Icono;
+    const struct {
+        const char *mensaje;
+        bool caja;
+        I icono;
+        const char *titulo;
+    } casos[] = {
+        {"UUID No existe", true, I::Ninguno, ""},
+        {"El UUID ha sido Previamente Cancelado", true, I::Ninguno, ""},
+        {"Error al Procesar la Cancelacion: Detalles: 305 Mensaje: La fecha", true, I::Error, "NUVFAC"},
+        {"Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo : ", true, I::Error, "NUVFAC"},
+        {"Error al procesar la cancelacion, consulte soporte tecnico NUV: Detalles: <x/>", true, I::Error, "NUVFAC"},
+        {"Comprobante no encontrado.", true, I::Error, ""},
+        {"Comprobante en Proceso de cancelación.", true, I::Aviso, ""},
+        {"Sin conexión a internet", false, I::Ninguno, ""},
+        {"Error al obtener los datos del timbre", false, I::Ninguno, ""},
+        {"Debe especificar usuario y contraseña para timbrado", false, I::Ninguno, ""},
+        {"", false, I::Ninguno, ""},
+    };
+    for (const auto &c : casos) {
+        const auto a = AvisoDelPac(QString::fromUtf8(c.mensaje));
+        ASSERT_EQ(a.has_value(), c.caja) << c.mensaje;
+        if (!a)
+            continue;
+        EXPECT_EQ(a->texto, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(a->icono, c.icono) << c.mensaje;
+        EXPECT_EQ(a->titulo, QString::fromUtf8(c.titulo)) << c.mensaje;
+    }
+}
+
 TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
 {
     estado(QString());
@@ -576,6 +610,10 @@ TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
     ASSERT_FALSE(rec.box.entries.isEmpty());
     EXPECT_EQ(rec.box.entries.constLast().text, QStringLiteral("Factura Electrónica Cancelada"));
     EXPECT_EQ(rec.box.entries.constLast().title, QStringLiteral("Cancelación de FACTURAS"));
+    // The PAC's own word comes first, in its own box without an icon.
+    ASSERT_GE(rec.box.entries.size(), 2);
+    EXPECT_EQ(rec.box.entries.at(rec.box.entries.size() - 2).text, QStringLiteral("El Documento Electronico ha sido Cancelalado"));
+    EXPECT_EQ(rec.box.entries.at(rec.box.entries.size() - 2).kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(cancelada(), 1);
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("201"));
     EXPECT_EQ(lee(archivoAcuse()), FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QStringLiteral("201")));
