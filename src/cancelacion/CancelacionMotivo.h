@@ -42,14 +42,6 @@ struct Rechazo {
     bool aviso = true; // warning icon; false: no icon
 };
 
-// The box a PAC's answer is told in, before the window says the outcome.
-struct AvisoPac {
-    enum class Icono { Ninguno, Aviso, Error };
-    QString texto;
-    Icono icono = Icono::Ninguno;
-    QString titulo; // empty: the program's title
-};
-
 // The PAC's own box for the text its client left, or none for what only
 // goes to the error text of the request chain (no connection, no usable
 // answer, no account).

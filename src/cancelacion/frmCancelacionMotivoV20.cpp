@@ -203,6 +203,8 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click()
             ui::messages().error(a.texto, a.titulo);
         else if (a.icono == AvisoPac::Icono::Aviso)
             ui::messages().warning(a.texto, a.titulo);
+        else if (a.icono == AvisoPac::Icono::Informacion)
+            ui::messages().info(a.texto, a.titulo);
         else
             ui::messages().plain(a.texto, a.titulo);
     }

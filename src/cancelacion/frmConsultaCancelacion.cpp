@@ -246,6 +246,19 @@ void frmConsultaCancelacion::llenaRelacionados(const QString &uuid)
                 false);
 }
 
+void frmConsultaCancelacion::muestraAviso(const QString &mensaje)
+{
+    const auto a = AvisoDelReceptor(mensaje);
+    if (!a)
+        return;
+    switch (a->icono) {
+    case AvisoPac::Icono::Error: ui::messages().error(a->texto, a->titulo); break;
+    case AvisoPac::Icono::Aviso: ui::messages().warning(a->texto, a->titulo); break;
+    case AvisoPac::Icono::Informacion: ui::messages().info(a->texto, a->titulo); break;
+    case AvisoPac::Icono::Ninguno: ui::messages().plain(a->texto, a->titulo); break;
+    }
+}
+
 void frmConsultaCancelacion::CmdConsultar_Click()
 {
     const QString k = m_con->currentText();
@@ -283,8 +296,7 @@ void frmConsultaCancelacion::CmdConsultar_Click()
     } else if (medio == kMedioSistema && k == kConsultaRespuestas) {
         llenaRespuestas();
     }
-    if (!mensaje.isEmpty())
-        ui::messages().info(mensaje);
+    muestraAviso(mensaje);
 }
 
 void frmConsultaCancelacion::cmdAceptar_Click()
@@ -318,9 +330,9 @@ void frmConsultaCancelacion::cmdAceptar_Click()
     llenaPeticiones();
     // The list cleared after answering narrows its status column.
     m_peticiones->setColumnWidth(3, 1800 / 15);
-    mensajes.removeDuplicates();
-    if (!mensajes.isEmpty())
-        ui::messages().info(mensajes.join(QLatin1Char('\n')));
+    // Each answer was told as it came, in its service's box.
+    for (const QString &m : mensajes)
+        muestraAviso(m);
 }
 
 } // namespace nuv::cancelacion

@@ -547,6 +547,29 @@ TEST(CancelacionAvisos, ElPacDiceLoSuyoEnSuPropiaCaja)
     }
 }
 
+// The receiver-side answers take the icon of their code.
+TEST(CancelacionAvisos, ElReceptorVeCadaRespuestaConSuIcono)
+{
+    using I = AvisoPac::Icono;
+    const std::pair<const char *, std::optional<I>> casos[] = {
+        {"No hay documentos pendientes", I::Informacion},
+        {"Ocurrieron problemas al consultar los documentos pendientes: Error 301", I::Error},
+        {"Ocurrió un error al obtener los sellos digitales", I::Error},
+        {"Ya se recibió una respuesta para la petición de cancelación del UUID.", I::Aviso},
+        {"No existen peticiones de cancelación en espera de respuesta para el UUID.", I::Aviso},
+        {"No existen documentos relacionados al Folio Fiscal 'ABC'", I::Ninguno},
+        {"El Folio Fiscal 'ABC' no pertenece al receptor", I::Ninguno},
+        {"No existen peticiones para el RFC receptor", I::Ninguno},
+        {"Sin conexión a internet", std::nullopt},
+    };
+    for (const auto &[mensaje, icono] : casos) {
+        const auto a = AvisoDelReceptor(QString::fromUtf8(mensaje));
+        ASSERT_EQ(a.has_value(), icono.has_value()) << mensaje;
+        if (a)
+            EXPECT_EQ(a->icono, *icono) << mensaje;
+    }
+}
+
 TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
 {
     estado(QString());
