@@ -347,11 +347,15 @@ TEST_F(Cancelacion, ClienteAtebLeeLoQueElPacContesta)
     auto cliente = CrearClienteCancelacionAteb(ctx());
     for (const auto &c : casos) {
         m_pac.responde(c.modo, QLatin1String(c.estatus));
+        const auto enviadas = m_pac.recibidos().size();
         const stamping::ResultadoCancelacion r = cliente->cancelar(s);
+        // An answer that cannot be read counts as a failed attempt: four in all.
+        if (c.modo != M::Corta)
+            EXPECT_EQ(m_pac.recibidos().size() - enviadas, c.respondio ? 1 : 4) << c.nombre;
         EXPECT_EQ(r.respondio, c.respondio) << c.nombre << ": " << r.mensaje.toStdString();
         EXPECT_EQ(r.codigo, c.codigo) << c.nombre;
         EXPECT_TRUE(r.mensaje.contains(c.mensaje)) << c.nombre << ": " << r.mensaje.toStdString();
-        if (c.modo == M::Corta)
+        if (c.modo == M::Corta || c.mensaje == kMsgSinDatosAcuse)
             EXPECT_EQ(r.mensaje, c.mensaje) << "no detail after the text";
         // Only a cancellation carries the SAT's acknowledgement; its
         // refusals (203, 205) leave the stored one alone.
