@@ -1,5 +1,6 @@
 #include "cancelacion/CancelacionMotivo.h"
 
+#include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/DocumentoCancelable.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
@@ -145,6 +146,29 @@ bool CancelacionMotivo::registra(const QString &clave, const QString &sustitucio
     return false;
 }
 
+std::optional<AvisoPac> AvisoDelPac(const QString &mensaje)
+{
+    const QString m = mensaje.trimmed();
+    if (m.isEmpty() || m.startsWith(stamping::kMsgSinConexionPac) || m == kMsgSinDatosAcuse ||
+        m == QStringLiteral("Debe especificar usuario y contraseña para timbrado"))
+        return std::nullopt;
+    AvisoPac a{mensaje, AvisoPac::Icono::Ninguno, {}};
+    if (m.startsWith(QLatin1String("Error al Procesar la Cancelacion")) ||
+        m.startsWith(QLatin1String("Error al procesar la cancelacion"))) {
+        // A refusal or an answer the client cannot read, under the PAC
+        // clients' own title.
+        a.icono = AvisoPac::Icono::Error;
+        a.titulo = QStringLiteral("NUVFAC");
+    } else if (m == QLatin1String("Comprobante no encontrado.") ||
+               m == QLatin1String("Fallo la Creacion del Archivo de Acuse de Cancelacion")) {
+        a.icono = AvisoPac::Icono::Error;
+    } else if (m == QLatin1String("Comprobante enviado a Cancelar, Pendiente de respuesta.") ||
+               m == QStringLiteral("Comprobante en Proceso de cancelación.")) {
+        a.icono = AvisoPac::Icono::Aviso;
+    }
+    return a;
+}
+
 ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &sustitucion)
 {
     ResultadoEnvio r;
@@ -183,6 +207,7 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
                         ? CancelarRetencionesMultiPac(m_ctx, m_doc.serie.trimmed(), m_doc.folio, clave, s)
                         : CancelarMultiPac(m_ctx, m_doc.serie.trimmed(), m_doc.folio, m_doc.tipoDocumento, clave, s, m_sat);
     r.exito = r.cancelacion.cancelada;
+    r.delPac = AvisoDelPac(r.cancelacion.mensaje);
     if (r.exito) {
         r.texto = QStringLiteral("Factura Electrónica Cancelada");
         r.titulo = QStringLiteral("Cancelación de ") + m_doc.tipoDocumento;
@@ -192,8 +217,6 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
         r.titulo = QStringLiteral("NUVCFDIR");
     } else {
         r.texto = QStringLiteral("No se pudo Cancelar el Documento");
-        if (!r.cancelacion.mensaje.isEmpty())
-            r.texto += QStringLiteral("\n") + r.cancelacion.mensaje;
         r.titulo = QStringLiteral("NUVCFDIR");
     }
     return r;

@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace nuv::cancelacion {
 
 inline const QString kMsgCancelacionEnProceso = QStringLiteral(
@@ -40,9 +42,15 @@ struct Rechazo {
     bool aviso = true; // warning icon; false: no icon
 };
 
+// The PAC's own box for the text its client left, or none for what only
+// goes to the error text of the request chain (no connection, no usable
+// answer, no account).
+std::optional<AvisoPac> AvisoDelPac(const QString &mensaje);
+
 struct ResultadoEnvio {
     bool enviado = false; // the request row was written and the dispatcher called
     ResultadoCancelacionDocumento cancelacion;
+    std::optional<AvisoPac> delPac; // shown first
     QString texto;        // the message for the user
     QString titulo;
     bool exito = false;

@@ -376,6 +376,32 @@ QString ahora(db::Db &db)
 
 } // namespace
 
+std::optional<AvisoPac> AvisoDelReceptor(const QString &mensaje)
+{
+    using I = AvisoPac::Icono;
+    const QString m = mensaje.trimmed();
+    if (m.isEmpty() || m.startsWith(kMsgSinConexionPac))
+        return std::nullopt;
+    static const QStringList avisos{
+        QStringLiteral("No existen peticiones de cancelación en espera de respuesta para el UUID."),
+        QStringLiteral("Ya se recibió una respuesta para la petición de cancelación del UUID."),
+        QStringLiteral("Sello No Corresponde al RFC Receptor."),
+        QStringLiteral("Existe más de una petición de cancelación para el mismo UUID."),
+        QStringLiteral("El UUID es nulo no posee el formato correcto."),
+        QStringLiteral("Se rebaso el número máximo de solicitudes permitidas.")};
+    AvisoPac a{mensaje, I::Informacion, {}};
+    if (m.startsWith(QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ")) ||
+        m == QStringLiteral("Ocurrió un error al obtener los sellos digitales"))
+        a.icono = I::Error;
+    else if (avisos.contains(m))
+        a.icono = I::Aviso;
+    else if (m.startsWith(QStringLiteral("No existen documentos relacionados al Folio Fiscal '")) ||
+             (m.startsWith(QStringLiteral("El Folio Fiscal '")) && m.endsWith(QStringLiteral("' no pertenece al receptor"))) ||
+             m == QStringLiteral("No existen peticiones para el RFC receptor"))
+        a.icono = I::Ninguno;
+    return a;
+}
+
 QString CodigoAGuardar(const QString &codigo, TipoDocumentoPac tipo)
 {
     // The PAC received the request; the receiver or the SAT still decide.

@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 namespace nuv::cancelacion {
 
 struct ResultadoCancelacionDocumento {
@@ -47,6 +49,18 @@ ResultadoCancelacionDocumento CancelarRetencionesMultiPac(const stamping::Contex
 // is stored in PPENDIENTES, ARECHAZO or CRELACIONADO in one transaction.
 // True when the PAC's answer was stored.
 inline constexpr int kIntentosReceptor = 4;
+// The box a PAC's answer is told in.
+struct AvisoPac {
+    enum class Icono { Ninguno, Informacion, Aviso, Error };
+    QString texto;
+    Icono icono = Icono::Ninguno;
+    QString titulo; // empty: the program's title
+};
+
+// The box of what a receiver-side service said, with the icon its answer
+// takes; none for what only goes to the error text of the request chain.
+std::optional<AvisoPac> AvisoDelReceptor(const QString &mensaje);
+
 bool ConsultarPendientesMultiPac(const stamping::ContextoPac &ctx, const QString &rfcReceptor, QString *mensaje = nullptr);
 bool AceptarRechazarMultiPac(const stamping::ContextoPac &ctx, const QString &rfcReceptor, const QString &uuid,
                              const QString &respuesta, QString *mensaje = nullptr);

@@ -108,8 +108,6 @@ bool ClienteCancelacionAteb::postear(const QString &espacioNombres, const QStrin
     crypto::cleanse(envio.envelope);
     if (enviado.http.httpStatus == 0) {
         *mensaje = kMsgSinConexionPac;
-        if (!enviado.mensaje.isEmpty())
-            *mensaje += QStringLiteral(": ") + enviado.mensaje;
         return false;
     }
     return true;
@@ -139,8 +137,6 @@ ClienteCancelacionAteb::Respuesta ClienteCancelacionAteb::enviar(const QString &
     const xml::Node texto = hijo(res, QStringLiteral("Mensaje"));
     if (codigo.isNull() || texto.isNull()) {
         *mensaje = kMsgSinDatosAcuse;
-        if (!enviado.mensaje.isEmpty())
-            *mensaje += QStringLiteral(": ") + enviado.mensaje;
         return r;
     }
     r.leida = true;
@@ -241,8 +237,30 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelar(const SolicitudCancelacion
         return r;
     }
     const QString xmlBytes = crypto::base64Encode(SinRetornos(s.solicitudFirmada), crypto::Base64Padding::Padded);
-    const Respuesta a = enviar(QStringLiteral("CancelaCFDIs"), QStringLiteral("xmlBytes"), xmlBytes, s.soapAction,
-                               s.endpoint, kIntentosCancelacionAteb, &r.mensaje);
+    // The SAT's status of the UUID in the acknowledgement, null when there is none.
+    const auto estatusDe = [](const QByteArray &acuse) -> std::optional<QString> {
+        const xml::Document d = xml::Document::parse(acuse);
+        if (d.isNull())
+            return std::nullopt;
+        const xml::Node n =
+            d.selectNode(QStringLiteral("/*[local-name()='Acuse']/*[local-name()='Folios']/*[local-name()='EstatusUUID']"));
+        return n.isNull() ? std::nullopt : std::optional<QString>(n.text());
+    };
+    // An exchange that failed, or an answer that cannot be read, counts as a
+    // failed attempt; four in all.
+    Respuesta a;
+    for (int i = 0; i < kIntentosCancelacionAteb; ++i) {
+        r.mensaje.clear();
+        a = enviar(QStringLiteral("CancelaCFDIs"), QStringLiteral("xmlBytes"), xmlBytes, s.soapAction, s.endpoint, 1,
+                   &r.mensaje);
+        if (a.leida && (!a.codigo.isEmpty() || estatusDe(BytesDeAcuse(a.acuse))))
+            break;
+        if (a.leida)
+            r.mensaje = kMsgSinDatosAcuse;
+        // Nothing was sent (no account): no attempt to repeat.
+        if (!a.leida && r.mensaje != kMsgSinConexionPac && r.mensaje != kMsgSinDatosAcuse)
+            break;
+    }
     r.statusHttp = a.statusHttp;
     if (!a.leida)
         return r;
@@ -256,10 +274,8 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelar(const SolicitudCancelacion
         return r;
     }
     const QByteArray acuse = BytesDeAcuse(a.acuse);
-    const xml::Document d = xml::Document::parse(acuse);
-    const xml::Node estatus =
-        d.isNull() ? xml::Node() : d.selectNode(QStringLiteral("/*[local-name()='Acuse']/*[local-name()='Folios']/*[local-name()='EstatusUUID']"));
-    if (estatus.isNull()) {
+    const std::optional<QString> estatus = estatusDe(acuse);
+    if (!estatus) {
         r.mensaje = kMsgSinDatosAcuse;
         return r;
     }
@@ -269,7 +285,7 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelar(const SolicitudCancelacion
         {QStringLiteral("202"), QStringLiteral("El UUID ha sido Previamente Cancelado")},
         {QStringLiteral("203"), QStringLiteral("UUID No aplicable para cancelación")},
         {QStringLiteral("205"), QStringLiteral("UUID No existe")}};
-    const QString estatusUuid = estatus.text().trimmed();
+    const QString estatusUuid = estatus->trimmed();
     if (!mensajes.contains(estatusUuid)) {
         // A status this program does not know changes nothing stored.
         r.mensaje = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico NUV: Detalles: ") +

@@ -149,7 +149,7 @@ void frmCancelacionMotivoV20::cmdBuscar_Click()
     QString mensaje;
     const auto uuid = m_cancelacion->buscarSustitucion(m_serieBuscar->text(), m_folioBuscar->value(), &mensaje);
     if (!uuid) {
-        ui::messages().info(mensaje);
+        ui::messages().plain(mensaje);
         if (m_folioBuscar->value() != 0)
             m_sustituye->clear();
         return;
@@ -165,7 +165,7 @@ void frmCancelacionMotivoV20::txtUUIDSustituye_LostFocus()
         return;
     }
     forms::pintaFondo(m_sustituye, forms::kColorAviso);
-    ui::messages().info(kMsgPatronUuid);
+    ui::messages().plain(kMsgPatronUuid);
 }
 
 bool frmCancelacionMotivoV20::eventFilter(QObject *obj, QEvent *ev)
@@ -189,13 +189,24 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click()
         if (rechazo->aviso)
             ui::messages().warning(rechazo->mensaje);
         else
-            ui::messages().info(rechazo->mensaje);
+            ui::messages().plain(rechazo->mensaje);
         return;
     }
     const ResultadoEnvio r = m_cancelacion->enviar(clave(), m_sustituye->text());
     if (!r.enviado) {
         ui::messages().warning(r.texto);
         return;
+    }
+    if (r.delPac) {
+        const AvisoPac &a = *r.delPac;
+        if (a.icono == AvisoPac::Icono::Error)
+            ui::messages().error(a.texto, a.titulo);
+        else if (a.icono == AvisoPac::Icono::Aviso)
+            ui::messages().warning(a.texto, a.titulo);
+        else if (a.icono == AvisoPac::Icono::Informacion)
+            ui::messages().info(a.texto, a.titulo);
+        else
+            ui::messages().plain(a.texto, a.titulo);
     }
     if (r.exito)
         ui::messages().info(r.texto, r.titulo);

@@ -4,6 +4,7 @@
 #include "cancelacion/CancelacionMultiPac.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/forms/Campos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,6 +123,9 @@ frmConsultaCancelacion::frmConsultaCancelacion(stamping::ContextoPac ctx, QWidge
     m_respuestas = grid(this, {QStringLiteral("Folio Fiscal"), QStringLiteral("Fecha"), QStringLiteral("Status")});
     m_relacionados = grid(this, {QStringLiteral("RFC Emisor"), QStringLiteral("Folio Fiscal"), QStringLiteral("Tipo Relacion"),
                                  QStringLiteral("Fecha")});
+    forms::anchosTwips(m_peticiones, {1000, 4100, 2000, 2000});
+    forms::anchosTwips(m_respuestas, {3500, 2000, 3600});
+    forms::anchosTwips(m_relacionados, {1500, 4100, 1500, 2000});
     m_tabs->addTab(m_peticiones, QStringLiteral("Peticiones Pendientes"));
     m_tabs->addTab(m_respuestas, QStringLiteral("Aceptacion o Rechazo"));
     m_tabs->addTab(m_relacionados, QStringLiteral("Documentos Relacionados"));
@@ -242,11 +246,24 @@ void frmConsultaCancelacion::llenaRelacionados(const QString &uuid)
                 false);
 }
 
+void frmConsultaCancelacion::muestraAviso(const QString &mensaje)
+{
+    const auto a = AvisoDelReceptor(mensaje);
+    if (!a)
+        return;
+    switch (a->icono) {
+    case AvisoPac::Icono::Error: ui::messages().error(a->texto, a->titulo); break;
+    case AvisoPac::Icono::Aviso: ui::messages().warning(a->texto, a->titulo); break;
+    case AvisoPac::Icono::Informacion: ui::messages().info(a->texto, a->titulo); break;
+    case AvisoPac::Icono::Ninguno: ui::messages().plain(a->texto, a->titulo); break;
+    }
+}
+
 void frmConsultaCancelacion::CmdConsultar_Click()
 {
     const QString k = m_con->currentText();
     if (k.isEmpty()) {
-        ui::messages().info(QStringLiteral("Seleccione el Tipo de Consulta a Realizar."));
+        ui::messages().plain(QStringLiteral("Seleccione el Tipo de Consulta a Realizar."));
         return;
     }
     if (k == kConsultaPendientes) {
@@ -255,13 +272,13 @@ void frmConsultaCancelacion::CmdConsultar_Click()
             w->setEnabled(true);
     }
     if (m_conPor->currentText().isEmpty()) {
-        ui::messages().info(QStringLiteral("Debe especificar el medio a Consultar"));
+        ui::messages().plain(QStringLiteral("Debe especificar el medio a Consultar"));
         return;
     }
     m_conPor->setCurrentText(k == kConsultaRespuestas ? kMedioSistema : kMedioSat);
     // A UUID of blanks only is still a UUID typed.
     if (k == kConsultaRelacionados && m_uuid->text().isEmpty()) {
-        ui::messages().info(QStringLiteral("Debe ingresar un Folio Fiscal."));
+        ui::messages().plain(QStringLiteral("Debe ingresar un Folio Fiscal."));
         return;
     }
     if (!m_ctx.db)
@@ -279,8 +296,7 @@ void frmConsultaCancelacion::CmdConsultar_Click()
     } else if (medio == kMedioSistema && k == kConsultaRespuestas) {
         llenaRespuestas();
     }
-    if (!mensaje.isEmpty())
-        ui::messages().info(mensaje);
+    muestraAviso(mensaje);
 }
 
 void frmConsultaCancelacion::cmdAceptar_Click()
@@ -288,11 +304,11 @@ void frmConsultaCancelacion::cmdAceptar_Click()
     if (m_con->currentText() != kConsultaPendientes || !m_ctx.db)
         return;
     if (!m_acepta->isChecked() && !m_rechaza->isChecked()) {
-        ui::messages().info(QStringLiteral("Debe elegir una accion a realizar Aceptacion o Rechazo."));
+        ui::messages().plain(QStringLiteral("Debe elegir una accion a realizar Aceptacion o Rechazo."));
         return;
     }
     if (m_peticiones->rowCount() < 1) {
-        ui::messages().info(QStringLiteral("Debe seleccionar un registro."));
+        ui::messages().plain(QStringLiteral("Debe seleccionar un registro."));
         return;
     }
     // The option's caption; each PAC's client sends it in its service's words.
@@ -312,9 +328,11 @@ void frmConsultaCancelacion::cmdAceptar_Click()
             mensajes << mensaje;
     }
     llenaPeticiones();
-    mensajes.removeDuplicates();
-    if (!mensajes.isEmpty())
-        ui::messages().info(mensajes.join(QLatin1Char('\n')));
+    // The list cleared after answering narrows its status column.
+    m_peticiones->setColumnWidth(3, 1800 / 15);
+    // Each answer was told as it came, in its service's box.
+    for (const QString &m : mensajes)
+        muestraAviso(m);
 }
 
 } // namespace nuv::cancelacion

@@ -54,6 +54,7 @@ public:
     void cmdAceptar_Click();
 
 private:
+    void muestraAviso(const QString &mensaje);
     // Medium, enabled controls and tab of the chosen kind.
     void CmbCon_Click();
     void llenaPeticiones();

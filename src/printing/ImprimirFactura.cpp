@@ -57,7 +57,19 @@ QString monedaEnLetra(const QString& moneda)
     return {};
 }
 
-QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda)
+QString monedaEnLetraPorClave(const QString& moneda)
+{
+    const QString m = moneda.trimmed().toUpper();
+    if (m == u"MXN")
+        return QStringLiteral("PESOS");
+    if (m == u"USD")
+        return QStringLiteral("DOLARES");
+    if (m == u"EUR")
+        return QStringLiteral("EUROS");
+    return {};
+}
+
+QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda, bool soloClave)
 {
     QString palabra;
     if (servicios.monedaPorLetra) {
@@ -76,7 +88,7 @@ QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal&
                   : inicial == u'E' ? QStringLiteral("EUROS")
                                     : QString();
     } else {
-        palabra = monedaEnLetra(moneda);
+        palabra = soloClave ? monedaEnLetraPorClave(moneda) : monedaEnLetra(moneda);
     }
     return palabra.isEmpty() || !servicios.importeConLetra ? QString() : servicios.importeConLetra(total, palabra);
 }
@@ -279,11 +291,16 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
             fallar(QStringLiteral("El recibo de pago %1 %2 no tiene pagos timbrados que imprimir").arg(args.serie.trimmed()).arg(args.folio));
         const EncabezadoImpresion& enc = *datos.encabezado;
 
-        // A term that is no number of days fails the printout.
-        if (!enc.pagare.isEmpty())
+        // A term that is no number of days fails the printout; a receipt's
+        // promissory note also needs its date and term.
+        if (!enc.pagare.isEmpty()) {
+            if (clase.pago && (!enc.fecha.isValid() || enc.plazo.isNull() || !enc.plazo.isValid()))
+                fallar(QStringLiteral("El pagaré del recibo de pago %1 %2 no tiene fecha o plazo").arg(args.serie.trimmed()).arg(args.folio));
             diasPlazoPagare(enc.plazo);
+        }
 
-        const QString letra = importeEnLetra(servicios, enc.total, enc.moneda);
+        // Invoices take the word from the currency's key alone.
+        const QString letra = importeEnLetra(servicios, enc.total, enc.moneda, !clase.pago && !clase.traslado);
 
         if (!datos.emisor)
             fallar(QStringLiteral("No están capturados los datos del emisor"));
@@ -364,10 +381,14 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
                 s.visible = false;
                 return;
             }
-            // A picture file that is gone hides its block; the document prints.
             const QString path = archivoImagen(servicios.carpetaPrograma, archivo);
             QFile f(path);
-            if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+            const bool abierto = !path.isEmpty() && f.open(QIODevice::ReadOnly);
+            // An invoice or a receipt whose picture file is gone is not shown;
+            // a transfer hides the block and prints.
+            if (!abierto && !clase.traslado)
+                fallar(QStringLiteral("No existe la imagen %1").arg(archivo));
+            if (!abierto) {
                 c.setHeight(0);
                 c.visible = false;
                 s.visible = false;

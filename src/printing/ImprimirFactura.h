@@ -136,9 +136,13 @@ Pagare partirPagare(const QString& texto);
 QString fechaPagare(const QDateTime& fecha);
 // Currency word for the amount in words ("PESOS", "DOLARES", "EUROS") or empty.
 QString monedaEnLetra(const QString& moneda);
+// The same from the currency's key alone ("MXN", "USD", "EUR"): a stored
+// description such as "Peso Mexicano" has no word.
+QString monedaEnLetraPorClave(const QString& moneda);
 // The total in words with its currency word; empty for a currency without
-// one or without the service.
-QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda);
+// one or without the service. soloClave: the word comes from the key alone.
+QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda,
+                       bool soloClave = false);
 QString lineaDireccion(const EmisorImpresion& e, bool prefijoSiempre = false);
 QString lineaCiudad(const EmisorImpresion& e);
 QString lineaRfc(const EmisorImpresion& e);

@@ -137,7 +137,7 @@ ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& ar
             relacionados = qint16(n.integer(QStringLiteral("COMP_RELACIONADOS")));
         }
         const bool aduanas = consultar(db, QStringLiteral("SELECT 1 FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?"), {serie, args.folio}).next();
-        const QString letra = importeEnLetra(servicios, total, moneda);
+        const QString letra = importeEnLetra(servicios, total, moneda, true);
         const std::optional<EmisorImpresion> em = LeerEmisorImpresion(db);
         if (!em)
             fallar(QStringLiteral("No están capturados los datos del emisor"));

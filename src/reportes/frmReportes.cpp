@@ -174,7 +174,7 @@ void frmReportes::ejecutar(const Peticion& p)
 {
     if (!p.consulta) {
         if (!p.mensaje.isEmpty())
-            ui::messages().info(p.mensaje, shell::TituloPrograma());
+            ui::messages().plain(p.mensaje, shell::TituloPrograma());
         return;
     }
     const ConsultaReporte& c = *p.consulta;
@@ -188,7 +188,7 @@ void frmReportes::ejecutar(const Peticion& p)
     if (datos->filas->rowCount() == 0)
         return;
     if (c.ambosDetalles) {
-        ui::messages().info(kMsgUnSoloDetalle, shell::TituloPrograma());
+        ui::messages().plain(kMsgUnSoloDetalle, shell::TituloPrograma());
         return;
     }
     std::shared_ptr<report::Report> r;

@@ -418,7 +418,7 @@ bool leerCodigo(const Respuesta &resp, QString &codigo, QString &mensaje)
         return true;
     const QString porQue = resp.falla();
     mensaje = resp.envio.http.body.isEmpty()
-                  ? kMsgSinConexion + QStringLiteral(": ") + porQue
+                  ? kMsgSinConexion
                   : QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nLa respuesta de DFacture no trae "
                                    "código de resultado. ") +
                         porQue;

@@ -358,10 +358,16 @@ TEST_F(Cancelacion, ClienteAtebLeeLoQueElPacContesta)
     auto cliente = CrearClienteCancelacionAteb(ctx());
     for (const auto &c : casos) {
         m_pac.responde(c.modo, QLatin1String(c.estatus));
+        const auto enviadas = m_pac.recibidos().size();
         const stamping::ResultadoCancelacion r = cliente->cancelar(s);
+        // An answer that cannot be read counts as a failed attempt: four in all.
+        if (c.modo != M::Corta)
+            EXPECT_EQ(m_pac.recibidos().size() - enviadas, c.respondio ? 1 : 4) << c.nombre;
         EXPECT_EQ(r.respondio, c.respondio) << c.nombre << ": " << r.mensaje.toStdString();
         EXPECT_EQ(r.codigo, c.codigo) << c.nombre;
         EXPECT_TRUE(r.mensaje.contains(c.mensaje)) << c.nombre << ": " << r.mensaje.toStdString();
+        if (c.modo == M::Corta || c.mensaje == kMsgSinDatosAcuse)
+            EXPECT_EQ(r.mensaje, c.mensaje) << "no detail after the text";
         // Only a cancellation carries the SAT's acknowledgement; its
         // refusals (203, 205) leave the stored one alone.
         const bool cancelada = c.codigo == QLatin1String("201") || c.codigo == QLatin1String("202");
@@ -522,6 +528,63 @@ TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)
     EXPECT_FALSE(r.cancelada);
 }
 
+// What the PAC's client said goes in a box of its own; what only the
+// request chain keeps (no connection, no usable answer) goes in none.
+TEST(CancelacionAvisos, ElPacDiceLoSuyoEnSuPropiaCaja)
+{
+    using I = AvisoPac::Icono;
+    const struct {
+        const char *mensaje;
+        bool caja;
+        I icono;
+        const char *titulo;
+    } casos[] = {
+        {"UUID No existe", true, I::Ninguno, ""},
+        {"El UUID ha sido Previamente Cancelado", true, I::Ninguno, ""},
+        {"Error al Procesar la Cancelacion: Detalles: 305 Mensaje: La fecha", true, I::Error, "NUVFAC"},
+        {"Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo : ", true, I::Error, "NUVFAC"},
+        {"Error al procesar la cancelacion, consulte soporte tecnico NUV: Detalles: <x/>", true, I::Error, "NUVFAC"},
+        {"Comprobante no encontrado.", true, I::Error, ""},
+        {"Comprobante en Proceso de cancelación.", true, I::Aviso, ""},
+        {"Sin conexión a internet", false, I::Ninguno, ""},
+        {"Error al obtener los datos del timbre", false, I::Ninguno, ""},
+        {"Debe especificar usuario y contraseña para timbrado", false, I::Ninguno, ""},
+        {"", false, I::Ninguno, ""},
+    };
+    for (const auto &c : casos) {
+        const auto a = AvisoDelPac(QString::fromUtf8(c.mensaje));
+        ASSERT_EQ(a.has_value(), c.caja) << c.mensaje;
+        if (!a)
+            continue;
+        EXPECT_EQ(a->texto, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(a->icono, c.icono) << c.mensaje;
+        EXPECT_EQ(a->titulo, QString::fromUtf8(c.titulo)) << c.mensaje;
+    }
+}
+
+// The receiver-side answers take the icon of their code.
+TEST(CancelacionAvisos, ElReceptorVeCadaRespuestaConSuIcono)
+{
+    using I = AvisoPac::Icono;
+    const std::pair<const char *, std::optional<I>> casos[] = {
+        {"No hay documentos pendientes", I::Informacion},
+        {"Ocurrieron problemas al consultar los documentos pendientes: Error 301", I::Error},
+        {"Ocurrió un error al obtener los sellos digitales", I::Error},
+        {"Ya se recibió una respuesta para la petición de cancelación del UUID.", I::Aviso},
+        {"No existen peticiones de cancelación en espera de respuesta para el UUID.", I::Aviso},
+        {"No existen documentos relacionados al Folio Fiscal 'ABC'", I::Ninguno},
+        {"El Folio Fiscal 'ABC' no pertenece al receptor", I::Ninguno},
+        {"No existen peticiones para el RFC receptor", I::Ninguno},
+        {"Sin conexión a internet", std::nullopt},
+    };
+    for (const auto &[mensaje, icono] : casos) {
+        const auto a = AvisoDelReceptor(QString::fromUtf8(mensaje));
+        ASSERT_EQ(a.has_value(), icono.has_value()) << mensaje;
+        if (a)
+            EXPECT_EQ(a->icono, *icono) << mensaje;
+    }
+}
+
 TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
 {
     estado(QString());
@@ -546,7 +609,24 @@ TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
     EXPECT_TRUE(w->txtUUIDSustituye()->isEnabled());
     w->cmdEnviarCancelacion_Click();
     EXPECT_EQ(rec.box.texts().constLast(), QStringLiteral("Debe Ingresar un Folio Fiscal que va a Sustituir el Documento que Cancelara."));
+    EXPECT_EQ(rec.box.entries.constLast().kind, ui::RecordingMessageBox::Kind::Warning);
     EXPECT_EQ(forms::fondo(w->txtUUIDSustituye()), forms::kColorAviso);
+    // The search and pattern messages come without an icon.
+    using Kind = ui::RecordingMessageBox::Kind;
+    w->cmdBuscar_Click();
+    EXPECT_EQ(rec.box.entries.constLast().text,
+              QStringLiteral("Debe Ingresar Serie y Folio Interno del Documento al que desea Traerse su Folio Fiscal."));
+    EXPECT_EQ(rec.box.entries.constLast().kind, Kind::Plain);
+    w->TDBNFolioBuscar()->setValue(99999);
+    w->cmdBuscar_Click();
+    EXPECT_EQ(rec.box.entries.constLast().text,
+              QStringLiteral("Es posible que el Documento no Exista o que sea un Documento en Proceso de Cancelación."));
+    EXPECT_EQ(rec.box.entries.constLast().kind, Kind::Plain);
+    QTest::keyClicks(w->txtUUIDSustituye(), QStringLiteral("ABC-123"));
+    w->cmdEnviarCancelacion_Click();
+    EXPECT_EQ(rec.box.entries.constLast().text, kMsgPatronUuid);
+    EXPECT_EQ(rec.box.entries.constLast().kind, Kind::Plain);
+    w->txtUUIDSustituye()->clear();
     QTest::keyClicks(w->txtUUIDSustituye(), m_uuid.toLower());
     EXPECT_EQ(w->txtUUIDSustituye()->text(), m_uuid.toUpper());
     w->cmdEnviarCancelacion_Click();
@@ -568,6 +648,10 @@ TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
     ASSERT_FALSE(rec.box.entries.isEmpty());
     EXPECT_EQ(rec.box.entries.constLast().text, QStringLiteral("Factura Electrónica Cancelada"));
     EXPECT_EQ(rec.box.entries.constLast().title, QStringLiteral("Cancelación de FACTURAS"));
+    // The PAC's own word comes first, in its own box without an icon.
+    ASSERT_GE(rec.box.entries.size(), 2);
+    EXPECT_EQ(rec.box.entries.at(rec.box.entries.size() - 2).text, QStringLiteral("El Documento Electronico ha sido Cancelalado"));
+    EXPECT_EQ(rec.box.entries.at(rec.box.entries.size() - 2).kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(cancelada(), 1);
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("201"));
     EXPECT_EQ(lee(archivoAcuse()), FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QStringLiteral("201")));
@@ -745,6 +829,13 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")).toInt(), 0) << "opening starts an empty list";
     EXPECT_EQ(w->CmbRfc()->currentText(), EmpresaReal::kRfcEmisor);
     EXPECT_FALSE(w->CmbRSocial()->currentText().isEmpty());
+    // Column sizes in twips, 15 to a pixel.
+    const std::pair<QTableWidget *, QList<int>> anchos[] = {{w->MSFPeticiones(), {1000, 4100, 2000, 2000}},
+                                                            {w->MSFAR(), {3500, 2000, 3600}},
+                                                            {w->MSFDR(), {1500, 4100, 1500, 2000}}};
+    for (const auto &[g, twips] : anchos)
+        for (int c = 0; c < twips.size(); ++c)
+            EXPECT_EQ(g->columnWidth(c), twips[c] / 15) << c;
 
     // The kind sets the medium, the controls and the tab.
     const struct {
@@ -786,6 +877,7 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
     marca(u1);
     w->cmdAceptar_Click();
     EXPECT_EQ(rec.box.texts().constLast(), QStringLiteral("Debe elegir una accion a realizar Aceptacion o Rechazo."));
+    EXPECT_EQ(rec.box.entries.constLast().kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(pac.peticiones(QStringLiteral("AceptacionRechazoCFDI")), 0);
 
     const QString certificado = crypto::base64Encode(lee(cred->rutaCer));
@@ -819,6 +911,7 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
                       .toString(),
                   x.status);
         EXPECT_EQ(fila(x.uuid) >= 0, x.sigue);
+        EXPECT_EQ(w->MSFPeticiones()->columnWidth(3), 1800 / 15) << "cleared list";
     }
     EXPECT_EQ(pac.peticiones(QStringLiteral("AceptacionRechazoCFDI")), 2);
 

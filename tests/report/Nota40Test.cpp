@@ -18,7 +18,8 @@ using test::EmpresaReal;
 namespace {
 
 // The note driver on a saved note, its layout kept in *d.
-ResultadoImpresion imprimeNota(db::Db& db, const EmpresaReal::Guardado& g, std::shared_ptr<ReporteDocumento>* d)
+ResultadoImpresion imprimeNota(db::Db& db, const EmpresaReal::Guardado& g, std::shared_ptr<ReporteDocumento>* d,
+                               bool conLetra = false)
 {
     ArgumentosImpresion a;
     a.version = QStringLiteral("4.0");
@@ -28,6 +29,8 @@ ResultadoImpresion imprimeNota(db::Db& db, const EmpresaReal::Guardado& g, std::
     ServiciosImpresion s;
     s.crearDiseno = CrearDiseno40(db);
     s.mostrar = [d](const std::shared_ptr<ReporteDocumento>& l) { *d = l; };
+    if (conLetra)
+        s.importeConLetra = [](const text::Decimal&, const QString& palabra) { return palabra; };
     return ImprimirNotaCredito(db, a, QString(), s);
 }
 
@@ -117,6 +120,17 @@ TEST(Nota40, CreditNotePrintsFromItsOwnTablesAndOtherSeriesAreRefused)
     EXPECT_EQ(serie->text, factura.serie);
     EXPECT_EQ(folio->text, QString::number(factura.folio));
     EXPECT_EQ(d->INCLUIRADDENDA, 0);
+
+    // The amount in words comes from the currency's key alone: a stored
+    // description gives none.
+    const std::pair<const char*, const char*> monedas[] = {{" usd ", "DOLARES"}, {"MXN", "PESOS"}, {"Peso Mexicano", ""}};
+    for (const auto& [moneda, palabra] : monedas) {
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE NOTASCRED SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                {QString::fromUtf8(moneda), nota.serie, nota.folio}));
+        const ResultadoImpresion r = imprimeNota(f.db(), nota, &d, true);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(d->at(QStringLiteral("lblLetra")).text, QLatin1String(palabra)) << moneda;
+    }
 }
 
 // Charge and discount notes print on the invoice layout under the title of

@@ -576,6 +576,27 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& a, const DatosImpresionFa
 
 } // namespace
 
+TEST(InvoiceDriver, AmountInWordsFromTheCurrencyKeyOnly)
+{
+    // A stored description or an old letter is no key: no amount in words.
+    const std::pair<const char*, const char*> casos[] = {{" usd ", "1160.5 DOLARES"}, {"mxn", "1160.5 PESOS"},
+                                                         {"EUR", "1160.5 EUROS"},     {"Peso Mexicano", ""},
+                                                         {"P", ""},                   {"U", ""},
+                                                         {"JPY", ""}};
+    for (const char* version : {"4.0", ""})
+        for (const auto& [moneda, letra] : casos) {
+            ArgumentosImpresion a;
+            a.version = QLatin1String(version);
+            a.serie = "A";
+            a.folio = 15;
+            DatosImpresionFactura datos = datosFactura();
+            datos.encabezado->moneda = QLatin1String(moneda);
+            const ResultadoImpresion r = imprimir(a, datos);
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(r.diseno->at("lblLetra").text, QLatin1String(letra)) << moneda << " version " << version;
+        }
+}
+
 TEST(InvoiceDriver, SetsTheReportInterface)
 {
     ArgumentosImpresion a;
@@ -685,16 +706,29 @@ TEST(InvoiceDriver, MissingDataEndsTheDriverBeforeShowing)
     auto plazoMalo = datosFactura();
     plazoMalo.encabezado->pagare = "1/2";
     plazoMalo.encabezado->plazo = QStringLiteral("treinta");
-    for (const auto& d : {sinRuta, sinEmisor, sinRfc, sinSucursal, plazoMalo}) {
+    auto sinPromocion = datosFactura();
+    sinPromocion.encabezado->promocion = "promo.png";
+    for (const auto& d : {sinRuta, sinEmisor, sinRfc, sinSucursal, plazoMalo, sinCupon, sinPromocion}) {
         const ResultadoImpresion r = imprimir(a, d);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.error.isEmpty());
         EXPECT_FALSE(r.diseno);
     }
-    // A picture file that is gone hides its block; the document still prints.
-    const ResultadoImpresion r = imprimir(a, sinCupon);
+    // A receipt's promissory note without a term or a date is not shown either.
+    auto sinPlazo = datosFactura();
+    sinPlazo.encabezado->pagare = "3/30";
+    auto sinFecha = sinPlazo;
+    sinFecha.encabezado->plazo = QStringLiteral("30");
+    sinFecha.encabezado->fecha = QDateTime();
+    for (const auto& d : {sinPlazo, sinFecha, sinCupon}) {
+        const ResultadoImpresion r = ImprimirPago(a, d, serviciosPrueba(nullptr));
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.diseno);
+    }
+    // An invoice's null term counts no days.
+    const ResultadoImpresion r = imprimir(a, sinPlazo);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_FALSE(r.diseno->sectionAt(QStringLiteral("GroupFooter6")).visible);
+    EXPECT_EQ(r.diseno->at("DIAPAGARE").text, "30/01/2024");
 }
 
 TEST(ViewerToolbar, AbrirArchivoShellOnAMissingFileReturnsTwo)

@@ -21,6 +21,7 @@
 #include "reportes/frmReportes.h"
 #include "shell/forms/ListaAlEscribir.h"
 #include "shell/core/Polizas.h"
+#include "shell/main/FrmAbout.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
@@ -537,6 +538,9 @@ TEST_F(Reportes, VentanaMuestraElDisenoElegido)
     w.CmdSHP_Click();
     ASSERT_EQ(rec.box.entries.size(), 1u);
     EXPECT_EQ(rec.box.entries[0].text, kMsgSinPeriodo);
+    // A plain OK box under the program's title.
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(rec.box.entries[0].title, shell::TituloPrograma());
 
     // Read on a worker with its own connection.
     w.CmbPeriodo()->setCurrentIndex(2);
@@ -551,6 +555,7 @@ TEST_F(Reportes, VentanaMuestraElDisenoElegido)
     w.CmdSHP_Click();
     EXPECT_EQ(mostrados.size(), 1u);
     EXPECT_EQ(rec.box.entries.back().text, kMsgUnSoloDetalle);
+    EXPECT_EQ(rec.box.entries.back().kind, ui::RecordingMessageBox::Kind::Plain);
 
     // A month without documents shows nothing and says nothing.
     const auto antes = rec.box.entries.size();

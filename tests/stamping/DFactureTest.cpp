@@ -313,7 +313,7 @@ TEST_F(DFacture, CancelaConMotivoYCadaCodigoLlegaAlDespachador)
                                                   QStringLiteral("127.0.0.1:%1 127.0.0.1:1").arg(m_pac.port())));
     const ResultadoCancelacion r = cancelador()->cancelar(cerrado);
     EXPECT_FALSE(r.respondio);
-    EXPECT_TRUE(r.mensaje.startsWith(kMsgSinConexion)) << r.mensaje.toStdString();
+    EXPECT_EQ(r.mensaje, kMsgSinConexion);
     EXPECT_FALSE(r.mensaje.contains(cred->password));
 }
 
