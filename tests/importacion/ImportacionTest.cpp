@@ -873,6 +873,36 @@ TEST_F(Importa, GuardaElControlDelLibro)
     EXPECT_TRUE(xml.contains(ped1.toUtf8()) && xml.contains(ped2.toUtf8())) << xml.toStdString();
 }
 
+// A global invoice keeps the global-information cells as the sheet gives
+// them, its own branch cell too.
+TEST_F(Importa, FacturaGlobalGuardaSuInformacionComoLaDaElLibro)
+{
+    const QString s = QStringLiteral("GL");
+    const FilaLibro l = con(test::LineaFactura(41, s, 1),
+                            {{"RFC", QStringLiteral("XAXX010101000")}, {"NOMBRE", QStringLiteral("PUBLICO EN GENERAL")},
+                             {"CP", QStringLiteral("06300")}, {"LUGAREXPEDICION", QStringLiteral("06300")},
+                             {"USOCFDI", QStringLiteral("S01")}, {"REGIMENFISCALRECEPTOR", QStringLiteral("616")},
+                             {"CLAVEPRODSERV", QStringLiteral("01010101")}, {"CLAVEUNIDAD", QStringLiteral("ACT")}});
+    const HojaLibro info{QStringLiteral("INFORMACIONGLOBAL"), PerfilActual().infoGlobal.columnas,
+                         {fila({{"SUCURSAL", QStringLiteral("7")}, {"SERIE", s}, {"FOLIO", 41.0},
+                                {"PERIODICIDAD", QStringLiteral("04")}, {"MESES", QStringLiteral("02")},
+                                {"AÑO", QStringLiteral("2026")}})}};
+    const ResultadoImportacion r = importa({hojaDocumentos(QStringLiteral("FACTURA"), {l}),
+                                            hojaImpuestos({test::IvaLinea(41, s, QStringLiteral("1"), QStringLiteral("1000"))}),
+                                            info},
+                                           QStringLiteral("global.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString() << r.lote.mensaje.join(u'\n').toStdString();
+    const DocumentoImportado &d = r.documentos[0];
+    db::Query q = db().query(QStringLiteral("SELECT SUCURSAL, PERIODICIDAD, MESES FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?"),
+                             {d.serie, d.folio});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(QStringLiteral("SUCURSAL")), QStringLiteral("7"));
+    EXPECT_EQ(q.text(QStringLiteral("PERIODICIDAD")), QStringLiteral("04"));
+    EXPECT_EQ(q.text(QStringLiteral("MESES")), QStringLiteral("02"));
+    revisaConSat(d, QStringLiteral("importada_global"));
+    EXPECT_TRUE(lee(d.rutaXml).contains("Periodicidad=\"04\" Meses=\"02\" A\xc3\xb1o=\"2026\""));
+}
+
 // The window as a user drives it: the choices are checked first, the run
 // goes off the window's thread, and the status list, the summary and the
 // saved report come back.
