@@ -48,7 +48,7 @@ BusquedaAsofarma BuscarAsofarma(db::Db &db, const QString &serieTecleada, const 
     const Par *par = nullptr;
     if (q.next())
         for (const Par &p : kPares) // a later match wins, as the list is read in order
-            if (!serie.isEmpty() && text::vbTrim(q.text(QLatin1String(p.columna))) == serie)
+            if (!q.isNull(QLatin1String(p.columna)) && text::vbTrim(q.text(QLatin1String(p.columna))) == serie)
                 par = &p;
     q = db::Query();
     if (!par) {

@@ -378,7 +378,7 @@ void frmAddendaLoreal::eliminarPartida()
     if (m_cuerpo.cuenta() < 1)
         return;
     const QString titulo = QStringLiteral("Eliminado partida de addenda");
-    const int fila = MSFGCuerpo->currentRow();
+    const int fila = FilaActual(MSFGCuerpo);
     if (fila < 0 || fila >= m_cuerpo.cuenta()) {
         ui::messages().info(QStringLiteral("Para eliminar una partida seleccione una"), titulo);
         return;

@@ -106,8 +106,7 @@ std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const
             r.correo = q.text(QStringLiteral("CORREO"));
         }
         const QString codigo = text::vbTrim(q.text(QStringLiteral("CODIGOCANCELACION")));
-        // A header without the flag counts as cancelled, as the lists always showed it.
-        if (q.isNull(QStringLiteral("CANCELADA")) || q.integer(QStringLiteral("CANCELADA")) != 0)
+        if (!q.isNull(QStringLiteral("CANCELADA")) && q.integer(QStringLiteral("CANCELADA")) != 0)
             r.estado = QStringLiteral("Cancelada");
         else if (r.uuid.isEmpty()) {
             r.estado = QStringLiteral("Sin Timbrar");

@@ -188,6 +188,8 @@ void frmCancelacionV20::GridDocumentos_DblClick(int fila)
     const qint32 folio = celda(2).toInt();
     const QString estado = celda(5);
     QString uuid = celda(8);
+    // Read now: a search below rebuilds the grid from the filter boxes.
+    const QString sucursal = celda(6), total = celda(7), rfcReceptor = celda(9);
     const QString cual = QStringLiteral("Serie ") + serie + QStringLiteral(" y Folio ") + celda(2) + QStringLiteral(" de ") +
                          tipo->item + QStringLiteral(" ?");
     const stamping::ContextoPac ctx = contexto();
@@ -232,7 +234,7 @@ void frmCancelacionV20::GridDocumentos_DblClick(int fila)
     }
     if (!ui::messages().question(QStringLiteral("¿Esta Seguro de Cancelar el Documento con ") + cual, kConfirmacion))
         return;
-    auto *w = AbrirCancelacionMotivo({celda(6), serie, folio, celda(7), uuid, tipo->tabla, celda(9)}, this);
+    auto *w = AbrirCancelacionMotivo({sucursal, serie, folio, total, uuid, tipo->tabla, rfcReceptor}, this);
     connect(w, &frmCancelacionMotivoV20::busquedaSolicitada, this, [this] { cmdbuscar_Click(); });
 }
 

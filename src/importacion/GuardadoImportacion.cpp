@@ -122,7 +122,7 @@ struct Guardador {
         d.textoServicio = e.servicio;
         d.textoPromocion = e.promocion;
         d.textoCupon = e.cupon;
-        d.textoPagare = d.documento == kNotaCredito ? QString() : e.pagare;
+        d.textoPagare = e.pagare;
         d.impuestoPartidaGuardado = e.desgloseArticulo;
         d.desgloceGuardado = e.desglose;
         d.porcentajeIva = Decimal();
@@ -135,9 +135,11 @@ struct Guardador {
 
         if (global) {
             const FilaInfoGlobal &g = *globales(doc.clave).first();
-            d.periodicidad = claves(g.periodicidad, kCatPeriodicidad);
-            d.meses = claves(g.meses, kCatMeses);
+            d.periodicidad = g.periodicidad;
+            d.meses = g.meses;
             d.anio = g.anio.toInt();
+            d.importado->sucursalGlobal = g.sucursal;
+            d.importado->anioGlobal = g.anio;
         }
         for (const FilaRelacionado &r : lote.relacionados)
             if (lote.hojaRelacionados && r.clave == doc.clave) {
@@ -163,11 +165,19 @@ struct Guardador {
 
     // The lines of the document with their taxes and customs, handed over
     // as the line dialog does.
-    bool partidas(const DocumentoLote &doc, lines::Captura &cap, QStringList *motivos)
+    bool partidas(const DocumentoLote &doc, lines::Captura &cap, DocumentoCaptura::Importado &imp, QStringList *motivos)
     {
         using namespace catalogs40;
         QList<lines::LineaDocumento> lineas;
         QStringList controles;
+        QList<QList<QString>> controlesAduana; // of each line's customs rows
+        auto numeroControl = [&](const QString &c) {
+            bool ok = false;
+            const qint64 n = c.toLongLong(&ok);
+            if (!ok)
+                motivos->append(QStringLiteral("El CONTROL \"%1\" no es un número.").arg(c));
+            return n;
+        };
         QString clavePartida;
         for (int i = doc.desde; i <= doc.hasta; ++i) {
             const FilaDocumento &f = lote.filas[i];
@@ -189,6 +199,7 @@ struct Guardador {
                 l.cuentaPredial = f.clavePredial;
                 lineas << l;
                 controles << f.control;
+                controlesAduana << QList<QString>();
             }
             clavePartida = f.partida;
             // A customs row for each sheet row whose full number the checks
@@ -196,13 +207,14 @@ struct Guardador {
             // as the sheet names it.
             if (f.noPedimentoConcatenado.trimmed().size() == 21) {
                 lines::AduanaLinea a;
-                a.articulo = lineas.last().articulo;
+                a.articulo = shell::LimpiarTextoXML(CONVERTIRMAY(f.articulo));
                 a.fecha = FechaPedimento(shell::LimpiarTextoXML(f.fechaPedimento));
                 a.aduana = shell::LimpiarTextoXML(CONVERTIRMAY(f.aduana));
                 a.patente = f.patente;
                 a.numPedimento = shell::LimpiarTextoXML(f.noPedimento);
                 a.numeroCompleto = f.noPedimentoConcatenado;
                 lineas.last().aduanas << a;
+                controlesAduana.last() << f.control;
             }
         }
         // Taxes go to the line of their CONTROL; one that matches no line
@@ -224,26 +236,40 @@ struct Guardador {
                 i.retencionOTraslado =
                     t.tipo.trimmed().toUpper() == QLatin1String("TRASLADO") ? lines::kTraslado : lines::kRetencion;
                 i.impuesto = t.impuesto;
-                i.tipoFactor = t.tipoFactor.trimmed();
+                i.tipoFactor = t.tipoFactor;
                 i.tasaOCuota = t.tasa;
                 i.base = t.base;
                 i.importe = t.importe;
                 if (i.retencionOTraslado == lines::kTraslado && i.impuesto.toUpper() == QLatin1String("IVA") &&
-                    i.tipoFactor.toUpper() == QLatin1String("TASA"))
+                    i.tipoFactor.trimmed().toUpper() == QLatin1String("TASA"))
                     lineas[n].porcentajeIva = t.tasa * Decimal(100);
                 lineas[n].impuestos << i;
             }
+        QList<qint64> numeros;
+        QList<QList<qint64>> numerosAduana;
+        for (int k = 0; k < lineas.size(); ++k) {
+            numeros << numeroControl(controles[k]);
+            numerosAduana << QList<qint64>();
+            for (const QString &c : std::as_const(controlesAduana[k]))
+                numerosAduana.last() << numeroControl(c);
+        }
         if (!motivos->isEmpty())
             return false;
         // What a hand-over would show goes to the document's reasons.
         ui::MensajesDelHilo avisos; // this thread's own: the import may run on a worker
-        for (lines::LineaDocumento &l : lineas) {
+        for (int k = 0; k < lineas.size(); ++k) {
+            lines::LineaDocumento &l = lineas[k];
             lines::CalcularValores(l);
             QString error;
             if (lines::AgregarPartidaDocumento(cap, l, &error) != lines::ResultadoEntrada::Agregada) {
                 motivos->append(QStringLiteral("Partida %1: %2").arg(l.articulo, error.isEmpty() ? avisos.box.texts().join(u' ') : error));
                 return false;
             }
+            // The line is staged under its own number; it is stored under the sheet's.
+            const lines::LineaDocumento &staged = cap.documento.partidas.last();
+            imp.controles.insert(staged.control, numeros[k]);
+            for (int m = 0; m < staged.aduanas.size() && m < numerosAduana[k].size(); ++m)
+                imp.controlesAduana.insert({staged.control, staged.aduanas[m].partida}, numerosAduana[k][m]);
         }
         return true;
     }
@@ -403,7 +429,7 @@ struct Guardador {
         if (!llenar(doc, d, &motivos))
             return noGuardado(motivos);
         pd.tipoDocumento = d.documento;
-        if (!partidas(doc, cap, &motivos))
+        if (!partidas(doc, cap, *d.importado, &motivos))
             return noGuardado(motivos);
         for (const auto &l : pd.partidas)
             d.partidas << PartidaDeLinea(l);

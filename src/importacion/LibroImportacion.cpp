@@ -309,10 +309,10 @@ struct CeldasSatelite {
 
 void llena(FilaInfoGlobal &f, CeldasSatelite &c)
 {
-    f.sucursal = c.c("SUCURSAL").toText().trimmed();
-    f.periodicidad = c.req("PERIODICIDAD").toText().trimmed();
-    f.meses = c.req("MESES").toText().trimmed();
-    f.anio = c.req("AÑO").toText().trimmed();
+    f.sucursal = c.c("SUCURSAL").toText();
+    f.periodicidad = c.req("PERIODICIDAD").toText();
+    f.meses = c.req("MESES").toText();
+    f.anio = c.req("AÑO").toText();
 }
 
 void llena(FilaAddenda &f, CeldasSatelite &c)

@@ -7,6 +7,8 @@
 #include "platform/text/Decimal.h"
 
 #include <QDate>
+#include <QHash>
+#include <QMap>
 #include <optional>
 #include <QList>
 #include <QString>
@@ -146,6 +148,12 @@ struct DocumentoCaptura {
         qint64 vendedor = 0;
         QString nomVendedor;
         QString versionCfdi;
+        // The sheet's CONTROL of each line, by its staging number, and of
+        // each customs row, by its line's and its own staging number.
+        QHash<int, qint64> controles;
+        QMap<std::pair<int, int>, qint64> controlesAduana;
+        // The sheet's global-invoice cells, stored as read.
+        QString sucursalGlobal, anioGlobal;
     };
     std::optional<Importado> importado;
 

@@ -360,7 +360,7 @@ bool guardarPartidas(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Ti
         ++i;
         if (!paso(sql, {folio, serie, i, p.articulo, d.importado ? p.descripcion : CONVERTIRMAY(p.descripcion), numero(p.cantidad), p.unidad,
                         numero(p.precio), numero(p.impuesto), numero(p.descuento), numero(p.importe), QStringLiteral("A"),
-                        e.usuario, e.nombrePC, p.control, p.claveProdServ, p.claveUnidad, p.clavePredial, p.objetoImp}))
+                        e.usuario, e.nombrePC, d.importado ? d.importado->controles.value(p.control, p.control) : p.control, p.claveProdServ, p.claveUnidad, p.clavePredial, p.objetoImp}))
             return false;
     }
     return true;
@@ -374,16 +374,44 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
     const QString pSerie = QStringLiteral("CAST(? AS VARCHAR(10))");
     const QString pFolio = QStringLiteral("CAST(? AS INTEGER)");
 
+    // An import keeps the sheet's CONTROL of each line on its taxes and
+    // customs rows, and numbers no customs row.
+    QVariantList pImpuestos{serie, folio}, pAduanas{folio, serie};
+    QString controlImpuesto = QStringLiteral("T.CONTROL"), controlAduana = controlImpuesto;
+    QString partidaAduana = QStringLiteral("T.PARTIDA");
+    if (d.importado) {
+        const QString entero = QStringLiteral("CAST(? AS INTEGER)");
+        if (!d.importado->controles.isEmpty()) {
+            controlImpuesto = QStringLiteral("CASE T.CONTROL");
+            for (auto it = d.importado->controles.cbegin(); it != d.importado->controles.cend(); ++it) {
+                controlImpuesto += QStringLiteral(" WHEN %1 THEN %1").arg(entero);
+                pImpuestos << it.key() << it.value();
+            }
+            controlImpuesto += QStringLiteral(" ELSE T.CONTROL END");
+        }
+        if (!d.importado->controlesAduana.isEmpty()) {
+            controlAduana = QStringLiteral("CASE");
+            for (auto it = d.importado->controlesAduana.cbegin(); it != d.importado->controlesAduana.cend(); ++it) {
+                controlAduana += QStringLiteral(" WHEN T.CONTROL=%1 AND T.PARTIDA=%1 THEN %1").arg(entero);
+                pAduanas << it.key().first << it.key().second << it.value();
+            }
+            controlAduana += QStringLiteral(" ELSE T.CONTROL END");
+        }
+        partidaAduana = QStringLiteral("0");
+    }
+    pImpuestos << d.folioTempImpuestos << e.usuario;
+    pAduanas << d.folioTempAduanas << e.usuario;
+
     // 1. Line taxes, their tax named by its SAT key.
     if (!d.esTraslado() &&
         !paso(QStringLiteral("INSERT INTO IMPUESTOS (SERIE, FOLIO, CONTROL, PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, "
                              "IMPUESTO, DESCRIPCIONIMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE) "
-                             "SELECT %1, %2, T.CONTROL, T.PARTIDA, T.ARTICULO, T.RETENCIONOTRASLADO, T.BASE, "
+                             "SELECT %1, %2, %3, T.PARTIDA, T.ARTICULO, T.RETENCIONOTRASLADO, T.BASE, "
                              "(SELECT MIN(C.C_IMPUESTO) FROM CAT_IMPUESTO C WHERE C.DESCRIPCION=T.IMPUESTO OR "
                              "C.C_IMPUESTO=T.IMPUESTO), T.DESCRIPCIONIMPUESTO, T.TIPOFACTOR, T.TASAOCUOTA, T.IMPORTE "
                              "FROM TEMP_IMPUESTOS T WHERE T.FOLIO_TEMP=? AND T.QUIEN=? ORDER BY T.CONTROL, T.PARTIDA")
-                  .arg(pSerie, pFolio),
-              {serie, folio, d.folioTempImpuestos, e.usuario}))
+                  .arg(pSerie, pFolio, controlImpuesto),
+              pImpuestos))
         return false;
 
     // 2. Global-invoice period.
@@ -391,18 +419,20 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
         !paso(QStringLiteral("INSERT INTO INFORMACIONGLOBAL (SUCURSAL, SERIE, FOLIO, PERIODICIDAD, MESES, %1, QUE, QUIEN, "
                              "CUANDO, DONDE) VALUES (?, ?, ?, ?, ?, ?, 'A', ?, %2, ?)")
                   .arg(shell::columnas::kAnio, db.dialect().now()),
-              {d.sucursal, serie, folio, Clave(d.periodicidad), Clave(d.meses),
-               QStringLiteral("%1").arg(d.anio, 4, 10, QLatin1Char('0')), e.usuario, e.nombrePC}))
+              {d.importado ? d.importado->sucursalGlobal : d.sucursal, serie, folio,
+               d.importado ? d.periodicidad : Clave(d.periodicidad), d.importado ? d.meses : Clave(d.meses),
+               d.importado ? d.importado->anioGlobal : QStringLiteral("%1").arg(d.anio, 4, 10, QLatin1Char('0')),
+               e.usuario, e.nombrePC}))
         return false;
 
     // 3. Customs data of the lines.
     if (!paso(QStringLiteral("INSERT INTO DATOSADUANALES (FOLIO, SERIE, ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, ADUANA, "
                              "PATENTE, CONTROL, PARTIDA, NOPEDIMENTOCONCATENADO) "
-                             "SELECT %1, %2, ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, ADUANA, PATENTE, CONTROL, PARTIDA, "
-                             "NOPEDIMENTOCONCATENADO FROM TEMP_DATOSADUANALES WHERE FOLIO_TEMP=? AND QUIEN=? "
-                             "ORDER BY CONTROL, PARTIDA")
-                  .arg(pFolio, pSerie),
-              {folio, serie, d.folioTempAduanas, e.usuario}))
+                             "SELECT %1, %2, T.ARTICULO, T.NOPEDIMENTO, T.FECHAPEDIMENTO, T.ADUANA, T.PATENTE, %3, %4, "
+                             "T.NOPEDIMENTOCONCATENADO FROM TEMP_DATOSADUANALES T WHERE T.FOLIO_TEMP=? AND T.QUIEN=? "
+                             "ORDER BY T.CONTROL, T.PARTIDA")
+                  .arg(pFolio, pSerie, controlAduana, partidaAduana),
+              pAduanas))
         return false;
 
     // 4. Related CFDIs.

@@ -260,6 +260,7 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     // The panels' grids take the height their panel leaves them.
     for (QTableWidget *g : {MSFGrelacionados, MSFGaddenda, MSFGImpuestos})
         AjustaGridCaptura(g, 2);
+    forms::anchosTwips(MSFGaddenda, {2000, 6600});
     MSFGaddenda->setRowCount(1);
     AjustaGridCaptura(MSFGfactura, 2);
     for (int c : {5, 8, 9, 10, 13})
@@ -981,7 +982,7 @@ void frmFacturar::agregarCampoAddenda()
     for (auto [e, nombre] : {std::pair{txtNombreCampo, "NombreCampo"}, std::pair{txtValorCampo, "ValorCampo"}}) {
         if (e->text().trimmed().isEmpty()) {
             marcar(e->objectName(), true);
-            avisa({AvisoRequerido(QString::fromLatin1(nombre), QStringLiteral("NUVCFDIR"))});
+            aviso(AvisoRequerido(QString::fromLatin1(nombre), QStringLiteral("NUVCFDIR")));
             e->setFocus();
             return;
         }

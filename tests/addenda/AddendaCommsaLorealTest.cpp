@@ -439,6 +439,11 @@ TEST_F(CommsaLorealVentana, LorealCargaLasPartidasYSeUneAlTimbrado)
     EXPECT_EQ(f[1][kIva], QStringLiteral("160.00"));
     EXPECT_EQ(f[1][kIvaPct], QStringLiteral("16"));
     EXPECT_EQ(f[2][kIva], QStringLiteral("4.00"));
+    // With nothing clicked the first line is the selected one.
+    m_mensajes.box.answers = {false};
+    w.Command1->click();
+    EXPECT_EQ(m_mensajes.box.entries.last().text, QStringLiteral("Seguro de eliminar la partida seleccionada"));
+    EXPECT_EQ(w.cuerpo().cuenta(), 3);
 
     // Searching again gives the same three rows and ends a modification.
     w.modificarPartida(2);

@@ -18,6 +18,7 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
+#include <memory>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -276,6 +277,31 @@ TEST_F(RejillasTimbradas, TresAddendasSobreUnaFacturaTimbrada)
 
     {
         frmAddendaAsofarma w(db());
+        // An empty serie is compared like any other: an empty branch serie
+        // matches it, a missing one does not.
+        {
+            const QStringList columnas{QStringLiteral("SERIENOTACREDITO"), QStringLiteral("SERIENOTACARGO"),
+                                       QStringLiteral("SERIENOTADESCUENTO")};
+            QVariantList antes;
+            for (const QString &c : columnas)
+                antes << db().scalar(QStringLiteral("SELECT %1 FROM SUCURSALES WHERE SUCURSAL = '1'").arg(c));
+            const std::shared_ptr<void> restaura(nullptr, [&](void *) {
+                for (int i = 0; i < columnas.size(); ++i)
+                    db().exec(QStringLiteral("UPDATE SUCURSALES SET %1 = ? WHERE SUCURSAL = '1'").arg(columnas[i]), {antes[i]});
+            });
+            ASSERT_TRUE(db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIENOTACREDITO = NULL, SERIENOTACARGO = NULL, "
+                                                 "SERIENOTADESCUENTO = NULL WHERE SUCURSAL = '1'")));
+            w.txtFolio->setText(folio);
+            w.cmdBuscar->click();
+            EXPECT_EQ(ultimo(), QStringLiteral("No existe esa serie"));
+            EXPECT_FALSE(w.encontrado());
+            ASSERT_TRUE(db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIENOTACARGO = '' WHERE SUCURSAL = '1'")));
+            m_mensajes.box.clear();
+            w.cmdBuscar->click();
+            // Recognised: the search goes on to the notes, which hold no such document.
+            EXPECT_NE(ultimo(), QStringLiteral("No existe esa serie"));
+            EXPECT_EQ(w.rejilla()->cuenta(), 0);
+        }
         w.txtSerie->setText(g.serie.toLower()); // the branch holds it in capitals
         w.txtFolio->setText(folio);
         w.cmdBuscar->click();

@@ -1093,17 +1093,42 @@ TEST_F(Cancelacion, BuscadorNoCancelaInternamenteLoQueElPacPudoTimbrar)
     EXPECT_EQ(canceladaDe(*timbrada), 0);
 
     // The PAC answers with its stamp: the document is stamped, and only its
-    // cancellation with motive is offered.
+    // cancellation with motive is offered, for the row clicked even when the
+    // filter boxes changed since the search.
     m_timbrado.setModo(test::FakeAteb::Modo::Timbrar);
-    rec.box.answers = {false};
-    dobleClic(*timbrada);
+    rec.box.answers = {true};
+    w.cmdbuscar_Click();
+    int fila = -1;
+    for (int r = 0; r < w.GridDocumentos()->rowCount(); ++r)
+        if (w.GridDocumentos()->item(r, 2) && w.GridDocumentos()->item(r, 2)->text() == QString::number(timbrada->folio))
+            fila = r;
+    ASSERT_GE(fila, 0);
+    auto *g = w.GridDocumentos();
+    const QString sucursal = g->item(fila, 6)->text(), total = g->item(fila, 7)->text(), rfc = g->item(fila, 9)->text();
+    ASSERT_FALSE(rfc.isEmpty());
+    rec.box.clear();
+    w.txtRFC()->setCurrentText(QStringLiteral("XEXX010101000"));
+    w.GridDocumentos_DblClick(fila);
     ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_TRUE(rec.box.entries[0].text.startsWith(QStringLiteral("¿Esta Seguro de Cancelar el Documento con Serie ")))
         << rec.box.entries[0].text.toStdString();
     EXPECT_FALSE(m_emp.dato(*timbrada, QStringLiteral("UUID")).toString().isEmpty());
     EXPECT_EQ(canceladaDe(*timbrada), 0);
+    auto *motivo = w.findChild<frmCancelacionMotivoV20 *>();
+    ASSERT_TRUE(motivo);
+    const DocumentoACancelar &doc = motivo->cancelacion().documento();
+    EXPECT_EQ(doc.folio, timbrada->folio);
+    EXPECT_EQ(doc.sucursal, sucursal);
+    EXPECT_EQ(doc.total, total);
+    EXPECT_EQ(doc.rfcReceptor, rfc);
+    EXPECT_EQ(doc.uuid, m_emp.dato(*timbrada, QStringLiteral("UUID")).toString());
+    delete motivo;
+    w.txtRFC()->setCurrentText(QString());
 
     // The PAC says it holds none: the internal cancellation goes on as asked.
+    // A header whose flag was never written lists as not cancelled.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {sinTimbre->serie, sinTimbre->folio}));
     rec.box.answers = {true};
     dobleClic(*sinTimbre);
     ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();

@@ -362,6 +362,7 @@ protected:
         // The program's clock is the test's, which the PACs keep too.
         c.ahoraUtc = test::AhoraPacUtc();
         c.estado = m_estado;
+        c.pagare = m_pagare;
         ui::ScopedRecordingMessages rec;
         return Importar(db(), perfil, o, c);
     }
@@ -405,6 +406,7 @@ protected:
 
     QTemporaryDir m_dir;
     std::function<void(const QString &)> m_estado; // the run's status lines as they come
+    QString m_pagare;                                // the company's promissory-note text
 };
 
 // Workbook folios 7 (series X), 8 (X) and 7 (Y), in both formats: each
@@ -495,7 +497,9 @@ TEST_F(Importa, FacturasYNotasDeAmbosFormatos)
         EXPECT_EQ(otra.lote.totalDuplicados, 3);
         EXPECT_TRUE(otra.documentos.isEmpty());
 
-        // Credit notes related to two of the stamped invoices.
+        // Credit notes related to two of the stamped invoices, with the
+        // company's promissory-note text as invoices take it.
+        m_pagare = QStringLiteral("5/30");
         const QString uuid71 = dato(d71.serie, d71.folio, "UUID"), uuid8 = dato(d8.serie, d8.folio, "UUID");
         const FilaLibro nota = con(test::LineaFactura(1, x, 1), {{"TIPODECOMPROBANTE", QStringLiteral("E")},
                                                                  {"INGRESOPOR", QStringLiteral("DEVOLUCION")},
@@ -510,6 +514,9 @@ TEST_F(Importa, FacturasYNotasDeAmbosFormatos)
         const DocumentoImportado &n = notas.documentos[0];
         EXPECT_EQ(cuenta("COMP_RELACIONADOS", n.serie, n.folio), 2);
         EXPECT_EQ(cuenta("DETNCRED", n.serie, n.folio), 1);
+        m_pagare.clear();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT PAGARE FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {n.serie, n.folio}).toString(),
+                  QStringLiteral("5/30"));
         revisaConSat(n, QStringLiteral("nota_importada"));
         const QByteArray xml = lee(n.rutaXml);
         EXPECT_TRUE(xml.contains(uuid71.toUtf8()) && xml.contains(uuid8.toUtf8()));
@@ -828,6 +835,72 @@ TEST_F(Importa, GuardaLosRenglonesComoLosDaElLibro)
     revisaConSat(d22, QStringLiteral("importada_addendas2"), true);
     const QByteArray xml = lee(d21.rutaXml);
     EXPECT_TRUE(xml.contains("OC-1") && xml.contains("CEDIS")) << xml.toStdString();
+}
+
+// The sheet's CONTROL ties each line to its taxes and customs rows and is
+// stored on all three; a customs row keeps its own article, also on a row
+// that starts no line, and no number of its own.
+TEST_F(Importa, GuardaElControlDelLibro)
+{
+    const QString s = QStringLiteral("CT");
+    const QString ped1 = QStringLiteral("25  47  3456  1234567"), ped2 = QStringLiteral("25  47  3456  7654321");
+    const FilaLibro r1 = con(test::LineaFactura(31, s, 1), {{"CONTROL", 66.0}, {"NOPEDIMENTOCONCATENADO", ped1}});
+    const FilaLibro r2 = con(test::LineaFactura(31, s, 1),
+                             {{"CONTROL", 66.0}, {"ARTICULO", QStringLiteral("otro-1")}, {"NOPEDIMENTOCONCATENADO", ped2}});
+    const FilaLibro r3 = con(test::LineaFactura(31, s, 2), {{"CONTROL", 67.0}});
+    const ResultadoImportacion r = importa({hojaDocumentos(QStringLiteral("FACTURA"), {r1, r2, r3}),
+                                            hojaImpuestos({test::IvaLinea(31, s, QStringLiteral("66"), QStringLiteral("1000")),
+                                                           test::IvaLinea(31, s, QStringLiteral("67"), QStringLiteral("1000"))})},
+                                           QStringLiteral("control.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString();
+    const DocumentoImportado &d = r.documentos[0];
+    auto filas = [&](const QString &sql) {
+        QStringList v;
+        db::Query q = db().query(sql, {d.serie, d.folio});
+        while (q.next())
+            v << q.value(0).toString() + u'|' + q.value(1).toString() + u'|' + q.value(2).toString();
+        return v;
+    };
+    EXPECT_EQ(filas(QStringLiteral("SELECT PARTIDA, CONTROL, ARTICULO FROM DETFAC WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")),
+              (QStringList{QStringLiteral("1|66|SERV-1"), QStringLiteral("2|67|SERV-2")}));
+    EXPECT_EQ(filas(QStringLiteral("SELECT CONTROL, ARTICULO, TIPOFACTOR FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL")),
+              (QStringList{QStringLiteral("66|SERV-1|Tasa"), QStringLiteral("67|SERV-2|Tasa")}));
+    EXPECT_EQ(filas(QStringLiteral("SELECT CONTROL, PARTIDA, ARTICULO FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ? "
+                                   "ORDER BY NOPEDIMENTOCONCATENADO")),
+              (QStringList{QStringLiteral("66|0|SERV-1"), QStringLiteral("66|0|otro-1")}));
+    revisaConSat(d, QStringLiteral("importada_control"));
+    const QByteArray xml = lee(d.rutaXml);
+    EXPECT_TRUE(xml.contains(ped1.toUtf8()) && xml.contains(ped2.toUtf8())) << xml.toStdString();
+}
+
+// A global invoice keeps the global-information cells as the sheet gives
+// them, its own branch cell too.
+TEST_F(Importa, FacturaGlobalGuardaSuInformacionComoLaDaElLibro)
+{
+    const QString s = QStringLiteral("GL");
+    const FilaLibro l = con(test::LineaFactura(41, s, 1),
+                            {{"RFC", QStringLiteral("XAXX010101000")}, {"NOMBRE", QStringLiteral("PUBLICO EN GENERAL")},
+                             {"CP", QStringLiteral("06300")}, {"LUGAREXPEDICION", QStringLiteral("06300")},
+                             {"USOCFDI", QStringLiteral("S01")}, {"REGIMENFISCALRECEPTOR", QStringLiteral("616")},
+                             {"CLAVEPRODSERV", QStringLiteral("01010101")}, {"CLAVEUNIDAD", QStringLiteral("ACT")}});
+    const HojaLibro info{QStringLiteral("INFORMACIONGLOBAL"), PerfilActual().infoGlobal.columnas,
+                         {fila({{"SUCURSAL", QStringLiteral("7")}, {"SERIE", s}, {"FOLIO", 41.0},
+                                {"PERIODICIDAD", QStringLiteral("04")}, {"MESES", QStringLiteral("02")},
+                                {"AÑO", QStringLiteral("2026")}})}};
+    const ResultadoImportacion r = importa({hojaDocumentos(QStringLiteral("FACTURA"), {l}),
+                                            hojaImpuestos({test::IvaLinea(41, s, QStringLiteral("1"), QStringLiteral("1000"))}),
+                                            info},
+                                           QStringLiteral("global.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString() << r.lote.mensaje.join(u'\n').toStdString();
+    const DocumentoImportado &d = r.documentos[0];
+    db::Query q = db().query(QStringLiteral("SELECT SUCURSAL, PERIODICIDAD, MESES FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?"),
+                             {d.serie, d.folio});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(QStringLiteral("SUCURSAL")), QStringLiteral("7"));
+    EXPECT_EQ(q.text(QStringLiteral("PERIODICIDAD")), QStringLiteral("04"));
+    EXPECT_EQ(q.text(QStringLiteral("MESES")), QStringLiteral("02"));
+    revisaConSat(d, QStringLiteral("importada_global"));
+    EXPECT_TRUE(lee(d.rutaXml).contains("Periodicidad=\"04\" Meses=\"02\" A\xc3\xb1o=\"2026\""));
 }
 
 // The window as a user drives it: the choices are checked first, the run

@@ -352,12 +352,19 @@ TEST(Ventana, PanelesAddendaYExtrasImpresos)
         return w.MSFGaddenda->rowCount() == 1 && (!w.MSFGaddenda->item(0, 0) || w.MSFGaddenda->item(0, 0)->text().isEmpty());
     };
     EXPECT_TRUE(filaEnBlanco());
-    w.cmdAgregarCampo->click();
-    // Named by their captions.
-    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo Etiqueta es requerido.")));
-    w.txtNombreCampo->setText(QStringLiteral("PEDIDO"));
-    w.cmdAgregarCampo->click();
-    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("El campo Contenido es requerido.")));
+    // Its columns as designed.
+    EXPECT_EQ(w.MSFGaddenda->columnWidth(0), 2000 / 15);
+    EXPECT_EQ(w.MSFGaddenda->columnWidth(1), 6600 / 15);
+    for (const char *campo : {"NombreCampo", "ValorCampo"}) {
+        const QString nombre = QString::fromLatin1(campo);
+        mensajes.box.clear();
+        w.cmdAgregarCampo->click();
+        ASSERT_EQ(mensajes.box.entries.size(), 1) << campo;
+        EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+        EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("El campo ") + nombre + QStringLiteral(" es requerido"));
+        EXPECT_EQ(mensajes.box.entries[0].title, QStringLiteral("NUVCFDIR (Validando  el campo ") + nombre + u')');
+        w.txtNombreCampo->setText(QStringLiteral("PEDIDO"));
+    }
     w.txtValorCampo->setText(QStringLiteral("P-1"));
     w.cmdAgregarCampo->click();
     ASSERT_EQ(w.documento().addenda.size(), 1);

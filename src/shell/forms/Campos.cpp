@@ -206,8 +206,11 @@ void anchosTwips(QTableView* rejilla, std::initializer_list<int> twips)
     int c = 0;
     for (int t : twips) {
         rejilla->setColumnHidden(c, t == 0);
-        if (t > 0)
+        if (t > 0) {
+            // A cap left by a fit to contents must not cut a designed width.
+            h->setMaximumSectionSize(std::max(h->maximumSectionSize(), t / 15));
             rejilla->setColumnWidth(c, t / 15);
+        }
         ++c;
     }
 }
