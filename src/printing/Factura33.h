@@ -68,8 +68,8 @@ protected:
     // The table those local taxes are read from (a preview reads the
     // capture's staged rows, keyed to the provisional document).
     virtual QString tablaLocales() const { return QStringLiteral("IMPLOCALES"); }
-    // Last-page rules: amounts, seals and captions shown on the last page
-    // (the engine's page count once known, else the estimate).
+    // Last-page rules on the page the line count estimates as the last:
+    // amounts, seals and captions shown there, the seal caption hidden before.
     void reglasUltimaPagina(report::FormatContext& ctx);
     // On a generic receiver without breakdown, subtotal, discount and tax
     // total print as zero.
