@@ -195,12 +195,18 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
         if (predial.isEmpty()) {
             sub.visible = false;
             sub.subreport.reset();
-            // The row ends where the account would have started; the
-            // separator closes it there, under what the line prints.
-            detalle.height = std::max(585.0, sub.top());
-            if (separador)
-                separador->rect = QRectF(QPointF(separador->left(), detalle.height - 15),
-                                         QPointF(separador->rect.right(), detalle.height - 15));
+            // A line without an account is 585 high; the separator closes it
+            // under the last text the line prints (and below any block of
+            // the line that grows, which pushes it down).
+            detalle.height = 585;
+            if (separador) {
+                double y = detalle.height - 15;
+                for (const Control& c : detalle.controls) {
+                    if (c.visible && (c.kind == report::ControlKind::Label || c.kind == report::ControlKind::Field))
+                        y = std::max(y, c.top() + c.height());
+                }
+                separador->rect = QRectF(QPointF(separador->left(), y), QPointF(separador->rect.right(), y));
+            }
             return;
         }
         detalle.height = m_altoDetalle;
@@ -300,6 +306,12 @@ bool ArFactura33::importesEuro()
     return monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field17"), QStringLiteral("Field29"),
                        QStringLiteral("Field30"), QStringLiteral("Field31"), QStringLiteral("Field32"), QStringLiteral("Field28"),
                        QStringLiteral("txtTotalImpuestosRetenidos"), QStringLiteral("txtTotalImpuestosTrasladados")});
+}
+
+bool ArFactura33::monedaEsEuro(const QString& moneda) const
+{
+    const QString m = moneda.trimmed();
+    return m == QLatin1String("Euro") || m == QLatin1String("EUROS") || m == QLatin1String("E");
 }
 
 void ArFactura33::ceroSinDesglose()

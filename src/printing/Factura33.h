@@ -62,6 +62,9 @@ protected:
     void posicionTotal(report::FormatContext& ctx);
     // The ten document amounts under the euro mask for a euro document.
     bool importesEuro();
+    // The 3.3 printouts know a euro document by the currency's older names
+    // only ("Euro", "EUROS", "E"), not by the key "EUR".
+    bool monedaEsEuro(const QString& moneda) const override;
     // One transferred and one withheld local tax of the stored document
     // (first row of each kind), shown when its amount is not zero.
     void impuestoLocalSencillo();

@@ -195,7 +195,7 @@ TEST_F(Impresion33, FiveLocalTaxesAllPrintAndCurrencyMasks)
     const struct {
         const char* moneda;
         bool euro;
-    } casos[] = {{"Euro", true}, {" EUROS ", true}, {"E", true}, {"euro", false}, {"Peso Mexicano", false}};
+    } casos[] = {{"Euro", true}, {" EUROS ", true}, {"E", true}, {"euro", false}, {"EUR", false}, {"EURO", false}, {"Peso Mexicano", false}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.moneda);
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
@@ -249,6 +249,10 @@ TEST_F(Impresion33, PageEstimateAndTitlesOnEveryPage)
     ASSERT_TRUE(dl);
     ASSERT_TRUE(report::layout(*dl).ok);
     EXPECT_EQ(dl->paginas, 2);
+    // Lines without a property-tax account are 585 high, the separator
+    // under the keys they print.
+    EXPECT_EQ(dl->sectionAt(QStringLiteral("Detail")).height, 585);
+    EXPECT_LT(dl->at(QStringLiteral("Line13")).rect.top(), 585);
     ASSERT_GE(dl->pages->pageCount(), 2);
     const QString todo = textoDe(*dl->pages);
     EXPECT_FALSE(todo.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));

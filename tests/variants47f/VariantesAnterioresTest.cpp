@@ -239,8 +239,8 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
 // no second withholding TOTAL moves to 1270 and the IEPS and second
 // withholding rows go; with IEPS and no second withholding it moves to
 // 1620; the capitalised words match nothing and TOTAL keeps its designed
-// top. A line without a property account makes the line 585 twips high, or
-// as high as the tax object's row under its keys. On the 3.2 layout the
+// top. A line without a property account makes the line 585 twips high
+// (what it prints below that still holds its room). On the 3.2 layout the
 // first withholding row stands where TOTAL would move: TOTAL takes the
 // hidden second withholding row's place instead, under it.
 TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
@@ -253,7 +253,7 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
         double disenado; // designed top of TOTAL
         double altoLinea;
         double arriba; // where TOTAL moves with no IEPS and no second withholding
-    } disenos[] = {{"ArFactura33INEPreview", 1275, 700, 1270}, {"ArFactura33Corvalo", 1485, 585, 1270},
+    } disenos[] = {{"ArFactura33INEPreview", 1275, 585, 1270}, {"ArFactura33Corvalo", 1485, 585, 1270},
                    {"ArFactura33CorvaloPreview", 1515, 585, 1270}, {"ArFactura32", 2100, 285, 1590}};
     const struct {
         const char* nombre;
@@ -302,14 +302,14 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
     }
 }
 
-// The euro masks go by the shared currency test: the SAT's code EUR and
-// the older words switch the 3.2 invoice's amounts to the euro sign.
+// The euro masks go by the currency's older words; the SAT's code EUR
+// keeps the 3.2 invoice's amounts under the dollar sign.
 TEST_F(Anteriores, FacturaDe32EnEuros)
 {
     Datos& d = *s_datos;
     db::Db& db = d.t32->db();
     const test::Doc32& f = d.m32.factura();
-    for (const auto& [moneda, euro] : {std::pair{" EUROS ", true}, {"EUR", true}, {"E", true}, {"euros", false}, {"MXN", false}}) {
+    for (const auto& [moneda, euro] : {std::pair{" EUROS ", true}, {"EUR", false}, {"E", true}, {"euros", false}, {"MXN", false}}) {
         SCOPED_TRACE(moneda);
         ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
                             {QString::fromLatin1(moneda), f.serie, f.folio}));
