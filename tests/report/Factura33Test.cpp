@@ -238,6 +238,13 @@ TEST_F(Impresion33, PageEstimateAndTitlesOnEveryPage)
     EXPECT_TRUE(texto.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
     for (const char* titulo : {"CANTIDAD", "UNIDAD", "CLAVE", "DESCRIPCION", "PRECIO UNIT.", "DESCUENTO", "IMPORTE"})
         EXPECT_TRUE(texto.contains(QLatin1String(titulo))) << titulo;
+    // The heading's captions as designed, blanks included.
+    const std::pair<const char*, const char*> captions[] = {
+        {"lblSerieFolio", "SERIE - FOLIO"}, {"lblNombre", "NOMBRE    :"},  {"lblRFC", "RFC    :"},
+        {"lblColonia", "COLONIA :"},        {"lblCiudad", "CIUDAD      :"}, {"lblUsoCFDI", "USO CFDI :"},
+        {"lblResidenciaFiscal", "RESIDENCIA FISCAL     :"}};
+    for (const auto& [nombre, caption] : captions)
+        EXPECT_EQ(d->at(QLatin1String(nombre)).text, QLatin1String(caption)) << nombre;
 
     // Twenty lines, estimated on two pages: the first page's footer takes
     // the caption off the issuer's seal, which the totals then print without.
