@@ -287,8 +287,8 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
 // no second withholding TOTAL moves to 1270 and the IEPS and second
 // withholding rows go; with IEPS and no second withholding it moves to
 // 1620; the capitalised words match nothing and TOTAL keeps its designed
-// top. A line without a property account makes the line 585 twips high, or
-// as high as the tax object's row under its keys. On the 3.2 layout the
+// top. A line without a property account makes the line 585 twips high
+// (what it prints below that still holds its room). On the 3.2 layout the
 // first withholding row stands where TOTAL would move: TOTAL takes the
 // hidden second withholding row's place instead, under it.
 TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
