@@ -7,13 +7,12 @@
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
 #include "platform/report/Document.h"
-#include "platform/report/RowSource.h"
-#include "printing/ReporteDocumento.h"
 #include "printing/ConsultaImpresion.h"
 #include "printing/VistaPrevia.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/ConteoTablas.h"
+#include "support/FilasImpresion.h"
 #include "support/FakeAteb.h"
 #include "support/SalidaProceso.h"
 #include "support/TestDb.h"
@@ -129,23 +128,6 @@ inline void SinEncimados(const QString &pdf)
     p.start(herramienta, {pdf});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << pdf.toStdString() << "\n" << p.readAllStandardOutput().toStdString();
-}
-
-// The layout's rows with one column set to `valor` on every row, as a
-// caller's SELECT would give it.
-inline void ColumnaEnCadaFila(printing::ReporteDocumento &r, const QString &columna, const QVariant &valor)
-{
-    QStringList columnas;
-    for (int c = 0; c < r.data->columnCount(); ++c)
-        columnas << r.data->columnName(c);
-    QList<QVariantList> filas;
-    for (int f = 0; f < r.data->rowCount(); ++f) {
-        QVariantList fila;
-        for (int c = 0; c < r.data->columnCount(); ++c)
-            fila << (columnas[c].compare(columna, Qt::CaseInsensitive) == 0 ? valor : r.data->value(f, c));
-        filas << fila;
-    }
-    r.data = std::make_shared<report::MemoryRowSource>(columnas, filas);
 }
 
 // Rows of controls on the first page of a laid-out printout: each row

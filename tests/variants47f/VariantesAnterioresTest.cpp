@@ -712,6 +712,39 @@ TEST_F(Anteriores, AddendaYPagareBajoLosSellos)
     }
 }
 
+// On the older invoices the rule that closes a line runs under the line's
+// property account, also where the band keeps its designed height.
+TEST_F(Anteriores, LaReglaCierraLaLineaBajoSuCuentaPredial)
+{
+    Datos& d = *s_datos;
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("factura"));
+    db::Db& db = d.t33->db();
+    for (const char* diseno : {"ArFactura33Corvalo", "ArFactura33CorvaloPreview", "ArFactura33INEPreview"}) {
+        SCOPED_TRACE(diseno);
+        ASSERT_TRUE(db.begin());
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE DETFAC SET CLAVEPREDIAL = '12-345-678' WHERE SERIE = ? AND FOLIO = ?"), {f.serie, f.folio}));
+        const QString ruta = carpeta() + QLatin1String(diseno) + QStringLiteral("_predial_");
+        const auto r = imprimir(db, QLatin1String(diseno), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(), ruta);
+        db.rollback();
+        ASSERT_TRUE(r && r->pages);
+        const report::Page& pagina = r->pages->pages[0];
+        // The first line's account and the first line's rule.
+        double cuenta = -1;
+        for (const report::Item& i : pagina.items)
+            if (i.text.contains(QLatin1String("12-345-678")) && (cuenta < 0 || i.rect.bottom() < cuenta))
+                cuenta = i.rect.bottom();
+        ASSERT_GT(cuenta, 0);
+        double regla = -1;
+        for (const report::Item& i : pagina.items)
+            if (i.name == QLatin1String("Line13") && (regla < 0 || i.rect.top() < regla))
+                regla = i.rect.top();
+        EXPECT_GE(regla, cuenta);
+        if (!r->descargado())
+            ASSERT_TRUE(r->esporto().ok);
+        test::SinEncimados(ruta + f.serie + QString::number(f.folio) + QStringLiteral(".PDF"));
+    }
+}
+
 // A peso document without an exchange rate prints the rate as stored, never
 // a 1 of the shared report start.
 TEST_F(Anteriores, TipoCambioComoLoGuardaElDocumento)
