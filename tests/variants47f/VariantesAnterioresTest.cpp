@@ -669,7 +669,7 @@ TEST_F(Anteriores, AddendaYPagareBajoLosSellos)
     const struct {
         const char* addenda;
         const char* pagare;
-    } casos[] = {{"", "2/30 DIAS"}, {"ORDEN DE COMPRA 4471 DEL CLIENTE", "2/30 DIAS"}, {"ORDEN DE COMPRA 4471 DEL CLIENTE", ""}};
+    } casos[] = {{"", "2/30 DIAS"}, {"ORDEN DE COMPRA 4471 DEL CLIENTE", "2/30 DIAS"}, {"ORDEN DE COMPRA 4471 DEL CLIENTE", ""}, {"", ""}};
     for (const char* diseno : {"ArFactura32", "ArFactura33INEPreview", "ArFactura33Corvalo", "ArFactura33CorvaloPreview"}) {
         const bool es32 = QLatin1String(diseno) == QLatin1String("ArFactura32");
         db::Db& db = es32 ? d.t32->db() : d.t33->db();
@@ -699,6 +699,9 @@ TEST_F(Anteriores, AddendaYPagareBajoLosSellos)
                 if (*c.pagare)
                     EXPECT_GT(todo.indexOf(t), todo.indexOf(QStringLiteral("SELLO DIGITAL DEL SAT"))) << t.toStdString();
             }
+            // Without addenda and pagaré nothing follows the seals' page.
+            if (!*c.addenda && !*c.pagare)
+                EXPECT_TRUE(fin.contains(QStringLiteral("SELLO DIGITAL DEL SAT")));
             if (*c.addenda) {
                 EXPECT_TRUE(fin.contains(QLatin1String(c.addenda)));
                 EXPECT_FALSE(fin.contains(QStringLiteral("SELLO DIGITAL DEL SAT")));

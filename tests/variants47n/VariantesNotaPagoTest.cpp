@@ -525,6 +525,8 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
         ASSERT_GE(cadena, 0);
         const qsizetype addenda = texto.indexOf(QLatin1String("ADDENDA DEL RECIBO"));
         EXPECT_GT(addenda, cadena);
+        if (!mostrar) // the hidden boxes leave no page behind the addenda
+            EXPECT_TRUE(r.d->pages->pageText(r.d->pages->pageCount() - 1).contains(QStringLiteral("ADDENDA DEL RECIBO")));
         for (const QString& c : bloque) {
             EXPECT_EQ(texto.contains(c), mostrar) << c.toStdString();
             if (mostrar)
