@@ -32,7 +32,7 @@ InterruptoresCE& InterruptoresCE33()
 
 ArFactura33::ArFactura33(db::Db& db, const QString& diseno) : ArFactura40(db, diseno)
 {
-    // The last-page rules go by the real page count.
+    // The page footer prints the number of pages.
     twoPassPageCount = true;
 }
 
@@ -166,12 +166,12 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
             at(QStringLiteral("Label68")).text = texto(ret1);
         if (!ret2.isNull())
             at(QStringLiteral("Label69")).text = texto(ret2);
-        // An empty description leaves the discount its caption "DESCUENTO:".
+        // A missing value leaves the caption as it was; an empty one blanks it.
         const QVariant descuento = ctx.value(QStringLiteral("DESCRIPDESCUENTO"));
-        if (!texto(descuento).trimmed().isEmpty())
+        if (!descuento.isNull())
             at(QStringLiteral("Label40")).text = texto(descuento);
         const QVariant letra = ctx.value(QStringLiteral("LETRA"));
-        if (!letra.isNull() && !texto(letra).isEmpty()) {
+        if (!letra.isNull()) {
             at(QStringLiteral("lblLetra")).text = texto(letra);
             if (at(QStringLiteral("ANIPAGA")).visible)
                 at(QStringLiteral("Label49")).text = texto(letra);
@@ -195,12 +195,18 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
         if (predial.isEmpty()) {
             sub.visible = false;
             sub.subreport.reset();
-            // The row ends where the account would have started; the
-            // separator closes it there, under what the line prints.
-            detalle.height = std::max(585.0, sub.top());
-            if (separador)
-                separador->rect = QRectF(QPointF(separador->left(), detalle.height - 15),
-                                         QPointF(separador->rect.right(), detalle.height - 15));
+            // A line without an account is 585 high; the separator closes it
+            // under the last text the line prints (and below any block of
+            // the line that grows, which pushes it down).
+            detalle.height = 585;
+            if (separador) {
+                double y = detalle.height - 15;
+                for (const Control& c : detalle.controls) {
+                    if (c.visible && (c.kind == report::ControlKind::Label || c.kind == report::ControlKind::Field))
+                        y = std::max(y, c.top() + c.height());
+                }
+                separador->rect = QRectF(QPointF(separador->left(), y), QPointF(separador->rect.right(), y));
+            }
             return;
         }
         detalle.height = m_altoDetalle;
@@ -300,6 +306,12 @@ bool ArFactura33::importesEuro()
     return monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field17"), QStringLiteral("Field29"),
                        QStringLiteral("Field30"), QStringLiteral("Field31"), QStringLiteral("Field32"), QStringLiteral("Field28"),
                        QStringLiteral("txtTotalImpuestosRetenidos"), QStringLiteral("txtTotalImpuestosTrasladados")});
+}
+
+bool ArFactura33::monedaEsEuro(const QString& moneda) const
+{
+    const QString m = moneda.trimmed();
+    return m == QLatin1String("Euro") || m == QLatin1String("EUROS") || m == QLatin1String("E");
 }
 
 void ArFactura33::ceroSinDesglose()
@@ -413,18 +425,20 @@ void ArFactura33::formatoPie2(FormatContext& ctx)
 
 void ArFactura33::reglasUltimaPagina(FormatContext& ctx)
 {
-    const int pagina = ctx.pageNumber();
-    const int ultima = ctx.pageCount() > 0 ? ctx.pageCount() : int(paginas);
-    if (pagina == ultima) {
+    // The last page is the one the line count estimates; the pages before
+    // it print no caption over the issuer's seal, those after it are left
+    // as they are.
+    const double pagina = ctx.pageNumber();
+    if (pagina == paginas) {
         for (const char* n : {"Label28", "lblLetra", "Label23", "Field9", "Label35", "Field16", "Label18", "Label40", "Label19",
                               "Label20", "txtIva", "Label5"})
             at(QLatin1String(n)).visible = true;
         ceroSinDesglose();
         for (const char* n : {"Field18", "Field21", "Field17"})
             at(QLatin1String(n)).visible = true;
+    } else if (pagina < paginas) {
+        at(QStringLiteral("Label30")).visible = false;
     }
-    // The seal caption is not hidden on earlier pages: the totals print
-    // once, after those pages, and would lose it.
 }
 
 void ArFactura33::formatoPiePagina(FormatContext& ctx)

@@ -62,14 +62,17 @@ protected:
     void posicionTotal(report::FormatContext& ctx);
     // The ten document amounts under the euro mask for a euro document.
     bool importesEuro();
+    // The 3.3 printouts know a euro document by the currency's older names
+    // only ("Euro", "EUROS", "E"), not by the key "EUR".
+    bool monedaEsEuro(const QString& moneda) const override;
     // One transferred and one withheld local tax of the stored document
     // (first row of each kind), shown when its amount is not zero.
     void impuestoLocalSencillo();
     // The table those local taxes are read from (a preview reads the
     // capture's staged rows, keyed to the provisional document).
     virtual QString tablaLocales() const { return QStringLiteral("IMPLOCALES"); }
-    // Last-page rules: amounts, seals and captions shown on the last page
-    // (the engine's page count once known, else the estimate).
+    // Last-page rules on the page the line count estimates as the last:
+    // amounts, seals and captions shown there, the seal caption hidden before.
     void reglasUltimaPagina(report::FormatContext& ctx);
     // On a generic receiver without breakdown, subtotal, discount and tax
     // total print as zero.

@@ -1006,6 +1006,10 @@ ArNotas40::ArNotas40(db::Db& db, const QString& diseno) : ArFactura40(db, diseno
 {
     tablaEncabezado = QStringLiteral("NOTASCRED");
     tablaDetalle = QStringLiteral("DETNCRED");
+    // The notes' own design keeps its totals and stamp block in the report
+    // footer; the 3.x note designs built on it keep them in a group footer.
+    if (!section(QStringLiteral("GroupFooter2")))
+        onFormat(QStringLiteral("ReportFooter"), [this](FormatContext& c) { formatoPie2(c); });
 }
 
 void ArNotas40::reportStart()

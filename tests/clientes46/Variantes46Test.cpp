@@ -450,7 +450,8 @@ TEST_F(Variantes46, ImpuestosLocalesYMonedaDelPie)
         bool euro;
     } casos[] = {
         {"EUROS", "FACTURAS", "ArFactura33QUVR781115KJ2", "locales_ine", true},
-        {"EUR", "FACTURAS", "ArFactura33PreviewQUVR781115KJ2", "locales_ine", true},
+        {"E", "FACTURAS", "ArFactura33PreviewQUVR781115KJ2", "locales_ine", true},
+        {"EUR", "FACTURAS", "ArFactura33QUVR781115KJ2", "locales_ine", false},
         {"euro", "FACTURAS", "ArFactura33QUVR781115KJ2", "locales_ine", false},
         {"Euro", "NOTASCRED", "ArNotas33Fixed", "nota", true},
         {"Peso Mexicano", "NOTASCRED", "ArNotas33Fixed", "nota", false},

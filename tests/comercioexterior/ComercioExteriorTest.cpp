@@ -999,7 +999,8 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         test::RevisaTimbreImpreso(db(), captura, g.serie, g.folio);
         test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
 
-        // The invoice's preview also takes the euro spellings of old data.
+        // The invoice's preview also takes the euro spellings of old data,
+        // not the currency's key.
         if (c.tabla != u"FACTURAS")
             continue;
         // Its amount in words takes the currency word by the first letter.
@@ -1008,7 +1009,7 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
             QString signo, palabra;
         } monedas[] = {{"Euros", QStringLiteral("€"), QStringLiteral("EUROS")},
                        {"EURO", QStringLiteral("€"), QStringLiteral("EUROS")},
-                       {"EUR", QStringLiteral("€"), QStringLiteral("EUROS")},
+                       {"EUR", QStringLiteral("$"), QStringLiteral("EUROS")},
                        {"USD", QStringLiteral("$"), QStringLiteral("USD")},
                        {"dolar", QStringLiteral("$"), QStringLiteral("DOLARES")},
                        {"MXN", QStringLiteral("$"), QString()}};

@@ -12,6 +12,7 @@
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/ConteoTablas.h"
+#include "support/FilasImpresion.h"
 #include "support/FakeAteb.h"
 #include "support/SalidaProceso.h"
 #include "support/TestDb.h"

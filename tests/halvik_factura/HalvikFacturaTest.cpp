@@ -285,8 +285,8 @@ TEST_F(HalvikFactura, EveryLocalTaxPrintsUnderThePesoMaskOnAEuroInvoice)
     c.folioTempImpLocales = locales({{true, "LOCAL 1", 3, 10}, {true, "LOCAL 2", 3, 20}, {true, "LOCAL 3", 3, 30},
                                      {true, "LOCAL 4", 3, 40}, {true, "LOCAL 5", 3, 50}, {false, "RET LOCAL", 1, 7}});
     const auto g = documento33(c);
-    // Stored with the currency's code: the euro test accepts it.
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = 'EUR' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    // Stored under the currency's older name, which the euro test knows.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = 'Euro' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
     auto d = preparar(kFactura, g.serie, g.folio);
     ASSERT_TRUE(d);
     ASSERT_TRUE(report::layout(*d).ok);

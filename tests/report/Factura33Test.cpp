@@ -11,6 +11,7 @@
 #include "complements/ImpLocales.h"
 #include "complements/VehiculoUsado.h"
 #include "platform/report/Document.h"
+#include "platform/report/Export.h"
 #include "printing/Factura33.h"
 #include "printing/INE33.h"
 #include "printing/Vehiculo33.h"
@@ -194,7 +195,7 @@ TEST_F(Impresion33, FiveLocalTaxesAllPrintAndCurrencyMasks)
     const struct {
         const char* moneda;
         bool euro;
-    } casos[] = {{"Euro", true}, {" EUROS ", true}, {"E", true}, {"euro", false}, {"Peso Mexicano", false}};
+    } casos[] = {{"Euro", true}, {" EUROS ", true}, {"E", true}, {"euro", false}, {"EUR", false}, {"EURO", false}, {"Peso Mexicano", false}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.moneda);
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
@@ -235,7 +236,36 @@ TEST_F(Impresion33, PageEstimateAndTitlesOnEveryPage)
     EXPECT_EQ(d->partidasImpresas(), 2);
     const QString texto = textoDe(*d->pages);
     EXPECT_TRUE(texto.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
-    EXPECT_TRUE(texto.contains(QStringLiteral("CANTIDAD")));
+    for (const char* titulo : {"CANTIDAD", "UNIDAD", "CLAVE", "DESCRIPCION", "PRECIO UNIT.", "DESCUENTO", "IMPORTE"})
+        EXPECT_TRUE(texto.contains(QLatin1String(titulo))) << titulo;
+    // The heading's captions as designed, blanks included.
+    const std::pair<const char*, const char*> captions[] = {
+        {"lblSerieFolio", "SERIE - FOLIO"}, {"lblNombre", "NOMBRE    :"},  {"lblRFC", "RFC    :"},
+        {"lblColonia", "COLONIA :"},        {"lblCiudad", "CIUDAD      :"}, {"lblUsoCFDI", "USO CFDI :"},
+        {"lblResidenciaFiscal", "RESIDENCIA FISCAL     :"}};
+    for (const auto& [nombre, caption] : captions)
+        EXPECT_EQ(d->at(QLatin1String(nombre)).text, QLatin1String(caption)) << nombre;
+
+    // Twenty lines, estimated on two pages: the first page's footer takes
+    // the caption off the issuer's seal, which the totals then print without.
+    EmpresaReal::Captura larga = EmpresaReal::capturaFactura();
+    larga.lineas.clear();
+    for (int i = 0; i < 20; ++i)
+        larga.lineas.append({QStringLiteral("SERV-1"), QStringLiteral("1"), {}});
+    auto dl = preparar(documento33(larga));
+    ASSERT_TRUE(dl);
+    ASSERT_TRUE(report::layout(*dl).ok);
+    EXPECT_EQ(dl->paginas, 2);
+    // Lines without a property-tax account are 585 high, the separator
+    // under the keys they print.
+    EXPECT_EQ(dl->sectionAt(QStringLiteral("Detail")).height, 585);
+    EXPECT_LT(dl->at(QStringLiteral("Line13")).rect.top(), 585);
+    ASSERT_GE(dl->pages->pageCount(), 2);
+    const QString todo = textoDe(*dl->pages);
+    EXPECT_FALSE(todo.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
+    EXPECT_TRUE(todo.contains(QStringLiteral("SELLO DIGITAL DEL SAT")));
+    const QString pdf = carpetaPdf("factura33_paginas") + QStringLiteral("A20.PDF");
+    EXPECT_TRUE(report::exportPdf(*dl->pages, pdf).ok);
 }
 
 TEST_F(Impresion33, IneInvoiceListsEachEntityOnceWithLinesOnce)
@@ -430,5 +460,29 @@ TEST_F(Impresion33, GenericReceiverWithoutBreakdownPrintsZeroAmounts)
         for (const char* n : {"Field18", "Field21", "Field17"})
             EXPECT_EQ(d->at(QLatin1String(n)).text == QStringLiteral("0.00"), c.ceros) << n;
         EXPECT_EQ(texto.contains(QStringLiteral("$2,025.00")), !c.ceros) << "subtotal as printed";
+    }
+}
+
+TEST_F(Impresion33, DiscountCaptionAndAmountInWordsFollowTheRows)
+{
+    const auto g = documento33(EmpresaReal::capturaFactura());
+    // A missing value leaves what was there; an empty text blanks it.
+    const struct {
+        QVariant descuento, letra;
+        const char* caption;
+        bool letraDelDriver;
+    } casos[] = {{QVariant(), QVariant(), "DESCUENTO:", true},
+                 {QStringLiteral(""), QStringLiteral(""), "", false},
+                 {QStringLiteral("REBAJA:"), QStringLiteral("CIEN PESOS 00/100 M.N."), "REBAJA:", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caption);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET DESCRIPDESCUENTO = ?, LETRA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {c.descuento, c.letra, g.serie, g.folio}));
+        auto d = preparar(g);
+        ASSERT_TRUE(d);
+        const QString delDriver = d->at(QStringLiteral("lblLetra")).text;
+        ASSERT_TRUE(report::layout(*d).ok);
+        EXPECT_EQ(d->at(QStringLiteral("Label40")).text, QLatin1String(c.caption));
+        EXPECT_EQ(d->at(QStringLiteral("lblLetra")).text, c.letraDelDriver ? delDriver : c.letra.toString());
     }
 }

@@ -119,8 +119,11 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
             test::ImprimirGuardado40(emp.db(), emp.empresa(), QLatin1String(caso.tabla), g.serie, qint32(g.folio), carpeta, false,
                                      caso.diseno ? QLatin1String(caso.diseno) : QString());
         ASSERT_TRUE(p.ok) << p.error.toStdString();
-        if (porCodigo)
+        if (porCodigo) {
             EXPECT_FALSE(p.diseno->at(QStringLiteral("lblTituloIvaTras")).visible);
+            // Its totals and stamp print in the report footer, on the note's one page.
+            EXPECT_EQ(p.diseno->pages->pageCount(), 1);
+        }
         ASSERT_TRUE(p.diseno->descargado()) << "the layout did not write its file and close";
         const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
         ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();

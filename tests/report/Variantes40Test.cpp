@@ -8,6 +8,7 @@
 #include "printing/ImprimirNota.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -41,10 +42,25 @@ TEST(Variantes40, VariantDropsSectionsOfItsBase)
     report::Report r;
     QString error;
     ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArNotas40"), r, &error)) << error.toStdString();
-    for (const char* s : {"GroupFooter3", "GroupFooter4", "GroupFooter8", "GroupHeader2"})
+    for (const char* s : {"GroupFooter2", "GroupFooter3", "GroupFooter4", "GroupFooter8", "GroupHeader2"})
         EXPECT_EQ(r.section(QLatin1String(s)), nullptr) << s;
-    for (const char* s : {"ReportHeader", "Detail", "GroupHeader1", "GroupFooter1", "GroupFooter2", "PageFooter"})
+    for (const char* s : {"ReportHeader", "Detail", "GroupHeader1", "GroupFooter1", "PageFooter", "ReportFooter"})
         EXPECT_NE(r.section(QLatin1String(s)), nullptr) << s;
+    // The totals, tax summary and stamp block stand in the report footer.
+    const report::Section* pie = r.section(QStringLiteral("ReportFooter"));
+    ASSERT_NE(pie, nullptr);
+    EXPECT_TRUE(pie->visible);
+    auto enPie = [pie](const char* n) {
+        return std::any_of(pie->controls.begin(), pie->controls.end(),
+                           [n](const report::Control& c) { return c.name == QLatin1String(n); });
+    };
+    for (const char* n : {"Field28", "txtIvaTras", "txtDescTraslados", "Field9", "imgCBB", "Shape6", "PageBreak1"})
+        EXPECT_TRUE(enPie(n)) << n;
+    // The 3.3 notes built on the same plan keep them in their group footer.
+    report::Report r33;
+    ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArNotas33"), r33, &error)) << error.toStdString();
+    ASSERT_NE(r33.section(QStringLiteral("GroupFooter2")), nullptr);
+    EXPECT_FALSE(r33.section(QStringLiteral("ReportFooter"))->visible);
     EXPECT_EQ(r.control(QStringLiteral("frameGlobal")), nullptr);
     EXPECT_EQ(r.control(QStringLiteral("txtDescTraslados2")), nullptr);
     ASSERT_NE(r.control(QStringLiteral("txtDescTraslados")), nullptr);
@@ -138,8 +154,11 @@ TEST(Variantes40, NotesStackTheirSummaryRowsAndTotal)
     EXPECT_FALSE(lugar.contains(QRegularExpression(QStringLiteral("[0-9]")))) << lugar.toStdString();
     EXPECT_TRUE(lugar.contains(QStringLiteral(", "))) << lugar.toStdString();
 
+    // One line, one page: the report footer closes it above the page footer.
+    EXPECT_EQ(d->pages->pageCount(), 1);
     const QString texto = d->pages->pageText(0);
     EXPECT_TRUE(texto.contains(QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI")));
+    EXPECT_TRUE(texto.contains(QStringLiteral("SELLO DIGITAL DEL SAT")));
     EXPECT_TRUE(texto.contains(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"))) << "related CFDI";
     EXPECT_TRUE(texto.contains(QStringLiteral("IMPUESTOS TRASLADADOS")));
     EXPECT_FALSE(texto.contains(QStringLiteral("Información Global")));

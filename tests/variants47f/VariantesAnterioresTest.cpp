@@ -287,8 +287,8 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
 // no second withholding TOTAL moves to 1270 and the IEPS and second
 // withholding rows go; with IEPS and no second withholding it moves to
 // 1620; the capitalised words match nothing and TOTAL keeps its designed
-// top. A line without a property account makes the line 585 twips high, or
-// as high as the tax object's row under its keys. On the 3.2 layout the
+// top. A line without a property account makes the line 585 twips high
+// (what it prints below that still holds its room). On the 3.2 layout the
 // first withholding row stands where TOTAL would move: TOTAL takes the
 // hidden second withholding row's place instead, under it.
 TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
@@ -483,21 +483,7 @@ TEST_F(Anteriores, CabeceraYAddendaDeLaNota32)
     const QString ruta = carpeta() + QStringLiteral("nota32_addenda_");
     const QString addenda = QStringLiteral("ADDENDA DE LA NOTA");
     const auto hecho = imprimir(d.t32->db(), QStringLiteral("ArNotas32"), n32.tabla, n32.serie, n32.folio, QStringLiteral("3.2"), ruta, 1,
-                                [&](printing::ReporteDocumento& r) {
-                                    QStringList columnas;
-                                    for (int c = 0; c < r.data->columnCount(); ++c)
-                                        columnas << r.data->columnName(c);
-                                    QList<QVariantList> filas;
-                                    for (int f = 0; f < r.data->rowCount(); ++f) {
-                                        QVariantList fila;
-                                        for (int c = 0; c < r.data->columnCount(); ++c)
-                                            fila << (columnas[c].compare(QStringLiteral("ADDENDA"), Qt::CaseInsensitive) == 0
-                                                         ? QVariant(addenda)
-                                                         : r.data->value(f, c));
-                                        filas << fila;
-                                    }
-                                    r.data = std::make_shared<report::MemoryRowSource>(columnas, filas);
-                                });
+                                [&](printing::ReporteDocumento& r) { test::ColumnaEnCadaFila(r, QStringLiteral("ADDENDA"), addenda); });
     ASSERT_TRUE(hecho && hecho->pages);
     const report::Document& doc = *hecho->pages;
     RevisarCabecera32(doc);
@@ -664,6 +650,101 @@ TEST_F(Anteriores, CaptionDelDescuentoComoLoDaLaFila)
             ASSERT_TRUE(r);
             EXPECT_EQ(r->at(QStringLiteral("Label40")).text, QLatin1String(descripcion));
         }
+    }
+}
+
+// The older invoices' lower block: with an addenda text the break puts the
+// addenda, then the pagaré, debtor and signature boxes on a page of their
+// own; without one the pagaré follows the seals. A document without a
+// pagaré prints none of its boxes.
+TEST_F(Anteriores, AddendaYPagareBajoLosSellos)
+{
+    Datos& d = *s_datos;
+    const test::Doc32& f32 = d.m32.factura();
+    const test::Doc33 f33 = d.m33.docs().value(QStringLiteral("factura"));
+    const QStringList pagare = {QStringLiteral("BUENO POR"), QStringLiteral("DEBO (EMOS) Y PAGARE (MOS) INCONDICIONALMENTE A LA ORDEN DE"),
+                                QStringLiteral("O EN CUALQUIER OTRA QUE SE ME (NOS) REQUIERA EL PAGO, EL DIA"), QStringLiteral("LA CANTIDAD DE:"),
+                                QStringLiteral("TITULO DE CREDITO CAUSARA INTERESES MORATORIOS A RAZON DEL"), QStringLiteral("DOMICILIO:"),
+                                QStringLiteral("ACEPTO (AMOS)"), QStringLiteral("F I R M A   A V A L")};
+    const struct {
+        const char* addenda;
+        const char* pagare;
+    } casos[] = {{"", "2/30 DIAS"}, {"ORDEN DE COMPRA 4471 DEL CLIENTE", "2/30 DIAS"}, {"ORDEN DE COMPRA 4471 DEL CLIENTE", ""}, {"", ""}};
+    for (const char* diseno : {"ArFactura32", "ArFactura33INEPreview", "ArFactura33Corvalo", "ArFactura33CorvaloPreview"}) {
+        const bool es32 = QLatin1String(diseno) == QLatin1String("ArFactura32");
+        db::Db& db = es32 ? d.t32->db() : d.t33->db();
+        const QString serie = es32 ? f32.serie : f33.serie;
+        const qint32 folio = es32 ? f32.folio : f33.folio;
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(diseno) + " / '" + c.addenda + "' / '" + c.pagare + "'");
+            const QString ruta = carpeta() + QLatin1String(diseno) + (*c.addenda ? QStringLiteral("_addenda") : QStringLiteral("_sinaddenda")) +
+                                 (*c.pagare ? QStringLiteral("_pagare_") : QStringLiteral("_"));
+            ASSERT_TRUE(db.begin());
+            ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                {QLatin1String(c.pagare), serie, folio}));
+            const auto r = imprimir(db, QLatin1String(diseno), QStringLiteral("FACTURAS"), serie, folio, es32 ? QStringLiteral("3.2") : QString(),
+                                    ruta, 1, [&](printing::ReporteDocumento& p) {
+                                        test::ColumnaEnCadaFila(p, QStringLiteral("ADDENDA"), QLatin1String(c.addenda));
+                                    });
+            db.rollback();
+            ASSERT_TRUE(r && r->pages);
+            const report::Document& doc = *r->pages;
+            const int ultima = doc.pageCount() - 1;
+            const QString fin = doc.pageText(ultima);
+            QString todo;
+            for (int p = 0; p <= ultima; ++p)
+                todo += doc.pageText(p);
+            for (const QString& t : pagare) {
+                EXPECT_EQ(fin.contains(t), *c.pagare != 0) << t.toStdString();
+                if (*c.pagare)
+                    EXPECT_GT(todo.indexOf(t), todo.indexOf(QStringLiteral("SELLO DIGITAL DEL SAT"))) << t.toStdString();
+            }
+            // Without addenda and pagaré nothing follows the seals' page.
+            if (!*c.addenda && !*c.pagare)
+                EXPECT_TRUE(fin.contains(QStringLiteral("SELLO DIGITAL DEL SAT")));
+            if (*c.addenda) {
+                EXPECT_TRUE(fin.contains(QLatin1String(c.addenda)));
+                EXPECT_FALSE(fin.contains(QStringLiteral("SELLO DIGITAL DEL SAT")));
+                if (*c.pagare)
+                    EXPECT_LT(fin.indexOf(QLatin1String(c.addenda)), fin.indexOf(QStringLiteral("BUENO POR")));
+            }
+            if (!r->descargado())
+                ASSERT_TRUE(r->esporto().ok);
+            test::SinEncimados(ruta + serie + QString::number(folio) + QStringLiteral(".PDF"));
+        }
+    }
+}
+
+// On the older invoices the rule that closes a line runs under the line's
+// property account, also where the band keeps its designed height.
+TEST_F(Anteriores, LaReglaCierraLaLineaBajoSuCuentaPredial)
+{
+    Datos& d = *s_datos;
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("factura"));
+    db::Db& db = d.t33->db();
+    for (const char* diseno : {"ArFactura33Corvalo", "ArFactura33CorvaloPreview", "ArFactura33INEPreview"}) {
+        SCOPED_TRACE(diseno);
+        ASSERT_TRUE(db.begin());
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE DETFAC SET CLAVEPREDIAL = '12-345-678' WHERE SERIE = ? AND FOLIO = ?"), {f.serie, f.folio}));
+        const QString ruta = carpeta() + QLatin1String(diseno) + QStringLiteral("_predial_");
+        const auto r = imprimir(db, QLatin1String(diseno), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(), ruta);
+        db.rollback();
+        ASSERT_TRUE(r && r->pages);
+        const report::Page& pagina = r->pages->pages[0];
+        // The first line's account and the first line's rule.
+        double cuenta = -1;
+        for (const report::Item& i : pagina.items)
+            if (i.text.contains(QLatin1String("12-345-678")) && (cuenta < 0 || i.rect.bottom() < cuenta))
+                cuenta = i.rect.bottom();
+        ASSERT_GT(cuenta, 0);
+        double regla = -1;
+        for (const report::Item& i : pagina.items)
+            if (i.name == QLatin1String("Line13") && (regla < 0 || i.rect.top() < regla))
+                regla = i.rect.top();
+        EXPECT_GE(regla, cuenta);
+        if (!r->descargado())
+            ASSERT_TRUE(r->esporto().ok);
+        test::SinEncimados(ruta + f.serie + QString::number(f.folio) + QStringLiteral(".PDF"));
     }
 }
 

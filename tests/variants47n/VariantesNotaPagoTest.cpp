@@ -496,42 +496,78 @@ TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
     }
 }
 
-// The receipt keeps the optional pagaré, debtor and signature blocks below
-// its seals: they print nothing until an opener fills and shows them, and
-// then print whole under the stamp's chain.
+// The receipt's lower blocks under the certification chain: the addenda
+// line, then the pagaré, debtor and signature boxes as far as the opener
+// leaves them; without a pagaré none of its boxes prints, not even the
+// debtor's frame or the signature caption.
 TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
 {
     const test::Doc33 g = doc("pago");
     const QStringList bloque = {QStringLiteral("BUENO POR"), QStringLiteral("DEBO (EMOS) Y PAGARE (MOS) INCONDICIONALMENTE A LA ORDEN DE"),
                                 QStringLiteral("DOMICILIO:"), QStringLiteral("ACEPTO (AMOS)"), QStringLiteral("F I R M A"),
-                                QStringLiteral("$ 1,160.00")};
+                                QStringLiteral("FIRMA DE LAS PERSONA FISICA"), QStringLiteral("$ 1,160.00")};
     for (const bool mostrar : {false, true}) {
-        SCOPED_TRACE(mostrar ? "shown by the opener" : "as stored");
+        SCOPED_TRACE(mostrar ? "shown by the opener" : "hidden by the opener");
         const Impreso r = imprimir(QStringLiteral("ArPago33QUVR781115KJ2"), QStringLiteral("PAGOS"), g, 0, false, 0,
                                    [&](printing::ReporteDocumento& d) {
+                                       test::ColumnaEnCadaFila(d, QStringLiteral("ADDENDA"), QStringLiteral("ADDENDA DEL RECIBO"));
                                        if (!mostrar)
                                            return;
-                                       report::Section& pagare = d.sectionAt(QStringLiteral("GroupFooter4"));
-                                       pagare.visible = true;
-                                       for (report::Control& c : pagare.controls)
-                                           c.visible = !QStringList{QStringLiteral("Label45"), QStringLiteral("Label55"),
-                                                                    QStringLiteral("Field19"), QStringLiteral("txtAddendaVacio")}
-                                                            .contains(c.name);
+                                       for (report::Control& c : d.sectionAt(QStringLiteral("GroupFooter4")).controls)
+                                           c.visible = !QStringList{QStringLiteral("Label45"), QStringLiteral("Label55")}.contains(c.name);
                                        d.at(QStringLiteral("IMPPAGARE")).text = QStringLiteral("$ 1,160.00");
                                        d.at(QStringLiteral("Label46")).text = QStringLiteral("EMPRESA DE PRUEBA SA DE CV");
                                        d.at(QStringLiteral("Label54")).text = QStringLiteral("CLIENTE DE PRUEBA");
                                    });
         ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
         const QString texto = textoCompleto(*r.d->pages);
-        for (const QString& c : bloque)
+        const qsizetype cadena = texto.indexOf(QLatin1String("CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION"));
+        ASSERT_GE(cadena, 0);
+        const qsizetype addenda = texto.indexOf(QLatin1String("ADDENDA DEL RECIBO"));
+        EXPECT_GT(addenda, cadena);
+        if (!mostrar) // the hidden boxes leave no page behind the addenda
+            EXPECT_TRUE(r.d->pages->pageText(r.d->pages->pageCount() - 1).contains(QStringLiteral("ADDENDA DEL RECIBO")));
+        for (const QString& c : bloque) {
             EXPECT_EQ(texto.contains(c), mostrar) << c.toStdString();
-        if (mostrar) {
-            const QString pdf = carpeta(QStringLiteral("ArPago33QUVR781115KJ2_pagare")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+            if (mostrar)
+                EXPECT_GT(texto.indexOf(c), addenda) << c.toStdString();
+        }
+        const QString pdf = carpeta(QStringLiteral("ArPago33QUVR781115KJ2_pagare")) + (mostrar ? QStringLiteral("visto_") : QString()) + g.serie +
+                            QString::number(g.folio) + QStringLiteral(".PDF");
+        ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
+        test::SinEncimados(pdf);
+    }
+}
+
+// The customers' notes take the amount in words as the row gives it, an
+// empty one included; the Corvalo note prints its payment caption and its
+// addenda text after the break under the frame.
+TEST_F(Variantes, NoteAmountInWordsAndCorvaloAddenda)
+{
+    const test::Doc33 g = doc("nota");
+    for (const char* variante : {"ArNotas33QUVR781115KJ2", "ArNotas33Corvalo", "ArNotas33CorvaloPreview"}) {
+        const bool vista = QLatin1String(variante).endsWith(QLatin1String("Preview"));
+        for (const char* letra : {"", "(MIL PESOS 00/100 M.N.)"}) {
+            SCOPED_TRACE(std::string(variante) + " / '" + letra + "'");
+            const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), g, 0, vista, 0, [&](printing::ReporteDocumento& d) {
+                test::ColumnaEnCadaFila(d, QStringLiteral("LETRA"), QLatin1String(letra));
+                test::ColumnaEnCadaFila(d, QStringLiteral("ADDENDA"), QStringLiteral("ADDENDA DE LA NOTA"));
+            });
+            ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+            EXPECT_EQ(r.d->at(QStringLiteral("lblLetra")).text, QLatin1String(letra));
+            const QString texto = textoCompleto(*r.d->pages);
+            if (QLatin1String(variante) == QLatin1String("ArNotas33Corvalo")) {
+                EXPECT_TRUE(texto.contains(QStringLiteral("Pago en una sola")));
+                const qsizetype cadena = texto.indexOf(QLatin1String("CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION"));
+                ASSERT_GE(cadena, 0);
+                EXPECT_GT(texto.indexOf(QLatin1String("ADDENDA DE LA NOTA")), cadena);
+            } else {
+                EXPECT_FALSE(texto.contains(QStringLiteral("ADDENDA DE LA NOTA")));
+            }
+            const QString pdf = carpeta(QLatin1String(variante) + QStringLiteral("_letra")) + (*letra ? QStringLiteral("con_") : QString()) + g.serie +
+                                QString::number(g.folio) + QStringLiteral(".PDF");
             ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
-            // The blocks come after the certification chain.
-            const qsizetype cadena = texto.indexOf(QLatin1String("CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION"));
-            ASSERT_GE(cadena, 0);
-            EXPECT_GT(texto.indexOf(QLatin1String("BUENO POR")), cadena);
+            test::SinEncimados(pdf);
         }
     }
 }

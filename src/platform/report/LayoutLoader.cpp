@@ -363,6 +363,19 @@ void applyReport(Report& r, const QJsonObject& o, const QString& dir)
             r.page.*k.field = page.value(QLatin1String(k.key)).toDouble();
     }
 
+    // A variant may move every control of one of its base's sections into
+    // another before it changes or drops sections.
+    const QJsonObject moves = o.value(QLatin1String("move")).toObject();
+    for (auto it = moves.begin(); it != moves.end(); ++it) {
+        Section* from = r.section(it.key());
+        Section* to = r.section(it.value().toString());
+        if (!from || !to)
+            fail(QStringLiteral("la variante mueve controles entre secciones que no existen: %1, %2")
+                     .arg(it.key(), it.value().toString()));
+        for (Control& c : from->controls)
+            to->controls.push_back(std::move(c));
+        from->controls.clear();
+    }
     const QJsonValue sections = o.value(QLatin1String("sections"));
     if (sections.isArray()) {
         r.sections.clear();

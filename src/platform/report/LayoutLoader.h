@@ -14,7 +14,8 @@
 //   {"name": "Y", "base": "X",
 //    "sections": {"Detail": {"height": 400}, "GroupFooter9": null},   (null removes)
 //    "controls": {"Field1": {"left": 100}, "Label9": null},   (null removes)
-//    "add": {"Detail": [{control}]}}
+//    "add": {"Detail": [{control}]},
+//    "move": {"GroupFooter2": "ReportFooter"}}   (all controls, before "sections")
 // A sub-report control may name its layout ("layout": "X"); its rows are set
 // by code for every parent row.
 // A shared block (components/<use>.json: {"width", "height", "params":

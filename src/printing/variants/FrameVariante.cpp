@@ -25,12 +25,18 @@ void TextosLineaVariante(report::Report& r, report::FormatContext& ctx)
             r.at(QStringLiteral("Label40")).text = descuento.toString();
     } catch (const std::exception&) {
     }
+    LetraDeLaFila(r, ctx);
+}
+
+void LetraDeLaFila(report::Report& r, report::FormatContext& ctx)
+{
     try {
         const QVariant letra = ctx.value(QStringLiteral("LETRA"));
         if (letra.isNull())
             return;
         r.at(QStringLiteral("lblLetra")).text = letra.toString();
-        if (r.at(QStringLiteral("ANIPAGA")).visible)
+        const report::Control* anio = r.control(QStringLiteral("ANIPAGA"));
+        if (anio && anio->visible)
             r.at(QStringLiteral("Label49")).text = letra.toString();
     } catch (const std::exception&) {
     }

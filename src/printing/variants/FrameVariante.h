@@ -24,6 +24,10 @@ bool MonedaEuroVariante(const QString& moneda);
 // a null leaves the caption as it was.
 void TextosLineaVariante(report::Report& r, report::FormatContext& ctx);
 
+// The amount in words from a non-null LETRA, an empty text included (and
+// the pagaré's, where the layout has one and it shows).
+void LetraDeLaFila(report::Report& r, report::FormatContext& ctx);
+
 // The exchange rate as the document's rows give it: the shared report start
 // writes 1 for a peso document without one. `original` is the layout's data
 // before that report start.

@@ -80,10 +80,6 @@ protected:
         metodo.setTop(filaMetodo);
         this->at(QStringLiteral("txtMetodoPago")).setTop(filaMetodo);
         this->at(QStringLiteral("imgCBB")).setTop(this->at(QStringLiteral("Label30")).top());
-        for (const char* n : {"Label23", "Field19"}) {
-            if (report::Control* c = this->control(QLatin1String(n)))
-                c->visible = false;
-        }
 
         // The SAT certificate and the stamping date under the cadena,
         // inside the frame.
@@ -97,6 +93,20 @@ protected:
         report::Control& marco = this->at(QStringLiteral("Shape6"));
         marco.setHeight(marco.height() + 230);
         ctx.section().height = marco.top() + marco.height() + 30;
+        // The addenda text follows the page break under the frame (the live
+        // layout only); an empty one takes no room.
+        report::Control* addenda = this->control(QStringLiteral("Field19"));
+        if (!addenda)
+            return;
+        const double salto = ctx.section().height;
+        this->at(QStringLiteral("PageBreak1")).setTop(salto);
+        addenda->setTop(salto);
+        if (addenda->text.isEmpty()) {
+            addenda->visible = false;
+            addenda->setHeight(0);
+        } else {
+            ctx.section().height = salto + addenda->height();
+        }
     }
 
     void formatoPiePagina(report::FormatContext& ctx) override

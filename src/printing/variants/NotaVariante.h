@@ -23,6 +23,14 @@ protected:
     // The customer's own copies of the sub-reports, where installed.
     QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, m_familia); }
 
+    // The amount in words as the row gives it, an empty one included; only
+    // a null leaves the caller's text.
+    void formatoDetalle(report::FormatContext& ctx) override
+    {
+        Base::formatoDetalle(ctx);
+        LetraDeLaFila(*this, ctx);
+    }
+
     void formatoPie2(report::FormatContext& ctx) override
     {
         Base::formatoPie2(ctx);
