@@ -65,6 +65,12 @@ TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
             EXPECT_TRUE(xml.contains(QStringLiteral("IDDestino=\"DE000002\"")));
             EXPECT_FALSE(xml.contains(QStringLiteral("CvesTransporte")));
             EXPECT_EQ(xml.contains(QStringLiteral("PesoBrutoVehicular=")), version != u"2.0");
+            // The complement's root at one tab, its children at two.
+            const QString raiz = f.etiqueta("CartaPorte").mid(1);
+            for (const QString &trozo : {QStringLiteral("\r\n\t<") + raiz + u' ', QStringLiteral("\r\n\t\t") + f.etiqueta("Ubicaciones") + u'>',
+                                         QStringLiteral("\r\n\t\t</") + f.etiqueta("Mercancias").mid(1) + QStringLiteral(">\r\n"),
+                                         QStringLiteral("\r\n\t</") + raiz + QStringLiteral(">\r\n")})
+                EXPECT_TRUE(xml.contains(trozo)) << trozo.toStdString() << "\n" << xml.toStdString();
         }
     }
 }
@@ -258,6 +264,7 @@ TEST(CartaPorte, MaritimoYAereoSellados)
                        {QStringLiteral("ESLORA"), 120.5}, {QStringLiteral("MANGA"), 20.125},
                        {QStringLiteral("NOMBREAGENTENAVIERO"), QStringLiteral("Agencia O'Neil & Peña")},
                        {QStringLiteral("NOMBREASEG"), QStringLiteral("Seguros Marítimos Peña")},
+                       {QStringLiteral("NUMPOLIZASEGURO"), QStringLiteral("POL-MAR-1")},
                        {QStringLiteral("NOMBREEMBARCACION"), QStringLiteral("La Niña")},
                        {QStringLiteral("LINEANAVIERA"), QStringLiteral("Línea Peña")},
                        {QStringLiteral("NUMAUTORIZACIONAVIERO"), QStringLiteral("ANC001/2022")}});
@@ -266,7 +273,8 @@ TEST(CartaPorte, MaritimoYAereoSellados)
                        {QStringLiteral("MATRICULACONTENEDOR"), QStringLiteral("ABCU1234567")}});
              f.estaga(QStringLiteral("CP2_M_MERCANCIADETALLEMERCANCIA"),
                       {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("UNIDADPESOMERC"), QStringLiteral("KGM")},
-                       {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5}});
+                       {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5},
+                       {QStringLiteral("NUMPIEZAS"), 3}});
          }},
         {"Aereo", "aereo", "<cartaporte31:TransporteAereo",
          [](Fixture &f) {
@@ -274,7 +282,10 @@ TEST(CartaPorte, MaritimoYAereoSellados)
                       {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
                        {QStringLiteral("NUMEROGUIA"), QStringLiteral("1234567890ABC")}, {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")},
                        {QStringLiteral("NOMBREEMBARCADOR"), QStringLiteral("EMBARQUES D'ORO & CÍA")},
+                       {QStringLiteral("MATRICULAAERONAVE"), QStringLiteral("XA-ABC")},
+                       {QStringLiteral("NOMBREASEG"), QStringLiteral("Seguros Aéreos")},
                        // A shipper without RFC: its foreign tax id is not written, its residence is.
+                       {QStringLiteral("RFCEMBARCADOR"), QStringLiteral("")},
                        {QStringLiteral("NUMREGIDTRIBEMBARC"), QStringLiteral("123456789")},
                        {QStringLiteral("RESIDENCIAFISCALEMBARC"), QStringLiteral("USA")},
                        {QStringLiteral("LUGARCONTRATO"), QStringLiteral("Peñón de los Baños")}});
@@ -493,6 +504,8 @@ TEST(CartaPorte, AutotransporteInternacionalCapturadoPorLosDialogos)
     ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = ?, ENTRADASALIDAMERC = 'Entrada', "
                                            "PAISORIGENDESTINO = 'USA', VIAENTRADASALIDA = '01' WHERE FOLIO = ? AND QUIEN = ?"),
                             {QStringLiteral("Sí"), f.k.folio, f.k.usuario}));
+    // Two regimes, the second stored first.
+    f.estaga(QStringLiteral("CP31_REGIMENESADUANEROS"), {{QStringLiteral("PARTIDAREGIMEN"), 2}, {QStringLiteral("REGIMENADUANERO"), QStringLiteral("ITR")}});
     f.estaga(QStringLiteral("CP31_REGIMENESADUANEROS"), {{QStringLiteral("PARTIDAREGIMEN"), 1}, {QStringLiteral("REGIMENADUANERO"), QStringLiteral("IMD")}});
     ASSERT_NO_FATAL_FAILURE(f.ubicaciones());
     ASSERT_NO_FATAL_FAILURE(f.autotransporte());
@@ -538,6 +551,26 @@ TEST(CartaPorte, AutotransporteInternacionalCapturadoPorLosDialogos)
     EXPECT_FALSE(xml.contains(QStringLiteral("5123457"))) << xml.toStdString();
     EXPECT_EQ(xml.count(f.etiqueta("TiposFigura") + u' '), 2);
     EXPECT_EQ(xml.count(f.etiqueta("PartesTransporte") + u' '), 2);
+
+    // The complement's lines in the file: the root at one tab, each level one
+    // more; the regimes, their end tag and the locations' start tag on one
+    // line; a goods item with customs documents and a figure with parts
+    // closed on lines of their own, the figure's one tab deeper.
+    for (const char *trozo :
+         {"\r\n\t<cartaporte31:CartaPorte Version=\"3.1\"",
+          "\r\n\t\t<cartaporte31:RegimenesAduaneros>\r\n\t\t\t<cartaporte31:RegimenAduaneroCCP RegimenAduanero=\"IMD\" />"
+          "\t\t\t<cartaporte31:RegimenAduaneroCCP RegimenAduanero=\"ITR\" />\t\t</cartaporte31:RegimenesAduaneros>"
+          "\t\t<cartaporte31:Ubicaciones>\r\n\t\t\t<cartaporte31:Ubicacion ",
+          ">\r\n\t\t\t\t<cartaporte31:Domicilio ", "/>\r\n\t\t\t</cartaporte31:Ubicacion>\r\n",
+          "\r\n\t\t</cartaporte31:Ubicaciones>\r\n\t\t<cartaporte31:Mercancias ",
+          "\r\n\t\t\t<cartaporte31:Mercancia ", ">\r\n\t\t\t\t<cartaporte31:DocumentacionAduanera ",
+          "/>\r\n\t\t\t</cartaporte31:Mercancia>\r\n", "\r\n\t\t\t<cartaporte31:Autotransporte ",
+          "\r\n\t\t\t\t<cartaporte31:IdentificacionVehicular ", "\r\n\t\t\t</cartaporte31:Autotransporte>\r\n"
+          "\t\t</cartaporte31:Mercancias>\r\n\t\t<cartaporte31:FiguraTransporte>\r\n\t\t\t<cartaporte31:TiposFigura TipoFigura=\"01\"",
+          ">\r\n\t\t\t\t<cartaporte31:PartesTransporte ParteTransporte=\"PT01\"/>\r\n",
+          "/>\r\n\t\t\t\t\t<cartaporte31:Domicilio Calle=\"REFORMA\"",
+          "/>\r\n\t\t\t\t</cartaporte31:TiposFigura>\r\n\t\t</cartaporte31:FiguraTransporte>\r\n\t</cartaporte31:CartaPorte>\r\n"})
+        EXPECT_TRUE(xml.contains(QString::fromUtf8(trozo))) << trozo << "\n" << xml.toStdString();
 }
 
 // Rail 3.1 with two cars captured one after the other, each with the
@@ -603,7 +636,10 @@ TEST(CartaPorte, ValoresComoSeGuardaron)
             f.estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
                      {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
                       {QStringLiteral("NUMEROGUIA"), QStringLiteral("1234567890ABC")},
-                      {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")}});
+                      {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")},
+                      {QStringLiteral("MATRICULAAERONAVE"), QStringLiteral("XA-ABC")},
+                      {QStringLiteral("NOMBREASEG"), QStringLiteral("Seguros Aéreos")},
+                      {QStringLiteral("RFCEMBARCADOR"), QStringLiteral("EKU9003173C9")}});
         } else {
             ASSERT_NO_FATAL_FAILURE(f.autotransporte());
             ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET PRIMASEGURO = 150 WHERE FOLIO = ?"),
