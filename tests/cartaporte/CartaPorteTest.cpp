@@ -250,9 +250,15 @@ TEST(CartaPorte, FerroviarioConDosCarrosYSusContenedores)
 TEST(CartaPorte, MaritimoYAereoSellados)
 {
     NUV_REQUIRE_SAT();
+    struct Rechazo {
+        const char *quita, *repone, *nombrado;
+    };
     struct Caso {
         const char *tipo, *archivo, *elemento;
         std::function<void(Fixture &)> transporte;
+        // Values the complement would carry as "0" or empty, which the SAT
+        // refuses: refused before sealing, by name.
+        QList<Rechazo> rechazos;
     };
     const QList<Caso> casos{
         {"Maritimo", "maritimo", "<cartaporte31:TransporteMaritimo",
@@ -275,7 +281,13 @@ TEST(CartaPorte, MaritimoYAereoSellados)
                       {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("UNIDADPESOMERC"), QStringLiteral("KGM")},
                        {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5},
                        {QStringLiteral("NUMPIEZAS"), 3}});
-         }},
+         },
+         {{"UPDATE TEMP_CP2_M_TRANSPORTEMARITIMO SET NUMPOLIZASEGURO = NULL",
+           "UPDATE TEMP_CP2_M_TRANSPORTEMARITIMO SET NUMPOLIZASEGURO = 'POL-MAR-1'", "\"0\" de NumPolizaSeguro"},
+          {"UPDATE TEMP_CP2_M_MERCANCIADETALLEMERCANCIA SET NUMPIEZAS = NULL",
+           "UPDATE TEMP_CP2_M_MERCANCIADETALLEMERCANCIA SET NUMPIEZAS = 3", "\"0\" de NumPiezas"},
+          {"UPDATE TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR SET MATRICULACONTENEDOR = ''",
+           "UPDATE TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR SET MATRICULACONTENEDOR = 'ABCU1234567'", "falta MatriculaContenedor"}}},
         {"Aereo", "aereo", "<cartaporte31:TransporteAereo",
          [](Fixture &f) {
              f.estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
@@ -289,7 +301,15 @@ TEST(CartaPorte, MaritimoYAereoSellados)
                        {QStringLiteral("NUMREGIDTRIBEMBARC"), QStringLiteral("123456789")},
                        {QStringLiteral("RESIDENCIAFISCALEMBARC"), QStringLiteral("USA")},
                        {QStringLiteral("LUGARCONTRATO"), QStringLiteral("Peñón de los Baños")}});
-         }},
+         },
+         {{"UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET MATRICULAAERONAVE = ''",
+           "UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET MATRICULAAERONAVE = 'XA-ABC'", "falta MatriculaAeronave"},
+          {"UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET NOMBREASEG = NULL",
+           "UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET NOMBREASEG = 'Seguros Aéreos'", "\"0\" de NombreAseg"},
+          {"UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET RFCEMBARCADOR = NULL",
+           "UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET RFCEMBARCADOR = ''", "\"0\" de RFCEmbarcador"},
+          {"UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET RESIDENCIAFISCALEMBARC = ''",
+           "UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET RESIDENCIAFISCALEMBARC = 'USA'", "falta ResidenciaFiscalEmbarc"}}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.tipo);
@@ -298,6 +318,21 @@ TEST(CartaPorte, MaritimoYAereoSellados)
         NUV_PREPARA(f.crea(*t));
         ASSERT_NO_FATAL_FAILURE(f.base(QString::fromLatin1(c.tipo)));
         c.transporte(f);
+        for (const Rechazo &r : c.rechazos) {
+            SCOPED_TRACE(r.nombrado);
+            ASSERT_TRUE(f.db().exec(QString::fromUtf8(r.quita))) << f.db().lastError().toStdString();
+            QString e;
+            const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+            QString motivo = e;
+            if (g.folio > 0) {
+                const cfdi40::ResultadoGeneracion res = f.emp.genera(g);
+                EXPECT_FALSE(res.ok);
+                motivo = res.errores.join(u'\n');
+                EXPECT_EQ(f.filasElectronicas(g), 0);
+            }
+            EXPECT_TRUE(motivo.contains(QString::fromUtf8(r.nombrado))) << motivo.toStdString();
+            ASSERT_TRUE(f.db().exec(QString::fromUtf8(r.repone))) << f.db().lastError().toStdString();
+        }
         QString xml;
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, c.archivo, &xml));
         EXPECT_TRUE(xml.contains(QString::fromLatin1(c.elemento)));
@@ -645,8 +680,24 @@ TEST(CartaPorte, ValoresComoSeGuardaron)
             ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET PRIMASEGURO = 150 WHERE FOLIO = ?"),
                                     {f.k.folio}));
         }
-        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET VALORMERCANCIA = 150, MONEDA = 'MXN' WHERE FOLIO = ?"),
-                                {f.k.folio}));
+        // By air a value without its currency goes without it.
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET VALORMERCANCIA = 150, MONEDA = ? WHERE FOLIO = ?"),
+                                {aereo ? QStringLiteral("") : QStringLiteral("MXN"), f.k.folio}));
+        // A guide row without its number gives nothing; a driver without a
+        // licence goes without it; a figure type with blanks around is
+        // written as stored, without the parts of the exact key, its stored
+        // part keeping its end tag on a line of its own.
+        f.estaga(QStringLiteral("CP2_M_MERCANCIAGUIASIDENTIFICACION"),
+                 {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("PARTIDAMERCGUIA"), 2},
+                  {QStringLiteral("NUMEROGUIAIDENTIFICACION"), QStringLiteral("")},
+                  {QStringLiteral("DESCRIPGUIAIDENTIFICACION"), QStringLiteral("SIN NUMERO")}});
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_FT_TIPOSFIGURA SET NUMLICENCIA = '' WHERE FOLIO = ?"), {f.k.folio}));
+        f.estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"),
+                 {{QStringLiteral("PARTIDATIPOSFIG"), 2}, {QStringLiteral("TIPOFIGURA"), QStringLiteral(" 02")},
+                  {QStringLiteral("RFCFIGURA"), QStringLiteral("VAAM130719H60")}, {QStringLiteral("NOMBREFIGURA"), QStringLiteral("PROPIETARIO")}});
+        f.estaga(QStringLiteral("CP2_FT_TF_PARTESTRANSPORTE"),
+                 {{QStringLiteral("PARTIDATIPOSFIG"), 2}, {QStringLiteral("PARTIDATFPARTESTRANSPORTE"), 1},
+                  {QStringLiteral("PARTETRANSPORTE"), QStringLiteral("PT01")}});
         // A total that rounds to zero as written is left out.
         ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_MERCANCIAS SET CARGOPORTASACION = 0.004, PESONETOTOTAL = 0.0004 "
                                                "WHERE FOLIO = ?"),
@@ -656,8 +707,15 @@ TEST(CartaPorte, ValoresComoSeGuardaron)
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, aereo ? "valores_aereo" : "valores_auto", &xml));
         EXPECT_EQ(xml.contains(QStringLiteral("ValorMercancia=\"150\"")), aereo) << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("ValorMercancia=\"150.00\"")));
-        EXPECT_TRUE(xml.contains(QStringLiteral("Moneda=\"MXN\"")));
+        // The document's own currency and, but by air, the goods line's.
+        EXPECT_EQ(xml.count(QStringLiteral(" Moneda=\"MXN\"")), aereo ? 1 : 2) << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("DE000009")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("SIN NUMERO")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("NumLicencia=")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("PartesTransporte")));
+        EXPECT_TRUE(xml.contains(QStringLiteral("\r\n\t\t\t<cartaporte31:TiposFigura TipoFigura=\" 02\" RFCFigura=\"VAAM130719H60\" "
+                                                "NombreFigura=\"PROPIETARIO\">\r\n\t\t\t\t</cartaporte31:TiposFigura>\r\n")))
+            << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("CargoPorTasacion="))) << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("PesoNetoTotal="))) << xml.toStdString();
         if (!aereo) {
