@@ -679,6 +679,12 @@ TEST(CartaPorte, ValoresComoSeGuardaron)
             ASSERT_NO_FATAL_FAILURE(f.autotransporte());
             ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET PRIMASEGURO = 150 WHERE FOLIO = ?"),
                                     {f.k.folio}));
+            // A configuration that takes a trailer, none stored: none written.
+            ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CONFIGAUTOTRANSPORTE_CP (C_NOMENCLATURA, DESCRIPCION, REMOLQUE) "
+                                                   "VALUES ('T3S1', 'Tractocamión de tres ejes y semirremolque', '1')")));
+            ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET CONFIGVEHICULAR = 'T3S1' "
+                                                   "WHERE FOLIO = ?"),
+                                    {f.k.folio}));
         }
         // By air a value without its currency goes without it.
         ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET VALORMERCANCIA = 150, MONEDA = ? WHERE FOLIO = ?"),
@@ -703,6 +709,10 @@ TEST(CartaPorte, ValoresComoSeGuardaron)
                                                "WHERE FOLIO = ?"),
                                 {f.k.folio}));
         f.estaga(QStringLiteral("CP2_UBICACIONES"), {{QStringLiteral("PARTIDAUBICACIONES"), 9}, {QStringLiteral("IDUBICACION"), QStringLiteral("DE000009")}});
+        // A foreign sender without its tax id: neither it nor a residence is written.
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_UBICACIONES SET RFCREMITENTEDESTINATARIO = 'XEXX010101000', "
+                                               "RESIDENCIAFISCAL = 'USA' WHERE FOLIO = ? AND PARTIDAUBICACIONES = 1"),
+                                {f.k.folio}));
         QString xml;
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, aereo ? "valores_aereo" : "valores_auto", &xml));
         EXPECT_EQ(xml.contains(QStringLiteral("ValorMercancia=\"150\"")), aereo) << xml.toStdString();
@@ -718,8 +728,13 @@ TEST(CartaPorte, ValoresComoSeGuardaron)
             << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("CargoPorTasacion="))) << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("PesoNetoTotal="))) << xml.toStdString();
+        EXPECT_TRUE(xml.contains(QStringLiteral("RFCRemitenteDestinatario=\"XEXX010101000\""))) << xml.toStdString();
+        EXPECT_FALSE(xml.contains(QStringLiteral("NumRegIdTrib=")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("ResidenciaFiscal=")));
         if (!aereo) {
             EXPECT_TRUE(xml.contains(QStringLiteral("PrimaSeguro=\"150\""))) << xml.toStdString();
+            EXPECT_TRUE(xml.contains(QStringLiteral("ConfigVehicular=\"T3S1\"")));
+            EXPECT_FALSE(xml.contains(QStringLiteral("Remolque")));
         }
     }
 }
