@@ -596,13 +596,13 @@ void Lector::sanitarios(ElementoCP &m, const Fila &f, const QString &donde)
 void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
 {
     const QVariantList p{partida};
-    // 3.1 opens the goods item (end tag on its own line) for a maritime
-    // document or one with customs documents stored, written or not.
-    if (v31())
-        m.conCierre = m_tipo == u"Maritimo"
-                      || !filas(QStringLiteral("TipoDocumento"), QStringLiteral("CP2_M_MERCANCIADOCADUANERA"),
-                                QStringLiteral("AND PartidaMercancia = ?"), p)
-                              .isEmpty();
+    // The goods item keeps its end tag (on its own line) in a maritime
+    // document or with customs rows stored, written or not.
+    m.conCierre = m_tipo == u"Maritimo"
+                  || !filas(QStringLiteral("PartidaMercancia"),
+                            v20() ? QStringLiteral("CP2_M_MERCANCIAPEDIMENTOS") : QStringLiteral("CP2_M_MERCANCIADOCADUANERA"),
+                            QStringLiteral("AND PartidaMercancia = ?"), p)
+                          .isEmpty();
     if (v20()) {
         // Pedimentos go with goods entering the country; an empty one is left out.
         if (m_internac == kSi && m_entradaSalida == u"Entrada")
