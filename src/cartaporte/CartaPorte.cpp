@@ -45,11 +45,19 @@ Decimal numero(const Fila &f, const char *col)
 }
 
 // A key or code as stored, outer blanks and all (the schema collapses them
-// and the cadena normalises them); blanks alone count as empty.
-QString guardado(const Fila &f, const char *col)
+// and the cadena normalises them); blanks alone are a value, which the
+// complement refuses by name (enBlanco).
+QString guardado(const Fila &f, const char *col) { return texto(f, col); }
+
+// Blanks alone collapse to nothing, which no attribute of the complement takes.
+void enBlanco(const ElementoCP &e, QStringList &faltas)
 {
-    const QString t = texto(f, col);
-    return t.trimmed().isEmpty() ? QString() : t;
+    for (const auto &[nombre, valor] : e.atributos)
+        if (!valor.isEmpty() && valor.trimmed().isEmpty())
+            faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.")
+                          .arg(e.nombre.section(u':', 1), valor, nombre);
+    for (const ElementoCP &h : e.hijos)
+        enBlanco(h, faltas);
 }
 
 QString fijo(const Decimal &d, int decimales) { return d.toString(decimales); }
@@ -183,7 +191,7 @@ private:
     // surround it.
     QString exacta(const QString &valor, const QString &nombre, const QString &donde)
     {
-        if (valor != valor.trimmed())
+        if (valor != valor.trimmed() && !valor.trimmed().isEmpty()) // blanks alone: enBlanco
             m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, valor, nombre);
         return valor;
     }
@@ -266,6 +274,7 @@ std::shared_ptr<ElementoCP> Lector::cargar()
         }
     mercancias(*cp);
     figuras(*cp);
+    enBlanco(*cp, m_faltas);
     if (!m_fallo.isEmpty() || !m_faltas.isEmpty())
         return nullptr;
     return cp;

@@ -177,6 +177,9 @@ TEST(CartaPorte, DatosIncompletosSeRechazanAntesDeSellar)
         // A unit key the schema takes without collapsing its blanks.
         {"UPDATE TEMP_CP2_M_MERCANCIA SET CLAVEUNIDAD = 'H87 '", "UPDATE TEMP_CP2_M_MERCANCIA SET CLAVEUNIDAD = 'H87'",
          "\"H87 \" de ClaveUnidad", false},
+        // Blanks alone are a value the schema collapses to nothing.
+        {"UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET COLONIA = '  ' WHERE PARTIDAUBIC = 1",
+         "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET COLONIA = NULL WHERE PARTIDAUBIC = 1", "\"  \" de Colonia", false},
     };
     for (const QString &version : kVersiones) {
         SCOPED_TRACE(version.toStdString());
