@@ -45,11 +45,19 @@ Decimal numero(const Fila &f, const char *col)
 }
 
 // A key or code as stored, outer blanks and all (the schema collapses them
-// and the cadena normalises them); blanks alone count as empty.
-QString guardado(const Fila &f, const char *col)
+// and the cadena normalises them); blanks alone are a value, which the
+// complement refuses by name (enBlanco).
+QString guardado(const Fila &f, const char *col) { return texto(f, col); }
+
+// Blanks alone collapse to nothing, which no attribute of the complement takes.
+void enBlanco(const ElementoCP &e, QStringList &faltas)
 {
-    const QString t = texto(f, col);
-    return t.trimmed().isEmpty() ? QString() : t;
+    for (const auto &[nombre, valor] : e.atributos)
+        if (!valor.isEmpty() && valor.trimmed().isEmpty())
+            faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.")
+                          .arg(e.nombre.section(u':', 1), valor, nombre);
+    for (const ElementoCP &h : e.hijos)
+        enBlanco(h, faltas);
 }
 
 QString fijo(const Decimal &d, int decimales) { return d.toString(decimales); }
@@ -125,6 +133,15 @@ private:
     {
         m_faltas << QStringLiteral("%1: falta %2.").arg(donde, que);
     }
+    void invalido(const QString &donde, const QString &nombre, const QString &valor)
+    {
+        m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, valor, nombre);
+    }
+    // A text column whose NULL the complement writes as "0".
+    static QString oCero(const Fila &f, const char *col)
+    {
+        return f.value(QString::fromLatin1(col).toUpper()).isNull() ? QStringLiteral("0") : texto(f, col);
+    }
     void requerido(ElementoCP &e, const QString &nombre, const QString &valor, const QString &donde)
     {
         if (valor.isEmpty())
@@ -174,7 +191,7 @@ private:
     // surround it.
     QString exacta(const QString &valor, const QString &nombre, const QString &donde)
     {
-        if (valor != valor.trimmed())
+        if (valor != valor.trimmed() && !valor.trimmed().isEmpty()) // blanks alone: enBlanco
             m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, valor, nombre);
         return valor;
     }
@@ -257,6 +274,7 @@ std::shared_ptr<ElementoCP> Lector::cargar()
         }
     mercancias(*cp);
     figuras(*cp);
+    enBlanco(*cp, m_faltas);
     if (!m_fallo.isEmpty() || !m_faltas.isEmpty())
         return nullptr;
     return cp;
@@ -328,8 +346,12 @@ void Lector::raiz(ElementoCP &cp)
             ElementoCP e{n("RegimenAduaneroCCP"), {}, {}};
             requerido(e, QStringLiteral("RegimenAduanero"), texto(r, "RegimenAduanero"),
                       QStringLiteral("Régimen aduanero %1").arg(texto(r, "PartidaRegimen")));
+            // The regimes, their end tag and the locations' start tag share one line.
+            e.blanco = true;
+            e.sinSalto = true;
             lista.hijos << e;
         }
+        lista.sinSalto = true;
         cp.hijos << lista;
     }
 }
@@ -380,10 +402,9 @@ void Lector::ubicaciones(ElementoCP &cp)
         // station, written or not.
         const QString regId = guardado(u, "NumRegIdTrib");
         const bool extranjero = rfc == u"XEXX010101000";
-        if (extranjero) {
-            requerido(e, QStringLiteral("NumRegIdTrib"), regId, donde);
-            requerido(e, QStringLiteral("ResidenciaFiscal"), exacta(guardado(u, "ResidenciaFiscal"), QStringLiteral("ResidenciaFiscal"), donde), donde);
-        } else if (!regId.isEmpty())
+        if (extranjero)
+            e.opcional(QStringLiteral("NumRegIdTrib"), regId);
+        if (!regId.isEmpty())
             e.opcional(QStringLiteral("ResidenciaFiscal"), exacta(guardado(u, "ResidenciaFiscal"), QStringLiteral("ResidenciaFiscal"), donde));
         const QString numEstacion = guardado(u, "NumEstacion");
         if (m_tipo != u"Federal")
@@ -484,7 +505,7 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     const QString bienes = guardado(f, "BienesTransp");
     requerido(m, QStringLiteral("BienesTransp"), bienes, donde);
     m.opcional(QStringLiteral("ClaveSTCC"), guardado(f, "ClaveSTCC"));
-    requerido(m, QStringLiteral("Descripcion"), libre(texto(f, "Descripcion"), 1000), donde);
+    requerido(m, QStringLiteral("Descripcion"), shell::LimpiarTextoXML(texto(f, "Descripcion")).left(1000).trimmed(), donde);
     m.atributo(QStringLiteral("Cantidad"), fijo(numero(f, "Cantidad"), 6));
     requerido(m, QStringLiteral("ClaveUnidad"), exacta(guardado(f, "ClaveUnidad"), QStringLiteral("ClaveUnidad"), donde), donde);
     m.opcional(QStringLiteral("Unidad"), comoEsta(texto(f, "Unidad"), QStringLiteral("Unidad"), "[^|]{1,20}", donde, 20));
@@ -521,12 +542,9 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     // The value of the goods goes by air only; its currency with any value.
     const Decimal valor = numero(f, "ValorMercancia");
     if (!valor.isZero()) {
-        if (m_tipo == u"Aereo") {
+        if (m_tipo == u"Aereo")
             m.atributo(QStringLiteral("ValorMercancia"), plano(valor));
-            requerido(m, QStringLiteral("Moneda"), exacta(guardado(f, "Moneda"), QStringLiteral("Moneda"), donde), donde);
-        } else {
-            m.opcional(QStringLiteral("Moneda"), exacta(guardado(f, "Moneda"), QStringLiteral("Moneda"), donde));
-        }
+        m.opcional(QStringLiteral("Moneda"), exacta(guardado(f, "Moneda"), QStringLiteral("Moneda"), donde));
     }
     if (m_internac == kSi)
         m.opcional(QStringLiteral("FraccionArancelaria"), guardado(f, "FraccionArancelaria"));
@@ -587,6 +605,13 @@ void Lector::sanitarios(ElementoCP &m, const Fila &f, const QString &donde)
 void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
 {
     const QVariantList p{partida};
+    // The goods item keeps its end tag (on its own line) in a maritime
+    // document or with customs rows stored, written or not.
+    m.conCierre = m_tipo == u"Maritimo"
+                  || !filas(QStringLiteral("PartidaMercancia"),
+                            v20() ? QStringLiteral("CP2_M_MERCANCIAPEDIMENTOS") : QStringLiteral("CP2_M_MERCANCIADOCADUANERA"),
+                            QStringLiteral("AND PartidaMercancia = ?"), p)
+                          .isEmpty();
     if (v20()) {
         // Pedimentos go with goods entering the country; an empty one is left out.
         if (m_internac == kSi && m_entradaSalida == u"Entrada")
@@ -629,6 +654,8 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
     for (const Fila &g : filas(QStringLiteral("NumeroGuiaIdentificacion, DescripGuiaIdentificacion, PesoGuiaIdentificacion"),
                                QStringLiteral("CP2_M_MERCANCIAGUIASIDENTIFICACION"),
                                QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercGuia"), p)) {
+        if (texto(g, "NumeroGuiaIdentificacion").isEmpty())
+            continue;
         ElementoCP e{n("GuiasIdentificacion"), {}, {}};
         const QString dg = donde + QStringLiteral(", guía de identificación");
         requerido(e, QStringLiteral("NumeroGuiaIdentificacion"), patron(texto(g, "NumeroGuiaIdentificacion"), QStringLiteral("NumeroGuiaIdentificacion"), "[^|]{10,30}", dg), dg);
@@ -661,7 +688,9 @@ void Lector::detalles(ElementoCP &m, int partida, const QString &donde)
             e.atributo(QStringLiteral("PesoNeto"), fijo(numero(d, "PesoNeto"), 3));
             e.atributo(QStringLiteral("PesoTara"), fijo(numero(d, "PesoTara"), 3));
             const QString piezas = texto(d, "NumPiezas").trimmed();
-            if (!piezas.isEmpty() && piezas != u"0")
+            if (piezas.isEmpty() || piezas == u"0")
+                invalido(donde + QStringLiteral(", detalle"), QStringLiteral("NumPiezas"), QStringLiteral("0"));
+            else
                 e.atributo(QStringLiteral("NumPiezas"), piezas);
             m.hijos << e;
         }
@@ -710,13 +739,15 @@ void Lector::autotransporte(ElementoCP &ms)
         // The environmental insurance goes with goods the catalogue marks as
         // dangerous; a line declared dangerous cannot go without it.
         const QString asegura = patron(libre(texto(*sg, "AseguraMedAmbiente"), -1), QStringLiteral("AseguraMedAmbiente"), "[^|]{3,50}", dsg);
-        const QString poliza = patron(texto(*sg, "PolizaMedAmbiente"), QStringLiteral("PolizaMedAmbiente"), "[^|]{3,30}", dsg);
+        const auto poliza = [&] {
+            return patron(oCero(*sg, "PolizaMedAmbiente"), QStringLiteral("PolizaMedAmbiente"), "[^|]{3,30}", dsg);
+        };
         if (m_declaraPeligroso) {
             requerido(e, QStringLiteral("AseguraMedAmbiente"), asegura, dsg);
-            requerido(e, QStringLiteral("PolizaMedAmbiente"), poliza, dsg);
+            requerido(e, QStringLiteral("PolizaMedAmbiente"), poliza(), dsg);
         } else if (m_hayPeligrosos && !asegura.isEmpty()) {
             e.atributo(QStringLiteral("AseguraMedAmbiente"), asegura);
-            e.opcional(QStringLiteral("PolizaMedAmbiente"), poliza);
+            e.opcional(QStringLiteral("PolizaMedAmbiente"), poliza());
         }
         e.opcional(QStringLiteral("AseguraCarga"), comoEsta(texto(*sg, "AseguraCarga"), QStringLiteral("AseguraCarga"), "[^|]{3,50}", dsg, 50));
         e.opcional(QStringLiteral("PolizaCarga"), patron(texto(*sg, "PolizaCarga"), QStringLiteral("PolizaCarga"), "[^|]{3,30}", dsg));
@@ -740,8 +771,6 @@ void Lector::autotransporte(ElementoCP &ms)
                 lista.hijos << e;
             }
             a.hijos << lista;
-        } else if (regla == u"1") {
-            falta(donde, QStringLiteral("el remolque que pide la configuración %1").arg(config));
         }
     }
     ms.hijos << a;
@@ -763,7 +792,8 @@ void Lector::maritimo(ElementoCP &ms)
     t.opcional(QStringLiteral("PermSCT"), guardado(*b, "PermSCT"));
     t.opcional(QStringLiteral("NumPermisoSCT"), patron(texto(*b, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,30}", donde, 30));
     t.opcional(QStringLiteral("NombreAseg"), comoEsta(texto(*b, "NombreAseg"), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));
-    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*b, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
+    t.opcional(QStringLiteral("NumPolizaSeguro"), patron(v20() ? texto(*b, "NumPolizaSeguro") : oCero(*b, "NumPolizaSeguro"),
+                                                         QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
     requerido(t, QStringLiteral("TipoEmbarcacion"), guardado(*b, "TipoEmbarcacion"), donde);
     requerido(t, QStringLiteral("Matricula"), guardado(*b, "Matricula"), donde);
     requerido(t, QStringLiteral("NumeroOMI"), guardado(*b, "NumeroOMI"), donde);
@@ -799,7 +829,7 @@ void Lector::maritimo(ElementoCP &ms)
             requerido(e, QStringLiteral("MatriculaContenedor"), matricula, dc);
         requerido(e, QStringLiteral("TipoContenedor"), guardado(c, "TipoContenedor"), dc);
         if (!v20())
-            e.opcional(QStringLiteral("MatriculaContenedor"), matricula);
+            requerido(e, QStringLiteral("MatriculaContenedor"), matricula, dc);
         e.opcional(QStringLiteral("NumPrecinto"), patron(texto(c, "NumPrecinto"), QStringLiteral("NumPrecinto"), "[^|]{5,20}", dc, 20));
         t.hijos << e;
     }
@@ -821,8 +851,13 @@ void Lector::aereo(ElementoCP &ms)
     requerido(t, QStringLiteral("PermSCT"), guardado(*a, "PermSCT"), donde);
     // The air transport's texts are cut to their lengths, never refused for them.
     requerido(t, QStringLiteral("NumPermisoSCT"), patron(texto(*a, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde, 50), donde);
-    t.opcional(QStringLiteral("MatriculaAeronave"), patron(texto(*a, "MatriculaAeronave"), QStringLiteral("MatriculaAeronave"), "([A-Z]|[0-9]|-){5,11}", donde, 10));
-    t.opcional(QStringLiteral("NombreAseg"), comoEsta(texto(*a, "NombreAseg"), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));
+    const QString matricula = patron(texto(*a, "MatriculaAeronave"), QStringLiteral("MatriculaAeronave"), "([A-Z]|[0-9]|-){5,11}", donde, 10);
+    if (v20())
+        t.opcional(QStringLiteral("MatriculaAeronave"), matricula);
+    else
+        requerido(t, QStringLiteral("MatriculaAeronave"), matricula, donde);
+    t.opcional(QStringLiteral("NombreAseg"), comoEsta(v20() ? texto(*a, "NombreAseg") : oCero(*a, "NombreAseg"),
+                                                      QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));
     t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*a, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
     requerido(t, QStringLiteral("NumeroGuia"), patron(texto(*a, "NumeroGuia"), QStringLiteral("NumeroGuia"), "[^|]{12,15}", donde, 15), donde);
     t.opcional(QStringLiteral("LugarContrato"), comoEsta(texto(*a, "LugarContrato"), QStringLiteral("LugarContrato"), "[^|]{1,120}", donde));
@@ -830,15 +865,23 @@ void Lector::aereo(ElementoCP &ms)
     // The shipper's identity hangs together: its foreign tax id only beside
     // its RFC, its residence only beside a stored foreign tax id (up to 3.0
     // never "MEX").
-    const QString rfc = this->rfc(texto(*a, "RFCEmbarcador"), QStringLiteral("RFCEmbarcador"), donde);
+    const bool sinRfc = !v20() && a->value(QStringLiteral("RFCEMBARCADOR")).isNull();
+    const QString rfc = sinRfc ? QStringLiteral("0")
+                               : this->rfc(texto(*a, "RFCEmbarcador"), QStringLiteral("RFCEmbarcador"), donde);
+    if (sinRfc)
+        invalido(donde, QStringLiteral("RFCEmbarcador"), rfc);
     t.opcional(QStringLiteral("RFCEmbarcador"), rfc);
     const QString regIdGuardado = texto(*a, "NumRegIdTribEmbarc");
     if (!rfc.isEmpty())
         t.opcional(QStringLiteral("NumRegIdTribEmbarc"),
                    patron(regIdGuardado, QStringLiteral("NumRegIdTribEmbarc"), "[^|]{6,40}", donde, 40));
     const QString residencia = guardado(*a, "ResidenciaFiscalEmbarc");
-    if (!regIdGuardado.isEmpty() && (v31() || residencia != u"MEX"))
-        t.opcional(QStringLiteral("ResidenciaFiscalEmbarc"), exacta(residencia, QStringLiteral("ResidenciaFiscalEmbarc"), donde));
+    if (!regIdGuardado.isEmpty() && (v31() || residencia != u"MEX")) {
+        if (v20())
+            t.opcional(QStringLiteral("ResidenciaFiscalEmbarc"), exacta(residencia, QStringLiteral("ResidenciaFiscalEmbarc"), donde));
+        else
+            requerido(t, QStringLiteral("ResidenciaFiscalEmbarc"), exacta(residencia, QStringLiteral("ResidenciaFiscalEmbarc"), donde), donde);
+    }
     t.opcional(QStringLiteral("NombreEmbarcador"),
                comoEsta(texto(*a, "NombreEmbarcador"), QStringLiteral("NombreEmbarcador"), "[^|]{1,254}", donde, 254));
     ms.hijos << t;
@@ -877,6 +920,7 @@ void Lector::ferroviario(ElementoCP &ms)
     for (const Fila &c : carros) {
         const QString dc = donde + QStringLiteral(", carro %1").arg(texto(c, "PartidaTranspFerrovCarro"));
         ElementoCP e{n("Carro"), {}, {}};
+        e.conCierre = !v20(); // a car keeps its end tag, containers or not
         requerido(e, QStringLiteral("TipoCarro"), guardado(c, "TipoCarro"), dc);
         requerido(e, QStringLiteral("MatriculaCarro"), patron(texto(c, "MatriculaCarro"), QStringLiteral("MatriculaCarro"), "[^|]{6,15}", dc, 15), dc);
         requerido(e, QStringLiteral("GuiaCarro"), patron(texto(c, "GuiaCarro"), QStringLiteral("GuiaCarro"), "[^|]{1,15}", dc, 15), dc);
@@ -916,15 +960,13 @@ void Lector::figuras(ElementoCP &cp)
         const QVariant partida = f.value(QStringLiteral("PARTIDATIPOSFIG"));
         const QString donde = QStringLiteral("Figura de transporte %1").arg(partida.toString());
         ElementoCP e{n("TiposFigura"), {}, {}};
-        // The type as stored: one with blanks around is no key of the catalogue.
+        // The type as stored; licence and parts go only with the exact keys.
         const QString tipo = texto(f, "TipoFigura");
         requerido(e, QStringLiteral("TipoFigura"), tipo, donde);
-        if (tipo != tipo.trimmed())
-            m_faltas << QStringLiteral("%1: el valor \"%2\" de TipoFigura no es válido para el SAT.").arg(donde, tipo);
         const QString rfcFigura = rfc(texto(f, "RFCFigura"), QStringLiteral("RFCFigura"), donde);
         e.opcional(QStringLiteral("RFCFigura"), rfcFigura);
         if (tipo == u"01")
-            requerido(e, QStringLiteral("NumLicencia"), patron(texto(f, "NumLicencia"), QStringLiteral("NumLicencia"), "[^|]{6,16}", donde, 16), donde);
+            e.opcional(QStringLiteral("NumLicencia"), patron(texto(f, "NumLicencia"), QStringLiteral("NumLicencia"), "[^|]{6,16}", donde, 16));
         const QString nombre = libre(texto(f, "NombreFigura"), 254);
         if (v20())
             e.opcional(QStringLiteral("NombreFigura"), nombre);
@@ -939,9 +981,13 @@ void Lector::figuras(ElementoCP &cp)
         const QString residencia = guardado(f, "ResidenciaFiscalFigura");
         if (!regIdGuardado.isEmpty() && residencia != u"MEX")
             e.opcional(QStringLiteral("ResidenciaFiscalFigura"), exacta(residencia, QStringLiteral("ResidenciaFiscalFigura"), donde));
+        // Parts go only with types 02 and 03; stored parts of any type keep
+        // the figure's end tag (3.x).
+        const QList<Fila> partes = filas(QStringLiteral("ParteTransporte"), QStringLiteral("CP2_FT_TF_PARTESTRANSPORTE"),
+                                         QStringLiteral("AND PartidaTiposFig = ? ORDER BY PartidaTFPartesTransporte"), {partida});
+        e.conCierre = !v20() && !partes.isEmpty();
         if (tipo == u"02" || tipo == u"03")
-            for (const Fila &p : filas(QStringLiteral("ParteTransporte"), QStringLiteral("CP2_FT_TF_PARTESTRANSPORTE"),
-                                       QStringLiteral("AND PartidaTiposFig = ? ORDER BY PartidaTFPartesTransporte"), {partida})) {
+            for (const Fila &p : partes) {
                 ElementoCP x{n("PartesTransporte"), {}, {}};
                 requerido(x, QStringLiteral("ParteTransporte"), guardado(p, "ParteTransporte"), donde);
                 e.hijos << x;
@@ -958,14 +1004,54 @@ void Lector::figuras(ElementoCP &cp)
     cp.hijos << lista;
 }
 
-void emitirElemento(const ElementoCP &e, cfdi40::Salida &s)
+// `junto`: the line before ended without its line end.
+void emitirElemento(const ElementoCP &e, cfdi40::Salida &s, bool &junto)
 {
+    if (e.tabs >= 0)
+        s.sangria(e.tabs);
+    if (junto)
+        s.enLaMismaLinea();
+    junto = false;
     s.abrir(e.nombre);
     for (const auto &[n, v] : e.atributos)
         s.atributo(n, v);
+    if (e.conCierre)
+        s.conCierre();
+    if (e.blanco)
+        s.blancoAlCerrar();
     for (const ElementoCP &h : e.hijos)
-        emitirElemento(h, s);
+        emitirElemento(h, s, junto);
+    if (!e.hijos.isEmpty() || e.conCierre) {
+        if (e.tabs >= 0)
+            s.sangria(e.tabsCierre >= 0 ? e.tabsCierre : e.tabs);
+        if (junto)
+            s.enLaMismaLinea();
+        junto = false;
+    }
     s.cerrar();
+    junto = e.sinSalto;
+}
+
+void emitirElemento(const ElementoCP &e, cfdi40::Salida &s)
+{
+    bool junto = false;
+    emitirElemento(e, s, junto);
+}
+
+// The lines' tabs: the root at one, each level one more; where the version
+// writes it so, a figure's end tag one deeper than its start tag and its
+// address one deeper than its parts.
+void disponer(ElementoCP &e, int nivel, VersionCartaPorte version)
+{
+    e.tabs = nivel;
+    const bool figura = version != VersionCartaPorte::V30 && e.nombre.endsWith(QLatin1String(":TiposFigura"));
+    if (figura)
+        e.tabsCierre = nivel + 1;
+    for (ElementoCP &h : e.hijos) {
+        disponer(h, nivel + 1, version);
+        if (figura && h.nombre.endsWith(QLatin1String(":Domicilio")))
+            h.tabs = nivel + 2;
+    }
 }
 
 class NodoCartaPorte final : public cfdi40::NodoComplemento {
@@ -1055,6 +1141,8 @@ std::shared_ptr<const ElementoCP> ArbolCartaPorte(db::Db &db, const QString &ser
 {
     Lector l(db, serie, folio, version, sucursal);
     auto raiz = l.cargar();
+    if (raiz)
+        disponer(*raiz, 1, version);
     if (!raiz && error) {
         const QString doc = serie + QString::number(folio);
         *error = !l.fallo().isEmpty()

@@ -43,6 +43,15 @@ struct ElementoCP {
     QString nombre;
     QList<std::pair<QString, QString>> atributos;
     QList<ElementoCP> hijos;
+    // Layout of its XML lines where the version fixes it: the tabs of its
+    // start tag (-1: its depth) and of its end tag (-1: the start tag's),
+    // an end tag kept with no child, " />" when empty, and no line end
+    // after its last line (the next line runs on).
+    int tabs = -1;
+    int tabsCierre = -1;
+    bool conCierre = false;
+    bool blanco = false;
+    bool sinSalto = false;
 
     void atributo(const QString &n, const QString &v) { atributos.append({n, v}); }
     void opcional(const QString &n, const QString &v)

@@ -416,6 +416,8 @@ public:
     void blancoAlCerrar() override { m_s.blancoAlCerrar(); }
     void lineaEnEtiqueta() override { m_s.lineaEnEtiqueta(); }
     void cierreEnLinea() override { m_s.cierreEnLinea(); }
+    void enLaMismaLinea() override { m_s.enLaMismaLinea(); }
+    void conCierre() override { m_s.conCierre(); }
     void sello(QStringView n, const QString &v) override { m_s.atributoXml(n, v); }
     void numero(QStringView n, const Decimal &v, int d) override { m_s.numeroXml(n, v, d); }
     void numeroXml(QStringView n, const Decimal &v, int d) override { m_s.numeroXml(n, v, d); }

@@ -51,6 +51,11 @@ public:
     virtual void lineaEnEtiqueta() {}
     // ...or ends with ">" alone on a line, the end tag on another.
     virtual void cierreEnLinea() {}
+    // XML only, for a node whose layout fixes it: the next line runs on in
+    // the current one...
+    virtual void enLaMismaLinea() {}
+    // ...and the element now open keeps its end tag, also with no child.
+    virtual void conCierre() {}
 
     // The document's seal: XML only. An output that writes the XML before
     // the seal exists keeps its place (SalidaDoble).
@@ -113,6 +118,8 @@ public:
     void blancoAlCerrar() override { m_w.blankBeforeClose(); }
     void lineaEnEtiqueta() override { m_w.lineInStartTag(); }
     void cierreEnLinea() override { m_w.closeOnOwnLine(); }
+    void enLaMismaLinea() override { m_w.sameLineNext(); }
+    void conCierre() override { m_w.keepEndTag(); }
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
     {
@@ -179,6 +186,8 @@ public:
     void blancoAlCerrar() override { m_x.blancoAlCerrar(); }
     void lineaEnEtiqueta() override { m_x.lineaEnEtiqueta(); }
     void cierreEnLinea() override { m_x.cierreEnLinea(); }
+    void enLaMismaLinea() override { m_x.enLaMismaLinea(); }
+    void conCierre() override { m_x.conCierre(); }
     void sello(QStringView nombre, const QString &valor) override;
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
@@ -254,6 +263,16 @@ public:
     {
         m_a.cierreEnLinea();
         m_b.cierreEnLinea();
+    }
+    void enLaMismaLinea() override
+    {
+        m_a.enLaMismaLinea();
+        m_b.enLaMismaLinea();
+    }
+    void conCierre() override
+    {
+        m_a.conCierre();
+        m_b.conCierre();
     }
     void sello(QStringView n, const QString &v) override
     {

@@ -274,6 +274,8 @@ void frmEmpresasuc::aplicaImagen(int cual, bool activo)
 {
     m_txtImagen[size_t(cual)]->setEnabled(activo);
     m_btnImagen[size_t(cual)]->setEnabled(activo);
+    if (cual == 0)
+        control(QStringLiteral("lblubilogo"))->setEnabled(activo);
     forms::pintaFondo(m_txtImagen[size_t(cual)], activo ? forms::kColorNormal : forms::colorInactivo());
 }
 
@@ -331,8 +333,6 @@ void frmEmpresasuc::eligeImagen(int cual)
         return;
     m_txtImagen[size_t(cual)]->setText(EmpresaDatos::NombreSeguro(ruta));
     m_rutas[size_t(cual)] = ruta;
-    m_errImagen[size_t(cual)]->hide();
-    m_errPicImagen[size_t(cual)]->hide();
 }
 
 void frmEmpresasuc::muestraPassword(QLineEdit* caja, const PasswordCuenta& p)

@@ -439,6 +439,7 @@ MaritimoCP buque()
     m.nombreAgenteNaviero = QStringLiteral("AGENCIA O'NEIL & SOCIOS");
     m.numAutorizacionNaviero = QStringLiteral("ANC001/2022");
     m.numViaje = QStringLiteral(" V-01 ");
+    m.numPolizaSeguro = QStringLiteral("POL-MAR-1");
     return m;
 }
 
@@ -451,6 +452,8 @@ AereoCP avion()
     a.numeroGuia = QStringLiteral("1234567890ABC");
     a.codigoTransportista = QStringLiteral("CA001");
     a.nombreEmbarcador = QStringLiteral("EMBARQUES D'ORO & CÍA");
+    a.nombreAseg = QStringLiteral("SEGUROS AEREOS");
+    a.rfcEmbarcador = QStringLiteral("EKU9003173C9");
     return a;
 }
 
@@ -573,7 +576,8 @@ TEST(CapturaCartaPorte, MaritimoYAereoValidadosYSellados)
         if (maritimo)
             f.estaga(QStringLiteral("CP2_M_MERCANCIADETALLEMERCANCIA"),
                      {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("UNIDADPESOMERC"), QStringLiteral("KGM")},
-                      {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5}});
+                      {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5},
+                      {QStringLiteral("NUMPIEZAS"), 2}});
         ASSERT_EQ(rechazo(c).toStdString(), "");
         CapturaCartaPorte otra(f.db(), f.k.usuario, EmpresaReal::kEquipo);
         ASSERT_TRUE(otra.abrir(f.k.folio));

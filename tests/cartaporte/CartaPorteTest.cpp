@@ -65,6 +65,12 @@ TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
             EXPECT_TRUE(xml.contains(QStringLiteral("IDDestino=\"DE000002\"")));
             EXPECT_FALSE(xml.contains(QStringLiteral("CvesTransporte")));
             EXPECT_EQ(xml.contains(QStringLiteral("PesoBrutoVehicular=")), version != u"2.0");
+            // The complement's root at one tab, its children at two.
+            const QString raiz = f.etiqueta("CartaPorte").mid(1);
+            for (const QString &trozo : {QStringLiteral("\r\n\t<") + raiz + u' ', QStringLiteral("\r\n\t\t") + f.etiqueta("Ubicaciones") + u'>',
+                                         QStringLiteral("\r\n\t\t</") + f.etiqueta("Mercancias").mid(1) + QStringLiteral(">\r\n"),
+                                         QStringLiteral("\r\n\t</") + raiz + QStringLiteral(">\r\n")})
+                EXPECT_TRUE(xml.contains(trozo)) << trozo.toStdString() << "\n" << xml.toStdString();
         }
     }
 }
@@ -171,6 +177,9 @@ TEST(CartaPorte, DatosIncompletosSeRechazanAntesDeSellar)
         // A unit key the schema takes without collapsing its blanks.
         {"UPDATE TEMP_CP2_M_MERCANCIA SET CLAVEUNIDAD = 'H87 '", "UPDATE TEMP_CP2_M_MERCANCIA SET CLAVEUNIDAD = 'H87'",
          "\"H87 \" de ClaveUnidad", false},
+        // Blanks alone are a value the schema collapses to nothing.
+        {"UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET COLONIA = '  ' WHERE PARTIDAUBIC = 1",
+         "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET COLONIA = NULL WHERE PARTIDAUBIC = 1", "\"  \" de Colonia", false},
     };
     for (const QString &version : kVersiones) {
         SCOPED_TRACE(version.toStdString());
@@ -244,9 +253,15 @@ TEST(CartaPorte, FerroviarioConDosCarrosYSusContenedores)
 TEST(CartaPorte, MaritimoYAereoSellados)
 {
     NUV_REQUIRE_SAT();
+    struct Rechazo {
+        const char *quita, *repone, *nombrado;
+    };
     struct Caso {
         const char *tipo, *archivo, *elemento;
         std::function<void(Fixture &)> transporte;
+        // Values the complement would carry as "0" or empty, which the SAT
+        // refuses: refused before sealing, by name.
+        QList<Rechazo> rechazos;
     };
     const QList<Caso> casos{
         {"Maritimo", "maritimo", "<cartaporte31:TransporteMaritimo",
@@ -258,6 +273,7 @@ TEST(CartaPorte, MaritimoYAereoSellados)
                        {QStringLiteral("ESLORA"), 120.5}, {QStringLiteral("MANGA"), 20.125},
                        {QStringLiteral("NOMBREAGENTENAVIERO"), QStringLiteral("Agencia O'Neil & Peña")},
                        {QStringLiteral("NOMBREASEG"), QStringLiteral("Seguros Marítimos Peña")},
+                       {QStringLiteral("NUMPOLIZASEGURO"), QStringLiteral("POL-MAR-1")},
                        {QStringLiteral("NOMBREEMBARCACION"), QStringLiteral("La Niña")},
                        {QStringLiteral("LINEANAVIERA"), QStringLiteral("Línea Peña")},
                        {QStringLiteral("NUMAUTORIZACIONAVIERO"), QStringLiteral("ANC001/2022")}});
@@ -266,19 +282,37 @@ TEST(CartaPorte, MaritimoYAereoSellados)
                        {QStringLiteral("MATRICULACONTENEDOR"), QStringLiteral("ABCU1234567")}});
              f.estaga(QStringLiteral("CP2_M_MERCANCIADETALLEMERCANCIA"),
                       {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("UNIDADPESOMERC"), QStringLiteral("KGM")},
-                       {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5}});
-         }},
+                       {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5},
+                       {QStringLiteral("NUMPIEZAS"), 3}});
+         },
+         {{"UPDATE TEMP_CP2_M_TRANSPORTEMARITIMO SET NUMPOLIZASEGURO = NULL",
+           "UPDATE TEMP_CP2_M_TRANSPORTEMARITIMO SET NUMPOLIZASEGURO = 'POL-MAR-1'", "\"0\" de NumPolizaSeguro"},
+          {"UPDATE TEMP_CP2_M_MERCANCIADETALLEMERCANCIA SET NUMPIEZAS = NULL",
+           "UPDATE TEMP_CP2_M_MERCANCIADETALLEMERCANCIA SET NUMPIEZAS = 3", "\"0\" de NumPiezas"},
+          {"UPDATE TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR SET MATRICULACONTENEDOR = ''",
+           "UPDATE TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR SET MATRICULACONTENEDOR = 'ABCU1234567'", "falta MatriculaContenedor"}}},
         {"Aereo", "aereo", "<cartaporte31:TransporteAereo",
          [](Fixture &f) {
              f.estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
                       {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
                        {QStringLiteral("NUMEROGUIA"), QStringLiteral("1234567890ABC")}, {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")},
                        {QStringLiteral("NOMBREEMBARCADOR"), QStringLiteral("EMBARQUES D'ORO & CÍA")},
+                       {QStringLiteral("MATRICULAAERONAVE"), QStringLiteral("XA-ABC")},
+                       {QStringLiteral("NOMBREASEG"), QStringLiteral("Seguros Aéreos")},
                        // A shipper without RFC: its foreign tax id is not written, its residence is.
+                       {QStringLiteral("RFCEMBARCADOR"), QStringLiteral("")},
                        {QStringLiteral("NUMREGIDTRIBEMBARC"), QStringLiteral("123456789")},
                        {QStringLiteral("RESIDENCIAFISCALEMBARC"), QStringLiteral("USA")},
                        {QStringLiteral("LUGARCONTRATO"), QStringLiteral("Peñón de los Baños")}});
-         }},
+         },
+         {{"UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET MATRICULAAERONAVE = ''",
+           "UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET MATRICULAAERONAVE = 'XA-ABC'", "falta MatriculaAeronave"},
+          {"UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET NOMBREASEG = NULL",
+           "UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET NOMBREASEG = 'Seguros Aéreos'", "\"0\" de NombreAseg"},
+          {"UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET RFCEMBARCADOR = NULL",
+           "UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET RFCEMBARCADOR = ''", "\"0\" de RFCEmbarcador"},
+          {"UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET RESIDENCIAFISCALEMBARC = ''",
+           "UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET RESIDENCIAFISCALEMBARC = 'USA'", "falta ResidenciaFiscalEmbarc"}}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.tipo);
@@ -287,6 +321,21 @@ TEST(CartaPorte, MaritimoYAereoSellados)
         NUV_PREPARA(f.crea(*t));
         ASSERT_NO_FATAL_FAILURE(f.base(QString::fromLatin1(c.tipo)));
         c.transporte(f);
+        for (const Rechazo &r : c.rechazos) {
+            SCOPED_TRACE(r.nombrado);
+            ASSERT_TRUE(f.db().exec(QString::fromUtf8(r.quita))) << f.db().lastError().toStdString();
+            QString e;
+            const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+            QString motivo = e;
+            if (g.folio > 0) {
+                const cfdi40::ResultadoGeneracion res = f.emp.genera(g);
+                EXPECT_FALSE(res.ok);
+                motivo = res.errores.join(u'\n');
+                EXPECT_EQ(f.filasElectronicas(g), 0);
+            }
+            EXPECT_TRUE(motivo.contains(QString::fromUtf8(r.nombrado))) << motivo.toStdString();
+            ASSERT_TRUE(f.db().exec(QString::fromUtf8(r.repone))) << f.db().lastError().toStdString();
+        }
         QString xml;
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, c.archivo, &xml));
         EXPECT_TRUE(xml.contains(QString::fromLatin1(c.elemento)));
@@ -493,6 +542,8 @@ TEST(CartaPorte, AutotransporteInternacionalCapturadoPorLosDialogos)
     ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = ?, ENTRADASALIDAMERC = 'Entrada', "
                                            "PAISORIGENDESTINO = 'USA', VIAENTRADASALIDA = '01' WHERE FOLIO = ? AND QUIEN = ?"),
                             {QStringLiteral("Sí"), f.k.folio, f.k.usuario}));
+    // Two regimes, the second stored first.
+    f.estaga(QStringLiteral("CP31_REGIMENESADUANEROS"), {{QStringLiteral("PARTIDAREGIMEN"), 2}, {QStringLiteral("REGIMENADUANERO"), QStringLiteral("ITR")}});
     f.estaga(QStringLiteral("CP31_REGIMENESADUANEROS"), {{QStringLiteral("PARTIDAREGIMEN"), 1}, {QStringLiteral("REGIMENADUANERO"), QStringLiteral("IMD")}});
     ASSERT_NO_FATAL_FAILURE(f.ubicaciones());
     ASSERT_NO_FATAL_FAILURE(f.autotransporte());
@@ -538,6 +589,26 @@ TEST(CartaPorte, AutotransporteInternacionalCapturadoPorLosDialogos)
     EXPECT_FALSE(xml.contains(QStringLiteral("5123457"))) << xml.toStdString();
     EXPECT_EQ(xml.count(f.etiqueta("TiposFigura") + u' '), 2);
     EXPECT_EQ(xml.count(f.etiqueta("PartesTransporte") + u' '), 2);
+
+    // The complement's lines in the file: the root at one tab, each level one
+    // more; the regimes, their end tag and the locations' start tag on one
+    // line; a goods item with customs documents and a figure with parts
+    // closed on lines of their own, the figure's one tab deeper.
+    for (const char *trozo :
+         {"\r\n\t<cartaporte31:CartaPorte Version=\"3.1\"",
+          "\r\n\t\t<cartaporte31:RegimenesAduaneros>\r\n\t\t\t<cartaporte31:RegimenAduaneroCCP RegimenAduanero=\"IMD\" />"
+          "\t\t\t<cartaporte31:RegimenAduaneroCCP RegimenAduanero=\"ITR\" />\t\t</cartaporte31:RegimenesAduaneros>"
+          "\t\t<cartaporte31:Ubicaciones>\r\n\t\t\t<cartaporte31:Ubicacion ",
+          ">\r\n\t\t\t\t<cartaporte31:Domicilio ", "/>\r\n\t\t\t</cartaporte31:Ubicacion>\r\n",
+          "\r\n\t\t</cartaporte31:Ubicaciones>\r\n\t\t<cartaporte31:Mercancias ",
+          "\r\n\t\t\t<cartaporte31:Mercancia ", ">\r\n\t\t\t\t<cartaporte31:DocumentacionAduanera ",
+          "/>\r\n\t\t\t</cartaporte31:Mercancia>\r\n", "\r\n\t\t\t<cartaporte31:Autotransporte ",
+          "\r\n\t\t\t\t<cartaporte31:IdentificacionVehicular ", "\r\n\t\t\t</cartaporte31:Autotransporte>\r\n"
+          "\t\t</cartaporte31:Mercancias>\r\n\t\t<cartaporte31:FiguraTransporte>\r\n\t\t\t<cartaporte31:TiposFigura TipoFigura=\"01\"",
+          ">\r\n\t\t\t\t<cartaporte31:PartesTransporte ParteTransporte=\"PT01\"/>\r\n",
+          "/>\r\n\t\t\t\t\t<cartaporte31:Domicilio Calle=\"REFORMA\"",
+          "/>\r\n\t\t\t\t</cartaporte31:TiposFigura>\r\n\t\t</cartaporte31:FiguraTransporte>\r\n\t</cartaporte31:CartaPorte>\r\n"})
+        EXPECT_TRUE(xml.contains(QString::fromUtf8(trozo))) << trozo << "\n" << xml.toStdString();
 }
 
 // Rail 3.1 with two cars captured one after the other, each with the
@@ -603,29 +674,70 @@ TEST(CartaPorte, ValoresComoSeGuardaron)
             f.estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
                      {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
                       {QStringLiteral("NUMEROGUIA"), QStringLiteral("1234567890ABC")},
-                      {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")}});
+                      {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")},
+                      {QStringLiteral("MATRICULAAERONAVE"), QStringLiteral("XA-ABC")},
+                      {QStringLiteral("NOMBREASEG"), QStringLiteral("Seguros Aéreos")},
+                      {QStringLiteral("RFCEMBARCADOR"), QStringLiteral("EKU9003173C9")}});
         } else {
             ASSERT_NO_FATAL_FAILURE(f.autotransporte());
             ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET PRIMASEGURO = 150 WHERE FOLIO = ?"),
                                     {f.k.folio}));
+            // A configuration that takes a trailer, none stored: none written.
+            ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CONFIGAUTOTRANSPORTE_CP (C_NOMENCLATURA, DESCRIPCION, REMOLQUE) "
+                                                   "VALUES ('T3S1', 'Tractocamión de tres ejes y semirremolque', '1')")));
+            ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET CONFIGVEHICULAR = 'T3S1' "
+                                                   "WHERE FOLIO = ?"),
+                                    {f.k.folio}));
         }
-        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET VALORMERCANCIA = 150, MONEDA = 'MXN' WHERE FOLIO = ?"),
-                                {f.k.folio}));
+        // By air a value without its currency goes without it.
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET VALORMERCANCIA = 150, MONEDA = ? WHERE FOLIO = ?"),
+                                {aereo ? QStringLiteral("") : QStringLiteral("MXN"), f.k.folio}));
+        // A guide row without its number gives nothing; a driver without a
+        // licence goes without it; a figure type with blanks around is
+        // written as stored, without the parts of the exact key, its stored
+        // part keeping its end tag on a line of its own.
+        f.estaga(QStringLiteral("CP2_M_MERCANCIAGUIASIDENTIFICACION"),
+                 {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("PARTIDAMERCGUIA"), 2},
+                  {QStringLiteral("NUMEROGUIAIDENTIFICACION"), QStringLiteral("")},
+                  {QStringLiteral("DESCRIPGUIAIDENTIFICACION"), QStringLiteral("SIN NUMERO")}});
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_FT_TIPOSFIGURA SET NUMLICENCIA = '' WHERE FOLIO = ?"), {f.k.folio}));
+        f.estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"),
+                 {{QStringLiteral("PARTIDATIPOSFIG"), 2}, {QStringLiteral("TIPOFIGURA"), QStringLiteral(" 02")},
+                  {QStringLiteral("RFCFIGURA"), QStringLiteral("VAAM130719H60")}, {QStringLiteral("NOMBREFIGURA"), QStringLiteral("PROPIETARIO")}});
+        f.estaga(QStringLiteral("CP2_FT_TF_PARTESTRANSPORTE"),
+                 {{QStringLiteral("PARTIDATIPOSFIG"), 2}, {QStringLiteral("PARTIDATFPARTESTRANSPORTE"), 1},
+                  {QStringLiteral("PARTETRANSPORTE"), QStringLiteral("PT01")}});
         // A total that rounds to zero as written is left out.
         ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_MERCANCIAS SET CARGOPORTASACION = 0.004, PESONETOTOTAL = 0.0004 "
                                                "WHERE FOLIO = ?"),
                                 {f.k.folio}));
         f.estaga(QStringLiteral("CP2_UBICACIONES"), {{QStringLiteral("PARTIDAUBICACIONES"), 9}, {QStringLiteral("IDUBICACION"), QStringLiteral("DE000009")}});
+        // A foreign sender without its tax id: neither it nor a residence is written.
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_UBICACIONES SET RFCREMITENTEDESTINATARIO = 'XEXX010101000', "
+                                               "RESIDENCIAFISCAL = 'USA' WHERE FOLIO = ? AND PARTIDAUBICACIONES = 1"),
+                                {f.k.folio}));
         QString xml;
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, aereo ? "valores_aereo" : "valores_auto", &xml));
         EXPECT_EQ(xml.contains(QStringLiteral("ValorMercancia=\"150\"")), aereo) << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("ValorMercancia=\"150.00\"")));
-        EXPECT_TRUE(xml.contains(QStringLiteral("Moneda=\"MXN\"")));
+        // The document's own currency and, but by air, the goods line's.
+        EXPECT_EQ(xml.count(QStringLiteral(" Moneda=\"MXN\"")), aereo ? 1 : 2) << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("DE000009")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("SIN NUMERO")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("NumLicencia=")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("PartesTransporte")));
+        EXPECT_TRUE(xml.contains(QStringLiteral("\r\n\t\t\t<cartaporte31:TiposFigura TipoFigura=\" 02\" RFCFigura=\"VAAM130719H60\" "
+                                                "NombreFigura=\"PROPIETARIO\">\r\n\t\t\t\t</cartaporte31:TiposFigura>\r\n")))
+            << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("CargoPorTasacion="))) << xml.toStdString();
         EXPECT_FALSE(xml.contains(QStringLiteral("PesoNetoTotal="))) << xml.toStdString();
+        EXPECT_TRUE(xml.contains(QStringLiteral("RFCRemitenteDestinatario=\"XEXX010101000\""))) << xml.toStdString();
+        EXPECT_FALSE(xml.contains(QStringLiteral("NumRegIdTrib=")));
+        EXPECT_FALSE(xml.contains(QStringLiteral("ResidenciaFiscal=")));
         if (!aereo) {
             EXPECT_TRUE(xml.contains(QStringLiteral("PrimaSeguro=\"150\""))) << xml.toStdString();
+            EXPECT_TRUE(xml.contains(QStringLiteral("ConfigVehicular=\"T3S1\"")));
+            EXPECT_FALSE(xml.contains(QStringLiteral("Remolque")));
         }
     }
 }

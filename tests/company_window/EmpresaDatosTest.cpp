@@ -73,6 +73,13 @@ void creaTablas(db::Db& db)
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO USUARIOS VALUES ('ADMIN', 0, 1), ('VENTAS', 0, 0)")));
 }
 
+// A stand-in image file the pickers can choose.
+bool escribeImagen(const QString& ruta)
+{
+    QFile f(ruta);
+    return f.open(QIODevice::WriteOnly) && f.write("PNG") == 3;
+}
+
 DatosEmpresa datosValidos()
 {
     DatosEmpresa d;
@@ -339,11 +346,7 @@ TEST_F(EmpresaDb, ChosenImageIsCopiedIntoTheImagesFolder)
 {
     QTemporaryDir fuera;
     const QString origen = fuera.filePath(QStringLiteral("mi logo.png"));
-    {
-        QFile f(origen);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("PNG");
-    }
+    ASSERT_TRUE(escribeImagen(origen));
     DatosEmpresa d = datosValidos();
     d.Logo = true;
     d.NombreLogo = EmpresaDatos::NombreSeguro(origen);
@@ -768,11 +771,7 @@ TEST_F(EmpresaDb, WindowSwitchesPresetsAndPickers)
     w.control<QPushButton>(QStringLiteral("CmdBuscarLogo"))->click();
     EXPECT_TRUE(txtlogo->text().isEmpty());
     const QString origen = m_imagenes.filePath(QStringLiteral("mi logo.png"));
-    {
-        QFile f(origen);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("png");
-    }
+    ASSERT_TRUE(escribeImagen(origen));
     w.ElegirImagen = [origen] { return origen; };
     w.control<QPushButton>(QStringLiteral("CmdBuscarLogo"))->click();
     // The box shows the file's own name.
@@ -792,4 +791,42 @@ TEST_F(EmpresaDb, WindowSwitchesPresetsAndPickers)
     EXPECT_TRUE(QFileInfo::exists(QDir(logica().carpetaImagenes()).filePath(QStringLiteral("mi logo.png"))));
     EXPECT_EQ(valor(QStringLiteral("SELECT LOGOTIPO FROM VARSIS")).toString(), QStringLiteral("mi logo.png"));
     EXPECT_EQ(valor(QStringLiteral("SELECT DOMINIO FROM VARSIS")).toString(), QStringLiteral("smtp.x.mx"));
+}
+
+TEST_F(EmpresaDb, PickingAnImageLeavesTheMissingImageNoticeAndTheLogoCaptionFollowsItsSwitch)
+{
+    QTemporaryDir fuera;
+    const QString origen = fuera.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(escribeImagen(origen));
+    DatosEmpresa d = datosValidos();
+    d.Logo = true;
+    d.NombreLogo = QStringLiteral("logo.png");
+    d.RutaLogo = origen;
+    guarda(d, {1, {}, {}, {}});
+    // The stored logo is gone from the images folder by the next opening.
+    ASSERT_TRUE(QFile::remove(QDir(logica().carpetaImagenes()).filePath(QStringLiteral("logo.png"))));
+
+    ui::ScopedRecordingMessages mensajes;
+    frmEmpresasuc w(db(), proteccionDePrueba(), logica().carpetaImagenes());
+    ASSERT_TRUE(w.Form_Load());
+    auto* aviso = w.control(QStringLiteral("lblErrorLogotipo"));
+    auto* dibujo = w.control(QStringLiteral("imgErrorLogo"));
+    auto* rotulo = w.control<QLabel>(QStringLiteral("lblubilogo"));
+    ASSERT_NE(rotulo, nullptr);
+    EXPECT_EQ(rotulo->text(), QStringLiteral("Logotipo de su Empresa:"));
+    EXPECT_FALSE(aviso->isHidden());
+    EXPECT_FALSE(dibujo->isHidden());
+
+    w.ElegirImagen = [origen] { return origen; };
+    w.control<QPushButton>(QStringLiteral("CmdBuscarLogo"))->click();
+    EXPECT_EQ(w.control<QLineEdit>(QStringLiteral("txtlogo"))->text(), QStringLiteral("logo.png"));
+    EXPECT_FALSE(aviso->isHidden());
+    EXPECT_FALSE(dibujo->isHidden());
+
+    auto* logo = w.control<QCheckBox>(QStringLiteral("Chcklogo"));
+    EXPECT_TRUE(rotulo->isEnabled());
+    logo->setChecked(false);
+    EXPECT_FALSE(rotulo->isEnabled());
+    logo->setChecked(true);
+    EXPECT_TRUE(rotulo->isEnabled());
 }

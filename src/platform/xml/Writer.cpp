@@ -57,14 +57,25 @@ void Writer::closeOnOwnLine()
     m_stack.back().content = true;
 }
 
+void Writer::keepEndTag()
+{
+    if (m_stack.empty())
+        return;
+    m_stack.back().children = true;
+    m_stack.back().content = true;
+}
+
 void Writer::newLine(qsizetype depth)
 {
     const qsizetype units = m_indentNext >= 0 ? m_indentNext : depth;
     const bool blank = m_indentNext >= 0 && m_blankNext;
+    const bool sameLine = m_sameLineNext;
     m_indentNext = -1;
+    m_sameLineNext = false;
     if (!m_layout.indent || m_out.size() == m_prologEnd)
         return;
-    m_out.append(m_layout.lineEnd);
+    if (!sameLine)
+        m_out.append(m_layout.lineEnd);
     for (qsizetype i = 0; i < units; ++i)
         m_out.append(m_layout.indentUnit);
     if (blank)
@@ -170,7 +181,7 @@ void Writer::endElement()
     const Open open = m_stack.back();
     m_stack.pop_back();
     if (m_tagOpen && !open.content) {
-        m_out.append(m_layout.spaceBeforeEmptyClose ? " />" : "/>");
+        m_out.append(m_layout.spaceBeforeEmptyClose || m_blankBeforeClose ? " />" : "/>");
         m_tagOpen = false;
         m_blankBeforeClose = false;
     } else {
@@ -187,6 +198,7 @@ void Writer::endElement()
         m_out.commit(p);
     }
     m_indentNext = -1;
+    m_sameLineNext = false;
     if (m_stack.empty())
         m_rootDone = true;
 }

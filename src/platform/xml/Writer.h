@@ -52,8 +52,15 @@ public:
         m_indentNext = units;
         m_blankNext = blank;
     }
-    // The start tag now open ends in " >" (a format that fixes it so).
+    // The start tag now open ends in " >", or " />" when the element stays
+    // empty (a format that fixes it so).
     void blankBeforeClose() { m_blankBeforeClose = m_tagOpen; }
+    // The next line runs on in the current one: no line end before its
+    // indent (a format that joins lines so).
+    void sameLineNext() { m_sameLineNext = true; }
+    // The element now open keeps its end tag, on a line of its own, also
+    // when no child follows.
+    void keepEndTag();
     // The start tag now open goes on in a new line: the next attribute
     // starts it (with its blank).
     void lineInStartTag();
@@ -93,6 +100,7 @@ private:
     bool m_rootDone = false;
     qsizetype m_indentNext = -1;
     bool m_blankNext = false;
+    bool m_sameLineNext = false;
     bool m_blankBeforeClose = false;
     bool m_closeOnOwnLine = false;
     QString m_error;
