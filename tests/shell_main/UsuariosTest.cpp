@@ -238,13 +238,23 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     SchemaChain chain;
     registerShellSchemaSteps(chain);
     MIDNuv w;
-    // The company is in the status bar before the reminders at the end of the load.
-    QString estadoEnRecordatorio;
-    chain.registerStep(QStringLiteral("plantillaCatalogos40"), [&](SchemaContext&) { estadoEnRecordatorio = w.textoEstado(); });
+    // The load runs before the window is first shown; the company reaches the
+    // status bar after the tables are made, before the reminders at its end.
+    QString estadoEnTablas = "-", estadoEnRecordatorio;
+    bool visibleEnCarga = true;
+    chain.registerStep(QStringLiteral("vehiculoUsado"), [&](SchemaContext&) { estadoEnTablas = w.textoEstado(); });
+    chain.registerStep(QStringLiteral("plantillaCatalogos40"), [&](SchemaContext&) {
+        estadoEnRecordatorio = w.textoEstado();
+        visibleEnCarga = w.isVisible();
+    });
     w.setChain(&chain);
     w.setPasswordAdministrador("inicial");
-    w.cargar();
+    w.show();
+    EXPECT_TRUE(w.cargado());
+    EXPECT_FALSE(visibleEnCarga);
+    EXPECT_EQ(estadoEnTablas, "");
     EXPECT_EQ(estadoEnRecordatorio, "Contribuyente: MI EMPRESA");
+    EXPECT_TRUE(w.windowIcon().availableSizes().contains(QSize(16, 16)));
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("NUVCFDIR - FACTURACIÓN SOPORTA MULTICONTRIBUYENTES"));
     EXPECT_EQ(w.textoEstado(), "Contribuyente: MI EMPRESA");
     EXPECT_TRUE(sistema().db()->tableExists("CAT_PAISES"));
