@@ -91,6 +91,15 @@ TEST(Inicio, FirstStartLogsInAndLoadsTheMainWindowWithItsSchema)
         // told, marked and the focus kept; only the "Salir" label skips it.
         QApplication::setActiveWindow(&splash);
         const QColor blanco = splash.txtUserName->palette().color(QPalette::Base);
+        // A lookup that fails is told and keeps the focus, without marking the box.
+        ASSERT_TRUE(s.db()->exec(QStringLiteral("ALTER TABLE USUARIOS RENAME TO USUARIOS_APARTE")));
+        splash.txtUserName->setFocus(Qt::OtherFocusReason);
+        splash.txtUserName->setText(QStringLiteral("ADMIN"));
+        splash.cmdCancel->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(m.box.texts(), QStringList{QStringLiteral("Ha ocurrido un error, intentelo nuevamente")});
+        EXPECT_TRUE(splash.txtUserName->hasFocus());
+        EXPECT_EQ(splash.txtUserName->palette().color(QPalette::Base), blanco);
+        ASSERT_TRUE(s.db()->exec(QStringLiteral("ALTER TABLE USUARIOS_APARTE RENAME TO USUARIOS")));
         for (QWidget* destino : {static_cast<QWidget*>(splash.lblCancelar), static_cast<QWidget*>(splash.cmdCancel)}) {
             splash.txtUserName->setFocus(Qt::OtherFocusReason);
             splash.txtUserName->setText(QStringLiteral("NADIE"));
