@@ -4,12 +4,14 @@
 #include "ayuda/Updater.h"
 #include "platform/net/SoapClient.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/Escape.h"
 #include "shell/core/CentralDb.h"
 #include "shell/core/Sistema.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QLoggingCategory>
 #include <QVersionNumber>
 
@@ -171,7 +173,13 @@ bool VerificadorActualizaciones::iniciar()
         return false;
     // At start-up the current database is the central one; the table is made
     // with it, so a database without it is not one of ours yet.
-    if (!db->tableExists(shell::kTablaDatosActualizacion))
+    const std::optional<bool> existe = db->hasTable(shell::kTablaDatosActualizacion);
+    if (!existe) {
+        ui::messages().error(QStringLiteral("Ha ocurrio un Error al procesar la conexion a la base de datos"),
+                             QStringLiteral("NUVFCFDI"));
+        return false;
+    }
+    if (!*existe)
         return false;
     if (!shell::AsegurarFilaDatosActualizacion(*db, m_ctx.rfcRegistro)) {
         qCInfo(lcActualizacion) << "update row not available:" << db->lastError();
@@ -209,16 +217,22 @@ void VerificarActualizaciones()
     ContextoActualizacion ctx = ContextoDesdeAjustes();
     auto* descargas = new DescargaUpdater(ctx, qApp);
     descargas->DescargarUpdater();
-    auto* v = new VerificadorActualizaciones(ctx, qApp);
-    QObject::connect(v, &VerificadorActualizaciones::terminado, v, [v, ctx](std::optional<DatosActualizacion> d) {
-        v->deleteLater();
-        if (d) {
-            FrmActualizacion aviso(ctx, *d, shell::sistema().VentanaPrincipal);
-            aviso.exec();
-        }
+    // Start-up waits for the answer, and for the notice when an update is
+    // pending, before the company list and the login appear.
+    VerificadorActualizaciones v(ctx);
+    QEventLoop espera;
+    std::optional<DatosActualizacion> pendiente;
+    QObject::connect(&v, &VerificadorActualizaciones::terminado, &espera, [&](std::optional<DatosActualizacion> d) {
+        pendiente = std::move(d);
+        espera.quit();
     });
-    if (!v->iniciar())
-        delete v;
+    if (!v.iniciar())
+        return;
+    espera.exec();
+    if (pendiente) {
+        FrmActualizacion aviso(ctx, *pendiente, shell::sistema().VentanaPrincipal);
+        aviso.exec();
+    }
 }
 
 } // namespace nuv::ayuda

@@ -93,8 +93,9 @@ private:
     std::thread m_hilo;
 };
 
-// The start window's step: downloads the missing updater files, asks the
-// service and shows the notice when an update is pending. Returns at once.
+// The start window's step: starts the download of the missing updater files,
+// asks the service and shows the notice when an update is pending. Returns
+// once the answer is handled and the notice, if any, is closed.
 void VerificarActualizaciones();
 
 } // namespace nuv::ayuda

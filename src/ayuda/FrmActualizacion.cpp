@@ -129,7 +129,7 @@ void FrmActualizacion::CmdDescargar_Click()
     } else {
         const QString pregunta = QStringLiteral("No se ha encontrado el gestor de Actualizaciones Automáticas en la ubicación: \r\n")
             + QDir::toNativeSeparators(updater) + QStringLiteral(" \r\n¿Desea realizar la descarga y actualización manualmente?");
-        if (ui::messages().question(pregunta, QStringLiteral("Mensaje")))
+        if (ui::messages().plainQuestion(pregunta, QStringLiteral("Mensaje")))
             AbrirDireccionWeb(m_datos.URLActualizacion, abrirUrl);
     }
     m_saliendo = true;

@@ -19,9 +19,9 @@ void ValidarPlantillaCatalogos40(db::Db& db, const AbreVentana& abrir)
     if (!q.ok() || q.next())
         return;
     q = db::Query();
-    // A question: "No" leaves the import for later (the reminder comes back
-    // at the next start).
-    const bool descargar = ui::messages().question(
+    // A question under the warning icon: "No" leaves the import for later
+    // (the reminder comes back at the next start).
+    const bool descargar = ui::messages().warningQuestion(
         QStringLiteral("Para el uso del Sistema CFDI Versión 4.0, es necesario realizar la Importación Completa de la "
                        "Plantilla de Importación CFDI 4.0 con los Catalogos que el SAT  esta Indicando, ¿Desea descargar "
                        "e Importar la Plantilla?"),
@@ -97,11 +97,11 @@ frmDescargas::frmDescargas(QWidget* parent) : QWidget(parent)
     // The browser downloads the file; the window stays open.
     connect(cmdDescargar, &QPushButton::clicked, this, [this] {
         const QString direccion = DireccionDescargaSoporte();
+        // What the shell answers is not examined.
         if (const QString aviso = AvisoDescargaSoporte(direccion); !aviso.isEmpty())
             ui::messages().info(aviso, windowTitle());
-        else if (!AbrirDireccionWeb(direccion, abrirUrl))
-            ui::messages().warning(QStringLiteral("No se pudo abrir la dirección %1 en el navegador.").arg(direccion),
-                                   windowTitle());
+        else
+            AbrirDireccionWeb(direccion, abrirUrl);
     });
     connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
 }

@@ -85,7 +85,7 @@ int DescargaUpdater::DescargarUpdater()
     if (!faltan.isEmpty()
         && (!url.isValid() || url.host().isEmpty() || !net::plainHttpRefusal(base).isEmpty()
             || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))) {
-        ui::messages().info(kMsgErrorDescarga);
+        ui::messages().plain(kMsgErrorDescarga);
         return 0;
     }
     for (const QString& archivo : faltan)
@@ -117,7 +117,7 @@ void DescargaUpdater::GuardarArchivoDescargado(const QString& archivo, const net
     if (ok && archivo == kArchivoUpdater)
         ok = QFile::setPermissions(f.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!ok)
-        ui::messages().info(kMsgErrorGuardar);
+        ui::messages().plain(kMsgErrorGuardar);
     emit terminada(archivo, ok);
 }
 

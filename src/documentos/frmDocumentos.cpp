@@ -225,7 +225,7 @@ std::optional<FilaDocumento> frmDocumentos::seleccion() const
 void frmDocumentos::pedirSucursal()
 {
     colorea(m_sucursal, true);
-    ui::messages().warning(kMsgSucursal);
+    ui::messages().warning(kMsgSucursal, kTituloDocumentos);
     m_sucursal->setFocus();
 }
 
@@ -309,7 +309,7 @@ bool frmDocumentos::eventFilter(QObject *obj, QEvent *ev)
     if ((obj == m_serie || obj == m_serie->lineEdit()) && ev->type() == QEvent::MouseButtonPress &&
         (m_sucursal->currentIndex() < 0 || m_sucursal->currentText().isEmpty())) {
         colorea(m_sucursal, true);
-        ui::messages().warning(kMsgSucursal);
+        ui::messages().warning(kMsgSucursal, kTituloDocumentos);
         return true;
     }
     const bool nombre = obj == m_nombre->lineEdit();
@@ -366,11 +366,12 @@ void frmDocumentos::cmdbuscar_Click()
     const auto tipo = TipoPorItem(tipoTexto);
     if (!tipo) {
         colorea(m_documento, true);
-        ui::messages().warning(kMsgTipo);
+        ui::messages().warning(kMsgTipo, kTituloDocumentos);
+        m_documento->setFocus();
         return;
     }
     if (m_chkFecha->isChecked() && m_desde->date() > m_hasta->date()) {
-        ui::messages().warning(kMsgFechas);
+        ui::messages().warning(kMsgFechas, kTituloDocumentos);
         return;
     }
     FiltroDocumentos f;
@@ -447,14 +448,14 @@ void frmDocumentos::cmdCancelarXML_Click()
         return;
     }
     if (pago) {
-        ui::messages().info(QStringLiteral("El Documento con Serie Serie ") + f->serie + QStringLiteral(" y Folio ") +
+        ui::messages().plain(QStringLiteral("El Documento con Serie Serie ") + f->serie + QStringLiteral(" y Folio ") +
                             QString::number(f->folio) + QStringLiteral(" No puede ser Cancelado ya que cuenta con el Pago ") +
                             pago->serie + QString::number(pago->folio) + QStringLiteral(" Activo."));
         cmdbuscar_Click();
         return;
     }
     if (f->estado == kEstadoEnProceso &&
-        ui::messages().question(QStringLiteral("El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
+        ui::messages().plainQuestion(QStringLiteral("El Documento se encuentra en Proceso de Cancelación. ¿Desea Consultar el Nuevo "
                                                "Status en el SAT del Documento con ") +
                                     doc + QStringLiteral(" de ") + tipo + QStringLiteral(" ?"),
                                 kConfirmacion)) {
@@ -470,7 +471,7 @@ void frmDocumentos::cmdCancelarXML_Click()
         return;
     }
     if (f->uuid.isEmpty() && f->estado != kEstadoCancelada &&
-        ui::messages().question(QStringLiteral("El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "
+        ui::messages().plainQuestion(QStringLiteral("El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "
                                                "Interna al Documento con ") +
                                     doc + QStringLiteral(" de ") + tipo + QStringLiteral(" ?"),
                                 kConfirmacion)) {
@@ -481,10 +482,10 @@ void frmDocumentos::cmdCancelarXML_Click()
         return;
     }
     if (f->estado == kEstadoCancelada) {
-        ui::messages().info(QStringLiteral("El Documento ya ha sido Cancelado."));
+        ui::messages().plain(QStringLiteral("El Documento ya ha sido Cancelado."));
         return;
     }
-    if (!ui::messages().question(QStringLiteral("¿Esta Seguro de Cancelar el Documento con ") + doc + QStringLiteral(" de ") +
+    if (!ui::messages().plainQuestion(QStringLiteral("¿Esta Seguro de Cancelar el Documento con ") + doc + QStringLiteral(" de ") +
                                      tipo + QStringLiteral(" ?"),
                                  kConfirmacion))
         return;
@@ -542,12 +543,12 @@ void frmDocumentos::cmdEnviarDocto_Click()
     const auto f = seleccion();
     if (!f)
         return;
-    if (f->correo.trimmed().isEmpty() || f->estado != kEstadoTimbrada) {
-        ui::messages().info(kMsgSinCorreo);
+    if (f->correo.isEmpty() || f->estado != kEstadoTimbrada) {
+        ui::messages().plain(kMsgSinCorreo);
         return;
     }
     if (!datos->completos()) {
-        ui::messages().info(kMsgConfigurarCorreo);
+        ui::messages().plain(kMsgConfigurarCorreo);
         return;
     }
     modulo().EnviarDocumentoCorreo(m_tabla, f->serie, f->folio, f->nombre, f->correo);

@@ -455,11 +455,15 @@ void frmBuscarFacPago::BuscarDocumentosPendientes()
         f.saldo = std::pair(ValorCampo(tdbSaldoMin), ValorCampo(tdbSaldoMax));
     QString e;
     const auto r = pagos::BuscarDocumentosPendientes(m_recibo.db(), f, &e);
+    // Nothing found: the headers and one empty row, on which a click marks nothing.
     if (!r) {
+        MSFGDocumentos->setRowCount(1);
         ui::messages().warning(QStringLiteral("No se pudieron buscar los documentos pendientes: ") + e, QStringLiteral("NUVCFDIR"));
         return;
     }
     m_docs = *r;
+    if (m_docs.isEmpty())
+        MSFGDocumentos->setRowCount(1);
     const auto sinTimbre = pagos::PendientesSinTimbrar(m_recibo.db(), f, &e);
     lblSinTimbrar->setText(sinTimbre && !sinTimbre->isEmpty()
                                ? QStringLiteral("No se listan por no estar timbradas: %1. Un pago solo puede aplicarse a "

@@ -74,10 +74,12 @@ TEST(Recordatorios, CadaCausaSuAvisoYSuVentanaEnOrden)
         ctx.openWindow = [&](const QString &v) { abiertas << v; };
         chain.run(ctx);
         QStringList titulos;
-        // The template is a Yes/No question; the name, a warning.
+        // The template is a Yes/No question under the warning icon; the name, a warning.
         for (const auto &e : rec.box.entries) {
             EXPECT_EQ(e.kind, e.title == kTituloPlantilla ? ui::RecordingMessageBox::Kind::Question
                                                           : ui::RecordingMessageBox::Kind::Warning);
+            if (e.kind == ui::RecordingMessageBox::Kind::Question)
+                EXPECT_EQ(e.icon, ui::RecordingMessageBox::Icon::Warning);
             titulos << e.title;
         }
         EXPECT_EQ(titulos, c.titulos);
@@ -111,6 +113,10 @@ TEST(Descargas, SoloAbreUnaDireccionQueSirvaEnEsteSistemaYSigueAbierta)
     w.cmdDescargar->click();
     EXPECT_EQ(abiertas, QStringList{QStringLiteral("https://soporte.nuv.test/linux")});
     EXPECT_TRUE(mensajes.box.texts().isEmpty());
+    // A browser that does not open goes unreported; the window stays.
+    w.abrirUrl = [](const QUrl &) { return false; };
+    w.cmdDescargar->click();
+    EXPECT_TRUE(mensajes.box.texts().isEmpty()) << mensajes.box.texts().join(u'|').toStdString();
     EXPECT_TRUE(w.isVisible());
     w.cmdSalir->click();
     EXPECT_FALSE(w.isVisible());

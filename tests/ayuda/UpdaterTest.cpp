@@ -149,6 +149,8 @@ TEST(Updater, DescargaCadaArchivoQueFaltaConSuNombre)
     ayuda::DescargaUpdater enClaro(ctx);
     EXPECT_EQ(enClaro.DescargarUpdater(), 0);
     EXPECT_EQ(rec.box.texts(), QStringList{ayuda::kMsgErrorDescarga});
+    // OK alone, under the application's title, no icon.
+    EXPECT_EQ(rec.box.entries.value(0).kind, ui::RecordingMessageBox::Kind::Plain);
 }
 
 class Aviso : public ::testing::Test {
@@ -262,6 +264,7 @@ TEST_F(Aviso, SoloSeArrancaElUpdaterFirmadoPorElEditor)
         } else {
             ASSERT_EQ(rec.box.entries.size(), 1);
             EXPECT_EQ(rec.box.entries.first().title, u"Mensaje");
+            EXPECT_EQ(rec.box.entries.first().icon, ui::RecordingMessageBox::Icon::None);
             EXPECT_TRUE(rec.box.entries.first().text.startsWith(
                 u"No se ha encontrado el gestor de Actualizaciones Automáticas en la ubicación: "));
         }

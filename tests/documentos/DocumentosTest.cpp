@@ -287,20 +287,25 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
     EXPECT_EQ(w->cmbDocumento()->itemText(0), QStringLiteral("Facturas"));
     w->cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
     w->cmbDocumento_Click();
-    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Seleccione una Sucursal para realizar la busqueda del Documento Fiscal.")});
-    rec.box.clear();
+    // Each refusal is a warning titled as the browser titles them.
+    auto refusal = [&rec](const char *texto) {
+        ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'|').toStdString();
+        EXPECT_EQ(rec.box.entries[0].text, QString::fromUtf8(texto));
+        EXPECT_EQ(rec.box.entries[0].title, QStringLiteral("NUVCFDi"));
+        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+        rec.box.clear();
+    };
+    refusal("Seleccione una Sucursal para realizar la busqueda del Documento Fiscal.");
     w->cmbsucursal()->setCurrentIndex(0);
     w->cmbDocumento()->setCurrentIndex(-1);
     w->cmdbuscar_Click();
-    EXPECT_EQ(rec.box.texts(),
-              QStringList{QStringLiteral("Seleccione un Tipo de Documento para realizar la busqueda del Documento Fiscal.")});
-    rec.box.clear();
+    refusal("Seleccione un Tipo de Documento para realizar la busqueda del Documento Fiscal.");
     w->cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
     w->CHKFECHA()->setChecked(true);
     w->dtpfecha()->setDate(QDate(2025, 3, 6));
     w->dtpfechafin()->setDate(QDate(2025, 3, 5));
     w->cmdbuscar_Click();
-    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("La Fecha Inicial no puede ser mayor que la Fecha Final.")});
+    refusal("La Fecha Inicial no puede ser mayor que la Fecha Final.");
 
     // The final day is included whole; a refused flag stops the search.
     rec.box.clear();
@@ -497,6 +502,47 @@ TEST_F(Documentos, UnPosibleTimbreSeRecuperaAntesDeTodo)
     ASSERT_FALSE(timbre.isEmpty());
     EXPECT_TRUE(timbre.contains(dato(d, "UUID").toUtf8())) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
+}
+
+// An unstamped document: the internal cancellation declined leads to the
+// ordinary one; accepted, it is marked cancelled, and a second try only says
+// so. Every box of the command has no icon.
+TEST_F(Documentos, CancelacionInternaDeUnDocumentoSinTimbrar)
+{
+    const auto d = pendiente();
+    auto w = ventana();
+    ui::ScopedRecordingMessages rec;
+    ASSERT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoSinTimbrar);
+    const QString doc = QStringLiteral("Serie ") + d.serie + QStringLiteral(" y Folio ") + QString::number(d.folio) +
+                        QStringLiteral(" de Facturas ?");
+    const QString interna = QStringLiteral("El Documento no cuenta con un Folio Fiscal. ¿Desea realizar una Cancelación "
+                                           "Interna al Documento con ") + doc;
+    const QString seguro = QStringLiteral("¿Esta Seguro de Cancelar el Documento con ") + doc;
+    auto cancelada = [&] {
+        return db().scalar(QStringLiteral("SELECT CANCELADA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toInt();
+    };
+    rec.box.answers = {false, false};
+    w->cmdCancelarXML_Click();
+    ASSERT_EQ(rec.box.texts(), (QStringList{interna, seguro}));
+    for (const auto &e : rec.box.entries) {
+        EXPECT_EQ(e.icon, ui::RecordingMessageBox::Icon::None) << e.text.toStdString();
+        EXPECT_EQ(e.title, QStringLiteral("Confirmación"));
+    }
+    EXPECT_EQ(cancelada(), 0);
+
+    rec.box.clear();
+    rec.box.answers = {true};
+    w->cmdCancelarXML_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{interna});
+    EXPECT_EQ(cancelada(), 1);
+    ASSERT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoCancelada);
+
+    rec.box.clear();
+    w->cmdCancelarXML_Click();
+    ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("El Documento ya ha sido Cancelado."));
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(rec.box.entries[0].title, ui::productTitle());
 }
 
 // Four days on, a document a PAC may hold a stamp of goes back to that PAC
@@ -1085,6 +1131,14 @@ TEST_F(Correo, RechazosAntesDeEnviar)
     buscar(*w, QStringLiteral("Facturas"), t.serie, t.folio);
     w->cmdEnviarDocto_Click();
     EXPECT_EQ(rec.box.texts(), (QStringList{kMsgSinCorreo, kMsgSinCorreo}));
+    // OK alone, under the application's title, without an icon.
+    auto sinIcono = [&rec] {
+        for (const auto &e : rec.box.entries) {
+            EXPECT_EQ(e.kind, ui::RecordingMessageBox::Kind::Plain) << e.text.toStdString();
+            EXPECT_EQ(e.title, ui::productTitle());
+        }
+    };
+    sinIcono();
 
     // Settings without a password.
     rec.box.clear();
@@ -1094,6 +1148,7 @@ TEST_F(Correo, RechazosAntesDeEnviar)
     buscar(*w, QStringLiteral("Facturas"), t.serie, t.folio);
     w->cmdEnviarDocto_Click();
     EXPECT_EQ(rec.box.texts(), QStringList{kMsgConfigurarCorreo});
+    sinIcono();
     EXPECT_TRUE(smtp.messages().isEmpty());
 }
 

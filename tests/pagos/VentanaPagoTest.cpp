@@ -648,6 +648,16 @@ TEST_F(VentanaPago, LaBusquedaDiceQueNoHayNadaMarcado)
     EXPECT_FALSE(abierta<pagos::frmBuscarFacPago>());
     EXPECT_EQ(v->MSFGDR->rowCount(), 2);
     EXPECT_EQ(v->TDBNMontoTotalPagos->text(), u"$348.00");
+
+    // A receiver with nothing pending: the headers and one empty row, on
+    // which a click marks nothing.
+    pagos::frmBuscarFacPago vacia(v->recibo(), QStringLiteral("MOSR800101AB1"), QStringLiteral("NADIE"));
+    EXPECT_TRUE(vacia.documentos().isEmpty());
+    ASSERT_EQ(vacia.MSFGDocumentos->rowCount(), 1);
+    vacia.marcar(0);
+    rec.box.clear();
+    vacia.cmdAceptar_Click();
+    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No hay Documentos seleccionados.")});
     v->close();
 }
 
