@@ -625,8 +625,8 @@ bool frmComplementoVehiculosUsados::agregar()
     }
     if (invoicing::frmFacturar *f = factura())
         f->FolioTempVehiculoUsado = m_llave.folioTemp;
-    if (ui::messages().question(QStringLiteral("Registro Almacenado Correctamente. De Click en Aceptar para continuar"),
-                                QStringLiteral("Acerca de..")))
+    if (ui::messages().plainQuestion(QStringLiteral("Registro Almacenado Correctamente. De Click en Aceptar para continuar"),
+                                     QStringLiteral("Acerca de..")))
         close();
     return true;
 }

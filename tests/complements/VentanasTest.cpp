@@ -362,6 +362,11 @@ TEST_F(Ventanas, CadaVentanaPreparaBajoLaCapturaYElReinicioLoLibera)
         v.txtNumAduana->setText(QStringLiteral("1234567"));
         mensajes.box.answers << false; // stay open
         ASSERT_TRUE(v.agregar());
+        // Stored: a Yes/No box of its own title and no icon.
+        const auto &guardado = mensajes.box.entries.constLast();
+        EXPECT_EQ(guardado.text, QStringLiteral("Registro Almacenado Correctamente. De Click en Aceptar para continuar"));
+        EXPECT_EQ(guardado.title, QStringLiteral("Acerca de.."));
+        EXPECT_EQ(guardado.icon, ui::RecordingMessageBox::Icon::None);
         EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM TEMP_VEHICULOS_ADUANEROS WHERE QUIEN = ?"), {EmpresaReal::kUsuario}), 1);
         // Clearing the box drops the staged customs row at once.
         v.chkAduana->click();
