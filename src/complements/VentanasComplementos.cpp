@@ -27,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 namespace nuv::complements {
@@ -114,6 +115,26 @@ protected:
         static_cast<QLineEdit *>(o)->insert(t.toUpper());
         return true;
     }
+};
+
+// Runs its action each time the watched field loses the focus, changed or not.
+class AlSalir final : public QObject {
+public:
+    AlSalir(QObject *campo, std::function<void()> accion) : QObject(campo), m_accion(std::move(accion))
+    {
+        campo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *ev) override
+    {
+        if (ev->type() == QEvent::FocusOut)
+            m_accion();
+        return false;
+    }
+
+private:
+    std::function<void()> m_accion;
 };
 
 // Typed letters go in upper case; pasted text keeps its own.
@@ -205,8 +226,15 @@ frmImpLocales::frmImpLocales(db::Db &db, QWidget *parent) : QWidget(parent), m_d
     connect(cmdEliminaParitda, &QPushButton::clicked, this, &frmImpLocales::eliminarPartida);
     connect(cmdAlmacenar, &QPushButton::clicked, this, &frmImpLocales::almacenar);
     connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
-    connect(TDBNTasaTraslados, &lines::CampoNumerico::valorEditado, this, [this] { tasaValidada(true); });
-    connect(TDBNTasaRetencion, &lines::CampoNumerico::valorEditado, this, [this] { tasaValidada(false); });
+    // Leaving a rate box works out its amount again, even with the rate unchanged.
+    for (const bool traslado : {true, false}) {
+        lines::CampoNumerico *tasa = traslado ? TDBNTasaTraslados : TDBNTasaRetencion;
+        connect(tasa, &lines::CampoNumerico::valorEditado, this, [this, traslado] { tasaValidada(traslado); });
+        new AlSalir(tasa, [this, tasa, traslado] {
+            if (!tasa->confirma())
+                tasaValidada(traslado);
+        });
+    }
     connect(TDBNImporteTraslado, &lines::CampoNumerico::valorEditado, this,
             [this](const Decimal &v) { publicaTotales(v, true); });
     connect(TDBNImporteRetencion, &lines::CampoNumerico::valorEditado, this,
@@ -625,8 +653,8 @@ bool frmComplementoVehiculosUsados::agregar()
     }
     if (invoicing::frmFacturar *f = factura())
         f->FolioTempVehiculoUsado = m_llave.folioTemp;
-    if (ui::messages().question(QStringLiteral("Registro Almacenado Correctamente. De Click en Aceptar para continuar"),
-                                QStringLiteral("Acerca de..")))
+    if (ui::messages().plainQuestion(QStringLiteral("Registro Almacenado Correctamente. De Click en Aceptar para continuar"),
+                                     QStringLiteral("Acerca de..")))
         close();
     return true;
 }

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,7 +37,17 @@ using text::Decimal;
 
 namespace {
 
-class Ventanas : public test::EmpresaComplementos {};
+class Ventanas : public test::EmpresaComplementos {
+protected:
+    // The capture of the company's user on its computer.
+    static invoicing::ContextoCaptura contexto()
+    {
+        invoicing::ContextoCaptura ctx;
+        ctx.usuario = EmpresaReal::kUsuario;
+        ctx.nombrePC = EmpresaReal::kEquipo;
+        return ctx;
+    }
+};
 
 void elige(QComboBox *c, const QString &texto)
 {
@@ -51,10 +62,7 @@ void elige(QComboBox *c, const QString &texto)
 TEST_F(Ventanas, ImpuestosLocalesSinGuardarNoQuedanEnElTotal)
 {
     ui::ScopedRecordingMessages mensajes;
-    invoicing::ContextoCaptura ctx;
-    ctx.usuario = EmpresaReal::kUsuario;
-    ctx.nombrePC = EmpresaReal::kEquipo;
-    invoicing::frmFacturar w(db(), ctx);
+    invoicing::frmFacturar w(db(), contexto());
     shell::Sistema &s = shell::sistema();
     {
         frmImpLocales v(db());
@@ -83,6 +91,33 @@ TEST_F(Ventanas, ImpuestosLocalesSinGuardarNoQuedanEnElTotal)
     EXPECT_EQ(Decimal::fromString(s.TotalTrasladosLocales), Decimal(30));
     w.ReiniciarCaptura(); // releases what the capture staged
     s.TotalTrasladosLocales = s.TotalRetencionesLocales = QStringLiteral("0");
+}
+
+// A rate works out its amount from the invoice's subtotal each time its box
+// is left, also when the rate itself was not changed.
+TEST_F(Ventanas, ImpuestosLocalesLaTasaDaElImporte)
+{
+    ui::ScopedRecordingMessages mensajes;
+    invoicing::frmFacturar w(db(), contexto());
+    w.tdbSubtotal->setText(QStringLiteral("1,000.00"));
+    frmImpLocales v(db());
+    const auto sale = [](QWidget *campo) {
+        QFocusEvent fuera(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(campo, &fuera);
+    };
+    for (const bool traslado : {true, false}) {
+        lines::CampoNumerico *tasa = traslado ? v.TDBNTasaTraslados : v.TDBNTasaRetencion;
+        lines::CampoNumerico *importe = traslado ? v.TDBNImporteTraslado : v.TDBNImporteRetencion;
+        tasa->setText(QStringLiteral("16"));
+        tasa->setModified(true);
+        sale(tasa);
+        EXPECT_EQ(importe->valor(), Decimal::fromString(u"160.00")) << traslado;
+        importe->setValor(Decimal(5));
+        sale(tasa); // left again without a change
+        EXPECT_EQ(importe->valor(), Decimal::fromString(u"160.00")) << traslado;
+    }
+    v.close();
+    shell::sistema().TotalTrasladosLocales = shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
 }
 
 // Foreign trade, addenda and INE staged by one user: a capture's own key and
@@ -144,10 +179,7 @@ TEST_F(Ventanas, GenerarOAbandonarLaCapturaNoDejaNadaPreparado)
     enum class Fin { Generar, Reiniciar, Cerrar };
     for (const Fin fin : {Fin::Generar, Fin::Reiniciar, Fin::Cerrar}) {
         SCOPED_TRACE(int(fin));
-        invoicing::ContextoCaptura ctx;
-        ctx.usuario = EmpresaReal::kUsuario;
-        ctx.nombrePC = EmpresaReal::kEquipo;
-        auto *w = new invoicing::frmFacturar(db(), ctx);
+        auto *w = new invoicing::frmFacturar(db(), contexto());
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         Preparadas::comercioExterior(db(), EmpresaReal::kUsuario, &w->FolioTempCE);
@@ -215,9 +247,7 @@ TEST_F(Ventanas, LaVistaPreviaDeLaVentanaNoDejaNadaYConservaLoPreparado)
 {
     comercioexterior::InstalaComercioExterior();
     ui::ScopedRecordingMessages mensajes;
-    invoicing::ContextoCaptura ctx;
-    ctx.usuario = EmpresaReal::kUsuario;
-    ctx.nombrePC = EmpresaReal::kEquipo;
+    invoicing::ContextoCaptura ctx = contexto();
     ctx.carpetaPrograma = s_emp->carpetaPrograma();
     ctx.series = std::shared_ptr<signing::RegistroSeries>(&s_emp->registro(), [](signing::RegistroSeries *) {});
     invoicing::frmFacturar w(db(), ctx);
@@ -304,10 +334,7 @@ TEST_F(Ventanas, LaVistaPreviaDeLaVentanaNoDejaNadaYConservaLoPreparado)
 TEST_F(Ventanas, CadaVentanaPreparaBajoLaCapturaYElReinicioLoLibera)
 {
     ui::ScopedRecordingMessages mensajes;
-    invoicing::ContextoCaptura ctx;
-    ctx.usuario = EmpresaReal::kUsuario;
-    ctx.nombrePC = EmpresaReal::kEquipo;
-    invoicing::frmFacturar w(db(), ctx);
+    invoicing::frmFacturar w(db(), contexto());
 
     // Another user's staged local tax, which nothing here may touch.
     CapturaImpLocales ajena;
@@ -362,6 +389,11 @@ TEST_F(Ventanas, CadaVentanaPreparaBajoLaCapturaYElReinicioLoLibera)
         v.txtNumAduana->setText(QStringLiteral("1234567"));
         mensajes.box.answers << false; // stay open
         ASSERT_TRUE(v.agregar());
+        // Stored: a Yes/No box of its own title and no icon.
+        const auto &guardado = mensajes.box.entries.constLast();
+        EXPECT_EQ(guardado.text, QStringLiteral("Registro Almacenado Correctamente. De Click en Aceptar para continuar"));
+        EXPECT_EQ(guardado.title, QStringLiteral("Acerca de.."));
+        EXPECT_EQ(guardado.icon, ui::RecordingMessageBox::Icon::None);
         EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM TEMP_VEHICULOS_ADUANEROS WHERE QUIEN = ?"), {EmpresaReal::kUsuario}), 1);
         // Clearing the box drops the staged customs row at once.
         v.chkAduana->click();
