@@ -75,12 +75,12 @@ Mes& mes()
     return m;
 }
 
-reportes::ConsultaReporte consulta()
+reportes::ConsultaReporte consulta(db::Db& db)
 {
     reportes::FiltroMensual f;
     f.mes = 3;
     f.anio = 2025;
-    return *reportes::ReporteMensual(f).consulta;
+    return *reportes::ReporteMensual(db, f).consulta;
 }
 
 // Times reading the month, and laying it out into pages when asked.
@@ -91,7 +91,7 @@ void correMes(benchmark::State& state, bool enPaginas)
         state.SkipWithError(m.error.toStdString().c_str());
         return;
     }
-    const auto c = consulta();
+    const auto c = consulta(*m.db);
     int filas = 0;
     for (auto _ : state) {
         const auto datos = reportes::CargarDatos(*m.db, c);

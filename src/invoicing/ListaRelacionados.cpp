@@ -164,7 +164,7 @@ void ListaRelacionados::buscar()
     QString mensaje;
     const QString uuid = BuscaUUIDRelacionado(m_db, m_cajas.serie->text(), m_cajas.folio->text(), &mensaje);
     if (!mensaje.isEmpty()) {
-        ui::messages().info(mensaje);
+        ui::messages().plain(mensaje);
         return;
     }
     m_cajas.uuid->setText(uuid);

@@ -105,17 +105,19 @@ AvisoPago revisarCamposBancarios(const PagoCaptura &p, const QString &delPago)
     return {};
 }
 
-} // namespace
-
-std::optional<UltimoPago> UltimoPagoVigente(db::Db &db, const QString &idDocumento, QString *error)
+// The last saved payment of a document: over every saved receipt, or only
+// over stamped live ones.
+std::optional<UltimoPago> ultimoPago(db::Db &db, const QString &idDocumento, bool soloVigentes, QString *error)
 {
     error->clear();
+    const QString union_ = soloVigentes ? QStringLiteral("INNER") : QStringLiteral("LEFT");
     db::Query q = db.query(QStringLiteral("SELECT P.NUMPARCIALIDAD, P.IMPPAGADO, P.IMPSALDOINSOLUTO, P.SERIEF, P.FOLIOF, "
                                           "P.MONEDADR, P.METODOPAGODR, P.TIPOCAMBIODR FROM PAGOS_DETDR P "
-                                          "INNER JOIN PAGOS R ON R.SERIE = P.SERIE AND R.FOLIO = P.FOLIO "
-                                          "INNER JOIN DATOSELECTRONICA D ON D.SERIE = P.SERIE AND D.FOLIO = P.FOLIO "
-                                          "WHERE UPPER(P.IDDOCUMENTO) = ? AND ") +
-                               kReciboVigente +
+                                          "%1 JOIN PAGOS R ON R.SERIE = P.SERIE AND R.FOLIO = P.FOLIO "
+                                          "%1 JOIN DATOSELECTRONICA D ON D.SERIE = P.SERIE AND D.FOLIO = P.FOLIO "
+                                          "WHERE UPPER(P.IDDOCUMENTO) = ?")
+                                   .arg(union_) +
+                               (soloVigentes ? QStringLiteral(" AND ") + kReciboVigente : QString()) +
                                QStringLiteral(" ORDER BY P.NUMPARCIALIDAD DESC, R.FECHA DESC, P.FOLIO DESC LIMIT 1"),
                            {text::vbTrim(idDocumento).toUpper()});
     if (!q.ok()) {
@@ -134,6 +136,18 @@ std::optional<UltimoPago> UltimoPagoVigente(db::Db &db, const QString &idDocumen
     u.metodoPagoDR = q.text(QStringLiteral("METODOPAGODR"));
     u.tipoCambioDR = numeroOpcional(q.value(QStringLiteral("TIPOCAMBIODR")));
     return u;
+}
+
+} // namespace
+
+std::optional<UltimoPago> UltimoPagoVigente(db::Db &db, const QString &idDocumento, QString *error)
+{
+    return ultimoPago(db, idDocumento, true, error);
+}
+
+std::optional<UltimoPago> UltimoPagoGuardado(db::Db &db, const QString &idDocumento, QString *error)
+{
+    return ultimoPago(db, idDocumento, false, error);
 }
 
 namespace {
@@ -239,7 +253,7 @@ void ReciboPago::nuevoPago(const QDate &hoy)
 
 AvisoPago ReciboPago::agregarPago(const QDate &hoy)
 {
-    const AvisoPago a = validarPago(m_actual, hoy);
+    const AvisoPago a = validarPago(m_actual);
     if (!a.ok())
         return a;
     nuevoPago(hoy);
@@ -472,13 +486,15 @@ AvisoPago ReciboPago::agregarPorUUID(const QString &uuidTexto)
     if (existeDocto(uuid))
         return aviso(QStringLiteral("Ese documento ya está registrado."), kTituloUUID, IconoPago::Exclamacion);
     QString e;
-    auto u = UltimoPagoVigente(m_db, uuid, &e);
+    auto u = UltimoPagoGuardado(m_db, uuid, &e);
     if (!e.isEmpty())
         return errorBase(e);
     if (!ultimoEnEsteRecibo(uuid, u, &e))
         return errorBase(e);
     DoctoCaptura d;
     d.idDocumento = uuid;
+    d.tipoCambioDR = Decimal(0);
+    d.tasaSinFormato = true;
     d.numParcialidad = 1;
     d.impSaldoAnt = d.impPagado = d.impSaldoInsoluto = Decimal(0);
     if (u) {
@@ -618,16 +634,16 @@ void ReciboPago::tasaDePesos(int i)
         p.tipoCambioP = Decimal(1);
 }
 
-AvisoPago ReciboPago::validarPago(int indice, const QDate &hoy)
+AvisoPago ReciboPago::validarPago(int indice)
 {
     if (indice >= 0 && indice < m_pagos.size())
         tasaDePesos(indice);
-    return revisarPago(indice, false, hoy);
+    return revisarPago(indice, false);
 }
 
 // The checks of one payment; the list's form names the payment in more of
 // its messages and takes the currency's absence as its own message.
-AvisoPago ReciboPago::revisarPago(int i, bool enLista, const QDate &hoy) const
+AvisoPago ReciboPago::revisarPago(int i, bool enLista) const
 {
     const PagoCaptura &p = m_pagos[i];
     const QString n = QString::number(i + 1);
@@ -682,20 +698,15 @@ AvisoPago ReciboPago::revisarPago(int i, bool enLista, const QDate &hoy) const
                                     .toLongLong() < 1)
         return aviso(QStringLiteral("No se han ingresado Documentos relacionados al pago ") + n + QStringLiteral("."), {},
                      IconoPago::Ninguno, QStringLiteral("MSFGDR"));
-    // A receipt records a payment already received.
-    if (p.fechaPago.isValid() && p.fechaPago > hoy)
-        return exclamacion(enLista ? QStringLiteral("La Fecha de Pago del Pago %1 no puede ser posterior a la fecha actual.").arg(n)
-                                   : kMsgFechaPagoFutura,
-                           QStringLiteral("DTPFechaPago"));
     return {};
 }
 
-AvisoPago ReciboPago::validarPagos(const QDate &hoy)
+AvisoPago ReciboPago::validarPagos()
 {
     for (int i = 0; i < m_pagos.size(); ++i) {
         // Rows after a failing one keep their rate.
         tasaDePesos(i);
-        const AvisoPago a = revisarPago(i, true, hoy);
+        const AvisoPago a = revisarPago(i, true);
         if (!a.ok())
             return a;
     }
@@ -754,7 +765,7 @@ AvisoPago ReciboPago::validarPagos(const QDate &hoy)
         if (!f.eq || f.eq->sign() <= 0)
             return exclamacion(doc + QStringLiteral(" no tiene una equivalencia mayor que cero."), QStringLiteral("MSFGDR"));
         // Another receipt may have been stamped since the document was added.
-        auto u = UltimoPagoVigente(m_db, f.uuid, &e);
+        auto u = f.sistema ? UltimoPagoVigente(m_db, f.uuid, &e) : UltimoPagoGuardado(m_db, f.uuid, &e);
         if (!e.isEmpty())
             return errorBase(e);
         const QString llave = f.uuid.toUpper();

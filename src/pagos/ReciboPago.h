@@ -49,6 +49,8 @@ struct UltimoPago {
 };
 // nullopt with *error empty: the document has no such instalment.
 std::optional<UltimoPago> UltimoPagoVigente(db::Db &db, const QString &idDocumento, QString *error);
+// Over every saved receipt, stamped or not: a document issued elsewhere.
+std::optional<UltimoPago> UltimoPagoGuardado(db::Db &db, const QString &idDocumento, QString *error);
 
 // A stamped, uncancelled PPD invoice of a receiver and what is still owed.
 struct DocumentoPendiente {
@@ -128,10 +130,10 @@ public:
     void calculaMonto();
 
     // The payment being edited, before another one is started or selected.
-    AvisoPago validarPago(int indice, const QDate &hoy = shell::HoyMexico());
+    AvisoPago validarPago(int indice);
     // Every payment, each message naming its payment, its staged documents
     // included; MXN payments get rate 1.
-    AvisoPago validarPagos(const QDate &hoy = shell::HoyMexico());
+    AvisoPago validarPagos();
 
     // The receipt's totals in pesos from the staged rows, as the list of
     // payments shows them while the receipt is edited.
@@ -165,7 +167,7 @@ public:
     bool cerrar(QString *error);
 
 private:
-    AvisoPago revisarPago(int indice, bool enLista, const QDate &hoy) const;
+    AvisoPago revisarPago(int indice, bool enLista) const;
     void tasaDePesos(int indice);
     bool cargarDoctos(QString *error);
     bool asegurarFolioTemp(QString *error);
@@ -200,6 +202,5 @@ struct DetalleDR {
 AvisoPago RevisarDetalleDR(const DetalleDR &d);
 
 // The payment date may not lie after the day the receipt is captured.
-inline const QString kMsgFechaPagoFutura = QStringLiteral("La Fecha de Pago no puede ser posterior a la fecha actual.");
 
 } // namespace nuv::pagos

@@ -30,7 +30,8 @@
 #include "stamping/Despachador.h"
 #include "ui_frmFacturar_Pagos.h"
 
-#include <QCalendarWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -248,6 +249,7 @@ void frmFacturar_Pagos::tomaControles(const Ui::frmFacturar_Pagos &forma)
     CmdBuscarDR = forma.CmdBuscarDR;
     cmdEliminarPartidaDR = forma.cmdEliminarPartidaDR;
     cmdNuevoPago = forma.cmdNuevoPago;
+    frameFondoPagos = forma.frameFondoPagos;
     cmdEliminarPago = forma.cmdEliminarPago;
     cmdPreview = forma.cmdPreview;
     cmdGenerar = forma.cmdGenerar;
@@ -333,10 +335,6 @@ void frmFacturar_Pagos::conectar()
         if (!m_mostrando)
             CalculaTotalesPagos();
     });
-    // A date typed after today is told at once; New payment and Generate refuse it.
-    connect(DTPFechaPago, &QDateEdit::editingFinished, this, [this] { fechaPagoDejada(); });
-    if (QCalendarWidget *cal = DTPFechaPago->calendarWidget())
-        connect(cal, &QCalendarWidget::clicked, this, [this] { fechaPagoDejada(); });
     for (QLineEdit *e : std::initializer_list<QLineEdit *>{TDBTipoCambioP, TDBMontoP, txtNumOperacion, txtRFCEmisorCtaOrd, txtNomBancoOrdExt, txtCtaOrdenante,
                          txtRFCEmisorCtaBen, txtCtaBeneficiario, txtCertPago, txtCadPago, txtSelloPago})
         connect(e, &QLineEdit::textChanged, this, [this] { pagoDesdeCampos(); });
@@ -715,23 +713,6 @@ void frmFacturar_Pagos::CalculaTotalesPagos()
         ui::messages().warning(QStringLiteral("No se pudieron calcular los totales de los pagos: ") + e, QStringLiteral("NUVCFDIR"));
 }
 
-void frmFacturar_Pagos::fechaPagoDejada()
-{
-    const QDate f = DTPFechaPago->date();
-    if (f <= shell::HoyMexico()) {
-        forms::pintaFondo(DTPFechaPago, forms::kColorNormal);
-        m_fechaAvisada = QDate();
-        return;
-    }
-    // Leaving the box again with the same date says nothing new.
-    if (f == m_fechaAvisada)
-        return;
-    m_fechaAvisada = f;
-    forms::pintaFondo(DTPFechaPago, forms::kColorAviso);
-    ui::messages().warning(kMsgFechaPagoFutura, QStringLiteral("NUVCFDIR"));
-    forms::enfocaSiPuede(DTPFechaPago);
-}
-
 void frmFacturar_Pagos::mostrarAviso(const AvisoPago &a)
 {
     if (a.ok())
@@ -781,6 +762,7 @@ void frmFacturar_Pagos::cmdNuevoPago_Click()
         m_recibo.pagoActual().monedaP = txtMonedaP->currentText();
         mostrarPago();
         TDBTipoCambioP->setValor(Decimal(0));
+        frameFondoPagos->verticalScrollBar()->setValue(0);
     }
 }
 
@@ -1233,11 +1215,9 @@ void frmFacturar_Pagos::CmdGenerar_Click()
     invoicing::BorraReceptor(cajasReceptor());
     for (QLineEdit *e : {txtObservaciones, txtNumIdentificadorReceptor, txtSerieDR, txtFolioDR, txtUUIDPagoRel})
         e->clear();
-    txtRegimenFiscalReceptor->setCurrentIndex(-1);
     TraeDatosIniciales();
     LimpiarGridRelacionados();
     TraeLeyendas();
-    chkTipoRelacion->setChecked(false);
     txtVersion->setText(QStringLiteral("2.0"));
     mostrarPago();
     TDBTipoCambioP->setValor(Decimal(1));

@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTabWidget;
 class QTableWidget;
 
@@ -102,6 +103,7 @@ public:
     QWidget *frmTipoRel;
     QTableWidget *MSFGPagos, *MSFGDR, *MSFGrelacionados;
     QTabWidget *TabControl;
+    QScrollArea *frameFondoPagos;
     QPushButton *cmdBuscar, *cmdAyuda, *cmdAgregaRelacionado, *cmdModificaRelacionado, *cmdEliminaRelacionado,
         *CmdBuscarDR, *cmdEliminarPartidaDR, *cmdNuevoPago, *cmdEliminarPago, *cmdPreview, *cmdGenerar, *cmdSalir,
         *cmdBuscaRelacionado, *cmdVerDatosCliente, *cmdVerCompRelacionados, *cmdVerPagoBancario, *cmdVerPagoSPEI,
@@ -125,7 +127,6 @@ private:
     invoicing::CajasReceptor cajasReceptor() const;
     void rfcDejado();
     void txtNumCtaPag_Validate();
-    void fechaPagoDejada();
     void codigoPostalDejado();
     void TraeLeyendas();
     // A folding panel of the form: its button folds its content.
@@ -145,7 +146,6 @@ private:
     ReciboPago m_recibo;
     bool m_procesando = false;
     bool m_mostrando = false;
-    QDate m_fechaAvisada; // the payment date last told to lie ahead
     invoicing::ListaRelacionados *m_relacionados = nullptr;
     // Legends of the issuer: the text the save writes and the one kept while unticked.
     struct Leyenda {

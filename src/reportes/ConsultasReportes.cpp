@@ -61,6 +61,7 @@ struct Filtros {
     bool fechas = false;
     QDateTime desde, antesDe; // [desde, antesDe)
     QString serie, rfc;       // empty: no filter
+    QString ahora;            // the engine's current date and time
 
     void aplica(const QString& alias, QStringList& donde, QVariantList& params) const
     {
@@ -93,7 +94,7 @@ QString miembroDocumento(const QString& tabla, const QString& tipo, bool pesosP,
     return QStringLiteral("SELECT a.SERIE AS SERIE, a.NOMBRE AS NOMBRE, a.FOLIO AS FOLIO, a.FECHA AS FECHA, b.UUID AS UUID, "
                           "%1 AS SUBTOTAL, %2 AS DESCUENTO, %3 AS TOTAL, %4 AS IVATRAS, %5 AS IVARET, "
                           "CASE WHEN a.CANCELADA=1 THEN 'C' ELSE 'A' END AS STATUS, %6 AS TIPO, "
-                          "a.METODOPAGO AS METODOPAGO, a.PLAZO AS PLAZO, 0 AS PARTIDA "
+                          "a.METODOPAGO AS METODOPAGO, a.PLAZO AS PLAZO "
                           "FROM %7 a INNER JOIN DATOSELECTRONICA b ON a.FOLIO=b.FOLIO AND a.SERIE=b.SERIE")
                .arg(c(QStringLiteral("a.SUBTOTAL")), c(QStringLiteral("a.DESCUENTO")), c(QStringLiteral("a.TOTAL")),
                     c(QStringLiteral("COALESCE(a.TOTALIMPUESTOSTRASLADADOS,a.TOTALIMPUESTO+a.IEPS)")),
@@ -111,7 +112,7 @@ QString miembroPagos(const Filtros& f, QVariantList& params)
     return QStringLiteral("SELECT a.SERIE AS SERIE, a.NOMBRE AS NOMBRE, a.FOLIO AS FOLIO, a.FECHA AS FECHA, b.UUID AS UUID, "
                           "%1 AS SUBTOTAL, %2 AS DESCUENTO, %3 AS TOTAL, %4 AS IVATRAS, %5 AS IVARET, "
                           "CASE WHEN a.CANCELADA=1 THEN 'C' ELSE 'A' END AS STATUS, 'P' AS TIPO, "
-                          "a.METODOPAGO AS METODOPAGO, NULL AS PLAZO, COALESCE(PR.PARTIDA,0) AS PARTIDA "
+                          "a.METODOPAGO AS METODOPAGO, NULL AS PLAZO "
                           "FROM PAGOS a INNER JOIN DATOSELECTRONICA b ON a.FOLIO=b.FOLIO AND a.SERIE=b.SERIE")
                .arg(c(QStringLiteral("COALESCE(F.SUBTOTAL,0)")), c(QStringLiteral("COALESCE(F.DESCUENTO,0)")),
                     c(QStringLiteral("COALESCE(F.TOTAL,PR.IMPSALDOANT,0)")),
@@ -127,14 +128,14 @@ QString consultaCobranza(const Filtros& f, QVariantList& params)
     const auto c = [](const QString& e) { return QStringLiteral("(%1)*(%2)").arg(e, kTipoCambioCobro); };
     return QStringLiteral("SELECT CASE WHEN PF.CANCELADA=1 THEN 'C' ELSE 'G' END AS ESTATUS, "
                           "COALESCE(RP.SERIE,'') AS SERIEPAG, DE.UUID AS UUID, COALESCE(RP.FOLIO,0) AS FOLIOPAG, "
-                          "COALESCE(RP.FECHAPAGO,PF.FECHA) AS FECHA, COALESCE(RP.FORMADEPAGOP,'') AS FORMAPAGO, "
+                          "COALESCE(RP.FECHAPAGO,%4) AS FECHA, COALESCE(RP.FORMADEPAGOP,'') AS FORMAPAGO, "
                           "COALESCE(RP.MONEDAP,'') AS MONEDA, %1 AS TOTALFAC, %2 AS ABONO, %3 AS SALDOFAC, "
                           "COALESCE(PR.NUMPARCIALIDAD,1) AS NPARCIALIDAD, COALESCE(PR.SERIEF,'') AS SERIEFAC, "
                           "COALESCE(PR.FOLIOF,1) AS FOLIOFAC, COALESCE(PR.IDDOCUMENTO,'') AS UUIDFACREF, "
                           "PF.NOMBRE AS NOMBRE, PF.NOMBRE AS CONTRIBUYENTE, PF.DIRECCION AS DIRECCION "
                           "FROM PAGOS PF INNER JOIN DATOSELECTRONICA DE ON PF.FOLIO=DE.FOLIO AND PF.SERIE=DE.SERIE")
                .arg(c(QStringLiteral("COALESCE(F.TOTAL,PR.IMPSALDOANT,0)")), c(QStringLiteral("COALESCE(PR.IMPPAGADO,0)")),
-                    c(QStringLiteral("COALESCE(PR.IMPSALDOINSOLUTO,0)")))
+                    c(QStringLiteral("COALESCE(PR.IMPSALDOINSOLUTO,0)")), f.ahora)
            + unionesPago(QStringLiteral("PF")) + dondeTexto(donde)
            + QStringLiteral(" ORDER BY PF.FOLIO, PF.SERIE, COALESCE(RP.PARTIDA,0), COALESCE(PR.PARTIDA,0)");
 }
@@ -145,8 +146,8 @@ QString consultaMixta(const Filtros& f, QVariantList& params)
     for (const QString& t : kTablasDocumento)
         miembros << miembroDocumento(t, QStringLiteral("a.TIPODECOMPROBANTE"), false, f, params);
     miembros << miembroPagos(f, params);
-    // UNION ALL: two payments of the same amount to the same invoice are two rows.
-    return miembros.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" ORDER BY FOLIO, SERIE, TIPO, PARTIDA");
+    // A receipt paying one invoice twice lists that invoice once.
+    return miembros.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY FOLIO, SERIE, TIPO");
 }
 
 void eligeDiseno(ConsultaReporte& c, bool detalle, bool detalleImpuestos)
@@ -176,11 +177,12 @@ ConsultaReporte porTabla(const QString& tabla, const Filtros& f)
 
 } // namespace
 
-Peticion ReporteMensual(const FiltroMensual& f)
+Peticion ReporteMensual(db::Db& db, const FiltroMensual& f)
 {
     if (f.mes < 1 || f.mes > 12)
         return {std::nullopt, kMsgSinPeriodo};
     Filtros filtro;
+    filtro.ahora = db.dialect().now();
     filtro.fechas = true;
     filtro.desde = QDateTime(QDate(f.anio, f.mes, 1), QTime(0, 0));
     filtro.antesDe = filtro.desde.addMonths(1);
@@ -240,6 +242,7 @@ Peticion ReporteRango(db::Db& db, const FiltroRango& f)
         return {std::nullopt, kMsgSinSerieNiFecha};
 
     Filtros filtro;
+    filtro.ahora = db.dialect().now();
     filtro.fechas = f.usarFechas;
     if (f.usarFechas) {
         // The last day counts whole: everything before the next midnight.

@@ -52,7 +52,7 @@ struct FiltroMensual {
     QString tabla = QStringLiteral("FACTURAS"); // a document table or PAGOS
     bool detalle = false, detalleImpuestos = false;
 };
-Peticion ReporteMensual(const FiltroMensual& f);
+Peticion ReporteMensual(db::Db& db, const FiltroMensual& f);
 
 struct FiltroRango {
     QString rfc, nombre;

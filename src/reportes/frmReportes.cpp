@@ -152,7 +152,7 @@ void frmReportes::CmdSHP_Click()
                                              : QStringLiteral("FACTURAS");
     f.detalle = m_chkDetallePeriodo->isChecked();
     f.detalleImpuestos = m_chkDetalleImpuestosPeriodo->isChecked();
-    ejecutar(ReporteMensual(f));
+    ejecutar(ReporteMensual(m_db, f));
 }
 
 void frmReportes::CmdExportarPDF_Click()

@@ -147,6 +147,8 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     // Street and colonia reach the receipt cleaned as for the XML.
     v->txtDireccion->setText(QStringLiteral("CALLE Nº 5 D’ORO"));
     v->txtColonia->setEditText(QStringLiteral("CENTRO\tª"));
+    const QString regimen = v->txtRegimenFiscalReceptor->currentText();
+    ASSERT_FALSE(regimen.isEmpty());
     rec.box.clear();
     v->CmdGenerar_Click();
     const QString fin = rec.box.texts().join(u'\n');
@@ -158,6 +160,10 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     EXPECT_TRUE(v->txtRFC->currentText().isEmpty());
     EXPECT_TRUE(v->txtNombreCliente->currentText().isEmpty());
     EXPECT_EQ(v->TDBTipoCambioP->valor(), D("1"));
+    // Lists and check boxes stay as they were.
+    EXPECT_EQ(v->txtRegimenFiscalReceptor->currentText(), regimen);
+    EXPECT_TRUE(v->chkTipoRelacion->isChecked());
+    EXPECT_FALSE(v->panelPlegado(QStringLiteral("frameRelacionados")));
     EXPECT_EQ(filas("TEMP_PAGOS_DETDR"), 0);
     EXPECT_EQ(filas("TEMP_IMPUESTOS_PAGOS_DR"), 0);
 
@@ -271,6 +277,51 @@ TEST_F(ReciboVentana, DocumentosQueNoSePuedenPagar)
     EXPECT_EQ(m->doctos()[1].impSaldoInsoluto, D("150"));
     EXPECT_TRUE(m->validarPagos().ok()) << m->validarPagos().mensaje.toStdString();
     ASSERT_TRUE(m->cerrar(&e));
+}
+
+// A folio fiscal issued elsewhere follows its last saved receipt, stamped
+// or not; with none it starts at installment 1 and a rate of 0.
+TEST_F(ReciboVentana, UnFolioAjenoSigueASuUltimoReciboGuardado)
+{
+    const QString ajeno = QStringLiteral("0D4C1A2B-5E6F-4A7B-8C9D-0E1F2A3B4C5D");
+    auto m = modelo();
+    ASSERT_TRUE(m->agregarPorUUID(ajeno).ok());
+    ASSERT_EQ(m->doctos().size(), 1);
+    EXPECT_EQ(m->doctos()[0].numParcialidad, 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TIPOCAMBIODR FROM TEMP_PAGOS_DETDR WHERE UPPER(IDDOCUMENTO) = ?"), {ajeno})
+                  .toString()
+                  .toDouble(),
+              0.0);
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT TIPOCAMBIODR FROM TEMP_PAGOS_DETDR WHERE UPPER(IDDOCUMENTO) = ?"), {ajeno})
+                     .isNull());
+    pagos::DoctoCaptura d = m->doctos()[0];
+    d.serieF = QStringLiteral("X");
+    d.folioF = 7;
+    d.monedaDR = QStringLiteral("MXN");
+    d.metodoPagoDR = QStringLiteral("PPD");
+    d.numParcialidad = 2;
+    d.impSaldoAnt = D("500");
+    d.impPagado = D("200");
+    ASSERT_TRUE(m->modificarDocto(0, d).ok());
+    m->calculaMonto();
+    // Saved, and left without a stamp.
+    const auto r = m->generar(contexto(), cfdi40::GanchosGeneracion{}, kAhora);
+    ASSERT_GT(r.guardado.folio, 0) << r.guardado.mensaje.toStdString() << r.guardado.reparos.join(u'\n').toStdString();
+    EXPECT_FALSE(r.generacion.timbrado);
+
+    auto siguiente = modelo();
+    ASSERT_TRUE(siguiente->agregarPorUUID(ajeno).ok());
+    const pagos::DoctoCaptura &n = siguiente->doctos()[0];
+    EXPECT_EQ(n.numParcialidad, 3);
+    EXPECT_EQ(n.impSaldoAnt, D("300"));
+    EXPECT_EQ(n.impPagado, D("300"));
+    EXPECT_EQ(n.impSaldoInsoluto, D("0"));
+    EXPECT_EQ(n.serieF, u"X");
+    EXPECT_EQ(n.folioF, 7);
+    siguiente->calculaMonto();
+    EXPECT_TRUE(siguiente->validarPagos().ok()) << siguiente->validarPagos().mensaje.toStdString();
+    QString e;
+    ASSERT_TRUE(siguiente->cerrar(&e));
 }
 
 // The proposed amount is the documents' exact sum in the payment's
@@ -660,6 +711,7 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
     v->txtUUIDPagoRel->setText(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"));
     v->AgregarDocRelacionadoUUID();
     ASSERT_EQ(v->MSFGDR->rowCount(), 2);
+    EXPECT_EQ(v->MSFGDR->item(1, 8)->text(), u"0");
 
     // The invoice's staged IVA is shown and scales with the amount paid.
     v->MSFGDR->setCurrentCell(0, 0);
@@ -892,7 +944,9 @@ TEST_F(ReciboVentana, ComprobantesRelacionadosDelRecibo)
     EXPECT_FALSE(v->relacionados().editando());
     v->txtFolioRelacionado->setText(QStringLiteral("999999"));
     v->cmdBuscaRelacionado_Click();
-    EXPECT_TRUE(rec.box.contains(QStringLiteral("No existe ese documento")));
+    ASSERT_FALSE(rec.box.entries.isEmpty());
+    EXPECT_EQ(rec.box.entries.last().text, u"No existe ese documento");
+    EXPECT_EQ(rec.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
 
     for (int i = 0; i < 3; ++i) {
         v->MSFGrelacionados->setCurrentCell(0, 0);

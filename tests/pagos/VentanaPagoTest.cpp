@@ -27,6 +27,9 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -700,8 +703,6 @@ TEST_F(ReciboVentana, LasRevisionesDeLaListaNombranElPago)
         {"beneficiary account", [](pagos::PagoCaptura &p) { p.ctaBeneficiario = QStringLiteral("1234567890123456"); },
          QStringLiteral("La cuenta Beneficiario no cumple con el patrón requerido (10 o 18 dígitos)."),
          QStringLiteral("La cuenta Beneficiario del Pago 2 no cumple con el patrón requerido (10 o 18 dígitos)."), {}},
-        {"date ahead", [](pagos::PagoCaptura &p) { p.fechaPago = QDate::currentDate().addYears(1); }, pagos::kMsgFechaPagoFutura,
-         QStringLiteral("La Fecha de Pago del Pago 2 no puede ser posterior a la fecha actual."), {}},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.caso);
@@ -721,9 +722,9 @@ TEST_F(ReciboVentana, LasRevisionesDeLaListaNombranElPago)
 }
 
 // The payment date starts today in Mexico, also on a machine on UTC whose
-// date is already tomorrow; a date after that (the machine's own, or a year
-// ahead) is told when the box is left, and New payment and Generate refuse it.
-TEST_F(VentanaPago, FechaDePagoDeHoyYNoPosterior)
+// date is already tomorrow; a later date is only mirrored into the list.
+// New payment takes the payments area back to its top.
+TEST_F(VentanaPago, FechaDePagoDeHoyYNuevoPagoArriba)
 {
     const auto a = facturaPPD(QStringLiteral("100"));
     ui::ScopedRecordingMessages rec;
@@ -734,28 +735,30 @@ TEST_F(VentanaPago, FechaDePagoDeHoyYNoPosterior)
     receptor(*v);
     agrega(*v, a);
 
+    const QDate adelante = reloj.hoyMexico().addYears(1);
     v->DTPFechaPago->setFocus();
-    v->DTPFechaPago->setDate(reloj.hoyUtc());
+    v->DTPFechaPago->setDate(adelante);
     QTest::keyClick(v->DTPFechaPago, Qt::Key_Return);
-    EXPECT_EQ(rec.box.texts(), QStringList{pagos::kMsgFechaPagoFutura});
-    rec.box.clear();
-    v->DTPFechaPago->setDate(reloj.hoyMexico().addYears(1));
-    QTest::keyClick(v->DTPFechaPago, Qt::Key_Return);
-    EXPECT_EQ(rec.box.texts(), QStringList{pagos::kMsgFechaPagoFutura});
-    EXPECT_EQ(v->DTPFechaPago->palette().color(QPalette::Base), QColor(255, 255, 128));
-    rec.box.clear();
-    QTest::mouseClick(v->cmdNuevoPago, Qt::LeftButton);
-    EXPECT_EQ(ultimo(rec), pagos::kMsgFechaPagoFutura);
-    EXPECT_EQ(v->MSFGPagos->rowCount(), 1);
-    rec.box.clear();
-    const qint64 recibos = db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong();
-    QTest::mouseClick(v->cmdGenerar, Qt::LeftButton);
-    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("La Fecha de Pago del Pago 1 no puede ser posterior a la fecha actual.")});
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PAGOS")).toLongLong(), recibos);
-
-    v->DTPFechaPago->setDate(reloj.hoyMexico());
-    QTest::keyClick(v->DTPFechaPago, Qt::Key_Return);
+    v->TDBMontoP->setFocus();
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'|').toStdString();
     EXPECT_EQ(v->DTPFechaPago->palette().color(QPalette::Base), QColor(255, 255, 255));
+    EXPECT_EQ(v->MSFGPagos->item(0, 1)->text(), adelante.toString(QStringLiteral("dd/MM/yyyy")));
+
+    QWidget *pagina = v->frameFondoPagos;
+    while (pagina && v->TabControl->indexOf(pagina) < 0)
+        pagina = pagina->parentWidget();
+    ASSERT_TRUE(pagina);
+    v->TabControl->setCurrentWidget(pagina);
+    v->window()->resize(900, 400);
+    v->window()->show();
+    QApplication::processEvents();
+    QScrollBar *barra = v->frameFondoPagos->verticalScrollBar();
+    ASSERT_GT(barra->maximum(), 0);
+    barra->setValue(barra->maximum());
+    QTest::mouseClick(v->cmdNuevoPago, Qt::LeftButton);
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'|').toStdString();
+    EXPECT_EQ(v->MSFGPagos->rowCount(), 2);
+    EXPECT_EQ(barra->value(), 0);
     v->close();
 }
 

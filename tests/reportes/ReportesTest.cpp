@@ -211,7 +211,7 @@ TEST_F(Reportes, ListaMensualEnPesosYTotalesSinCancelados)
     FiltroMensual f;
     f.mes = 3;
     f.anio = 2025;
-    const auto p = ReporteMensual(f);
+    const auto p = ReporteMensual(db(), f);
     const auto r = filas(p);
     EXPECT_EQ(resumen(*r, QStringLiteral("STATUS"), QStringLiteral("TOTAL")),
               (QStringList{clave(s_f1) + " A 2320.00", clave(s_f2) + " A 2030.00", clave(s_f3) + " C 1160.00",
@@ -241,7 +241,7 @@ TEST_F(Reportes, ListaMensualEnPesosYTotalesSinCancelados)
 
     // Credit notes of the month carry "I" too.
     f.tabla = QStringLiteral("NOTASCRED");
-    const auto notas = filas(ReporteMensual(f));
+    const auto notas = filas(ReporteMensual(db(), f));
     ASSERT_EQ(notas->rowCount(), 1);
     EXPECT_EQ(notas->value(0, QStringLiteral("TIPO")).toString(), "I");
     EXPECT_EQ(Decimal::fromVariant(notas->value(0, QStringLiteral("TOTAL"))), d("174"));
@@ -254,7 +254,7 @@ TEST_F(Reportes, CobranzaPorFacturaPagadaConSuPropioTipoDeCambio)
     f.anio = 2025;
     f.tabla = kTablaPagos;
     f.detalle = f.detalleImpuestos = true; // the collection list ignores them
-    const auto p = ReporteMensual(f);
+    const auto p = ReporteMensual(db(), f);
     ASSERT_TRUE(p.consulta);
     EXPECT_EQ(p.consulta->diseno, Diseno::Cobranza);
     const auto r = filas(p);
@@ -282,6 +282,21 @@ TEST_F(Reportes, CobranzaPorFacturaPagadaConSuPropioTipoDeCambio)
     ASSERT_EQ(estados.size(), 4u);
     EXPECT_EQ(estados[0]->text, "A");
     EXPECT_EQ(estados[3]->text, "C");
+
+    // A receipt without its payment row is dated now, by the database's clock.
+    const QString aparte = QStringLiteral("ZZ");
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET SERIE = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {aparte, s_r1.serie, s_r1.folio}));
+    const auto sinPago = filas(ReporteMensual(db(), f));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET SERIE = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {s_r1.serie, aparte, s_r1.folio}));
+    QList<QDate> fechas;
+    for (int i = 0; i < sinPago->rowCount(); ++i)
+        if (sinPago->value(i, QStringLiteral("SERIEPAG")).toString().isEmpty())
+            fechas << sinPago->value(i, QStringLiteral("FECHA")).toDateTime().date();
+    ASSERT_EQ(fechas.size(), 1);
+    EXPECT_TRUE(fechas[0] == QDate::currentDate() || fechas[0] == QDateTime::currentDateTimeUtc().date())
+        << fechas[0].toString().toStdString();
 }
 
 TEST_F(Reportes, ListaMixtaDeUnClienteYRangoDeUnDia)
@@ -297,7 +312,8 @@ TEST_F(Reportes, ListaMixtaDeUnClienteYRangoDeUnDia)
     EXPECT_TRUE(p.consulta->tabla.isEmpty());
     const auto r = filas(p);
     // Every kind in folio order; each receipt row carries the paid invoice's
-    // amounts in pesos and "P"; equal rows are kept.
+    // amounts in pesos and "P"; the receipt that pays one invoice in two
+    // transfers lists that invoice once.
     QStringList tipos;
     Decimal totalPagos;
     for (int i = 0; i < r->rowCount(); ++i) {
@@ -308,8 +324,8 @@ TEST_F(Reportes, ListaMixtaDeUnClienteYRangoDeUnDia)
     }
     EXPECT_EQ(tipos.count(QStringLiteral("I")), 4);
     EXPECT_EQ(tipos.count(QStringLiteral("E")), 1);
-    EXPECT_EQ(tipos.count(QStringLiteral("P")), 4);
-    EXPECT_EQ(totalPagos, d("7730")); // 2030 + 2320 + 2320 + 1060
+    EXPECT_EQ(tipos.count(QStringLiteral("P")), 3);
+    EXPECT_EQ(totalPagos, d("5410")); // 2030 + 2320 + 1060
     for (int i = 1; i < r->rowCount(); ++i)
         EXPECT_LE(r->value(i - 1, QStringLiteral("FOLIO")).toInt(), r->value(i, QStringLiteral("FOLIO")).toInt());
 
@@ -359,7 +375,7 @@ TEST_F(Reportes, CombinacionesDeFiltros)
         if (p.consulta && c.diseno)
             EXPECT_EQ(p.consulta->diseno, *c.diseno) << c.nombre;
     }
-    EXPECT_EQ(ReporteMensual({}).mensaje, kMsgSinPeriodo);
+    EXPECT_EQ(ReporteMensual(db(), {}).mensaje, kMsgSinPeriodo);
     EXPECT_EQ(TablaDeSerie(db(), QStringLiteral("NC")), "NOTASCRED");
     EXPECT_EQ(TablaDeSerie(db(), QStringLiteral("nc")), "");
 }
@@ -372,7 +388,7 @@ TEST_F(Reportes, DetalleConLineasEImpuestos)
     for (int impuestos : {0, 1}) {
         f.detalle = impuestos == 0;
         f.detalleImpuestos = impuestos == 1;
-        const auto p = ReporteMensual(f);
+        const auto p = ReporteMensual(db(), f);
         ASSERT_TRUE(p.consulta);
         QString e;
         auto datos = CargarDatos(db(), *p.consulta, {}, &e);
