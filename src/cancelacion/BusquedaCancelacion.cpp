@@ -106,7 +106,8 @@ std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const
             r.correo = q.text(QStringLiteral("CORREO"));
         }
         const QString codigo = text::vbTrim(q.text(QStringLiteral("CODIGOCANCELACION")));
-        if (!q.isNull(QStringLiteral("CANCELADA")) && q.integer(QStringLiteral("CANCELADA")) != 0)
+        const bool sinMarca = q.isNull(QStringLiteral("CANCELADA"));
+        if (sinMarca ? f.nuloEsCancelada : q.integer(QStringLiteral("CANCELADA")) != 0)
             r.estado = QStringLiteral("Cancelada");
         else if (r.uuid.isEmpty()) {
             r.estado = QStringLiteral("Sin Timbrar");

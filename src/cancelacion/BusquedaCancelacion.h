@@ -31,6 +31,9 @@ struct FiltroBusqueda {
     // Also the reference serie and folio and the receiver's address (not
     // kept by withholding receipts).
     bool conReferencias = false;
+    // The issued-documents browser lists a header without the flag as
+    // cancelled; the cancellation window as not cancelled.
+    bool nuloEsCancelada = false;
 };
 
 struct FilaBusqueda {

@@ -789,6 +789,7 @@ void Lector::maritimo(ElementoCP &ms)
         return;
     }
     ElementoCP t{n("TransporteMaritimo"), {}, {}};
+    t.conCierre = !v20(); // the vessel keeps its end tag, containers or not
     t.opcional(QStringLiteral("PermSCT"), guardado(*b, "PermSCT"));
     t.opcional(QStringLiteral("NumPermisoSCT"), patron(texto(*b, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,30}", donde, 30));
     t.opcional(QStringLiteral("NombreAseg"), comoEsta(texto(*b, "NombreAseg"), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));

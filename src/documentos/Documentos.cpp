@@ -83,6 +83,7 @@ std::optional<QList<FilaDocumento>> BuscarDocumentos(db::Db &db, const TipoDocum
     }
     b.sucursal = f.sucursal;
     b.conReferencias = true;
+    b.nuloEsCancelada = true;
     const auto filas = cancelacion::BuscarDocumentosCancelacion(db, t, b, error);
     if (!filas)
         return std::nullopt;

@@ -308,8 +308,7 @@ bool frmDocumentos::eventFilter(QObject *obj, QEvent *ev)
     // The serie list belongs to a branch: clicking it without one says so.
     if ((obj == m_serie || obj == m_serie->lineEdit()) && ev->type() == QEvent::MouseButtonPress &&
         (m_sucursal->currentIndex() < 0 || m_sucursal->currentText().isEmpty())) {
-        colorea(m_sucursal, true);
-        ui::messages().warning(kMsgSucursal, kTituloDocumentos);
+        pedirSucursal();
         return true;
     }
     const bool nombre = obj == m_nombre->lineEdit();

@@ -167,6 +167,10 @@ TEST_F(Documentos, ListaCadaEstadoYTipo)
     const auto cancelada = timbrada();
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
                           {cancelada.serie, cancelada.folio}));
+    // A header without the flag (an older or migrated one) lists as cancelled.
+    const auto sinMarca = timbrada();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET CANCELADA = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {sinMarca.serie, sinMarca.folio}));
     const auto enProceso = timbrada();
     // Cancelled wins over a code still in process.
     const auto canceladaEnProceso = timbrada();
@@ -188,7 +192,8 @@ TEST_F(Documentos, ListaCadaEstadoYTipo)
         QString estado;
     } casos[] = {{sinTimbrar, kEstadoSinTimbrar},       {timbrada_, kEstadoTimbrada},
                  {cancelada, kEstadoCancelada},         {enProceso, kEstadoEnProceso},
-                 {canceladaEnProceso, kEstadoCancelada}, {quiza, kEstadoQuizaTimbrada}};
+                 {canceladaEnProceso, kEstadoCancelada}, {quiza, kEstadoQuizaTimbrada},
+                 {sinMarca, kEstadoCancelada}};
     for (const auto &c : casos)
         EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), c.doc.serie, c.doc.folio), c.estado) << c.doc.folio;
 
