@@ -51,6 +51,12 @@ public:
     virtual void lineaEnEtiqueta() {}
     // ...or ends with ">" alone on a line, the end tag on another.
     virtual void cierreEnLinea() {}
+    // XML only: the open element keeps its end tag also when empty...
+    virtual void conCierre() {}
+    // ...has one blank after its start and end tags...
+    virtual void blancoTrasEtiquetas() {}
+    // ...or an empty line before its end tag.
+    virtual void lineaVaciaAlCerrar() {}
 
     // The document's seal: XML only. An output that writes the XML before
     // the seal exists keeps its place (SalidaDoble).
@@ -113,6 +119,9 @@ public:
     void blancoAlCerrar() override { m_w.blankBeforeClose(); }
     void lineaEnEtiqueta() override { m_w.lineInStartTag(); }
     void cierreEnLinea() override { m_w.closeOnOwnLine(); }
+    void conCierre() override { m_w.keepEndTag(); }
+    void blancoTrasEtiquetas() override { m_w.blankAfterTags(); }
+    void lineaVaciaAlCerrar() override { m_w.emptyLineBeforeEnd(); }
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
     {
@@ -179,6 +188,9 @@ public:
     void blancoAlCerrar() override { m_x.blancoAlCerrar(); }
     void lineaEnEtiqueta() override { m_x.lineaEnEtiqueta(); }
     void cierreEnLinea() override { m_x.cierreEnLinea(); }
+    void conCierre() override { m_x.conCierre(); }
+    void blancoTrasEtiquetas() override { m_x.blancoTrasEtiquetas(); }
+    void lineaVaciaAlCerrar() override { m_x.lineaVaciaAlCerrar(); }
     void sello(QStringView nombre, const QString &valor) override;
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
@@ -254,6 +266,21 @@ public:
     {
         m_a.cierreEnLinea();
         m_b.cierreEnLinea();
+    }
+    void conCierre() override
+    {
+        m_a.conCierre();
+        m_b.conCierre();
+    }
+    void blancoTrasEtiquetas() override
+    {
+        m_a.blancoTrasEtiquetas();
+        m_b.blancoTrasEtiquetas();
+    }
+    void lineaVaciaAlCerrar() override
+    {
+        m_a.lineaVaciaAlCerrar();
+        m_b.lineaVaciaAlCerrar();
     }
     void sello(QStringView n, const QString &v) override
     {
