@@ -201,9 +201,21 @@ std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QBy
         return no(QStringLiteral("el XML sellado no tiene cierre de Comprobante"));
 
     QString out = s;
-    if (puntoComplemento && !complementoVacio && nsRaiz == QLatin1String("http://www.sat.gob.mx/cfd/4")
+    const bool v40 = nsRaiz == QLatin1String("http://www.sat.gob.mx/cfd/4");
+    if (v40 && puntoComplemento && !complementoVacio
         && relayComplemento40(out, s.lastIndexOf(QLatin1Char('<'), inicioComplemento - 1), inicioComplemento, *puntoComplemento, tfd))
         return bom + out.toUtf8();
+    if (v40 && !puntoComplemento) {
+        // The node on lines of its own, before the Addenda or the root's end tag.
+        const qsizetype antes = antesAddenda >= 0 ? antesAddenda : finRaiz;
+        const qsizetype linea = inicioDeLinea(out, antes);
+        if (linea > 0) {
+            const QString fin = out.mid(linea - 2, 2) == QLatin1String("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+            out.insert(linea, QStringLiteral("\t<cfdi:Complemento> ") + fin + QStringLiteral("\t\t") + tfd + fin
+                                  + QStringLiteral("\t</cfdi:Complemento>") + fin);
+            return bom + out.toUtf8();
+        }
+    }
     if (puntoComplemento) {
         // The start of the end tag's line, when only tabs come before it on it.
         qsizetype inicioLinea = *puntoComplemento;
