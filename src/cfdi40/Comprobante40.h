@@ -41,9 +41,16 @@ public:
     virtual ~NodoComplemento() = default;
     virtual EspacioNombres espacio() const = 0;
     virtual void emitir(Salida &salida) const = 0;
-    // The tabs of the cfdi:Complemento start tag, for a node whose file
-    // layout fixes them; -1: those of its depth.
+    // The tabs of the cfdi:Complemento lines, for a node whose file layout
+    // fixes them; -1: none in a 4.0 file, those of its depth in a 3.3 one.
     virtual int tabsDelComplemento() const { return -1; }
+    // 4.0: "<cfdi:Complemento> " and "</cfdi:Complemento> ", one blank after each.
+    virtual bool blancoTrasComplemento() const { return false; }
+    // 4.0: an empty line before "</cfdi:Complemento>".
+    virtual bool lineaVaciaEnComplemento() const { return false; }
+    // 4.0: the element declares its namespace and schema location itself
+    // instead of the root.
+    virtual bool declaraSuEspacio() const { return false; }
 };
 
 struct InformacionGlobal {

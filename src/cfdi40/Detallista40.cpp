@@ -14,8 +14,14 @@ class NodoDetallista final : public NodoComplemento {
 public:
     NodoDetallista(QByteArray marcado, QStringList campos) : m_marcado(std::move(marcado)), m_campos(std::move(campos)) {}
     EspacioNombres espacio() const override { return kEspacioDetallista; }
+    int tabsDelComplemento() const override { return 2; }
+    bool blancoTrasComplemento() const override { return true; }
+    // The stored first line carries the declaration.
+    bool declaraSuEspacio() const override { return true; }
     void emitir(Salida &s) const override
     {
+        // Each stored line after one tab, as it was captured.
+        s.sangria(1);
         s.marcado(m_marcado);
         for (const QString &c : m_campos)
             s.campoCadena(c);
@@ -85,7 +91,7 @@ std::shared_ptr<const NodoComplemento> NodoDetallista40(const QStringList &linea
     cadaUno(QStringLiteral("detallista:TotalAllowanceCharge/detallista:specialServicesType"));
     cadaUno(QStringLiteral("detallista:TotalAllowanceCharge/detallista:Amount"));
 
-    return std::make_shared<NodoDetallista>(partes.join(QStringLiteral("\r\n\t\t")).toUtf8(), campos);
+    return std::make_shared<NodoDetallista>(lineas.join(QStringLiteral("\r\n\t")).toUtf8(), campos);
 }
 
 std::shared_ptr<const NodoComplemento> CargarDetallista40(db::Db &db, const QString &serie, qint32 folio, QString *error)

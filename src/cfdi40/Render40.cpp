@@ -70,11 +70,14 @@ QList<EspacioNombres> espacios(const Comprobante40 &c)
         agregar(kEspacioImpLocal);
     if (c.ine)
         agregar(kEspacioIne);
+    // In a 4.0 file some complements declare their namespace on their own element.
+    const auto enRaiz = [&c](const NodoComplemento &n) { return esVersion33(c) || !n.declaraSuEspacio(); };
     for (const auto &k : c.conceptos)
-        if (k.complementoConcepto)
+        if (k.complementoConcepto && enRaiz(*k.complementoConcepto))
             agregar(k.complementoConcepto->espacio());
     for (const auto &nodo : c.complementos)
-        agregar(nodo->espacio());
+        if (enRaiz(*nodo))
+            agregar(nodo->espacio());
     for (const auto &nodo : c.addendas)
         if (!nodo->espacio().prefijo.isEmpty())
             agregar(nodo->espacio());
@@ -212,6 +215,83 @@ void impuestoLinea(Salida &s, QStringView elemento, const ImpuestoConcepto &t)
     s.cerrar();
 }
 
+// Every call handed on to another output; a subclass changes a few.
+class Reenvio : public Salida {
+public:
+    explicit Reenvio(Salida &s) : m_s(s) {}
+    void abrir(QStringView e) override { m_s.abrir(e); }
+    void atributo(QStringView n, const QString &v) override { m_s.atributo(n, v); }
+    void atributoXml(QStringView n, const QString &v) override { m_s.atributoXml(n, v); }
+    void campoCadena(const QString &v) override { m_s.campoCadena(v); }
+    void cerrar() override { m_s.cerrar(); }
+    void marcado(const QByteArray &xml) override { m_s.marcado(xml); }
+    void sangria(int tabs, bool blanco = false) override { m_s.sangria(tabs, blanco); }
+    void blancoAlCerrar() override { m_s.blancoAlCerrar(); }
+    void lineaEnEtiqueta() override { m_s.lineaEnEtiqueta(); }
+    void cierreEnLinea() override { m_s.cierreEnLinea(); }
+    void enLaMismaLinea() override { m_s.enLaMismaLinea(); }
+    void conCierre() override { m_s.conCierre(); }
+    void blancoTrasEtiquetas() override { m_s.blancoTrasEtiquetas(); }
+    void lineaVaciaAlCerrar() override { m_s.lineaVaciaAlCerrar(); }
+    void sello(QStringView n, const QString &v) override { m_s.sello(n, v); }
+    void numero(QStringView n, const Decimal &v, int d) override { m_s.numero(n, v, d); }
+    void numeroXml(QStringView n, const Decimal &v, int d) override { m_s.numeroXml(n, v, d); }
+    void numeroCadena(const Decimal &v, int d) override { m_s.numeroCadena(v, d); }
+    void atributoEnBlanco(QStringView n, const QString &v) override { m_s.atributoEnBlanco(n, v); }
+
+protected:
+    Salida &m_s;
+};
+
+// The first start tag of a complement gets its namespace declaration and
+// schema location after its own attributes (XML only).
+class ConEspacioPropio final : public Reenvio {
+public:
+    ConEspacioPropio(Salida &s, EspacioNombres e) : Reenvio(s), m_e(std::move(e)) {}
+    void abrir(QStringView e) override
+    {
+        declarar();
+        m_s.abrir(e);
+        if (m_nivel++ == 0 && !m_hecho)
+            m_pendiente = true;
+    }
+    void cerrar() override
+    {
+        declarar();
+        --m_nivel;
+        m_s.cerrar();
+    }
+    void marcado(const QByteArray &xml) override
+    {
+        declarar();
+        m_s.marcado(xml);
+    }
+
+private:
+    void declarar()
+    {
+        if (!m_pendiente)
+            return;
+        m_pendiente = false;
+        m_hecho = true;
+        m_s.atributoXml(QStringLiteral("xmlns:") + m_e.prefijo, m_e.uri);
+        if (!m_e.esquema.isEmpty())
+            m_s.atributoXml(u"xsi:schemaLocation", m_e.uri + u' ' + m_e.esquema);
+    }
+    EspacioNombres m_e;
+    int m_nivel = 0;
+    bool m_pendiente = false;
+    bool m_hecho = false;
+};
+
+void emitirNodo(const Comprobante40 &c, const NodoComplemento &n, Salida &s)
+{
+    if (esVersion33(c) || !n.declaraSuEspacio())
+        return n.emitir(s);
+    ConEspacioPropio propio(s, n.espacio());
+    n.emitir(propio);
+}
+
 void conceptos(const Comprobante40 &c, Salida &s)
 {
     s.abrir(u"cfdi:Conceptos");
@@ -229,8 +309,10 @@ void conceptos(const Comprobante40 &c, Salida &s)
         s.numero(u"Importe", k.importe, cifras);
         if (k.descuento)
             s.numero(u"Descuento", *k.descuento, 6);
-        if (!esVersion33(c))
+        if (!esVersion33(c)) {
             s.atributo(u"ObjetoImp", k.objetoImp);
+            s.conCierre();
+        }
         if (!k.traslados.isEmpty() || !k.retenciones.isEmpty()) {
             s.abrir(u"cfdi:Impuestos");
             if (!k.traslados.isEmpty()) {
@@ -260,7 +342,7 @@ void conceptos(const Comprobante40 &c, Salida &s)
             s.abrir(u"cfdi:ComplementoConcepto");
             if (v40)
                 s.sangria(1);
-            k.complementoConcepto->emitir(s);
+            emitirNodo(c, *k.complementoConcepto, s);
             if (v40)
                 s.sangria(1);
             s.cerrar();
@@ -389,42 +471,50 @@ void complementos(const Comprobante40 &c, Salida &s)
     if (!c.impuestosLocales && !c.ine && c.complementos.isEmpty())
         return;
     // The schema allows one cfdi:Complemento: every complement goes inside it.
-    for (const auto &nodo : c.complementos)
-        if (const int tabs = nodo->tabsDelComplemento(); tabs >= 0)
-            s.sangria(tabs);
+    if (esVersion33(c)) {
+        for (const auto &nodo : c.complementos)
+            if (const int tabs = nodo->tabsDelComplemento(); tabs >= 0)
+                s.sangria(tabs);
+        s.abrir(u"cfdi:Complemento");
+        if (c.impuestosLocales)
+            impuestosLocales(*c.impuestosLocales, s, false);
+        if (c.ine)
+            ine(*c.ine, s, false);
+        for (const auto &nodo : c.complementos)
+            nodo->emitir(s);
+        s.cerrar();
+        return;
+    }
+    // Its lines take the layout of the first complement inside it.
+    const NodoComplemento *primero = c.complementos.isEmpty() ? nullptr : c.complementos.first().get();
+    const int tabs = c.impuestosLocales ? 1 : (c.ine || !primero) ? 0 : std::max(primero->tabsDelComplemento(), 0);
+    const bool blanco = !c.impuestosLocales && !c.ine && primero && primero->blancoTrasComplemento();
+    s.sangria(tabs);
     s.abrir(u"cfdi:Complemento");
+    if (blanco)
+        s.blancoTrasEtiquetas();
+    if (std::any_of(c.complementos.begin(), c.complementos.end(), [](const auto &n) { return n->lineaVaciaEnComplemento(); }))
+        s.lineaVaciaAlCerrar();
     if (c.impuestosLocales)
-        impuestosLocales(*c.impuestosLocales, s, !esVersion33(c));
+        impuestosLocales(*c.impuestosLocales, s, true);
     if (c.ine)
-        ine(*c.ine, s, !esVersion33(c));
+        ine(*c.ine, s, true);
     for (const auto &nodo : c.complementos)
-        nodo->emitir(s);
+        emitirNodo(c, *nodo, s);
+    s.sangria(tabs);
     s.cerrar();
 }
 
 // Everything to the XML, nothing to the cadena.
-class SoloXml final : public Salida {
+class SoloXml final : public Reenvio {
 public:
-    explicit SoloXml(Salida &s) : m_s(s) {}
-    void abrir(QStringView e) override { m_s.abrir(e); }
+    using Reenvio::Reenvio;
     void atributo(QStringView n, const QString &v) override { m_s.atributoXml(n, v); }
-    void atributoXml(QStringView n, const QString &v) override { m_s.atributoXml(n, v); }
+    void atributoEnBlanco(QStringView n, const QString &v) override { m_s.atributoXml(n, v); }
     void campoCadena(const QString &) override {}
-    void cerrar() override { m_s.cerrar(); }
-    void marcado(const QByteArray &xml) override { m_s.marcado(xml); }
-    void sangria(int tabs, bool blanco = false) override { m_s.sangria(tabs, blanco); }
-    void blancoAlCerrar() override { m_s.blancoAlCerrar(); }
-    void lineaEnEtiqueta() override { m_s.lineaEnEtiqueta(); }
-    void cierreEnLinea() override { m_s.cierreEnLinea(); }
-    void enLaMismaLinea() override { m_s.enLaMismaLinea(); }
-    void conCierre() override { m_s.conCierre(); }
     void sello(QStringView n, const QString &v) override { m_s.atributoXml(n, v); }
     void numero(QStringView n, const Decimal &v, int d) override { m_s.numeroXml(n, v, d); }
-    void numeroXml(QStringView n, const Decimal &v, int d) override { m_s.numeroXml(n, v, d); }
     void numeroCadena(const Decimal &, int) override {}
-
-private:
-    Salida &m_s;
 };
 
 void addendas(const Comprobante40 &c, Salida &s)

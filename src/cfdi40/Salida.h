@@ -56,6 +56,10 @@ public:
     virtual void enLaMismaLinea() {}
     // ...and the element now open keeps its end tag, also with no child.
     virtual void conCierre() {}
+    // ...has one blank after its start and end tags...
+    virtual void blancoTrasEtiquetas() {}
+    // ...or an empty line before its end tag.
+    virtual void lineaVaciaAlCerrar() {}
 
     // The document's seal: XML only. An output that writes the XML before
     // the seal exists keeps its place (SalidaDoble).
@@ -120,6 +124,8 @@ public:
     void cierreEnLinea() override { m_w.closeOnOwnLine(); }
     void enLaMismaLinea() override { m_w.sameLineNext(); }
     void conCierre() override { m_w.keepEndTag(); }
+    void blancoTrasEtiquetas() override { m_w.blankAfterTags(); }
+    void lineaVaciaAlCerrar() override { m_w.emptyLineBeforeEnd(); }
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
     {
@@ -188,6 +194,8 @@ public:
     void cierreEnLinea() override { m_x.cierreEnLinea(); }
     void enLaMismaLinea() override { m_x.enLaMismaLinea(); }
     void conCierre() override { m_x.conCierre(); }
+    void blancoTrasEtiquetas() override { m_x.blancoTrasEtiquetas(); }
+    void lineaVaciaAlCerrar() override { m_x.lineaVaciaAlCerrar(); }
     void sello(QStringView nombre, const QString &valor) override;
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
@@ -273,6 +281,16 @@ public:
     {
         m_a.conCierre();
         m_b.conCierre();
+    }
+    void blancoTrasEtiquetas() override
+    {
+        m_a.blancoTrasEtiquetas();
+        m_b.blancoTrasEtiquetas();
+    }
+    void lineaVaciaAlCerrar() override
+    {
+        m_a.lineaVaciaAlCerrar();
+        m_b.lineaVaciaAlCerrar();
     }
     void sello(QStringView n, const QString &v) override
     {

@@ -46,6 +46,7 @@ class NodoIEDU final : public cfdi40::NodoComplemento {
 public:
     explicit NodoIEDU(DatosIEDU d) : m_d(std::move(d)) {}
     cfdi40::EspacioNombres espacio() const override { return kEspacioIedu; }
+    bool declaraSuEspacio() const override { return true; }
     void emitir(cfdi40::Salida& s) const override
     {
         s.abrir(u"iedu:instEducativas");

@@ -42,6 +42,8 @@ class NodoVehiculoUsado final : public cfdi40::NodoComplemento {
 public:
     explicit NodoVehiculoUsado(DatosVehiculoUsado d) : m_d(std::move(d)) {}
     cfdi40::EspacioNombres espacio() const override { return kEspacioVehiculoUsado; }
+    int tabsDelComplemento() const override { return 1; }
+    bool declaraSuEspacio() const override { return true; }
     void emitir(cfdi40::Salida &s) const override
     {
         s.abrir(u"vehiculousado:VehiculoUsado");

@@ -137,6 +137,8 @@ class NodoNotarios final : public cfdi40::NodoComplemento {
 public:
     explicit NodoNotarios(DatosNodo d) : m_d(std::move(d)) {}
     cfdi40::EspacioNombres espacio() const override { return kEspacioNotarios; }
+    int tabsDelComplemento() const override { return 1; }
+    bool declaraSuEspacio() const override { return true; }
     void emitir(cfdi40::Salida& s) const override
     {
         s.abrir(u"notariospublicos:NotariosPublicos");

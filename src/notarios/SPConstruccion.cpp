@@ -49,6 +49,8 @@ class NodoSPConstruccion final : public cfdi40::NodoComplemento {
 public:
     NodoSPConstruccion(DatosSPConstruccion d, QString claveEstado) : m_d(std::move(d)), m_estado(std::move(claveEstado)) {}
     cfdi40::EspacioNombres espacio() const override { return kEspacioServicioParcial; }
+    int tabsDelComplemento() const override { return 1; }
+    bool declaraSuEspacio() const override { return true; }
     void emitir(cfdi40::Salida& s) const override
     {
         s.abrir(u"servicioparcial:parcialesconstruccion");

@@ -143,6 +143,7 @@ void pago(Salida &s, const Pago20 &p)
 
 void NodoPagos20::emitir(Salida &s) const
 {
+    s.sangria(1);
     s.abrir(u"pago20:Pagos");
     s.atributo(u"Version", QStringLiteral("2.0"));
     totales(s, m_p.totales);

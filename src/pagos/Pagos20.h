@@ -77,6 +77,7 @@ class NodoPagos20 final : public cfdi40::NodoComplemento {
 public:
     explicit NodoPagos20(Pagos20 p) : m_p(std::move(p)) {}
     cfdi40::EspacioNombres espacio() const override { return kEspacioPagos20; }
+    bool lineaVaciaEnComplemento() const override { return true; }
     void emitir(cfdi40::Salida &salida) const override;
     const Pagos20 &pagos() const { return m_p; }
 

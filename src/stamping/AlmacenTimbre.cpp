@@ -94,6 +94,52 @@ std::optional<Timbre> LeerTimbre(const QByteArray &texto, QString *error)
     return LeerTimbre(n, error);
 }
 
+namespace {
+
+// The blanks and tabs before `pos` back to the start of its line; -1 when
+// anything else comes first on the line.
+qsizetype inicioDeLinea(const QString &t, qsizetype pos)
+{
+    qsizetype i = pos;
+    while (i > 0 && (t[i - 1] == u'\t' || t[i - 1] == u' '))
+        --i;
+    return i == 0 || t[i - 1] == u'\n' ? i : -1;
+}
+
+// The blanks and tabs from `pos` to the end of its line; -1 when anything
+// else comes first.
+qsizetype blancosHastaFin(const QString &t, qsizetype pos)
+{
+    qsizetype i = pos;
+    while (i < t.size() && (t[i] == u'\t' || t[i] == u' '))
+        ++i;
+    return i < t.size() && (t[i] == u'\r' || t[i] == u'\n') ? i - pos : -1;
+}
+
+// A stamped 4.0 file: "\t<cfdi:Complemento> ", its complements as sealed,
+// the stamp after two tabs and "\t</cfdi:Complemento>", each on its line.
+// Only blanks between elements change, which neither the seal nor the
+// cadena see. False, with `out` untouched, when the wrapper's tags do not
+// stand on lines of their own.
+bool relayComplemento40(QString &out, qsizetype inicioTag, qsizetype finTag, qsizetype cierre, const QString &tfd)
+{
+    const qsizetype finCierre = out.indexOf(QLatin1Char('>'), cierre) + 1;
+    if (inicioTag < 0 || finCierre <= 0)
+        return false;
+    const qsizetype l1 = inicioDeLinea(out, inicioTag), b1 = blancosHastaFin(out, finTag);
+    const qsizetype l2 = inicioDeLinea(out, cierre), b2 = blancosHastaFin(out, finCierre);
+    if (l1 < 0 || b1 < 0 || l2 <= l1 || b2 < 0)
+        return false;
+    const QString fin = out.mid(l2 - 2, 2) == QLatin1String("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    out.remove(finCierre, b2);
+    out.replace(l2, cierre - l2, QStringLiteral("\t\t") + tfd + fin + u'\t');
+    out.replace(finTag, b1, QStringLiteral(" "));
+    out.replace(l1, inicioTag - l1, QStringLiteral("\t"));
+    return true;
+}
+
+} // namespace
+
 std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QByteArray &elemento, QString *error, int tabsLinea)
 {
     auto no = [&](const QString &por) -> std::optional<QByteArray> {
@@ -155,6 +201,21 @@ std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QBy
         return no(QStringLiteral("el XML sellado no tiene cierre de Comprobante"));
 
     QString out = s;
+    const bool v40 = nsRaiz == QLatin1String("http://www.sat.gob.mx/cfd/4");
+    if (v40 && puntoComplemento && !complementoVacio
+        && relayComplemento40(out, s.lastIndexOf(QLatin1Char('<'), inicioComplemento - 1), inicioComplemento, *puntoComplemento, tfd))
+        return bom + out.toUtf8();
+    if (v40 && !puntoComplemento) {
+        // The node on lines of its own, before the Addenda or the root's end tag.
+        const qsizetype antes = antesAddenda >= 0 ? antesAddenda : finRaiz;
+        const qsizetype linea = inicioDeLinea(out, antes);
+        if (linea > 0) {
+            const QString fin = out.mid(linea - 2, 2) == QLatin1String("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+            out.insert(linea, QStringLiteral("\t<cfdi:Complemento> ") + fin + QStringLiteral("\t\t") + tfd + fin
+                                  + QStringLiteral("\t</cfdi:Complemento>") + fin);
+            return bom + out.toUtf8();
+        }
+    }
     if (puntoComplemento) {
         // The start of the end tag's line, when only tabs come before it on it.
         qsizetype inicioLinea = *puntoComplemento;

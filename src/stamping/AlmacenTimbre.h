@@ -70,9 +70,11 @@ std::optional<Timbre> LeerTimbre(const xml::Node &elemento, QString *error = nul
 
 // The sealed CFDI with the stamp element as the last child of the root's
 // Complemento (made before an Addenda or the root's end tag when there is
-// none). Every other byte stays as it was. nullopt with *error when the
-// document cannot take it. tabsLinea >= 0: the stamp takes a line of its
+// none). Every other byte stays as it was, but for the 4.0 wrapper below.
+// nullopt with *error when the document cannot take it. tabsLinea >= 0: the stamp takes a line of its
 // own, after that many tabs, before the line of the Complemento's end tag.
+// A 4.0 Comprobante gets the stamped file's wrapper lines instead:
+// "\t<cfdi:Complemento> ", the stamp after two tabs, "\t</cfdi:Complemento>".
 std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QByteArray &elemento,
                                          QString *error = nullptr, int tabsLinea = -1);
 

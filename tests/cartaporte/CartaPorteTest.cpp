@@ -8,6 +8,7 @@
 
 #include "CapturaCartaPorte.h"
 #include "CapturaCartaPorteSellado.h"
+#include "Apoyo.h"
 #include "EmpresaReal.h"
 #include "cartaporte/CartaPorte.h"
 #include "platform/xml/Dom.h"
@@ -50,6 +51,8 @@ TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
             QString xml;
             ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, doc, "auto", &xml));
             EXPECT_TRUE(xml.contains(f.etiqueta("CartaPorte") + QStringLiteral(" Version=\"") + version + u'"')) << xml.toStdString();
+            const auto envoltura = cfdi40::prueba::lineasDelComplemento(xml.toUtf8());
+            EXPECT_EQ(envoltura.apertura + '|' + envoltura.cierre, "<cfdi:Complemento>|</cfdi:Complemento>");
             // Values escaped once, apostrophes as written, insurance inside the road transport.
             EXPECT_TRUE(xml.contains(QStringLiteral("NombreRemitenteDestinatario=\"ALMACENES O&apos;HARA &amp; HIJOS\"")) ||
                         xml.contains(QStringLiteral("NombreRemitenteDestinatario=\"ALMACENES O'HARA &amp; HIJOS\"")))

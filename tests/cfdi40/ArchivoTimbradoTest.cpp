@@ -9,6 +9,7 @@
 #include "cfdi40/ArchivoTimbrado40.h"
 #include "cfdi40/Generacion40.h"
 #include "platform/xml/Dom.h"
+#include "stamping/AlmacenTimbre.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
@@ -75,19 +76,12 @@ protected:
     void timbrarEnPrueba()
     {
         QString e;
-        const xml::Document d = xml::Document::parse(dato("XMLSELLADO").toUtf8(), &e);
-        ASSERT_FALSE(d.isNull()) << e.toStdString();
-        xml::Node comp = d.root().selectNode(QStringLiteral("cfdi:Complemento"), {{QStringLiteral("cfdi"), kEspacioCfdi.uri}});
-        if (!comp)
-            comp = d.root().appendElement(QStringLiteral("cfdi:Complemento"), kEspacioCfdi.uri);
         const QString timbre = timbreDePrueba(dato("SELLO"));
-        const xml::Document t = xml::Document::parse(
-            "<w xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" + timbre.toUtf8() + "</w>", &e);
-        ASSERT_FALSE(t.isNull()) << e.toStdString();
-        comp.appendCopy(t.root().firstChildElement());
+        const auto timbrado = stamping::InsertarTimbre(dato("XMLSELLADO").toUtf8(), timbre.toUtf8(), &e);
+        ASSERT_TRUE(timbrado) << e.toStdString();
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ?, UUID = ?, XMLTIMBRADO = ? "
                                              "WHERE SERIE = 'A' AND FOLIO = ?"),
-                              {timbre, kUuid, QString::fromUtf8(d.toBytes()), m_folio}));
+                              {timbre, kUuid, QString::fromUtf8(*timbrado), m_folio}));
     }
     GanchosGeneracion ganchoQueTimbra()
     {
@@ -140,6 +134,21 @@ TEST_F(ArchivoTimbrado, DelSelladoAlTimbradoConDetallistaYAddenda)
 
     const ResultadoCheck c = revisarConSat(QStringLiteral("timbrado_addenda_") + test::testEngineName(), final, r.cadena);
     EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+
+    // The detallista lines: each stored row after one tab; the wrapper's
+    // lines are the sealed file's and the stamped file's own.
+    QByteArray filas;
+    for (const QString &l : detallista)
+        filas += "\t" + l.toUtf8() + "\r\n";
+    const QByteArray sellado = dato("XMLSELLADO").toUtf8();
+    EXPECT_TRUE(sellado.contains("\r\n\t\t<cfdi:Complemento> \r\n" + filas + "\t\t</cfdi:Complemento> \r\n</cfdi:Comprobante>"))
+        << sellado.toStdString();
+    EXPECT_TRUE(final.contains("\r\n\t<cfdi:Complemento> \r\n" + filas + "\t\t<tfd:TimbreFiscalDigital "));
+    EXPECT_TRUE(final.contains("/>\r\n\t</cfdi:Complemento>\r\n\t\t<cfdi:Addenda> "));
+    // Its namespace is declared by its own first line, not by the root.
+    EXPECT_FALSE(sellado.left(sellado.indexOf('\n', sellado.indexOf("<cfdi:Comprobante"))).contains("detallista"));
+    const ResultadoCheck s = revisarConSat(QStringLiteral("sellado_detallista_") + test::testEngineName(), sellado, r.cadena);
+    EXPECT_EQ(s.codigo, 0) << s.salida.toStdString();
 
     // Written again from the same rows: the same bytes.
     QString e;

@@ -371,7 +371,7 @@ TEST(Escritor40, LineasConLaSangriaDeSuNodo)
           "xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" xmlns:ine=\"http://www.sat.gob.mx/ine\" Version=\"4.0\" "},
          "\r\n\t<ine:INE Version=\"1.1\" TipoProceso=\"Campaña\">\r\n\t\t<ine:Entidad ClaveEntidad=\"AGU\"\r\n Ambito=\"Local\"\r\n>"
          "\r\n\t\t\t<ine:Contabilidad IdContabilidad=\"123456\"/>\r\n\t\t</ine:Entidad>\r\n\t\t<ine:Entidad ClaveEntidad=\"BCN\""
-         "\r\n Ambito=\"Federal\"\r\n>\r\n\t\t</ine:Entidad>\r\n\t</ine:INE>\r\n"},
+         "\r\n Ambito=\"Federal\"\r\n>\r\n\t\t</ine:Entidad>\r\n\t</ine:INE>\r\n</cfdi:Complemento>\r\n</cfdi:Comprobante>"},
         // With local taxes the root is theirs.
         {"ine", {},
          {"<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
@@ -388,6 +388,19 @@ TEST(Escritor40, LineasConLaSangriaDeSuNodo)
          {"\t<cfdi:Complemento>\r", "\t<implocal:ImpuestosLocales version=", "\t <implocal:RetencionesLocales ",
           "\t <implocal:TrasladosLocales ", "\t</implocal:ImpuestosLocales>\r", "\t</cfdi:Complemento>\r"},
          {}},
+        // The concept keeps its end tag also without taxes.
+        {"traslado", {}, {}, "ObjetoImp=\"01\">\r\n\t\t</cfdi:Concepto>\r\n\t</cfdi:Conceptos>\r\n"},
+        // The detallista complement alone: the plain root, the wrapper after
+        // two tabs with a blank after each tag, each stored line after one tab.
+        {"ordinaria",
+         [](Comprobante40 &c) {
+             QString e;
+             c.complementos.append(NodoDetallista40(lineasDetallista(), &e));
+         },
+         {"<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+          "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/4 http://www.sat.gob.mx/sitio_internet/cfd/4/cfdv40.xsd\" Version=\"4.0\" ",
+          "\t<detallista:requestForPaymentIdentification><detallista:entityType>", "\t\t</cfdi:Complemento> \r"},
+         "\r\n\t\t<cfdi:Complemento> \r\n\t<detallista:detallista xmlns:detallista=\"http://www.sat.gob.mx/detallista\" type="},
         {"colegiatura_iedu", {},
          {"\t<cfdi:ComplementoConcepto>\r", "\t<iedu:instEducativas ", "\t</cfdi:ComplementoConcepto>\r", "\t\t</cfdi:Concepto>\r"},
          {}},
@@ -539,7 +552,8 @@ TEST(Escritor40, DetallistaDesdeSusLineasGuardadas)
     const QString xml = QString::fromUtf8(GenerarXMLComprobante40(c));
     EXPECT_EQ(xml.count(QStringLiteral("<cfdi:Complemento>")), 1);
     EXPECT_LT(xml.indexOf(QStringLiteral("</implocal:ImpuestosLocales>")), xml.indexOf(QStringLiteral("<detallista:detallista")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("\r\n\t\t<detallista:seller>\r\n\t\t<detallista:gln>0000012345678</detallista:gln>\r\n\t\t<detallista:alternate")));
+    EXPECT_TRUE(xml.contains(QStringLiteral("\r\n\t<detallista:seller>\r\n<detallista:gln>0000012345678</detallista:gln>\r\n\t<detallista:alternate")))
+        << xml.toStdString();
     EXPECT_FALSE(xml.contains(QRegularExpression(QStringLiteral("[^\r]\n"))));
 
     // The SAT's schema accepts the element and its transform reads the same

@@ -308,6 +308,8 @@ TEST_F(ComercioExterior, FacturasDeExportacionPasanLaRevisionDelSat)
         const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("cce20_%1_%2").arg(r.pais, test::testEngineName()), bytes,
                                                          res.cadena);
         EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+        const auto envoltura = cfdi40::prueba::lineasDelComplemento(bytes);
+        EXPECT_EQ(envoltura.apertura + '|' + envoltura.cierre, "<cfdi:Complemento>|</cfdi:Complemento>");
         // Each line of the node starts with the tabs of its format, whatever its depth.
         const qsizetype desde = bytes.lastIndexOf('\n', bytes.indexOf("<cce20:ComercioExterior ")) + 1;
         const qsizetype hasta = bytes.indexOf("</cce20:ComercioExterior>\r\n");

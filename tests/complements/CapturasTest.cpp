@@ -289,6 +289,8 @@ TEST_F(Capturas, INEOrdinarioPorComite)
         ASSERT_TRUE(db().exec(QString::fromLatin1(k.cambio), {g.serie, g.folio}));
 
         const QByteArray xml = generaYRevisa(g, QStringLiteral("ine11_") + QLatin1String(k.nombre));
+        const auto lineas = cfdi40::prueba::lineasDelComplemento(xml);
+        EXPECT_EQ(lineas.apertura + '|' + lineas.cierre, "<cfdi:Complemento>|</cfdi:Complemento>");
         const xml::Document doc = xml::Document::parse(xml);
         const auto ine = todos(doc.root(), QStringLiteral("ine:INE"));
         ASSERT_EQ(ine.size(), 1);
@@ -407,6 +409,11 @@ TEST_F(Capturas, VehiculoUsadoConSuInformacionAduanera)
                                                  "-1500.000000|1234567|2017-06-30|NUEVOLAREDO|")))
         << r.cadena.toStdString();
     EXPECT_TRUE(xml.contains("marca=\"VW &amp; CO\"")) << xml.constData();
+    // Its wrapper after one tab; its element, not the root, declares its namespace.
+    const auto lineas = cfdi40::prueba::lineasDelComplemento(xml);
+    EXPECT_EQ(lineas.apertura + '|' + lineas.cierre, "\t<cfdi:Complemento>|\t</cfdi:Complemento>");
+    EXPECT_FALSE(lineas.raiz.contains("vehiculousado"));
+    EXPECT_TRUE(xml.contains(" xmlns:vehiculousado=\"http://www.sat.gob.mx/vehiculousado\" xsi:schemaLocation=\"http://www.sat.gob.mx/vehiculousado "));
     const xml::Document doc = xml::Document::parse(xml);
     const auto n = todos(doc.root(), QStringLiteral("vehiculousado:VehiculoUsado"));
     ASSERT_EQ(n.size(), 1);

@@ -109,6 +109,11 @@ TEST_F(IEDU, CadaConceptoLlevaElNodoYLaCadenaLoMismoQueElSat)
     const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("iedu40_") + test::testEngineName(), bytes, r.cadena);
     EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
 
+    // The concept's line declares the namespace; the root keeps its plain form.
+    EXPECT_FALSE(cfdi40::prueba::lineasDelComplemento(bytes).raiz.contains("iedu"));
+    EXPECT_EQ(bytes.count(" xmlns:iedu=\"http://www.sat.gob.mx/iedu\" xsi:schemaLocation=\"http://www.sat.gob.mx/iedu "
+                                                       "http://www.sat.gob.mx/sitio_internet/cfd/iedu/iedu.xsd\"/>\r\n"),
+              2);
     const xml::Document doc = xml::Document::parse(bytes);
     const QList<xml::Node> conceptos = todos(doc.root(), QStringLiteral("cfdi:Concepto"));
     ASSERT_EQ(conceptos.size(), 2);

@@ -115,6 +115,25 @@ QStringList lineasDetallista()
     };
 }
 
+LineasDelComplemento lineasDelComplemento(const QByteArray &xml)
+{
+    LineasDelComplemento l;
+    for (const QByteArray &linea : xml.split('\n')) {
+        const QByteArray sin = linea.endsWith('\r') ? linea.chopped(1) : linea;
+        qsizetype i = 0;
+        while (i < sin.size() && sin[i] == '\t')
+            ++i;
+        const QByteArray resto = sin.mid(i);
+        if (resto.startsWith("<cfdi:Comprobante "))
+            l.raiz = sin;
+        else if (resto.startsWith("<cfdi:Complemento>"))
+            l.apertura = sin;
+        else if (resto.startsWith("</cfdi:Complemento>"))
+            l.cierre = sin;
+    }
+    return l;
+}
+
 namespace {
 
 // The seal certificate of the document's issuer, made once per run: the

@@ -19,6 +19,13 @@ Concepto conceptoIva16(const QString &descripcion, const Decimal &importe);
 // A detallista element as the LIVERPOOL capture stores it, one row a line.
 QStringList lineasDetallista();
 
+// Lines of a written file, without their CR LF: the root's start line and
+// the cfdi:Complemento start and end lines (empty when absent).
+struct LineasDelComplemento {
+    QByteArray raiz, apertura, cierre;
+};
+LineasDelComplemento lineasDelComplemento(const QByteArray &xml);
+
 // Seals the model with the issuer's certificate of the run (csdEmisor());
 // returns the cadena.
 QString sellar(Comprobante40 &c);

@@ -162,6 +162,15 @@ protected:
         EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
         return bytes;
     }
+    // The complement's wrapper after one tab; its element, not the root,
+    // declares its namespace and schema location.
+    static void revisaEnvoltura(const QByteArray& bytes, const char* prefijo, const char* uri)
+    {
+        const auto lineas = cfdi40::prueba::lineasDelComplemento(bytes);
+        EXPECT_EQ(lineas.apertura + '|' + lineas.cierre, "\t<cfdi:Complemento>|\t</cfdi:Complemento>");
+        EXPECT_FALSE(lineas.raiz.contains(prefijo));
+        EXPECT_TRUE(bytes.contains(" xmlns:" + QByteArray(prefijo) + "=\"" + uri + "\" xsi:schemaLocation=\"" + uri + ' '));
+    }
     // The notarios capture of the end-to-end invoice, typed as a user would.
     static ModeloNotariosPublicos capturaNotarios()
     {
@@ -683,6 +692,7 @@ TEST_F(Notarios, FacturaConNotariosPasaLaRevisionDelSat)
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM ENAJENANTESYADQUIRIENTES WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 4);
 
     const QByteArray bytes = generaYRevisa(g, QStringLiteral("notarios40"));
+    revisaEnvoltura(bytes, "notariospublicos", "http://www.sat.gob.mx/notariospublicos");
     const xml::Document doc = xml::Document::parse(bytes);
     const QList<xml::Node> inm = todos(doc.root(), QStringLiteral("notariospublicos:DescInmueble"));
     ASSERT_EQ(inm.size(), 2);
@@ -735,7 +745,9 @@ TEST_F(Notarios, FacturaConServiciosParcialesPasaLaRevisionDelSat)
     EXPECT_TRUE(sinCalle.errores.join(u'\n').contains(QStringLiteral("falta Calle"))) << sinCalle.errores.join(u'\n').toStdString();
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE REGSPCONSTRUCCION SET IMBCALLE = ?, IMBMUNICIPIO = '   ', IMBCOLONIA = ' ' WHERE SERIE = ? AND FOLIO = ?"),
                           {m.datos.calle, g.serie, g.folio}));
-    const xml::Document doc = xml::Document::parse(generaYRevisa(g, QStringLiteral("servicioparcial40")));
+    const QByteArray bytes = generaYRevisa(g, QStringLiteral("servicioparcial40"));
+    revisaEnvoltura(bytes, "servicioparcial", "http://www.sat.gob.mx/servicioparcialconstruccion");
+    const xml::Document doc = xml::Document::parse(bytes);
     const xml::Node i = todos(doc.root(), QStringLiteral("servicioparcial:Inmueble")).value(0);
     EXPECT_EQ(i.attribute(QStringLiteral("Municipio")) + u'|' + i.attribute(QStringLiteral("Colonia")), QStringLiteral("   | "));
     EXPECT_FALSE(i.hasAttribute(QStringLiteral("Localidad")));

@@ -219,6 +219,11 @@ protected:
         revisarAritmetica(out.nodo);
         const auto check = cfdi40::prueba::revisarConSat(nombre + u'_' + test::testEngineName(), out.xml, out.cadena);
         EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+        // The fixed concept with its end tag; the node after one tab in a
+        // wrapper of none, with an empty line before its end.
+        EXPECT_TRUE(out.xml.contains("ObjetoImp=\"01\">\r\n\t\t</cfdi:Concepto>\r\n\t</cfdi:Conceptos>\r\n<cfdi:Complemento>\r\n"
+                                     "\t<pago20:Pagos Version=\"2.0\">\r\n"));
+        EXPECT_TRUE(out.xml.endsWith("</pago20:Pagos>\r\n\r\n</cfdi:Complemento>\r\n</cfdi:Comprobante>\r\n"));
         return out;
     }
 

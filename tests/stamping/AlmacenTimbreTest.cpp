@@ -43,11 +43,23 @@ TEST(InsertarTimbre, ElTimbreEsElUltimoHijoDelComplementoYNadaMasCambia)
         {"complemento con hijos", a + "\t<cfdi:Complemento><x:O xmlns:x=\"urn:x\"/></cfdi:Complemento>\r\n" + z,
          a + "\t<cfdi:Complemento><x:O xmlns:x=\"urn:x\"/><T/></cfdi:Complemento>\r\n" + z},
         {"complemento vacio", a + "\t<cfdi:Complemento/>\r\n" + z, a + "\t<cfdi:Complemento><T/></cfdi:Complemento>\r\n" + z},
-        {"sin complemento", a + z, a + "<cfdi:Complemento><T/></cfdi:Complemento>" + z},
-        {"con marca de orden de bytes", "\xEF\xBB\xBF" + a + z, "\xEF\xBB\xBF" + a + "<cfdi:Complemento><T/></cfdi:Complemento>" + z},
+        {"sin complemento", a + z, a + "\t<cfdi:Complemento> \r\n\t\t<T/>\r\n\t</cfdi:Complemento>\r\n" + z},
+        {"con marca de orden de bytes", "\xEF\xBB\xBF" + a + z, "\xEF\xBB\xBF" + a + "\t<cfdi:Complemento> \r\n\t\t<T/>\r\n\t</cfdi:Complemento>\r\n" + z},
         {"addenda con su propio Complemento",
          a + "\t<cfdi:Addenda><cfdi:Complemento/></cfdi:Addenda>\r\n" + z,
-         a + "\t<cfdi:Complemento><T/></cfdi:Complemento><cfdi:Addenda><cfdi:Complemento/></cfdi:Addenda>\r\n" + z},
+         a + "\t<cfdi:Complemento> \r\n\t\t<T/>\r\n\t</cfdi:Complemento>\r\n\t<cfdi:Addenda><cfdi:Complemento/></cfdi:Addenda>\r\n" + z},
+        // A 4.0 file's wrapper lines, whatever their tabs in the sealed file,
+        // take the stamped file's; the lines inside stay as they were.
+        {"4.0 sin complemento", a + "\t\t<cfdi:Addenda> \r\n\t\t</cfdi:Addenda> \r\n" + z,
+         a + "\t<cfdi:Complemento> \r\n\t\t<T/>\r\n\t</cfdi:Complemento>\r\n\t\t<cfdi:Addenda> \r\n\t\t</cfdi:Addenda> \r\n" + z},
+        {"4.0 sin sangria", a + "<cfdi:Complemento>\r\n\t<x:O xmlns:x=\"urn:x\"/>\r\n</cfdi:Complemento>\r\n" + z,
+         a + "\t<cfdi:Complemento> \r\n\t<x:O xmlns:x=\"urn:x\"/>\r\n\t\t<T/>\r\n\t</cfdi:Complemento>\r\n" + z},
+        {"4.0 detallista", a + "\t\t<cfdi:Complemento> \r\n\t<x:O xmlns:x=\"urn:x\"> </x:O>\r\n\t\t</cfdi:Complemento> \r\n" + z,
+         a + "\t<cfdi:Complemento> \r\n\t<x:O xmlns:x=\"urn:x\"> </x:O>\r\n\t\t<T/>\r\n\t</cfdi:Complemento>\r\n" + z},
+        {"4.0 linea vacia antes del cierre", a + "<cfdi:Complemento>\r\n\t<x:O xmlns:x=\"urn:x\"/>\r\n\r\n</cfdi:Complemento>\r\n" + z,
+         a + "\t<cfdi:Complemento> \r\n\t<x:O xmlns:x=\"urn:x\"/>\r\n\r\n\t\t<T/>\r\n\t</cfdi:Complemento>\r\n" + z},
+        {"4.0 con addenda", a + "\t<cfdi:Complemento>\r\n\t\t<x:O xmlns:x=\"urn:x\"/>\r\n\t</cfdi:Complemento>\r\n\t\t<cfdi:Addenda> \r\n\t\t</cfdi:Addenda> \r\n" + z,
+         a + "\t<cfdi:Complemento> \r\n\t\t<x:O xmlns:x=\"urn:x\"/>\r\n\t\t<T/>\r\n\t</cfdi:Complemento>\r\n\t\t<cfdi:Addenda> \r\n\t\t</cfdi:Addenda> \r\n" + z},
     };
     for (const Caso &c : casos) {
         QString e;

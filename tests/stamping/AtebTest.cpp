@@ -77,7 +77,7 @@ TEST_F(Ateb, TimbraConLaCuentaYLosBytesExactosYGuardaElTimbre)
     EXPECT_TRUE(peticion.body.contains("<cfdiBytes>" + b64.toLatin1() + "</cfdiBytes>"));
     EXPECT_EQ(b64.size() % 4, 0);
 
-    // The stamp with the document, the sealed XML untouched but for it.
+    // The stamp with the document, the sealed XML untouched but for it and its complement's lines.
     const QByteArray tfd = m_pac.timbreDe(d.sello);
     EXPECT_EQ(m_emp.dato(d, QStringLiteral("UUID")).toString(), r.uuid);
     EXPECT_EQ(m_emp.dato(d, QStringLiteral("TIMBRADO")).toString().toUtf8(), tfd);
@@ -87,7 +87,8 @@ TEST_F(Ateb, TimbraConLaCuentaYLosBytesExactosYGuardaElTimbre)
     const qsizetype en = timbrado.indexOf(tfd);
     ASSERT_GT(en, 0);
     EXPECT_EQ(timbrado.left(en) + timbrado.mid(en + tfd.size()),
-              QByteArray(d.sellado).replace("</cfdi:Comprobante>", "<cfdi:Complemento></cfdi:Complemento></cfdi:Comprobante>"));
+              QByteArray(d.sellado).replace("</cfdi:Comprobante>",
+                                            "\t<cfdi:Complemento> \r\n\t\t\r\n\t</cfdi:Complemento>\r\n</cfdi:Comprobante>"));
     EXPECT_FALSE(m_emp.dato(d, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
 
     // The response header, kept by name.

@@ -36,7 +36,10 @@ void Writer::closeStartTag()
         if (m_closeOnOwnLine)
             m_out.append(m_layout.lineEnd);
         m_out.append(m_blankBeforeClose ? QByteArrayView(" >") : QByteArrayView(">"));
+        if (m_blankAfterClose)
+            m_out.append(' ');
         m_tagOpen = false;
+        m_blankAfterClose = false;
         m_blankBeforeClose = false;
         m_closeOnOwnLine = false;
     }
@@ -63,6 +66,20 @@ void Writer::keepEndTag()
         return;
     m_stack.back().children = true;
     m_stack.back().content = true;
+}
+
+void Writer::blankAfterTags()
+{
+    if (!m_tagOpen)
+        return;
+    m_blankAfterClose = true;
+    m_stack.back().blankAfter = true;
+}
+
+void Writer::emptyLineBeforeEnd()
+{
+    if (!m_stack.empty())
+        m_stack.back().emptyLine = true;
 }
 
 void Writer::newLine(qsizetype depth)
@@ -184,8 +201,11 @@ void Writer::endElement()
         m_out.append(m_layout.spaceBeforeEmptyClose || m_blankBeforeClose ? " />" : "/>");
         m_tagOpen = false;
         m_blankBeforeClose = false;
+        m_blankAfterClose = false;
     } else {
         closeStartTag();
+        if (open.emptyLine && m_layout.indent)
+            m_out.append(m_layout.lineEnd);
         if (open.children)
             newLine(static_cast<qsizetype>(m_stack.size()));
         // Room first: the name is copied from this same buffer.
@@ -196,6 +216,8 @@ void Writer::endElement()
         p += open.nameSize;
         *p++ = '>';
         m_out.commit(p);
+        if (open.blankAfter)
+            m_out.append(' ');
     }
     m_indentNext = -1;
     m_sameLineNext = false;

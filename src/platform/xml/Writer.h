@@ -67,6 +67,11 @@ public:
     // The ">" of the start tag now open takes a line of its own, and the
     // element keeps its end tag, on a line of its own, also when empty.
     void closeOnOwnLine();
+    // The element now open has one blank after its start tag's ">" and after
+    // its end tag.
+    void blankAfterTags();
+    // An empty line comes before the end tag of the element now open.
+    void emptyLineBeforeEnd();
 
     // Whole output; sets an error when elements are left open.
     QByteArray finish();
@@ -86,6 +91,8 @@ private:
         qsizetype nameSize = 0;
         bool children = false; // has child elements (end tag on its own line)
         bool content = false;  // has any content (no empty-element form)
+        bool blankAfter = false; // "> " after the start and the end tag
+        bool emptyLine = false;  // an empty line before the end tag
     };
     bool beginAttribute(QStringView name);
     void closeStartTag();
@@ -103,6 +110,7 @@ private:
     bool m_sameLineNext = false;
     bool m_blankBeforeClose = false;
     bool m_closeOnOwnLine = false;
+    bool m_blankAfterClose = false;
     QString m_error;
 };
 
