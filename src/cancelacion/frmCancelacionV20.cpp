@@ -143,6 +143,7 @@ void frmCancelacionV20::cmdbuscar_Click()
             QStringLiteral("Seleccione un Tipo de Documento para realizar la busqueda del Documento Fiscal."));
         return;
     }
+    forms::pintaFondo(m_tipo, forms::kColorNormal);
     if (m_conFecha->isChecked() && m_desde->date() > m_hasta->date()) {
         ui::messages().warning(QStringLiteral("La Fecha Inicial no puede ser mayor que la Fecha Final."));
         return;

@@ -375,10 +375,10 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
     const QString pFolio = QStringLiteral("CAST(? AS INTEGER)");
 
     // An import keeps the sheet's CONTROL of each line on its taxes and
-    // customs rows, and numbers no customs row.
+    // customs rows, and numbers neither its taxes nor its customs rows.
     QVariantList pImpuestos{serie, folio}, pAduanas{folio, serie};
     QString controlImpuesto = QStringLiteral("T.CONTROL"), controlAduana = controlImpuesto;
-    QString partidaAduana = QStringLiteral("T.PARTIDA");
+    QString partidaAduana = QStringLiteral("T.PARTIDA"), partidaImpuesto = partidaAduana;
     if (d.importado) {
         const QString entero = QStringLiteral("CAST(? AS INTEGER)");
         if (!d.importado->controles.isEmpty()) {
@@ -398,6 +398,7 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
             controlAduana += QStringLiteral(" ELSE T.CONTROL END");
         }
         partidaAduana = QStringLiteral("0");
+        partidaImpuesto = QStringLiteral("CAST(NULL AS INTEGER)");
     }
     pImpuestos << d.folioTempImpuestos << e.usuario;
     pAduanas << d.folioTempAduanas << e.usuario;
@@ -406,11 +407,11 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
     if (!d.esTraslado() &&
         !paso(QStringLiteral("INSERT INTO IMPUESTOS (SERIE, FOLIO, CONTROL, PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, "
                              "IMPUESTO, DESCRIPCIONIMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE) "
-                             "SELECT %1, %2, %3, T.PARTIDA, T.ARTICULO, T.RETENCIONOTRASLADO, T.BASE, "
+                             "SELECT %1, %2, %3, %4, T.ARTICULO, T.RETENCIONOTRASLADO, T.BASE, "
                              "(SELECT MIN(C.C_IMPUESTO) FROM CAT_IMPUESTO C WHERE C.DESCRIPCION=T.IMPUESTO OR "
                              "C.C_IMPUESTO=T.IMPUESTO), T.DESCRIPCIONIMPUESTO, T.TIPOFACTOR, T.TASAOCUOTA, T.IMPORTE "
                              "FROM TEMP_IMPUESTOS T WHERE T.FOLIO_TEMP=? AND T.QUIEN=? ORDER BY T.CONTROL, T.PARTIDA")
-                  .arg(pSerie, pFolio, controlImpuesto),
+                  .arg(pSerie, pFolio, controlImpuesto, partidaImpuesto),
               pImpuestos))
         return false;
 

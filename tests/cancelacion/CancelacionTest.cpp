@@ -717,8 +717,15 @@ TEST_F(Cancelacion, BusquedaPorClienteConLasCajasDeBusqueda)
     EXPECT_FALSE(forms::ListaAbierta(caja));
     EXPECT_EQ(w.txtRFC()->currentText(), EmpresaReal::kRfcCliente);
 
+    // No type: the list turns pale yellow, and white again once a type searches.
+    w.cmdbuscar_Click();
+    EXPECT_EQ(forms::fondo(w.cmbDocumento()), forms::kColorAviso);
+    ASSERT_EQ(rec.box.texts().value(0),
+              QStringLiteral("Seleccione un Tipo de Documento para realizar la busqueda del Documento Fiscal."));
+    rec.box.clear();
     w.cmbDocumento()->setCurrentText(QStringLiteral("Factura"));
     w.cmdbuscar_Click();
+    EXPECT_EQ(forms::fondo(w.cmbDocumento()), forms::kColorNormal);
     bool hallada = false;
     for (int r = 0; r < w.GridDocumentos()->rowCount(); ++r)
         hallada = hallada || (w.GridDocumentos()->item(r, 1)->text() == m_doc.serie &&

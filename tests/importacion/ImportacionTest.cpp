@@ -865,6 +865,10 @@ TEST_F(Importa, GuardaElControlDelLibro)
               (QStringList{QStringLiteral("1|66|SERV-1"), QStringLiteral("2|67|SERV-2")}));
     EXPECT_EQ(filas(QStringLiteral("SELECT CONTROL, ARTICULO, TIPOFACTOR FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL")),
               (QStringList{QStringLiteral("66|SERV-1|Tasa"), QStringLiteral("67|SERV-2|Tasa")}));
+    // Imported taxes are not numbered within their line.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND PARTIDA IS NOT NULL"),
+                          {d.serie, d.folio}).toInt(),
+              0);
     EXPECT_EQ(filas(QStringLiteral("SELECT CONTROL, PARTIDA, ARTICULO FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ? "
                                    "ORDER BY NOPEDIMENTOCONCATENADO")),
               (QStringList{QStringLiteral("66|0|SERV-1"), QStringLiteral("66|0|otro-1")}));

@@ -715,6 +715,46 @@ TEST_F(Anteriores, AddendaYPagareBajoLosSellos)
     }
 }
 
+// An opener that leaves the 3.2 invoice's guarantee, coupon, service and
+// promotion blocks as the layout stores them gets the two stored captions
+// under the signatures, and no page after them, with and without addenda.
+TEST_F(Anteriores, BloquesFinalesDeLaFactura32ComoLosGuarda)
+{
+    Datos& d = *s_datos;
+    db::Db& db = d.t32->db();
+    const test::Doc32& f32 = d.m32.factura();
+    const auto guardado = printing::CrearDisenoAnterior(db, QStringLiteral("ArFactura32"));
+    ASSERT_TRUE(guardado);
+    for (const char* addenda : {"", "ORDEN DE COMPRA 4471 DEL CLIENTE"}) {
+        SCOPED_TRACE(addenda);
+        const QString ruta = carpeta() + QStringLiteral("ArFactura32_bloques") + (*addenda ? QStringLiteral("_addenda_") : QStringLiteral("_"));
+        ASSERT_TRUE(db.begin());
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '2/30 DIAS' WHERE SERIE = ? AND FOLIO = ?"), {f32.serie, f32.folio}));
+        const auto r = imprimir(db, QStringLiteral("ArFactura32"), QStringLiteral("FACTURAS"), f32.serie, f32.folio, QStringLiteral("3.2"), ruta, 1,
+                                [&](printing::ReporteDocumento& p) {
+                                    test::ColumnaEnCadaFila(p, QStringLiteral("ADDENDA"), QLatin1String(addenda));
+                                    for (const char* s : {"GroupFooter5", "GroupFooter6", "GroupFooter7", "GroupFooter8"})
+                                        p.sectionAt(QLatin1String(s)) = guardado->sectionAt(QLatin1String(s));
+                                });
+        db.rollback();
+        ASSERT_TRUE(r && r->pages);
+        const report::Document& doc = *r->pages;
+        QString todo;
+        for (int p = 0; p < doc.pageCount(); ++p)
+            todo += doc.pageText(p);
+        const qsizetype aval = todo.indexOf(QStringLiteral("F I R M A   A V A L"));
+        ASSERT_GE(aval, 0) << todo.toStdString();
+        const qsizetype garantia = todo.indexOf(QStringLiteral("Label64"), aval);
+        EXPECT_GT(garantia, aval) << todo.toStdString();
+        EXPECT_GT(todo.indexOf(QStringLiteral("Label64"), garantia + 1), garantia) << todo.toStdString();
+        // No page is left behind the last block.
+        EXPECT_TRUE(doc.pageText(doc.pageCount() - 1).contains(QStringLiteral("Label64")));
+        if (!r->descargado())
+            ASSERT_TRUE(r->esporto().ok);
+        test::SinEncimados(ruta + f32.serie + QString::number(f32.folio) + QStringLiteral(".PDF"));
+    }
+}
+
 // On the older invoices the rule that closes a line runs under the line's
 // property account, also where the band keeps its designed height.
 TEST_F(Anteriores, LaReglaCierraLaLineaBajoSuCuentaPredial)

@@ -498,14 +498,15 @@ TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
 
 // The receipt's lower blocks under the certification chain: the addenda
 // line, then the pagaré, debtor and signature boxes as far as the opener
-// leaves them; without a pagaré none of its boxes prints, not even the
-// debtor's frame or the signature caption.
+// leaves them. The system's names for the pagaré do not reach the debtor's
+// frame and its signature caption, so these print either way.
 TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
 {
     const test::Doc33 g = doc("pago");
     const QStringList bloque = {QStringLiteral("BUENO POR"), QStringLiteral("DEBO (EMOS) Y PAGARE (MOS) INCONDICIONALMENTE A LA ORDEN DE"),
                                 QStringLiteral("DOMICILIO:"), QStringLiteral("ACEPTO (AMOS)"), QStringLiteral("F I R M A"),
-                                QStringLiteral("FIRMA DE LAS PERSONA FISICA"), QStringLiteral("$ 1,160.00")};
+                                QStringLiteral("$ 1,160.00")};
+    const QString firmaDeudor = QStringLiteral("FIRMA DE LAS PERSONA FISICA");
     for (const bool mostrar : {false, true}) {
         SCOPED_TRACE(mostrar ? "shown by the opener" : "hidden by the opener");
         const Impreso r = imprimir(QStringLiteral("ArPago33QUVR781115KJ2"), QStringLiteral("PAGOS"), g, 0, false, 0,
@@ -527,6 +528,7 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
         EXPECT_GT(addenda, cadena);
         if (!mostrar) // the hidden boxes leave no page behind the addenda
             EXPECT_TRUE(r.d->pages->pageText(r.d->pages->pageCount() - 1).contains(QStringLiteral("ADDENDA DEL RECIBO")));
+        EXPECT_GT(texto.indexOf(firmaDeudor), addenda);
         for (const QString& c : bloque) {
             EXPECT_EQ(texto.contains(c), mostrar) << c.toStdString();
             if (mostrar)

@@ -55,12 +55,6 @@ protected:
             this->sectionAt(QStringLiteral("PageHeader")).visible = false;
         report::Control& metodo = this->at(QStringLiteral("txtMetodoPago"));
         metodo.text = metodo.text.toUpper();
-        // The debtor's box and signature caption go with the pagaré when the
-        // opener hides it.
-        if (!this->at(QStringLiteral("Shape4")).visible) {
-            for (const char* n : {"shpDeudor", "lblFirmaDeudor"})
-                this->at(QLatin1String(n)).visible = false;
-        }
     }
 
     void reportStart() override
