@@ -17,6 +17,8 @@ using namespace stamping;
 
 namespace {
 
+const QString kMsgFalloArchivoAcuse = QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion");
+
 // CODIGOCANCELACION holds this many characters.
 constexpr int kAnchoCodigo = 20;
 
@@ -75,19 +77,20 @@ std::optional<signing::RegistroSeries> registroSeries(db::Db &db, QString *error
 // request travels in memory. A CFDI's file goes at once; a withholding
 // receipt's stays (*archivo) until the PAC has answered, for a later look.
 QByteArray firmaSolicitud(db::Db &db, const DocumentoCancelable &d, TipoDocumentoPac tipo, const QString &motivo,
-                          const QString &sustitucion, QString *error, QString *archivo)
+                          const QString &sustitucion, QString *archivo)
 {
-    auto registro = registroSeries(db, error);
+    // A failure here ends the cancellation with no text of the dispatcher's
+    // own: the builder has shown its boxes, the window says it failed.
+    QString sinUso;
+    auto registro = registroSeries(db, &sinUso);
     if (!registro)
         return {};
     signing::SolicitudesSat solicitudes(*registro);
     const bool ok = tipo == TipoDocumentoPac::Cfdi
                         ? solicitudes.FirmarSolicitudCancelacion(d.serie, d.folio, d.tabla, motivo, sustitucion)
                         : solicitudes.FirmarSolicitudCancelacionRetenciones(d.serie, d.folio, motivo, sustitucion);
-    if (!ok) {
-        *error = QStringLiteral("No se pudo firmar la solicitud de cancelación del documento %1%2.").arg(d.serie).arg(d.folio);
+    if (!ok)
         return {};
-    }
     QFile f(solicitudes.rutaFinal());
     QByteArray bytes;
     if (f.open(QIODevice::ReadOnly))
@@ -97,8 +100,6 @@ QByteArray firmaSolicitud(db::Db &db, const DocumentoCancelable &d, TipoDocument
         *archivo = solicitudes.rutaFinal();
     else
         QFile::remove(solicitudes.rutaFinal());
-    if (bytes.isEmpty())
-        *error = QStringLiteral("No se pudo leer la solicitud de cancelación firmada: ") + solicitudes.rutaFinal();
     return bytes;
 }
 
@@ -127,7 +128,10 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
                         .arg(guardado, codigo);
         return;
     }
-    QString acuse = !pac.acuse.isEmpty() ? TextoDeAcuse(pac.acuse) : !pac.textoAcuse.isEmpty() ? pac.textoAcuse : pac.mensaje;
+    QString acuse = !pac.acuse.isEmpty()        ? TextoDeAcuse(pac.acuse)
+                    : pac.acuseVacio            ? QString()
+                    : !pac.textoAcuse.isEmpty() ? pac.textoAcuse
+                                                : pac.mensaje;
     if (acuse.isNull())
         acuse = QStringLiteral(""); // an empty text, never NULL
     // A CFDI is cancelled when the SAT says so (the query that follows); a
@@ -142,13 +146,11 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
         if (s && !s->ruta.trimmed().isEmpty()) {
             archivo = std::make_unique<QSaveFile>(signing::RutaDocumentoSerie(s->ruta, NombreArchivoAcuse(d.serie, d.folio)));
             if (!archivo->open(QIODevice::WriteOnly) || archivo->write(pac.acuse) != pac.acuse.size()) {
-                r.avisos << QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion");
+                r.mensaje = kMsgFalloArchivoAcuse;
                 archivo.reset();
             }
         } else {
-            r.avisos << QStringLiteral("La serie %1 no tiene carpeta de salida; el acuse de cancelación quedó solo en la base "
-                                       "de datos.")
-                            .arg(d.serie);
+            r.mensaje = kMsgFalloArchivoAcuse;
         }
     }
     const bool ok =
@@ -173,8 +175,9 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
         return;
     }
     r.codigo = codigo;
+    // Told in place of the PAC's message; code and acknowledgement stay stored.
     if (archivo && !archivo->commit())
-        r.avisos << QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion");
+        r.mensaje = kMsgFalloArchivoAcuse;
 }
 
 ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio,
@@ -229,10 +232,8 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     const QString pac = CargarListaPacs(db).constFirst();
     r.pac = pac;
     const auto dir = leeDireccion(db, pac, tipo, &error);
-    if (!dir) {
-        r.mensaje = QStringLiteral("No se pudo leer la configuración del PAC %1: %2").arg(pac, error);
+    if (!dir)
         return r;
-    }
     auto cliente = CrearClienteCancelacion(pac, ctx);
     if (!cliente) {
         r.mensaje = QStringLiteral("Esta versión no tiene un cliente de cancelación para el PAC %1; no se envió el documento "
@@ -264,11 +265,9 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     s.endpoint = dir->endpoint;
     QString archivoSolicitud;
     if (pac == kPacAteb) {
-        s.solicitudFirmada = firmaSolicitud(db, *d, tipo, motivo, sustitucion, &error, &archivoSolicitud);
-        if (s.solicitudFirmada.isEmpty()) {
-            r.mensaje = error;
+        s.solicitudFirmada = firmaSolicitud(db, *d, tipo, motivo, sustitucion, &archivoSolicitud);
+        if (s.solicitudFirmada.isEmpty())
             return r;
-        }
     }
 
     const ResultadoCancelacion respuesta = cliente->cancelar(s);
@@ -336,7 +335,7 @@ void guardaAcuseReceptor(db::Db &db, const QByteArray &acuse, const QString &nom
     // An answer is not reported as sent when its acknowledgement is lost.
     if (*mensaje == kMsgRespuestaEnviada)
         mensaje->clear();
-    agregaLinea(*mensaje, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"));
+    agregaLinea(*mensaje, kMsgFalloArchivoAcuse);
 }
 
 bool receptor(const ContextoPac &ctx, const std::function<ResultadoReceptor(ClienteCancelacion &)> &llamada,

@@ -294,8 +294,15 @@ bool GuardarConfiguracion(db::Db &db, const Configuracion &c, QString *error)
     if (c.usuarios) {
         QString e;
         proteccion = company::ProteccionCuenta::deInstalacion(&e);
-        if (!proteccion)
+        if (!proteccion) {
+            // The accounts cannot be kept; the list and the endpoints still are.
+            if (c.lista || c.urls) {
+                Configuracion sinCuentas = c;
+                sinCuentas.usuarios.reset();
+                GuardarConfiguracion(db, sinCuentas, nullptr);
+            }
             return falla(error, e);
+        }
     }
     db::Transaction tx(db);
     if (!tx.ok())

@@ -4,6 +4,7 @@
 #include "platform/crypto/Encoding.h"
 #include "platform/db/Db.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/settings/LoteAjustes.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/Writer.h"
@@ -390,8 +391,10 @@ struct MensajeCodigo {
 };
 
 // What the user is told of each cancellation code.
-QString mensajeCancelacion(const QString &codigo, const QString &mensajePac)
+QString mensajeCancelacion(const QString &codigo, const QString &mensajePac, bool retencion)
 {
+    // A withholding receipt's answer knows the codes 201 to 205 only.
+    const int conocidos = retencion ? 4 : 8;
     static const MensajeCodigo tabla[] = {
         {"201", "El Documento Electronico ha sido Cancelalado"},
         {"202", "El UUID ha sido Previamente Cancelado"},
@@ -402,9 +405,9 @@ QString mensajeCancelacion(const QString &codigo, const QString &mensajePac)
         {"211", "Comprobante enviado a Cancelar, Pendiente de respuesta."},
         {"214", "Comprobante en Proceso de cancelación."},
     };
-    for (const auto &m : tabla)
-        if (codigo == QLatin1String(m.codigo))
-            return QString::fromUtf8(m.texto);
+    for (int i = 0; i < conocidos; ++i)
+        if (codigo == QLatin1String(tabla[i].codigo))
+            return QString::fromUtf8(tabla[i].texto);
     return QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo ") + codigo + QStringLiteral(": ") +
            mensajePac;
 }
@@ -473,11 +476,19 @@ bool leerSellos(const LeerCredenciales &leer, const QString &serie, bool conPfx,
         ok = pfx.has_value();
         if (ok)
             s.pfx = std::move(*pfx);
-        else
-            e = signing::kMsgErrorPfx + QStringLiteral(": ") + e;
     }
-    if (!ok)
+    if (!ok && conPfx) {
+        // No container: the two boxes of the withholding clients, naming the
+        // file that stands where the container would; nothing more is said.
+        const QString falta = cer.isEmpty() ? c->rutaCer : c->rutaKey;
+        ui::messages().info(QStringLiteral("El Archivo Especificado en : ") + falta
+                                + QStringLiteral(" de NUV No Existe o no Contiene el Archivo"),
+                            QStringLiteral("NUVFAC"));
+        ui::messages().error(signing::kMsgErrorPfx, QStringLiteral("NUVFAC"));
+        mensaje->clear();
+    } else if (!ok) {
         *mensaje = kMsgSinSellosDFacture + QStringLiteral(": ") + e;
+    }
     return ok;
 }
 
@@ -565,9 +576,16 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     }
     r.respondio = true;
     r.codigo = codigo;
-    r.mensaje = mensajeCancelacion(codigo, mensajePac);
-    if (codigo != QLatin1String("201") && codigo != QLatin1String("202"))
+    r.mensaje = mensajeCancelacion(codigo, mensajePac, retencion);
+    if (codigo != QLatin1String("201") && codigo != QLatin1String("202")) {
+        // A withholding receipt's 203/205 keep the stored acknowledgement;
+        // any other code empties it.
+        if (retencion) {
+            r.acuseSinCambio = codigo == QLatin1String("203") || codigo == QLatin1String("205");
+            r.acuseVacio = !r.acuseSinCambio;
+        }
         return r;
+    }
 
     Llamada acuse;
     acuse.operacion = QStringLiteral("AcuseCancelacion");

@@ -45,6 +45,7 @@ struct ResultadoCancelacion {
     QByteArray acuse;   // the acknowledgement, byte-exact as the PAC sent it (empty when none)
     QString textoAcuse; // what ACUSECANCELACION keeps when no acknowledgement came; empty: the message
     bool acuseSinCambio = false; // ACUSECANCELACION keeps what it held (a refusal that carries no text to keep)
+    bool acuseVacio = false;     // ACUSECANCELACION becomes the empty text
     QString statusHttp; // decimal HTTP status, or the transport's number; empty when nothing was sent
 };
 

@@ -497,6 +497,19 @@ TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)
     EXPECT_EQ(m_pac.recibidos().size(), conSustituto);
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"), {m_uuid, m_doc.serie, m_doc.folio}));
 
+    // A request that cannot be signed (the issuer's row is gone) ends with no
+    // text or box of the dispatcher's own: the window says it failed.
+    {
+        db::Transaction tx(db());
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM VARSIS")));
+        rec.box.entries.clear();
+        const auto r = CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat);
+        EXPECT_FALSE(r.enviada);
+        EXPECT_TRUE(r.mensaje.isEmpty()) << r.mensaje.toStdString();
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(m_pac.recibidos().size(), conSustituto);
+    }
+
     // Prodigia first: only its client is asked; its 201 is a request in
     // process until the SAT says.
     struct Prodigia : stamping::ClienteCancelacion {

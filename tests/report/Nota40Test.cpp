@@ -62,9 +62,9 @@ TEST(Nota40, CurrencyWordOfKeysAndOlderDescriptions)
 
 TEST(Nota40, PdfNameOnlyFromASerieThatNamesAFile)
 {
-    for (const char* s : {"A", "NC", "FAC-2", " B "})
+    for (const char* s : {"A", "NC", "FAC-2", " B ", "FAC 1", "F.1", "A&B", "ABCDEFGHIJKLMNOPQRSTUVWXY"})
         EXPECT_TRUE(signing::NombreSerieValido(QLatin1String(s))) << s;
-    for (const char* s : {"", "../A", "A/B", "A\\B", "A.B", "A B", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"})
+    for (const char* s : {"", "  ", ".", "..", "../A", "A/B", "A\\B", "A|B", "A\tB", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"})
         EXPECT_FALSE(signing::NombreSerieValido(QLatin1String(s))) << s;
 
     QTemporaryDir dir;

@@ -5,6 +5,7 @@
 #include "signing/windows/FrmFiel.h"
 #include "signing/windows/FrmFoliacion.h"
 
+#include <QLineEdit>
 #include <QTableWidget>
 
 using namespace nuv;
@@ -63,9 +64,9 @@ TEST(ListaSeries, SearchAndDeletion)
                                                                 {"P", "Pagos"}})
         emp.serie(s, tipo, QStringLiteral("k.key"), QStringLiteral("c.cer"), QStringLiteral("pw"));
     ListaSeries l(emp.registro(), QStringLiteral("ADMIN"));
-    EXPECT_EQ(series(l.buscar()), (QStringList{"A", "AB", "O'K", "P"})); // nothing typed: every series
+    EXPECT_EQ(series(l.buscar()), QStringList{}); // nothing typed: the serie '' finds nothing
     l.setTexto(QStringLiteral("  "));
-    EXPECT_EQ(series(l.buscar()).size(), 4);
+    EXPECT_EQ(series(l.buscar()), QStringList{});
     l.setTexto(QStringLiteral("A"));
     EXPECT_EQ(series(l.buscar()), QStringList{"A"});
     l.setTexto(QStringLiteral("O'K"));
@@ -103,9 +104,12 @@ TEST(ListaSeries, WindowListsAndOpensTheEditor)
         "p_todo) VALUES ('AGREGA', 1, 1, 0, 0, 0)")));
     ui::ScopedRecordingMessages msgs;
     {
-        // Opened and never activated: the saved series and the user's rights are there.
+        // Opened and never activated: an empty grid until a serie is typed, and the user's rights are there.
         signing::FrmFoliacion w(emp.registroCompartido(), QStringLiteral("AGREGA"));
-        ASSERT_EQ(w.grid()->rowCount(), 2);
+        EXPECT_EQ(w.grid()->rowCount(), 0);
+        w.findChild<QLineEdit *>(QStringLiteral("txtBusqueda"))->setText(QStringLiteral("A"));
+        w.buscar();
+        ASSERT_EQ(w.grid()->rowCount(), 1);
         EXPECT_EQ(w.grid()->item(0, 2)->text(), "A");
         signing::FrmFiel *nuevo = w.agregar();
         ASSERT_NE(nuevo, nullptr);

@@ -147,7 +147,7 @@ TEST(RegistroSeries, RefusedInputWritesNothingAndCopiesNothing)
          EditorSerie::Campo::Serie},
         {"serie con barra invertida", [](auto &f) { f.serie = QStringLiteral("A\\B"); }, {signing::kMsgSerieInvalida},
          EditorSerie::Campo::Serie},
-        {"serie con dos puntos", [](auto &f) { f.serie = QStringLiteral("C:A"); }, {signing::kMsgSerieInvalida},
+        {"serie con barra vertical", [](auto &f) { f.serie = QStringLiteral("A|B"); }, {signing::kMsgSerieInvalida},
          EditorSerie::Campo::Serie},
         {"serie con tabulador", [](auto &f) { f.serie = QStringLiteral("A\tB"); }, {signing::kMsgSerieInvalida},
          EditorSerie::Campo::Serie},

@@ -87,6 +87,15 @@ TEST(SolicitudesSat, CfdiCancellationUsesTheCurrentFormAndVerifies)
         EXPECT_EQ(s.rutaFinal(), fx.emp.salida() + "CancelXMLA7.xml");
         EXPECT_EQ(s.rutaAcuseCancelacion(), fx.emp.salida());
         verifica(s.rutaFinal(), fx.c.cer);
+        // One line after the short declaration; empty elements end in " />".
+        QFile escrito(s.rutaFinal());
+        ASSERT_TRUE(escrito.open(QIODevice::ReadOnly));
+        const QByteArray bytes = escrito.readAll();
+        EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" ?><Cancelacion xmlns=\"")) << bytes.left(80).toStdString();
+        EXPECT_TRUE(bytes.endsWith("</Cancelacion>\r\n"));
+        EXPECT_EQ(bytes.count('\n'), 1);
+        EXPECT_TRUE(bytes.contains("<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#rsa-sha1\" />"));
+        EXPECT_FALSE(bytes.contains("\"/>"));
 
         const xml::Document doc = xml::Document::load(s.rutaFinal());
         const auto n = ns(signing::kNsCancelacionCfdi);
@@ -170,28 +179,46 @@ TEST(SolicitudesSat, OtherKindsAreSignedWithTheirOwnRootAndFiles)
     EXPECT_FALSE(s.FirmarSolicitudCancelacion(QStringLiteral("A"), 7, QStringLiteral("VARSIS; DROP"), QStringLiteral("02")));
 }
 
-// A key its password does not open: the two boxes, and no request is written.
-TEST(SolicitudesSat, KeyThePasswordDoesNotOpenWritesNoRequest)
+// A key its password does not open, or a certificate that cannot be read:
+// the two boxes naming that file, and no request is written. A missing row
+// ends the request without a box of its own.
+TEST(SolicitudesSat, KeyOrCertificateThatCannotBeReadWritesNoRequest)
 {
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture fx;
     ASSERT_TRUE(fx.crear(t->db()));
     fx.emp.serieSat(QStringLiteral("W"), QStringLiteral("Facturas"), QStringLiteral("equivocada"));
+    fx.emp.serieSat(QStringLiteral("C"), QStringLiteral("Facturas"));
+    const auto credW = fx.emp.registro().credenciales(QStringLiteral("W"));
+    const auto credC = fx.emp.registro().credenciales(QStringLiteral("C"));
+    ASSERT_TRUE(credW && credC);
+    ASSERT_TRUE(t->db().exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = 'no_esta.cer' WHERE SERIE = 'C'")));
+    const QString cerFaltante = fx.emp.registro().rutaArchivo(QStringLiteral("no_esta.cer"));
+    for (const auto &[serie, archivo] : {std::pair{QStringLiteral("W"), credW->rutaKey},
+                                        std::pair{QStringLiteral("C"), cerFaltante}}) {
+        SCOPED_TRACE(serie.toStdString());
+        ui::ScopedRecordingMessages msgs;
+        signing::SolicitudesSat s(fx.emp.registro(), QStringLiteral("PAC850101AB1"));
+        EXPECT_FALSE(s.FirmarConsultaRelacionados(serie, kUuid));
+        ASSERT_EQ(msgs.box.entries.size(), 2) << msgs.box.texts().join('\n').toStdString();
+        EXPECT_EQ(msgs.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
+        EXPECT_EQ(msgs.box.entries[0].text,
+                  "El Archivo Especificado en : " + archivo + " de NUV No Existe o no Contiene el Archivo");
+        EXPECT_EQ(msgs.box.entries[1].kind, ui::RecordingMessageBox::Kind::Error);
+        EXPECT_EQ(msgs.box.entries[1].text, "Error al crear el Archivo PFX");
+        for (const auto &e : msgs.box.entries)
+            EXPECT_EQ(e.title, "NUVCFDIR");
+        EXPECT_FALSE(QFileInfo::exists(fx.emp.salida() + "RelCR" + kUuid + ".xml"));
+    }
+
     ui::ScopedRecordingMessages msgs;
-    signing::SolicitudesSat s(fx.emp.registro(), QStringLiteral("PAC850101AB1"));
-    EXPECT_FALSE(s.FirmarConsultaRelacionados(QStringLiteral("W"), kUuid));
-    const auto cred = fx.emp.registro().credenciales(QStringLiteral("W"));
-    ASSERT_TRUE(cred);
-    ASSERT_EQ(msgs.box.entries.size(), 2) << msgs.box.texts().join('\n').toStdString();
-    EXPECT_EQ(msgs.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
-    EXPECT_EQ(msgs.box.entries[0].text,
-              "El Archivo Especificado en : " + cred->rutaKey + " de NUV No Existe o no Contiene el Archivo");
-    EXPECT_EQ(msgs.box.entries[1].kind, ui::RecordingMessageBox::Kind::Error);
-    EXPECT_EQ(msgs.box.entries[1].text, "Error al crear el Archivo PFX");
-    for (const auto &e : msgs.box.entries)
-        EXPECT_EQ(e.title, "NUVCFDIR");
-    EXPECT_FALSE(QFileInfo::exists(fx.emp.salida() + "RelCR" + kUuid + ".xml"));
+    signing::SolicitudesSat s(fx.emp.registro());
+    EXPECT_FALSE(s.FirmarSolicitudCancelacion(QStringLiteral("NOESTA"), 7, QStringLiteral("FACTURAS"), QStringLiteral("02")));
+    EXPECT_FALSE(s.FirmarSolicitudCancelacion(QStringLiteral("A"), 99999, QStringLiteral("FACTURAS"), QStringLiteral("02")));
+    ASSERT_TRUE(t->db().exec(QStringLiteral("DELETE FROM VARSIS")));
+    EXPECT_FALSE(s.FirmarSolicitudCancelacion(QStringLiteral("A"), 7, QStringLiteral("FACTURAS"), QStringLiteral("02")));
+    EXPECT_TRUE(msgs.box.entries.isEmpty()) << msgs.box.texts().join('\n').toStdString();
 }
 
 TEST(SolicitudesSat, KeyContainerIsOwnerOnlyAndOpensWithTheKeyPassword)

@@ -9,7 +9,9 @@
 
 #include "platform/crypto/Encoding.h"
 #include "platform/crypto/Pkcs12.h"
+#include "cancelacion/CancelacionMultiPac.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/MessageBox.h"
 #include "signing/db/RegistroSeries.h"
 #include "stamping/AlmacenTimbre.h"
 #include "stamping/ClienteDFacture.h"
@@ -228,6 +230,77 @@ TEST_F(DFacture, TimbraUnaRetencionYLaCancelaConElContenedorEnMemoria)
         QDirIterator it(carpeta, {QStringLiteral("*.pfx")}, QDir::Files, QDirIterator::Subdirectories);
         EXPECT_FALSE(it.hasNext()) << it.next().toStdString();
     }
+}
+
+// A withholding receipt's answer: each code's box text and what
+// ACUSECANCELACION keeps; without a container, the two boxes and nothing more.
+TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
+{
+    QString e;
+    const auto d = m_emp.retencion(&e);
+    ASSERT_TRUE(d) << e.toStdString();
+    ASSERT_EQ(TimbrarRetencionesMultiPac(m_emp.contexto(), d->serie, d->folio).estado, EstadoTimbrado::Timbrado);
+    RegistrarClienteCancelacion(kPacDFacture, &CrearClienteCancelacionDFacture);
+    struct Quita {
+        ~Quita() { RegistrarClienteCancelacion(kPacDFacture, {}); }
+    } quita;
+    const auto acuseGuardado = [&] { return dato(*d, "ACUSECANCELACION"); };
+    const auto cancela = [&] {
+        return cancelacion::CancelarRetencionesMultiPac(m_emp.contexto(), d->serie, d->folio, QStringLiteral("02"), {});
+    };
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLSOAPRETCAN = ?, URLPOSTRETCAN = ? WHERE PAC = 'DFACTURE'"),
+                                {kNsOperaciones + QStringLiteral("CancelacionRetenciones"), m_pac.urlServicio()}));
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET ACUSECANCELACION = '<Previo/>' "
+                                               "WHERE SERIE = ? AND FOLIO = ?"),
+                                {d->serie, d->folio}));
+    const struct {
+        const char *codigo;
+        const char *mensaje;
+        const char *acuse;
+    } casos[] = {
+        {"203", "UUID No aplicable para cancelación", "<Previo/>"},
+        {"205", "UUID No existe", "<Previo/>"},
+        {"602", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo 602: Respuesta del PAC", ""},
+        {"999", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo 999: Respuesta del PAC", ""},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        m_pac.setCodigoCancelacion(QLatin1String(c.codigo));
+        const auto r = cancela();
+        EXPECT_FALSE(r.cancelada);
+        EXPECT_EQ(r.mensaje, QString::fromUtf8(c.mensaje));
+        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QLatin1String(c.codigo));
+        EXPECT_EQ(acuseGuardado(), QString::fromUtf8(c.acuse));
+    }
+
+    // No certificate to make the container from.
+    const auto cred = m_emp.empresa().registro().credenciales(d->serie);
+    ASSERT_TRUE(cred);
+    ASSERT_TRUE(QFile::rename(cred->rutaCer, cred->rutaCer + QStringLiteral(".fuera")));
+    {
+        ui::ScopedRecordingMessages msgs;
+        const int enviadas = m_pac.peticiones(QStringLiteral("CancelacionRetenciones"));
+        const auto r = cancela();
+        EXPECT_TRUE(r.mensaje.isEmpty()) << r.mensaje.toStdString();
+        EXPECT_EQ(msgs.box.texts(), (QStringList{QStringLiteral("El Archivo Especificado en : ") + cred->rutaCer +
+                                                     QStringLiteral(" de NUV No Existe o no Contiene el Archivo"),
+                                                 QStringLiteral("Error al crear el Archivo PFX")}));
+        ASSERT_EQ(msgs.box.entries.size(), 2);
+        EXPECT_EQ(msgs.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
+        EXPECT_EQ(msgs.box.entries[1].kind, ui::RecordingMessageBox::Kind::Error);
+        for (const auto &b : msgs.box.entries)
+            EXPECT_EQ(b.title, QStringLiteral("NUVFAC"));
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")), enviadas);
+    }
+    ASSERT_TRUE(QFile::rename(cred->rutaCer + QStringLiteral(".fuera"), cred->rutaCer));
+
+    // 201 with its acknowledgement: stored and the file written, the code's text told.
+    m_pac.setAcuse("<Acuse>ret</Acuse>");
+    m_pac.setCodigoCancelacion(QStringLiteral("201"));
+    const auto r = cancela();
+    EXPECT_TRUE(r.cancelada) << r.mensaje.toStdString();
+    EXPECT_EQ(r.mensaje, QStringLiteral("El Documento Electronico ha sido Cancelalado"));
+    EXPECT_EQ(acuseGuardado(), QStringLiteral("<Acuse>ret</Acuse>"));
 }
 
 TEST_F(DFacture, CancelaConMotivoYCadaCodigoLlegaAlDespachador)

@@ -124,10 +124,10 @@ QString MensajeNombreArchivoInvalido(const QString &nombre)
 bool NombreSerieValido(const QString &serie)
 {
     const QString s = serie.trimmed();
-    if (s.isEmpty() || s.size() > 25)
+    if (s.isEmpty() || s.size() > 25 || s == QLatin1String(".") || s == QLatin1String(".."))
         return false;
     for (const QChar c : s)
-        if (!c.isLetterOrNumber() && c != u'-' && c != u'_')
+        if (c == u'/' || c == u'\\' || c == u'|' || c.category() == QChar::Other_Control)
             return false;
     return true;
 }
@@ -172,9 +172,7 @@ bool RegistroSeries::existe(const QString &serie) const
 
 QList<SerieCsd> RegistroSeries::buscarPorSerie(const QString &serie, QString *error) const
 {
-    // Nothing typed: every series, so a saved one shows without a search.
-    if (serie.trimmed().isEmpty())
-        return lista(QStringLiteral(" ORDER BY SERIE"), {}, error);
+    // The serie as typed, an empty one included.
     if (!db::isSearchable(serie))
         return {};
     return lista(QStringLiteral(" WHERE SERIE = ? ORDER BY SERIE"), {serie}, error);

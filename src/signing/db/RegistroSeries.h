@@ -83,13 +83,13 @@ bool NombreArchivoSerieValido(const QString &nombre);
 QString MensajeNombreArchivoInvalido(const QString &nombre);
 
 // A series name becomes part of its documents' file names (the XML, the
-// printed PDF): letters, digits, '-' and '_' only, at most 25 (the blanks
-// around it aside), so that no name can leave the series' folder or be one
-// that a file system refuses.
+// printed PDF): no separator, control character or "|", not "." or "..", at
+// most 25 (the blanks around it aside), so that no name can leave the series'
+// folder and the CFDI's Serie takes it.
 bool NombreSerieValido(const QString &serie);
 inline const QString kMsgSerieInvalida = QStringLiteral(
-    "La serie sólo puede llevar letras, números, guiones (-) y guiones bajos (_), hasta 25, porque forma parte del "
-    "nombre de los archivos de sus documentos.");
+    "La serie no puede llevar barras (/ \\), caracteres de control ni \"|\", ni ser \".\" o \"..\", y lleva de 1 a 25 "
+    "caracteres, porque forma parte del nombre de los archivos de sus documentos.");
 
 // A document file of a series: its output folder and the name joined as
 // stored, nothing added in between. Empty when the name is no bare file name

@@ -131,24 +131,28 @@ bool SolicitudesSat::leeSerie(const QString &serie, Datos &d)
     m_rutaFinal.clear();
     m_rutaAcuse.clear();
     d.serie = serie;
+    // A series not configured ends the request without a message: the caller
+    // answers that the operation failed.
+    const auto registro = m_registro.leer(serie);
+    if (!registro)
+        return false;
     QString error;
-    auto cred = m_registro.credenciales(serie, &error);
+    auto cred = m_registro.credenciales(*registro, &error);
     if (!cred) {
-        falla(error);
+        if (!registro->archivo.isEmpty() && !registro->archivoCer.isEmpty())
+            falla(error);
         return false;
     }
     d.rutaCer = cred->rutaCer;
     d.rutaKey = cred->rutaKey;
     d.password = cred->password.trimmed();
     crypto::cleanse(cred->password);
-    d.ruta = m_registro.leer(serie)->ruta;
+    d.ruta = registro->ruta;
     m_rutaAcuse = d.ruta;
 
     db::Query v = m_registro.db().query(QStringLiteral("SELECT RFC FROM VARSIS"));
-    if (!v.next()) {
-        falla(QStringLiteral("No se encontraron los datos del emisor (VARSIS)"));
+    if (!v.next())
         return false;
-    }
     d.rfc = v.text(QStringLiteral("RFC")).trimmed();
     return true;
 }
@@ -166,10 +170,8 @@ bool SolicitudesSat::fechaDocumento(const QString &tabla, const QString &where, 
     if (q.next())
         fecha = q.dateTime(QStringLiteral("FECHA"));
     if (!fecha.isValid()) {
-        if (!ahoraSiFalta) {
-            falla(QStringLiteral("No se encontró la fecha del documento ") + d.serie);
+        if (!ahoraSiFalta)
             return false;
-        }
         fecha = QDateTime::currentDateTime();
     }
     d.fecha = fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
@@ -194,11 +196,9 @@ bool SolicitudesSat::cancelacion(const QString &serie, qint64 folio, const QStri
         QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
     if (q.next())
         d.uuid = q.text(QStringLiteral("UUID")).trimmed();
-    if (d.uuid.isEmpty()) {
-        falla(QStringLiteral("El documento ") + serie + QString::number(folio)
-              + QStringLiteral(" no tiene folio fiscal (UUID)"));
+    // No request without the document's UUID.
+    if (d.uuid.isEmpty())
         return false;
-    }
     if (!fechaDocumento(tabla, QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}, d, false))
         return false;
 
@@ -262,20 +262,21 @@ bool SolicitudesSat::firma(const Datos &d)
 {
     // The key is read straight from the series' key file: no key container
     // is written for a request.
-    const auto key = LeerLlavePrivada(d.rutaKey, d.password);
-    if (!key) {
-        // The key file stands where the key container would.
-        ui::messages().info(QStringLiteral("El Archivo Especificado en : ") + d.rutaKey
+    // The key and certificate files stand where the key container would: the
+    // one that cannot be read is named.
+    const auto sinContenedor = [](const QString &ruta) {
+        ui::messages().info(QStringLiteral("El Archivo Especificado en : ") + ruta
                                 + QStringLiteral(" de NUV No Existe o no Contiene el Archivo"),
                             kTituloSolicitudes);
         falla(kMsgErrorPfx);
         return false;
-    }
+    };
+    const auto key = LeerLlavePrivada(d.rutaKey, d.password);
+    if (!key)
+        return sinContenedor(d.rutaKey);
     const auto cert = crypto::Certificate::fromFile(d.rutaCer);
-    if (!cert) {
-        falla(kMsgErrorFirma);
-        return false;
-    }
+    if (!cert)
+        return sinContenedor(d.rutaCer);
     QString error;
     xml::Document doc = xml::Document::parse(d.cuerpo.toUtf8(), &error);
     xml::SigningIdentity id;
@@ -283,11 +284,17 @@ bool SolicitudesSat::firma(const Datos &d)
     id.certificateDer = cert->der();
     id.serial = xml::SigningIdentity::Serial::CertificateNumber;
     if (doc.isNull() || !xml::signEnveloped(doc, id, &error)) {
-        falla(kMsgErrorFirma + QStringLiteral(": ") + error);
+        falla(kMsgErrorFirma);
         return false;
     }
     const QString destino = RutaDocumentoSerie(d.ruta, d.archivoFinal);
-    if (!GuardarArchivoBinario(destino, doc.toBytes(true).trimmed() + "\r\n")) {
+    // One line: the short declaration, then the signed root with a blank
+    // before every "/>" (the serialiser escapes ">" in values and text, so
+    // "/>" only closes an empty element). The signature covers the tree, not
+    // these bytes.
+    QByteArray cuerpo = doc.toBytes(false).trimmed();
+    cuerpo.replace("/>", " />");
+    if (!GuardarArchivoBinario(destino, QByteArrayLiteral("<?xml version=\"1.0\" ?>") + cuerpo + "\r\n")) {
         ui::messages().error(kMsgErrorArchivoXml);
         falla(kMsgErrorFirma);
         return false;

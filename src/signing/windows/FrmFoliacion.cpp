@@ -28,6 +28,7 @@ FrmFoliacion::FrmFoliacion(std::shared_ptr<RegistroSeries> registro, const QStri
     cmbBusqueda = new QComboBox;
     cmbBusqueda->addItems({QStringLiteral("Serie"), QStringLiteral("TipoDocumento")});
     txtBusqueda = new QLineEdit;
+    txtBusqueda->setObjectName(QStringLiteral("txtBusqueda"));
     cmbTipoDocumento = new QComboBox;
     cmbTipoDocumento->setEditable(true);
     cmbTipoDocumento->addItems(TiposDocumentoSerie());
