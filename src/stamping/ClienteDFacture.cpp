@@ -762,8 +762,8 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QStrin
 {
     const QString rfc = rfcReceptor.trimmed();
     const QString u = uuid.trimmed();
-    if (rfc.isEmpty() || !signing::EsUuid(u))
-        return receptorSinEnvio(QStringLiteral("Faltan el RFC o un folio fiscal válido; no se consultaron los relacionados."));
+    if (!signing::EsUuid(u))
+        return receptorSinEnvio(QStringLiteral("Falta un folio fiscal válido; no se consultaron los relacionados."));
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     QString mensaje;
     if (!servicio.abrirCuenta(&mensaje))
