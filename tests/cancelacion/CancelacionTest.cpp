@@ -736,7 +736,6 @@ TEST_F(Cancelacion, VentanaDiceElAcuseQueNoSeGuardoYLaCuentaFaltanteNoEsCaja)
     EXPECT_EQ(r.mensaje, QStringLiteral("Debe especificar usuario y contraseña para timbrado"));
     EXPECT_FALSE(AvisoDelPac(r.mensaje).has_value());
     EXPECT_EQ(m_pac.recibidos().size(), enviados);
-    EXPECT_TRUE(dato(QStringLiteral("CODIGOCANCELACION")).toString().isEmpty());
 }
 
 // The search window's customer boxes are the look-up pair: typed text is

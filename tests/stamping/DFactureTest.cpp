@@ -483,7 +483,9 @@ TEST_F(DFacture, ServiciosDelReceptorLeenLasRespuestas)
     const ResultadoReceptor ninguno = cliente->consultarRelacionados(test::EmpresaReal::kRfcEmisor, uuid);
     EXPECT_EQ(ninguno.codigo, QStringLiteral("2001"));
     EXPECT_EQ(ninguno.mensaje, QStringLiteral("No existen documentos relacionados al Folio Fiscal '%1'").arg(uuid));
-    EXPECT_FALSE(cliente->consultarPendientes(QStringLiteral(" ")).respondio);
+    // A blank RFC goes as it stands: the service answers for it.
+    EXPECT_TRUE(cliente->consultarPendientes(QStringLiteral(" ")).respondio);
+    EXPECT_EQ(m_pac.ultima(QStringLiteral("ConsultarPendientesCFDI")).value(QStringLiteral("rfcReceptor")), QString());
 }
 
 } // namespace
