@@ -211,10 +211,8 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click()
         else
             ui::messages().plain(a.texto, a.titulo);
     }
-    // What went wrong apart from the answer (the SAT query, a request still
-    // in process) is told before the outcome.
-    for (const QString &aviso : r.cancelacion.avisos)
-        ui::messages().plain(aviso);
+    // The SAT query after the answer told its own boxes as it ran; its
+    // texts in the dispatcher's avisos are not told twice.
     if (r.exito)
         ui::messages().info(r.texto, r.titulo);
     else

@@ -422,7 +422,9 @@ TEST_F(DFacture, CancelacionSinCodigoGuardaVacioYSinSellosEsError)
     EXPECT_EQ(caja->titulo, QStringLiteral("NUVFAC"));
     EXPECT_EQ(dato(d, "CODIGOCANCELACION"), QString());
     EXPECT_EQ(dato(d, "ACUSECANCELACION"), QString());
-    EXPECT_FALSE(r.avisos.isEmpty()) << "the SAT status query did not run";
+    // The SAT was asked (nobody answered there) and said so once, in its box.
+    ASSERT_FALSE(r.avisos.isEmpty());
+    EXPECT_EQ(rec.box.texts().count(r.avisos.constFirst()), 1) << rec.box.texts().join(u'\n').toStdString();
 
     const int enviadas = m_pac.peticiones(QStringLiteral("CancelarCFDI"));
     SolicitudCancelacion sinSerie = cancelacion(d);
