@@ -2,6 +2,7 @@
 
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/DocumentoCancelable.h"
+#include "stamping/ClienteDFacture.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 
@@ -159,7 +160,7 @@ std::optional<AvisoPac> AvisoDelPac(const QString &mensaje)
         // clients' own title.
         a.icono = AvisoPac::Icono::Error;
         a.titulo = QStringLiteral("NUVFAC");
-    } else if (m == QLatin1String("Comprobante no encontrado.") ||
+    } else if (m == QLatin1String("Comprobante no encontrado.") || m == stamping::kMsgSinSellosDFacture ||
                m == QLatin1String("Fallo la Creacion del Archivo de Acuse de Cancelacion")) {
         a.icono = AvisoPac::Icono::Error;
     } else if (m == QLatin1String("Comprobante enviado a Cancelar, Pendiente de respuesta.") ||

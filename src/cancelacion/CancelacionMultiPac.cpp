@@ -281,7 +281,8 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
         db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ? "
                                "AND COALESCE(CODIGOCANCELACION, '') = ''"),
                 {kMsgSinConexionPac, d->serie, d->folio});
-    if (respuesta.respondio && !respuesta.codigo.trimmed().isEmpty()) {
+    // An answer with no code is stored too when its client says so.
+    if (respuesta.respondio && (!respuesta.codigo.trimmed().isEmpty() || respuesta.acuseVacio)) {
         ResultadoCancelacion conPac = respuesta;
         conPac.pac = pac;
         guarda(db, *d, conPac, tipo, r);

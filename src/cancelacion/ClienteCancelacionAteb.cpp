@@ -89,9 +89,17 @@ bool ClienteCancelacionAteb::postear(const QString &espacioNombres, const QStrin
                                      const QString &valor, const QString &soapAction, const QString &endpoint,
                                      int intentos, RespuestaEnvio &enviado, QString *mensaje) const
 {
-    std::optional<CuentaPac> cuenta = LeerCuentaPac(m_ctx.db, m_abrir, mensaje);
-    if (!cuenta)
+    // The cancellation service words a missing account without the
+    // product's name, and says nothing when the company has no VARSIS row.
+    QString razon;
+    std::optional<CuentaPac> cuenta = LeerCuentaPac(m_ctx.db, m_abrir, &razon);
+    if (!cuenta) {
+        if (razon == kMsgSinCuentaAteb)
+            *mensaje = kMsgSinCuentaAtebRecuperacion;
+        else if (razon != kMsgSinEmisorAteb)
+            *mensaje = razon;
         return false;
+    }
     EnvioSoap envio;
     envio.endpoint = endpoint;
     envio.soapAction = soapAction;
@@ -185,7 +193,7 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelarRetencion(const SolicitudCa
     if (!respondio) {
         // The withholding road words a missing account without the product,
         // and a request that got no answer as an answer it could not read.
-        if (r.mensaje == stamping::kMsgSinCuentaAteb)
+        if (r.mensaje == stamping::kMsgSinCuentaAtebRecuperacion)
             r.mensaje = kMsgSinCuentaCancelacionRetencion;
         else if (enviado.http.httpStatus == 0)
             r.mensaje = kMsgErrorCancelacionRetencion + enviado.mensaje;

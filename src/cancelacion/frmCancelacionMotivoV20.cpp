@@ -184,7 +184,10 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click()
     if (const auto rechazo = m_cancelacion->validar(clave(), m_sustituye->text())) {
         if (rechazo->campo == CampoMotivo::Sustitucion) {
             forms::pintaFondo(m_sustituye, forms::kColorAviso);
-            m_sustituye->setFocus();
+            // A UUID off the pattern is only painted; the focus goes to the
+            // box when something must be typed in it.
+            if (rechazo->aviso)
+                m_sustituye->setFocus();
         }
         if (rechazo->aviso)
             ui::messages().warning(rechazo->mensaje);
@@ -208,6 +211,8 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click()
         else
             ui::messages().plain(a.texto, a.titulo);
     }
+    // The SAT query after the answer told its own boxes as it ran; its
+    // texts in the dispatcher's avisos are not told twice.
     if (r.exito)
         ui::messages().info(r.texto, r.titulo);
     else

@@ -228,12 +228,16 @@ void frmConsultaCancelacion::llenaRespuestas()
                                       (donde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND "))),
                                   p);
     agregaFilas(m_respuestas, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")}, false);
+    m_partidaAR = m_respuestas->rowCount();
 }
 
+// The answers of one UUID go after the rows counted so far.
 void frmConsultaCancelacion::agregaRespuestas(const QString &uuid)
 {
+    m_respuestas->setRowCount(m_partidaAR);
     db::Query q = m_ctx.db->query(QStringLiteral("SELECT UUID, FECHA, STATUS FROM ARECHAZO WHERE UUID = ?"), {uuid});
     agregaFilas(m_respuestas, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")}, false);
+    m_partidaAR = m_respuestas->rowCount();
 }
 
 void frmConsultaCancelacion::llenaRelacionados(const QString &uuid)
@@ -313,8 +317,6 @@ void frmConsultaCancelacion::cmdAceptar_Click()
     }
     // The option's caption; each PAC's client sends it in its service's words.
     const QString respuesta = (m_acepta->isChecked() ? m_acepta : m_rechaza)->text();
-    QStringList mensajes;
-    m_respuestas->setRowCount(0);
     for (int i = 0; i < m_peticiones->rowCount(); ++i) {
         const QTableWidgetItem *m = m_peticiones->item(i, 0);
         if (!m || m->checkState() != Qt::Checked || !m_peticiones->item(i, 1))
@@ -324,15 +326,14 @@ void frmConsultaCancelacion::cmdAceptar_Click()
         QString mensaje;
         if (AceptarRechazarMultiPac(m_ctx, m_rfc->currentText(), uuid, respuesta, &mensaje))
             agregaRespuestas(uuid);
-        if (!mensaje.isEmpty())
-            mensajes << mensaje;
+        // Each answer is told as it comes, in its service's box.
+        muestraAviso(mensaje);
     }
     llenaPeticiones();
     // The list cleared after answering narrows its status column.
     m_peticiones->setColumnWidth(3, 1800 / 15);
-    // Each answer was told as it came, in its service's box.
-    for (const QString &m : mensajes)
-        muestraAviso(m);
+    // The next answers are listed from the first row again.
+    m_partidaAR = 0;
 }
 
 } // namespace nuv::cancelacion

@@ -72,6 +72,7 @@ private:
     QPushButton *m_aceptar = nullptr;
     QTabWidget *m_tabs = nullptr;
     QTableWidget *m_peticiones = nullptr, *m_respuestas = nullptr, *m_relacionados = nullptr;
+    int m_partidaAR = 0; // answer rows listed so far
 };
 
 } // namespace nuv::cancelacion

@@ -114,7 +114,7 @@ std::optional<CuentaPac> LeerCuentaPac(db::Db *db, const AbrirPassword &abrir, Q
         return falla(QStringLiteral("No hay conexión a la base de datos de la empresa."));
     db::Query q = db->query(QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM VARSIS"));
     if (!q.ok() || !q.next())
-        return falla(QStringLiteral("No se encontraron los datos del emisor para timbrar."));
+        return falla(kMsgSinEmisorAteb);
     // Null means never set; an empty text is sent as it is.
     if (q.isNull(QStringLiteral("USUARIOPAC")) || q.isNull(QStringLiteral("PASSWORDPAC")))
         return falla(kMsgSinCuentaAteb);

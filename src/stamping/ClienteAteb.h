@@ -22,6 +22,8 @@ inline const QString kAtebEspacioNombresRetencionesPorOmision = QStringLiteral("
 inline const QString kAtebRecuperacionPorOmision = QStringLiteral("https://cfdi.timbrado.com.mx/wsTimbradoRec.asmx");
 
 inline const QString kMsgSinCuentaAteb = QStringLiteral("Debe especificar usuario y contraseña para timbrado, NUVCFDIR");
+// The company has no VARSIS row at all.
+inline const QString kMsgSinEmisorAteb = QStringLiteral("No se encontraron los datos del emisor para timbrar.");
 // The same when a withholding receipt is being stamped.
 inline const QString kMsgSinCuentaAtebRetenciones =
     QStringLiteral("Debe especificar usuario y contraseña para timbrado, NUVFAC");

@@ -390,12 +390,7 @@ struct MensajeCodigo {
     const char *texto;
 };
 
-// What the user is told of each cancellation code.
-QString mensajeCancelacion(const QString &codigo, const QString &mensajePac, bool retencion)
-{
-    // A withholding receipt's answer knows the codes 201 to 205 only.
-    const int conocidos = retencion ? 4 : 8;
-    static const MensajeCodigo tabla[] = {
+constexpr MensajeCodigo kMensajesCancelacion[] = {
         {"201", "El Documento Electronico ha sido Cancelalado"},
         {"202", "El UUID ha sido Previamente Cancelado"},
         {"203", "UUID No aplicable para cancelación"},
@@ -404,10 +399,25 @@ QString mensajeCancelacion(const QString &codigo, const QString &mensajePac, boo
         {"602", "Comprobante no encontrado."},
         {"211", "Comprobante enviado a Cancelar, Pendiente de respuesta."},
         {"214", "Comprobante en Proceso de cancelación."},
-    };
+};
+
+// The code's own text, or null for a code the service does not know (a
+// withholding receipt's answer knows 201 to 205 only).
+QString textoDeCodigo(const QString &codigo, bool retencion)
+{
+    const int conocidos = retencion ? 4 : 8;
     for (int i = 0; i < conocidos; ++i)
-        if (codigo == QLatin1String(tabla[i].codigo))
-            return QString::fromUtf8(tabla[i].texto);
+        if (codigo == QLatin1String(kMensajesCancelacion[i].codigo))
+            return QString::fromUtf8(kMensajesCancelacion[i].texto);
+    return {};
+}
+
+// What the user is told of each cancellation code.
+QString mensajeCancelacion(const QString &codigo, const QString &mensajePac, bool retencion)
+{
+    const QString propio = textoDeCodigo(codigo, retencion);
+    if (!propio.isNull())
+        return propio;
     return QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo ") + codigo + QStringLiteral(": ") +
            mensajePac;
 }
@@ -458,7 +468,7 @@ bool leerSellos(const LeerCredenciales &leer, const QString &serie, bool conPfx,
     QString e;
     std::optional<signing::CredencialesSerie> c = leer ? leer(serie, &e) : std::nullopt;
     if (!c) {
-        *mensaje = kMsgSinSellosDFacture + (e.isEmpty() ? QString() : QStringLiteral(": ") + e);
+        *mensaje = kMsgSinSellosDFacture;
         return false;
     }
     s.password = c->password.trimmed();
@@ -571,19 +581,22 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     r.statusHttp = resp.envio.statusHttp;
     QString codigo, mensajePac;
     if (!leerCodigo(resp, codigo, mensajePac)) {
-        r.mensaje = mensajePac;
-        return r;
+        if (resp.envio.http.body.isEmpty()) {
+            r.mensaje = mensajePac;
+            return r;
+        }
+        // An answer that came with no code is the empty code, told and stored.
+        codigo.clear();
+        mensajePac = resp.campo(QStringLiteral("mensaje"));
     }
     r.respondio = true;
     r.codigo = codigo;
     r.mensaje = mensajeCancelacion(codigo, mensajePac, retencion);
     if (codigo != QLatin1String("201") && codigo != QLatin1String("202")) {
-        // A withholding receipt's 203/205 keep the stored acknowledgement;
-        // any other code empties it.
-        if (retencion) {
-            r.acuseSinCambio = codigo == QLatin1String("203") || codigo == QLatin1String("205");
-            r.acuseVacio = !r.acuseSinCambio;
-        }
+        // A code of the service's own keeps the stored acknowledgement; any
+        // other, the empty one included, empties it.
+        r.acuseSinCambio = !textoDeCodigo(codigo, retencion).isNull();
+        r.acuseVacio = !r.acuseSinCambio;
         return r;
     }
 
@@ -646,8 +659,6 @@ const QString kMsgProblemasPendientes = QStringLiteral("Ocurrieron problemas al 
 ResultadoReceptor ClienteCancelacionDFacture::consultarPendientes(const QString &rfcReceptor)
 {
     const QString rfc = rfcReceptor.trimmed();
-    if (rfc.isEmpty())
-        return receptorSinEnvio(QStringLiteral("Falta el RFC del receptor; no se consultaron las solicitudes pendientes."));
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     QString mensaje;
     if (!servicio.abrirCuenta(&mensaje))
@@ -690,8 +701,8 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
     const QString u = uuid.trimmed();
     // The console's caption ("Aceptación", "Rechazo") in the service's words.
     const QString que = db::Dialect::normalizedKey(respuesta);
-    if (rfc.isEmpty() || !signing::EsUuid(u))
-        return receptorSinEnvio(QStringLiteral("Faltan el RFC del receptor o un folio fiscal válido; no se envió la respuesta."));
+    if (!signing::EsUuid(u))
+        return receptorSinEnvio(QStringLiteral("Falta un folio fiscal válido; no se envió la respuesta."));
     if (que != QLatin1String("ACEPTACION") && que != QLatin1String("RECHAZO"))
         return receptorSinEnvio(QStringLiteral("La respuesta debe ser ACEPTACION o RECHAZO."));
     Servicio servicio(m_ctx, m_cfg, m_abrir);
@@ -751,8 +762,8 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QStrin
 {
     const QString rfc = rfcReceptor.trimmed();
     const QString u = uuid.trimmed();
-    if (rfc.isEmpty() || !signing::EsUuid(u))
-        return receptorSinEnvio(QStringLiteral("Faltan el RFC o un folio fiscal válido; no se consultaron los relacionados."));
+    if (!signing::EsUuid(u))
+        return receptorSinEnvio(QStringLiteral("Falta un folio fiscal válido; no se consultaron los relacionados."));
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     QString mensaje;
     if (!servicio.abrirCuenta(&mensaje))

@@ -635,10 +635,15 @@ TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
     EXPECT_EQ(rec.box.entries.constLast().text,
               QStringLiteral("Es posible que el Documento no Exista o que sea un Documento en Proceso de Cancelación."));
     EXPECT_EQ(rec.box.entries.constLast().kind, Kind::Plain);
+    // Only a box left empty takes the focus; one off the pattern is painted.
+    EXPECT_EQ(w->focusWidget(), w->txtUUIDSustituye());
+    w->cmbMotivoCancelacion()->setFocus();
     QTest::keyClicks(w->txtUUIDSustituye(), QStringLiteral("ABC-123"));
     w->cmdEnviarCancelacion_Click();
     EXPECT_EQ(rec.box.entries.constLast().text, kMsgPatronUuid);
     EXPECT_EQ(rec.box.entries.constLast().kind, Kind::Plain);
+    EXPECT_EQ(forms::fondo(w->txtUUIDSustituye()), forms::kColorAviso);
+    EXPECT_EQ(w->focusWidget(), w->cmbMotivoCancelacion());
     w->txtUUIDSustituye()->clear();
     QTest::keyClicks(w->txtUUIDSustituye(), m_uuid.toLower());
     EXPECT_EQ(w->txtUUIDSustituye()->text(), m_uuid.toUpper());
@@ -686,6 +691,51 @@ TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
     EXPECT_EQ(rec.box.texts().constLast(), QStringLiteral("El Documento ya ha sido Cancelado."));
     EXPECT_EQ(m_pac.recibidos().size(), enviados);
     delete w.data();
+}
+
+// An acknowledgement that cannot be filed is told in place of the PAC's
+// word, and its code stays stored; an account never set is no box.
+TEST_F(Cancelacion, VentanaDiceElAcuseQueNoSeGuardoYLaCuentaFaltanteNoEsCaja)
+{
+    using Kind = ui::RecordingMessageBox::Kind;
+    estado(QString());
+    m_pac.responde(FakeAtebCancelacion::Modo::Acuse, QStringLiteral("201"));
+    m_sat.cambia(m_uuid, {QStringLiteral("Vigente"), QStringLiteral("En proceso"), {}});
+    ASSERT_TRUE(QDir().mkpath(archivoAcuse())); // a folder where the file should go
+    struct Quita {
+        QString ruta;
+        ~Quita() { QDir(ruta).removeRecursively(); }
+    } quita{archivoAcuse()};
+    {
+        ui::ScopedRecordingMessages rec;
+        auto *w = new frmCancelacionMotivoV20(
+            std::make_unique<CancelacionMotivo>(ctx(), aCancelar(), EmpresaReal::kUsuario, EmpresaReal::kEquipo));
+        w->cancelacion().setConfiguracionSat(m_cfgSat);
+        w->show();
+        w->cmbMotivoCancelacion()->setCurrentIndex(1);
+        w->cmdEnviarCancelacion_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QStringList textos = rec.box.texts();
+        EXPECT_FALSE(textos.contains(QStringLiteral("El Documento Electronico ha sido Cancelalado"))) << textos.join(u'\n').toStdString();
+        const auto falla = std::find_if(rec.box.entries.cbegin(), rec.box.entries.cend(), [](const auto &e) {
+            return e.text == QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion");
+        });
+        ASSERT_NE(falla, rec.box.entries.cend()) << textos.join(u'\n').toStdString();
+        EXPECT_EQ(falla->kind, Kind::Error);
+        EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("211"));
+        EXPECT_EQ(dato(QStringLiteral("ACUSECANCELACION")).toString(),
+                  QString::fromUtf8(FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QStringLiteral("201"))));
+        EXPECT_EQ(cancelada(), 0);
+    }
+
+    // PASSWORDPAC never set: the short text, nothing sent, no box of its own.
+    estado(QString());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET PASSWORDPAC = NULL")));
+    const int enviados = m_pac.recibidos().size();
+    const auto r = CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat);
+    EXPECT_EQ(r.mensaje, QStringLiteral("Debe especificar usuario y contraseña para timbrado"));
+    EXPECT_FALSE(AvisoDelPac(r.mensaje).has_value());
+    EXPECT_EQ(m_pac.recibidos().size(), enviados);
 }
 
 // The search window's customer boxes are the look-up pair: typed text is
@@ -941,6 +991,35 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
     w->CmdConsultar_Click();
     ASSERT_EQ(w->MSFAR()->rowCount(), 1);
     EXPECT_EQ(w->MSFAR()->item(0, 0)->text(), u1);
+
+    // Answering lists its answers after those already shown; the answers
+    // after that start again from the first row.
+    w->CmbCon()->setCurrentText(kConsultaPendientes);
+    w->CmdConsultar_Click();
+    const int respuestasU2 = [&] {
+        marca(u2);
+        resultado(u2, "1003");
+        QTest::mouseClick(w->Opt2(), Qt::LeftButton);
+        QTest::mouseClick(w->cmdAceptar(), Qt::LeftButton);
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ARECHAZO WHERE UUID = ?"), {u2}).toInt();
+    }();
+    ASSERT_GE(respuestasU2, 1);
+    ASSERT_EQ(w->MSFAR()->rowCount(), 1 + respuestasU2);
+    EXPECT_EQ(w->MSFAR()->item(0, 0)->text(), u1);
+    EXPECT_EQ(w->MSFAR()->item(1, 0)->text(), u2);
+    marca(u2);
+    resultado(u2, "1003");
+    QTest::mouseClick(w->cmdAceptar(), Qt::LeftButton);
+    const int ahora = db.scalar(QStringLiteral("SELECT COUNT(*) FROM ARECHAZO WHERE UUID = ?"), {u2}).toInt();
+    ASSERT_EQ(w->MSFAR()->rowCount(), ahora);
+    EXPECT_EQ(w->MSFAR()->item(0, 0)->text(), u2);
+
+    // No RFC chosen: the query goes as it stands, with no refusal of its own.
+    const int consultas = pac.peticiones(QStringLiteral("ConsultarPendientesCFDI"));
+    w->CmbRfc()->setCurrentIndex(-1);
+    w->CmdConsultar_Click();
+    EXPECT_EQ(pac.peticiones(QStringLiteral("ConsultarPendientesCFDI")), consultas + 1);
+    EXPECT_EQ(pac.ultima(QStringLiteral("ConsultarPendientesCFDI")).value(QStringLiteral("rfcReceptor")), QString());
     delete guarda.data();
     stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
 }

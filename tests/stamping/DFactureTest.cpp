@@ -9,6 +9,7 @@
 
 #include "platform/crypto/Encoding.h"
 #include "platform/crypto/Pkcs12.h"
+#include "cancelacion/CancelacionMotivo.h"
 #include "cancelacion/CancelacionMultiPac.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
@@ -262,6 +263,7 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
         {"205", "UUID No existe", "<Previo/>"},
         {"602", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo 602: Respuesta del PAC", ""},
         {"999", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo 999: Respuesta del PAC", ""},
+        {"", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo : ", ""}, // a fault with no code
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.codigo);
@@ -326,7 +328,8 @@ TEST_F(DFacture, CancelaConMotivoYCadaCodigoLlegaAlDespachador)
         {QStringLiteral("211"), true, false, QStringLiteral("Pendiente de respuesta")},
         {QStringLiteral("999"), true, false,
          QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo 999: Respuesta del PAC")},
-        {QString(), false, false, QStringLiteral("Object reference not set")}, // SOAP fault, HTTP 500
+        // A SOAP fault (HTTP 500) carries no code: the empty code, told as such.
+        {QString(), true, false, QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo : ")},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.codigo.toStdString());
@@ -390,6 +393,50 @@ TEST_F(DFacture, CancelaConMotivoYCadaCodigoLlegaAlDespachador)
     EXPECT_FALSE(r.mensaje.contains(cred->password));
 }
 
+// An answer with no code empties the stored code and acknowledgement and
+// the SAT is asked all the same; a series without its certificate row is
+// the error box alone, and nothing is sent.
+TEST_F(DFacture, CancelacionSinCodigoGuardaVacioYSinSellosEsError)
+{
+    const auto d = factura();
+    ASSERT_EQ(TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio).estado, EstadoTimbrado::Timbrado);
+    RegistrarClienteCancelacion(kPacDFacture, &CrearClienteCancelacionDFacture);
+    struct Quita {
+        ~Quita() { RegistrarClienteCancelacion(kPacDFacture, {}); }
+    } quita;
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '', ACUSECANCELACION = "
+                                               "'<Previo/>' WHERE SERIE = ? AND FOLIO = ?"),
+                                {d.serie, d.folio}));
+    m_pac.setCodigoCancelacion(QString());
+    cancelacion::ConfiguracionSat sat;
+    sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc"); // nobody answers
+    ui::ScopedRecordingMessages rec;
+    const auto r = cancelacion::CancelarMultiPac(m_emp.contexto(), d.serie, d.folio, QStringLiteral("FACTURAS"),
+                                                 QStringLiteral("02"), {}, sat);
+    EXPECT_TRUE(r.enviada);
+    EXPECT_FALSE(r.cancelada);
+    EXPECT_EQ(r.mensaje, QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo : "));
+    const auto caja = cancelacion::AvisoDelPac(r.mensaje);
+    ASSERT_TRUE(caja);
+    EXPECT_EQ(caja->icono, cancelacion::AvisoPac::Icono::Error);
+    EXPECT_EQ(caja->titulo, QStringLiteral("NUVFAC"));
+    EXPECT_EQ(dato(d, "CODIGOCANCELACION"), QString());
+    EXPECT_EQ(dato(d, "ACUSECANCELACION"), QString());
+    // The SAT was asked (nobody answered there) and said so once, in its box.
+    ASSERT_FALSE(r.avisos.isEmpty());
+    EXPECT_EQ(rec.box.texts().count(r.avisos.constFirst()), 1) << rec.box.texts().join(u'\n').toStdString();
+
+    const int enviadas = m_pac.peticiones(QStringLiteral("CancelarCFDI"));
+    SolicitudCancelacion sinSerie = cancelacion(d);
+    sinSerie.serie = QStringLiteral("ZZ");
+    const ResultadoCancelacion c = cancelador()->cancelar(sinSerie);
+    EXPECT_EQ(c.mensaje, kMsgSinSellosDFacture);
+    const auto error = cancelacion::AvisoDelPac(c.mensaje);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->icono, cancelacion::AvisoPac::Icono::Error);
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas);
+}
+
 TEST_F(DFacture, ServiciosDelReceptorLeenLasRespuestas)
 {
     const QString uuid = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
@@ -438,7 +485,9 @@ TEST_F(DFacture, ServiciosDelReceptorLeenLasRespuestas)
     const ResultadoReceptor ninguno = cliente->consultarRelacionados(test::EmpresaReal::kRfcEmisor, uuid);
     EXPECT_EQ(ninguno.codigo, QStringLiteral("2001"));
     EXPECT_EQ(ninguno.mensaje, QStringLiteral("No existen documentos relacionados al Folio Fiscal '%1'").arg(uuid));
-    EXPECT_FALSE(cliente->consultarPendientes(QStringLiteral(" ")).respondio);
+    // A blank RFC goes as it stands: the service answers for it.
+    EXPECT_TRUE(cliente->consultarPendientes(QStringLiteral(" ")).respondio);
+    EXPECT_EQ(m_pac.ultima(QStringLiteral("ConsultarPendientesCFDI")).value(QStringLiteral("rfcReceptor")), QString());
 }
 
 } // namespace
