@@ -86,6 +86,18 @@ void registerAllSchemaSteps(shell::SchemaChain& chain)
     chain.registerStep(QStringLiteral("clienteHalvik"), [](shell::SchemaContext&) { shell::VerificaClienteHalvik(); });
 }
 
+namespace {
+
+// A dialog made a plain child, so that an area holding it frames it.
+QWidget* hija(QWidget* w, QWidget* parent)
+{
+    if (parent)
+        w->setWindowFlags(Qt::Widget);
+    return w;
+}
+
+} // namespace
+
 void registerAllWindows()
 {
     shell::RegistroVentanas& r = shell::ventanas();
@@ -103,13 +115,14 @@ void registerAllWindows()
     r.registrar(QStringLiteral("frmDescargas"), [](QWidget* parent) -> QWidget* { return new ayuda::frmDescargas(parent); });
     r.registrar(QStringLiteral("frmAltaAtebNuevoContribuyente"),
                 [](QWidget* parent) -> QWidget* { return registration::MostrarAltaNuevoContribuyente(parent); });
+    // Dialogs opened from the main window live inside its area like the rest.
     r.registrar(QStringLiteral("frmImportaCatalogos40"), [](QWidget* parent) -> QWidget* {
         db::Db* db = shell::sistema().db();
-        return db ? new catalogs40::frmImportaCatalogos40(*db, parent) : nullptr;
+        return db ? hija(new catalogs40::frmImportaCatalogos40(*db, parent), parent) : nullptr;
     });
     r.registrar(QStringLiteral("frmImportaCatalogosCartaPorte"), [](QWidget* parent) -> QWidget* {
         db::Db* db = shell::sistema().db();
-        return db ? new cartaporte::frmImportaCatalogosCartaPorte(*db, parent) : nullptr;
+        return db ? hija(new cartaporte::frmImportaCatalogosCartaPorte(*db, parent), parent) : nullptr;
     });
     signing::registerSigningWindows();
     customers::registerCustomerWindows();

@@ -8,6 +8,11 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/common/TextCleanup.h"
 
+#include <QCollator>
+#include <QLocale>
+
+#include <algorithm>
+
 namespace nuv::comercioexterior {
 
 namespace {
@@ -124,10 +129,15 @@ QStringList EntradasCatalogoCE(db::Db& db, CatalogoCE catalogo)
 
 QStringList EntradasPaisCE(db::Db& db)
 {
-    db::Query q = db.query(QStringLiteral("SELECT DESCRIPCION FROM CAT_PAIS ORDER BY DESCRIPCION"));
+    db::Query q = db.query(QStringLiteral("SELECT DESCRIPCION FROM CAT_PAIS"));
     QStringList r;
     while (q.next())
         r << q.text(QStringLiteral("DESCRIPCION"));
+    // Ascending as Spanish orders names, accents and case aside: the engines'
+    // own order would put México after Myanmar.
+    QCollator orden(QLocale(QLocale::Spanish, QLocale::Mexico));
+    orden.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(r.begin(), r.end(), [&orden](const QString& a, const QString& b) { return orden.compare(a, b) < 0; });
     return r;
 }
 
@@ -227,15 +237,9 @@ bool ModeloCE::cargar()
           {"Cmbmercfrac", CatalogoCE::FraccionArancelaria}, {"Cmbmeruni", CatalogoCE::UnidadAduana}})
         m_listas[s(nombre)].entradas = EntradasCatalogoCE(m_db, cat);
     // A catalogue of more than 151 countries opens each country list on its
-    // 152nd name, México in the SAT's catalogue ordered without regard to
-    // accents; the engines order accented names apart, so México is taken
-    // by its key.
+    // 152nd name (México in the SAT's catalogue).
     const QStringList paises = EntradasPaisCE(m_db);
-    QString paisInicial;
-    if (paises.size() > 151) {
-        const QString mex = m_db.scalar(QStringLiteral("SELECT DESCRIPCION FROM CAT_PAIS WHERE C_PAIS='MEX'")).toString();
-        paisInicial = paises.contains(mex) ? mex : paises.at(151);
-    }
+    const QString paisInicial = paises.size() > 151 ? paises.at(151) : QString();
     for (const char* n : {"txtEPais", "txtDPais", "txtPResidenciaFiscal"})
         m_listas[s(n)].llenar(paises, paisInicial);
     // The window captures version 2.0 only: no operation type or subdivision.

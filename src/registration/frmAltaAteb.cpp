@@ -316,7 +316,11 @@ frmAltaAtebNuevoContribuyente::frmAltaAtebNuevoContribuyente(shell::Sistema& s, 
 {
     setObjectName(QStringLiteral("frmAltaAtebNuevoContribuyente"));
     setWindowTitle(QStringLiteral(" Registro Datos de Alta de Contribuyente"));
-    setWindowFlag(Qt::Window);
+    // Inside the main window's area when opened from it; a window of its own otherwise.
+    if (parent)
+        setWindowFlags(Qt::Widget);
+    else
+        setWindowFlag(Qt::Window);
     setModal(false);
     construye(false);
     conEspera(m_alta->cliente(), this);
@@ -357,9 +361,11 @@ frmAltaAtebNuevoContribuyente* MostrarAltaNuevoContribuyente(QWidget* parent, sh
         auto store = settings::Store::open();
         ventana = new frmAltaAtebNuevoContribuyente(s, LeeConfiguracionAppAdmin(*store), parent);
     }
-    ventana->show();
-    ventana->raise();
-    ventana->activateWindow();
+    if (!parent) { // a child is shown by the area that frames it
+        ventana->show();
+        ventana->raise();
+        ventana->activateWindow();
+    }
     return ventana;
 }
 

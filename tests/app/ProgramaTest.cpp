@@ -321,6 +321,10 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
             EXPECT_TRUE(primera.lineas.filter(QRegularExpression(QStringLiteral("^(SUB)?VENTANA %1 ").arg(QString::fromLatin1(c.ventana))))
                             .size() > 0)
                 << c.texto;
+    // Dialogs and windows of other modules open inside the main window too.
+    for (const char* v : {"frmAltaAtebNuevoContribuyente", "frmfoliacion", "frmImportaCatalogos40", "frmImportaCatalogosCartaPorte"})
+        EXPECT_FALSE(primera.lineas.filter(QRegularExpression(QStringLiteral("^SUBVENTANA %1 ").arg(QString::fromLatin1(v)))).isEmpty())
+            << v;
     EXPECT_FALSE(primera.lineas.filter(QStringLiteral("TEXTO #frmSplash > #lblPrimerIngreso \"Primer ingreso: el usuario ADMIN aún no "
                                                       "tiene contraseña."))
                      .isEmpty())

@@ -507,10 +507,17 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
         ASSERT_TRUE(m.abrir());
         // The total in dollars is the goods', whatever the document's currency.
         EXPECT_EQ(m.totalUSD, Decimal::fromString(QStringLiteral("1035")));
-        // The SAT's country catalogue opens every country list on México.
-        ASSERT_GT(m.lista(QStringLiteral("txtDPais")).entradas.size(), 151);
-        for (const char *n : {"txtEPais", "txtDPais", "txtPResidenciaFiscal"})
+        // The SAT's country catalogue, in Spanish order without regard to
+        // accents, opens every country list on its 152nd name, México.
+        const QStringList paises = m.lista(QStringLiteral("txtDPais")).entradas;
+        ASSERT_GT(paises.size(), 151);
+        EXPECT_EQ(paises.at(151), nombrePais(QStringLiteral("MEX")));
+        EXPECT_LT(paises.indexOf(QString::fromUtf8("Bélgica")), paises.indexOf(QStringLiteral("Belice")));
+        EXPECT_LT(paises.indexOf(QString::fromUtf8("Islas Åland")), paises.indexOf(QString::fromUtf8("Islas Caimán (las)")));
+        for (const char *n : {"txtEPais", "txtDPais", "txtPResidenciaFiscal"}) {
+            EXPECT_EQ(m.lista(QString::fromLatin1(n)).entradas, paises) << n;
             EXPECT_EQ(m.lista(QString::fromLatin1(n)).texto, nombrePais(QStringLiteral("MEX"))) << n;
+        }
     }
     f.moneda = QStringLiteral("USD");
     capturaCE(m, kEstadosUnidos);

@@ -18,6 +18,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -399,6 +402,69 @@ TEST(Respaldo, CraftedBackupsRunNothingOnTheServer)
 // what came after the backup is gone, what was in it is back, and the next
 // invoice takes the next folio and is sealed and written as the SAT's own
 // tools accept it.
+// Backups of the embedded database are database files: one that carries a
+// trigger (run at a later write), a view (run at a later read) or a virtual
+// table is refused, and nothing of it reaches the company; the clean backup
+// restores.
+TEST(Respaldo, EmbeddedBackupsHoldingCodeAreRefused)
+{
+    NUV_TEST_DATABASE(t);
+    if (t->isPostgres())
+        GTEST_SKIP() << "crafted dumps are refused on the server by CraftedBackupsRunNothingOnTheServer";
+    Instalacion inst;
+    QString e;
+    ASSERT_TRUE(inst.crea(*t, "COMERCIAL DEL NORTE", "CNO010101AA1", "DISTRIBUIDORA SUR", "DSU020202BB2", &e))
+        << e.toStdString();
+    std::unique_ptr<db::Db> c = t->openAnother();
+    QTemporaryDir dir;
+    const QString limpio = dir.filePath("limpio.bak");
+    ASSERT_TRUE(shell::RespaldarBase(*c, "QUARVELOR1", limpio, &e)) << e.toStdString();
+    ASSERT_TRUE(c->use("QUARVELOR1") && c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'"));
+
+    auto armado = [&](const QString& nombre, const QString& sql) {
+        const QString archivo = dir.filePath(nombre);
+        QFile::copy(limpio, archivo);
+        const QString conn = "armado-" + nombre;
+        {
+            QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", conn);
+            d.setDatabaseName(archivo);
+            EXPECT_TRUE(d.open());
+            QSqlQuery q(d);
+            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+            q.finish();
+            d.close();
+        }
+        QSqlDatabase::removeDatabase(conn);
+        return archivo;
+    };
+    using E = shell::ResultadoRestauracion::Estado;
+    const struct {
+        const char* nombre;
+        QString sql;
+    } casos[] = {
+        {"disparador.bak", "CREATE TRIGGER t AFTER UPDATE ON VARSIS BEGIN UPDATE VARSIS SET CONTRIBUYENTE = 'ATACANTE'; END"},
+        {"vista.bak", "CREATE VIEW v AS SELECT CONTRIBUYENTE FROM VARSIS"},
+        {"virtual.bak", "CREATE VIRTUAL TABLE r USING rtree(id, x0, x1)"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        const QString archivo = armado(caso.nombre, caso.sql);
+        EXPECT_FALSE(shell::EsRespaldoValido(db::Engine::SQLite, archivo, "QUARVELOR1"));
+        const shell::ResultadoRestauracion r = shell::RestaurarBase(c, archivo, "QUARVELOR1", "QUARVELOR1");
+        EXPECT_EQ(r.estado, E::Invalido) << r.detalle.toStdString();
+        ASSERT_TRUE(c && c->currentDatabase() == "QUARVELOR1");
+        ASSERT_TRUE(c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'"));
+        EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "CAMBIADO");
+        EXPECT_FALSE(c->scalar("SELECT 1 FROM sqlite_master WHERE type <> 'table' AND type <> 'index'").isValid());
+    }
+    EXPECT_TRUE(QDir(t->settings().dataFolder).entryList({"*.restaurando*"}).isEmpty());
+
+    const shell::ResultadoRestauracion r = shell::RestaurarBase(c, limpio, "QUARVELOR1", "QUARVELOR1");
+    ASSERT_EQ(r.estado, E::Hecho) << r.detalle.toStdString();
+    ASSERT_TRUE(c && c->currentDatabase() == "QUARVELOR1");
+    EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "COMERCIAL DEL NORTE");
+}
+
 TEST(Respaldo, ProgramMadeCompanyRestoresAndGenerates)
 {
     NUV_TEST_DATABASE(t);

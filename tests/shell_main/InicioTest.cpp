@@ -15,12 +15,14 @@
 #include "shell/main/Permisos.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QScreen>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -85,6 +87,31 @@ TEST(Inicio, FirstStartLogsInAndLoadsTheMainWindowWithItsSchema)
         ASSERT_TRUE(splash.Cargar()) << m.box.texts().join('\n').toStdString();
         splash.show();
         ASSERT_EQ(splash.cmbEmpresa->count(), 1);
+        // Leaving an unknown login for the "Salir" button still looks it up:
+        // told, marked and the focus kept; only the "Salir" label skips it.
+        QApplication::setActiveWindow(&splash);
+        const QColor blanco = splash.txtUserName->palette().color(QPalette::Base);
+        // A lookup that fails is told and keeps the focus, without marking the box.
+        ASSERT_TRUE(s.db()->exec(QStringLiteral("ALTER TABLE USUARIOS RENAME TO USUARIOS_APARTE")));
+        splash.txtUserName->setFocus(Qt::OtherFocusReason);
+        splash.txtUserName->setText(QStringLiteral("ADMIN"));
+        splash.cmdCancel->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(m.box.texts(), QStringList{QStringLiteral("Ha ocurrido un error, intentelo nuevamente")});
+        EXPECT_TRUE(splash.txtUserName->hasFocus());
+        EXPECT_EQ(splash.txtUserName->palette().color(QPalette::Base), blanco);
+        ASSERT_TRUE(s.db()->exec(QStringLiteral("ALTER TABLE USUARIOS_APARTE RENAME TO USUARIOS")));
+        for (QWidget* destino : {static_cast<QWidget*>(splash.lblCancelar), static_cast<QWidget*>(splash.cmdCancel)}) {
+            splash.txtUserName->setFocus(Qt::OtherFocusReason);
+            splash.txtUserName->setText(QStringLiteral("NADIE"));
+            m.box.clear();
+            destino->setFocus(Qt::TabFocusReason);
+            const bool etiqueta = destino == splash.lblCancelar;
+            EXPECT_EQ(m.box.texts(), etiqueta ? QStringList{} : QStringList{kMsgUsuarioInexistente});
+            EXPECT_EQ(splash.txtUserName->hasFocus(), !etiqueta);
+            EXPECT_EQ(splash.txtUserName->palette().color(QPalette::Base),
+                      etiqueta ? blanco : QColor(0xFF, 0xFF, 0x80));
+        }
+        m.box.clear();
         splash.txtUserName->setText(QStringLiteral("ADMIN"));
         splash.txtPassword->setText(kPasswordInicial.toUpper());
         // The initial password is replaced at the first login.

@@ -238,13 +238,23 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     SchemaChain chain;
     registerShellSchemaSteps(chain);
     MIDNuv w;
-    // The company is in the status bar before the reminders at the end of the load.
-    QString estadoEnRecordatorio;
-    chain.registerStep(QStringLiteral("plantillaCatalogos40"), [&](SchemaContext&) { estadoEnRecordatorio = w.textoEstado(); });
+    // The load runs before the window is first shown; the company reaches the
+    // status bar after the tables are made, before the reminders at its end.
+    QString estadoEnTablas = "-", estadoEnRecordatorio;
+    bool visibleEnCarga = true;
+    chain.registerStep(QStringLiteral("vehiculoUsado"), [&](SchemaContext&) { estadoEnTablas = w.textoEstado(); });
+    chain.registerStep(QStringLiteral("plantillaCatalogos40"), [&](SchemaContext&) {
+        estadoEnRecordatorio = w.textoEstado();
+        visibleEnCarga = w.isVisible();
+    });
     w.setChain(&chain);
     w.setPasswordAdministrador("inicial");
-    w.cargar();
+    w.show();
+    EXPECT_TRUE(w.cargado());
+    EXPECT_FALSE(visibleEnCarga);
+    EXPECT_EQ(estadoEnTablas, "");
     EXPECT_EQ(estadoEnRecordatorio, "Contribuyente: MI EMPRESA");
+    EXPECT_TRUE(w.windowIcon().availableSizes().contains(QSize(16, 16)));
     EXPECT_EQ(w.windowTitle(), QString::fromUtf8("NUVCFDIR - FACTURACIÓN SOPORTA MULTICONTRIBUYENTES"));
     EXPECT_EQ(w.textoEstado(), "Contribuyente: MI EMPRESA");
     EXPECT_TRUE(sistema().db()->tableExists("CAT_PAISES"));
@@ -327,6 +337,24 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     EXPECT_TRUE(frm->TxtContra->text().isEmpty());
     frm->cmdSalir->click();
 
+    // Delete removes the login in the box, which stays open to typing; the
+    // signed-in user's own row is refused.
+    for (const bool propio : {true, false}) {
+        brw->DGRIDCLIENTE->setCurrentCell(0, 0);
+        brw->Command3->click();
+        frm = brw->ventanaUsuarios();
+        ASSERT_NE(frm, nullptr);
+        EXPECT_EQ(frm->windowTitle(), "Eliminando Usuario");
+        EXPECT_TRUE(frm->TxtLogin->isEnabled());
+        frm->TxtLogin->setText(propio ? "ADMIN" : "PEPE");
+        frm->cmdAceptar->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(m.box.entries.last().text,
+                  propio ? Usuarios::mensajeEliminarPropio() : " Se han realizado los cambios en la base de datos");
+        EXPECT_EQ(sistema().db()->scalar("SELECT COUNT(*) FROM USUARIOS WHERE login IN ('ADMIN', 'PEPE')").toInt(),
+                  propio ? 2 : 1);
+    }
+
     // The about window shows the version.
     w.posiciones(15);
     auto* about = qobject_cast<FrmAbout*>(ventanas().instancia("frmAbout"));
@@ -390,8 +418,7 @@ TEST(Restauracion, BackupRoundTripsAndBadFilesChangeNothing)
         EXPECT_EQ(RestaurarBaseCentral(c, otra, "QUARVELOR", "QUARVELOR").estado, E::Invalido);
     {
         // Through the about window: a refused file ends the program like any failed restore.
-        ui::ScopedRecordingMessages m;
-        m.box.answers = {true, true};
+        ui::ScopedRecordingMessages m; // unanswered: each question takes its default, Yes
         Sistema& s = sistema();
         std::swap(s.ConexionBD, c);
         const QString central = std::exchange(s.BaseDatosCentral, QStringLiteral("QUARVELOR"));

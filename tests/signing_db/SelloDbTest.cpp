@@ -7,6 +7,8 @@
 #include "signing/db/SelloDocumentoDb.h"
 #include "support/TestPaths.h"
 
+#include <QDir>
+
 using namespace nuv;
 
 namespace {
@@ -128,4 +130,25 @@ TEST(ValidarVigenciaCertificado, ReadsTheSeriesCertificateAndTheCompanyWarningSe
     EXPECT_TRUE(r.detener);
     ASSERT_EQ(r.avisos.size(), 1);
     EXPECT_TRUE(r.avisos[0].texto.startsWith("El Certificado ya ha caducado"));
+
+    // Without the company settings (no row, or a failed read) no warning can
+    // be worded: the error is told and the check passes; a failed series read
+    // looks for the certificate at the program's folder and stops.
+    using I = signing::Aviso::Icono;
+    for (const char* quita : {"DELETE FROM VARSIS", "ALTER TABLE VARSIS RENAME TO VARSIS_APARTE"}) {
+        SCOPED_TRACE(quita);
+        ASSERT_TRUE(emp.db().exec(QString::fromLatin1(quita)));
+        r = signing::ValidarVigenciaCertificado(emp.registro(), QStringLiteral("A"), vence.addDays(-3));
+        EXPECT_FALSE(r.detener);
+        ASSERT_EQ(r.avisos.size(), 1);
+        EXPECT_TRUE(r.avisos[0].texto.startsWith("Ocurrio el Siguiente Error: ")) << r.avisos[0].texto.toStdString();
+        EXPECT_EQ(r.avisos[0].icono, I::Informacion);
+        EXPECT_EQ(r.avisos[0].titulo, "NUVCFDIR");
+    }
+    ASSERT_TRUE(emp.db().exec(QStringLiteral("ALTER TABLE CLAFIEL RENAME TO CLAFIEL_APARTE")));
+    r = signing::ValidarVigenciaCertificado(emp.registro(), QStringLiteral("A"), vence.addDays(-30));
+    EXPECT_TRUE(r.detener);
+    EXPECT_EQ(r.avisos, (signing::Avisos{{"El Certificado Especificado en: "
+                                              + QDir::cleanPath(emp.registro().carpetaPrograma()) + "/ No Existe ",
+                                          "NUVCFDIR", I::Critico}}));
 }

@@ -59,6 +59,8 @@ public:
     // Looks the login up among the active users; true when it is wrong (not
     // found, inactive, or the lookup failed), after showing its message.
     bool ValidarUsuarioLogin(const QString& login);
+    // What the last lookup found (Aceptado, UsuarioInvalido or Error).
+    Resultado UltimoResultado() const { return m_ultimo; }
     // The whole login: lookup, password check, upgrade of a stored password
     // that is not yet a hash, UsuarioActual, and the connection closed for
     // the post-login start.

@@ -186,19 +186,19 @@ void frmSplash::cmbEmpresa_Click(int index)
 bool frmSplash::eventFilter(QObject* o, QEvent* e)
 {
     if (o == txtUserName && e->type() == QEvent::FocusOut) {
-        // Leaving the box to end the program needs no lookup; neither does a
+        // Leaving the box for the "Salir" label needs no lookup; neither does a
         // box or another program taking the focus away from the window.
         const Qt::FocusReason razon = static_cast<QFocusEvent*>(e)->reason();
         QWidget* destino = QApplication::focusWidget();
-        const bool saliendo = destino == cmdCancel || destino == lblCancelar
-            || ((QApplication::mouseButtons() & Qt::LeftButton) && (lblCancelar->underMouse() || cmdCancel->underMouse()));
+        const bool saliendo =
+            destino == lblCancelar || ((QApplication::mouseButtons() & Qt::LeftButton) && lblCancelar->underMouse());
         const bool dentro = razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason;
         if (!saliendo && dentro && isVisible()) {
             txtUserName->setText(InicioSesion::NormalizaLogin(txtUserName->text()));
-            const bool invalido = m_sesion.ValidarUsuarioLogin(txtUserName->text());
-            marcaLogin(!invalido);
-            if (invalido && m_sesion.NombreUsuario().isEmpty())
-                txtUserName->setFocus();
+            if (!m_sesion.ValidarUsuarioLogin(txtUserName->text()))
+                marcaLogin(true);
+            else
+                rechazaLogin(m_sesion.UltimoResultado());
         }
     }
     return QDialog::eventFilter(o, e);
@@ -217,14 +217,24 @@ void frmSplash::marcaLogin(bool valido)
     }
 }
 
+// Only a login that is not there is marked; after an error the box keeps
+// its colour and the focus.
+void frmSplash::rechazaLogin(InicioSesion::Resultado r)
+{
+    if (r == InicioSesion::Resultado::UsuarioInvalido)
+        marcaLogin(false);
+    else
+        txtUserName->setFocus();
+}
+
 void frmSplash::lblAceptar_Click()
 {
     txtUserName->setText(InicioSesion::NormalizaLogin(txtUserName->text()));
-    switch (m_sesion.Ingresar(txtUserName->text(), txtPassword->text())) {
+    switch (const InicioSesion::Resultado r = m_sesion.Ingresar(txtUserName->text(), txtPassword->text()); r) {
     case InicioSesion::Resultado::UsuarioInvalido:
     case InicioSesion::Resultado::Error:
     case InicioSesion::Resultado::CambioCancelado:
-        marcaLogin(false);
+        rechazaLogin(r);
         return;
     case InicioSesion::Resultado::PasswordInvalido:
         marcaLogin(true);

@@ -54,6 +54,7 @@ private:
     void LlenarEmpresas();
     void cmbEmpresa_Click(int index);
     void marcaLogin(bool valido);
+    void rechazaLogin(InicioSesion::Resultado r);
 
     Sistema& m_s;
     Arranque m_arranque;

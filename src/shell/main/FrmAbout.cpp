@@ -110,11 +110,11 @@ void FrmAbout::restaurar()
     Sistema& s = sistema();
     if (!ui::messages().plainQuestion(QStringLiteral("¡ADVERTENCIA!: A elegido restaurar toda la información contenida en su base de "
                                                 "datos ¿Desea continuar?"),
-                                 titulo, false))
+                                 titulo, true))
         return;
     ui::messages().info(QStringLiteral("Le sugerimos realizar un respaldo antes de continuar con esta operación"), titulo);
     if (!ui::messages().plainQuestion(QStringLiteral("¿Esta seguro de restaurar toda la información contenida en su base de datos?"),
-                                 titulo, false))
+                                 titulo, true))
         return;
     const QString archivo = elegirArchivo ? elegirArchivo() : QString();
     if (archivo.isEmpty())

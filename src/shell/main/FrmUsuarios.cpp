@@ -154,8 +154,6 @@ void FrmUsuarios::abrir(AccionUsuario accion, const QString& usuario)
     case AccionUsuario::Eliminar:
         setWindowTitle(QStringLiteral("Eliminando Usuario"));
         MostrarDatos();
-        // Delete acts on the user shown, never on a retyped login.
-        TxtLogin->setEnabled(false);
         break;
     }
 }
@@ -185,8 +183,8 @@ void FrmUsuarios::aceptar()
     if (!db)
         return;
     DatosUsuario d;
-    // Modify and delete act on the user the window was opened for.
-    d.login = Accion == AccionUsuario::Agregar ? TxtLogin->text() : USUARIO;
+    // Modify acts on the user the window was opened for; delete on the login in the box.
+    d.login = Accion == AccionUsuario::Modificar ? USUARIO : TxtLogin->text();
     d.password = TxtContra->text();
     d.nombre = TxtNombre->text();
     d.activado = chkPactivado->isChecked();

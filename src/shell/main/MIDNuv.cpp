@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QIcon>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
@@ -26,6 +27,21 @@ void registrarVentanasShell()
         r.registrar(QStringLiteral("brwusuarios"), [](QWidget* parent) { return new BrwUsuarios(parent); });
     if (!r.tiene(QStringLiteral("frmAbout")))
         r.registrar(QStringLiteral("frmAbout"), [](QWidget* parent) { return new FrmAbout(parent); });
+}
+
+// The window's own 16 by 16 icon.
+QPixmap iconoPrincipal()
+{
+    QPixmap p(16, 16);
+    p.fill(QColor(0x1F, 0x4E, 0x79));
+    QPainter g(&p);
+    QFont f = g.font();
+    f.setPixelSize(13);
+    f.setBold(true);
+    g.setFont(f);
+    g.setPen(Qt::white);
+    g.drawText(p.rect(), Qt::AlignCenter, QStringLiteral("N"));
+    return p;
 }
 
 QPixmap logotipoPrincipal()
@@ -50,6 +66,7 @@ MIDNuv::MIDNuv(QWidget* parent)
 {
     setObjectName(QStringLiteral("MIDNuv"));
     setWindowTitle(QStringLiteral("NUVCFDIR - FACTURACIÓN SOPORTA MULTICONTRIBUYENTES"));
+    setWindowIcon(QIcon(iconoPrincipal()));
     registrarVentanasShell();
 
     m_area = new QMdiArea(this);
@@ -137,8 +154,7 @@ void MIDNuv::cargar()
         return;
     m_cargado = true;
     Sistema& s = sistema();
-    // Shown while the load's steps and reminders run.
-    m_empresa->setText(QStringLiteral("Contribuyente: ") + s.EmpresaSeleccionada);
+    const QString empresa = QStringLiteral("Contribuyente: ") + s.EmpresaSeleccionada;
     if (db::Db* db = s.db()) {
         // On failure the later steps work on the database already current.
         if (!s.BaseDatosEmpresa.isEmpty())
@@ -150,17 +166,22 @@ void MIDNuv::cargar()
         // The installation's initial administrator password, read at start-up.
         ctx.adminPassword = m_adminPassword.isEmpty() ? s.Instalacion.PasswordAdministrador : m_adminPassword;
         ctx.openWindow = [this](const QString& ventana) { ventanas().abrir(ventana, m_area); };
+        // The company goes to the status bar once the tables are made, before the issuer is read.
+        ctx.beforeSlot = [this, empresa](const QString& slot) {
+            if (slot == QLatin1String("emisor"))
+                m_empresa->setText(empresa);
+        };
         (m_chain ? *m_chain : schemaChain()).run(ctx);
     }
+    m_empresa->setText(empresa);
 }
 
-void MIDNuv::showEvent(QShowEvent* e)
+void MIDNuv::setVisible(bool visible)
 {
-    QMainWindow::showEvent(e);
-    // The load runs once the window is on screen and laid out: the boxes and
-    // windows its steps open then have the main window behind them.
-    if (!m_cargado)
-        QTimer::singleShot(0, this, [this] { cargar(); });
+    // The load runs once, before the window is first shown.
+    if (visible && !m_cargado)
+        cargar();
+    QMainWindow::setVisible(visible);
 }
 
 void MIDNuv::posiciones(int index)

@@ -42,11 +42,12 @@ public:
     QToolBar* toolbar() const { return m_toolbar; }
     QString textoEstado() const { return m_empresa->text(); }
 
+    void setVisible(bool visible) override;
+
 signals:
     void programaTerminado();
 
 protected:
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -75,6 +76,7 @@ private:
 
 // The main window's background picture, before stretching.
 QPixmap logotipoPrincipal();
+QPixmap iconoPrincipal();
 
 // Adds the shell's own windows (user browser, about) to the registry.
 void registrarVentanasShell();

@@ -166,6 +166,28 @@ bool sqliteValido(const QString& archivo, QString* detalle)
             if (!ok)
                 anota(detalle, QStringLiteral("integrity check failed"));
             q.finish();
+            // Only plain tables and their indexes: a trigger runs at a later
+            // write, a view at a later read, a virtual table through a module.
+            // Column defaults, checks and generated columns call built-in
+            // functions only (extensions are never loaded), so they stay inert.
+            if (ok) {
+                QStringList ajenos;
+                ok = q.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+                while (ok && q.next()) {
+                    const QString tipo = q.value(0).toString();
+                    const QString sql = q.value(2).toString().simplified();
+                    const bool virtual_ = sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
+                    if ((tipo != QLatin1String("table") && tipo != QLatin1String("index")) || virtual_)
+                        ajenos << tipo + QLatin1Char(' ') + q.value(1).toString();
+                }
+                if (!ok)
+                    anota(detalle, q.lastError().text());
+                else if (!ajenos.isEmpty()) {
+                    ok = false;
+                    anota(detalle, QStringLiteral("the file holds other objects: ") + ajenos.join(QStringLiteral(" | ")));
+                }
+                q.finish();
+            }
             c.close();
         } else {
             anota(detalle, QStringLiteral("cannot open"));
@@ -287,14 +309,23 @@ ResultadoRestauracion restauraSqlite(std::unique_ptr<db::Db>& conexion, const QS
         return r;
     }
     // The copy goes next to the database first, so that a failed copy leaves
-    // the old file as it was; then it replaces it in one rename.
+    // the old file as it was; that copy is the one checked, and it replaces
+    // the database in one rename.
     const QString temporal = destino + QStringLiteral(".restaurando");
     QFile::remove(temporal);
-    if (!QFile::copy(archivo, temporal)) {
+    if (!QFileInfo(archivo).isFile() || !QFile::copy(archivo, temporal)) {
+        r.estado = E::Invalido;
         r.detalle = QStringLiteral("copy failed");
+        QFile::remove(temporal);
         return r;
     }
     QFile(temporal).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!sqliteValido(temporal, &r.detalle)) {
+        r.estado = E::Invalido;
+        for (const char* resto : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(temporal + QLatin1String(resto));
+        return r;
+    }
 
     conexion.reset(); // closes the file (and its write-ahead log)
     QFile::remove(destino + QStringLiteral("-wal"));
@@ -656,7 +687,8 @@ ResultadoRestauracion RestaurarBase(std::unique_ptr<db::Db>& conexion, const QSt
         r.estado = E::SinBase;
         return r;
     }
-    // On PostgreSQL the file checked and restored is a private copy.
+    // The file checked and restored is a private copy (on SQLite, the one
+    // renamed into place).
     const bool pg = conexion->engine() == db::Engine::PostgreSQL;
     std::unique_ptr<QTemporaryFile> copia;
     if (pg) {
@@ -668,7 +700,7 @@ ResultadoRestauracion RestaurarBase(std::unique_ptr<db::Db>& conexion, const QSt
     }
     const QString leido = copia ? copia->fileName() : archivo;
     std::optional<ArchivoRespaldoPg> toc;
-    if (pg ? !(toc = pgValido(leido, base, &r.detalle, &r.mensaje)) : !sqliteValido(leido, &r.detalle)) {
+    if (pg && !(toc = pgValido(leido, base, &r.detalle, &r.mensaje))) {
         r.estado = E::Invalido;
         return r;
     }

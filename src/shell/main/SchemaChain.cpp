@@ -197,6 +197,8 @@ QStringList SchemaChain::slotNames() const
 void SchemaChain::run(SchemaContext& ctx) const
 {
     for (const Slot& s : m_slots) {
+        if (ctx.beforeSlot)
+            ctx.beforeSlot(s.name);
         if (!s.step)
             continue;
         // A step left inside a transaction by a failure must not swallow the next.

@@ -30,6 +30,8 @@ public:
     QString adminPassword;
     // Opens a window of the program by its command key (reminder steps).
     std::function<void(const QString& command)> openWindow;
+    // Told each slot's name before its step runs (the load's own steps between them).
+    std::function<void(const QString& slot)> beforeSlot;
 
     // Schema or data statements the steps ran, probes excluded.
     int statements() const { return m_statements; }

@@ -7,6 +7,8 @@
 #include "signing/VigenciaCertificado.h"
 #include "signing/db/RegistroSeries.h"
 
+#include <QDir>
+
 namespace nuv::signing {
 
 namespace {
@@ -67,10 +69,20 @@ ResultadoVigenciaSerie ValidarVigenciaCertificado(RegistroSeries &registro, cons
 {
     ResultadoVigenciaSerie r;
     db::Db &db = registro.db();
-    const auto s = registro.leer(serie);
-    // A serie that is not in the record has nothing to check.
-    if (!s)
+    QString errorSerie;
+    const auto s = LeerSerieCsd(db, serie, &errorSerie);
+    if (!s) {
+        // A serie that is not in the record has nothing to check; a failed
+        // read leaves the path at the program's folder, where no file is.
+        if (!errorSerie.isEmpty()) {
+            const ResultadoVigencia v =
+                ValidarVigenciaArchivo(QDir::cleanPath(registro.carpetaPrograma()) + QLatin1Char('/'), hoy, 0, QString());
+            r.detener = v.detener;
+            if (v.aviso)
+                r.avisos.append(*v.aviso);
+        }
         return r;
+    }
     QString rechazo;
     const QString rutaCer = registro.rutaArchivo(s->archivoCer, &rechazo);
     if (rutaCer.isEmpty()) {
@@ -82,12 +94,22 @@ ResultadoVigenciaSerie ValidarVigenciaCertificado(RegistroSeries &registro, cons
     int limite = 0;
     QString mensaje; // null: the default text
     db::Query q = db.query(QStringLiteral("SELECT LIMITEDIAARCHIVO, MENSAJECERTIFICADO FROM VARSIS"));
+    QString errorVarsis;
     if (q.next()) {
         limite = int(q.integer(QStringLiteral("LIMITEDIAARCHIVO")));
         if (!q.isNull(QStringLiteral("MENSAJECERTIFICADO")))
             mensaje = q.text(QStringLiteral("MENSAJECERTIFICADO"));
+    } else {
+        errorVarsis = q.ok() ? QStringLiteral("La tabla VARSIS no tiene registros") : q.error();
     }
-    const ResultadoVigencia v = ValidarVigenciaArchivo(rutaCer, hoy, limite, mensaje);
+    ResultadoVigencia v = ValidarVigenciaArchivo(rutaCer, hoy, limite, mensaje);
+    // Without the settings no warning can be worded: the error is told
+    // instead, and the check passes (a missing or expired file still stops it).
+    if (!errorVarsis.isEmpty() && !v.detener) {
+        v.aviso.reset();
+        v.error = Aviso{QStringLiteral("Ocurrio el Siguiente Error: ") + errorVarsis, kTituloVigencia,
+                        Aviso::Icono::Informacion};
+    }
     r.detener = v.detener;
     if (v.error)
         r.avisos.append(*v.error);

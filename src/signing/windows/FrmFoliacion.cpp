@@ -186,7 +186,7 @@ bool FrmFoliacion::event(QEvent *e)
 
 void registerSigningWindows()
 {
-    shell::ventanas().registrar(QStringLiteral("frmfoliacion"), [](QWidget *) -> QWidget * {
+    shell::ventanas().registrar(QStringLiteral("frmfoliacion"), [](QWidget *parent) -> QWidget * {
         shell::Sistema &s = shell::sistema();
         if (!s.db())
             return nullptr;
@@ -197,7 +197,7 @@ void registerSigningWindows()
             return nullptr;
         }
         auto registro = std::make_shared<RegistroSeries>(*s.db(), CarpetaArchivosPrograma(), *proteccion);
-        return new FrmFoliacion(registro, s.UsuarioActual);
+        return new FrmFoliacion(registro, s.UsuarioActual, parent);
     });
 }
 
