@@ -421,34 +421,63 @@ TEST(Respaldo, EmbeddedBackupsHoldingCodeAreRefused)
     ASSERT_TRUE(shell::RespaldarBase(*c, "QUARVELOR1", limpio, &e)) << e.toStdString();
     ASSERT_TRUE(c->use("QUARVELOR1") && c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'"));
 
-    auto armado = [&](const QString& nombre, const QString& sql) {
+    // Each case is built with SQL; the forged ones rewrite the stored schema
+    // text the way a hand-edited file would hold it.
+    auto armado = [&](const QString& nombre, const QStringList& sqls, bool* hecho) {
         const QString archivo = dir.filePath(nombre);
         QFile::copy(limpio, archivo);
         const QString conn = "armado-" + nombre;
+        *hecho = true;
         {
             QSqlDatabase d = QSqlDatabase::addDatabase("QSQLITE", conn);
             d.setDatabaseName(archivo);
             EXPECT_TRUE(d.open());
             QSqlQuery q(d);
-            EXPECT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+            for (const QString& sql : sqls)
+                if (*hecho && !q.exec(sql))
+                    *hecho = false;
             q.finish();
             d.close();
         }
         QSqlDatabase::removeDatabase(conn);
         return archivo;
     };
+    const auto forjado = [](const QString& crea, const QString& nombre, const QString& cambio) {
+        return QStringList{crea, "PRAGMA writable_schema = ON",
+                           "UPDATE sqlite_master SET " + cambio + " WHERE name = '" + nombre + "'"};
+    };
     using E = shell::ResultadoRestauracion::Estado;
     const struct {
         const char* nombre;
-        QString sql;
+        QStringList sqls;
+        bool opcional; // a module this SQLite may lack
     } casos[] = {
-        {"disparador.bak", "CREATE TRIGGER t AFTER UPDATE ON VARSIS BEGIN UPDATE VARSIS SET CONTRIBUYENTE = 'ATACANTE'; END"},
-        {"vista.bak", "CREATE VIEW v AS SELECT CONTRIBUYENTE FROM VARSIS"},
-        {"virtual.bak", "CREATE VIRTUAL TABLE r USING rtree(id, x0, x1)"},
+        {"disparador.bak", {"CREATE TRIGGER t AFTER UPDATE ON VARSIS BEGIN UPDATE VARSIS SET CONTRIBUYENTE = 'ATACANTE'; END"}, false},
+        {"vista.bak", {"CREATE VIEW v AS SELECT CONTRIBUYENTE FROM VARSIS"}, false},
+        {"virtual.bak", {"CREATE VIRTUAL TABLE r USING rtree(id, x0, x1)"}, true},
+        {"fts5.bak", {"CREATE VIRTUAL TABLE vt USING fts5(x)"}, true},
+        {"comentario.bak",
+         forjado("CREATE VIRTUAL TABLE vt USING fts5(x)", "vt", "sql = 'CREATE /**/ VIRTUAL TABLE vt USING fts5(x)'"), true},
+        {"linea.bak",
+         forjado("CREATE VIRTUAL TABLE vt USING fts5(x)", "vt", "sql = 'CREATE -- x' || char(10) || 'VIRTUAL TABLE vt USING fts5(x)'"),
+         true},
+        {"mayusculas.bak",
+         forjado("CREATE VIRTUAL TABLE r USING rtree(id, x0, x1)", "r", "sql = 'cReAtE vIrTuAl TaBlE r USING rtree(id, x0, x1)'"),
+         true},
+        {"disparador-como-tabla.bak",
+         forjado("CREATE TRIGGER t AFTER UPDATE ON VARSIS BEGIN UPDATE VARSIS SET CONTRIBUYENTE = 'ATACANTE'; END", "t",
+                 "type = 'table'"),
+         false},
+        {"vista-como-indice.bak", forjado("CREATE VIEW v AS SELECT CONTRIBUYENTE FROM VARSIS", "v", "type = 'index'"), false},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);
-        const QString archivo = armado(caso.nombre, caso.sql);
+        bool hecho = false;
+        const QString archivo = armado(caso.nombre, caso.sqls, &hecho);
+        if (!hecho) {
+            EXPECT_TRUE(caso.opcional) << "could not build the case";
+            continue;
+        }
         EXPECT_FALSE(shell::EsRespaldoValido(db::Engine::SQLite, archivo, "QUARVELOR1"));
         const shell::ResultadoRestauracion r = shell::RestaurarBase(c, archivo, "QUARVELOR1", "QUARVELOR1");
         EXPECT_EQ(r.estado, E::Invalido) << r.detalle.toStdString();
@@ -456,13 +485,22 @@ TEST(Respaldo, EmbeddedBackupsHoldingCodeAreRefused)
         ASSERT_TRUE(c->exec("UPDATE VARSIS SET CONTRIBUYENTE = 'CAMBIADO'"));
         EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "CAMBIADO");
         EXPECT_FALSE(c->scalar("SELECT 1 FROM sqlite_master WHERE type <> 'table' AND type <> 'index'").isValid());
+        EXPECT_FALSE(c->scalar("SELECT 1 FROM sqlite_master WHERE rootpage IS NULL OR rootpage < 1").isValid());
     }
     EXPECT_TRUE(QDir(t->settings().dataFolder).entryList({"*.restaurando*"}).isEmpty());
+    // Logs left over from an abandoned restore are not taken along.
+    const QString abandonado = QDir(t->settings().dataFolder).filePath("QUARVELOR1.db.restaurando");
+    for (const char* resto : {"-wal", "-shm", "-journal"}) {
+        QFile f(abandonado + resto);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, '\x5a'));
+    }
 
     const shell::ResultadoRestauracion r = shell::RestaurarBase(c, limpio, "QUARVELOR1", "QUARVELOR1");
     ASSERT_EQ(r.estado, E::Hecho) << r.detalle.toStdString();
     ASSERT_TRUE(c && c->currentDatabase() == "QUARVELOR1");
     EXPECT_EQ(c->scalar("SELECT CONTRIBUYENTE FROM VARSIS").toString(), "COMERCIAL DEL NORTE");
+    EXPECT_TRUE(QDir(t->settings().dataFolder).entryList({"*.restaurando*"}).isEmpty());
 }
 
 TEST(Respaldo, ProgramMadeCompanyRestoresAndGenerates)

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QScreen>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
@@ -99,6 +100,19 @@ TEST(Inicio, FirstStartLogsInAndLoadsTheMainWindowWithItsSchema)
         EXPECT_EQ(m.box.texts(), QStringList{QStringLiteral("Ha ocurrido un error, intentelo nuevamente")});
         EXPECT_TRUE(splash.txtUserName->hasFocus());
         EXPECT_EQ(splash.txtUserName->palette().color(QPalette::Base), blanco);
+        ASSERT_TRUE(s.db()->exec(QStringLiteral("ALTER TABLE USUARIOS_APARTE RENAME TO USUARIOS")));
+        // The same failure from Enter in the password box leaves the focus there.
+        splash.txtPassword->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(splash.txtPassword->hasFocus());
+        splash.txtPassword->setText(QStringLiteral("CLAVE"));
+        ASSERT_TRUE(s.db()->exec(QStringLiteral("ALTER TABLE USUARIOS RENAME TO USUARIOS_APARTE")));
+        m.box.clear();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(splash.txtPassword, &enter);
+        EXPECT_EQ(m.box.texts(), QStringList{QStringLiteral("Ha ocurrido un error, intentelo nuevamente")});
+        EXPECT_TRUE(splash.txtPassword->hasFocus());
+        EXPECT_EQ(splash.txtUserName->palette().color(QPalette::Base), blanco);
+        splash.txtPassword->clear();
         ASSERT_TRUE(s.db()->exec(QStringLiteral("ALTER TABLE USUARIOS_APARTE RENAME TO USUARIOS")));
         for (QWidget* destino : {static_cast<QWidget*>(splash.lblCancelar), static_cast<QWidget*>(splash.cmdCancel)}) {
             splash.txtUserName->setFocus(Qt::OtherFocusReason);

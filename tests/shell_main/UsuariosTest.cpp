@@ -338,15 +338,18 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     frm->cmdSalir->click();
 
     // Delete removes the login in the box, which stays open to typing; the
-    // signed-in user's own row is refused.
-    for (const bool propio : {true, false}) {
+    // signed-in user's own row is refused. The login is matched as the
+    // sign-in matches it: letters in any case, trailing blanks ignored.
+    for (const QString tecleado : {QStringLiteral("ADMIN"), QStringLiteral("admin "), QStringLiteral("pepe ")}) {
+        SCOPED_TRACE(tecleado.toStdString());
+        const bool propio = tecleado.startsWith(QLatin1String("admin"), Qt::CaseInsensitive);
         brw->DGRIDCLIENTE->setCurrentCell(0, 0);
         brw->Command3->click();
         frm = brw->ventanaUsuarios();
         ASSERT_NE(frm, nullptr);
         EXPECT_EQ(frm->windowTitle(), "Eliminando Usuario");
         EXPECT_TRUE(frm->TxtLogin->isEnabled());
-        frm->TxtLogin->setText(propio ? "ADMIN" : "PEPE");
+        frm->TxtLogin->setText(tecleado);
         frm->cmdAceptar->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(m.box.entries.last().text,

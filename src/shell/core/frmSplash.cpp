@@ -232,10 +232,11 @@ void frmSplash::lblAceptar_Click()
     txtUserName->setText(InicioSesion::NormalizaLogin(txtUserName->text()));
     switch (const InicioSesion::Resultado r = m_sesion.Ingresar(txtUserName->text(), txtPassword->text()); r) {
     case InicioSesion::Resultado::UsuarioInvalido:
-    case InicioSesion::Resultado::Error:
     case InicioSesion::Resultado::CambioCancelado:
         rechazaLogin(r);
         return;
+    case InicioSesion::Resultado::Error:
+        return; // the message has been shown; the focus stays where it was
     case InicioSesion::Resultado::PasswordInvalido:
         marcaLogin(true);
         txtPassword->selectAll();

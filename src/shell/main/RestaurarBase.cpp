@@ -166,27 +166,38 @@ bool sqliteValido(const QString& archivo, QString* detalle)
             if (!ok)
                 anota(detalle, QStringLiteral("integrity check failed"));
             q.finish();
-            // Only plain tables and their indexes: a trigger runs at a later
-            // write, a view at a later read, a virtual table through a module.
+            // Only plain tables and their indexes, as SQLite itself reads the
+            // schema (the stored text can hide a keyword behind a comment): a
+            // trigger runs at a later write, a view at a later read, a virtual
+            // table (and its shadow tables) through a module. Every real table
+            // or index has pages of its own, so rootpage 0 means something else.
             // Column defaults, checks and generated columns call built-in
-            // functions only (extensions are never loaded), so they stay inert.
+            // functions only (extensions are never loaded), so they stay inert;
+            // sqlite_stat* and sqlite_sequence are plain data.
             if (ok) {
                 QStringList ajenos;
-                ok = q.exec(QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
-                while (ok && q.next()) {
-                    const QString tipo = q.value(0).toString();
-                    const QString sql = q.value(2).toString().simplified();
-                    const bool virtual_ = sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
-                    if ((tipo != QLatin1String("table") && tipo != QLatin1String("index")) || virtual_)
-                        ajenos << tipo + QLatin1Char(' ') + q.value(1).toString();
-                }
-                if (!ok)
-                    anota(detalle, q.lastError().text());
-                else if (!ajenos.isEmpty()) {
+                const auto junta = [&](const QString& sql) {
+                    if (!q.exec(sql)) {
+                        ok = false;
+                        anota(detalle, q.lastError().text());
+                        return;
+                    }
+                    while (q.next())
+                        ajenos << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
+                    q.finish();
+                };
+                junta(QStringLiteral("SELECT type, name FROM sqlite_master"
+                                     " WHERE type NOT IN ('table', 'index') OR rootpage IS NULL OR rootpage < 1"));
+                if (ok)
+                    junta(QStringLiteral("SELECT type, name FROM pragma_table_list WHERE schema = 'main' AND type <> 'table'"));
+                if (ok)
+                    junta(QStringLiteral("SELECT 'table', m.name FROM sqlite_master m WHERE m.type = 'table' AND NOT EXISTS"
+                                         " (SELECT 1 FROM pragma_table_list t WHERE t.schema = 'main' AND t.name = m.name"
+                                         " AND t.type = 'table')"));
+                if (ok && !ajenos.isEmpty()) {
                     ok = false;
                     anota(detalle, QStringLiteral("the file holds other objects: ") + ajenos.join(QStringLiteral(" | ")));
                 }
-                q.finish();
             }
             c.close();
         } else {
@@ -312,20 +323,27 @@ ResultadoRestauracion restauraSqlite(std::unique_ptr<db::Db>& conexion, const QS
     // the old file as it was; that copy is the one checked, and it replaces
     // the database in one rename.
     const QString temporal = destino + QStringLiteral(".restaurando");
-    QFile::remove(temporal);
+    // A log left next to the copy would be read by the check but not follow
+    // the rename: only the copy itself is checked and put in place.
+    const auto borraTemporal = [&temporal] {
+        for (const char* resto : {"", "-wal", "-shm", "-journal"})
+            QFile::remove(temporal + QLatin1String(resto));
+    };
+    borraTemporal();
     if (!QFileInfo(archivo).isFile() || !QFile::copy(archivo, temporal)) {
         r.estado = E::Invalido;
         r.detalle = QStringLiteral("copy failed");
-        QFile::remove(temporal);
+        borraTemporal();
         return r;
     }
     QFile(temporal).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!sqliteValido(temporal, &r.detalle)) {
         r.estado = E::Invalido;
-        for (const char* resto : {"", "-wal", "-shm", "-journal"})
-            QFile::remove(temporal + QLatin1String(resto));
+        borraTemporal();
         return r;
     }
+    for (const char* resto : {"-wal", "-shm", "-journal"})
+        QFile::remove(temporal + QLatin1String(resto));
 
     conexion.reset(); // closes the file (and its write-ahead log)
     QFile::remove(destino + QStringLiteral("-wal"));

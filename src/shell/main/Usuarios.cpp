@@ -54,7 +54,7 @@ QString Usuarios::guardar(AccionUsuario accion, const DatosUsuario& d, const QSt
     if (accion == AccionUsuario::Eliminar) {
         if (login.compare(usuarioActual, Qt::CaseInsensitive) == 0)
             return mensajeEliminarPropio();
-        if (!m_db.exec(QStringLiteral("DELETE FROM USUARIOS WHERE login = ?"), {d.login}))
+        if (!m_db.exec(QStringLiteral("DELETE FROM USUARIOS WHERE UPPER(RTRIM(login)) = UPPER(RTRIM(?))"), {d.login}))
             return mensajeErrorGeneral();
         return {};
     }
