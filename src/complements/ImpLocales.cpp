@@ -1,6 +1,8 @@
 #include "complements/ImpLocales.h"
 
+#include "catalogs40/ClavesCatalogo.h"
 #include "platform/db/Db.h"
+#include "shell/common/AmountInWords.h"
 
 namespace nuv::complements {
 
@@ -14,6 +16,14 @@ Decimal numero(const db::Query &q, const char *columna)
 }
 
 } // namespace
+
+QString ImporteLetraImpLocales(const Decimal &total, const QString &moneda)
+{
+    if (total > Decimal::fromParts(99999999999, 2))
+        return {};
+    const QString palabra = shell::PalabraMoneda(catalogs40::ExtraeClaveTexto(moneda));
+    return palabra.isEmpty() ? QString() : shell::ImporteConLetra(total, palabra);
+}
 
 bool CapturaImpLocales::cargar(db::Db &db, const LlaveCaptura &llave, QString *error)
 {

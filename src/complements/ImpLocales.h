@@ -64,6 +64,11 @@ private:
     int m_modificando = -1;
 };
 
+// The invoice's amount in words once its local taxes are stored: pesos,
+// dollars or euros by the currency's key, nothing for any other currency or
+// a total beyond nine integer digits.
+QString ImporteLetraImpLocales(const text::Decimal &total, const QString &moneda);
+
 // Commits the capture's staged local taxes into IMPLOCALES inside the save.
 bool GuardarImpLocales(db::Db &db, const LlaveCaptura &llave, const QString &serie, qint64 folio,
                        QString *error = nullptr);

@@ -357,7 +357,11 @@ bool frmImpLocales::almacenar()
         f->CalcularTotales();
     }
     ui::messages().plain(QStringLiteral("Información de Impuestos Locales Almacenada."));
+    invoicing::frmFacturar *f = factura();
     close();
+    // Stored: the words name only pesos, dollars and euros, up to nine digits.
+    if (f)
+        f->txtImporteLetra->setText(ImporteLetraImpLocales(f->documento().total, f->txtMoneda->currentText()));
     return true;
 }
 
@@ -588,7 +592,10 @@ frmComplementoVehiculosUsados::frmComplementoVehiculosUsados(db::Db &db, QWidget
     v->addWidget(chkAduana);
     v->addWidget(aduana);
     v->addLayout(abajo);
-    aduanaMarcada(false);
+    // The customs text boxes wait for the check box; the date stays usable
+    // (with the box clear no customs row is written whatever it shows).
+    txtNumAduana->setEnabled(false);
+    txtAduana->setEnabled(false);
     // The tab order runs through the vehicle, the customs fields, the two
     // buttons and last the check box.
     const QList<QWidget *> orden{txtVersion,   tdbMontoAdquisicion, TDBNMontoEnajenacion, txtClaveVehicular, txtMarca,

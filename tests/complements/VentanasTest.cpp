@@ -17,6 +17,7 @@
 #include "lines/CampoNumerico.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/core/HoraMexico.h"
 #include "shell/core/Sistema.h"
 #include "support/ConteoTablas.h"
 
@@ -118,6 +119,48 @@ TEST_F(Ventanas, ImpuestosLocalesLaTasaDaElImporte)
     }
     v.close();
     shell::sistema().TotalTrasladosLocales = shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
+}
+
+// After "Guardar" the invoice's amount in words names only pesos, dollars
+// and euros, and no total beyond nine integer digits.
+TEST_F(Ventanas, ImpuestosLocalesGuardarDaElImporteConLetra)
+{
+    struct Caso {
+        const char *moneda;
+        const char *importe;
+        const char *letra;
+    } casos[] = {
+        {"MXN", "30", "( TREINTA PESOS 00/100 M.N.)"},
+        {"USD", "30", " TREINTA 00/100 DOLARES"},
+        {"EUR", "30", " TREINTA 00/100 EUROS"},
+        {"JPY", "30", ""},
+        {"GBP", "30", ""},
+        {"MXN", "999999999.99", "( NOVECIENTOS NOVENTA Y NUEVE MILLONES NOVECIENTOS NOVENTA Y NUEVE MIL NOVECIENTOS "
+                                "NOVENTA Y NUEVE PESOS 99/100 M.N.)"},
+        {"MXN", "1000000000", ""},
+    };
+    shell::Sistema &s = shell::sistema();
+    for (const Caso &c : casos) {
+        ui::ScopedRecordingMessages mensajes;
+        invoicing::frmFacturar w(db(), contexto());
+        const QString clave = QString::fromLatin1(c.moneda);
+        int i = 0;
+        while (i < w.txtMoneda->count() && invoicing::Clave(w.txtMoneda->itemText(i)) != clave)
+            ++i;
+        ASSERT_LT(i, w.txtMoneda->count()) << c.moneda;
+        w.txtMoneda->setCurrentIndex(i);
+        w.txtImporteLetra->setText(QStringLiteral("ANTES"));
+        {
+            frmImpLocales v(db());
+            v.txtDescTraslados->setText(QStringLiteral("ISH"));
+            v.TDBNImporteTraslado->setValor(Decimal::fromString(QString::fromLatin1(c.importe)));
+            v.agregar(true);
+            ASSERT_TRUE(v.almacenar());
+        }
+        EXPECT_EQ(w.txtImporteLetra->text().toStdString(), c.letra) << c.moneda << " " << c.importe;
+        w.ReiniciarCaptura();
+        s.TotalTrasladosLocales = s.TotalRetencionesLocales = QStringLiteral("0");
+    }
 }
 
 // Foreign trade, addenda and INE staged by one user: a capture's own key and
@@ -380,6 +423,12 @@ TEST_F(Ventanas, CadaVentanaPreparaBajoLaCapturaYElReinicioLoLibera)
         v.txtMarca->setText(QStringLiteral("VW"));
         v.txtTipo->setText(QStringLiteral("SEDAN"));
         v.txtModelo->setText(QStringLiteral("2018"));
+        // Opened: the customs text boxes wait for the box, the date is today's and usable.
+        EXPECT_FALSE(v.chkAduana->isChecked());
+        EXPECT_FALSE(v.txtNumAduana->isEnabled());
+        EXPECT_FALSE(v.txtAduana->isEnabled());
+        EXPECT_TRUE(v.DTPFecha->isEnabled());
+        EXPECT_EQ(v.DTPFecha->date(), shell::HoyMexico());
         v.chkAduana->click();
         EXPECT_TRUE(v.txtNumAduana->isEnabled());
         // A customs box ticked without its number is refused.
@@ -399,6 +448,7 @@ TEST_F(Ventanas, CadaVentanaPreparaBajoLaCapturaYElReinicioLoLibera)
         v.chkAduana->click();
         EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM TEMP_VEHICULOS_ADUANEROS WHERE QUIEN = ?"), {EmpresaReal::kUsuario}), 0);
         EXPECT_TRUE(v.txtNumAduana->text().isEmpty());
+        EXPECT_FALSE(v.DTPFecha->isEnabled());
     }
     EXPECT_NE(w.FolioTempVehiculoUsado, 0);
 
