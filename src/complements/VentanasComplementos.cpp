@@ -352,14 +352,21 @@ bool frmImpLocales::almacenar()
     }
     shell::sistema().TotalTrasladosLocales = m_captura.totalTraslados().toString();
     shell::sistema().TotalRetencionesLocales = m_captura.totalRetenciones().toString();
+    // Stored: the words name only pesos, dollars and euros, up to nine
+    // digits, already while the notice is up and again after closing (which
+    // recomputes the invoice by its own rule).
+    const auto letra = [this] {
+        if (invoicing::frmFacturar *f = factura())
+            f->txtImporteLetra->setText(ImporteLetraImpLocales(f->documento().total, f->txtMoneda->currentText()));
+    };
     if (invoicing::frmFacturar *f = factura()) {
         f->FolioTempImpLocales = m_llave.folioTemp;
         f->CalcularTotales();
+        letra();
     }
     ui::messages().plain(QStringLiteral("Información de Impuestos Locales Almacenada."));
     invoicing::frmFacturar *f = factura();
     close();
-    // Stored: the words name only pesos, dollars and euros, up to nine digits.
     if (f)
         f->txtImporteLetra->setText(ImporteLetraImpLocales(f->documento().total, f->txtMoneda->currentText()));
     return true;

@@ -19,16 +19,17 @@ const QString kDeEstaBase = QStringLiteral(
     "(SELECT oid FROM pg_database WHERE datname = current_database()))");
 
 // The restore is still running: a session of the program's own user holds
-// its lock in this database. Anybody may take any advisory lock, so the
-// lock of another login tells nothing.
+// its lock, in whichever database of the server it restores into (a role
+// just made owns nothing yet, so the clean-up of another database on the
+// same server sees it too). Anybody may take any advisory lock, so the lock
+// of another login tells nothing.
 bool restauracionViva(db::Db& db, qint64 llave)
 {
     const quint64 v = quint64(llave);
     return db
         .scalar(QStringLiteral("SELECT 1 FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = "
-                               "'advisory' AND l.granted AND l.database = (SELECT oid FROM pg_database WHERE datname = "
-                               "current_database()) AND l.classid::bigint = ? AND l.objid::bigint = ? AND l.objsubid = 1 "
-                               "AND a.usesysid = (SELECT oid FROM pg_roles WHERE rolname = current_user)"),
+                               "'advisory' AND l.granted AND l.classid::bigint = ? AND l.objid::bigint = ? AND "
+                               "l.objsubid = 1 AND a.usesysid = (SELECT oid FROM pg_roles WHERE rolname = current_user)"),
                 {qint64(v >> 32), qint64(v & 0xFFFFFFFFu)})
         .isValid();
 }
