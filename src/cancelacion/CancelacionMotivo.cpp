@@ -174,7 +174,7 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
 {
     ResultadoEnvio r;
     // Stored as the empty text, never NULL, when there is none.
-    const QString s = sustitucion.trimmed().isEmpty() ? QStringLiteral("") : sustitucion.trimmed().toUpper();
+    const QString s = sustitucion.trimmed().isEmpty() ? QStringLiteral("") : sustitucion.trimmed();
     if (const auto rechazo = validar(clave, s)) {
         r.texto = rechazo->mensaje;
         return r;

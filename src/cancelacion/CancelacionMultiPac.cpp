@@ -277,9 +277,11 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     r.mensaje = respuesta.mensaje;
     // A request that never reached the PAC leaves that said with the
     // document, unless a request already in process keeps its acknowledgement.
-    if (!respuesta.respondio && respuesta.mensaje.startsWith(kMsgSinConexionPac) && d->codigo.trimmed().isEmpty())
+    const QString enProceso = d->codigo.trimmed();
+    if (!respuesta.respondio && respuesta.mensaje.startsWith(kMsgSinConexionPac) && enProceso != u"211"
+        && enProceso != u"214")
         db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ? "
-                               "AND COALESCE(CODIGOCANCELACION, '') = ''"),
+                               "AND COALESCE(TRIM(CODIGOCANCELACION), '') NOT IN ('211', '214')"),
                 {kMsgSinConexionPac, d->serie, d->folio});
     // An answer with no code is stored too when its client says so.
     if (respuesta.respondio && (!respuesta.codigo.trimmed().isEmpty() || respuesta.acuseVacio)) {

@@ -609,9 +609,12 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     acuse.intentos = kIntentosCancelacion;
     const Respuesta ra = servicio.enviar(acuse);
     r.acuse = ra.envio.respondio ? acuseDe(ra.campo(QStringLiteral("acuse"))) : QByteArray();
-    if (r.acuse.isEmpty())
+    if (r.acuse.isEmpty()) {
+        // Stored with an empty acknowledgement; the user is told why.
+        r.acuseVacio = true;
         r.mensaje += QStringLiteral("\r\nNo se pudo obtener el acuse de cancelación de DFacture: ") +
                      (ra.envio.respondio ? QStringLiteral("la respuesta no trae el acuse.") : ra.falla());
+    }
     return r;
 }
 
