@@ -12,6 +12,7 @@
 #include "pagos/GuardadoPago.h"
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/common/AmountInWords.h"
 #include "shell/common/TextCleanup.h"
 
 #include <QHash>
@@ -444,8 +445,7 @@ struct Guardador {
         // run words only pesos, dollars and euros.
         if (!lote.filas[doc.desde].importeLetra.isEmpty())
             d.importeLetra = lote.filas[doc.desde].importeLetra;
-        else if (const QString m = d.moneda.trimmed().toUpper();
-                 m != QLatin1String("MXN") && m != QLatin1String("USD") && m != QLatin1String("EUR"))
+        else if (shell::PalabraMoneda(d.moneda).isEmpty())
             d.importeLetra.clear();
 
         // The capture's own checks; a question is a refusal here.
