@@ -35,6 +35,30 @@ TEST(Catalogs40Window, EveryNameGoesToItsImporter)
     EXPECT_EQ(FamiliaDeCatalogo40("usocfdi"), FamiliaCatalogo::ComercioExterior); // exact names only
 }
 
+TEST(Catalogs40Window, ControlsAtTheirPlacesInTheFrame)
+{
+    NUV_TEST_DATABASE(t);
+    frmImportaCatalogos40 w(t->db());
+    EXPECT_EQ(w.size(), QSize(391, 248));
+    // Twips of the design, 15 to a pixel; the frame's controls relative to it.
+    const struct {
+        QWidget* control;
+        QRect twips;
+    } cases[] = {
+        {w.cmdDescargarPlantilla, {3300, 0, 2535, 615}}, {w.txtArchivoExcel, {120, 480, 4575, 285}},
+        {w.cmdCargar, {4800, 435, 800, 600}},            {w.cmbCatalogos40, {120, 1320, 4575, 315}},
+        {w.cmdImportar, {4800, 1320, 800, 600}},         {w.chkTodos, {120, 1680, 1455, 255}},
+        {w.cmdSalir, {4920, 2880, 800, 600}},            {w.PBStatus, {240, 3360, 4095, 255}},
+    };
+    for (const auto& c : cases) {
+        const QRect& r = c.twips;
+        EXPECT_EQ(c.control->geometry(), QRect(r.x() / 15, r.y() / 15, r.width() / 15, r.height() / 15))
+            << c.control->objectName().toStdString();
+    }
+    EXPECT_EQ(w.txtArchivoExcel->parentWidget()->geometry(), QRect(70 / 15, 600 / 15, 5775 / 15, 2055 / 15));
+    EXPECT_EQ(w.cmdSalir->parentWidget(), &w);
+}
+
 TEST(Catalogs40Window, ImportOneOrAll)
 {
     NUV_TEST_DATABASE(t);
