@@ -132,6 +132,15 @@ frmImportaCatalogos40::frmImportaCatalogos40(db::Db& db, QWidget* parent) : QDia
     };
     for (const auto& s : sitios)
         s.control->setGeometry(s.left / 15, s.top / 15, s.width / 15, s.height / 15);
+    // This system's fonts run wider than the design's: a caption grows to show
+    // whole, the notice down to the progress bar, which then moves below it.
+    for (QWidget* c : {static_cast<QWidget*>(label1), static_cast<QWidget*>(label2), static_cast<QWidget*>(chkTodos)})
+        c->resize(qMax(c->width(), c->sizeHint().width()), c->height());
+    label3->resize(cmdSalir->x() - 4 - label3->x(), label3->height());
+    label3->resize(label3->width(), qMax(label3->height(), label3->heightForWidth(label3->width())));
+    if (label3->geometry().bottom() >= PBStatus->y())
+        PBStatus->move(PBStatus->x(), label3->geometry().bottom() + 2);
+    setFixedSize(width(), qMax(height(), PBStatus->geometry().bottom() + 8));
 
     connect(cmdDescargarPlantilla, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdDescargarPlantilla_Click);
     connect(cmdCargar, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdCargar_Click);
