@@ -303,9 +303,12 @@ void ArFactura40::mercanciasCE33()
 
 bool ArFactura33::importesEuro()
 {
+    // The invoices' table whatever the document printed: a note printed on
+    // this layout finds no row there and keeps the peso masks.
     return monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field17"), QStringLiteral("Field29"),
                        QStringLiteral("Field30"), QStringLiteral("Field31"), QStringLiteral("Field32"), QStringLiteral("Field28"),
-                       QStringLiteral("txtTotalImpuestosRetenidos"), QStringLiteral("txtTotalImpuestosTrasladados")});
+                       QStringLiteral("txtTotalImpuestosRetenidos"), QStringLiteral("txtTotalImpuestosTrasladados")},
+                      QStringLiteral("FACTURAS"));
 }
 
 bool ArFactura33::monedaEsEuro(const QString& moneda) const

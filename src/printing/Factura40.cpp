@@ -807,14 +807,15 @@ void ArFactura40::formatoPie2(FormatContext& ctx)
     apilarSellos(ctx, base);
 }
 
-bool ArFactura40::monedaEuro(const QStringList& montos)
+bool ArFactura40::monedaEuro(const QStringList& montos, const QString& tabla)
 {
-    // The document's currency, from its own header table (a name from the
-    // drivers' fixed list).
+    // The document's currency, from a header table (a name from the drivers'
+    // fixed list).
     bool euro = false;
     m_monedaLeida = false;
     {
-        const QString sql = QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tablaEncabezado);
+        const QString sql = QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?")
+                                .arg(tabla.isEmpty() ? tablaEncabezado : tabla);
         db::Query q = consulta(sql, {sSerie.trimmed(), lFolio});
         if (q.next()) {
             m_monedaLeida = true;

@@ -89,8 +89,9 @@ protected:
     void datosAduanales(qint16 linea, bool detallado);
     void relacionados();
     // True for a euro document; then the amount fields named take the euro
-    // mask with cents.
-    bool monedaEuro(const QStringList& montos);
+    // mask with cents. The currency is read from `tabla` (the document's own
+    // header table when none is given).
+    bool monedaEuro(const QStringList& montos, const QString& tabla = QString());
     // The euro test of monedaEuro; a preview layout may accept more spellings.
     virtual bool monedaEsEuro(const QString& moneda) const;
     // The ten totals of a document's footer, in the order they are masked.

@@ -72,6 +72,37 @@ TEST(ReportLayouts, SampleLoadsAndVariantAppliesItsDifferences)
     EXPECT_EQ(variant->at("txtImporte").format, "#,##0.00");
 }
 
+TEST(ReportLayouts, InvoiceOf33PrintsInItsOwnStyleAndReceiverRow)
+{
+    auto r = std::make_shared<Report>();
+    QString error;
+    ASSERT_TRUE(LayoutLoader(layoutDir()).load(QStringLiteral("ArFactura33"), *r, &error)) << error.toStdString();
+    // Its default style reaches what the base layout gave no font of its own;
+    // what a control sets itself stays.
+    EXPECT_EQ(r->defaultFont.size, 10);
+    EXPECT_EQ(r->at("txtNombre").font.size, 10);
+    EXPECT_EQ(r->at("txtNombre").font.family, "Arial");
+    EXPECT_TRUE(r->at("lblNombre").font.bold);
+    EXPECT_EQ(r->at("Field9").font.size, 5.5);
+    for (const char* n : {"Field18", "Field21", "Field28", "txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet",
+                          "txtIsrRet", "txtIvaExento", "txtIepsExento", "txtIsrExento"})
+        EXPECT_EQ(r->at(QLatin1String(n)).font.size, 9) << n;
+    EXPECT_TRUE(r->at("Field28").font.bold);
+    // City, state and municipality on the CIUDAD line, with no caption of
+    // their own, and the separator under the receiver block.
+    EXPECT_EQ(r->control(QStringLiteral("lblEstado")), nullptr);
+    for (const char* n : {"txtEstado", "Field22"})
+        EXPECT_EQ(r->at(QLatin1String(n)).top(), r->at("txtCiudad").top()) << n;
+    EXPECT_LE(r->at("txtCiudad").rect.right(), r->at("txtEstado").left());
+    EXPECT_LE(r->at("txtEstado").rect.right(), r->at("Field22").left());
+    EXPECT_NE(r->control(QStringLiteral("Line12")), nullptr);
+    // The preview keeps its own sizes.
+    auto p = std::make_shared<Report>();
+    ASSERT_TRUE(LayoutLoader(layoutDir()).load(QStringLiteral("ArFactura33Preview"), *p, &error)) << error.toStdString();
+    EXPECT_EQ(p->at("Field18").font.size, 8.5);
+    EXPECT_EQ(p->at("Field9").font.size, 6);
+}
+
 TEST(ReportLayouts, LoaderRejectsBrokenLayouts)
 {
     QTemporaryDir dir;

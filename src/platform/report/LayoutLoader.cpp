@@ -47,18 +47,53 @@ QColor color(const QJsonValue& v)
     return c;
 }
 
-void applyFont(FontSpec& f, const QJsonObject& o)
+enum FontBit : quint8 { FontFamily = 1, FontSize = 2, FontBold = 4, FontItalic = 8, FontUnderline = 16 };
+
+// Sets the properties the object names; `own` collects which ones.
+void applyFont(FontSpec& f, const QJsonObject& o, quint8* own = nullptr)
 {
-    if (o.contains(QLatin1String("family")))
+    quint8 set = 0;
+    if (o.contains(QLatin1String("family"))) {
         f.family = o.value(QLatin1String("family")).toString();
-    if (o.contains(QLatin1String("size")))
+        set |= FontFamily;
+    }
+    if (o.contains(QLatin1String("size"))) {
         f.size = o.value(QLatin1String("size")).toDouble(f.size);
-    if (o.contains(QLatin1String("bold")))
+        set |= FontSize;
+    }
+    if (o.contains(QLatin1String("bold"))) {
         f.bold = o.value(QLatin1String("bold")).toBool();
-    if (o.contains(QLatin1String("italic")))
+        set |= FontBold;
+    }
+    if (o.contains(QLatin1String("italic"))) {
         f.italic = o.value(QLatin1String("italic")).toBool();
-    if (o.contains(QLatin1String("underline")))
+        set |= FontItalic;
+    }
+    if (o.contains(QLatin1String("underline"))) {
         f.underline = o.value(QLatin1String("underline")).toBool();
+        set |= FontUnderline;
+    }
+    if (own)
+        *own |= set;
+}
+
+// A variant's own default style reaches the controls it inherits in every
+// property they do not set themselves.
+void rebaseFont(std::vector<Control>& controls, const FontSpec& d)
+{
+    for (Control& c : controls) {
+        if (!(c.fontOwn & FontFamily))
+            c.font.family = d.family;
+        if (!(c.fontOwn & FontSize))
+            c.font.size = d.size;
+        if (!(c.fontOwn & FontBold))
+            c.font.bold = d.bold;
+        if (!(c.fontOwn & FontItalic))
+            c.font.italic = d.italic;
+        if (!(c.fontOwn & FontUnderline))
+            c.font.underline = d.underline;
+        rebaseFont(c.children, d);
+    }
 }
 
 bool isPlainName(const QString& name)
@@ -154,7 +189,7 @@ void applyControl(Control& c, const QJsonObject& o, const FontSpec& font, const 
         else if (k == QLatin1String("text") || k == QLatin1String("caption")) c.text = v.toString();
         else if (k == QLatin1String("field")) c.field = v.toString();
         else if (k == QLatin1String("format")) c.format = v.toString();
-        else if (k == QLatin1String("font")) applyFont(c.font, v.toObject());
+        else if (k == QLatin1String("font")) applyFont(c.font, v.toObject(), &c.fontOwn);
         else if (k == QLatin1String("align")) {
             const Qt::Alignment h = enumValue<Qt::Alignment>(v, {{"left", Qt::AlignLeft}, {"center", Qt::AlignHCenter},
                                                                  {"right", Qt::AlignRight}, {"justify", Qt::AlignJustify}},
@@ -337,8 +372,11 @@ void applyReport(Report& r, const QJsonObject& o, const QString& dir)
         r.name = o.value(QLatin1String("name")).toString();
     if (o.contains(QLatin1String("caption")))
         r.caption = o.value(QLatin1String("caption")).toString();
-    if (o.contains(QLatin1String("font")))
+    if (o.contains(QLatin1String("font"))) {
         applyFont(r.defaultFont, o.value(QLatin1String("font")).toObject());
+        for (Section& s : r.sections)
+            rebaseFont(s.controls, r.defaultFont);
+    }
     if (o.contains(QLatin1String("twoPassPageCount")))
         r.twoPassPageCount = o.value(QLatin1String("twoPassPageCount")).toBool();
     if (o.contains(QLatin1String("watermark"))) {

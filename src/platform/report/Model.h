@@ -49,6 +49,9 @@ struct Control {
     QString field;  // bound column of fields and pictures
     QString format; // VB-style output mask
     FontSpec font;
+    // The font properties the layout gives the control itself (FontSpec's
+    // members in order, one bit each); the others follow the report's default.
+    quint8 fontOwn = 0;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;
     bool wordWrap = true;
     bool canGrow = false;
