@@ -327,14 +327,23 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
     const RespuestaEnvio enviado = EnviarPeticionProdigia(m_ctx, endpoint, s.soapAction, sobre, s.serie, s.folio);
     crypto::cleanse(sobre);
     r.statusHttp = enviado.statusHttp;
+    // No answer that can be read: the document keeps that said, with an empty
+    // acknowledgement (a request in process stays so, see the dispatcher).
+    auto sinRespuesta = [&r] {
+        r.respondio = true;
+        r.codigo = kCodigoNoSePudoCancelar;
+        r.acuseVacio = true;
+    };
     if (!enviado.respondio) {
         r.mensaje = QStringLiteral("No se pudo Cancelar: ") + enviado.mensaje;
         ui::messages().warning(r.mensaje, kTituloErrorCancelar);
+        sinRespuesta();
         return r;
     }
     const xml::Document servicio = LeerRetornoProdigia(enviado.http.body, &r.mensaje);
     if (servicio.isNull()) {
         ui::messages().error(r.mensaje, kTituloErrorCancelar);
+        sinRespuesta();
         return r;
     }
 
@@ -343,6 +352,7 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         const QString codigo = CampoRetorno(servicio, QStringLiteral("codigo")).value_or(QString()).trimmed();
         r.respondio = !codigo.isEmpty();
         r.codigo = codigo;
+        r.acuseVacio = true;
         r.mensaje = rechazo(QStringLiteral("Error al cancelar"), codigo, segunda,
                             CampoRetorno(servicio, QStringLiteral("mensaje")).value_or(QString()));
         ui::messages().error(r.mensaje, kTituloErrorCancelar);
