@@ -34,8 +34,6 @@ ConfiguracionProdigia ConfiguracionProdigia::deInstalacion()
 {
     ConfiguracionProdigia c;
     if (const auto ajustes = settings::Instalacion()) {
-        if (ajustes->value(kAjusteProdigiaAmbiente).trimmed().compare(QLatin1String("TEST"), Qt::CaseInsensitive) == 0)
-            c.ambiente = AmbienteProdigia::Prueba;
         if (const QString v = ajustes->value(kAjusteProdigiaNamespace).trimmed(); !v.isEmpty())
             c.espacioNombres = v;
         if (const QString v = ajustes->value(kAjusteProdigiaNamespaceRetenciones).trimmed(); !v.isEmpty())

@@ -239,12 +239,20 @@ TEST_F(Prodigia, ElAjusteDeDireccionManda)
     ajustes->setValue(pacs::kAjusteProdigiaEndpoint, QString());
     EXPECT_TRUE(r.timbrado()) << r.mensaje.toStdString();
 
-    // Test environment: the test operation.
-    ASSERT_TRUE(ajustes->setValue(pacs::kAjusteProdigiaAmbiente, QStringLiteral("TEST")));
-    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOST = ?"), {m_pac.urlServicio()}));
+    // The installation goes to the production service, whatever an older
+    // setting says; a configuration made for the test service uses its test
+    // operation.
+    EXPECT_EQ(m_pac.ultima().operacion, QStringLiteral("timbrado"));
+    ASSERT_TRUE(ajustes->setValue(QStringLiteral("ProdigiaAmbiente"), QStringLiteral("TEST")));
+    EXPECT_EQ(pacs::ConfiguracionProdigia::deInstalacion().ambiente, pacs::AmbienteProdigia::Produccion);
+    ajustes->setValue(QStringLiteral("ProdigiaAmbiente"), QString());
+    pacs::ConfiguracionProdigia prueba;
+    prueba.ambiente = pacs::AmbienteProdigia::Prueba;
+    pacs::ClienteProdigia cliente(m_emp.contexto(), prueba, [this](QString *e) {
+        return pacs::LeerCuentaProdigia(m_emp.db(), test::EmpresaReal::kRfcEmisor, e);
+    });
     const auto d2 = factura();
-    EXPECT_TRUE(TimbrarMultiPac(m_emp.contexto(), d2.serie, d2.folio).timbrado());
-    ajustes->setValue(pacs::kAjusteProdigiaAmbiente, QString());
+    EXPECT_EQ(cliente.timbrar(m_emp.solicitud(d2, m_pac.urlServicio())).estado, EstadoTimbrado::Timbrado);
     EXPECT_EQ(m_pac.ultima().operacion, QStringLiteral("timbradoPrueba"));
 }
 
