@@ -148,21 +148,26 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
     const std::optional<QString> timbradoOk = CampoRetorno(servicio, QStringLiteral("timbradoOk"));
     const QString ok = timbradoOk.value_or(QString());
     const QString codigo = CampoRetorno(servicio, QStringLiteral("codigo")).value_or(QString());
-    const QString mensaje = CampoRetorno(servicio, QStringLiteral("mensaje")).value_or(QString());
-    if (!timbradoOk && codigo.trimmed().isEmpty()) {
-        r.mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: la respuesta de "
-                                   "Prodigia no dice si timbró el documento ") + doc;
+    const std::optional<QString> nodoMensaje = CampoRetorno(servicio, QStringLiteral("mensaje"));
+    const QString mensaje = nodoMensaje.value_or(QString());
+    if (ok != QLatin1String("true") && codigo != QLatin1String("307")) {
+        // Nothing is written: a stored stamp stays as it is.
+        if (!cfdi && !nodoMensaje) {
+            r.mensaje = QStringLiteral("La respuesta de Prodigia no trae el mensaje de su código %1.").arg(codigo);
+            ui::messages().error(kMsgErrorInesperado + r.mensaje, kTituloErrorTimbrar);
+            return r;
+        }
+        r.mensaje = rechazo(QStringLiteral("Error al timbrar"), codigo, QStringLiteral(" Mensaje de respuesta: "), mensaje);
         ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
+        // An answer that says neither whether it stamped nor why not leaves
+        // the document maybe stamped there.
+        if (!timbradoOk && codigo.trimmed().isEmpty())
+            return r;
+        r.estado = EstadoTimbrado::Rechazado;
+        r.codigo = codigo.trimmed();
         return r;
     }
     r.estado = EstadoTimbrado::Rechazado;
-    if (ok != QLatin1String("true") && codigo != QLatin1String("307")) {
-        // Nothing is written: a stored stamp stays as it is.
-        r.codigo = codigo.trimmed();
-        r.mensaje = rechazo(QStringLiteral("Error al timbrar"), codigo, QStringLiteral(" Mensaje de respuesta: "), mensaje);
-        ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
-        return r;
-    }
 
     const LecturaTimbre t = timbreDeRespuesta(servicio);
     if (!t.tfd) {

@@ -66,6 +66,10 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
         // The answer is lost; the same request again returns that stamp (307).
         {"recupera307", FakeProdigia::Modo::SilencioUnaVez, EstadoTimbrado::Timbrado, 2, false},
         {"rechazo", FakeProdigia::Modo::Rechazar, EstadoTimbrado::Rechazado, 1, false},
+        {"rechazoSinMensaje", FakeProdigia::Modo::RechazarSinMensaje, EstadoTimbrado::Rechazado, 1, false},
+        // Says neither whether it stamped nor why not: told as a refusal,
+        // kept maybe stamped and asked again with the same document.
+        {"sinResultado", FakeProdigia::Modo::SinResultado, EstadoTimbrado::Desconocido, 2, false},
         {"silencio", FakeProdigia::Modo::Silencio, EstadoTimbrado::Desconocido, 2, false},
         // Not Prodigia's own answer (a proxy may give it after the stamp):
         // maybe stamped, asked again with the same document.
@@ -123,10 +127,17 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
             else
                 EXPECT_TRUE(r.mensaje.contains(mensajes.box.entries.first().text)) << r.mensaje.toStdString();
         }
+        const QString rechazo = QStringLiteral("Error al timbrar\r\nCódigo de respuesta: %1.\r\n Mensaje de respuesta: %2");
         if (c.modo == FakeProdigia::Modo::Rechazar) {
-            EXPECT_EQ(r.mensaje, QStringLiteral("Error al timbrar\r\nCódigo de respuesta: ") + FakeProdigia::kCodigoRechazo +
-                                     QStringLiteral(".\r\n Mensaje de respuesta: ") + FakeProdigia::kMensajeRechazo);
+            EXPECT_EQ(r.mensaje, rechazo.arg(FakeProdigia::kCodigoRechazo, FakeProdigia::kMensajeRechazo));
             EXPECT_EQ(r.statusHttp, QStringLiteral("200"));
+        }
+        if (c.modo == FakeProdigia::Modo::RechazarSinMensaje)
+            EXPECT_EQ(r.mensaje, rechazo.arg(FakeProdigia::kCodigoRechazo, QString()));
+        if (c.modo == FakeProdigia::Modo::SinResultado) {
+            ASSERT_FALSE(mensajes.box.entries.isEmpty());
+            EXPECT_EQ(mensajes.box.entries.first().text, rechazo.arg(QString(), FakeProdigia::kMensajeRechazo));
+            EXPECT_EQ(mensajes.box.entries.first().kind, ui::RecordingMessageBox::Kind::Warning);
         }
     }
 }
@@ -148,6 +159,23 @@ TEST_F(Prodigia, TimbraUnaRetencionSinUnSegundoTimbreYPasaLaRevisionDelSat)
     QString e;
     const auto d = m_emp.retencion(&e);
     ASSERT_TRUE(d) << e.toStdString();
+
+    // A refusal without its message is an unexpected answer here (another
+    // receipt: that one stays maybe stamped).
+    {
+        const auto otra = m_emp.retencion(&e);
+        ASSERT_TRUE(otra) << e.toStdString();
+        ui::ScopedRecordingMessages mensajes;
+        m_pac.setModo(FakeProdigia::Modo::RechazarSinMensaje);
+        const ResultadoTimbrado r = TimbrarRetencionesMultiPac(m_emp.contexto(), otra->serie, otra->folio);
+        EXPECT_FALSE(r.timbrado());
+        ASSERT_FALSE(mensajes.box.entries.isEmpty());
+        EXPECT_TRUE(mensajes.box.entries.first().text.startsWith(pacs::kMsgErrorInesperado));
+        EXPECT_EQ(mensajes.box.entries.first().kind, ui::RecordingMessageBox::Kind::Error);
+        EXPECT_EQ(mensajes.box.entries.first().title, pacs::kTituloErrorTimbrar);
+        EXPECT_TRUE(uuid(*otra).isEmpty());
+        m_pac.clearRequests();
+    }
 
     // A refusal first: nothing written.
     m_pac.setModo(FakeProdigia::Modo::Rechazar);
