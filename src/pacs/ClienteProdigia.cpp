@@ -95,18 +95,12 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
     const QString doc = documento(s.serie, s.folio);
     const bool cfdi = s.tipo == TipoDocumentoPac::Cfdi;
 
-    // Nothing is sent for a document that is not there or cannot be read.
-    if (s.xmlSellado.trimmed().isEmpty()) {
-        r.mensaje = QStringLiteral("El documento %1 no tiene su XML sellado; no se envió a Prodigia.").arg(doc);
-        return r;
-    }
+    // A document that is not there or cannot be read goes as an empty one:
+    // the service's answer decides.
     QString e;
-    if (xml::Document::parse(s.xmlSellado, &e).isNull()) {
-        r.mensaje = QStringLiteral("El XML sellado del documento %1 no se puede leer (%2); no se envió a Prodigia.").arg(doc, e);
-        return r;
-    }
-    QByteArray xml = s.xmlSellado;
-    if (cfdi) {
+    const bool legible = !s.xmlSellado.trimmed().isEmpty() && !xml::Document::parse(s.xmlSellado, &e).isNull();
+    QByteArray xml = legible ? s.xmlSellado : QByteArray();
+    if (cfdi && legible) {
         xml = cfdi40::SubirNamespacesComplementos(s.xmlSellado, &e);
         if (xml.isEmpty()) {
             r.mensaje = QStringLiteral("No se pudo preparar el documento %1 para Prodigia: %2").arg(doc, e);

@@ -209,7 +209,7 @@ TEST_F(Prodigia, TimbraUnaRetencionSinUnSegundoTimbreYPasaLaRevisionDelSat)
     EXPECT_EQ(revisado.codigo, 0) << revisado.salida.toStdString();
 }
 
-TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYNadaSeEnviaSinDocumento)
+TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYSinDocumentoSeEnviaVacio)
 {
     const auto d = factura();
     ASSERT_TRUE(TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio).timbrado());
@@ -223,14 +223,17 @@ TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYNadaSeEnviaSinDocumento)
     EXPECT_EQ(uuid(d), antes);
     EXPECT_EQ(m_emp.dato(d, QStringLiteral("TIMBRADO")).toString(), timbre);
 
-    m_pac.clearRequests();
+    // No document, or one that cannot be read, goes empty; the service's
+    // answer decides.
     for (const QByteArray &xml : {QByteArray(), QByteArray("<cfdi:Comprobante")}) {
+        m_pac.clearRequests();
         s.xmlSellado = xml;
         const ResultadoTimbrado r = cliente->timbrar(s);
-        EXPECT_EQ(r.estado, EstadoTimbrado::NoEnviado);
-        EXPECT_FALSE(r.mensaje.isEmpty());
+        EXPECT_EQ(r.estado, EstadoTimbrado::Rechazado);
+        ASSERT_EQ(m_pac.requests().size(), 1);
+        EXPECT_TRUE(m_pac.ultima().cfdi.isEmpty());
+        EXPECT_EQ(uuid(d), antes);
     }
-    EXPECT_TRUE(m_pac.requests().isEmpty());
 }
 
 // Prodigia's recovery is the same document sent again: its refusal of it
