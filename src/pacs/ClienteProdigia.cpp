@@ -134,9 +134,15 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
     // an answer that can be read, saying whether it stamped, is a refusal;
     // any other leaves the document maybe stamped there.
     r.estado = EstadoTimbrado::Desconocido;
-    const xml::Document servicio = LeerRetornoProdigia(enviado.http.body, &r.mensaje);
+    bool retornoIlegible = false;
+    const xml::Document servicio = LeerRetornoProdigia(enviado.http.body, &r.mensaje, &retornoIlegible);
     if (servicio.isNull()) {
-        ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
+        if (retornoIlegible) {
+            r.mensaje = QStringLiteral("La respuesta de Prodigia no trae un servicioTimbrado legible.");
+            ui::messages().error(kMsgErrorInesperado + r.mensaje, kTituloErrorTimbrar);
+        } else {
+            ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
+        }
         return r;
     }
     const std::optional<QString> timbradoOk = CampoRetorno(servicio, QStringLiteral("timbradoOk"));

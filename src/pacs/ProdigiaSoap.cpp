@@ -195,8 +195,10 @@ stamping::RespuestaEnvio EnviarPeticionProdigia(const stamping::ContextoPac &ctx
     return r;
 }
 
-xml::Document LeerRetornoProdigia(const QByteArray &cuerpo, QString *mensaje)
+xml::Document LeerRetornoProdigia(const QByteArray &cuerpo, QString *mensaje, bool *retornoIlegible)
 {
+    if (retornoIlegible)
+        *retornoIlegible = false;
     QString e;
     const xml::Document sobre = xml::Document::parse(cuerpo, &e);
     if (sobre.isNull()) {
@@ -213,8 +215,12 @@ xml::Document LeerRetornoProdigia(const QByteArray &cuerpo, QString *mensaje)
         return {};
     }
     xml::Document interno = xml::Document::parse(retorno.text().trimmed().toUtf8(), &e);
-    if (interno.isNull() && mensaje)
-        *mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  ") + e;
+    if (interno.isNull()) {
+        if (retornoIlegible)
+            *retornoIlegible = true;
+        if (mensaje)
+            *mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  ") + e;
+    }
     return interno;
 }
 

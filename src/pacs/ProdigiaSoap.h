@@ -88,8 +88,9 @@ stamping::RespuestaEnvio EnviarPeticionProdigia(const stamping::ContextoPac &ctx
                                                 const QString &serie, qint32 folio);
 
 // The document held as text in the answer's first `return` element. Null,
-// with the message for the user, when the answer is not XML or has none.
-xml::Document LeerRetornoProdigia(const QByteArray &cuerpo, QString *mensaje);
+// with the message for the user, when the answer is not XML or has none;
+// *retornoIlegible tells that the `return` text itself is not XML.
+xml::Document LeerRetornoProdigia(const QByteArray &cuerpo, QString *mensaje, bool *retornoIlegible = nullptr);
 
 // Text of a child path of the inner document ("timbradoOk",
 // "cancelaciones/cancelacion/codigo"); nullopt when absent.

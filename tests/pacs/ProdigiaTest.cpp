@@ -70,6 +70,7 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
         // Says neither whether it stamped nor why not: told as a refusal,
         // kept maybe stamped and asked again with the same document.
         {"sinResultado", FakeProdigia::Modo::SinResultado, EstadoTimbrado::Desconocido, 2, false},
+        {"retornoNoXml", FakeProdigia::Modo::RetornoNoXml, EstadoTimbrado::Desconocido, 2, false},
         {"silencio", FakeProdigia::Modo::Silencio, EstadoTimbrado::Desconocido, 2, false},
         // Not Prodigia's own answer (a proxy may give it after the stamp):
         // maybe stamped, asked again with the same document.
@@ -134,6 +135,12 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
         }
         if (c.modo == FakeProdigia::Modo::RechazarSinMensaje)
             EXPECT_EQ(r.mensaje, rechazo.arg(FakeProdigia::kCodigoRechazo, QString()));
+        if (c.modo == FakeProdigia::Modo::RetornoNoXml) {
+            ASSERT_FALSE(mensajes.box.entries.isEmpty());
+            EXPECT_TRUE(mensajes.box.entries.first().text.startsWith(pacs::kMsgErrorInesperado));
+            EXPECT_EQ(mensajes.box.entries.first().kind, ui::RecordingMessageBox::Kind::Error);
+            EXPECT_EQ(mensajes.box.entries.first().title, pacs::kTituloErrorTimbrar);
+        }
         if (c.modo == FakeProdigia::Modo::SinResultado) {
             ASSERT_FALSE(mensajes.box.entries.isEmpty());
             EXPECT_EQ(mensajes.box.entries.first().text, rechazo.arg(QString(), FakeProdigia::kMensajeRechazo));

@@ -214,6 +214,8 @@ FakeHttpResponse FakeProdigia::responder(const HttpRequestRecord &req)
                              "</servicioTimbrado>";
         return FakeHttpResponse::xml(sobre(p.operacion, s));
     }
+    if (m_modo == Modo::RetornoNoXml)
+        return FakeHttpResponse::xml(sobre(p.operacion, "servicioTimbrado <timbradoOk>"));
     if (m_modo == Modo::SinResultado)
         return FakeHttpResponse::xml(sobre(p.operacion, "<servicioTimbrado>" + campo("mensaje", kMensajeRechazo) +
                                                             "</servicioTimbrado>"));

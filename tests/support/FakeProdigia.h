@@ -21,6 +21,7 @@ public:
         Rechazar,      // timbradoOk false with a code and message
         RechazarSinMensaje, // timbradoOk false with a code and no message
         SinResultado,  // a servicioTimbrado with neither timbradoOk nor a code
+        RetornoNoXml,  // a return element whose text is not XML
         Silencio,      // stamps, and never answers
         SilencioUnaVez, // the same for one request, then Timbrar
         Falla500,      // HTTP 500 with a SOAP fault
