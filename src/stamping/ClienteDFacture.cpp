@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QLoggingCategory>
 
 #include <algorithm>
 
@@ -285,6 +286,20 @@ ClienteDFacture::ClienteDFacture(ContextoPac ctx, ConfiguracionDFacture cfg, Abr
 {
 }
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcDFacture, "nuv.stamping.dfacture")
+
+// A withholding receipt's stamp that could not be read or stored has one
+// text for the user; the reason goes to the log.
+void soloDatosTimbre(ResultadoTimbrado &r)
+{
+    qCWarning(lcDFacture) << r.mensaje;
+    r.mensaje = kMsgDatosTimbre;
+}
+
+} // namespace
+
 ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
 {
     ResultadoTimbrado r;
@@ -366,6 +381,8 @@ ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
         r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = kMsgDatosTimbre + QStringLiteral(" del documento ") + doc +
                     QStringLiteral(": DFacture respondió con el código ") + codigo + QStringLiteral(" sin el timbre.");
+        if (retencion)
+            soloDatosTimbre(r);
         return r;
     }
     const ResultadoGuardado g = GuardarTimbre(m_ctx, timbre, s.serie, s.folio, s.xmlSellado);
@@ -373,6 +390,8 @@ ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
         // The PAC stamped: what failed here leaves the document maybe stamped.
         r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = g.mensaje;
+        if (retencion)
+            soloDatosTimbre(r);
         return r;
     }
     r.estado = EstadoTimbrado::Timbrado;

@@ -233,6 +233,33 @@ TEST_F(DFacture, TimbraUnaRetencionYLaCancelaConElContenedorEnMemoria)
     }
 }
 
+// A withholding receipt stamped at the PAC whose stamp cannot be stored is
+// told with the one text of that failure, and stays maybe stamped.
+TEST_F(DFacture, RetencionCuyoTimbreNoSeGuardaDiceErrorAlObtenerLosDatos)
+{
+    QString e;
+    const auto d = m_emp.retencion(&e);
+    ASSERT_TRUE(d) << e.toStdString();
+    const QStringList poner =
+        m_t->isPostgres()
+            ? QStringList{QStringLiteral("CREATE FUNCTION NOGUARDAR() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'disco lleno'; "
+                                         "END $$ LANGUAGE plpgsql"),
+                          QStringLiteral("CREATE TRIGGER NOGUARDAR BEFORE UPDATE OF UUID ON DATOSELECTRONICA FOR EACH ROW "
+                                         "EXECUTE FUNCTION NOGUARDAR()")}
+            : QStringList{QStringLiteral("CREATE TRIGGER NOGUARDAR BEFORE UPDATE OF UUID ON DATOSELECTRONICA "
+                                         "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")};
+    for (const QString &sql : poner)
+        ASSERT_TRUE(m_emp.db().exec(sql)) << m_emp.db().lastError().toStdString();
+    auto s = m_emp.solicitud(*d, m_pac.urlServicio());
+    s.tipo = TipoDocumentoPac::Retenciones;
+    s.soapAction = kNsOperaciones + QStringLiteral("TimbrarRetenciones");
+    const ResultadoTimbrado r = CrearClienteDFacture(m_emp.contexto())->timbrar(s);
+    EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido);
+    EXPECT_EQ(r.mensaje, QStringLiteral("Error al obtener los datos del timbre"));
+    EXPECT_EQ(r.statusHttp, QStringLiteral("200"));
+    EXPECT_TRUE(dato(*d, "UUID").isEmpty());
+}
+
 // A withholding receipt's answer: each code's box text and what
 // ACUSECANCELACION keeps; without a container, the two boxes and nothing more.
 TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
