@@ -68,7 +68,7 @@ QList<EspacioNombres> espacios(const Comprobante40 &c)
     };
     if (c.impuestosLocales)
         agregar(kEspacioImpLocal);
-    if (c.ine || c.raizIne)
+    if (c.ine || (c.raizIne && !esVersion33(c)))
         agregar(kEspacioIne);
     // In a 4.0 file some complements declare their namespace on their own element.
     const auto enRaiz = [&c](const NodoComplemento &n) { return esVersion33(c) || !n.declaraSuEspacio(); };

@@ -466,6 +466,33 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
     }
 }
 
+// The PAC's answer that cannot be stored leaves nothing behind and adds no
+// text of the dispatcher's own to the PAC's: the window says it failed.
+TEST_F(Cancelacion, DespachoQueNoGuardaNoAnadeTextoPropio)
+{
+    estado(QVariant());
+    m_pac.responde(FakeAtebCancelacion::Modo::Acuse, QStringLiteral("201"));
+    m_sat.cambia(m_uuid, {QStringLiteral("Vigente"), {}, {}});
+    const auto cancela = [&] {
+        return CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat);
+    };
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE CANCELACION RENAME TO CANCELACION_FUERA")));
+    ui::ScopedRecordingMessages rec;
+    const ResultadoCancelacionDocumento r = cancela();
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE CANCELACION_FUERA RENAME TO CANCELACION")));
+    EXPECT_TRUE(r.enviada);
+    EXPECT_FALSE(r.cancelada);
+    EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QString());
+    EXPECT_EQ(cancelada(), 0);
+    EXPECT_FALSE(QFile::exists(archivoAcuse()));
+    // The same text the PAC's answer gives when it is stored.
+    estado(QVariant());
+    const ResultadoCancelacionDocumento guardada = cancela();
+    EXPECT_EQ(lee(archivoAcuse()), FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QStringLiteral("201")));
+    EXPECT_EQ(r.mensaje, guardada.mensaje);
+    EXPECT_FALSE(r.mensaje.contains(QStringLiteral("No se pudo guardar"))) << r.mensaje.toStdString();
+}
+
 TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)
 {
     estado(QString());
