@@ -476,10 +476,23 @@ TEST_F(Cancelacion, DespachoQueNoGuardaNoAnadeTextoPropio)
     const auto cancela = [&] {
         return CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat);
     };
-    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE CANCELACION RENAME TO CANCELACION_FUERA")));
+    // The table moved aside wherever the connection finds one (SQLite also
+    // sees the central database's).
+    QStringList donde{QString()};
+    if (db().engine() == db::Engine::SQLite) {
+        donde.clear();
+        db::Query q = db().query(QStringLiteral("SELECT name FROM pragma_database_list"));
+        while (q.next())
+            if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE type = 'table' AND name = 'CANCELACION'")
+                                .arg(q.text(0))).toInt() == 1)
+                donde << q.text(0) + u'.';
+    }
+    for (const QString &e : donde)
+        ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE %1CANCELACION RENAME TO CANCELACION_FUERA").arg(e))) << db().lastError().toStdString();
     ui::ScopedRecordingMessages rec;
     const ResultadoCancelacionDocumento r = cancela();
-    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE CANCELACION_FUERA RENAME TO CANCELACION")));
+    for (const QString &e : donde)
+        ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE %1CANCELACION_FUERA RENAME TO CANCELACION").arg(e))) << db().lastError().toStdString();
     EXPECT_TRUE(r.enviada);
     EXPECT_FALSE(r.cancelada);
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QString());
