@@ -8,6 +8,7 @@
 #include "signing/db/SolicitudesSat.h"
 #include "stamping/Despachador.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 
@@ -114,11 +115,13 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
     db::Query q = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?") +
                                db.dialect().forUpdate(),
                            {d.serie, d.folio});
+    // A store that fails leaves the PAC's message alone: the stored code
+    // decides, and the window says the cancellation failed.
+    const auto falla = [&] {
+        qWarning().noquote() << "cancellation answer of" << d.serie + QString::number(d.folio) << "not stored:" << db.lastError();
+    };
     if (!tx.ok() || !q.ok() || !q.next()) {
-        r.mensaje = QStringLiteral("No se pudo guardar la respuesta del PAC para el documento %1%2: %3")
-                        .arg(d.serie)
-                        .arg(d.folio)
-                        .arg(db.lastError());
+        falla();
         return;
     }
     const QString guardado = text::vbTrim(q.text(QStringLiteral("CODIGOCANCELACION")));
@@ -168,10 +171,7 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
     if (!ok || !tx.commit()) {
         if (archivo)
             archivo->cancelWriting();
-        r.mensaje = QStringLiteral("No se pudo guardar la respuesta del PAC para el documento %1%2: %3")
-                        .arg(d.serie)
-                        .arg(d.folio)
-                        .arg(db.lastError());
+        falla();
         return;
     }
     r.codigo = codigo;

@@ -1507,7 +1507,7 @@ void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
     const EntornoGuardado e = entornoGuardado(m_ctx, 2);
     cfdi40::ContextoGeneracion cg;
     cg.series = m_ctx.series.get();
-    cg.usuario = m_ctx.usuario.left(15);
+    cg.usuario = m_ctx.usuario;
     cg.equipo = m_ctx.nombrePC.left(15);
     const printing::ResultadoVistaPrevia r = printing::VistaPrevia(m_db, [&](QString *error) {
         std::shared_ptr<printing::ReporteDocumento> diseno;
@@ -1543,7 +1543,7 @@ bool frmFacturar::generarGuardado(QString serie, qint64 folio)
     shell::Sistema &s = shell::sistema();
     cfdi40::ContextoGeneracion cg;
     cg.series = m_ctx.series.get();
-    cg.usuario = m_ctx.usuario.left(15);
+    cg.usuario = m_ctx.usuario;
     cg.equipo = m_ctx.nombrePC.left(15);
     // The PACs stamp on the connection the document was just written on.
     stamping::ContextoPac pac = stamping::ContextoPacDelSistema(this);

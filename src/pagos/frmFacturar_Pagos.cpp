@@ -1142,7 +1142,7 @@ cfdi40::ContextoGeneracion frmFacturar_Pagos::contexto() const
 {
     cfdi40::ContextoGeneracion cg;
     cg.series = m_ctx.series.get();
-    cg.usuario = m_ctx.usuario.left(15);
+    cg.usuario = m_ctx.usuario;
     cg.equipo = m_ctx.nombrePC.left(15);
     return cg;
 }

@@ -487,7 +487,12 @@ bool leerSellos(const LeerCredenciales &leer, const QString &serie, bool conPfx,
     QString e;
     std::optional<signing::CredencialesSerie> c = leer ? leer(serie, &e) : std::nullopt;
     if (!c) {
-        *mensaje = kMsgSinSellosDFacture;
+        // A withholding receipt of a series without its seal is not sent,
+        // and nothing is said of it.
+        if (conPfx)
+            mensaje->clear();
+        else
+            *mensaje = kMsgSinSellosDFacture;
         return false;
     }
     s.password = c->password.trimmed();
@@ -575,7 +580,15 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         pfx.operacion = QStringLiteral("SubirPFX");
         pfx.endpoint = endpointServicio;
         pfx.campos = {{QStringLiteral("rfc"), s.rfcEmisor}, {QStringLiteral("pfx"), crypto::base64Encode(sellos.pfx)}};
-        servicio.enviar(pfx);
+        // A container refused (any code but "100") is sent again, up to the bound.
+        pfx.intentos = 1;
+        for (int i = 0; i < kIntentosCancelacion; ++i) {
+            const Respuesta subida = servicio.enviar(pfx);
+            if (subida.envio.respondio && subida.campo(QStringLiteral("codigo")).trimmed() == u"100")
+                break;
+        }
+        for (auto &[nombre, valor] : pfx.campos)
+            crypto::cleanse(valor);
         l.operacion = QStringLiteral("CancelacionRetenciones");
         l.campos = {{QStringLiteral("rfc"), s.rfcEmisor},
                     {QStringLiteral("uuid"), uuid},

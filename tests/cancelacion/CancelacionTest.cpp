@@ -466,6 +466,46 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
     }
 }
 
+// The PAC's answer that cannot be stored leaves nothing behind and adds no
+// text of the dispatcher's own to the PAC's: the window says it failed.
+TEST_F(Cancelacion, DespachoQueNoGuardaNoAnadeTextoPropio)
+{
+    estado(QVariant());
+    m_pac.responde(FakeAtebCancelacion::Modo::Acuse, QStringLiteral("201"));
+    m_sat.cambia(m_uuid, {QStringLiteral("Vigente"), {}, {}});
+    const auto cancela = [&] {
+        return CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat);
+    };
+    // The table moved aside wherever the connection finds one (SQLite also
+    // sees the central database's).
+    QStringList donde{QString()};
+    if (db().engine() == db::Engine::SQLite) {
+        donde.clear();
+        db::Query q = db().query(QStringLiteral("SELECT name FROM pragma_database_list"));
+        while (q.next())
+            if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE type = 'table' AND name = 'CANCELACION'")
+                                .arg(q.text(0))).toInt() == 1)
+                donde << q.text(0) + u'.';
+    }
+    for (const QString &e : donde)
+        ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE %1CANCELACION RENAME TO CANCELACION_FUERA").arg(e))) << db().lastError().toStdString();
+    ui::ScopedRecordingMessages rec;
+    const ResultadoCancelacionDocumento r = cancela();
+    for (const QString &e : donde)
+        ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE %1CANCELACION_FUERA RENAME TO CANCELACION").arg(e))) << db().lastError().toStdString();
+    EXPECT_TRUE(r.enviada);
+    EXPECT_FALSE(r.cancelada);
+    EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QString());
+    EXPECT_EQ(cancelada(), 0);
+    EXPECT_FALSE(QFile::exists(archivoAcuse()));
+    // The same text the PAC's answer gives when it is stored.
+    estado(QVariant());
+    const ResultadoCancelacionDocumento guardada = cancela();
+    EXPECT_EQ(lee(archivoAcuse()), FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QStringLiteral("201")));
+    EXPECT_EQ(r.mensaje, guardada.mensaje);
+    EXPECT_FALSE(r.mensaje.contains(QStringLiteral("No se pudo guardar"))) << r.mensaje.toStdString();
+}
+
 TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)
 {
     estado(QString());

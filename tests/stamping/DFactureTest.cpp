@@ -323,6 +323,39 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
     }
     ASSERT_TRUE(QFile::rename(cred->rutaCer + QStringLiteral(".fuera"), cred->rutaCer));
 
+    // A series without its seal: nothing sent, nothing said.
+    {
+        ui::ScopedRecordingMessages msgs;
+        const int subidas = m_pac.peticiones(QStringLiteral("SubirPFX"));
+        SolicitudCancelacion s = cancelacion(*d, QStringLiteral("02"));
+        s.tipo = TipoDocumentoPac::Retenciones;
+        s.tablaDocumento = QStringLiteral("RETENCIONES");
+        s.serie = QStringLiteral("ZZ");
+        const ResultadoCancelacion c = cancelador()->cancelar(s);
+        EXPECT_FALSE(c.respondio);
+        EXPECT_TRUE(c.mensaje.isEmpty()) << c.mensaje.toStdString();
+        EXPECT_TRUE(msgs.box.entries.isEmpty());
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("SubirPFX")), subidas);
+    }
+
+    // A refused container is sent again up to the bound; the cancellation
+    // goes once all the same. A 201 whose acknowledgement does not come is
+    // stored with the empty one and does not count as cancelled.
+    m_pac.setCodigoSubirPfx(QStringLiteral("301"));
+    m_pac.setAcuse({});
+    m_pac.setCodigoCancelacion(QStringLiteral("201"));
+    {
+        const int subidas = m_pac.peticiones(QStringLiteral("SubirPFX"));
+        const int enviadas = m_pac.peticiones(QStringLiteral("CancelacionRetenciones"));
+        const auto r = cancela();
+        EXPECT_FALSE(r.cancelada);
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("SubirPFX")) - subidas, 4); // the bound
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")) - enviadas, 1);
+        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QStringLiteral("201"));
+        EXPECT_EQ(acuseGuardado(), QString());
+    }
+    m_pac.setCodigoSubirPfx(QStringLiteral("100"));
+
     // 201 with its acknowledgement: stored and the file written, the code's text told.
     m_pac.setAcuse("<Acuse>ret</Acuse>");
     m_pac.setCodigoCancelacion(QStringLiteral("201"));
