@@ -252,8 +252,8 @@ void EditorImpuestosWidget::llenaGrid()
     }
     const bool linea = m_modelo->uso() == EditorImpuestos::Uso::Linea;
     const QStringList titulos =
-        linea ? QStringList{QStringLiteral("Artículo"), QStringLiteral("Tipo"), QStringLiteral("Base"),
-                            QStringLiteral("Impuesto"), QStringLiteral("Tipo Factor"), QStringLiteral("Tasa o Cuota"),
+        linea ? QStringList{QStringLiteral("Artículo"), QStringLiteral("TipoImpuesto"), QStringLiteral("Base"),
+                            QStringLiteral("Impuesto"), QStringLiteral("TipoFactor"), QStringLiteral("TasaOCuota"),
                             QStringLiteral("Importe"), QStringLiteral("Control"), QStringLiteral("Partida")}
               : QStringList{QStringLiteral("Tipo"), QStringLiteral("Impuesto"), QStringLiteral("Tipo Factor"),
                             QStringLiteral("Tasa o Cuota"), QStringLiteral("Partida")};
@@ -286,8 +286,12 @@ void EditorImpuestosWidget::llenaGrid()
         }
     }
     // Control and line number are kept, not shown.
+    if (linea) {
+        forms::anchosTwipsLegibles(MSFGDetImpuestos, {1100, 1100, 1000, 800, 1200, 1200, 1200, 0, 0});
+        return;
+    }
     for (int c = 0; c < titulos.size(); ++c)
-        MSFGDetImpuestos->setColumnHidden(c, linea ? c >= 7 : c == 4);
+        MSFGDetImpuestos->setColumnHidden(c, c == 4);
 }
 
 TextosFilaImpuesto TextosFila(const ImpuestoLinea& f)
