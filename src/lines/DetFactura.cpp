@@ -278,7 +278,7 @@ ResultadoEntrada DetFactura::aceptar(QString* error)
         linea.cantidad = 1;
         linea.cuentaPredial.clear();
         CalcularValores();
-    } else if (linea.unidad.trimmed().isEmpty()) {
+    } else if (linea.unidad.isEmpty()) {
         falla(Campo::Unidad, QStringLiteral("El campo Unidad es requerido"), tituloCampo);
         return ResultadoEntrada::Rechazada;
     }

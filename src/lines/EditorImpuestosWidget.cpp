@@ -255,8 +255,8 @@ void EditorImpuestosWidget::llenaGrid()
         linea ? QStringList{QStringLiteral("Artículo"), QStringLiteral("TipoImpuesto"), QStringLiteral("Base"),
                             QStringLiteral("Impuesto"), QStringLiteral("TipoFactor"), QStringLiteral("TasaOCuota"),
                             QStringLiteral("Importe"), QStringLiteral("Control"), QStringLiteral("Partida")}
-              : QStringList{QStringLiteral("Tipo"), QStringLiteral("Impuesto"), QStringLiteral("Tipo Factor"),
-                            QStringLiteral("Tasa o Cuota"), QStringLiteral("Partida")};
+              : QStringList{QStringLiteral("TipoImpuesto"), QStringLiteral("Impuesto"), QStringLiteral("TipoFactor"),
+                            QStringLiteral("TasaOCuota"), QStringLiteral("Partida")};
     MSFGDetImpuestos->clear();
     MSFGDetImpuestos->setColumnCount(int(titulos.size()));
     MSFGDetImpuestos->setHorizontalHeaderLabels(titulos);
@@ -286,12 +286,10 @@ void EditorImpuestosWidget::llenaGrid()
         }
     }
     // Control and line number are kept, not shown.
-    if (linea) {
+    if (linea)
         forms::anchosTwipsLegibles(MSFGDetImpuestos, {1100, 1100, 1000, 800, 1200, 1200, 1200, 0, 0});
-        return;
-    }
-    for (int c = 0; c < titulos.size(); ++c)
-        MSFGDetImpuestos->setColumnHidden(c, c == 4);
+    else
+        forms::anchosTwipsLegibles(MSFGDetImpuestos, {1100, m_modelo->anchoImpuestoArticulo, 1200, 1200, 0});
 }
 
 TextosFilaImpuesto TextosFila(const ImpuestoLinea& f)

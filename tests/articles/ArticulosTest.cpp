@@ -334,6 +334,31 @@ TEST_F(Articulos, EditorWindowsDisableByFormInDeleteMode)
     EXPECT_TRUE(anterior.findChild<QLineEdit*>("txtClaveProdServ")->isEnabled());
     EXPECT_EQ(anterior.findChild<QWidget*>("txtObjetoImp"), nullptr);
 
+    // Each form's tax grid: its headings and widths (twips; 0 not in view),
+    // and the earlier form's own title when no tax is left to remove.
+    const QStringList titulos{"TipoImpuesto", "Impuesto", "TipoFactor", "TasaOCuota", "Partida"};
+    for (const auto& [ed, anchos, titulo] :
+         {std::tuple{&vivo, QList<int>{1100, 1800, 1200, 1200, 0}, "NUVFAC (validando partidas)"},
+          std::tuple{&anterior, QList<int>{1100, 800, 1200, 1200, 0}, "NUVCFDIR (validando partidas)"}}) {
+        SCOPED_TRACE(ed->objectName().toStdString());
+        auto* g = ed->findChild<QTableWidget*>("MSFGDetImpuestos");
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->columnCount(), titulos.size());
+        for (int c = 0; c < titulos.size(); ++c) {
+            EXPECT_EQ(g->horizontalHeaderItem(c)->text(), titulos[c]);
+            EXPECT_EQ(g->isColumnHidden(c), anchos[c] == 0);
+            if (anchos[c] > 0)
+                EXPECT_EQ(g->columnWidth(c), std::max(anchos[c] / 15, g->horizontalHeader()->sectionSizeHint(c))) << c;
+        }
+        lines::EditorImpuestos& imp = ed->modelo().impuestos;
+        imp.ponFilas({});
+        mensajes.box.clear();
+        imp.eliminar(0);
+        ASSERT_EQ(mensajes.box.entries.size(), 1);
+        EXPECT_EQ(mensajes.box.entries[0].text, "No existen Impuestos");
+        EXPECT_EQ(mensajes.box.entries[0].title, titulo);
+    }
+
     // A failed check marks and keeps the window open; the key is trimmed in place.
     frmArticulos nuevo(db(), permisos, Accion::Agregar);
     nuevo.findChild<QPlainTextEdit*>("txtDescripcion")->setPlainText("X");

@@ -143,7 +143,7 @@ TEST_F(Dialogo, AcceptanceChecks)
         DetFactura::Campo campo;
     };
     const QList<Caso> casos = {
-        {"SinUnidad", [](DetFactura& f) { f.linea.unidad = " "; }, "El campo Unidad es requerido",
+        {"SinUnidad", [](DetFactura& f) { f.linea.unidad.clear(); }, "El campo Unidad es requerido",
          "NUVCFDI (Validando campo)", DetFactura::Campo::Unidad},
         {"SinDescripcion", [](DetFactura& f) { f.linea.descripcion.clear(); }, "El campo Descripcion es requerido",
          "NUVCFDIR (Validando  el campo Descripcion)", DetFactura::Campo::Descripcion},
@@ -178,6 +178,10 @@ TEST_F(Dialogo, AcceptanceChecks)
         EXPECT_EQ(doc.Partida(), 0);
     }
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM TEMP_IMPUESTOS"), 0);
+    // Only an empty unit is missing: blanks are a unit text.
+    lineaValida();
+    d->linea.unidad = " ";
+    EXPECT_EQ(d->aceptar(), ResultadoEntrada::Agregada);
 }
 
 TEST_F(Dialogo, AcceptedLineEntersTheDocumentAndTheDialogClears)
