@@ -74,7 +74,14 @@ void frmGridArticulos::abreEditor(Accion accion)
 
 frmArticulos* frmGridArticulos::editor() const { return m_editor; }
 
-void frmGridArticulos::agregar() { abreEditor(Accion::Agregar); }
+// The earlier list asks for the add and delete permissions before it opens
+// the editor; the live one leaves them to the editor.
+void frmGridArticulos::agregar()
+{
+    if (!m_anterior
+        || shell::VerificaPermisoCatalogo(m_permisos, QStringLiteral("p_agregar_articulos"), QStringLiteral("NUVCFDI")))
+        abreEditor(Accion::Agregar);
+}
 
 void frmGridArticulos::modificar()
 {
@@ -84,6 +91,9 @@ void frmGridArticulos::modificar()
 
 void frmGridArticulos::eliminar()
 {
+    if (m_anterior
+        && !shell::VerificaPermisoCatalogo(m_permisos, QStringLiteral("p_eliminar_articulos"), QStringLiteral("NUVCFDI")))
+        return;
     if (filaActual() >= 0)
         abreEditor(Accion::Eliminar);
 }

@@ -313,6 +313,23 @@ TEST_F(Articulos, ListWindowOpensTheEditorAndExportsBothFiles)
     frmGridArticulos anterior(db(), permisos, true);
     EXPECT_EQ(anterior.findChild<QPushButton*>("CmdExportar"), nullptr);
     EXPECT_EQ(anterior.findChild<QTableWidget*>("DataGrid1")->columnCount(), 11);
+    // ... and its add and delete buttons ask for their permission first;
+    // "Modificar" opens the editor for the same user.
+    permisos.flags = {{"p_modificar_articulos", 1}};
+    int abiertos = 0;
+    anterior.muestraEditor = [&](frmArticulos&) { ++abiertos; };
+    for (const char* boton : {"cmdAgregar", "cmdEliminar"}) {
+        SCOPED_TRACE(boton);
+        mensajes.box.clear();
+        anterior.findChild<QPushButton*>(boton)->click();
+        ASSERT_EQ(mensajes.box.entries.size(), 1);
+        EXPECT_EQ(mensajes.box.entries[0].text, "CAPTURISTA no tiene permisos para este modulo");
+        EXPECT_EQ(mensajes.box.entries[0].title, "NUVCFDI");
+        EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
+    }
+    EXPECT_EQ(abiertos, 0);
+    anterior.findChild<QPushButton*>("cmdModificar")->click();
+    EXPECT_EQ(abiertos, 1);
 }
 
 TEST_F(Articulos, EditorWindowsDisableByFormInDeleteMode)
