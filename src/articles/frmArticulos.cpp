@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -86,27 +85,25 @@ frmArticulos::frmArticulos(db::Db& db, shell::FuentePermisos& permisos, Accion a
     txtDescripcion->setToolTip(QStringLiteral("Describa la Descripcion del Articulo"));
     forms::limitaLongitud(txtDescripcion, anterior ? 1400 : 1000);
     forms::instalaFiltro(txtDescripcion, forms::FiltraTexto, true);
-    tdbPrecio = new QDoubleSpinBox(this);
-    tdbPrecio->setObjectName(QStringLiteral("tdbPrecio"));
-    tdbPrecio->setDecimals(4); // the column keeps four decimals; none is lost on a save
-    tdbPrecio->setRange(-9999999999999.99, 9999999999999.99);
-    tdbPrecio->setPrefix(QStringLiteral("$"));
+    // The masks round what is shown; the value is kept as stored or typed.
+    const auto numero = [this](const char* nombre, const QString& mascara, const char* minimo, const char* maximo) {
+        auto* n = new lines::CampoNumerico(mascara, Decimal::fromString(QString::fromLatin1(minimo)),
+                                           Decimal::fromString(QString::fromLatin1(maximo)), this);
+        n->setObjectName(QString::fromLatin1(nombre));
+        return n;
+    };
+    tdbPrecio = numero("tdbPrecio", QStringLiteral("$#,###,###,###,##0.00; -$#,###,###,###,##0.00"), "-9999999999999.99",
+                       "9999999999999.99");
     txtDescuento = linea("txtDescuento", 45);
     txtDescuento->setPlaceholderText(lines::kEtiquetaDescuento);
-    tdbPorcentajeDscto = new QSpinBox(this);
-    tdbPorcentajeDscto->setObjectName(QStringLiteral("tdbPorcentajeDscto"));
-    tdbPorcentajeDscto->setRange(0, 99);
+    tdbPorcentajeDscto = numero("tdbPorcentajeDscto", QStringLiteral("#0"), "0", "99");
     // Never shown, but saved with every article.
     ChkGrabado = new QCheckBox(QStringLiteral("Imp Grabado?"), this);
     ChkGrabado->setObjectName(QStringLiteral("ChkGrabado"));
     ChkGrabado->hide();
-    tdbPorcentajeIva = new QSpinBox(this);
-    tdbPorcentajeIva->setObjectName(QStringLiteral("tdbPorcentajeIva"));
-    tdbPorcentajeIva->setRange(0, 99);
+    tdbPorcentajeIva = numero("tdbPorcentajeIva", QStringLiteral("#0"), "0", "99");
     tdbPorcentajeIva->hide();
-    for (QAbstractSpinBox* n : {static_cast<QAbstractSpinBox*>(tdbClave), static_cast<QAbstractSpinBox*>(tdbPrecio),
-                                static_cast<QAbstractSpinBox*>(tdbPorcentajeDscto), static_cast<QAbstractSpinBox*>(tdbPorcentajeIva)})
-        ui::seleccionAlEnfocar(n);
+    ui::seleccionAlEnfocar(tdbClave);
 
     auto* forma = new QFormLayout;
     forma->addRow(QStringLiteral("Clave:"), tdbClave);
@@ -187,11 +184,13 @@ void frmArticulos::aModelo()
     d.claveProdServ = txtClaveProdServ->text();
     d.claveUnidad = txtClaveUnidad->text();
     d.descripcion = txtDescripcion->toPlainText();
-    d.precio = Decimal::fromString(QString::number(tdbPrecio->value(), 'f', 4));
+    for (lines::CampoNumerico* n : {tdbPrecio, tdbPorcentajeDscto, tdbPorcentajeIva})
+        n->confirma();
+    d.precio = tdbPrecio->valor();
     d.descripDescuento = txtDescuento->text();
-    d.pdescuento = tdbPorcentajeDscto->value();
+    d.pdescuento = tdbPorcentajeDscto->valor();
     d.gravado = ChkGrabado->isChecked() ? 1 : 0;
-    d.pgravado = tdbPorcentajeIva->value();
+    d.pgravado = tdbPorcentajeIva->valor();
     if (txtObjetoImp)
         m_e.objetoImp = catalogs40::LeeDeCombo(txtObjetoImp);
 }
@@ -206,11 +205,11 @@ void frmArticulos::aControles()
     txtClaveUnidad->setText(d.claveUnidad);
     if (txtDescripcion->toPlainText() != d.descripcion)
         txtDescripcion->setPlainText(d.descripcion);
-    tdbPrecio->setValue(d.precio.toDouble());
+    tdbPrecio->setValor(d.precio);
     txtDescuento->setText(d.descripDescuento);
-    tdbPorcentajeDscto->setValue(int(d.pdescuento.toInt64()));
+    tdbPorcentajeDscto->setValor(d.pdescuento);
     ChkGrabado->setChecked(d.gravado != 0);
-    tdbPorcentajeIva->setValue(int(d.pgravado.toInt64()));
+    tdbPorcentajeIva->setValor(d.pgravado);
 }
 
 void frmArticulos::ponClave(const QString& campo, const QString& clave)

@@ -424,3 +424,21 @@ TEST_F(Articulos, EditorWindowEditsTaxesWithTheSharedTaxEditor)
                      + Decimal::fromString(q.text("TASAOCUOTA")).toString(6);
     EXPECT_EQ(filas, (QStringList{"1:Tasa:0.160000", "2:Exento:0.000000"}));
 }
+
+TEST_F(Articulos, EditorWindowShowsPriceAndDiscountMaskedAndKeepsWhatIsStored)
+{
+    permisos.flags["p_todo"] = 1;
+    auto a = editor(Accion::Agregar);
+    a->datos.precio = Decimal::fromString("1234.5678");
+    a->datos.pdescuento = Decimal::fromString("12.5");
+    ASSERT_TRUE(GuardaArticulo(db(), *a, permisos).ok());
+    const Articulo fila = LeeArticulos(db()).value(0);
+
+    frmArticulos ed(db(), permisos, Accion::Modificar, fila);
+    EXPECT_EQ(ed.findChild<QLineEdit*>("tdbPrecio")->text(), "$1,234.57");
+    EXPECT_EQ(ed.findChild<QLineEdit*>("tdbPorcentajeDscto")->text(), "13");
+    ASSERT_TRUE(ed.aceptar()) << mensajes.box.texts().join('|').toStdString();
+    const Articulo guardado = LeeArticulos(db()).value(0);
+    EXPECT_EQ(guardado.precio, Decimal::fromString("1234.5678"));
+    EXPECT_EQ(guardado.pdescuento, Decimal::fromString("12.5"));
+}
