@@ -356,14 +356,17 @@ ResultadoEntrada DetFactura::aceptar(QString* error)
 
 void DetFactura::limpiaTrasAgregar()
 {
-    // The IVA percentage and the discount text carry over; combos keep theirs.
+    // The IVA percentage and the discount text carry over; combos and the
+    // taxed check box keep theirs.
     const Decimal iva = linea.porcentajeIva;
     const QString textoDescuento = linea.descripcionDescuento;
     const QString unidad = linea.unidad;
+    const bool gravado = linea.gravado;
     linea = LineaDocumento{};
     linea.porcentajeIva = iva;
     linea.descripcionDescuento = textoDescuento;
     linea.unidad = unidad;
+    linea.gravado = gravado;
     impuestos.vacia();
     aduanas.vacia();
     impuestos.cambiaBase(0);
