@@ -11,15 +11,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace nuv::articles {
 
@@ -32,13 +29,13 @@ FabricaEditorImpuestos& fabrica()
 }
 
 // The shared tax editor on the article's own model (already loaded).
-QWidget* editorImpuestosCompartido(lines::EditorImpuestos& editor, QWidget* padre)
+QWidget* editorImpuestosCompartido(lines::EditorImpuestos& editor, QWidget* padre, bool anterior)
 {
     auto* marco = new QGroupBox(QStringLiteral("Impuestos"), padre);
     auto* w = new lines::EditorImpuestosWidget(editor, marco);
+    w->colocaComoArticulo(anterior);
+    w->setGeometry(0, 0, ((anterior ? 4695 : 5655) + 7) / 15, (4575 + 7) / 15);
     w->refresca();
-    auto* l = new QVBoxLayout(marco);
-    l->addWidget(w);
     return marco;
 }
 
@@ -105,62 +102,82 @@ frmArticulos::frmArticulos(db::Db& db, shell::FuentePermisos& permisos, Accion a
     tdbPorcentajeIva->hide();
     ui::seleccionAlEnfocar(tdbClave);
 
-    auto* forma = new QFormLayout;
-    forma->addRow(QStringLiteral("Clave:"), tdbClave);
-    forma->addRow(QStringLiteral("Artículo / Codigo :"), txtArticulo);
-    forma->addRow(QStringLiteral("Unidad:"), cmbUnidad);
     // The key search window writes the chosen key into these boxes by name.
-    auto buscaClave = [this](const char* nombre, QLineEdit* caja, const QString& catalogo) {
+    auto buscaClave = [this](const char* nombre, const QString& catalogo) {
         auto* boton = new QPushButton(QStringLiteral("..."), this);
         boton->setObjectName(QString::fromLatin1(nombre));
         connect(boton, &QPushButton::clicked, this,
                 [this, catalogo] { catalogs::frmCatalogoClaves33::Mostrar(m_db, catalogo, this); });
-        auto* fila = new QHBoxLayout;
-        fila->addWidget(caja, 1);
-        fila->addWidget(boton);
-        return std::pair{fila, boton};
+        return boton;
     };
-    auto [filaProdServ, cmdBuscarClaveProdServ] =
-        buscaClave("cmdBuscarClaveProdServ", txtClaveProdServ, QStringLiteral("ClaveProdServ"));
-    auto [filaUnidad, cmdBuscarClaveUnidad] = buscaClave("cmdBuscarClaveUnidad", txtClaveUnidad, QStringLiteral("ClaveUnidad"));
-    forma->addRow(QStringLiteral("ClaveProdServ:"), filaProdServ);
-    forma->addRow(QStringLiteral("ClaveUnidad:"), filaUnidad);
-    forma->addRow(QStringLiteral("Descripción:"), txtDescripcion);
+    QPushButton* cmdBuscarClaveProdServ = buscaClave("cmdBuscarClaveProdServ", QStringLiteral("ClaveProdServ"));
+    QPushButton* cmdBuscarClaveUnidad = buscaClave("cmdBuscarClaveUnidad", QStringLiteral("ClaveUnidad"));
     auto* descuento = new QGroupBox(QStringLiteral("Descuento"), this);
     descuento->setObjectName(QStringLiteral("Frame2"));
     descuento->setToolTip(QStringLiteral("Descuento Aplica al Facturar"));
-    auto* ld = new QHBoxLayout(descuento);
-    ld->addWidget(txtDescuento);
-    ld->addWidget(tdbPorcentajeDscto);
-    ld->addWidget(new QLabel(QStringLiteral("%"), descuento));
-    forma->addRow(descuento);
-    forma->addRow(QStringLiteral("Precio:"), tdbPrecio);
+    txtDescuento->setParent(descuento);
+    tdbPorcentajeDscto->setParent(descuento);
+    auto* porciento = new QLabel(QStringLiteral("%"), descuento);
     if (!anterior) {
         txtObjetoImp = new QComboBox(this);
         txtObjetoImp->setObjectName(QStringLiteral("txtObjetoImp"));
         txtObjetoImp->setEditable(true);
         catalogs40::CopiaACombo(m_e.objetoImp, txtObjetoImp);
-        forma->addRow(QStringLiteral("Objeto de Impuesto:"), txtObjetoImp);
         connect(txtObjetoImp, &QComboBox::activated, this, [this] { forms::pintaFondo(txtObjetoImp, forms::kColorNormal); });
     }
 
-    QWidget* impuestos = fabrica() ? fabrica()(m_e.impuestos, this) : editorImpuestosCompartido(m_e.impuestos, this);
+    QWidget* impuestos = fabrica() ? fabrica()(m_e.impuestos, this) : editorImpuestosCompartido(m_e.impuestos, this, anterior);
     impuestos->setObjectName(QStringLiteral("Frame3"));
 
     auto* cmdAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
     auto* cmdCancelar = new QPushButton(QStringLiteral("Salir"), this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
     cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(cmdAceptar);
-    botones->addWidget(cmdCancelar);
-    auto* columnas = new QHBoxLayout;
-    columnas->addLayout(forma, 1);
-    columnas->addWidget(impuestos, 1);
-    auto* raiz = new QVBoxLayout(this);
-    raiz->addLayout(columnas);
-    raiz->addLayout(botones);
+
+    // The window as designed, in twips (15 to a pixel); the earlier form is
+    // narrower by its tax frame. A label sits before or above its box.
+    const auto px = [](int twips) { return (twips + 7) / 15; };
+    const auto pon = [&](QWidget* w, int l, int t, int an, int al) { w->setGeometry(px(l), px(t), px(an), px(al)); };
+    const auto etiqueta = [&](const QString& texto, int l, int t) {
+        auto* e = new QLabel(texto, this);
+        e->adjustSize();
+        e->move(px(l), px(t) - e->height());
+        return e;
+    };
+    const int ancho = anterior ? 9705 : 10695;
+    setFixedSize(px(ancho), px(5535));
+    {
+        auto* e = new QLabel(QStringLiteral("Clave:"), this);
+        e->adjustSize();
+        e->move(px(120), px(90) + (px(300) - e->height()) / 2);
+    }
+    pon(tdbClave, 720, 90, 975, 300);
+    etiqueta(QStringLiteral("Artículo / Codigo :"), 120, 615);
+    pon(txtArticulo, 120, 615, 3405, 285);
+    etiqueta(QStringLiteral("Unidad:"), 3600, 600);
+    pon(cmbUnidad, 3600, 600, 1245, 315);
+    etiqueta(QStringLiteral("ClaveProdServ:"), 120, 1155);
+    pon(txtClaveProdServ, 120, 1155, 1755, 285);
+    pon(cmdBuscarClaveProdServ, 1920, 1050, 495, 450);
+    etiqueta(QStringLiteral("ClaveUnidad:"), 2520, 1155);
+    pon(txtClaveUnidad, 2520, 1155, 1725, 285);
+    pon(cmdBuscarClaveUnidad, 4320, 1050, 495, 450);
+    etiqueta(QStringLiteral("Descripción:"), 120, 1800);
+    pon(txtDescripcion, 120, 1800, 4665, 2175);
+    pon(descuento, 120, 4080, 2775, 735);
+    pon(txtDescuento, 120, 240, 1650, 285);
+    pon(tdbPorcentajeDscto, 1800, 240, 570, 300);
+    porciento->adjustSize();
+    porciento->move(px(2400), px(240) + (px(300) - porciento->height()) / 2);
+    etiqueta(QStringLiteral("Precio:"), 3360, 4320);
+    pon(tdbPrecio, 3360, 4320, 1380, 300);
+    if (txtObjetoImp) {
+        etiqueta(QStringLiteral("Objeto de Impuesto:"), 3360, 4995);
+        pon(txtObjetoImp, 3360, 4995, 4215, 315);
+    }
+    pon(impuestos, 4920, 120, anterior ? 4695 : 5655, 4575);
+    pon(cmdAceptar, anterior ? 7800 : 8760, 4800, 855, 645);
+    pon(cmdCancelar, anterior ? 8760 : 9720, 4800, 855, 660);
     connect(cmdAceptar, &QPushButton::clicked, this, [this] { aceptar(); });
     connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -6,6 +6,7 @@
 #include "catalogs40/ClavesCatalogo.h"
 #include "lines/EditorImpuestosWidget.h"
 #include "shell/grids/ExportaCSV.h"
+#include "platform/ui/Medida.h"
 
 #include <QApplication>
 #include <QFile>
@@ -441,4 +442,28 @@ TEST_F(Articulos, EditorWindowShowsPriceAndDiscountMaskedAndKeepsWhatIsStored)
     const Articulo guardado = LeeArticulos(db()).value(0);
     EXPECT_EQ(guardado.precio, Decimal::fromString("1234.5678"));
     EXPECT_EQ(guardado.pdescuento, Decimal::fromString("12.5"));
+}
+
+TEST_F(Articulos, EditorWindowsStandWhereTheyWereDrawnAndEveryControlReads)
+{
+    permisos.flags["p_todo"] = 1;
+    // Twips of the design, 15 to a pixel: client area, the tax frame, "Aceptar".
+    struct Caso {
+        bool anterior;
+        QRect cliente, impuestos, aceptar;
+    };
+    const auto px = [](int l, int t, int w, int h) { return QRect((l + 7) / 15, (t + 7) / 15, (w + 7) / 15, (h + 7) / 15); };
+    for (const Caso& c : {Caso{false, px(0, 0, 10695, 5535), px(4920, 120, 5655, 4575), px(8760, 4800, 855, 645)},
+                          Caso{true, px(0, 0, 9705, 5535), px(4920, 120, 4695, 4575), px(7800, 4800, 855, 645)}}) {
+        SCOPED_TRACE(c.anterior ? "anterior" : "vivo");
+        frmArticulos ed(db(), permisos, Accion::Agregar, {}, c.anterior);
+        ed.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ed.size(), c.cliente.size());
+        EXPECT_EQ(ed.findChild<QWidget*>("Frame3")->geometry(), c.impuestos);
+        EXPECT_EQ(ed.findChild<QPushButton*>("cmdAceptar")->geometry(), c.aceptar);
+        EXPECT_EQ(ed.findChild<QWidget*>("tdbPrecio")->geometry(), px(3360, 4320, 1380, 300));
+        for (const ui::ControlEstrecho& e : ui::controlesEstrechos(&ed))
+            ADD_FAILURE() << ui::describe(e).toStdString();
+    }
 }
