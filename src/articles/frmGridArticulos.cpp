@@ -17,6 +17,9 @@ frmGridArticulos::frmGridArticulos(db::Db& db, shell::FuentePermisos& permisos, 
       m_db(db), m_permisos(permisos), m_anterior(anterior)
 {
     ui::colocaEnEsquina(this);
+    // Its drawn size (7560 × 6435 twips); the grid scrolls to the columns
+    // beyond it.
+    resize(7560 / 15, 6435 / 15);
     alineaDerecha(3); // the price
     if (!anterior)
         connect(agregaBoton("CmdExportar", "Exportar"), &QPushButton::clicked, this, &frmGridArticulos::exportar);

@@ -314,6 +314,13 @@ TEST_F(Articulos, ListWindowOpensTheEditorAndExportsBothFiles)
     frmGridArticulos anterior(db(), permisos, true);
     EXPECT_EQ(anterior.findChild<QPushButton*>("CmdExportar"), nullptr);
     EXPECT_EQ(anterior.findChild<QTableWidget*>("DataGrid1")->columnCount(), 11);
+    // Both open at their drawn size, 7560 × 6435 twips.
+    for (frmGridArticulos* l : {&lista, &anterior}) {
+        l->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(l->size(), QSize(504, 429));
+        l->hide();
+    }
     // ... and its add and delete buttons ask for their permission first;
     // "Modificar" opens the editor for the same user.
     permisos.flags = {{"p_modificar_articulos", 1}};
