@@ -468,13 +468,13 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
     });
     paso([&] { lineaSinCantidad(ctx); });
     paso([&] {
-        // The discount's own caption when the line names one; otherwise the
-        // amount keeps the caption "DESCUENTO:".
-        const QString caption = texto(ctx.value(QStringLiteral("DESCRIPDESCUENTO")));
-        if (Control* descuento = control(QStringLiteral("Label40")); descuento && !caption.trimmed().isEmpty())
-            descuento->text = caption;
-        const QString letra = importeConLetra(ctx);
-        if (!letra.isEmpty() && at(QStringLiteral("ANIPAGA")).visible)
+        // The footer's discount caption and amount in words are the row's,
+        // so the last line's print (empty when the document has none).
+        if (Control* descuento = control(QStringLiteral("Label40")))
+            descuento->text = texto(ctx.value(QStringLiteral("DESCRIPDESCUENTO")));
+        const QString letra = texto(ctx.value(QStringLiteral("LETRA")));
+        at(QStringLiteral("lblLetra")).text = letra;
+        if (at(QStringLiteral("ANIPAGA")).visible)
             at(QStringLiteral("Label49")).text = letra;
     });
     paso([&] {
