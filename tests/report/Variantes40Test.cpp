@@ -89,6 +89,10 @@ TEST(Variantes40, TransferFooterIsAFixedDesign)
         ASSERT_TRUE(report::layout(*d).ok);
 
         EXPECT_EQ(d->at(QStringLiteral("lblFactura")).text, QStringLiteral("TRASLADO"));
+        // The transfer's own bands and receiver box, not the invoice's.
+        EXPECT_EQ(d->sectionAt(QStringLiteral("PageHeader")).height, 435);
+        EXPECT_EQ(d->sectionAt(QStringLiteral("PageFooter")).height, 390);
+        EXPECT_EQ(d->at(QStringLiteral("Shape3")).rect, QRectF(60, 2805, 11550, 1725));
         EXPECT_EQ(d->at(QStringLiteral("txtTipoDeComprobante")).text, QStringLiteral("T - Traslado"));
         EXPECT_FALSE(d->at(QStringLiteral("lblFacAtrAdquierente")).visible) << "no FacAtrAdquirente on the document";
         for (const char* n : {"txtIvaTras", "lblImpuestosRetenidos", "Label40", "Field21", "txtDescTraslados", "SubImpuestos"})
