@@ -255,6 +255,11 @@ TEST_F(ReciboImpreso, TotalesYDocumentosDispuestos)
     EXPECT_TRUE(p.diseno->at(QStringLiteral("txtUsoCFDI")).text.contains(QStringLiteral(" - ")));
     // The page footer reads "1 / 1".
     EXPECT_EQ(p.diseno->at(QStringLiteral("Label64")).text, QStringLiteral("/"));
+    // The footer's observations, issuer's seal, SAT seal and stamp chain
+    // start where the receipt's design has them.
+    for (const auto &[control, top] : {std::pair{"Field33", 75}, std::pair{"Label30", 1290}, std::pair{"LabelSelloSat", 1890},
+                                       std::pair{"Label35", 2550}})
+        EXPECT_EQ(p.diseno->at(QLatin1String(control)).top(), top) << control;
     report::Report *doc = bloque(*p.diseno, {"SubComplementoPagos", "SubRecepcionPagosP", "subDoctosRelPagados"});
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->at(QStringLiteral("txtEquivalenciaDR")).text, QString());
