@@ -958,6 +958,19 @@ void ArTraslado40::formatoDetalle(FormatContext& ctx)
         filaTotal(ctx);
     } catch (const std::exception&) {
     }
+    try {
+        // A line with a property account keeps the transfer's 915 twips, the
+        // account beside the customs data under the tax object's row.
+        Control& predial = at(QStringLiteral("SubClavPredial"));
+        if (predial.visible) {
+            const Control& aduanas = at(QStringLiteral("SubAduanales"));
+            predial.setLeft(6165);
+            predial.setTop(aduanas.top());
+            at(QStringLiteral("Line13")).rect = QRectF(QPointF(60, 900), QPointF(11565, 900));
+            ctx.section().height = 915;
+        }
+    } catch (const std::exception&) {
+    }
 }
 
 void ArTraslado40::formatoPie2(FormatContext&)
