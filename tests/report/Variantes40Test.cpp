@@ -142,6 +142,7 @@ TEST(Variantes40, TransferLineWithPropertyAccount)
             EXPECT_TRUE(predial.visible);
             EXPECT_EQ(predial.left(), 6165);
             EXPECT_EQ(predial.top(), d->at(QStringLiteral("SubAduanales")).top());
+            EXPECT_EQ(d->at(QStringLiteral("SubAduanales")).left(), 255);
             EXPECT_EQ(d->sectionAt(QStringLiteral("Detail")).height, 915);
             ASSERT_TRUE(predial.subreport);
             EXPECT_EQ(predial.subreport->data->rowCount(), 1);
