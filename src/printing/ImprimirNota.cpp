@@ -99,8 +99,8 @@ ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& ar
             fallar(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(serie));
         const QString ruta = rutaRegeneracion.isEmpty() ? clafiel.text(QStringLiteral("RUTA")) : rutaRegeneracion;
 
-        // A 3.3 note of any kind prints on the 3.3 note layout, from its own tables.
-        const QString nombreDiseno = args.version.isEmpty() ? QStringLiteral("ArNotas33") : QStringLiteral("ArFactura40");
+        // A note prints on the invoice layout of its version, from its own tables.
+        const QString nombreDiseno = args.version.isEmpty() ? QStringLiteral("ArFactura33") : QStringLiteral("ArFactura40");
         std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(nombreDiseno) : nullptr;
         if (!d)
             fallar(QStringLiteral("La nota impresa de %1 todavía no está disponible; la nota %2 %3 no se puede mostrar ni exportar a PDF.")

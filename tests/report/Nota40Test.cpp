@@ -19,10 +19,10 @@ namespace {
 
 // The note driver on a saved note, its layout kept in *d.
 ResultadoImpresion imprimeNota(db::Db& db, const EmpresaReal::Guardado& g, std::shared_ptr<ReporteDocumento>* d,
-                               bool conLetra = false)
+                               bool conLetra = false, const QString& version = QStringLiteral("4.0"))
 {
     ArgumentosImpresion a;
-    a.version = QStringLiteral("4.0");
+    a.version = version;
     a.serie = g.serie;
     a.folio = qint32(g.folio);
     a.permanecerAbierto = true;
@@ -174,4 +174,23 @@ TEST(Nota40, ChargeAndDiscountNotesTakeTheTitleOfTheirVoucherType)
         ASSERT_TRUE(titulo) << c.tipo;
         EXPECT_EQ(titulo->text, QString::fromUtf8(c.titulo)) << c.tipo;
     }
+}
+
+// A note stored as 3.3 prints on the 3.3 invoice layout, under the heading
+// the driver gives it (empty for this issuer).
+TEST(Nota40, NoteStoredAs33PrintsOnThe33InvoiceLayout)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const auto nota = f.documento(EmpresaReal::capturaNotaCredito());
+    std::shared_ptr<ReporteDocumento> d;
+    const ResultadoImpresion r = imprimeNota(f.db(), nota, &d, false, QString());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->name, QStringLiteral("ArFactura33"));
+    ASSERT_TRUE(report::layout(*d).ok);
+    const report::Item* titulo = d->pages->find(QStringLiteral("lblFactura"));
+    EXPECT_TRUE(!titulo || titulo->text.isEmpty()) << titulo->text.toStdString();
 }
