@@ -36,14 +36,9 @@ TEST(Nota33, EuroNoteOverSeveralPages)
     // the note layout.
     ASSERT_FALSE(std::dynamic_pointer_cast<printing::ArNotas33>(f.preparar(QStringLiteral("NOTASCRED"), g.serie, g.folio)));
     const auto copia = [&](const QString& origen, const QString& destino) {
-        QStringList comunes;
-        const QList<db::ColumnInfo> suyas = f.db().columns(destino);
-        for (const db::ColumnInfo& c : f.db().columns(origen))
-            if (std::any_of(suyas.cbegin(), suyas.cend(), [&](const db::ColumnInfo& x) { return x.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
-                comunes << c.name;
-        const QString cols = comunes.join(u',');
-        return f.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE SERIE = ? AND FOLIO = ?").arg(destino, cols, origen),
-                      {g.serie, g.folio});
+        const bool ok = f.copiaFilas(origen, destino, g.serie, g.folio);
+        EXPECT_TRUE(ok) << f.db().lastError().toStdString();
+        return ok;
     };
     ASSERT_TRUE(copia(QStringLiteral("NOTASCRED"), QStringLiteral("NOTASCARGO")));
     ASSERT_TRUE(copia(QStringLiteral("DETNCRED"), QStringLiteral("DETNCARGO")));

@@ -146,14 +146,7 @@ TEST(Nota40, ChargeAndDiscountNotesTakeTheTitleOfTheirVoucherType)
     // The note's rows copied into the charge or discount tables, as the note
     // import stores them, with the serie's type changed to match.
     const auto copia = [&](const QString& origen, const QString& destino) {
-        QStringList comunes;
-        const QList<db::ColumnInfo> suyas = f.db().columns(destino);
-        for (const db::ColumnInfo& c : f.db().columns(origen))
-            if (std::any_of(suyas.cbegin(), suyas.cend(), [&](const db::ColumnInfo& d) { return d.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
-                comunes << c.name;
-        const QString cols = comunes.join(u',');
-        return f.db().exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE SERIE = ? AND FOLIO = ?").arg(destino, cols, origen),
-                           {nota.serie, nota.folio});
+        return f.copiaFilas(origen, destino, nota.serie, nota.folio);
     };
     struct Caso {
         const char *tipo, *encabezado, *detalle, *comprobante, *titulo;
