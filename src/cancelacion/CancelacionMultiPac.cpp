@@ -2,6 +2,7 @@
 
 #include "cancelacion/Acuse.h"
 #include "cancelacion/DocumentoCancelable.h"
+#include "cancelacion/TablasCancelacion.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 #include "signing/db/RegistroSeries.h"
@@ -164,8 +165,9 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
                            {codigo, d.serie, d.folio})
              : db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
                        {codigo, acuse, d.serie, d.folio}) &&
+                   // The request's copy holds what its column holds.
                    db.exec(QStringLiteral("UPDATE CANCELACION SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
-                           {codigo, acuse, d.serie, d.folio})) &&
+                           {codigo, acuse.left(kAnchoAcuseCancelacion), d.serie, d.folio})) &&
         (!cancelada || db.exec(QStringLiteral("UPDATE ") + d.tabla + QStringLiteral(" SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
                                {d.serie, d.folio}));
     if (!ok || !tx.commit()) {

@@ -486,6 +486,18 @@ TEST_F(DFacture, CancelacionSinCodigoGuardaVacioYSinSellosEsError)
     ASSERT_FALSE(r.avisos.isEmpty());
     EXPECT_EQ(rec.box.texts().count(r.avisos.constFirst()), 1) << rec.box.texts().join(u'\n').toStdString();
 
+    // A 201 whose acknowledgement never comes is stored with an empty one.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '', ACUSECANCELACION = "
+                                               "'<Previo/>' WHERE SERIE = ? AND FOLIO = ?"),
+                                {d.serie, d.folio}));
+    m_pac.setCodigoCancelacion(QStringLiteral("201"));
+    m_pac.setAcuse(QByteArray());
+    const auto sinAcuse = cancelacion::CancelarMultiPac(m_emp.contexto(), d.serie, d.folio, QStringLiteral("FACTURAS"),
+                                                        QStringLiteral("02"), {}, sat);
+    EXPECT_TRUE(sinAcuse.enviada);
+    EXPECT_FALSE(dato(d, "CODIGOCANCELACION").isEmpty());
+    EXPECT_EQ(dato(d, "ACUSECANCELACION"), QString());
+
     const int enviadas = m_pac.peticiones(QStringLiteral("CancelarCFDI"));
     SolicitudCancelacion sinSerie = cancelacion(d);
     sinSerie.serie = QStringLiteral("ZZ");
