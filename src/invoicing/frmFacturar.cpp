@@ -287,9 +287,14 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     // The window as designed (twips): the strip, the tabs and the bottom row
     // are placed, not laid out.
     const auto px = &PaginaPaneles::pixeles;
+    // Never smaller: a smaller frame scrolls to the commands instead of cutting them off.
+    setMinimumSize(sizeHint());
     resize(sizeHint());
     delete layout();
     forma.frameClienteEncabezado->setGeometry(px(20), px(0), px(10695), px(1575));
+    // In the strip's width the generic-RFC options take the room under both buttons.
+    forma.capa_23->removeWidget(forma.frameRFC);
+    forma.capa_23->addWidget(forma.frameRFC, 1, 4, 2, 2);
     TabControl->setGeometry(px(0), px(1680), px(10935), px(6495));
     // Each command ends before the next one starts.
     for (auto [w, left, top, ancho] : {std::tuple<QWidget *, int, int, int>{chckDetallado, 120, 8400, 4905},
