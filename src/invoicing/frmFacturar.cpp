@@ -810,10 +810,7 @@ void frmFacturar::cmbDocumento_Click()
         if (!v.next())
             return;
         if (receptor) {
-            QString nombre = v.text(QStringLiteral("DENOMINACION"));
-            if (nombre.isEmpty())
-                nombre = v.text(QStringLiteral("CONTRIBUYENTE"));
-            txtNombreCliente->setEditText(nombre);
+            txtNombreCliente->setEditText(v.text(QStringLiteral("DENOMINACION")));
             txtRFC->setEditText(v.text(QStringLiteral("RFC")));
         }
         txtCodigoPostal->setText(v.text(QStringLiteral("CP")));

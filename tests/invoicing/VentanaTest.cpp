@@ -1356,3 +1356,34 @@ TEST(Ventana, VentanaYBarrasComoSeDisenaron)
     EXPECT_EQ(control("frameComplementos")->y(), px(5280 + 3840));
     EXPECT_EQ(w.findChild<QScrollBar *>(QStringLiteral("ScrollBarEncabezado"))->maximum(), 5280 + 3840 + 495 + 495 - 5000);
 }
+
+// A transfer's receiver is the issuer as the company record holds it: its
+// name for CFDI 4.0 (none: an empty name), RFC and address; no currency and
+// totals of 0.
+TEST(Ventana, TrasladoTomaAlEmisorComoReceptor)
+{
+    NUV_TEST_DATABASE(t);
+    auto &db = t->db();
+    QString err;
+    ASSERT_TRUE(crearEmpresa(db, &err)) << err.toStdString();
+    ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM VARSIS")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, RFC, CP, CIUDAD, DIRECCION) VALUES "
+                                       "('EMISOR SA DE CV', 'EKU9003173C9', '06300', 'CUAUHTEMOC', 'CALLE 1')")));
+    ui::ScopedRecordingMessages mensajes;
+    frmFacturar w(db, ContextoCaptura{.usuario = kUsuario});
+    for (const QVariant &denominacion : {QVariant(QStringLiteral("EMISOR")), QVariant(QString()), QVariant()}) {
+        SCOPED_TRACE(denominacion.isNull() ? "NULL" : denominacion.toString().toStdString());
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE VARSIS SET DENOMINACION = ?"), {denominacion}));
+        w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kFactura));
+        w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kTraslado));
+        EXPECT_EQ(w.txtNombreCliente->currentText(), denominacion.toString());
+        EXPECT_EQ(w.txtRFC->currentText(), QStringLiteral("EKU9003173C9"));
+        EXPECT_EQ(w.txtCodigoPostal->text(), QStringLiteral("06300"));
+        EXPECT_EQ(w.txtCiudad->currentText(), QStringLiteral("CUAUHTEMOC"));
+        EXPECT_EQ(w.txtDireccion->text(), QStringLiteral("CALLE 1"));
+        EXPECT_EQ(w.txtIngresoPor->text(), QStringLiteral("TRASLADO"));
+        EXPECT_EQ(w.txtMoneda->currentText(),
+                  QStringLiteral("XXX - Los códigos asignados para las transacciones en que intervenga ninguna moneda"));
+        EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("0"));
+    }
+}
