@@ -861,7 +861,8 @@ bool LlenarSeriesDeSucursal(db::Db &db, QComboBox *combo, const QString &sucursa
                             const QString &nombreTipo)
 {
     combo->clear();
-    db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=? ORDER BY SERIE"),
+    // In the order the database returns them: the first one is the default.
+    db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=?"),
                            {sucursal, tipoDocumento});
     QStringList series;
     while (q.next()) {

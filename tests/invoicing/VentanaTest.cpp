@@ -16,6 +16,8 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "support/TestDb.h"
+#include "platform/crypto/SecretBox.h"
+#include "signing/db/RegistroSeries.h"
 #include "catalogs40/ConsultaCatalogos40.h"
 
 #include <QApplication>
@@ -1386,4 +1388,31 @@ TEST(Ventana, TrasladoTomaAlEmisorComoReceptor)
                   QStringLiteral("XXX - Los códigos asignados para las transacciones en que intervenga ninguna moneda"));
         EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("0"));
     }
+}
+
+// The series of the branch and type come in the order the database returns
+// them, a blank one as a single blank, and the first is chosen.
+TEST(Ventana, SeriesEnElOrdenQueLasDaLaBase)
+{
+    NUV_TEST_DATABASE(t);
+    auto &db = t->db();
+    QString err;
+    ASSERT_TRUE(crearEmpresa(db, &err)) << err.toStdString();
+    signing::RegistroSeries registro(
+        db, QString(), signing::ProteccionClave(*crypto::SecretBox::fromKey(QByteArray(crypto::SecretBox::kKeyBytes, '\x5a'))));
+    for (const char *serie : {"", "0"}) {
+        signing::SerieCsd s;
+        s.serie = QString::fromLatin1(serie);
+        s.sucursal = QStringLiteral("1");
+        s.tipoDocumento = QStringLiteral("Facturas");
+        ASSERT_TRUE(registro.insertar(s, QString())) << db.lastError().toStdString();
+    }
+    ui::ScopedRecordingMessages mensajes;
+    frmFacturar w(db, ContextoCaptura{.usuario = kUsuario});
+    ASSERT_EQ(w.cmbSucursal->currentText(), QStringLiteral("1"));
+    QStringList series;
+    for (int i = 0; i < w.txtSerie->count(); ++i)
+        series << w.txtSerie->itemText(i);
+    EXPECT_EQ(series, (QStringList{"A", " ", "0"}));
+    EXPECT_EQ(w.txtSerie->currentIndex(), 0);
 }
