@@ -55,7 +55,14 @@ TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
              m.dividendos.proporcionRem = D("0.5");
          },
          {QStringLiteral("CurpR=\"GODE561231HNLRRR08\""), QStringLiteral("MontDivAcumNal=\"1234.5678\""),
-          QStringLiteral("ProporcionRem=\"0.500000\""), QStringLiteral("FechaExp=\"2025-03-05T12:07:00\"")},
+          QStringLiteral("ProporcionRem=\"0.500000\""), QStringLiteral("FechaExp=\"2025-03-05T12:07:00\""),
+          // The file's own layout: its declaration, the root's attribute
+          // order, each node's lines and tabs.
+          QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<retenciones:Retenciones "),
+          QStringLiteral(" Version=\"2.0\" FolioInt=\"1\" Sello=\""), QStringLiteral("\" NoCertificado=\"30001000000500003416\" Certificado=\""),
+          QStringLiteral("\r\n\t<retenciones:Complemento>\r\n\t\t<dividendos:Dividendos Version=\"1.0\"> <dividendos:DividOUtil "),
+          QStringLiteral("\"/>\r\n\t<dividendos:Remanente ProporcionRem=\"0.500000\"/>\r\n\t</dividendos:Dividendos>\r\n"
+                         "</retenciones:Complemento>\r\n</retenciones:Retenciones>\r\n")},
          {QStringLiteral("MontRetExtDivExt"), QStringLiteral("CfdiRetenRelacionados")}},
         {"nacional_sin_curp_nombres_intereses_relacionado",
          [uuid](CapturaRetenciones &m) {
@@ -74,7 +81,12 @@ TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
              m.uuidRelacionado = uuid;
          },
          {QStringLiteral("&amp;"), QStringLiteral("PEÑA"), QStringLiteral("UUID=\"") + uuid,
-          QStringLiteral("TipoRelacion=\"04\""), QStringLiteral("MontIntNominal=\"1500.00\"")},
+          QStringLiteral("TipoRelacion=\"04\""), QStringLiteral("MontIntNominal=\"1500.00\""),
+          QStringLiteral("\r\n\t<retenciones:CfdiRetenRelacionados TipoRelacion=\"04\" UUID=\"") + uuid + QStringLiteral("\" />\r\n"),
+          // The interest node declares its namespace again.
+          QStringLiteral("\r\n\t\t<intereses:Intereses xmlns:intereses=\"http://www.sat.gob.mx/esquemas/retencionpago/1/intereses\" "
+                         "xsi:schemaLocation=\"http://www.sat.gob.mx/esquemas/retencionpago/1/intereses "
+                         "http://www.sat.gob.mx/esquemas/retencionpago/1/intereses/intereses.xsd\" Version=\"1.0\" ")},
          {QStringLiteral("CurpR")}},
         {"extranjero_con_numregidtrib_pagos",
          [](CapturaRetenciones &m) {
@@ -94,7 +106,11 @@ TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
              m.descripcionBeneficiario = QStringLiteral("REPRESENTACION FISCAL");
          },
          {QStringLiteral("NumRegIdTribR=\"987654321\""), QStringLiteral("PaisDeResidParaEfecFisc=\"US\""),
-          QStringLiteral("ConceptoPago=\"3\"")},
+          QStringLiteral("ConceptoPago=\"3\""),
+          QStringLiteral("\r\n\t\t<pagosaextranjeros:Pagosaextranjeros xmlns:pagosaextranjeros=\""),
+          QStringLiteral("\r\n\t\t<pagosaextranjeros:NoBeneficiario  PaisDeResidParaEfecFisc=\"US\" "),
+          QStringLiteral("\"/>\r\n\t\t<pagosaextranjeros:Beneficiario  RFC=\"AAA010101AAA\" "),
+          QStringLiteral("\"/>\r\n\t</pagosaextranjeros:Pagosaextranjeros>\r\n</retenciones:Complemento>\r\n")},
          {QStringLiteral("retenciones:Nacional")}},
         {"extranjero_sin_numregidtrib_sin_partidas",
          [](CapturaRetenciones &m) {
