@@ -10,6 +10,7 @@
 #include "retenciones/TablasRetenciones.h"
 #include "shell/main/SchemaChain.h"
 #include "signing/db/RegistroSeries.h"
+#include "stamping/ContratoPac.h"
 
 #include <QFile>
 #include <set>
@@ -418,6 +419,44 @@ TEST_F(Retenciones, PartidasTotalesYFacturasDelPeriodo)
     EXPECT_EQ(t->captura.totalOperacion, operacion + D("700"));
     EXPECT_EQ(t->captura.totalGravado, operacion + D("700"));
     EXPECT_EQ(t->captura.totalRetenido, retenido);
+}
+
+// A receipt a PAC stamped has its file written again, now the stored
+// stamped bytes; one left unstamped keeps the sealed file.
+TEST_F(Retenciones, ElArchivoSeEscribeDeNuevoConSuTimbre)
+{
+    for (const bool timbra : {true, false}) {
+        SCOPED_TRACE(timbra);
+        ui::ScopedRecordingMessages rec;
+        GanchosRetencion g;
+        g.timbrar = [&](const QString &serie, qint32 folio) {
+            stamping::ResultadoTimbrado t;
+            if (!timbra) {
+                t.estado = stamping::EstadoTimbrado::Rechazado;
+                return t;
+            }
+            // What the stamp's storage keeps: the sealed bytes with the stamp
+            // (a comment stands for it here, so the file stays one the SAT reads).
+            const QString sellado = db().scalar(QStringLiteral("SELECT XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                                {serie, folio})
+                                        .toString();
+            QString timbrado = sellado;
+            timbrado.insert(timbrado.lastIndexOf(QStringLiteral("</retenciones:Retenciones>")), QStringLiteral("<!--timbre-->"));
+            EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, XMLTIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                  {QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"), timbrado, serie, folio}));
+            t.estado = stamping::EstadoTimbrado::Timbrado;
+            return t;
+        };
+        auto m = nuevaCaptura(g);
+        capturaBase(*m);
+        const ResultadoRetencion r = m->generar(ModoRetencion::Generar);
+        ASSERT_TRUE(r.ok) << rec.box.texts().join(u'\n').toStdString();
+        QFile f(r.rutaXml);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray xml = f.readAll();
+        EXPECT_EQ(xml.contains("<!--timbre-->"), timbra);
+        EXPECT_TRUE(xml.startsWith(QByteArray("\xEF\xBB\xBF") + r.xml.left(200)));
+    }
 }
 
 // The receipt's rows hold what was typed: amounts to the four decimals the
