@@ -227,8 +227,6 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelarRetencion(const SolicitudCa
         return r;
     }
     r.mensaje = kMsgErrorCancelacionRetencion + l.texto;
-    if (enviado.http.httpStatus != 200)
-        r.mensaje += QStringLiteral("\r\n") + enviado.mensaje;
     return r;
 }
 
