@@ -227,6 +227,7 @@ public:
     void marcado(const QByteArray &xml) override { m_s.marcado(xml); }
     void sangria(int tabs, bool blanco = false) override { m_s.sangria(tabs, blanco); }
     void blancoAlCerrar() override { m_s.blancoAlCerrar(); }
+    void blancoTrasNombre() override { m_s.blancoTrasNombre(); }
     void lineaEnEtiqueta() override { m_s.lineaEnEtiqueta(); }
     void cierreEnLinea() override { m_s.cierreEnLinea(); }
     void enLaMismaLinea() override { m_s.enLaMismaLinea(); }
