@@ -152,19 +152,31 @@ private:
     // Free text (names, descriptions), cleaned the way every text of the
     // document is and cut to what the schema takes.
     static QString libre(const QString &s, qsizetype largo) { return shell::LimpiarTextoXML(s).trimmed().left(largo); }
+    // The same for an optional attribute written whenever its column holds
+    // text: a stored value that cleans to nothing is refused with its field
+    // named, since no attribute of the complement takes an empty value.
+    QString libreGuardado(const QString &s, qsizetype largo, const QString &nombre, const QString &donde)
+    {
+        const QString t = libre(s, largo);
+        if (t.isEmpty() && !s.isEmpty())
+            invalido(donde, nombre, s);
+        return t;
+    }
     // An RFC cleaned as every text is, never cut: one longer than an RFC is
     // refused with its field named instead of going out as another RFC.
     QString rfc(const QString &valor, const QString &nombre, const QString &donde)
     {
         const QString t = libre(valor, -1);
-        if (t.size() > 13)
+        if (t.isEmpty() && !valor.isEmpty())
+            invalido(donde, nombre, valor);
+        else if (t.size() > 13)
             m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, t, nombre);
         return t;
     }
     // A typed key (plate, permit, policy, guide, licence) as stored, cut to
     // `largo` characters when one is given, against the schema's pattern on
     // the value as a parser collapses it; a value that does not fit is
-    // refused with its field named, blanks only count as empty.
+    // refused with its field named, and so are blanks alone (enBlanco).
     QString patron(const QString &valor, const QString &nombre, const char *expresion, const QString &donde,
                    qsizetype largo = -1)
     {
@@ -174,14 +186,14 @@ private:
     // A text written as stored (cut to `largo` characters when one is given):
     // not cleaned, not trimmed. What the schema would refuse (its pattern on
     // the value as a parser collapses it) is refused with its field named;
-    // blanks only count as empty.
+    // blanks alone are a stored value, which enBlanco refuses by name.
     QString comoEsta(const QString &valor, const QString &nombre, const QString &expresion, const QString &donde,
                      qsizetype largo = -1)
     {
         const QString t = largo < 0 ? valor : valor.left(largo);
         const QString colapsado = t.simplified();
         if (colapsado.isEmpty())
-            return {};
+            return t;
         if (!ProbarExpresionRegular(expresion, colapsado))
             m_faltas << QStringLiteral("%1: el valor \"%2\" de %3 no es válido para el SAT.").arg(donde, colapsado, nombre);
         return t;
@@ -397,7 +409,8 @@ void Lector::ubicaciones(ElementoCP &cp)
         e.opcional(QStringLiteral("IDUbicacion"), guardado(u, "IDUbicacion"));
         const QString rfc = this->rfc(texto(u, "RFCRemitenteDestinatario"), QStringLiteral("RFCRemitenteDestinatario"), donde);
         requerido(e, QStringLiteral("RFCRemitenteDestinatario"), rfc, donde);
-        e.opcional(QStringLiteral("NombreRemitenteDestinatario"), libre(texto(u, "NombreRemitenteDestinatario"), 254));
+        e.opcional(QStringLiteral("NombreRemitenteDestinatario"),
+                   libreGuardado(texto(u, "NombreRemitenteDestinatario"), 254, QStringLiteral("NombreRemitenteDestinatario"), donde));
         // The residence and the station name follow the stored tax id and
         // station, written or not.
         const QString regId = guardado(u, "NumRegIdTrib");
@@ -738,14 +751,17 @@ void Lector::autotransporte(ElementoCP &ms)
         requerido(e, QStringLiteral("PolizaRespCivil"), patron(texto(*sg, "PolizaRespCivil"), QStringLiteral("PolizaRespCivil"), "[^|]{3,30}", dsg), dsg);
         // The environmental insurance goes with goods the catalogue marks as
         // dangerous; a line declared dangerous cannot go without it.
-        const QString asegura = patron(libre(texto(*sg, "AseguraMedAmbiente"), -1), QStringLiteral("AseguraMedAmbiente"), "[^|]{3,50}", dsg);
+        const QString aseguraGuardado = texto(*sg, "AseguraMedAmbiente");
+        const QString asegura = patron(libre(aseguraGuardado, -1), QStringLiteral("AseguraMedAmbiente"), "[^|]{3,50}", dsg);
         const auto poliza = [&] {
             return patron(oCero(*sg, "PolizaMedAmbiente"), QStringLiteral("PolizaMedAmbiente"), "[^|]{3,30}", dsg);
         };
         if (m_declaraPeligroso) {
             requerido(e, QStringLiteral("AseguraMedAmbiente"), asegura, dsg);
             requerido(e, QStringLiteral("PolizaMedAmbiente"), poliza(), dsg);
-        } else if (m_hayPeligrosos && !asegura.isEmpty()) {
+        } else if (m_hayPeligrosos && !aseguraGuardado.isEmpty()) {
+            if (asegura.isEmpty())
+                invalido(dsg, QStringLiteral("AseguraMedAmbiente"), aseguraGuardado);
             e.atributo(QStringLiteral("AseguraMedAmbiente"), asegura);
             e.opcional(QStringLiteral("PolizaMedAmbiente"), poliza());
         }

@@ -294,7 +294,6 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
     if (d->complemento.startsWith(QLatin1String("CExterior")))
         s.emisor33 = true;
     const bool vistaPrevia = args.vistaPrevia;
-    s.monedaPorInicial = en33 && vistaPrevia && d->tabla == QLatin1String("FACTURAS") && d->complemento.startsWith(QLatin1String("CExterior"));
     if (en33) {
         s.emisor33 = true;
         s.contribuyenteEnSegundaLinea = true;

@@ -80,14 +80,6 @@ QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal&
                   : m == u"U" ? QStringLiteral("USD")
                   : m == u"E" ? QStringLiteral("EUROS")
                               : QString();
-    } else if (servicios.monedaPorInicial) {
-        const QString m = moneda.trimmed().toUpper();
-        const QChar inicial = m.isEmpty() ? QChar() : m.front();
-        palabra = inicial == u'P'   ? QStringLiteral("PESOS")
-                  : inicial == u'D' ? QStringLiteral("DOLARES")
-                  : inicial == u'U' ? QStringLiteral("USD")
-                  : inicial == u'E' ? QStringLiteral("EUROS")
-                                    : QString();
     } else {
         palabra = soloClave ? monedaEnLetraPorClave(moneda) : monedaEnLetra(moneda);
     }

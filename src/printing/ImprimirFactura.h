@@ -87,9 +87,6 @@ struct ServiciosImpresion {
     // The INE, used-vehicle and 3.3 complement printouts' second name line: the taxpayer
     // name (CONTRIBUYENTE) instead of the trade denomination.
     bool contribuyenteEnSegundaLinea = false;
-    // The foreign-trade invoice preview: the currency word by the first
-    // letter of the currency (P, D, U, E), nothing for any other.
-    bool monedaPorInicial = false;
     // The INE note printout: the currency word only for a currency that is
     // exactly P, D, U or E once trimmed and upper-cased; its lines once per
     // INE row of the note (none: no rows).

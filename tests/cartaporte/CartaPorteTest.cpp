@@ -183,6 +183,18 @@ TEST(CartaPorte, DatosIncompletosSeRechazanAntesDeSellar)
         // Blanks alone are a value the schema collapses to nothing.
         {"UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET COLONIA = '  ' WHERE PARTIDAUBIC = 1",
          "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET COLONIA = NULL WHERE PARTIDAUBIC = 1", "\"  \" de Colonia", false},
+        // So are optional texts written whenever their column holds one.
+        {"UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET CALLE = '   ' WHERE PARTIDAUBIC = 1",
+         "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET CALLE = 'AV. REFORMA' WHERE PARTIDAUBIC = 1", "\"   \" de Calle", false},
+        {"UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET REFERENCIA = ' ' WHERE PARTIDAUBIC = 2",
+         "UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET REFERENCIA = NULL WHERE PARTIDAUBIC = 2", "\" \" de Referencia", false},
+        {"UPDATE TEMP_CP2_UBICACIONES SET NOMBREREMITENTEDESTINATARIO = '  ' WHERE PARTIDAUBICACIONES = 1",
+         "UPDATE TEMP_CP2_UBICACIONES SET NOMBREREMITENTEDESTINATARIO = 'ALMACENES' WHERE PARTIDAUBICACIONES = 1",
+         "\"  \" de NombreRemitenteDestinatario", false},
+        {"UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET ASEGURACARGA = '    '",
+         "UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET ASEGURACARGA = NULL", "\"    \" de AseguraCarga", false},
+        {"UPDATE TEMP_CP2_FT_TIPOSFIGURA SET RFCFIGURA = '  '", "UPDATE TEMP_CP2_FT_TIPOSFIGURA SET RFCFIGURA = 'VAAM130719H60'",
+         "\"  \" de RFCFigura", false},
     };
     for (const QString &version : kVersiones) {
         SCOPED_TRACE(version.toStdString());

@@ -1012,16 +1012,17 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         // not the currency's key.
         if (c.tabla != u"FACTURAS")
             continue;
-        // Its amount in words takes the currency word by the first letter.
+        // Its amount in words names the currency as the printout does, by
+        // the SAT key only.
         const struct {
             const char *moneda;
             QString signo, palabra;
-        } monedas[] = {{"Euros", QStringLiteral("€"), QStringLiteral("EUROS")},
-                       {"EURO", QStringLiteral("€"), QStringLiteral("EUROS")},
+        } monedas[] = {{"Euros", QStringLiteral("€"), QString()},
+                       {"EURO", QStringLiteral("€"), QString()},
                        {"EUR", QStringLiteral("$"), QStringLiteral("EUROS")},
-                       {"USD", QStringLiteral("$"), QStringLiteral("USD")},
-                       {"dolar", QStringLiteral("$"), QStringLiteral("DOLARES")},
-                       {"MXN", QStringLiteral("$"), QString()}};
+                       {"USD", QStringLiteral("$"), QStringLiteral("DOLARES")},
+                       {"dolar", QStringLiteral("$"), QString()},
+                       {"MXN", QStringLiteral("$"), QStringLiteral("PESOS")}};
         for (const auto &m : monedas) {
             SCOPED_TRACE(m.moneda);
             ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
@@ -1035,7 +1036,6 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
                 EXPECT_TRUE(letra.isEmpty()) << letra.toStdString();
             else
                 EXPECT_TRUE(letra.contains(u' ' + m.palabra + u' ') || letra.endsWith(u' ' + m.palabra)) << letra.toStdString();
-            EXPECT_FALSE(m.palabra == u"USD" && letra.contains(QStringLiteral("DOLARES"))) << letra.toStdString();
             // The preview's own section heights, not the printout's.
             const std::pair<const char *, double> alturas[] = {
                 {"ReportHeader", 5090}, {"PageHeader", 300}, {"Detail", 1080}, {"PageFooter", 705}, {"GroupFooter2", 6705}};
