@@ -148,6 +148,10 @@ EditorArticulo::EditorArticulo(db::Db& db, Accion a, bool ant)
     : accion(a), anterior(ant), impuestos(db, lines::EditorImpuestos::Uso::Articulo), m_db(db)
 {
     datos.unidad = QStringLiteral("PZA");
+    if (anterior) {
+        impuestos.tituloSinImpuestos = QStringLiteral("NUVCFDIR (validando partidas)");
+        impuestos.anchoImpuestoArticulo = 800;
+    }
 }
 
 bool EditorArticulo::carga(QString* error)

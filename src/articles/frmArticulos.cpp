@@ -11,16 +11,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace nuv::articles {
 
@@ -33,13 +29,13 @@ FabricaEditorImpuestos& fabrica()
 }
 
 // The shared tax editor on the article's own model (already loaded).
-QWidget* editorImpuestosCompartido(lines::EditorImpuestos& editor, QWidget* padre)
+QWidget* editorImpuestosCompartido(lines::EditorImpuestos& editor, QWidget* padre, bool anterior)
 {
     auto* marco = new QGroupBox(QStringLiteral("Impuestos"), padre);
     auto* w = new lines::EditorImpuestosWidget(editor, marco);
+    w->colocaComoArticulo(anterior);
+    w->setGeometry(0, 0, ((anterior ? 4695 : 5655) + 7) / 15, (4575 + 7) / 15);
     w->refresca();
-    auto* l = new QVBoxLayout(marco);
-    l->addWidget(w);
     return marco;
 }
 
@@ -86,84 +82,102 @@ frmArticulos::frmArticulos(db::Db& db, shell::FuentePermisos& permisos, Accion a
     txtDescripcion->setToolTip(QStringLiteral("Describa la Descripcion del Articulo"));
     forms::limitaLongitud(txtDescripcion, anterior ? 1400 : 1000);
     forms::instalaFiltro(txtDescripcion, forms::FiltraTexto, true);
-    tdbPrecio = new QDoubleSpinBox(this);
-    tdbPrecio->setObjectName(QStringLiteral("tdbPrecio"));
-    tdbPrecio->setDecimals(4); // the column keeps four decimals; none is lost on a save
-    tdbPrecio->setRange(-9999999999999.99, 9999999999999.99);
-    tdbPrecio->setPrefix(QStringLiteral("$"));
+    // The masks round what is shown; the value is kept as stored or typed.
+    const auto numero = [this](const char* nombre, const QString& mascara, const char* minimo, const char* maximo) {
+        auto* n = new lines::CampoNumerico(mascara, Decimal::fromString(QString::fromLatin1(minimo)),
+                                           Decimal::fromString(QString::fromLatin1(maximo)), this);
+        n->setObjectName(QString::fromLatin1(nombre));
+        return n;
+    };
+    tdbPrecio = numero("tdbPrecio", QStringLiteral("$#,###,###,###,##0.00; -$#,###,###,###,##0.00"), "-9999999999999.99",
+                       "9999999999999.99");
     txtDescuento = linea("txtDescuento", 45);
     txtDescuento->setPlaceholderText(lines::kEtiquetaDescuento);
-    tdbPorcentajeDscto = new QSpinBox(this);
-    tdbPorcentajeDscto->setObjectName(QStringLiteral("tdbPorcentajeDscto"));
-    tdbPorcentajeDscto->setRange(0, 99);
+    tdbPorcentajeDscto = numero("tdbPorcentajeDscto", QStringLiteral("#0"), "0", "99");
     // Never shown, but saved with every article.
     ChkGrabado = new QCheckBox(QStringLiteral("Imp Grabado?"), this);
     ChkGrabado->setObjectName(QStringLiteral("ChkGrabado"));
     ChkGrabado->hide();
-    tdbPorcentajeIva = new QSpinBox(this);
-    tdbPorcentajeIva->setObjectName(QStringLiteral("tdbPorcentajeIva"));
-    tdbPorcentajeIva->setRange(0, 99);
+    tdbPorcentajeIva = numero("tdbPorcentajeIva", QStringLiteral("#0"), "0", "99");
     tdbPorcentajeIva->hide();
-    for (QAbstractSpinBox* n : {static_cast<QAbstractSpinBox*>(tdbClave), static_cast<QAbstractSpinBox*>(tdbPrecio),
-                                static_cast<QAbstractSpinBox*>(tdbPorcentajeDscto), static_cast<QAbstractSpinBox*>(tdbPorcentajeIva)})
-        ui::seleccionAlEnfocar(n);
+    ui::seleccionAlEnfocar(tdbClave);
 
-    auto* forma = new QFormLayout;
-    forma->addRow(QStringLiteral("Clave:"), tdbClave);
-    forma->addRow(QStringLiteral("Artículo / Codigo :"), txtArticulo);
-    forma->addRow(QStringLiteral("Unidad:"), cmbUnidad);
     // The key search window writes the chosen key into these boxes by name.
-    auto buscaClave = [this](const char* nombre, QLineEdit* caja, const QString& catalogo) {
+    auto buscaClave = [this](const char* nombre, const QString& catalogo) {
         auto* boton = new QPushButton(QStringLiteral("..."), this);
         boton->setObjectName(QString::fromLatin1(nombre));
         connect(boton, &QPushButton::clicked, this,
                 [this, catalogo] { catalogs::frmCatalogoClaves33::Mostrar(m_db, catalogo, this); });
-        auto* fila = new QHBoxLayout;
-        fila->addWidget(caja, 1);
-        fila->addWidget(boton);
-        return std::pair{fila, boton};
+        return boton;
     };
-    auto [filaProdServ, cmdBuscarClaveProdServ] =
-        buscaClave("cmdBuscarClaveProdServ", txtClaveProdServ, QStringLiteral("ClaveProdServ"));
-    auto [filaUnidad, cmdBuscarClaveUnidad] = buscaClave("cmdBuscarClaveUnidad", txtClaveUnidad, QStringLiteral("ClaveUnidad"));
-    forma->addRow(QStringLiteral("ClaveProdServ:"), filaProdServ);
-    forma->addRow(QStringLiteral("ClaveUnidad:"), filaUnidad);
-    forma->addRow(QStringLiteral("Descripción:"), txtDescripcion);
+    QPushButton* cmdBuscarClaveProdServ = buscaClave("cmdBuscarClaveProdServ", QStringLiteral("ClaveProdServ"));
+    QPushButton* cmdBuscarClaveUnidad = buscaClave("cmdBuscarClaveUnidad", QStringLiteral("ClaveUnidad"));
     auto* descuento = new QGroupBox(QStringLiteral("Descuento"), this);
     descuento->setObjectName(QStringLiteral("Frame2"));
     descuento->setToolTip(QStringLiteral("Descuento Aplica al Facturar"));
-    auto* ld = new QHBoxLayout(descuento);
-    ld->addWidget(txtDescuento);
-    ld->addWidget(tdbPorcentajeDscto);
-    ld->addWidget(new QLabel(QStringLiteral("%"), descuento));
-    forma->addRow(descuento);
-    forma->addRow(QStringLiteral("Precio:"), tdbPrecio);
+    txtDescuento->setParent(descuento);
+    tdbPorcentajeDscto->setParent(descuento);
+    auto* porciento = new QLabel(QStringLiteral("%"), descuento);
     if (!anterior) {
         txtObjetoImp = new QComboBox(this);
         txtObjetoImp->setObjectName(QStringLiteral("txtObjetoImp"));
         txtObjetoImp->setEditable(true);
         catalogs40::CopiaACombo(m_e.objetoImp, txtObjetoImp);
-        forma->addRow(QStringLiteral("Objeto de Impuesto:"), txtObjetoImp);
         connect(txtObjetoImp, &QComboBox::activated, this, [this] { forms::pintaFondo(txtObjetoImp, forms::kColorNormal); });
     }
 
-    QWidget* impuestos = fabrica() ? fabrica()(m_e.impuestos, this) : editorImpuestosCompartido(m_e.impuestos, this);
+    QWidget* impuestos = fabrica() ? fabrica()(m_e.impuestos, this) : editorImpuestosCompartido(m_e.impuestos, this, anterior);
     impuestos->setObjectName(QStringLiteral("Frame3"));
 
     auto* cmdAceptar = new QPushButton(QStringLiteral("Aceptar"), this);
     auto* cmdCancelar = new QPushButton(QStringLiteral("Salir"), this);
     cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
     cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(cmdAceptar);
-    botones->addWidget(cmdCancelar);
-    auto* columnas = new QHBoxLayout;
-    columnas->addLayout(forma, 1);
-    columnas->addWidget(impuestos, 1);
-    auto* raiz = new QVBoxLayout(this);
-    raiz->addLayout(columnas);
-    raiz->addLayout(botones);
+
+    // The window as designed, in twips (15 to a pixel); the earlier form is
+    // narrower by its tax frame. A label sits before or above its box.
+    const auto px = [](int twips) { return (twips + 7) / 15; };
+    const auto pon = [&](QWidget* w, int l, int t, int an, int al) { w->setGeometry(px(l), px(t), px(an), px(al)); };
+    const auto etiqueta = [&](const QString& texto, int l, int t) {
+        auto* e = new QLabel(texto, this);
+        e->adjustSize();
+        e->move(px(l), px(t) - e->height());
+        return e;
+    };
+    const int ancho = anterior ? 9705 : 10695;
+    setFixedSize(px(ancho), px(5535));
+    {
+        auto* e = new QLabel(QStringLiteral("Clave:"), this);
+        e->adjustSize();
+        e->move(px(120), px(90) + (px(300) - e->height()) / 2);
+    }
+    pon(tdbClave, 720, 90, 975, 300);
+    etiqueta(QStringLiteral("Artículo / Codigo :"), 120, 615);
+    pon(txtArticulo, 120, 615, 3405, 285);
+    etiqueta(QStringLiteral("Unidad:"), 3600, 600);
+    pon(cmbUnidad, 3600, 600, 1245, 315);
+    etiqueta(QStringLiteral("ClaveProdServ:"), 120, 1155);
+    pon(txtClaveProdServ, 120, 1155, 1755, 285);
+    pon(cmdBuscarClaveProdServ, 1920, 1050, 495, 450);
+    etiqueta(QStringLiteral("ClaveUnidad:"), 2520, 1155);
+    pon(txtClaveUnidad, 2520, 1155, 1725, 285);
+    pon(cmdBuscarClaveUnidad, 4320, 1050, 495, 450);
+    etiqueta(QStringLiteral("Descripción:"), 120, 1800);
+    pon(txtDescripcion, 120, 1800, 4665, 2175);
+    pon(descuento, 120, 4080, 2775, 735);
+    pon(txtDescuento, 120, 240, 1650, 285);
+    pon(tdbPorcentajeDscto, 1800, 240, 570, 300);
+    porciento->adjustSize();
+    porciento->move(px(2400), px(240) + (px(300) - porciento->height()) / 2);
+    etiqueta(QStringLiteral("Precio:"), 3360, 4320);
+    pon(tdbPrecio, 3360, 4320, 1380, 300);
+    if (txtObjetoImp) {
+        etiqueta(QStringLiteral("Objeto de Impuesto:"), 3360, 4995);
+        pon(txtObjetoImp, 3360, 4995, 4215, 315);
+    }
+    pon(impuestos, 4920, 120, anterior ? 4695 : 5655, 4575);
+    pon(cmdAceptar, anterior ? 7800 : 8760, 4800, 855, 645);
+    pon(cmdCancelar, anterior ? 8760 : 9720, 4800, 855, 660);
     connect(cmdAceptar, &QPushButton::clicked, this, [this] { aceptar(); });
     connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -187,11 +201,13 @@ void frmArticulos::aModelo()
     d.claveProdServ = txtClaveProdServ->text();
     d.claveUnidad = txtClaveUnidad->text();
     d.descripcion = txtDescripcion->toPlainText();
-    d.precio = Decimal::fromString(QString::number(tdbPrecio->value(), 'f', 4));
+    for (lines::CampoNumerico* n : {tdbPrecio, tdbPorcentajeDscto, tdbPorcentajeIva})
+        n->confirma();
+    d.precio = tdbPrecio->valor();
     d.descripDescuento = txtDescuento->text();
-    d.pdescuento = tdbPorcentajeDscto->value();
+    d.pdescuento = tdbPorcentajeDscto->valor();
     d.gravado = ChkGrabado->isChecked() ? 1 : 0;
-    d.pgravado = tdbPorcentajeIva->value();
+    d.pgravado = tdbPorcentajeIva->valor();
     if (txtObjetoImp)
         m_e.objetoImp = catalogs40::LeeDeCombo(txtObjetoImp);
 }
@@ -206,11 +222,11 @@ void frmArticulos::aControles()
     txtClaveUnidad->setText(d.claveUnidad);
     if (txtDescripcion->toPlainText() != d.descripcion)
         txtDescripcion->setPlainText(d.descripcion);
-    tdbPrecio->setValue(d.precio.toDouble());
+    tdbPrecio->setValor(d.precio);
     txtDescuento->setText(d.descripDescuento);
-    tdbPorcentajeDscto->setValue(int(d.pdescuento.toInt64()));
+    tdbPorcentajeDscto->setValor(d.pdescuento);
     ChkGrabado->setChecked(d.gravado != 0);
-    tdbPorcentajeIva->setValue(int(d.pgravado.toInt64()));
+    tdbPorcentajeIva->setValor(d.pgravado);
 }
 
 void frmArticulos::ponClave(const QString& campo, const QString& clave)

@@ -4,13 +4,13 @@
 // edited by the shared tax editor widget, created through a factory.
 
 #include "articles/Articulos.h"
+#include "lines/CampoNumerico.h"
 
 #include <QDialog>
 #include <functional>
 
 class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
@@ -47,8 +47,7 @@ private:
     QLineEdit *txtArticulo, *txtClaveProdServ, *txtClaveUnidad, *txtDescuento;
     QComboBox* cmbUnidad;
     QPlainTextEdit* txtDescripcion;
-    QDoubleSpinBox* tdbPrecio;
-    QSpinBox *tdbPorcentajeDscto, *tdbPorcentajeIva;
+    lines::CampoNumerico *tdbPrecio, *tdbPorcentajeDscto, *tdbPorcentajeIva;
     QCheckBox* ChkGrabado;
     QComboBox* txtObjetoImp = nullptr;
 };

@@ -17,6 +17,9 @@ frmGridArticulos::frmGridArticulos(db::Db& db, shell::FuentePermisos& permisos, 
       m_db(db), m_permisos(permisos), m_anterior(anterior)
 {
     ui::colocaEnEsquina(this);
+    // Its drawn size (7560 × 6435 twips); the grid scrolls to the columns
+    // beyond it.
+    resize(7560 / 15, 6435 / 15);
     alineaDerecha(3); // the price
     if (!anterior)
         connect(agregaBoton("CmdExportar", "Exportar"), &QPushButton::clicked, this, &frmGridArticulos::exportar);
@@ -74,7 +77,14 @@ void frmGridArticulos::abreEditor(Accion accion)
 
 frmArticulos* frmGridArticulos::editor() const { return m_editor; }
 
-void frmGridArticulos::agregar() { abreEditor(Accion::Agregar); }
+// The earlier list asks for the add and delete permissions before it opens
+// the editor; the live one leaves them to the editor.
+void frmGridArticulos::agregar()
+{
+    if (!m_anterior
+        || shell::VerificaPermisoCatalogo(m_permisos, QStringLiteral("p_agregar_articulos"), QStringLiteral("NUVCFDI")))
+        abreEditor(Accion::Agregar);
+}
 
 void frmGridArticulos::modificar()
 {
@@ -84,6 +94,9 @@ void frmGridArticulos::modificar()
 
 void frmGridArticulos::eliminar()
 {
+    if (m_anterior
+        && !shell::VerificaPermisoCatalogo(m_permisos, QStringLiteral("p_eliminar_articulos"), QStringLiteral("NUVCFDI")))
+        return;
     if (filaActual() >= 0)
         abreEditor(Accion::Eliminar);
 }

@@ -2,12 +2,14 @@
 
 #include "cancelacion/Acuse.h"
 #include "cancelacion/DocumentoCancelable.h"
+#include "cancelacion/TablasCancelacion.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 #include "signing/db/RegistroSeries.h"
 #include "signing/db/SolicitudesSat.h"
 #include "stamping/Despachador.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 
@@ -114,11 +116,13 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
     db::Query q = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?") +
                                db.dialect().forUpdate(),
                            {d.serie, d.folio});
+    // A store that fails leaves the PAC's message alone: the stored code
+    // decides, and the window says the cancellation failed.
+    const auto falla = [&] {
+        qWarning().noquote() << "cancellation answer of" << d.serie + QString::number(d.folio) << "not stored:" << db.lastError();
+    };
     if (!tx.ok() || !q.ok() || !q.next()) {
-        r.mensaje = QStringLiteral("No se pudo guardar la respuesta del PAC para el documento %1%2: %3")
-                        .arg(d.serie)
-                        .arg(d.folio)
-                        .arg(db.lastError());
+        falla();
         return;
     }
     const QString guardado = text::vbTrim(q.text(QStringLiteral("CODIGOCANCELACION")));
@@ -161,17 +165,15 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
                            {codigo, d.serie, d.folio})
              : db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
                        {codigo, acuse, d.serie, d.folio}) &&
+                   // The request's copy holds what its column holds.
                    db.exec(QStringLiteral("UPDATE CANCELACION SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
-                           {codigo, acuse, d.serie, d.folio})) &&
+                           {codigo, acuse.left(kAnchoAcuseCancelacion), d.serie, d.folio})) &&
         (!cancelada || db.exec(QStringLiteral("UPDATE ") + d.tabla + QStringLiteral(" SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
                                {d.serie, d.folio}));
     if (!ok || !tx.commit()) {
         if (archivo)
             archivo->cancelWriting();
-        r.mensaje = QStringLiteral("No se pudo guardar la respuesta del PAC para el documento %1%2: %3")
-                        .arg(d.serie)
-                        .arg(d.folio)
-                        .arg(db.lastError());
+        falla();
         return;
     }
     r.codigo = codigo;

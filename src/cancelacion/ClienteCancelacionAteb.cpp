@@ -192,11 +192,11 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelarRetencion(const SolicitudCa
     r.statusHttp = enviado.statusHttp;
     if (!respondio) {
         // The withholding road words a missing account without the product,
-        // and a request that got no answer as an answer it could not read.
+        // and a request that got no answer as an empty answer it could not read.
         if (r.mensaje == stamping::kMsgSinCuentaAtebRecuperacion)
             r.mensaje = kMsgSinCuentaCancelacionRetencion;
         else if (enviado.http.httpStatus == 0)
-            r.mensaje = kMsgErrorCancelacionRetencion + enviado.mensaje;
+            r.mensaje = kMsgErrorCancelacionRetencion;
         return r;
     }
     // Whatever the status, the body is read: a refusal may come in it.
@@ -227,8 +227,6 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelarRetencion(const SolicitudCa
         return r;
     }
     r.mensaje = kMsgErrorCancelacionRetencion + l.texto;
-    if (enviado.http.httpStatus != 200)
-        r.mensaje += QStringLiteral("\r\n") + enviado.mensaje;
     return r;
 }
 

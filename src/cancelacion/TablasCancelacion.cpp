@@ -89,7 +89,7 @@ const TablaDeclarada &TablaCancelacion()
                                    {QStringLiteral("UUIDSustituye"), QStringLiteral("varchar(100)")},
                                    {QStringLiteral("Total"), QStringLiteral("decimal(18,2)")},
                                    {QStringLiteral("CodigoCancelacion"), QStringLiteral("varchar(50)")},
-                                   {QStringLiteral("AcuseCancelacion"), QStringLiteral("varchar(max)")},
+                                   {QStringLiteral("AcuseCancelacion"), QStringLiteral("varchar(%1)").arg(kAnchoAcuseCancelacion)},
                                    {QStringLiteral("Que"), QStringLiteral("varchar(2)")},
                                    {QStringLiteral("Quien"), QStringLiteral("varchar(20)")},
                                    {QStringLiteral("Cuando"), QStringLiteral("datetime")},
@@ -140,11 +140,30 @@ void CrearTablaCancelacion(shell::SchemaContext &ctx)
                                  QStringLiteral("NUVCFDIR"), kMsgCreate, QStringLiteral("NUVFACF"));
 }
 
+void AcotarAcuseCancelacion(shell::SchemaContext &ctx)
+{
+    db::Db &db = ctx.db();
+    const QString tabla = TablaCancelacion().nombre;
+    if (ctx.probeFailed() || !db.tableExists(tabla))
+        return;
+    const auto c = db.columnInfo(tabla, QStringLiteral("AcuseCancelacion"));
+    if (!c || (shell::schema::isVarchar(*c) && c->length > 0))
+        return;
+    // A longer acknowledgement already stored is never cut.
+    const QVariant largos = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE LENGTH(AcuseCancelacion) > ?").arg(tabla),
+                                      {kAnchoAcuseCancelacion});
+    if (!largos.isValid() || largos.toInt() != 0)
+        return;
+    if (!ctx.alterColumn(tabla, QStringLiteral("AcuseCancelacion VARCHAR(%1)").arg(kAnchoAcuseCancelacion)))
+        ctx.error(kMsgAlter, QStringLiteral("NUVFACF"));
+}
+
 void registerCancelacionSchemaSteps(shell::SchemaChain &chain)
 {
     chain.registerStep(QStringLiteral("actualizarCancelacionReceptor"), &ActualizarTablasCancelacionReceptor);
     chain.registerStep(QStringLiteral("cancelacionReceptor"), &CrearTablasCancelacionReceptor);
     chain.registerStep(QStringLiteral("cancelacion"), &CrearTablaCancelacion);
+    chain.registerStep(QStringLiteral("acuseCancelacion"), &AcotarAcuseCancelacion);
 }
 
 } // namespace nuv::cancelacion

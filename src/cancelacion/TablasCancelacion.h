@@ -24,6 +24,11 @@ void CrearTablasCancelacionReceptor(shell::SchemaContext &ctx);
 void ActualizarTablasCancelacionReceptor(shell::SchemaContext &ctx);
 // Creates CANCELACION when it is missing; an existing table is left as it is.
 void CrearTablaCancelacion(shell::SchemaContext &ctx);
+// The width of CANCELACION's acknowledgement column.
+inline constexpr int kAnchoAcuseCancelacion = 8000;
+// An AcuseCancelacion of no fixed width (as earlier releases made it)
+// becomes VARCHAR(8000), unless a stored acknowledgement is longer.
+void AcotarAcuseCancelacion(shell::SchemaContext &ctx);
 
 void registerCancelacionSchemaSteps(shell::SchemaChain &chain);
 

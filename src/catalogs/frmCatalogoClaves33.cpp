@@ -88,6 +88,14 @@ frmCatalogoClaves33::frmCatalogoClaves33(db::Db& db, QWidget* parent) : QWidget(
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     place(Text1, 2280, 105, 4575, 285);
+    // This system's font runs wider than the design's: the mode box grows to
+    // show its entries whole and the search box gives it the room.
+    if (cmbBuscarPor->sizeHint().width() > cmbBuscarPor->width()) {
+        const int fin = Text1->geometry().right();
+        cmbBuscarPor->resize(cmbBuscarPor->sizeHint().width(), cmbBuscarPor->height());
+        const int desde = qMax(Text1->x(), cmbBuscarPor->geometry().right() + 4);
+        Text1->setGeometry(desde, Text1->y(), fin - desde + 1, Text1->height());
+    }
     DataGrid1 = new QTableView(this);
     DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
     DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

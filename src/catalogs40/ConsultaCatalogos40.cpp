@@ -472,7 +472,7 @@ bool LlenaComboUsoCFDIP(db::Db& db, ListaCombo& c, const QString& regimen, QStri
 {
     c.limpia();
     if (regimen.isEmpty())
-        return llena(db, "SELECT C_USOCFDI, DESCRIPCION FROM CAT_USOCFDI", "C_USOCFDI", c, error);
+        return llena(db, "SELECT C_USOCFDI, DESCRIPCION FROM CAT_USOCFDI ORDER BY C_USOCFDI ASC", "C_USOCFDI", c, error);
     return usosPorRegimen(db, regimen, c, error);
 }
 
@@ -488,7 +488,7 @@ bool LlenaComboMonedaDR(db::Db& db, ListaCombo& c, QString* error)
 
 bool LlenaComboMetodoPagoDR(db::Db& db, ListaCombo& c, QString* error)
 {
-    return llena(db, "SELECT C_METODOPAGO, DESCRIPCION FROM CAT_METODOPAGO", "C_METODOPAGO",
+    return llena(db, "SELECT C_METODOPAGO, DESCRIPCION FROM CAT_METODOPAGO ORDER BY C_METODOPAGO ASC", "C_METODOPAGO",
                  c, error);
 }
 

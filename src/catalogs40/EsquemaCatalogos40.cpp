@@ -487,9 +487,10 @@ void CrearTablasComercioExterior(shell::SchemaContext& ctx)
 
     creaTablas(ctx, TablasCatalogosCE(), kMolveda, kNUVFACF);
 
-    // Six decimals for the dollar rate, on the header and its staging twin.
-    if (!ctx.probeFailed()
-        && pideDecimal(db.columnInfo(QStringLiteral("COMERCIOEXTERIOR"), QStringLiteral("TIPOCAMBIOUSD")), 18, 6)) {
+    // Six decimals for the dollar rate, on the header and its staging twin;
+    // a probe that cannot answer asks for the change.
+    if (ctx.probeFailed()
+        || pideDecimal(db.columnInfo(QStringLiteral("COMERCIOEXTERIOR"), QStringLiteral("TIPOCAMBIOUSD")), 18, 6)) {
         ctx.alterColumn(QStringLiteral("COMERCIOEXTERIOR"), QStringLiteral("TIPOCAMBIOUSD DECIMAL(18,6)"));
         if (db.tableExists(QStringLiteral("TEMP_COMERCIOEXTERIOR")))
             ctx.alterColumn(QStringLiteral("TEMP_COMERCIOEXTERIOR"), QStringLiteral("TIPOCAMBIOUSD DECIMAL(18,6)"));

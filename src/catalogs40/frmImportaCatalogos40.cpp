@@ -4,12 +4,10 @@
 #include "catalogs40/PlantillaCatalogos40.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -118,26 +116,31 @@ frmImportaCatalogos40::frmImportaCatalogos40(db::Db& db, QWidget* parent) : QDia
     PBStatus->setObjectName(QStringLiteral("PBStatus"));
     PBStatus->setVisible(false);
 
-    auto* grid = new QGridLayout(marco);
-    grid->addWidget(label1, 0, 0, 1, 2);
-    grid->addWidget(txtArchivoExcel, 1, 0);
-    grid->addWidget(cmdCargar, 1, 1);
-    grid->addWidget(label2, 2, 0, 1, 2);
-    grid->addWidget(cmbCatalogos40, 3, 0);
-    grid->addWidget(cmdImportar, 3, 1);
-    grid->addWidget(chkTodos, 4, 0);
-
-    auto* top = new QHBoxLayout;
-    top->addStretch();
-    top->addWidget(cmdDescargarPlantilla);
-    auto* bottom = new QGridLayout;
-    bottom->addWidget(label3, 0, 0);
-    bottom->addWidget(cmdSalir, 0, 1);
-    bottom->addWidget(PBStatus, 1, 0);
-    auto* v = new QVBoxLayout(this);
-    v->addLayout(top);
-    v->addWidget(marco);
-    v->addLayout(bottom);
+    // Twips of the window's design, 15 to a pixel; the frame's controls lie
+    // inside it.
+    setFixedSize(5865 / 15, 3720 / 15);
+    const struct {
+        QWidget* control;
+        int left, top, width, height;
+    } sitios[] = {
+        {cmdDescargarPlantilla, 3300, 0, 2535, 615}, {marco, 70, 600, 5775, 2055},
+        {label1, 120, 240, 1335, 255},               {txtArchivoExcel, 120, 480, 4575, 285},
+        {cmdCargar, 4800, 435, 800, 600},            {label2, 120, 1080, 1815, 255},
+        {cmbCatalogos40, 120, 1320, 4575, 315},      {cmdImportar, 4800, 1320, 800, 600},
+        {chkTodos, 120, 1680, 1455, 255},            {label3, 240, 2880, 4455, 495},
+        {cmdSalir, 4920, 2880, 800, 600},            {PBStatus, 240, 3360, 4095, 255},
+    };
+    for (const auto& s : sitios)
+        s.control->setGeometry(s.left / 15, s.top / 15, s.width / 15, s.height / 15);
+    // This system's fonts run wider than the design's: a caption grows to show
+    // whole, the notice down to the progress bar, which then moves below it.
+    for (QWidget* c : {static_cast<QWidget*>(label1), static_cast<QWidget*>(label2), static_cast<QWidget*>(chkTodos)})
+        c->resize(qMax(c->width(), c->sizeHint().width()), c->height());
+    label3->resize(cmdSalir->x() - 4 - label3->x(), label3->height());
+    label3->resize(label3->width(), qMax(label3->height(), label3->heightForWidth(label3->width())));
+    if (label3->geometry().bottom() >= PBStatus->y())
+        PBStatus->move(PBStatus->x(), label3->geometry().bottom() + 2);
+    setFixedSize(width(), qMax(height(), PBStatus->geometry().bottom() + 8));
 
     connect(cmdDescargarPlantilla, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdDescargarPlantilla_Click);
     connect(cmdCargar, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdCargar_Click);

@@ -349,8 +349,7 @@ void CargarINE(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c,
         e.idContabilidad = clave(q.text("IDCONTABILIDAD"));
         c.ine->entidades.append(e);
     }
-    if (q.ok() && !c.ine)
-        errores->append(QStringLiteral("Faltan los datos del complemento INE del documento %1.").arg(serie + QString::number(folio)));
+    c.raizIne = q.ok() && !c.ine;
 }
 
 namespace {

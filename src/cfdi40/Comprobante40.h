@@ -53,6 +53,20 @@ public:
     virtual bool declaraSuEspacio() const { return false; }
 };
 
+// A coded complement whose rows are missing: the cfdi:Complemento pair with
+// nothing inside, and nothing in the cadena.
+class ComplementoSinFilas final : public NodoComplemento {
+public:
+    explicit ComplementoSinFilas(EspacioNombres e) : m_e(std::move(e)) {}
+    EspacioNombres espacio() const override { return m_e; }
+    int tabsDelComplemento() const override { return 1; }
+    bool declaraSuEspacio() const override { return true; }
+    void emitir(Salida &) const override {}
+
+private:
+    EspacioNombres m_e;
+};
+
 struct InformacionGlobal {
     QString periodicidad, meses, anio;
 };
@@ -169,6 +183,8 @@ struct Comprobante40 {
     std::optional<ResumenImpuestos> impuestos;
     std::optional<ImpuestosLocales> impuestosLocales;
     std::optional<INE> ine;
+    // Code "INE" without its rows: no INE element, the INE root all the same.
+    bool raizIne = false;
     QList<std::shared_ptr<const NodoComplemento>> complementos; // after INE, in their fixed order
     // Receiver addenda, in cfdi:Addenda after the complements: XML only, the
     // seal does not cover them.

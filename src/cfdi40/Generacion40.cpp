@@ -107,7 +107,7 @@ struct FilaElectronica {
     QString digesto;
     QString noCertificado;
     QByteArray xmlSellado; // UTF-8, no byte-order mark
-    QString quien; // QUIEN (15 characters)
+    QString quien; // QUIEN (15 characters: a longer login is the insert's error)
     QString donde; // DONDE (15 characters)
     // What the read before generation found: the electronic-data row and
     // the attempt's row exist.
@@ -118,7 +118,7 @@ struct FilaElectronica {
 FilaElectronica filaElectronica(const ContextoGeneracion &ctx, const Comprobante40 &c, const QString &cadena,
                                 const QString &digesto, QByteArray xmlSellado)
 {
-    return {c.serie, c.folio, cadena, c.sello, digesto, c.noCertificado, std::move(xmlSellado), ctx.usuario.left(15),
+    return {c.serie, c.folio, cadena, c.sello, digesto, c.noCertificado, std::move(xmlSellado), ctx.usuario,
             ctx.equipo.left(15)};
 }
 

@@ -68,7 +68,7 @@ QList<EspacioNombres> espacios(const Comprobante40 &c)
     };
     if (c.impuestosLocales)
         agregar(kEspacioImpLocal);
-    if (c.ine)
+    if (c.ine || (c.raizIne && !esVersion33(c)))
         agregar(kEspacioIne);
     // In a 4.0 file some complements declare their namespace on their own element.
     const auto enRaiz = [&c](const NodoComplemento &n) { return esVersion33(c) || !n.declaraSuEspacio(); };
@@ -103,7 +103,7 @@ void raiz(const Comprobante40 &c, Salida &s)
         return std::any_of(ns.begin(), ns.end(), [prefijo](const EspacioNombres &n) { return n.prefijo == prefijo; });
     };
     const bool ubicacionesPrimero = !esVersion33(c) && !c.impuestosLocales && !usa(u"cartaporte20") && !usa(u"cartaporte30")
-        && !usa(u"cartaporte31") && (usa(u"cce11") || usa(u"cce20") || c.ine);
+        && !usa(u"cartaporte31") && (usa(u"cce11") || usa(u"cce20") || usa(u"ine"));
     const QString xsi = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
     if (ubicacionesPrimero) {
         s.atributoXml(u"xsi:schemaLocation", ubicaciones);
@@ -227,6 +227,7 @@ public:
     void marcado(const QByteArray &xml) override { m_s.marcado(xml); }
     void sangria(int tabs, bool blanco = false) override { m_s.sangria(tabs, blanco); }
     void blancoAlCerrar() override { m_s.blancoAlCerrar(); }
+    void blancoTrasNombre() override { m_s.blancoTrasNombre(); }
     void lineaEnEtiqueta() override { m_s.lineaEnEtiqueta(); }
     void cierreEnLinea() override { m_s.cierreEnLinea(); }
     void enLaMismaLinea() override { m_s.enLaMismaLinea(); }
@@ -491,6 +492,7 @@ void complementos(const Comprobante40 &c, Salida &s)
     const bool blanco = !c.impuestosLocales && !c.ine && primero && primero->blancoTrasComplemento();
     s.sangria(tabs);
     s.abrir(u"cfdi:Complemento");
+    s.conCierre();
     if (blanco)
         s.blancoTrasEtiquetas();
     if (std::any_of(c.complementos.begin(), c.complementos.end(), [](const auto &n) { return n->lineaVaciaEnComplemento(); }))

@@ -25,6 +25,7 @@ xml::Writer::Layout disposicion()
 // The declaration as the files of this system have always carried it.
 constexpr char kEncabezado[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n";
 constexpr qsizetype kLargoEncabezado = sizeof kEncabezado - 1;
+constexpr char kEncabezadoSinBlanco[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 } // namespace
 
 QString normalizarEspacios(QStringView texto)
@@ -130,10 +131,11 @@ void CadenaUtf8::numero(const text::Decimal &valor, int decimales)
     campoListo(QByteArrayView(texto, valor.toChars(texto, decimales)));
 }
 
-SalidaXml::SalidaXml(qsizetype estimado) : m_w(disposicion())
+SalidaXml::SalidaXml(qsizetype estimado, bool blancoEnDeclaracion) : m_w(disposicion())
 {
     m_w.reserve(estimado);
-    m_w.prolog(QByteArrayView(kEncabezado, kLargoEncabezado));
+    m_w.prolog(blancoEnDeclaracion ? QByteArrayView(kEncabezado, kLargoEncabezado)
+                                   : QByteArrayView(kEncabezadoSinBlanco, sizeof kEncabezadoSinBlanco - 1));
 }
 
 void SalidaXml::numero(QStringView nombre, const text::Decimal &valor, int decimales)

@@ -46,6 +46,8 @@ public:
     virtual void sangria(int, bool = false) {}
     // XML only: the open start tag ends in " >", for a node whose layout fixes it.
     virtual void blancoAlCerrar() {}
+    // XML only: one blank more after the open start tag's name.
+    virtual void blancoTrasNombre() {}
     // XML only, for a node whose layout fixes it: the open start tag goes on
     // in a new line (the next attribute starts it)...
     virtual void lineaEnEtiqueta() {}
@@ -110,8 +112,9 @@ private:
 
 class SalidaXml final : public Salida {
 public:
-    // estimado: bytes expected, reserved up front.
-    explicit SalidaXml(qsizetype estimado = 4096);
+    // estimado: bytes expected, reserved up front. blancoEnDeclaracion: the
+    // declaration ends ' ?>' (the form of most files of this system) or '?>'.
+    explicit SalidaXml(qsizetype estimado = 4096, bool blancoEnDeclaracion = true);
     void abrir(QStringView elemento) override { m_w.startElement(elemento); }
     void atributo(QStringView nombre, const QString &valor) override { m_w.attribute(nombre, valor); }
     void atributoXml(QStringView nombre, const QString &valor) override { m_w.attribute(nombre, valor); }
@@ -120,6 +123,7 @@ public:
     void marcado(const QByteArray &xml) override { m_w.raw(xml); }
     void sangria(int tabs, bool blanco = false) override { m_w.indentNext(tabs, blanco); }
     void blancoAlCerrar() override { m_w.blankBeforeClose(); }
+    void blancoTrasNombre() override { m_w.blankAfterName(); }
     void lineaEnEtiqueta() override { m_w.lineInStartTag(); }
     void cierreEnLinea() override { m_w.closeOnOwnLine(); }
     void enLaMismaLinea() override { m_w.sameLineNext(); }
@@ -190,6 +194,7 @@ public:
     void marcado(const QByteArray &xml) override { m_x.marcado(xml); }
     void sangria(int tabs, bool blanco = false) override { m_x.sangria(tabs, blanco); }
     void blancoAlCerrar() override { m_x.blancoAlCerrar(); }
+    void blancoTrasNombre() override { m_x.blancoTrasNombre(); }
     void lineaEnEtiqueta() override { m_x.lineaEnEtiqueta(); }
     void cierreEnLinea() override { m_x.cierreEnLinea(); }
     void enLaMismaLinea() override { m_x.enLaMismaLinea(); }
@@ -261,6 +266,11 @@ public:
     {
         m_a.blancoAlCerrar();
         m_b.blancoAlCerrar();
+    }
+    void blancoTrasNombre() override
+    {
+        m_a.blancoTrasNombre();
+        m_b.blancoTrasNombre();
     }
     void lineaEnEtiqueta() override
     {

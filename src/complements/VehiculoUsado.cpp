@@ -295,10 +295,11 @@ void InstalaVehiculoUsado()
         QString fallo;
         auto d = LeerVehiculoUsado(db, serie, folio, &fallo);
         if (!d) {
-            *error = fallo.isEmpty() ? QStringLiteral("Faltan los datos del complemento Vehiculos Usados del documento %1.")
-                                           .arg(serie + QString::number(folio))
-                                     : fallo;
-            return nullptr;
+            if (!fallo.isEmpty()) {
+                *error = fallo;
+                return nullptr;
+            }
+            return std::make_shared<cfdi40::ComplementoSinFilas>(kEspacioVehiculoUsado);
         }
         const QString falta = faltaEnVehiculo(*d);
         if (!falta.isEmpty()) {

@@ -248,7 +248,6 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
                 aviso(timbre->mensaje);
         }
         IntentoTimbrado = QStringLiteral("SI");
-        buscar();
         return;
     }
 
@@ -269,78 +268,17 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
     }
     const QString doc = d.serie + QString::number(d.folio);
     if (d.conXmlSellado) {
-        QDateTime fecha;
-        if (FueraDeVentanaPac(db(), d, ahoraUtc(), &fecha)) {
-            // No PAC takes it with its date. A PAC that may hold a stamp of
-            // it is asked first, with the stored bytes; only then may it be
-            // sealed again.
-            if (!stamping::PacQuizaTimbro(db(), d.serie, d.folio).isEmpty()) {
-                timbre = stamping::RecuperarMultiPac(m_ctx.pac, d.serie, d.folio);
-                DocumentoTimbrado = timbre->timbrado();
-                if (DocumentoTimbrado)
-                    finalizarTimbrado(d);
-                const QString pac = stamping::PacQuizaTimbro(db(), d.serie, d.folio);
-                if (!pac.isEmpty())
-                    aviso(timbre->mensaje);
-                if (DocumentoTimbrado || (!pac.isEmpty() && !liberarPorElUsuario(d, pac))) {
-                    IntentoTimbrado = QStringLiteral("SI");
-                    buscar();
-                    return;
-                }
-            }
-            if (!ui::messages().question(kMsgFueraDeVentanaPac.arg(doc, fecha.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))),
-                                         kTituloDocumentos)) {
-                IntentoTimbrado = QStringLiteral("NO");
-                return;
-            }
-            sellarDeNuevoYTimbrar(d);
-        } else {
-            timbrarSellado(d);
-            // The PAC found it out of its window all the same: the same offer,
-            // once no PAC may hold a stamp of it.
-            if (!DocumentoTimbrado && timbre && timbre->codigo == stamping::kCodigoPacFueraDeVentana) {
-                const QString pac = stamping::PacQuizaTimbro(db(), d.serie, d.folio);
-                if (!pac.isEmpty())
-                    aviso(timbre->mensaje);
-                if ((pac.isEmpty() || liberarPorElUsuario(d, pac)) &&
-                    ui::messages().question(timbre->mensaje + QLatin1Char('\n') + kMsgSellarDeNuevoTras401, kTituloDocumentos))
-                    sellarDeNuevoYTimbrar(d);
-            }
-        }
+        // The sealed bytes stored at generation go to the PAC, whatever their
+        // age: the PAC decides.
+        timbrarSellado(d);
     } else if (const QString previo = stamping::PacQuizaTimbro(db(), d.serie, d.folio); !previo.isEmpty()) {
         // Sealing it again would make another document of the one that PAC may hold.
         DocumentoTimbrado = false;
         aviso(stamping::kMsgQuizaTimbrado.arg(previo, doc));
     } else {
-        // Stored before its sealed bytes were kept: it can only be sealed
-        // again, which makes a new document with today's date and the
-        // series' current certificate. The user decides.
-        if (m_ctx.series && !ui::messages().question(kMsgSellarDeNuevo.arg(doc), kTituloDocumentos)) {
-            IntentoTimbrado = QStringLiteral("NO");
-            return;
-        }
-        sellarDeNuevoYTimbrar(d);
+        GenerarXMLDocumento(d);
     }
     IntentoTimbrado = QStringLiteral("SI");
-    buscar();
-}
-
-bool ModDocumentos::liberarPorElUsuario(const DocumentoGuardado &d, const QString &pac)
-{
-    const QString doc = d.serie + QString::number(d.folio);
-    const QDateTime desde = stamping::PacPendienteDesde(db(), d.serie, d.folio);
-    const QString cuando = desde.isValid() ? kMsgDesdeHoraCentro.arg(desde.toString(QStringLiteral("dd/MM/yyyy HH:mm")))
-                                           : QString();
-    // Both answers default to No: only a deliberate statement frees it.
-    if (!ui::messages().question(kMsgPacPuedeTenerTimbre.arg(pac, doc, cuando), kTituloDocumentos, false) ||
-        !ui::messages().question(kMsgConfirmarSinTimbre.arg(m_ctx.usuario, pac, doc), kTituloDocumentos, false))
-        return false;
-    QString e;
-    if (!stamping::DeclararSinTimbre(db(), d.serie, d.folio, pac, m_ctx.usuario, ahoraUtc(), &e)) {
-        aviso(e);
-        return false;
-    }
-    return true;
 }
 
 void ModDocumentos::finalizarTimbrado(const DocumentoGuardado &d)
@@ -358,43 +296,28 @@ void ModDocumentos::timbrarSellado(const DocumentoGuardado &d)
     DocumentoTimbrado = timbre->timbrado();
     if (DocumentoTimbrado)
         finalizarTimbrado(d);
-    else if (timbre->codigo != stamping::kCodigoPacFueraDeVentana)
+    else
         aviso(timbre->mensaje);
 }
 
-void ModDocumentos::sellarDeNuevoYTimbrar(const DocumentoGuardado &d)
+void ModDocumentos::GenerarXMLDocumento(const DocumentoGuardado &d)
 {
-    const QString doc = d.serie + QString::number(d.folio);
     DocumentoTimbrado = false;
     if (!m_ctx.series) {
-        aviso(QStringLiteral("No se pueden abrir los certificados de las series en este equipo: el documento %1 no se "
-                             "puede sellar de nuevo.")
-                  .arg(doc));
-        return;
-    }
-    {
-        // The new date and the bytes sealed with it are kept together, or neither.
-        db::Transaction tx(db());
-        QString e;
-        if (!tx.ok() || !FecharHoy(db(), d, ahoraUtc(), &e)) {
-            aviso(e.isEmpty() ? db().lastError() : e);
-            return;
-        }
+        aviso(QStringLiteral("No se pueden abrir los certificados de las series en este equipo: el documento %1%2 no se "
+                             "puede sellar.")
+                  .arg(d.serie)
+                  .arg(d.folio));
+    } else {
+        // Written again from the database, with its own date, and stamped.
         const cfdi40::ResultadoGeneracion r =
             cfdi40::GenerarCFDI(db(), contextoGeneracion(d.tabla), d.serie, d.folio, cfdi40::ModoGeneracion::Generar, {});
-        if (!r.ok) {
-            tx.rollback();
+        if (r.ok)
+            timbrarSellado(d);
+        else
             aviso(r.errores.join(QLatin1Char('\n')));
-            return;
-        }
-        if (!tx.commit()) {
-            aviso(QStringLiteral("No se pudo guardar el documento %1 sellado de nuevo: %2").arg(doc, db().lastError()));
-            return;
-        }
     }
-    timbrarSellado(d);
-    if (!DocumentoTimbrado && timbre && timbre->codigo == stamping::kCodigoPacFueraDeVentana)
-        aviso(timbre->mensaje);
+    buscar();
 }
 
 cfdi40::ContextoGeneracion ModDocumentos::contextoGeneracion(const QString &tabla) const
@@ -406,37 +329,6 @@ cfdi40::ContextoGeneracion ModDocumentos::contextoGeneracion(const QString &tabl
     if (tabla == kPagos)
         g.cargar = pagos::CargarComprobantePago40;
     return g;
-}
-
-bool FueraDeVentanaPac(db::Db &db, const DocumentoGuardado &d, const QDateTime &ahoraUtc, QDateTime *fecha)
-{
-    db::Query q = db.query(QStringLiteral("SELECT FECHA, LUGAREXPEDICION FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(d.tabla),
-                           {d.serie, d.folio});
-    if (!q.ok() || !q.next())
-        return false;
-    const QDateTime f = q.dateTime(QStringLiteral("FECHA"));
-    const QString lugar = q.text(QStringLiteral("LUGAREXPEDICION")).trimmed();
-    q = db::Query();
-    if (fecha)
-        *fecha = f;
-    // Both wall times of the place of issue.
-    const QDateTime ahora = invoicing::FechaLugarExpedicion(db, lugar, ahoraUtc);
-    return f.isValid() && f.secsTo(ahora) > kVentanaPacSegundos - kMargenVentanaPacSegundos;
-}
-
-bool FecharHoy(db::Db &db, const DocumentoGuardado &d, const QDateTime &ahoraUtc, QString *error)
-{
-    const QString lugar =
-        db.scalar(QStringLiteral("SELECT LUGAREXPEDICION FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(d.tabla), {d.serie, d.folio})
-            .toString()
-            .trimmed();
-    // The capture's own rule: the time of the place of issue, two minutes back.
-    const QDateTime fecha = invoicing::FechaLugarExpedicion(db, lugar, ahoraUtc).addSecs(-120);
-    if (db.exec(QStringLiteral("UPDATE %1 SET FECHA = ? WHERE SERIE = ? AND FOLIO = ?").arg(d.tabla), {fecha, d.serie, d.folio}) &&
-        db.rowsAffected() == 1)
-        return true;
-    *error = QStringLiteral("No se pudo poner la fecha de hoy al documento %1%2: %3").arg(d.serie).arg(d.folio).arg(db.lastError());
-    return false;
 }
 
 QStringList ModDocumentos::CompletarDocumentosTimbrados()

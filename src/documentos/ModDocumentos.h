@@ -44,28 +44,6 @@ inline const QString kMsgRetenciones10 = QStringLiteral("Ya no es Posible Timbra
 inline const QString kMsgVersion33 = QStringLiteral("Ya no es Posible Timbrar Documentos Versión 3.3");
 inline const QString kMsgSinCorreo = QStringLiteral(
     "No se puede enviar el Documento, ya que no cuenta con un correo o no esta Timbrado el CFDI.");
-inline const QString kMsgSellarDeNuevo = QStringLiteral(
-    "El documento %1 no tiene guardado el XML con el que se selló, por lo que para timbrarlo se debe sellar de nuevo "
-    "con la fecha de hoy y el certificado actual de su serie: el CFDI que se timbre será un documento nuevo con esa "
-    "fecha. ¿Desea sellarlo de nuevo y timbrarlo?");
-inline const QString kMsgFueraDeVentanaPac = QStringLiteral(
-    "El documento %1 se selló con fecha %2 y ya pasaron las 72 horas en que un PAC timbra un documento: ningún PAC "
-    "lo aceptará con esa fecha. Para timbrarlo se debe sellar de nuevo con la fecha de hoy, con la misma serie y el "
-    "mismo folio. ¿Desea sellarlo de nuevo y timbrarlo?");
-inline const QString kMsgSellarDeNuevoTras401 = QStringLiteral(
-    "Para timbrarlo se debe sellar de nuevo con la fecha de hoy, con la misma serie y el mismo folio. ¿Desea sellarlo "
-    "de nuevo y timbrarlo?");
-// A PAC may hold a stamp of a document that must be sealed again: the user
-// settles it at the PAC or the SAT, and only the user's statement, asked
-// twice, frees it.
-inline const QString kMsgPacPuedeTenerTimbre = QStringLiteral(
-    "El PAC %1 pudo timbrar el documento %2%3: mientras no se sepa, no se sellará de nuevo ni se enviará a otro PAC. "
-    "Consulte en el portal de %1 si lo timbró; si conoce su folio fiscal (UUID), consulte su estado en el servicio del "
-    "SAT. ¿Comprobó que %1 no tiene timbre de este documento?");
-inline const QString kMsgDesdeHoraCentro = QStringLiteral(", que se le envió el %1 (hora del centro)");
-inline const QString kMsgConfirmarSinTimbre = QStringLiteral(
-    "Quedará registrado que el usuario %1 declara que el PAC %2 no tiene timbre del documento %3, y el documento se "
-    "podrá sellar de nuevo. Si el PAC lo hubiera timbrado, el folio quedaría con dos CFDI. ¿Lo confirma?");
 inline const QString kMsgConfigurarCorreo = QStringLiteral(
     "Primero debe Configurar la Información del Envió de Correos: SMTP,Correo,Password,Remitente,Puerto, etc.");
 
@@ -102,17 +80,6 @@ struct DocumentoGuardado {
 };
 std::optional<DocumentoGuardado> LeerDocumentoGuardado(db::Db &db, const QString &tabla, const QString &serie, qint32 folio,
                                                        QString *error = nullptr);
-
-// Gives a document that must be sealed again today's date, as the capture
-// dates a new one (the time of its place of issue, two minutes back).
-bool FecharHoy(db::Db &db, const DocumentoGuardado &d, const QDateTime &ahoraUtc, QString *error);
-
-// Whether the document's date (its header's FECHA, the wall time of its
-// place of issue) is older than a PAC accepts at ahoraUtc: 72 hours, less a
-// margin for the request itself. *fecha: that date.
-bool FueraDeVentanaPac(db::Db &db, const DocumentoGuardado &d, const QDateTime &ahoraUtc, QDateTime *fecha = nullptr);
-inline constexpr qint64 kVentanaPacSegundos = 72 * 3600;
-inline constexpr qint64 kMargenVentanaPacSegundos = 10 * 60;
 
 // Calendar days from the document's date to today: more than 3 brings the
 // 72-hour notice.
@@ -158,16 +125,11 @@ private:
     // Stamps the stored sealed bytes; once stamped the document is finished
     // from its stamp. Shows what failed.
     void timbrarSellado(const DocumentoGuardado &d);
-    // A PAC may hold a stamp of the document: says which, since when and how
-    // to settle it, and records the user's statement (asked twice) that it
-    // holds none. True once recorded.
-    bool liberarPorElUsuario(const DocumentoGuardado &d, const QString &pac);
     // The final file, QR image and generated mark from the stored stamp.
     void finalizarTimbrado(const DocumentoGuardado &d);
-    // Seals the document again with today's date under its serie and folio
-    // (date and sealed bytes in one transaction), then stamps it.
-    void sellarDeNuevoYTimbrar(const DocumentoGuardado &d);
-    QDateTime ahoraUtc() const { return m_ctx.ahoraUtc ? m_ctx.ahoraUtc() : shell::AhoraUtc(); }
+    // A document stored without its sealed bytes: written again from the
+    // database, sealed with its own date and stamped; the list searched again.
+    void GenerarXMLDocumento(const DocumentoGuardado &d);
     void buscar() const
     {
         if (m_ctx.buscar)

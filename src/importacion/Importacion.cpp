@@ -98,7 +98,7 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
 {
     cfdi40::ContextoGeneracion cg;
     cg.series = ctx.series;
-    cg.usuario = ctx.usuario.left(15);
+    cg.usuario = ctx.usuario;
     cg.equipo = ctx.nombrePC.left(15);
     stamping::ContextoPac pac = ctx.pac;
     pac.db = &db;

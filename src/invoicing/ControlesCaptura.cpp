@@ -18,9 +18,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace nuv::invoicing {
 
@@ -59,12 +62,33 @@ QTableWidget *GridCaptura(QWidget *padre, const char *nombre, const QStringList 
     return g;
 }
 
+void PaginaPaneles::barra(QScrollBar *b, int left)
+{
+    m_barra = b;
+    m_left = left;
+    b->setRange(0, 0);
+    b->setSingleStep(100);
+    b->setPageStep(500);
+    // Dragging the thumb changes the value too (the bar tracks).
+    QObject::connect(b, &QScrollBar::valueChanged, m_movil,
+                     [this](int v) { m_movil->move(pixeles(m_left), -pixeles(v)); });
+    m_movil->move(pixeles(left), 0);
+}
+
 void PaginaPaneles::coloca(QWidget *w, int left, int top, int width, int height)
 {
     if (QLayout *l = m_movil->layout())
         l->removeWidget(w);
-    w->setGeometry(pixeles(left), pixeles(top), pixeles(width), pixeles(height));
+    m_twips.insert(w->objectName(), QRect(left, top, width, height));
     m_bloques.insert(w->objectName(), w);
+    pinta(w->objectName());
+}
+
+void PaginaPaneles::pinta(const QString &bloque)
+{
+    const QRect t = m_twips.value(bloque);
+    if (QWidget *w = m_bloques.value(bloque))
+        w->setGeometry(pixeles(t.left()), pixeles(t.top()), pixeles(t.width()), pixeles(t.height()));
 }
 
 void PaginaPaneles::panel(const QString &nombre, QWidget *marco, QWidget *cuerpo, int top, int alto, const QStringList &mueve)
@@ -104,27 +128,34 @@ void PaginaPaneles::pon(const QString &nombre, bool desplegado)
         return;
     const Panel &p = *it;
     // The shift is fixed per panel, whatever the others hold.
-    const int desplazamiento = pixeles(p.alto) - pixeles(495);
-    p.marco->resize(p.marco->width(), desplegado ? pixeles(p.alto) : pixeles(495));
+    const int desplazamiento = p.alto - 495;
+    m_twips[nombre].setHeight(desplegado ? p.alto : 495);
+    pinta(nombre);
     p.cuerpo->setGeometry(0, pixeles(495), p.marco->width(), pixeles(p.alto) - pixeles(495));
     p.cuerpo->setVisible(desplegado);
     for (const QString &otro : p.mueve)
-        if (QWidget *w = m_bloques.value(otro))
-            w->move(w->x(), w->y() + (desplegado ? desplazamiento : -desplazamiento));
+        if (m_twips.contains(otro)) {
+            m_twips[otro].translate(0, desplegado ? desplazamiento : -desplazamiento);
+            pinta(otro);
+        }
 }
 
 bool PaginaPaneles::desplegado(const QString &nombre) const
 {
-    const auto it = m_paneles.constFind(nombre);
-    return it != m_paneles.cend() && it->marco->height() != pixeles(495);
+    return m_paneles.contains(nombre) && m_twips.value(nombre).height() != 495;
 }
 
 void PaginaPaneles::ajusta(const QString &ultimo)
 {
-    const QWidget *w = m_bloques.value(ultimo);
-    if (!w)
+    if (!m_twips.contains(ultimo))
         return;
-    m_movil->setMinimumSize(pixeles(10335), w->y() + w->height() + pixeles(495));
+    const QRect t = m_twips.value(ultimo);
+    m_alto = t.top() + t.height() + 495;
+    m_movil->setMinimumSize(pixeles(10335), pixeles(m_alto));
+    m_movil->resize(pixeles(10335), pixeles(m_alto));
+    // The maximum is a 16-bit integer.
+    if (m_barra)
+        m_barra->setMaximum(std::clamp(m_alto - 5000, -32768, 32767));
 }
 
 void AjustaGridCaptura(QTableWidget *g, int filasVisibles)

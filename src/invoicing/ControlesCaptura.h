@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -18,6 +19,7 @@ class QFrame;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollBar;
 class QTableWidget;
 class QWidget;
 
@@ -45,10 +47,15 @@ void AjustaGridCaptura(QTableWidget *g, int filasVisibles = 4);
 // where the window was designed, in twips (15 to a pixel). A folded panel is
 // its title row alone (495 twips); unfolding one moves the panels listed for
 // it down by its unfolded height less 495, and folding moves them back.
+// The page's moving frame ends 495 twips below its last block; its bar runs
+// from 0 to that height less 5000, one unit a twip, and the frame's top
+// follows the bar.
 class PaginaPaneles {
 public:
     explicit PaginaPaneles(QWidget *movil) : m_movil(movil) {}
     static int pixeles(int twips) { return (twips + 7) / 15; }
+    // The moving frame's left in its viewport and the bar that scrolls it.
+    void barra(QScrollBar *b, int left);
     // A block taken out of the page's layout and placed at its design geometry.
     void coloca(QWidget *w, int left, int top, int width, int height);
     // A panel, folded, at its design place: its frame, the body its title row
@@ -56,8 +63,10 @@ public:
     void panel(const QString &nombre, QWidget *marco, QWidget *cuerpo, int top, int alto, const QStringList &mueve);
     void pon(const QString &nombre, bool desplegado);
     bool desplegado(const QString &nombre) const;
-    // The page ends 495 twips below the bottom of `ultimo`.
+    // The page ends 495 twips below the bottom of `ultimo`; the bar's
+    // maximum follows.
     void ajusta(const QString &ultimo);
+    int alto() const { return m_alto; } // twips
 
 private:
     struct Panel {
@@ -65,9 +74,14 @@ private:
         int alto;
         QStringList mueve;
     };
+    void pinta(const QString &bloque);
+
     QWidget *m_movil;
+    QScrollBar *m_barra = nullptr;
+    int m_left = 0, m_alto = 0;
     QHash<QString, Panel> m_paneles;
     QHash<QString, QWidget *> m_bloques;
+    QHash<QString, QRect> m_twips; // each block's geometry in twips
 };
 
 // Fills a box from a catalogue reader (db, list, filter). `sinEleccion`

@@ -51,18 +51,9 @@ bool ValidaCampoDocumento(db::Db &db, const DocumentoCaptura &d, QString *serie,
         return true;
     db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=? AND SERIE=?"),
                            {d.sucursal, tipo->clafiel.trimmed(), d.serie.trimmed()});
-    if (!q.next()) {
-        // Stopping without a word would leave the user guessing.
-        if (d.serie.trimmed().isEmpty()) {
-            Aviso a = AvisoRequerido(QStringLiteral("Serie"));
-            avisos->append(a);
-        } else if (!d.sucursal.isEmpty()) {
-            avisos->append(Aviso{QStringLiteral("La serie %1 no está dada de alta para %2 en la sucursal %3.")
-                                     .arg(d.serie.trimmed(), d.documento, d.sucursal),
-                                 kNuvcfdir, IconoAviso::Exclamacion, QStringLiteral("txtSerie"), true});
-        }
+    // A serie not configured for the branch and type stops without a word.
+    if (!q.next())
         return true;
-    }
     *serie = q.text(QStringLiteral("SERIE"));
     return false;
 }

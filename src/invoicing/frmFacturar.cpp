@@ -39,6 +39,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHash>
 #include <QRadioButton>
 #include <QHeaderView>
@@ -49,10 +50,16 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTabBar>
+#include <QVBoxLayout>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <algorithm>
 #include <optional>
+#include <tuple>
 
 namespace nuv::invoicing {
 
@@ -148,6 +155,12 @@ frmFacturar::frmFacturar(db::Db &db, ContextoCaptura ctx, QWidget *parent)
 }
 
 frmFacturar::~frmFacturar() = default;
+
+QSize frmFacturar::sizeHint() const
+{
+    // The designed client area.
+    return {PaginaPaneles::pixeles(10965), PaginaPaneles::pixeles(8999)};
+}
 
 void frmFacturar::construir()
 {
@@ -271,12 +284,81 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     ui::anchoParaImportes({tdbTipoCambio, tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos,
                            tdbTotal});
 
-    // The pages hold their blocks and panels where the window was designed
-    // (twips); each panel's button folds and unfolds it.
+    // The window as designed (twips): the strip, the tabs and the bottom row
+    // are placed, not laid out.
+    const auto px = &PaginaPaneles::pixeles;
+    // Never smaller: a smaller frame scrolls to the commands instead of cutting them off.
+    setMinimumSize(sizeHint());
+    resize(sizeHint());
+    delete layout();
+    forma.frameClienteEncabezado->setGeometry(px(20), px(0), px(10695), px(1575));
+    // In the strip's width the generic-RFC options take the room under both buttons.
+    forma.capa_23->removeWidget(forma.frameRFC);
+    forma.capa_23->addWidget(forma.frameRFC, 1, 4, 2, 2);
+    TabControl->setGeometry(px(0), px(1680), px(10935), px(6495));
+    // Each command ends before the next one starts.
+    for (auto [w, left, top, ancho] : {std::tuple<QWidget *, int, int, int>{chckDetallado, 120, 8400, 4905},
+                                       {cmdPreview, 5145, 8400, 1935}, {cmdGenerar, 7080, 8415, 1860},
+                                       {cmdSalir, 8940, 8415, 1815}})
+        w->setGeometry(px(left), px(top), std::min(w->sizeHint().width(), px(ancho)), w->sizeHint().height());
+    lblEstadoCaptura->setGeometry(px(120), px(8175), px(10695), px(225));
+
+    // Each page's viewport where it was designed, below the tab row, with its
+    // bar at its right edge; the bar moves the page's frame and the wheel
+    // turns the bar.
+    const auto pagina = [&](QScrollArea *fondo, PaginaPaneles &p, const char *barra, int left, int top, int width,
+                            int height) {
+        const int i = TabControl->indexOf(fondo);
+        auto *hoja = new QWidget;
+        TabControl->insertTab(i, hoja, TabControl->tabText(i));
+        TabControl->removeTab(i + 1);
+        auto *capa = new QVBoxLayout(hoja);
+        capa->setContentsMargins(px(left), std::max(0, px(top) - TabControl->tabBar()->sizeHint().height()), 0, 0);
+        capa->addWidget(fondo, 1, Qt::AlignLeft | Qt::AlignTop);
+        fondo->setMaximumSize(px(width), px(height));
+        fondo->setMinimumWidth(px(width));
+        fondo->setFrameShape(QFrame::NoFrame);
+        fondo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QWidget *movil = fondo->takeWidget();
+        movil->setParent(fondo->viewport());
+        movil->show();
+        fondo->show();
+        auto *b = new QScrollBar(Qt::Vertical);
+        b->setObjectName(QString::fromLatin1(barra));
+        fondo->setVerticalScrollBar(b);
+        fondo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        p.barra(b, 120);
+        // The moving frames are light 3-D.
+        movil->setAutoFillBackground(true);
+        QPalette color = movil->palette();
+        color.setColor(QPalette::Window, color.color(QPalette::Light));
+        movil->setPalette(color);
+    };
     m_encabezado = std::make_unique<PaginaPaneles>(forma.frameMovilEncabezado);
     m_detalle = std::make_unique<PaginaPaneles>(forma.frameMovilDetalle);
-    if (auto *capa = qobject_cast<QBoxLayout *>(forma.frameMovilEncabezado->layout()))
-        capa->addStretch(1);
+    pagina(forma.frameFondoEncabezado, *m_encabezado, "ScrollBarEncabezado", 120, 480, 10695, 5895);
+    pagina(forma.frameFondoDetalle, *m_detalle, "ScrollBarDetalle", 50, 360, 10815, 6255);
+    TabControl->setCurrentIndex(0);
+    // The header fields in rows 420 twips apart, from 120 to 2640, each row
+    // a caption and its field twice over.
+    {
+        QGridLayout *filas = forma.capa_2;
+        filas->addWidget(chkInfoCorvalo, 6, 2, 1, 2);
+        static constexpr int kLeft[] = {120, 2160, 4680, 7200}, kAncho[] = {2010, 2400, 2400, 3000};
+        QList<std::tuple<QWidget *, int, int, int>> campos;
+        for (int i = 0; i < filas->count(); ++i)
+            if (QWidget *c = filas->itemAt(i)->widget()) {
+                int fila, columna, alto, ancho;
+                filas->getItemPosition(i, &fila, &columna, &alto, &ancho);
+                campos << std::tuple{c, fila, columna, ancho};
+            }
+        delete forma.frameMovilEncabezado->layout();
+        for (const auto &[c, fila, columna, ancho] : std::as_const(campos)) {
+            const int derecha = kLeft[columna + ancho - 1] + kAncho[columna + ancho - 1];
+            c->setGeometry(px(kLeft[columna]), px(120 + 420 * fila), px(derecha) - px(kLeft[columna]),
+                           c->sizeHint().height());
+        }
+    }
     m_detalle->coloca(forma.framePartidas, 0, 120, 10335, 2415);
     m_detalle->coloca(forma.frameTotales, 120, 3480, 10095, 2775);
     const struct {
@@ -308,9 +390,16 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     }
     m_encabezado->ajusta(QStringLiteral("frameComplementos"));
     m_detalle->ajusta(QStringLiteral("frameTotales"));
+    // The panels and the detail blocks are white.
+    for (QWidget *w : {forma.frameDatosCliente, forma.frameRelacionados, forma.frameAddendas, forma.frameComplementos,
+                       forma.frameImpuestos, forma.frameDatosGenerales, forma.framePartidas, forma.frameTotales}) {
+        w->setAutoFillBackground(true);
+        QPalette color = w->palette();
+        color.setColor(QPalette::Window, Qt::white);
+        w->setPalette(color);
+    }
     // Fields other Parts read and write, outside the window's visible area.
     forma.frameDatosGenerales->hide();
-    forma.frameMovilEncabezado->layout()->removeWidget(forma.frameDatosGenerales);
     for (QCheckBox *c : {chkPagare, chkGarantia, chkServicio, chkPromocion, chkCupon})
         c->hide();
     for (auto [chk, nombre] : {std::pair{chkPagare, "chkPagare"}, std::pair{chkServicio, "chkServicio"},
@@ -721,10 +810,7 @@ void frmFacturar::cmbDocumento_Click()
         if (!v.next())
             return;
         if (receptor) {
-            QString nombre = v.text(QStringLiteral("DENOMINACION"));
-            if (nombre.isEmpty())
-                nombre = v.text(QStringLiteral("CONTRIBUYENTE"));
-            txtNombreCliente->setEditText(nombre);
+            txtNombreCliente->setEditText(v.text(QStringLiteral("DENOMINACION")));
             txtRFC->setEditText(v.text(QStringLiteral("RFC")));
         }
         txtCodigoPostal->setText(v.text(QStringLiteral("CP")));
@@ -775,7 +861,8 @@ bool LlenarSeriesDeSucursal(db::Db &db, QComboBox *combo, const QString &sucursa
                             const QString &nombreTipo)
 {
     combo->clear();
-    db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=? ORDER BY SERIE"),
+    // In the order the database returns them: the first one is the default.
+    db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=?"),
                            {sucursal, tipoDocumento});
     QStringList series;
     while (q.next()) {
@@ -1507,7 +1594,7 @@ void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
     const EntornoGuardado e = entornoGuardado(m_ctx, 2);
     cfdi40::ContextoGeneracion cg;
     cg.series = m_ctx.series.get();
-    cg.usuario = m_ctx.usuario.left(15);
+    cg.usuario = m_ctx.usuario;
     cg.equipo = m_ctx.nombrePC.left(15);
     const printing::ResultadoVistaPrevia r = printing::VistaPrevia(m_db, [&](QString *error) {
         std::shared_ptr<printing::ReporteDocumento> diseno;
@@ -1543,7 +1630,7 @@ bool frmFacturar::generarGuardado(QString serie, qint64 folio)
     shell::Sistema &s = shell::sistema();
     cfdi40::ContextoGeneracion cg;
     cg.series = m_ctx.series.get();
-    cg.usuario = m_ctx.usuario.left(15);
+    cg.usuario = m_ctx.usuario;
     cg.equipo = m_ctx.nombrePC.left(15);
     // The PACs stamp on the connection the document was just written on.
     stamping::ContextoPac pac = stamping::ContextoPacDelSistema(this);

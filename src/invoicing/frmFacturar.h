@@ -95,6 +95,7 @@ class frmFacturar : public QWidget {
 public:
     frmFacturar(db::Db &db, ContextoCaptura ctx, QWidget *parent = nullptr);
     ~frmFacturar() override;
+    QSize sizeHint() const override;
 
     // The open capture window, for the line dialog and the complement windows.
     static frmFacturar *abierta();

@@ -12,7 +12,7 @@ namespace {
 
 const QString kCamposArticulo = QStringLiteral(
     "SELECT ARTICULO, DESCRIPCION, PRECIO, UNIDAD, COALESCE(GRAVADO, 0) AS GRAVADO, COALESCE(PGRAVADO, 0) AS PGRAVADO, "
-    "COALESCE(DESCRIPDESCUENTO, '') AS DESCRIPDESCUENTO, COALESCE(PDESCUENTO, 0) AS PDESCUENTO, "
+    "COALESCE(DESCRIPDESCUENTO, 'Descuento:') AS DESCRIPDESCUENTO, COALESCE(PDESCUENTO, 0) AS PDESCUENTO, "
     "COALESCE(CLAVEPRODSERV, '') AS CLAVEPRODSERV, COALESCE(CLAVEUNIDAD, '') AS CLAVEUNIDAD, ID, "
     "COALESCE(OBJETOIMP, '') AS OBJETOIMP FROM ARTICULOS");
 
@@ -30,7 +30,10 @@ bool leeArticulos(db::Db& db, const QString& sql, const QVariantList& params, QL
             a.unidad = q.text(QStringLiteral("UNIDAD"));
             a.gravado = int(q.integer(QStringLiteral("GRAVADO")));
             a.pgravado = Decimal::fromVariant(q.value(QStringLiteral("PGRAVADO")));
-            a.descripDescuento = TextoDescuento(q.text(QStringLiteral("DESCRIPDESCUENTO")));
+            const QString descuento = q.text(QStringLiteral("DESCRIPDESCUENTO"));
+            // An article saved with the box's hint left holds no text.
+            a.descripDescuentoLista = descuento.isEmpty() ? kEtiquetaDescuento : descuento;
+            a.descripDescuento = TextoDescuento(descuento);
             a.pdescuento = Decimal::fromVariant(q.value(QStringLiteral("PDESCUENTO")));
             a.claveProdServ = q.text(QStringLiteral("CLAVEPRODSERV"));
             a.claveUnidad = q.text(QStringLiteral("CLAVEUNIDAD"));
@@ -275,7 +278,7 @@ ResultadoEntrada DetFactura::aceptar(QString* error)
         linea.cantidad = 1;
         linea.cuentaPredial.clear();
         CalcularValores();
-    } else if (linea.unidad.trimmed().isEmpty()) {
+    } else if (linea.unidad.isEmpty()) {
         falla(Campo::Unidad, QStringLiteral("El campo Unidad es requerido"), tituloCampo);
         return ResultadoEntrada::Rechazada;
     }
@@ -353,14 +356,17 @@ ResultadoEntrada DetFactura::aceptar(QString* error)
 
 void DetFactura::limpiaTrasAgregar()
 {
-    // The IVA percentage and the discount text carry over; combos keep theirs.
+    // The IVA percentage and the discount text carry over; combos and the
+    // taxed check box keep theirs.
     const Decimal iva = linea.porcentajeIva;
     const QString textoDescuento = linea.descripcionDescuento;
     const QString unidad = linea.unidad;
+    const bool gravado = linea.gravado;
     linea = LineaDocumento{};
     linea.porcentajeIva = iva;
     linea.descripcionDescuento = textoDescuento;
     linea.unidad = unidad;
+    linea.gravado = gravado;
     impuestos.vacia();
     aduanas.vacia();
     impuestos.cambiaBase(0);

@@ -18,7 +18,8 @@ struct ArticuloLista {
     QString unidad;
     int gravado = 0;
     Decimal pgravado;
-    QString descripDescuento;
+    QString descripDescuento;      // what a pick puts in the box ("Descuento:" is its hint)
+    QString descripDescuentoLista; // what the list shows
     Decimal pdescuento;
     QString claveProdServ;
     QString claveUnidad;

@@ -49,25 +49,6 @@ QString EditorAduanas::formatoPatente(const QString& texto)
     return ok ? text::Format(n, QStringLiteral("0000")) : texto;
 }
 
-bool EditorAduanas::resuelve(AduanaLinea& f)
-{
-    QString e;
-    f.claveAduana = ClaveAduana(m_db, f.aduana, &e);
-    if (f.claveAduana.isEmpty()) {
-        ui::messages().warning(e.isEmpty() ? QStringLiteral("La Aduana \"%1\" no existe en el catálogo de Aduanas, "
-                                                            "seleccione una de la lista.")
-                                                 .arg(f.aduana.trimmed())
-                                           : e,
-                               QStringLiteral("NUVCFDI"));
-        return false;
-    }
-    // The catalogue's own spelling, so the staged row finds its office again.
-    db::Query q = m_db.query(QStringLiteral("SELECT DESCRIPCION FROM CAT_ADUANA WHERE C_ADUANA = ?"), {f.claveAduana});
-    if (q.next())
-        f.aduana = q.text(QStringLiteral("DESCRIPCION"));
-    return true;
-}
-
 bool EditorAduanas::agregar()
 {
     if (tipoDocumento && tipoDocumento() == kFacturaGlobal) {
@@ -80,8 +61,10 @@ bool EditorAduanas::agregar()
     AduanaLinea f;
     if (VAduana != 0 && partidaDetA >= 0 && partidaDetA < filas.size())
         f = filas[partidaDetA];
-    // The number follows the parts the user edits.
+    // The number follows the parts the user edits; the office's key is found
+    // when the line is accepted.
     f.numeroCompleto.clear();
+    f.claveAduana.clear();
     f.articulo = articulo;
     f.fecha = fecha;
     f.aduana = aduana.texto;
@@ -90,14 +73,14 @@ bool EditorAduanas::agregar()
     if (VAduana == 0) {
         if (numPedimento.isEmpty() || aduana.texto.isEmpty() || patente.texto.isEmpty())
             ui::messages().plain(QStringLiteral("Ingrese la información faltante."), QString());
-        else if (resuelve(f)) {
+        else {
             filas.append(f);
             hecho = true;
         }
     } else {
         if (numPedimento.isEmpty())
             ui::messages().plain(QStringLiteral("Ingrese un Número de Pedimento."), QString());
-        else if (resuelve(f) && partidaDetA >= 0 && partidaDetA < filas.size()) {
+        else if (partidaDetA >= 0 && partidaDetA < filas.size()) {
             filas[partidaDetA] = f;
             VAduana = 0;
             partidaDetA = -1;

@@ -2,10 +2,8 @@
 // The customs rows (pedimentos) of the line being edited: date, office,
 // patent and number, added, changed and removed one at a time. Plain logic;
 // the line dialog shows it on its "Información Aduana" tab.
-//
-// An office must be one of CAT_ADUANA (typed text is matched without regard
-// to case or accents and stored in the catalogue's spelling), so that every
-// row's full pedimento number carries its own office key.
+// Office and patent are taken as typed or picked; the line's acceptance
+// finds the office's key for the full pedimento number.
 
 #include "shell/core/HoraMexico.h"
 #include "catalogs40/ConsultaCatalogos40.h"
@@ -54,7 +52,6 @@ public:
     static QString formatoPatente(const QString& texto);
 
 private:
-    bool resuelve(AduanaLinea& fila);
     db::Db& m_db;
 };
 

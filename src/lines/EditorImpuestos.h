@@ -75,6 +75,8 @@ public:
     QString articulo;      // article code written into new rows (line use)
     // Title of the notice when "Eliminar" finds no tax.
     QString tituloSinImpuestos = QStringLiteral("NUVFAC (validando partidas)");
+    // Width in twips of the tax column of the article editor's grid.
+    int anchoImpuestoArticulo = 1800;
     // Whether "Eliminar" on an empty grid still tells there are no taxes
     // (false: it does nothing).
     bool avisaSinFilas = true;

@@ -136,6 +136,44 @@ void EditorImpuestosWidget::construye()
     refresca();
 }
 
+void EditorImpuestosWidget::colocaComoArticulo(bool anterior)
+{
+    delete layout();
+    const auto px = [](int twips) { return (twips + 7) / 15; };
+    const auto pon = [&](QWidget* w, int l, int t, int an, int al) { w->setGeometry(px(l), px(t), px(an), px(al)); };
+    // A caption stands above its box.
+    const auto arriba = [&](QWidget* w, int l, int t) {
+        w->adjustSize();
+        w->move(px(l), px(t) - w->height());
+    };
+    for (QLabel* e : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const QString t = e->text();
+        if (t == QLatin1String("Tipo de Impuesto:"))
+            arriba(e, 150, 600);
+        else if (t == QLatin1String("Impuesto:"))
+            arriba(e, 1830, 600);
+        else if (t == QLatin1String("Tipo Factor:"))
+            arriba(e, anterior ? 3165 : 4125, 600);
+        else if (t == QLatin1String("Tasa o Cuota:"))
+            arriba(e, 165, 1215);
+    }
+    pon(txtTipoImpuesto, 150, 600, 1575, 315);
+    pon(txtImpuesto, 1830, 600, anterior ? 1215 : 2175, 315);
+    pon(txtTipoFactor, anterior ? 3165 : 4125, 600, 1410, 315);
+    pon(txtTasaOCuota, 165, 1215, 2160, 315);
+    const int topeRango = anterior ? 1215 : 1200;
+    arriba(lblRangoTasaOCuota, 2400, topeRango);
+    pon(tdbRangoTasaOCuota, 2400, topeRango, 1935, 315);
+    // One up-down control: its two halves.
+    pon(updRangoArriba, 4350, 1185, 255, 188);
+    pon(updRangoAbajo, 4350, 1373, 255, 187);
+    pon(MSFGDetImpuestos, 120, 1695, anterior ? 4455 : 5415, 2040);
+    const int izquierda = anterior ? 1080 : 2040;
+    pon(cmdAgregaImpuesto, izquierda, 3840, 1095, 615);
+    pon(cmdModificaImpuesto, izquierda + 1200, 3840, 1095, 615);
+    pon(cmdEliminaImpuesto, izquierda + 2400, 3840, 1095, 615);
+}
+
 template <typename F>
 void EditorImpuestosWidget::aplica(F&& accion)
 {
@@ -252,11 +290,11 @@ void EditorImpuestosWidget::llenaGrid()
     }
     const bool linea = m_modelo->uso() == EditorImpuestos::Uso::Linea;
     const QStringList titulos =
-        linea ? QStringList{QStringLiteral("Artículo"), QStringLiteral("Tipo"), QStringLiteral("Base"),
-                            QStringLiteral("Impuesto"), QStringLiteral("Tipo Factor"), QStringLiteral("Tasa o Cuota"),
+        linea ? QStringList{QStringLiteral("Artículo"), QStringLiteral("TipoImpuesto"), QStringLiteral("Base"),
+                            QStringLiteral("Impuesto"), QStringLiteral("TipoFactor"), QStringLiteral("TasaOCuota"),
                             QStringLiteral("Importe"), QStringLiteral("Control"), QStringLiteral("Partida")}
-              : QStringList{QStringLiteral("Tipo"), QStringLiteral("Impuesto"), QStringLiteral("Tipo Factor"),
-                            QStringLiteral("Tasa o Cuota"), QStringLiteral("Partida")};
+              : QStringList{QStringLiteral("TipoImpuesto"), QStringLiteral("Impuesto"), QStringLiteral("TipoFactor"),
+                            QStringLiteral("TasaOCuota"), QStringLiteral("Partida")};
     MSFGDetImpuestos->clear();
     MSFGDetImpuestos->setColumnCount(int(titulos.size()));
     MSFGDetImpuestos->setHorizontalHeaderLabels(titulos);
@@ -286,8 +324,10 @@ void EditorImpuestosWidget::llenaGrid()
         }
     }
     // Control and line number are kept, not shown.
-    for (int c = 0; c < titulos.size(); ++c)
-        MSFGDetImpuestos->setColumnHidden(c, linea ? c >= 7 : c == 4);
+    if (linea)
+        forms::anchosTwipsLegibles(MSFGDetImpuestos, {1100, 1100, 1000, 800, 1200, 1200, 1200, 0, 0});
+    else
+        forms::anchosTwipsLegibles(MSFGDetImpuestos, {1100, m_modelo->anchoImpuestoArticulo, 1200, 1200, 0});
 }
 
 TextosFilaImpuesto TextosFila(const ImpuestoLinea& f)

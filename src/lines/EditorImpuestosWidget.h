@@ -57,6 +57,9 @@ public:
     void soloLectura(bool si);
     // Model -> widgets, after the model was changed from outside.
     void refresca();
+    // The controls at the article editor's design, in twips inside its
+    // "Impuestos" frame (the earlier form's frame is narrower).
+    void colocaComoArticulo(bool anterior);
     // The grid of a related document of a payment: TipoImpuesto, Base,
     // Impuesto, TipoFactor, TasaOCuota, Importe, Control (hidden) and the
     // Partida, BaseF and TotalF texts that extra gives for each row; the rate

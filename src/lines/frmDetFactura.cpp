@@ -97,7 +97,6 @@ void frmDetFactura::construye()
     cmdAceptar = forma.cmdAceptar;
     cmdCancelar = forma.cmdCancelar;
     txtDescuento->setPlaceholderText(kEtiquetaDescuento);
-    forms::ajustaColumnas(DataGridPartidas);
     // The tax editor works on the line's own taxes, so it is made here; it
     // came last in the focus order, and the customs page and the buttons
     // follow it again.
@@ -297,9 +296,9 @@ void frmDetFactura::camposNumericos()
 
 void frmDetFactura::muestraArticulos()
 {
-    static const QStringList titulos{"Artículo",  "Descripción",   "Unidad",       "Precio",          "Gravado", "% Gravado",
-                                     "Descuento", "% Descuento",   "Clave Prod/Serv", "Clave Unidad", "ID",      "Objeto Imp."};
-    static const QList<bool> ocultas{false, false, false, false, false, false, false, false, false, false, true, true};
+    static const QStringList titulos{"Articulo",        "Descripcion", "Unidad",        "Precio",
+                                     "Gravado",         "%Gravado",    "DescpDescuento ", "%Descuento",
+                                     "ClaveProdServ",   "ClaveUnidad", "ID",            "ObjetoImp"};
     DataGridPartidas->clear();
     DataGridPartidas->setColumnCount(int(titulos.size()));
     DataGridPartidas->setHorizontalHeaderLabels(titulos);
@@ -312,7 +311,7 @@ void frmDetFactura::muestraArticulos()
                             text::Format(a.precio, QStringLiteral("$#,###,##0.0000")),
                             text::Format(Decimal(a.gravado), QStringLiteral("#0")),
                             a.pgravado.normalized().toString(),
-                            a.descripDescuento,
+                            a.descripDescuentoLista,
                             a.pdescuento.normalized().toString(),
                             a.claveProdServ,
                             a.claveUnidad,
@@ -325,8 +324,8 @@ void frmDetFactura::muestraArticulos()
             DataGridPartidas->setItem(r, c, it);
         }
     }
-    for (int c = 0; c < ocultas.size(); ++c)
-        DataGridPartidas->setColumnHidden(c, ocultas[c]);
+    // ID and ObjetoImp are one twip wide: there for the code, not for the eye.
+    forms::anchosTwipsLegibles(DataGridPartidas, {1215, 4215, 750, 1005, 705, 405, 705, 405, 750, 705, 0, 0});
 }
 
 void frmDetFactura::muestraAduanas()

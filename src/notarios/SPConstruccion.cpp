@@ -207,11 +207,11 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarSPConstruccion(db::Db& db, 
     const auto d = LeerSPConstruccion(db, serie, folio, &fallo);
     const QString documento = serie + QString::number(folio);
     if (!d) {
-        *error = fallo.isEmpty()
-                     ? QStringLiteral("Faltan los datos del complemento Servicios Parciales de Construcción del documento %1.")
-                           .arg(documento)
-                     : fallo;
-        return nullptr;
+        if (!fallo.isEmpty()) {
+            *error = fallo;
+            return nullptr;
+        }
+        return std::make_shared<cfdi40::ComplementoSinFilas>(kEspacioServicioParcial);
     }
     // What the schema refuses empty: the version, permit and postal code
     // also when only blanks (it collapses those, or wants five digits);

@@ -95,18 +95,12 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
     const QString doc = documento(s.serie, s.folio);
     const bool cfdi = s.tipo == TipoDocumentoPac::Cfdi;
 
-    // Nothing is sent for a document that is not there or cannot be read.
-    if (s.xmlSellado.trimmed().isEmpty()) {
-        r.mensaje = QStringLiteral("El documento %1 no tiene su XML sellado; no se envió a Prodigia.").arg(doc);
-        return r;
-    }
+    // A document that is not there or cannot be read goes as an empty one:
+    // the service's answer decides.
     QString e;
-    if (xml::Document::parse(s.xmlSellado, &e).isNull()) {
-        r.mensaje = QStringLiteral("El XML sellado del documento %1 no se puede leer (%2); no se envió a Prodigia.").arg(doc, e);
-        return r;
-    }
-    QByteArray xml = s.xmlSellado;
-    if (cfdi) {
+    const bool legible = !s.xmlSellado.trimmed().isEmpty() && !xml::Document::parse(s.xmlSellado, &e).isNull();
+    QByteArray xml = legible ? s.xmlSellado : QByteArray();
+    if (cfdi && legible) {
         xml = cfdi40::SubirNamespacesComplementos(s.xmlSellado, &e);
         if (xml.isEmpty()) {
             r.mensaje = QStringLiteral("No se pudo preparar el documento %1 para Prodigia: %2").arg(doc, e);
@@ -140,29 +134,40 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
     // an answer that can be read, saying whether it stamped, is a refusal;
     // any other leaves the document maybe stamped there.
     r.estado = EstadoTimbrado::Desconocido;
-    const xml::Document servicio = LeerRetornoProdigia(enviado.http.body, &r.mensaje);
+    bool retornoIlegible = false;
+    const xml::Document servicio = LeerRetornoProdigia(enviado.http.body, &r.mensaje, &retornoIlegible);
     if (servicio.isNull()) {
-        ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
+        if (retornoIlegible) {
+            r.mensaje = QStringLiteral("La respuesta de Prodigia no trae un servicioTimbrado legible.");
+            ui::messages().error(kMsgErrorInesperado + r.mensaje, kTituloErrorTimbrar);
+        } else {
+            ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
+        }
         return r;
     }
     const std::optional<QString> timbradoOk = CampoRetorno(servicio, QStringLiteral("timbradoOk"));
     const QString ok = timbradoOk.value_or(QString());
     const QString codigo = CampoRetorno(servicio, QStringLiteral("codigo")).value_or(QString());
-    const QString mensaje = CampoRetorno(servicio, QStringLiteral("mensaje")).value_or(QString());
-    if (!timbradoOk && codigo.trimmed().isEmpty()) {
-        r.mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error: la respuesta de "
-                                   "Prodigia no dice si timbró el documento ") + doc;
+    const std::optional<QString> nodoMensaje = CampoRetorno(servicio, QStringLiteral("mensaje"));
+    const QString mensaje = nodoMensaje.value_or(QString());
+    if (ok != QLatin1String("true") && codigo != QLatin1String("307")) {
+        // Nothing is written: a stored stamp stays as it is.
+        if (!cfdi && !nodoMensaje) {
+            r.mensaje = QStringLiteral("La respuesta de Prodigia no trae el mensaje de su código %1.").arg(codigo);
+            ui::messages().error(kMsgErrorInesperado + r.mensaje, kTituloErrorTimbrar);
+            return r;
+        }
+        r.mensaje = rechazo(QStringLiteral("Error al timbrar"), codigo, QStringLiteral(" Mensaje de respuesta: "), mensaje);
         ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
+        // An answer that says neither whether it stamped nor why not leaves
+        // the document maybe stamped there.
+        if (!timbradoOk && codigo.trimmed().isEmpty())
+            return r;
+        r.estado = EstadoTimbrado::Rechazado;
+        r.codigo = codigo.trimmed();
         return r;
     }
     r.estado = EstadoTimbrado::Rechazado;
-    if (ok != QLatin1String("true") && codigo != QLatin1String("307")) {
-        // Nothing is written: a stored stamp stays as it is.
-        r.codigo = codigo.trimmed();
-        r.mensaje = rechazo(QStringLiteral("Error al timbrar"), codigo, QStringLiteral(" Mensaje de respuesta: "), mensaje);
-        ui::messages().warning(r.mensaje, kTituloErrorTimbrar);
-        return r;
-    }
 
     const LecturaTimbre t = timbreDeRespuesta(servicio);
     if (!t.tfd) {
@@ -327,14 +332,23 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
     const RespuestaEnvio enviado = EnviarPeticionProdigia(m_ctx, endpoint, s.soapAction, sobre, s.serie, s.folio);
     crypto::cleanse(sobre);
     r.statusHttp = enviado.statusHttp;
+    // No answer that can be read: the document keeps that said, with an empty
+    // acknowledgement (a request in process stays so, see the dispatcher).
+    auto sinRespuesta = [&r] {
+        r.respondio = true;
+        r.codigo = kCodigoNoSePudoCancelar;
+        r.acuseVacio = true;
+    };
     if (!enviado.respondio) {
         r.mensaje = QStringLiteral("No se pudo Cancelar: ") + enviado.mensaje;
         ui::messages().warning(r.mensaje, kTituloErrorCancelar);
+        sinRespuesta();
         return r;
     }
     const xml::Document servicio = LeerRetornoProdigia(enviado.http.body, &r.mensaje);
     if (servicio.isNull()) {
         ui::messages().error(r.mensaje, kTituloErrorCancelar);
+        sinRespuesta();
         return r;
     }
 
@@ -343,6 +357,7 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         const QString codigo = CampoRetorno(servicio, QStringLiteral("codigo")).value_or(QString()).trimmed();
         r.respondio = !codigo.isEmpty();
         r.codigo = codigo;
+        r.acuseVacio = true;
         r.mensaje = rechazo(QStringLiteral("Error al cancelar"), codigo, segunda,
                             CampoRetorno(servicio, QStringLiteral("mensaje")).value_or(QString()));
         ui::messages().error(r.mensaje, kTituloErrorCancelar);

@@ -18,6 +18,8 @@ using stamping::kMsgModoPruebas;
 inline const QString kTituloErrorTimbrar = QStringLiteral("Error al Timbrar");
 inline const QString kTituloErrorCancelar = QStringLiteral("Error al Cancelar");
 inline const QString kMsgErrorInesperado = QStringLiteral("Ha ocurrido un error inesperado: ");
+// The code a cancellation keeps when Prodigia gave no answer that can be read.
+inline const QString kCodigoNoSePudoCancelar = QStringLiteral("No se pudo cancelar");
 
 // The account of the RFC the client works for; tests give their own.
 using LectorCuentaProdigia = std::function<std::optional<CuentaProdigia>(QString *error)>;

@@ -34,8 +34,6 @@ ConfiguracionProdigia ConfiguracionProdigia::deInstalacion()
 {
     ConfiguracionProdigia c;
     if (const auto ajustes = settings::Instalacion()) {
-        if (ajustes->value(kAjusteProdigiaAmbiente).trimmed().compare(QLatin1String("TEST"), Qt::CaseInsensitive) == 0)
-            c.ambiente = AmbienteProdigia::Prueba;
         if (const QString v = ajustes->value(kAjusteProdigiaNamespace).trimmed(); !v.isEmpty())
             c.espacioNombres = v;
         if (const QString v = ajustes->value(kAjusteProdigiaNamespaceRetenciones).trimmed(); !v.isEmpty())
@@ -197,8 +195,10 @@ stamping::RespuestaEnvio EnviarPeticionProdigia(const stamping::ContextoPac &ctx
     return r;
 }
 
-xml::Document LeerRetornoProdigia(const QByteArray &cuerpo, QString *mensaje)
+xml::Document LeerRetornoProdigia(const QByteArray &cuerpo, QString *mensaje, bool *retornoIlegible)
 {
+    if (retornoIlegible)
+        *retornoIlegible = false;
     QString e;
     const xml::Document sobre = xml::Document::parse(cuerpo, &e);
     if (sobre.isNull()) {
@@ -215,8 +215,12 @@ xml::Document LeerRetornoProdigia(const QByteArray &cuerpo, QString *mensaje)
         return {};
     }
     xml::Document interno = xml::Document::parse(retorno.text().trimmed().toUtf8(), &e);
-    if (interno.isNull() && mensaje)
-        *mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  ") + e;
+    if (interno.isNull()) {
+        if (retornoIlegible)
+            *retornoIlegible = true;
+        if (mensaje)
+            *mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  ") + e;
+    }
     return interno;
 }
 

@@ -20,7 +20,6 @@ class Db;
 namespace nuv::pacs {
 
 // Installation settings.
-inline const QString kAjusteProdigiaAmbiente = QStringLiteral("ProdigiaAmbiente"); // "PRODUCTION" or "TEST"
 // Override the address of the PACS row when set.
 inline const QString kAjusteProdigiaEndpoint = QStringLiteral("ProdigiaEndpoint");
 inline const QString kAjusteProdigiaEndpointRetenciones = QStringLiteral("ProdigiaEndpointRetenciones");
@@ -36,11 +35,14 @@ inline const QString kMsgSinCuentaProdigia =
                    "la cuenta en Usuarios PAC.");
 
 enum class AmbienteProdigia { Produccion, Prueba };
+// The program is built for the PAC's production service; the test one is
+// reached only by a configuration made for it.
+inline constexpr auto kAmbienteProdigia = AmbienteProdigia::Produccion;
 
 enum class PeticionProdigia { Timbrado, TimbradoRetencion, Cancelacion, CancelacionRetenciones };
 
 struct ConfiguracionProdigia {
-    AmbienteProdigia ambiente = AmbienteProdigia::Produccion;
+    AmbienteProdigia ambiente = kAmbienteProdigia;
     QString espacioNombres = kProdigiaNamespacePorOmision;
     QString espacioNombresRetenciones = kProdigiaNamespaceRetencionesPorOmision;
     QString endpoint;            // empty: the PACS row's address
@@ -86,8 +88,9 @@ stamping::RespuestaEnvio EnviarPeticionProdigia(const stamping::ContextoPac &ctx
                                                 const QString &serie, qint32 folio);
 
 // The document held as text in the answer's first `return` element. Null,
-// with the message for the user, when the answer is not XML or has none.
-xml::Document LeerRetornoProdigia(const QByteArray &cuerpo, QString *mensaje);
+// with the message for the user, when the answer is not XML or has none;
+// *retornoIlegible tells that the `return` text itself is not XML.
+xml::Document LeerRetornoProdigia(const QByteArray &cuerpo, QString *mensaje, bool *retornoIlegible = nullptr);
 
 // Text of a child path of the inner document ("timbradoOk",
 // "cancelaciones/cancelacion/codigo"); nullopt when absent.

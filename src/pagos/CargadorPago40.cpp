@@ -589,8 +589,14 @@ DocumentoCargado CargarComprobantePago40(db::Db &db, const QString &serieArg, qi
                                      h.text("TIPODECOMPROBANTE"), QStringLiteral("tipo de comprobante"));
     if (!c.tipoDeComprobante.isEmpty() && c.tipoDeComprobante != u"P")
         L.error(QStringLiteral("El recibo de pago %1 no es de tipo P (\"%2\").").arg(doc, c.tipoDeComprobante));
-    if (clave(r.complemento) != kCodigoPagos20)
-        L.error(QStringLiteral("El recibo de pago %1 no lleva el complemento de pagos 2.0 (\"%2\").").arg(doc, r.complemento));
+    // Without the payments complement the receipt states its terms instead.
+    const bool conPagos = clave(r.complemento) == kCodigoPagos20;
+    if (!conPagos) {
+        bool numero = false;
+        const QVariant plazo = h.value("PLAZO");
+        const bool contado = !plazo.isNull() && clave(plazo.toString()).toDouble(&numero) == 0 && numero;
+        c.condicionesDePago = contado ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO");
+    }
     // The receipt's own amounts are nil and have no decimals.
     c.moneda = L.catalogo(QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), h.text("MONEDA"), QStringLiteral("moneda"));
     if (!c.moneda.isEmpty() && c.moneda != u"XXX")
@@ -665,7 +671,7 @@ DocumentoCargado CargarComprobantePago40(db::Db &db, const QString &serieArg, qi
     k.objetoImp = QStringLiteral("01");
     c.conceptos.append(k);
 
-    if (c.fecha.isValid() && r.errores.isEmpty()) {
+    if (c.fecha.isValid() && r.errores.isEmpty() && conPagos) {
         if (auto p = cargarPagos(db, L, serie, folio, doc, c.fecha))
             c.complementos.append(std::make_shared<NodoPagos20>(std::move(*p)));
     } else if (!c.fecha.isValid()) {

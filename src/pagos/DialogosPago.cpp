@@ -25,7 +25,10 @@
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QSignalBlocker>
+#include <QPainter>
+#include <QPixmap>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -417,6 +420,20 @@ frmBuscarFacPago::frmBuscarFacPago(ReciboPago &recibo, const QString &rfc, const
                                                QStringLiteral("TipoCambioFac"), QStringLiteral("MetodoPagoFac")});
     forms::anchosTwips(MSFGDocumentos, {300, 900, 900, 1500, 1600, 1700, 0, 0, 1600, 0, 0, 0});
     MSFGDocumentos->horizontalHeader()->setFixedHeight(400 / 15);
+    {
+        // The mark column's heading shows an empty box, as its cells do.
+        QStyleOptionButton caja;
+        caja.state = QStyle::State_Enabled | QStyle::State_Off;
+        caja.rect = QRect(QPoint(0, 0), style()->sizeFromContents(QStyle::CT_CheckBox, &caja, QSize(), this)
+                                            .boundedTo(QSize(16, 16))
+                                            .expandedTo(QSize(13, 13)));
+        QPixmap dibujo(caja.rect.size());
+        dibujo.fill(Qt::transparent);
+        QPainter p(&dibujo);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &caja, &p, this);
+        p.end();
+        MSFGDocumentos->setHorizontalHeaderItem(0, new QTableWidgetItem(QIcon(dibujo), QString()));
+    }
     MSFGDocumentos->setEditTriggers(QAbstractItemView::NoEditTriggers);
     v->addWidget(MSFGDocumentos);
     // The invoices the list leaves out for want of a stamp, said below it.

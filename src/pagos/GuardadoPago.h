@@ -64,6 +64,10 @@ struct CapturaPago {
     // Issuer's branch.
     QString lugarExpedicion, regimen;
     QString confirmacion, observaciones;
+    // The reference document and the kind of income, as their boxes hold them.
+    QString serieAnterior;
+    qint64 folioAnterior = 0;
+    QString ingresoPor = QStringLiteral("PAGO");
     // Hidden fields of the invoice design the header still carries: the IVA
     // rate the opening leaves (the last branch's) and the withholding captions.
     int porcentajeIva = 0;

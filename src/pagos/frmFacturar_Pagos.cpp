@@ -204,6 +204,9 @@ void frmFacturar_Pagos::tomaControles(const Ui::frmFacturar_Pagos &forma)
     txtCadPago = forma.txtCadPago;
     txtSelloPago = forma.txtSelloPago;
     txtConfirmacion = forma.txtConfirmacion;
+    txtSerieAnterior = forma.txtSerieAnterior;
+    txtFolioAnterior = forma.txtFolioAnterior;
+    txtIngresoPor = forma.txtIngresoPor;
     txtNumCtaPag = forma.txtNumCtaPag;
     txtSerieRelacionado = forma.txtSerieRelacionado;
     txtFolioRelacionado = forma.txtFolioRelacionado;
@@ -268,6 +271,9 @@ void frmFacturar_Pagos::conectar()
     forms::instalaFiltro(txtSerieDR, forms::FiltraTexto, true);
     forms::instalaFiltro(txtFolioDR, forms::FiltraNumeros);
     forms::instalaFiltro(txtCodigoPostal, forms::FiltraNumeros);
+    forms::instalaFiltro(txtSerieAnterior, forms::FiltraTexto, true);
+    forms::instalaFiltro(txtFolioAnterior, forms::FiltraNumeros);
+    forms::instalaFiltro(txtIngresoPor, nullptr, true);
     for (QLineEdit *e : {txtRFCEmisorCtaOrd, txtRFCEmisorCtaBen})
         forms::instalaFiltro(e, forms::FiltraTexto, true);
     forms::instalaFiltro(txtRFC->lineEdit(), forms::FiltraRFC, true);
@@ -426,6 +432,8 @@ void frmFacturar_Pagos::cmbsucursal_Click()
         txtLugarExpedicion->setText(cp);
     }
     m_recibo.encabezado.sucursal = cmbSucursal->currentText();
+    if (cmbDocumento->currentText() == kRecibo)
+        txtIngresoPor->setText(QStringLiteral("PAGO"));
     SeriesPorSucursal();
 }
 
@@ -1022,6 +1030,9 @@ void frmFacturar_Pagos::encabezadoDesdeCampos()
     c.lugarExpedicion = txtLugarExpedicion->text().trimmed();
     c.regimen = catalogs40::ExtraeClaveTexto(txtRegimen->text(), QStringLiteral("-"));
     c.confirmacion = txtConfirmacion->text().trimmed();
+    c.serieAnterior = txtSerieAnterior->text();
+    c.folioAnterior = txtFolioAnterior->text().toLongLong();
+    c.ingresoPor = txtIngresoPor->text();
     c.conRelacionados = chkTipoRelacion->isChecked();
     c.observaciones = txtObservaciones->text();
     c.relacionados.clear();
@@ -1142,7 +1153,7 @@ cfdi40::ContextoGeneracion frmFacturar_Pagos::contexto() const
 {
     cfdi40::ContextoGeneracion cg;
     cg.series = m_ctx.series.get();
-    cg.usuario = m_ctx.usuario.left(15);
+    cg.usuario = m_ctx.usuario;
     cg.equipo = m_ctx.nombrePC.left(15);
     return cg;
 }

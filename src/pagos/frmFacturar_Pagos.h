@@ -86,7 +86,7 @@ public:
     QLineEdit *txtCorreoElectronico, *txtObservaciones, *txtDireccion, *txtCodigoPostal, *txtNumIdentificadorReceptor,
         *txtLugarExpedicion, *txtRegimen, *txtUUID, *txtSerieDR, *txtFolioDR, *txtUUIDPagoRel, *txtVersion,
         *txtNumOperacion, *txtRFCEmisorCtaOrd, *txtNomBancoOrdExt, *txtCtaOrdenante,
-        *txtRFCEmisorCtaBen, *txtCtaBeneficiario, *txtCertPago, *txtCadPago, *txtSelloPago, *txtConfirmacion, *txtNumCtaPag,
+        *txtRFCEmisorCtaBen, *txtCtaBeneficiario, *txtCertPago, *txtCadPago, *txtSelloPago, *txtConfirmacion, *txtSerieAnterior, *txtFolioAnterior, *txtIngresoPor, *txtNumCtaPag,
         *txtSerieRelacionado, *txtFolioRelacionado;
     lines::CampoNumerico *TDBTipoCambioP, *TDBMontoP;
     QDateEdit *DTPFechaPago;

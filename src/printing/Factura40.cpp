@@ -468,13 +468,13 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
     });
     paso([&] { lineaSinCantidad(ctx); });
     paso([&] {
-        // The discount's own caption when the line names one; otherwise the
-        // amount keeps the caption "DESCUENTO:".
-        const QString caption = texto(ctx.value(QStringLiteral("DESCRIPDESCUENTO")));
-        if (Control* descuento = control(QStringLiteral("Label40")); descuento && !caption.trimmed().isEmpty())
-            descuento->text = caption;
-        const QString letra = importeConLetra(ctx);
-        if (!letra.isEmpty() && at(QStringLiteral("ANIPAGA")).visible)
+        // The footer's discount caption and amount in words are the row's,
+        // so the last line's print (empty when the document has none).
+        if (Control* descuento = control(QStringLiteral("Label40")))
+            descuento->text = texto(ctx.value(QStringLiteral("DESCRIPDESCUENTO")));
+        const QString letra = texto(ctx.value(QStringLiteral("LETRA")));
+        at(QStringLiteral("lblLetra")).text = letra;
+        if (at(QStringLiteral("ANIPAGA")).visible)
             at(QStringLiteral("Label49")).text = letra;
     });
     paso([&] {
@@ -959,6 +959,19 @@ void ArTraslado40::formatoDetalle(FormatContext& ctx)
     ReporteDetallado = detallado;
     try {
         filaTotal(ctx);
+    } catch (const std::exception&) {
+    }
+    try {
+        // A line with a property account keeps the transfer's 915 twips, the
+        // account beside the customs data under the tax object's row.
+        Control& predial = at(QStringLiteral("SubClavPredial"));
+        if (predial.visible) {
+            const Control& aduanas = at(QStringLiteral("SubAduanales"));
+            predial.setLeft(6165);
+            predial.setTop(aduanas.top());
+            at(QStringLiteral("Line13")).rect = QRectF(QPointF(60, 900), QPointF(11565, 900));
+            ctx.section().height = 915;
+        }
     } catch (const std::exception&) {
     }
 }

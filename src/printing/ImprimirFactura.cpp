@@ -1,6 +1,7 @@
 #include "printing/ImprimirFactura.h"
 
 #include "platform/report/FieldFormat.h"
+#include "printing/FacturaComplemento33.h"
 
 #include <QDir>
 #include <QFile>
@@ -394,6 +395,15 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         imagenOpcional("IMGCUPON", "GroupFooter6", enc.cupon);
         textoOpcional("LBLSERVICIO", "GroupFooter7", enc.servicio);
         imagenOpcional("ImgPromocion", "GroupFooter8", enc.promocion);
+
+        if (clase.pago) {
+            // A receipt's report footer takes the height of the extras it shows.
+            report::Section& pie = d->sectionAt(QStringLiteral("ReportFooter"));
+            if (!enc.pagare.isEmpty())
+                pie.height = 6855;
+            pie.height = AltoPieExtras(!enc.pagare.isEmpty(), !enc.garantia.isEmpty(), !enc.cupon.isEmpty(),
+                                       !enc.servicio.isEmpty(), !enc.promocion.isEmpty(), pie.height);
+        }
 
         d->DESGLOCE = args.desglose;
         const bool extras = !enc.pagare.isEmpty() || !enc.garantia.isEmpty() || !enc.cupon.isEmpty()

@@ -99,8 +99,12 @@ ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& ar
             fallar(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(serie));
         const QString ruta = rutaRegeneracion.isEmpty() ? clafiel.text(QStringLiteral("RUTA")) : rutaRegeneracion;
 
-        // A 3.3 note of any kind prints on the 3.3 note layout, from its own tables.
-        const QString nombreDiseno = args.version.isEmpty() ? QStringLiteral("ArNotas33") : QStringLiteral("ArFactura40");
+        // A credit note prints on the invoice layout of its version; a 3.3
+        // charge or discount note on the 3.3 note layout. Each from its own tables.
+        const bool credito = tablas->encabezado == QLatin1String("NOTASCRED");
+        const QString nombreDiseno = !args.version.isEmpty() ? QStringLiteral("ArFactura40")
+                                     : credito              ? QStringLiteral("ArFactura33")
+                                                            : QStringLiteral("ArNotas33");
         std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(nombreDiseno) : nullptr;
         if (!d)
             fallar(QStringLiteral("La nota impresa de %1 todavía no está disponible; la nota %2 %3 no se puede mostrar ni exportar a PDF.")

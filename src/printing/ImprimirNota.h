@@ -28,7 +28,7 @@ QString EncabezadoNota(const QString& rfcEmisor);
 
 // Reads the note (serie trimmed for every look-up) and shows it on the 4.0
 // layout ("ArFactura40" from servicios.crearDiseno) or, for an empty version,
-// on "ArNotas33" with its note table. Nothing is shown when a value it needs is missing.
+// on the 3.3 one ("ArFactura33"; "ArNotas33" for a charge or discount note). Nothing is shown when a value it needs is missing.
 ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                        const ServiciosImpresion& servicios);
 

@@ -400,7 +400,11 @@ void ArPago40::formatoImpuestosDocumento(FormatContext& ctx)
 
 void ArPago40::formatoEncabezado(FormatContext& ctx)
 {
+    // The receipt prints the receiver's fiscal residence as stored, without
+    // the country's catalogue text the invoice adds.
+    const QString residencia = at(QStringLiteral("txtResidenciaFiscal")).text;
     ArFactura40::formatoEncabezado(ctx);
+    at(QStringLiteral("txtResidenciaFiscal")).text = residencia;
     // The acquirer attribute of the issuer, when the company keeps one.
     db::Query q = m_db.query(QStringLiteral("SELECT FACATRADQUIRENTE FROM VARSIS"));
     if (q.ok() && q.next()) {

@@ -60,19 +60,26 @@ QString DescripcionCatalogoPDF(db::Db& db, const QString& catalogo, const QStrin
     }
     if (!def || def->columnas.size() < 2)
         return {};
+    // Only the key and the description are searched by; any other caption
+    // takes the first row the catalogue gives.
+    const bool conCondicion = titulo == QLatin1String("Clave") || titulo == QLatin1String("Descripcion");
     const char* busqueda = nullptr;
     for (const ColumnaCatalogo& c : def->columnas) {
         if (titulo == QLatin1String(c.titulo))
             busqueda = c.columna;
     }
-    if (!busqueda)
+    if (conCondicion && !busqueda)
         return {};
     const auto primera = def->columnas.begin();
     // Table and column names come from the fixed list above.
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ?")
-                            .arg(QLatin1String(primera->columna), QLatin1String((primera + 1)->columna),
-                                 QLatin1String(def->tabla), QLatin1String(busqueda));
-    db::Query q = db.query(sql, {valor.trimmed()});
+    QString sql = QStringLiteral("SELECT %1, %2 FROM %3")
+                      .arg(QLatin1String(primera->columna), QLatin1String((primera + 1)->columna), QLatin1String(def->tabla));
+    QVariantList parametros;
+    if (conCondicion) {
+        sql += QStringLiteral(" WHERE %1 = ?").arg(QLatin1String(busqueda));
+        parametros << valor.trimmed();
+    }
+    db::Query q = db.query(sql, parametros);
     if (!q.ok())
         throw std::runtime_error(q.error().toStdString());
     if (!q.next())

@@ -142,7 +142,7 @@ void CapturaRetenciones::traeLugarExpedicion(const QString &sucursal)
     // No row: the box keeps what it shows.
     db::Query q = m_db.query(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), {sucursal});
     if (q.ok() && q.next())
-        captura.lugarExpedicion = recortado(q.text(QStringLiteral("CP")));
+        captura.lugarExpedicion = q.text(QStringLiteral("CP"));
 }
 
 void CapturaRetenciones::elegirSucursal(const QString &sucursal)
@@ -173,16 +173,17 @@ void CapturaRetenciones::llenarReceptor(const db::Query &q)
     if (q.isNull(QStringLiteral("NACIONALIDAD"))) {
         captura.nacionalidad.clear();
     } else if (nacionalidad == kNacional) {
+        // The boxes take the customer's values as stored.
         elegirNacionalidad(kNacional);
-        captura.rfc = recortado(m_rfcCliente);
+        captura.rfc = m_rfcCliente;
         // A company (RFC of 12) has no CURP.
-        captura.curp = cfdi40::PersonaDeRfc(captura.rfc) == cfdi40::Persona::Fisica
-                           ? recortado(q.text(QStringLiteral("CURP")))
+        captura.curp = cfdi40::PersonaDeRfc(recortado(captura.rfc)) == cfdi40::Persona::Fisica
+                           ? q.text(QStringLiteral("CURP"))
                            : QString();
-        captura.domicilioFiscal = recortado(q.text(QStringLiteral("CP")));
+        captura.domicilioFiscal = q.text(QStringLiteral("CP"));
     } else if (nacionalidad == kExtranjero) {
         elegirNacionalidad(kExtranjero);
-        captura.numRegIdTrib = recortado(q.text(QStringLiteral("NUMREGIDTRIB")));
+        captura.numRegIdTrib = q.text(QStringLiteral("NUMREGIDTRIB"));
     }
 }
 

@@ -17,10 +17,15 @@ void opcionalImporte(Salida &s, QStringView nombre, const std::optional<Decimal>
 
 } // namespace
 
-void NodoDividendos::emitir(Salida &s) const
+// Each node's lines carry the tabs of their own layout, whatever their depth.
+void NodoDividendos::emitir(Salida &s, bool) const
 {
+    s.sangria(2);
     s.abrir(u"dividendos:Dividendos");
     s.atributo(u"Version", QStringLiteral("1.0"));
+    // DividOUtil on the same line, after one blank.
+    s.enLaMismaLinea();
+    s.sangria(0, true);
     s.abrir(u"dividendos:DividOUtil");
     s.atributo(u"CveTipDivOUtil", cveTipDivOUtil);
     s.atributo(u"MontISRAcredRetMexico", importeComplemento(montISRAcredRetMexico));
@@ -32,10 +37,12 @@ void NodoDividendos::emitir(Salida &s) const
     opcionalImporte(s, u"MontDivAcumExt", montDivAcumExt);
     s.cerrar();
     if (proporcionRem) {
+        s.sangria(1);
         s.abrir(u"dividendos:Remanente");
         s.atributo(u"ProporcionRem", proporcionRem->toString(6));
         s.cerrar();
     }
+    s.sangria(1);
     s.cerrar();
 }
 
@@ -49,9 +56,22 @@ QStringList NodoDividendos::validar() const
     return e;
 }
 
-void NodoIntereses::emitir(Salida &s) const
+namespace {
+
+void espacioPropio(Salida &s, const EspacioNombres &e)
 {
+    s.atributoXml(QStringLiteral("xmlns:") + e.prefijo, e.uri);
+    s.atributoXml(u"xsi:schemaLocation", e.uri + QLatin1Char(' ') + e.esquema);
+}
+
+} // namespace
+
+void NodoIntereses::emitir(Salida &s, bool propio) const
+{
+    s.sangria(2);
     s.abrir(u"intereses:Intereses");
+    if (propio)
+        espacioPropio(s, kEspacioIntereses);
     s.atributo(u"Version", QStringLiteral("1.0"));
     s.atributo(u"SistFinanciero", sistFinanciero);
     s.atributo(u"RetiroAORESRetInt", retiroAORESRetInt);
@@ -69,20 +89,29 @@ QStringList NodoIntereses::validar() const
     return {kMsgIntereses.arg(QStringLiteral("conteste \"SI\" o \"NO\" a las tres preguntas."))};
 }
 
-void NodoPagosExtranjeros::emitir(Salida &s) const
+void NodoPagosExtranjeros::emitir(Salida &s, bool propio) const
 {
+    s.sangria(2);
     s.abrir(u"pagosaextranjeros:Pagosaextranjeros");
+    if (propio)
+        espacioPropio(s, kEspacioPagosExtranjeros);
     s.atributo(u"Version", QStringLiteral("1.0"));
     s.atributo(u"EsBenefEfectDelCobro", esBenefEfectDelCobro);
+    // Its end tag on a line of its own, also with no child.
+    s.conCierre();
     if (noBeneficiario) {
+        s.sangria(2);
         s.abrir(u"pagosaextranjeros:NoBeneficiario");
+        s.blancoTrasNombre();
         s.atributo(u"PaisDeResidParaEfecFisc", noBeneficiario->paisDeResidParaEfecFisc);
         s.atributo(u"ConceptoPago", noBeneficiario->conceptoPago);
         s.atributo(u"DescripcionConcepto", noBeneficiario->descripcionConcepto);
         s.cerrar();
     }
     if (beneficiario) {
+        s.sangria(2);
         s.abrir(u"pagosaextranjeros:Beneficiario");
+        s.blancoTrasNombre();
         s.atributo(u"RFC", beneficiario->rfc);
         s.atributo(u"CURP", beneficiario->curp);
         s.atributo(u"NomDenRazSocB", beneficiario->nomDenRazSocB);
@@ -90,6 +119,7 @@ void NodoPagosExtranjeros::emitir(Salida &s) const
         s.atributo(u"DescripcionConcepto", beneficiario->descripcionConcepto);
         s.cerrar();
     }
+    s.sangria(1);
     s.cerrar();
 }
 

@@ -25,7 +25,8 @@ struct NodoDividendos final : NodoRetencion {
     std::optional<Decimal> montISRAcredNal, montDivAcumNal, montDivAcumExt, proporcionRem;
 
     EspacioNombres espacio() const override { return kEspacioDividendos; }
-    void emitir(Salida &s) const override;
+    using NodoRetencion::emitir;
+    void emitir(Salida &s, bool espacioPropio) const override;
     QStringList validar() const override;
 };
 
@@ -34,7 +35,8 @@ struct NodoIntereses final : NodoRetencion {
     Decimal montIntNominal, montIntReal, perdida;
 
     EspacioNombres espacio() const override { return kEspacioIntereses; }
-    void emitir(Salida &s) const override;
+    using NodoRetencion::emitir;
+    void emitir(Salida &s, bool espacioPropio) const override;
     QStringList validar() const override;
 };
 
@@ -50,7 +52,8 @@ struct NodoPagosExtranjeros final : NodoRetencion {
     std::optional<Beneficiario> beneficiario;
 
     EspacioNombres espacio() const override { return kEspacioPagosExtranjeros; }
-    void emitir(Salida &s) const override;
+    using NodoRetencion::emitir;
+    void emitir(Salida &s, bool espacioPropio) const override;
     QStringList validar() const override;
 };
 

@@ -474,6 +474,11 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
     if (ganchos.timbrar && !r.rutaXml.isEmpty()) {
         r.intentoTimbrado = true;
         r.timbre = ganchos.timbrar(c.serie, folio);
+        // Stamped: the file is written again, now with its stamp.
+        if (r.timbre.timbrado() && EscribirXmlRetencion(db, c.serie, folio, {}, &error).isEmpty()) {
+            r.errores << error;
+            r.errorGeneral = true;
+        }
     }
     if (!db.exec(QStringLiteral("UPDATE RETENCIONES SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio})) {
         r.errores << QStringLiteral("No se pudo marcar la retención como generada: %1").arg(db.lastError());
@@ -490,13 +495,16 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
 
 QString EscribirXmlRetencion(db::Db &db, const QString &serie, qint32 folio, const QString &destino, QString *error)
 {
-    db::Query q = db.query(QStringLiteral("SELECT XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+    db::Query q = db.query(QStringLiteral("SELECT XMLSELLADO, XMLTIMBRADO, UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                            {serie, folio});
     if (!q.ok() || !q.next() || q.text(QStringLiteral("XMLSELLADO")).isEmpty()) {
         *error = QStringLiteral("La retención %1%2 no tiene su XML sellado guardado.").arg(serie).arg(folio);
         return {};
     }
-    const QByteArray bytes = cfdi40::ConMarcaUtf8(q.text(QStringLiteral("XMLSELLADO")).toUtf8());
+    // A stored stamp gives the stamped file: the sealed bytes with the stamp.
+    const QString timbrado = q.text(QStringLiteral("XMLTIMBRADO"));
+    const bool conTimbre = !text::vbTrim(q.text(QStringLiteral("UUID"))).isEmpty() && !timbrado.isEmpty();
+    const QByteArray bytes = cfdi40::ConMarcaUtf8((conTimbre ? timbrado : q.text(QStringLiteral("XMLSELLADO"))).toUtf8());
     QString ruta = text::vbTrim(destino);
     if (ruta.isEmpty()) {
         const auto s = signing::LeerSerieCsd(db, serie);

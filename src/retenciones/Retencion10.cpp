@@ -167,10 +167,16 @@ void RenderizarRetencion10(const Retencion10 &r, Salida &s)
     s.cerrar();
 
     s.abrir(u"retenciones:Complemento");
+    // Start and end tag on lines of their own, also with nothing inside.
+    s.conCierre();
     for (const auto &c : d.complementos)
-        c->emitir(s);
-    if (!r.timbre.isEmpty())
+        c->emitir(s, false);
+    if (!r.timbre.isEmpty()) {
+        s.sangria(2);
         s.marcado(r.timbre);
+    }
+    // The end tag without tabs.
+    s.sangria(0);
     s.cerrar();
     s.cerrar();
 }

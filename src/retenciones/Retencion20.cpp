@@ -61,11 +61,13 @@ void raiz(const Retencion20 &r, Salida &s)
     s.atributoXml(u"xmlns:xsi", QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
     s.atributoXml(u"xsi:schemaLocation", ubicaciones.join(u' '));
 
-    // The cadena's order: the XML may carry its attributes in any order.
+    // The file's order: FolioInt before the seal and the certificate; the
+    // cadena takes NoCertificado before FolioInt.
     s.atributo(u"Version", QStringLiteral("2.0"));
-    s.atributo(u"NoCertificado", r.noCertificado);
-    s.opcional(u"FolioInt", r.folioInt);
+    s.campoCadena(r.noCertificado);
+    s.atributo(u"FolioInt", r.folioInt);
     s.atributoXml(u"Sello", r.sello);
+    s.atributoXml(u"NoCertificado", r.noCertificado);
     s.atributoXml(u"Certificado", r.certificado);
     s.atributo(u"FechaExp", r.fechaExp.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
     s.atributo(u"LugarExpRetenc", r.lugarExpRetenc);
@@ -105,6 +107,7 @@ void RenderizarRetencion20(const Retencion20 &r, Salida &s)
         s.abrir(u"retenciones:CfdiRetenRelacionados");
         s.atributo(u"TipoRelacion", r.relacionado->tipoRelacion);
         s.atributo(u"UUID", r.relacionado->uuid);
+        s.blancoAlCerrar();
         s.cerrar();
     }
     s.abrir(u"retenciones:Emisor");
@@ -140,11 +143,17 @@ void RenderizarRetencion20(const Retencion20 &r, Salida &s)
     totales(r, s);
 
     if (!r.complementos.isEmpty() || !r.timbre.isEmpty()) {
+        // Its start tag without tabs when it holds the stamp alone; its end
+        // tag always without.
+        s.sangria(r.complementos.isEmpty() ? 0 : 1);
         s.abrir(u"retenciones:Complemento");
         for (const auto &c : r.complementos)
-            c->emitir(s);
-        if (!r.timbre.isEmpty())
+            c->emitir(s, true);
+        if (!r.timbre.isEmpty()) {
+            s.sangria(2);
             s.marcado(r.timbre);
+        }
+        s.sangria(0);
         s.cerrar();
     }
     s.cerrar();
@@ -159,7 +168,7 @@ QString GenerarCadenaOriginalRetenciones20(const Retencion20 &r)
 
 QByteArray GenerarXMLRetenciones20(const Retencion20 &r, QString *error)
 {
-    cfdi40::SalidaXml s;
+    cfdi40::SalidaXml s(4096, false);
     RenderizarRetencion20(r, s);
     return s.terminar(error);
 }

@@ -36,6 +36,10 @@ inline const QString kExtranjero = QStringLiteral("Extranjero");
 class NodoRetencion : public NodoComplemento {
 public:
     virtual QStringList validar() const = 0;
+    // In the 2.0 file the interest and payments-abroad nodes declare their
+    // own namespace and schema again; in the 1.0 file only the root does.
+    virtual void emitir(Salida &s, bool espacioPropio) const = 0;
+    void emitir(Salida &s) const final { emitir(s, false); }
 };
 
 struct RelacionadoRet {

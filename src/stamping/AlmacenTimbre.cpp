@@ -202,6 +202,20 @@ std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QBy
 
     QString out = s;
     const bool v40 = nsRaiz == QLatin1String("http://www.sat.gob.mx/cfd/4");
+    // A Retenciones 2.0 file: the stamp after two tabs on a line of its own;
+    // with no Complemento yet, the node on lines of its own without tabs.
+    if (nsRaiz == QLatin1String("http://www.sat.gob.mx/esquemas/retencionpago/2")) {
+        if (puntoComplemento && !complementoVacio)
+            tabsLinea = 2;
+        const qsizetype linea = puntoComplemento ? -1 : inicioDeLinea(out, antesAddenda >= 0 ? antesAddenda : finRaiz);
+        if (linea > 0) {
+            const QString fin = out.mid(linea - 2, 2) == QLatin1String("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+            const QString nombre = prefijoRaiz.isEmpty() ? QStringLiteral("Complemento") : prefijoRaiz + QStringLiteral(":Complemento");
+            out.insert(linea, QLatin1Char('<') + nombre + QLatin1Char('>') + fin + QStringLiteral("\t\t") + tfd + fin +
+                                  QStringLiteral("</") + nombre + QLatin1Char('>') + fin);
+            return bom + out.toUtf8();
+        }
+    }
     if (v40 && puntoComplemento && !complementoVacio
         && relayComplemento40(out, s.lastIndexOf(QLatin1Char('<'), inicioComplemento - 1), inicioComplemento, *puntoComplemento, tfd))
         return bom + out.toUtf8();

@@ -75,6 +75,9 @@ std::optional<Timbre> LeerTimbre(const xml::Node &elemento, QString *error = nul
 // own, after that many tabs, before the line of the Complemento's end tag.
 // A 4.0 Comprobante gets the stamped file's wrapper lines instead:
 // "\t<cfdi:Complemento> ", the stamp after two tabs, "\t</cfdi:Complemento>".
+// A Retenciones 2.0 file gets the stamp after two tabs on its own line, and
+// a Complemento of its own ("<retenciones:Complemento>", the stamp,
+// "</retenciones:Complemento>") when it has none.
 std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QByteArray &elemento,
                                          QString *error = nullptr, int tabsLinea = -1);
 

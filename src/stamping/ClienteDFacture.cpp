@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QLoggingCategory>
 
 #include <algorithm>
 
@@ -285,6 +286,20 @@ ClienteDFacture::ClienteDFacture(ContextoPac ctx, ConfiguracionDFacture cfg, Abr
 {
 }
 
+namespace {
+
+Q_LOGGING_CATEGORY(lcDFacture, "nuv.stamping.dfacture")
+
+// A withholding receipt's stamp that could not be read or stored has one
+// text for the user; the reason goes to the log.
+void soloDatosTimbre(ResultadoTimbrado &r)
+{
+    qCWarning(lcDFacture) << r.mensaje;
+    r.mensaje = kMsgDatosTimbre;
+}
+
+} // namespace
+
 ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
 {
     ResultadoTimbrado r;
@@ -366,6 +381,8 @@ ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
         r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = kMsgDatosTimbre + QStringLiteral(" del documento ") + doc +
                     QStringLiteral(": DFacture respondió con el código ") + codigo + QStringLiteral(" sin el timbre.");
+        if (retencion)
+            soloDatosTimbre(r);
         return r;
     }
     const ResultadoGuardado g = GuardarTimbre(m_ctx, timbre, s.serie, s.folio, s.xmlSellado);
@@ -373,6 +390,8 @@ ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
         // The PAC stamped: what failed here leaves the document maybe stamped.
         r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = g.mensaje;
+        if (retencion)
+            soloDatosTimbre(r);
         return r;
     }
     r.estado = EstadoTimbrado::Timbrado;
@@ -468,7 +487,12 @@ bool leerSellos(const LeerCredenciales &leer, const QString &serie, bool conPfx,
     QString e;
     std::optional<signing::CredencialesSerie> c = leer ? leer(serie, &e) : std::nullopt;
     if (!c) {
-        *mensaje = kMsgSinSellosDFacture;
+        // A withholding receipt of a series without its seal is not sent,
+        // and nothing is said of it.
+        if (conPfx)
+            mensaje->clear();
+        else
+            *mensaje = kMsgSinSellosDFacture;
         return false;
     }
     s.password = c->password.trimmed();
@@ -556,7 +580,15 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         pfx.operacion = QStringLiteral("SubirPFX");
         pfx.endpoint = endpointServicio;
         pfx.campos = {{QStringLiteral("rfc"), s.rfcEmisor}, {QStringLiteral("pfx"), crypto::base64Encode(sellos.pfx)}};
-        servicio.enviar(pfx);
+        // A container refused (any code but "100") is sent again, up to the bound.
+        pfx.intentos = 1;
+        for (int i = 0; i < kIntentosCancelacion; ++i) {
+            const Respuesta subida = servicio.enviar(pfx);
+            if (subida.envio.respondio && subida.campo(QStringLiteral("codigo")).trimmed() == u"100")
+                break;
+        }
+        for (auto &[nombre, valor] : pfx.campos)
+            crypto::cleanse(valor);
         l.operacion = QStringLiteral("CancelacionRetenciones");
         l.campos = {{QStringLiteral("rfc"), s.rfcEmisor},
                     {QStringLiteral("uuid"), uuid},

@@ -35,9 +35,10 @@ struct SolicitudCancelacion {
 };
 
 struct ResultadoCancelacion {
-    // True when the PAC answered with a code the dispatcher may store. False
-    // when nothing or nothing readable came back: then nothing is stored and
-    // a stored code ("211", "214", ...) is left as it was.
+    // True when there is a code the dispatcher may store: the PAC's, or one
+    // a client keeps for an answer it could not read. False when nothing or
+    // nothing readable came back: then nothing is stored and a stored code
+    // ("211", "214", ...) is left as it was.
     bool respondio = false;
     QString pac;
     QString codigo;     // the PAC's code as received ("201", "202", "211", "1201", ...)

@@ -6,6 +6,7 @@
 #include "catalogs40/ClavesCatalogo.h"
 #include "lines/EditorImpuestosWidget.h"
 #include "shell/grids/ExportaCSV.h"
+#include "platform/ui/Medida.h"
 
 #include <QApplication>
 #include <QFile>
@@ -313,6 +314,30 @@ TEST_F(Articulos, ListWindowOpensTheEditorAndExportsBothFiles)
     frmGridArticulos anterior(db(), permisos, true);
     EXPECT_EQ(anterior.findChild<QPushButton*>("CmdExportar"), nullptr);
     EXPECT_EQ(anterior.findChild<QTableWidget*>("DataGrid1")->columnCount(), 11);
+    // Both open at their drawn size, 7560 × 6435 twips.
+    for (frmGridArticulos* l : {&lista, &anterior}) {
+        l->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(l->size(), QSize(504, 429));
+        l->hide();
+    }
+    // ... and its add and delete buttons ask for their permission first;
+    // "Modificar" opens the editor for the same user.
+    permisos.flags = {{"p_modificar_articulos", 1}};
+    int abiertos = 0;
+    anterior.muestraEditor = [&](frmArticulos&) { ++abiertos; };
+    for (const char* boton : {"cmdAgregar", "cmdEliminar"}) {
+        SCOPED_TRACE(boton);
+        mensajes.box.clear();
+        anterior.findChild<QPushButton*>(boton)->click();
+        ASSERT_EQ(mensajes.box.entries.size(), 1);
+        EXPECT_EQ(mensajes.box.entries[0].text, "CAPTURISTA no tiene permisos para este modulo");
+        EXPECT_EQ(mensajes.box.entries[0].title, "NUVCFDI");
+        EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
+    }
+    EXPECT_EQ(abiertos, 0);
+    anterior.findChild<QPushButton*>("cmdModificar")->click();
+    EXPECT_EQ(abiertos, 1);
 }
 
 TEST_F(Articulos, EditorWindowsDisableByFormInDeleteMode)
@@ -333,6 +358,31 @@ TEST_F(Articulos, EditorWindowsDisableByFormInDeleteMode)
     EXPECT_FALSE(anterior.findChild<QLineEdit*>("txtArticulo")->isEnabled());
     EXPECT_TRUE(anterior.findChild<QLineEdit*>("txtClaveProdServ")->isEnabled());
     EXPECT_EQ(anterior.findChild<QWidget*>("txtObjetoImp"), nullptr);
+
+    // Each form's tax grid: its headings and widths (twips; 0 not in view),
+    // and the earlier form's own title when no tax is left to remove.
+    const QStringList titulos{"TipoImpuesto", "Impuesto", "TipoFactor", "TasaOCuota", "Partida"};
+    for (const auto& [ed, anchos, titulo] :
+         {std::tuple{&vivo, QList<int>{1100, 1800, 1200, 1200, 0}, "NUVFAC (validando partidas)"},
+          std::tuple{&anterior, QList<int>{1100, 800, 1200, 1200, 0}, "NUVCFDIR (validando partidas)"}}) {
+        SCOPED_TRACE(ed->objectName().toStdString());
+        auto* g = ed->findChild<QTableWidget*>("MSFGDetImpuestos");
+        ASSERT_NE(g, nullptr);
+        ASSERT_EQ(g->columnCount(), titulos.size());
+        for (int c = 0; c < titulos.size(); ++c) {
+            EXPECT_EQ(g->horizontalHeaderItem(c)->text(), titulos[c]);
+            EXPECT_EQ(g->isColumnHidden(c), anchos[c] == 0);
+            if (anchos[c] > 0)
+                EXPECT_EQ(g->columnWidth(c), std::max(anchos[c] / 15, g->horizontalHeader()->sectionSizeHint(c))) << c;
+        }
+        lines::EditorImpuestos& imp = ed->modelo().impuestos;
+        imp.ponFilas({});
+        mensajes.box.clear();
+        imp.eliminar(0);
+        ASSERT_EQ(mensajes.box.entries.size(), 1);
+        EXPECT_EQ(mensajes.box.entries[0].text, "No existen Impuestos");
+        EXPECT_EQ(mensajes.box.entries[0].title, titulo);
+    }
 
     // A failed check marks and keeps the window open; the key is trimmed in place.
     frmArticulos nuevo(db(), permisos, Accion::Agregar);
@@ -381,4 +431,46 @@ TEST_F(Articulos, EditorWindowEditsTaxesWithTheSharedTaxEditor)
         filas << q.text("PARTIDA") + ":" + q.text("TIPOFACTOR") + ":"
                      + Decimal::fromString(q.text("TASAOCUOTA")).toString(6);
     EXPECT_EQ(filas, (QStringList{"1:Tasa:0.160000", "2:Exento:0.000000"}));
+}
+
+TEST_F(Articulos, EditorWindowShowsPriceAndDiscountMaskedAndKeepsWhatIsStored)
+{
+    permisos.flags["p_todo"] = 1;
+    auto a = editor(Accion::Agregar);
+    a->datos.precio = Decimal::fromString("1234.5678");
+    a->datos.pdescuento = Decimal::fromString("12.5");
+    ASSERT_TRUE(GuardaArticulo(db(), *a, permisos).ok());
+    const Articulo fila = LeeArticulos(db()).value(0);
+
+    frmArticulos ed(db(), permisos, Accion::Modificar, fila);
+    EXPECT_EQ(ed.findChild<QLineEdit*>("tdbPrecio")->text(), "$1,234.57");
+    EXPECT_EQ(ed.findChild<QLineEdit*>("tdbPorcentajeDscto")->text(), "13");
+    ASSERT_TRUE(ed.aceptar()) << mensajes.box.texts().join('|').toStdString();
+    const Articulo guardado = LeeArticulos(db()).value(0);
+    EXPECT_EQ(guardado.precio, Decimal::fromString("1234.5678"));
+    EXPECT_EQ(guardado.pdescuento, Decimal::fromString("12.5"));
+}
+
+TEST_F(Articulos, EditorWindowsStandWhereTheyWereDrawnAndEveryControlReads)
+{
+    permisos.flags["p_todo"] = 1;
+    // Twips of the design, 15 to a pixel: client area, the tax frame, "Aceptar".
+    struct Caso {
+        bool anterior;
+        QRect cliente, impuestos, aceptar;
+    };
+    const auto px = [](int l, int t, int w, int h) { return QRect((l + 7) / 15, (t + 7) / 15, (w + 7) / 15, (h + 7) / 15); };
+    for (const Caso& c : {Caso{false, px(0, 0, 10695, 5535), px(4920, 120, 5655, 4575), px(8760, 4800, 855, 645)},
+                          Caso{true, px(0, 0, 9705, 5535), px(4920, 120, 4695, 4575), px(7800, 4800, 855, 645)}}) {
+        SCOPED_TRACE(c.anterior ? "anterior" : "vivo");
+        frmArticulos ed(db(), permisos, Accion::Agregar, {}, c.anterior);
+        ed.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ed.size(), c.cliente.size());
+        EXPECT_EQ(ed.findChild<QWidget*>("Frame3")->geometry(), c.impuestos);
+        EXPECT_EQ(ed.findChild<QPushButton*>("cmdAceptar")->geometry(), c.aceptar);
+        EXPECT_EQ(ed.findChild<QWidget*>("tdbPrecio")->geometry(), px(3360, 4320, 1380, 300));
+        for (const ui::ControlEstrecho& e : ui::controlesEstrechos(&ed))
+            ADD_FAILURE() << ui::describe(e).toStdString();
+    }
 }

@@ -228,6 +228,44 @@ TEST(TablasCancelacion, LaCadenaLasCreaYUnArechazoAntiguoConservaSusFilas)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")).toInt(), 1);
 }
 
+// CANCELACION keeps acknowledgements of up to 8000 characters; one made by
+// an earlier release without that bound gets it, its rows kept, unless an
+// acknowledgement stored there is longer.
+TEST(TablasCancelacion, ElAcuseDeLaSolicitudEsDeOchoMilCaracteres)
+{
+    NUV_TEST_DATABASE(t);
+    test::InstalacionTemporal instalacion;
+    QString error;
+    ASSERT_TRUE(test::CreaBaseEmpresa(t->db(), &error)) << error.toStdString();
+    db::Db &db = t->db();
+    auto ancho = [&] {
+        const auto c = db.columnInfo(QStringLiteral("CANCELACION"), QStringLiteral("AcuseCancelacion"));
+        return c ? c->length : -2;
+    };
+    EXPECT_EQ(ancho(), 8000);
+
+    ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE CANCELACION")));
+    ASSERT_TRUE(db.execDdl(QStringLiteral("CREATE TABLE [dbo].[CANCELACION]([Serie] [varchar](20) NULL, [Folio] [int] NULL, "
+                                          "[AcuseCancelacion] [varchar](max) NULL) ON [PRIMARY]")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CANCELACION (Serie, Folio, AcuseCancelacion) VALUES ('A', 1, ?)"),
+                        {QString(8001, u'x')}));
+    ui::ScopedRecordingMessages rec;
+    const struct {
+        const char *nombre;
+        int largo;
+        bool acotada;
+    } casos[] = {{"un acuse más largo", 8001, false}, {"acuses que caben", 8000, true}};
+    for (const auto &c : casos) {
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CANCELACION SET AcuseCancelacion = ?"), {QString(c.largo, u'x')}));
+        shell::SchemaContext ctx(db);
+        AcotarAcuseCancelacion(ctx);
+        EXPECT_EQ(ancho() == 8000, c.acotada) << c.nombre << ": " << ancho();
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT AcuseCancelacion FROM CANCELACION WHERE Folio = 1")).toString().size(), c.largo)
+            << c.nombre;
+    }
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+}
+
 TEST_F(Cancelacion, EstatusSatAplicaSusReglas)
 {
     using E = FakeSatEstatus::Estado;
@@ -430,6 +468,9 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
         {"rechazo del PAC", {}, M::Rechazo, "", vigente, QStringLiteral("305"), 0, false, false, "del Emisor & 'otros'</Mensaje>"},
         {"respuesta vacia", {}, M::Vacia, "", vigente, {}, 0, false},
         {"sin conexion", {}, M::Corta, "", vigente, {}, 0, false, false, "Sin conexión a internet"},
+        // A request the SAT refused before goes again: the lost connection is noted all the same.
+        {"203 y sin conexion", QStringLiteral("203"), M::Corta, "", vigente, QStringLiteral("203"), 0, false, false,
+         "Sin conexión a internet"},
         {"211 y falla: sigue en proceso", QStringLiteral("211"), M::Corta, "", enProceso, QStringLiteral("211"), 0, false},
         {"211 y 205 del PAC no lo pisa", QStringLiteral("211"), M::Acuse, "205", enProceso, QStringLiteral("211"), 0, false},
         {"211 y el SAT ya lo cancelo", QStringLiteral("211"), M::Vacia, "", cancelado, QStringLiteral("201"), 1, false},
@@ -464,6 +505,46 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
         EXPECT_TRUE(m_pac.recibidos().constLast().solicitud.contains("Motivo=\"02\"")) << c.nombre;
         EXPECT_FALSE(QFile::exists(m_emp.empresa().salida() + QStringLiteral("CancelXML%1%2.xml").arg(m_doc.serie).arg(m_doc.folio)));
     }
+}
+
+// The PAC's answer that cannot be stored leaves nothing behind and adds no
+// text of the dispatcher's own to the PAC's: the window says it failed.
+TEST_F(Cancelacion, DespachoQueNoGuardaNoAnadeTextoPropio)
+{
+    estado(QVariant());
+    m_pac.responde(FakeAtebCancelacion::Modo::Acuse, QStringLiteral("201"));
+    m_sat.cambia(m_uuid, {QStringLiteral("Vigente"), {}, {}});
+    const auto cancela = [&] {
+        return CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat);
+    };
+    // The table moved aside wherever the connection finds one (SQLite also
+    // sees the central database's).
+    QStringList donde{QString()};
+    if (db().engine() == db::Engine::SQLite) {
+        donde.clear();
+        db::Query q = db().query(QStringLiteral("SELECT name FROM pragma_database_list"));
+        while (q.next())
+            if (db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1.sqlite_master WHERE type = 'table' AND name = 'CANCELACION'")
+                                .arg(q.text(0))).toInt() == 1)
+                donde << q.text(0) + u'.';
+    }
+    for (const QString &e : donde)
+        ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE %1CANCELACION RENAME TO CANCELACION_FUERA").arg(e))) << db().lastError().toStdString();
+    ui::ScopedRecordingMessages rec;
+    const ResultadoCancelacionDocumento r = cancela();
+    for (const QString &e : donde)
+        ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE %1CANCELACION_FUERA RENAME TO CANCELACION").arg(e))) << db().lastError().toStdString();
+    EXPECT_TRUE(r.enviada);
+    EXPECT_FALSE(r.cancelada);
+    EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QString());
+    EXPECT_EQ(cancelada(), 0);
+    EXPECT_FALSE(QFile::exists(archivoAcuse()));
+    // The same text the PAC's answer gives when it is stored.
+    estado(QVariant());
+    const ResultadoCancelacionDocumento guardada = cancela();
+    EXPECT_EQ(lee(archivoAcuse()), FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QStringLiteral("201")));
+    EXPECT_EQ(r.mensaje, guardada.mensaje);
+    EXPECT_FALSE(r.mensaje.contains(QStringLiteral("No se pudo guardar"))) << r.mensaje.toStdString();
 }
 
 TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)
@@ -726,6 +807,27 @@ TEST_F(Cancelacion, VentanaDiceElAcuseQueNoSeGuardoYLaCuentaFaltanteNoEsCaja)
         EXPECT_EQ(dato(QStringLiteral("ACUSECANCELACION")).toString(),
                   QString::fromUtf8(FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QStringLiteral("201"))));
         EXPECT_EQ(cancelada(), 0);
+    }
+
+    // A substitute pasted in lower case is stored and sent as it stands.
+    {
+        estado(QString());
+        m_pac.responde(FakeAtebCancelacion::Modo::Acuse, QStringLiteral("203"));
+        ui::ScopedRecordingMessages rec;
+        QPointer<frmCancelacionMotivoV20> w = new frmCancelacionMotivoV20(
+            std::make_unique<CancelacionMotivo>(ctx(), aCancelar(), EmpresaReal::kUsuario, EmpresaReal::kEquipo));
+        w->cancelacion().setConfiguracionSat(m_cfgSat);
+        w->show();
+        w->cmbMotivoCancelacion()->setCurrentIndex(0);
+        w->txtUUIDSustituye()->setText(kOtroUuid.toLower());
+        w->cmdEnviarCancelacion_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT UUIDSUSTITUYE FROM CANCELACION WHERE SERIE = ? AND FOLIO = ?"),
+                              {m_doc.serie, m_doc.folio})
+                      .toString(),
+                  kOtroUuid.toLower());
+        EXPECT_TRUE(m_pac.recibidos().constLast().solicitud.contains("FolioSustitucion=\"" + kOtroUuid.toLower().toUtf8() + "\""));
+        delete w.data();
     }
 
     // PASSWORDPAC never set: the short text, nothing sent, no box of its own.

@@ -354,6 +354,8 @@ TEST_F(RetencionesAteb, CadaRespuestaDeCancelacionDejaSuCodigo)
         const ResultadoCancelacionDocumento r =
             CancelarRetencionesMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio, QStringLiteral("02"), {});
         EXPECT_TRUE(r.mensaje.startsWith(QLatin1String(c.mensaje))) << r.mensaje.toStdString();
+        // The answer's own words only, whatever the HTTP status.
+        EXPECT_FALSE(r.mensaje.contains(QLatin1String("Error Codigo de Estado"))) << r.mensaje.toStdString();
         EXPECT_EQ(dato("CODIGOCANCELACION").trimmed(), QLatin1String(c.codigo));
         EXPECT_EQ(cancelada(), c.cancelada ? 1 : 0);
         EXPECT_EQ(r.cancelada, c.cancelada);
@@ -393,6 +395,8 @@ TEST_F(RetencionesAteb, SinConexionNadaSeGuardaYLaSolicitudQueda)
         CancelarRetencionesMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio, QStringLiteral("02"), {});
     EXPECT_TRUE(r.mensaje.startsWith(QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico NUV: Detalles: ")))
         << r.mensaje.toStdString();
+    // Details of an empty answer: nothing of the transport's own words.
+    EXPECT_FALSE(r.mensaje.contains(QLatin1String("ERROR_INTERNET"))) << r.mensaje.toStdString();
     EXPECT_TRUE(dato("CODIGOCANCELACION").trimmed().isEmpty());
     EXPECT_EQ(cancelada(), 0);
     EXPECT_TRUE(QFile::exists(archivo(QStringLiteral("CancelXML"))));

@@ -152,6 +152,12 @@ TEST(CatalogoClaves, TheChosenKeyReachesTheCallersTextBox)
     ASSERT_TRUE(w);
     EXPECT_EQ(w->cmbBuscarPor->currentText(), "Buscar por Descripción");
     EXPECT_EQ(w->modelo()->rowCount(), 3);
+    // The mode box shows "Buscar por Descripción" whole; the search box keeps
+    // its right edge and does not cover it.
+    EXPECT_LE(w->cmbBuscarPor->sizeHint().width(), w->cmbBuscarPor->width());
+    EXPECT_EQ(w->cmbBuscarPor->pos(), QPoint(90 / 15, 105 / 15));
+    EXPECT_EQ(w->Text1->geometry().right() + 1, (2280 + 4575) / 15);
+    EXPECT_FALSE(w->Text1->geometry().intersects(w->cmbBuscarPor->geometry()));
 
     // The headings are captions.
     EXPECT_EQ(w->modelo()->headerData(0, Qt::Horizontal).toString(), "Clave");

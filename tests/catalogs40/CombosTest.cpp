@@ -235,3 +235,20 @@ TEST_F(Combos, BranchDataCustomerRegimeAndSelectionByKey)
     EXPECT_EQ(back.lista, c.lista);
     EXPECT_EQ(back.texto, "601 - Repetido");
 }
+
+TEST_F(Combos, PaymentFormListsComeInKeyOrder)
+{
+    // The SAT's own order of these sheets is not the key order.
+    ListaCombo usos, metodos;
+    usos.agrega("previo");
+    ASSERT_TRUE(LlenaComboUsoCFDIP(db(), usos, QString()));
+    ASSERT_GT(usos.cuenta(), 20);
+    QStringList ordenadas = keys(usos);
+    std::sort(ordenadas.begin(), ordenadas.end());
+    EXPECT_EQ(keys(usos), ordenadas);
+    EXPECT_EQ(keys(usos).first(), "CN01");
+
+    metodos.agrega("previo");
+    ASSERT_TRUE(LlenaComboMetodoPagoDR(db(), metodos));
+    EXPECT_EQ(keys(metodos), (QStringList{"previo", "PPD", "PUE"}));
+}

@@ -266,4 +266,7 @@ TEST(Catalogs40Schema, ALostConnectionIsReportedPerStatementAndTheStepsEnd)
         EXPECT_EQ(e.kind, ui::RecordingMessageBox::Kind::Error);
         EXPECT_EQ(e.title, "NUVCFDIR");
     }
+    // A probe that cannot answer still sends the dollar rate's change.
+    EXPECT_TRUE(run(db, &CrearTablasComercioExterior)
+                    .contains("ALTER TABLE COMERCIOEXTERIOR ALTER COLUMN TIPOCAMBIOUSD DECIMAL(18,6)"));
 }

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProgressDialog>
@@ -33,6 +34,60 @@ TEST(Catalogs40Window, EveryNameGoesToItsImporter)
     EXPECT_EQ(count[FamiliaCatalogo::Notarios], 2);
     EXPECT_EQ(count[FamiliaCatalogo::ComercioExterior], 10);
     EXPECT_EQ(FamiliaDeCatalogo40("usocfdi"), FamiliaCatalogo::ComercioExterior); // exact names only
+}
+
+TEST(Catalogs40Window, ControlsAtTheirPlacesInTheFrame)
+{
+    NUV_TEST_DATABASE(t);
+    frmImportaCatalogos40 w(t->db());
+    EXPECT_EQ(w.width(), 5865 / 15);
+    EXPECT_GE(w.height(), 3720 / 15);
+    // Twips of the design, 15 to a pixel; the frame's controls relative to it.
+    // Sizes only grow where a caption needs it.
+    const struct {
+        QWidget* control;
+        QRect twips;
+    } cases[] = {
+        {w.cmdDescargarPlantilla, {3300, 0, 2535, 615}}, {w.txtArchivoExcel, {120, 480, 4575, 285}},
+        {w.cmdCargar, {4800, 435, 800, 600}},            {w.cmbCatalogos40, {120, 1320, 4575, 315}},
+        {w.cmdImportar, {4800, 1320, 800, 600}},         {w.chkTodos, {120, 1680, 1455, 255}},
+        {w.cmdSalir, {4920, 2880, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        const QRect& r = c.twips;
+        const QRect g = c.control->geometry();
+        const std::string name = c.control->objectName().toStdString();
+        EXPECT_EQ(g.topLeft(), QPoint(r.x() / 15, r.y() / 15)) << name;
+        EXPECT_GE(g.width(), r.width() / 15) << name;
+        EXPECT_EQ(g.height(), r.height() / 15) << name;
+    }
+    EXPECT_EQ(w.txtArchivoExcel->parentWidget()->geometry(), QRect(70 / 15, 600 / 15, 5775 / 15, 2055 / 15));
+    EXPECT_EQ(w.cmdSalir->parentWidget(), &w);
+    EXPECT_EQ(w.PBStatus->x(), 240 / 15);
+    EXPECT_GE(w.PBStatus->y(), 3360 / 15);
+
+    // Every caption shows whole; the notice keeps clear of the progress bar.
+    for (QWidget* c : w.findChildren<QWidget*>()) {
+        if (c->parentWidget() != &w && c->parentWidget() != w.txtArchivoExcel->parentWidget())
+            continue;
+        const std::string name = c->objectName().toStdString();
+        if (auto* l = qobject_cast<QLabel*>(c)) {
+            if (l->wordWrap()) {
+                EXPECT_LE(l->heightForWidth(l->width()), l->height()) << l->text().toStdString();
+                EXPECT_FALSE(l->geometry().intersects(w.PBStatus->geometry()));
+                EXPECT_FALSE(l->geometry().intersects(w.cmdSalir->geometry()));
+            } else {
+                EXPECT_LE(l->sizeHint().width(), l->width()) << l->text().toStdString();
+            }
+        } else if (auto* k = qobject_cast<QCheckBox*>(c)) {
+            EXPECT_LE(k->sizeHint().width(), k->width()) << name;
+        } else if (auto* b = qobject_cast<QPushButton*>(c)) {
+            EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), b->width()) << name;
+        }
+        EXPECT_TRUE(c->parentWidget()->rect().contains(c->geometry())) << name;
+    }
+    if (!qEnvironmentVariableIsEmpty("NUV_GRAB"))
+        w.grab().save(qEnvironmentVariable("NUV_GRAB"));
 }
 
 TEST(Catalogs40Window, ImportOneOrAll)

@@ -486,7 +486,6 @@ TEST_F(Generacion, SeRehusaSinSellarNiEscribir)
         {"UPDATE FACTURAS SET MONEDA = 'USD', TIPOCAMBIO = 0", "Falta el tipo de cambio de la moneda USD."},
         {"UPDATE FACTURAS SET REGIMENFISCALRECEPTOR = NULL", "Falta el valor de RegimenFiscalReceptor en cfdi:Receptor."},
         {"UPDATE FACTURAS SET COMPLEMENTO = 'CPorte3.1'", "El complemento CPorte3.1 del documento A1 todavía no se puede generar"},
-        {"UPDATE FACTURAS SET COMPLEMENTO = 'INE'", "Faltan los datos del complemento INE"},
         {"UPDATE FACTURAS SET COMPLEMENTO = 'RECEPCION_DE_PAGOS'",
          "El documento A1 lleva el complemento RECEPCION_DE_PAGOS, que no escribe su forma de pago."},
         {"UPDATE CLAFIEL SET CERTIFICADO = '30001000000400002999'", "no corresponde a su certificado"},
@@ -527,6 +526,31 @@ TEST_F(Generacion, SinMetodoDePagoACredito)
         const ResultadoCheck c = revisarConSat(QStringLiteral("sin_metodo_pago_") + test::testEngineName(), xml, r.cadena);
         EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
     }
+}
+
+// The login goes to QUIEN whole: a login longer than its 15 characters is
+// the database's error where the column holds its width (PostgreSQL), and
+// nothing is stored.
+TEST_F(Generacion, QuienEsElUsuarioEntero)
+{
+    ContextoGeneracion ctx;
+    ctx.series = &m_emp.registro();
+    ctx.usuario = QStringLiteral("ADMINISTRADOR_16");
+    ctx.equipo = QStringLiteral("UN-EQUIPO-DE-VEINTE!");
+    const ResultadoGeneracion r = GenerarCFDI(db(), ctx, m_factura.serie, qint32(m_factura.folio), ModoGeneracion::Generar, {});
+    if (db().engine() == db::Engine::SQLite) {
+        ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        db::Query q = db().query(QStringLiteral("SELECT QUIEN, DONDE FROM DATOSELECTRONICA"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.text("QUIEN"), ctx.usuario);
+        EXPECT_EQ(q.text("DONDE"), QStringLiteral("UN-EQUIPO-DE-VE"));
+        return;
+    }
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.errores.join(u'\n').contains(QStringLiteral("No se pudieron guardar los datos electrónicos del documento %1").arg(m_doc)))
+        << r.errores.join(u'\n').toStdString();
+    EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
+    EXPECT_EQ(contar("DATOS_RESPONSE"), 0);
 }
 
 TEST_F(Generacion, RutaDeSalidaIndicada)

@@ -364,6 +364,47 @@ TEST(CapturaVehiculoUsado, ChecksOfTheWindowInTheirOrder)
     EXPECT_EQ(ValidarVehiculoUsado(DatosVehiculoUsado{})->mensaje, "Debe Ingresar el Monto de Adquisicion del vehiculo usado.");
 }
 
+// A complement chosen without its data: INE writes nothing, the used
+// vehicle only its empty wrapper (construction services: NotariosTest); the
+// cadena is the one of the same document without a complement.
+TEST_F(Capturas, ComplementoSinSusDatos)
+{
+    const struct {
+        const char *complemento, *codigo, *prefijo;
+        QByteArray envoltura;
+    } casos[] = {
+        {"INE", "INE", "ine", {}},
+        {"VEHICULOS USADOS", "VEHICULOSUSADOS", "vehiculousado", "\t<cfdi:Complemento>\r\n\t</cfdi:Complemento>\r\n"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo);
+        EmpresaReal::Captura cap = EmpresaReal::capturaFactura();
+        cap.complementos = QString::fromLatin1(c.complemento);
+        const auto g = guarda(cap);
+        ASSERT_EQ(db().scalar(QStringLiteral("SELECT COMPLEMENTO FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
+                      .toString(),
+                  QString::fromLatin1(c.codigo));
+        const cfdi40::ResultadoGeneracion r = s_emp->genera(g);
+        ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        const QByteArray xml = generaYRevisa(g, QStringLiteral("sin_datos_") + QString::fromLatin1(c.prefijo));
+        const auto lineas = cfdi40::prueba::lineasDelComplemento(xml);
+        if (c.envoltura.isEmpty()) {
+            EXPECT_FALSE(xml.contains("cfdi:Complemento")) << xml.constData();
+            // The root is the complement's all the same.
+            EXPECT_TRUE(lineas.raiz.startsWith("<cfdi:Comprobante xsi:schemaLocation=")) << lineas.raiz.constData();
+            EXPECT_TRUE(lineas.raiz.contains(" xmlns:ine=\"http://www.sat.gob.mx/ine\"")) << lineas.raiz.constData();
+        } else {
+            EXPECT_TRUE(xml.contains(c.envoltura)) << xml.constData();
+            EXPECT_FALSE(xml.contains(c.prefijo)) << xml.constData();
+        }
+        const QString cadena = r.cadena;
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = '' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        const cfdi40::ResultadoGeneracion sin = s_emp->genera(g);
+        ASSERT_TRUE(sin.ok) << sin.errores.join(u'\n').toStdString();
+        EXPECT_EQ(cadena, sin.cadena);
+    }
+}
+
 TEST_F(Capturas, VehiculoUsadoConSuInformacionAduanera)
 {
     const QStringList columnasVehiculo = TablaVehiculosUsados().nombresColumnas();

@@ -552,8 +552,9 @@ TEST_F(Documentos, CancelacionInternaDeUnDocumentoSinTimbrar)
 
 // Four days on, a document a PAC may hold a stamp of goes back to that PAC
 // first, with its stored bytes: when it holds the stamp, that is the stamp;
-// only when it holds none is the document offered to be sealed again.
-TEST_F(Documentos, CuatroDiasDespuesUnPosibleTimbreSeRecuperaAntesDeSellarDeNuevo)
+// when it holds none, the PAC's refusal of the late document is told and the
+// document is left as it was sealed.
+TEST_F(Documentos, CuatroDiasDespuesUnPosibleTimbreSeRecuperaYNadaSeSellaDeNuevo)
 {
     const auto conTimbre = pendiente();
     s_pac->setModo(test::FakeAteb::Modo::Silencio);
@@ -569,34 +570,29 @@ TEST_F(Documentos, CuatroDiasDespuesUnPosibleTimbreSeRecuperaAntesDeSellarDeNuev
     auto w = ventana();
     for (const auto &[d, loTiene] : {std::pair{conTimbre, true}, std::pair{sinTimbre, false}}) {
         SCOPED_TRACE(loTiene ? "el PAC tiene su timbre" : "el PAC no lo tiene");
-        const int timbres = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
         const int recuperaciones = s_pac->peticiones(QStringLiteral("GeneraTimbreRec"));
         ui::ScopedRecordingMessages rec;
         buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
-        rec.box.answers = {true, true};
+        rec.box.answers = {true};
         w->cmdVisualizarPDF_Click();
+        EXPECT_EQ(rec.box.entries.value(0).text, kMsg72Horas + kMsgIntentarTimbrar);
         EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbreRec")), recuperaciones + 1);
-        EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), timbres + (loTiene ? 0 : 1));
-        EXPECT_EQ(rec.box.texts().filter(QStringLiteral("ya pasaron las 72 horas")).size(), loTiene ? 0 : 1)
-            << rec.box.texts().join(u'\n').toStdString();
-        EXPECT_EQ(dato(d, "XMLSELLADO").toUtf8() == d.sellado, loTiene);
+        EXPECT_EQ(dato(d, "XMLSELLADO").toUtf8(), d.sellado);
         const QString uuid = dato(d, "UUID");
-        ASSERT_FALSE(uuid.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(uuid.isEmpty(), !loTiene) << rec.box.texts().join(u'\n').toStdString();
         if (loTiene)
             EXPECT_TRUE(s_pac->timbreDe(d.sello).contains(uuid.toUtf8()));
-        EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
+        EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), loTiene ? kEstadoTimbrada : kEstadoSinTimbrar);
     }
 }
 
 // DFacture, which has no recovery, stamps and its answer is lost. Later the
 // browser sends the stored bytes again and DFacture, which checks its 72
 // hours before its own stamps, answers 401: four days on, and at 71 h 40 min
-// from a PAC a little stricter than the program's count. That refusal says
-// nothing of the first request: the browser says which PAC may hold the
-// stamp and since when, and nothing is sealed again nor sent to Ateb unless
-// the user states, twice, that DFacture holds none; then the document is
-// sealed again and stamped once.
-TEST_F(Documentos, UnReenvioRechazadoNoLiberaElDocumentoSinLaDeclaracionDelUsuario)
+// from a PAC a little stricter than the program's count. The refusal is
+// told; the document is neither sealed again nor sent to Ateb, and stays
+// with DFacture as the PAC that may hold its stamp.
+TEST_F(Documentos, UnReenvioRechazadoSoloSeInformaYElDocumentoQuedaComoSeSello)
 {
     test::FakeDFacture dfacture;
     ASSERT_TRUE(dfacture.start());
@@ -627,10 +623,9 @@ TEST_F(Documentos, UnReenvioRechazadoNoLiberaElDocumentoSinLaDeclaracionDelUsuar
         const char *nombre;
         qint64 segundos; // after the document's date
         bool estricto; // the PAC's count of the 72 hours runs three hours ahead
-        QString sellarDeNuevo; // part of the question that offers to seal it again
-    } casos[] = {{"cuatro dias", 4 * 86400, false, QStringLiteral("ya pasaron las 72 horas")},
-                 // Still inside the program's count: the PAC's 401 brings the offer.
-                 {"71 h 40 min", 71 * 3600 + 40 * 60, true, kMsgSellarDeNuevoTras401}};
+    } casos[] = {{"cuatro dias", 4 * 86400, false},
+                 // Still inside the program's count: the PAC refuses all the same.
+                 {"71 h 40 min", 71 * 3600 + 40 * 60, true}};
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre);
         dfacture.setRevision({});
@@ -657,45 +652,26 @@ TEST_F(Documentos, UnReenvioRechazadoNoLiberaElDocumentoSinLaDeclaracionDelUsuar
         if (c.estricto)
             dfacture.setRevision({.ahoraUtc = test::AhoraPacUtc().addSecs(3 * 3600)});
         auto w = ventana();
-        for (const auto &[d, declara] : {std::pair{conTimbre, false}, std::pair{sinTimbre, true}}) {
-            SCOPED_TRACE(declara ? "el usuario declara que no tiene timbre" : "sin declaracion");
+        for (const auto &[d, loTiene] : {std::pair{conTimbre, true}, std::pair{sinTimbre, false}}) {
+            SCOPED_TRACE(loTiene ? "DFacture tiene su timbre" : "DFacture no lo tiene");
             const QString doc = clave(d);
             const QDateTime desde = stamping::PacPendienteDesde(db(), d.serie, d.folio);
             EXPECT_LE(std::abs(enviado.secsTo(desde)), 60) << desde.toString().toStdString();
             const int envios = dfacture.peticiones(QStringLiteral("TimbrarCFDI33"));
             ui::ScopedRecordingMessages rec;
             buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
-            // Try to stamp; then, for the first, the second confirmation is
-            // refused; for the other, both are given and so is the sealing.
-            rec.box.answers = declara ? QList<bool>{true, true, true, true} : QList<bool>{true, true, false};
+            rec.box.answers = {true};
             w->cmdVisualizarPDF_Click();
-            const QString pregunta = kMsgPacPuedeTenerTimbre.arg(
-                stamping::kPacDFacture, doc, kMsgDesdeHoraCentro.arg(desde.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
-            EXPECT_TRUE(rec.box.texts().contains(pregunta)) << rec.box.texts().join(u'\n').toStdString();
-            EXPECT_TRUE(rec.box.texts().contains(kMsgConfirmarSinTimbre.arg(EmpresaReal::kUsuario, stamping::kPacDFacture, doc)));
-            EXPECT_EQ(rec.box.texts().filter(c.sellarDeNuevo).size(), declara ? 1 : 0);
-            const QStringList uuids = dfacture.emitidos().value(doc);
+            // Sent again once with its stored bytes; the notice and the PAC's refusal, nothing more.
+            EXPECT_EQ(dfacture.peticiones(QStringLiteral("TimbrarCFDI33")), envios + 1);
+            EXPECT_EQ(rec.box.entries.size(), 2) << rec.box.texts().join(u'\n').toStdString();
             EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), timbresAteb);
-            if (!declara) {
-                // Sent again once with its stored bytes, then left as it was.
-                EXPECT_EQ(dfacture.peticiones(QStringLiteral("TimbrarCFDI33")), envios + 1);
-                EXPECT_EQ(uuids.size(), 1);
-                EXPECT_TRUE(dato(d, "UUID").isEmpty());
-                EXPECT_EQ(dato(d, "XMLSELLADO").toUtf8(), d.sellado);
-                EXPECT_EQ(stamping::PacQuizaTimbro(db(), d.serie, d.folio), stamping::kPacDFacture);
-                EXPECT_TRUE(dato(d, "SINTIMBREUSUARIO").isEmpty());
-                continue;
-            }
-            // The stored bytes once, then the document sealed again once, and stamped.
-            EXPECT_EQ(dfacture.peticiones(QStringLiteral("TimbrarCFDI33")), envios + 2);
-            ASSERT_EQ(uuids.size(), 1) << rec.box.texts().join(u'\n').toStdString();
-            EXPECT_EQ(dato(d, "UUID"), uuids.first());
-            EXPECT_NE(dato(d, "XMLSELLADO").toUtf8(), d.sellado);
-            EXPECT_EQ(dato(d, "PACSINTIMBRE"), stamping::kPacDFacture);
-            EXPECT_EQ(dato(d, "SINTIMBREUSUARIO"), EmpresaReal::kUsuario);
-            const QDateTime declarado = s_emp->dato(d, QStringLiteral("SINTIMBREFECHA")).toDateTime();
-            EXPECT_LE(std::abs(test::AhoraPacCentro().secsTo(declarado)), 60) << declarado.toString().toStdString();
-            EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
+            EXPECT_EQ(dfacture.emitidos().value(doc).size(), loTiene ? 1 : 0);
+            EXPECT_TRUE(dato(d, "UUID").isEmpty());
+            EXPECT_EQ(dato(d, "XMLSELLADO").toUtf8(), d.sellado);
+            EXPECT_EQ(stamping::PacQuizaTimbro(db(), d.serie, d.folio), stamping::kPacDFacture);
+            EXPECT_TRUE(dato(d, "SINTIMBREUSUARIO").isEmpty());
+            EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoQuizaTimbrada);
         }
     }
 }
@@ -839,78 +815,41 @@ TEST_F(Documentos, DuplicadoDelXmlTimbrado)
 // the data) no PAC takes its date. The browser says so and, only when the
 // user confirms, seals it again under the same serie and folio with today's
 // date, then stamps it once; refused, nothing is sent and nothing changes.
-TEST_F(Documentos, CuatroDiasDespuesSeSellaDeNuevoConLaFechaDeHoySiElUsuarioLoConfirma)
+// Four days on, the stored sealed bytes still go to the PAC, which refuses
+// the late document: the refusal is told, and the document keeps its date
+// and its seal; its printed representation is shown without a PDF.
+TEST_F(Documentos, CuatroDiasDespuesSeEnviaComoSeSelloYElPacDecide)
 {
     const auto d = pendiente();
     const QDateTime fechaAntes =
         db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toDateTime();
-    const int facturas = db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toInt();
     test::AdelantarRelojPac(4 * 86400);
     m_hoy = m_hoy.addDays(4);
     const int antes = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
-    const QString aviso = kMsgFueraDeVentanaPac.arg(d.serie + QString::number(d.folio),
-                                                     fechaAntes.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     auto w = ventana();
-    for (const bool acepta : {false, true}) {
-        SCOPED_TRACE(acepta ? "acepta" : "rehusa");
-        ui::ScopedRecordingMessages rec;
-        m_mostrados.clear();
-        buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
-        rec.box.answers = {true, acepta};
-        w->cmdVisualizarPDF_Click();
-        ASSERT_GE(rec.box.entries.size(), 2) << rec.box.texts().join(u'\n').toStdString();
-        EXPECT_EQ(rec.box.entries[0].text, kMsg72Horas + kMsgIntentarTimbrar);
-        EXPECT_EQ(rec.box.entries[1].text, aviso);
-        EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes + (acepta ? 1 : 0))
-            << rec.box.texts().join(u'\n').toStdString();
-        if (!acepta) {
-            // Nothing was sent, printed or changed.
-            EXPECT_TRUE(m_mostrados.isEmpty());
-            EXPECT_EQ(dato(d, "XMLSELLADO").toUtf8(), d.sellado);
-            EXPECT_EQ(db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
-                          .toDateTime(),
-                      fechaAntes);
-            EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoSinTimbrar);
-        }
-    }
-
-    // Sealed again under the same serie and folio with the date of the
-    // place of issue two minutes back, stamped once, and the stamp is of
-    // those bytes.
-    const QString uuid = dato(d, "UUID");
-    ASSERT_FALSE(uuid.isEmpty());
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
-                  .toInt(),
-              1);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toInt(), facturas);
-    const QDateTime fecha =
-        db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toDateTime();
-    EXPECT_GE(fechaAntes.secsTo(fecha), 4 * 86400 - 300);
-    const QByteArray sellado = dato(d, "XMLSELLADO").toUtf8();
-    EXPECT_NE(sellado, d.sellado);
-    EXPECT_EQ(s_pac->ultimoCfdi(), sellado);
-    EXPECT_TRUE(sellado.contains("Fecha=\"" + fecha.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\""));
-    EXPECT_TRUE(sellado.contains("Folio=\"" + QByteArray::number(d.folio) + "\""));
-    EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
-
-    // The final file passes the SAT's check (and, from the test output, the
-    // PAC's rules); its PDF prints nothing over anything else.
-    const QByteArray final = lee(archivoXml(d));
-    EXPECT_EQ(final, cfdi40::ConMarcaUtf8(dato(d, "XMLTIMBRADO").toUtf8()));
-    const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("sellado_tras_72_horas_") + test::testEngineName(), final,
-                                                     dato(d, "CADENAORIG"));
-    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
-    const QString pdf = test::GuardarPdfDePrueba(archivoPdf(d), QStringLiteral("sellado_tras_72_horas"));
-    ASSERT_FALSE(pdf.isEmpty());
-    if (!test::overprintsTool().isEmpty())
-        EXPECT_EQ(test::Sobreimpresiones(test::overprintsTool(), pdf), QString());
+    ui::ScopedRecordingMessages rec;
+    buscar(*w, QStringLiteral("Facturas"), d.serie, d.folio);
+    rec.box.answers = {true};
+    w->cmdVisualizarPDF_Click();
+    ASSERT_EQ(rec.box.entries.size(), 2) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[0].text, kMsg72Horas + kMsgIntentarTimbrar);
+    EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes + 1);
+    EXPECT_EQ(s_pac->ultimoCfdi(), d.sellado);
+    ASSERT_TRUE(w->ultimoModulo());
+    EXPECT_EQ(w->ultimoModulo()->IntentoTimbrado, QStringLiteral("SI"));
+    EXPECT_FALSE(w->ultimoModulo()->DocumentoTimbrado);
+    EXPECT_EQ(m_mostrados, QList<bool>{true});
+    EXPECT_TRUE(dato(d, "UUID").isEmpty());
+    EXPECT_EQ(dato(d, "XMLSELLADO").toUtf8(), d.sellado);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toDateTime(),
+              fechaAntes);
+    EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoSinTimbrar);
 }
 
-// A row stored before the sealed bytes were kept can only be sealed again,
-// which makes another document: only when the user says so, and with today's
-// date (the time of its place of issue). A document a PAC may hold a stamp
-// of is never sealed again.
-TEST_F(Documentos, SinXmlSelladoSeSellaDeNuevoSoloConPermisoYConLaFechaDeHoy)
+// A row stored before the sealed bytes were kept is written again from the
+// database, with its own date, sealed and stamped, and the list is searched
+// again. A document a PAC may hold a stamp of is never sealed again.
+TEST_F(Documentos, SinXmlSelladoSeEscribeDeNuevoConSuFechaYSeTimbra)
 {
     const auto d = pendiente();
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = NULL WHERE SERIE = ? AND FOLIO = ?"),
@@ -920,46 +859,47 @@ TEST_F(Documentos, SinXmlSelladoSeSellaDeNuevoSoloConPermisoYConLaFechaDeHoy)
     const QDateTime fechaAntes =
         db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toDateTime();
     const int antes = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
+    int busquedas = 0;
     ContextoDocumentos c;
     c.pac = s_emp->contexto();
     c.series = &emp().registro();
     c.usuario = EmpresaReal::kUsuario;
     c.equipo = EmpresaReal::kEquipo;
     c.hoy = [this] { return m_hoy; };
-    // 18:30 UTC is 12:30 in Mexico City, the branch's place of issue.
-    c.ahoraUtc = [] { return QDateTime(QDate(2025, 3, 5), QTime(18, 30, 0), Qt::UTC); };
+    c.buscar = [&busquedas] { ++busquedas; };
 
-    // The PAC may hold a stamp of it: refused before any question.
+    // The PAC may hold a stamp of it: refused, nothing sealed or sent.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTE = 'ATEB' WHERE SERIE = ? AND FOLIO = ?"),
                           {d.serie, d.folio}));
     {
         ui::ScopedRecordingMessages rec;
-        rec.box.answers = {true, true};
+        rec.box.answers = {true};
         ModDocumentos m(c);
         m.TimbrarDocumentoPendiente(*guardado);
         EXPECT_FALSE(m.DocumentoTimbrado);
         EXPECT_TRUE(rec.box.texts().constLast().contains(QStringLiteral("pudo quedar timbrado"))) << rec.box.texts().join(u'\n').toStdString();
-        EXPECT_FALSE(rec.box.texts().contains(kMsgSellarDeNuevo.arg(d.serie + QString::number(d.folio))));
+        EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes);
+        EXPECT_TRUE(dato(d, "XMLSELLADO").isEmpty());
+        EXPECT_EQ(busquedas, 0);
     }
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTE = NULL WHERE SERIE = ? AND FOLIO = ?"),
                           {d.serie, d.folio}));
 
-    for (const bool acepta : {false, true}) {
-        SCOPED_TRACE(acepta ? "acepta" : "rehusa");
-        ui::ScopedRecordingMessages rec;
-        rec.box.answers = {true, acepta};
-        ModDocumentos m(c);
-        m.TimbrarDocumentoPendiente(*guardado);
-        EXPECT_EQ(rec.box.entries.value(1).text, kMsgSellarDeNuevo.arg(d.serie + QString::number(d.folio)));
-        EXPECT_EQ(m.DocumentoTimbrado, acepta) << rec.box.texts().join(u'\n').toStdString();
-        EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes + (acepta ? 1 : 0));
-        const QDateTime fecha =
-            db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toDateTime();
-        EXPECT_EQ(fecha, acepta ? QDateTime(QDate(2025, 3, 5), QTime(12, 28, 0)) : fechaAntes);
-    }
-    // The document stamped is the one sealed today; the SAT accepts it.
+    ui::ScopedRecordingMessages rec;
+    rec.box.answers = {true};
+    ModDocumentos m(c);
+    m.TimbrarDocumentoPendiente(*guardado);
+    EXPECT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(m.DocumentoTimbrado) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(m.IntentoTimbrado, QStringLiteral("SI"));
+    EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes + 1);
+    EXPECT_EQ(busquedas, 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toDateTime(),
+              fechaAntes);
+    // The document stamped keeps its date; the SAT accepts it.
     const QByteArray timbrado = dato(d, "XMLTIMBRADO").toUtf8();
-    EXPECT_TRUE(timbrado.contains("Fecha=\"2025-03-05T12:28:00\"")) << timbrado.left(600).toStdString();
+    EXPECT_TRUE(timbrado.contains("Fecha=\"" + fechaAntes.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8() + "\""))
+        << timbrado.left(600).toStdString();
     const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("sellado_de_nuevo_") + test::testEngineName(), timbrado,
                                                      dato(d, "CADENAORIG"));
     EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();

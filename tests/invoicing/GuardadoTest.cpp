@@ -423,17 +423,16 @@ TEST(Validacion, MensajesEnSuOrden)
              d.tipoCambio = Decimal();
          },
          {QStringLiteral("El campo TipoCambio es requerido")}, QStringLiteral("NUVFAC (Validando  el campo TipoCambio)")},
-        {"serie no configurada", [](DocumentoCaptura &d) { d.serie = QStringLiteral("Z"); },
-         {QStringLiteral("La serie Z no está dada de alta para ") + kFactura + QStringLiteral(" en la sucursal 1.")},
-         QStringLiteral("NUVCFDIR")},
+        // A serie the branch and type do not have stops the command, silently.
+        {"serie no configurada", [](DocumentoCaptura &d) { d.serie = QStringLiteral("Z"); }, {}, QString()},
+        {"serie vacía", [](DocumentoCaptura &d) { d.serie = QStringLiteral(" "); }, {}, QString()},
         // Every value missing at once, not one box each.
         {"captura vacía",
          [](DocumentoCaptura &d) {
              d = DocumentoCaptura();
              d.partidas.clear();
          },
-         {QStringLiteral("El campo Sucursal es requerido"), QStringLiteral("El campo Serie es requerido"),
-          QStringLiteral("El campo LugarExpedicion es requerido"), QStringLiteral("El campo FormaPago es requerido"),
+         {QStringLiteral("El campo Sucursal es requerido"), QStringLiteral("El campo LugarExpedicion es requerido"), QStringLiteral("El campo FormaPago es requerido"),
           QStringLiteral("El campo TipoDeComprobante es requerido"), QStringLiteral("El campo MetodoPago es requerido"),
           QStringLiteral("El campo RegimenFiscalReceptor es requerido"), QStringLiteral("El campo UsoCFDI es requerido"),
           QStringLiteral("El campo Exportacion es requerido"), QStringLiteral("El campo Moneda es requerido"),

@@ -16,6 +16,8 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "support/TestDb.h"
+#include "platform/crypto/SecretBox.h"
+#include "signing/db/RegistroSeries.h"
 #include "catalogs40/ConsultaCatalogos40.h"
 
 #include <QApplication>
@@ -37,7 +39,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QLayout>
+#include <QGridLayout>
 #include <QMap>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -1230,7 +1234,7 @@ TEST(Ventana, PanelesEnSuLugarSinAplastarControles)
     };
     plegados();
     // The header fields end above the first panel.
-    EXPECT_LE(marco("frameMovilEncabezado")->layout()->itemAt(0)->geometry().bottom(), px(3120));
+    EXPECT_LE(marco("txtNumProyecto")->geometry().bottom(), px(3120));
     for (const char *p : {"frameDatosCliente", "frameImpuestos"}) {
         pagina(p);
         EXPECT_TRUE(estrechos().empty()) << estrechos();
@@ -1266,4 +1270,149 @@ TEST(Ventana, PanelesEnSuLugarSinAplastarControles)
         pagina(p);
         EXPECT_TRUE(estrechos().empty()) << estrechos();
     }
+}
+
+// The window is its designed size with its strip, tabs, field rows and bottom
+// row where they were designed; each page's bar runs from 0 to its frame's
+// height less 5000 twips in steps of 100 and 500 and moves the frame.
+TEST(Ventana, VentanaYBarrasComoSeDisenaron)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    ui::ScopedRecordingMessages mensajes;
+    frmFacturar w(t->db(), ContextoCaptura{.usuario = kUsuario});
+    w.show();
+    QApplication::processEvents();
+    const auto px = [](int twips) { return (twips + 7) / 15; };
+    const auto control = [&](const char *n) { return w.findChild<QWidget *>(QString::fromLatin1(n)); };
+    EXPECT_EQ(w.size(), QSize(px(10965), px(8999)));
+    EXPECT_EQ(control("frameClienteEncabezado")->geometry(), QRect(px(20), px(0), px(10695), px(1575)));
+    EXPECT_EQ(control("TabControl")->geometry(), QRect(px(0), px(1680), px(10935), px(6495)));
+    for (auto [n, left, top] : {std::tuple{"chckDetallado", 120, 8400}, {"cmdPreview", 5145, 8400},
+                                {"cmdGenerar", 7080, 8415}, {"cmdSalir", 8940, 8415}})
+        EXPECT_EQ(control(n)->pos(), QPoint(px(left), px(top))) << n;
+    EXPECT_LE(control("cmdPreview")->geometry().right(), control("cmdGenerar")->x()) << "the bottom row overlaps";
+    EXPECT_LE(control("cmdGenerar")->geometry().right(), control("cmdSalir")->x()) << "the bottom row overlaps";
+    EXPECT_LE(control("cmdSalir")->geometry().right(), w.width());
+    {
+        QStringList estrechos;
+        for (const ui::ControlEstrecho &c : ui::controlesEstrechos(&w))
+            estrechos << ui::describe(c);
+        EXPECT_TRUE(estrechos.isEmpty()) << estrechos.join(u'\n').toStdString();
+    }
+    // Header fields: first row at 120, last at 2640.
+    EXPECT_EQ(control("cmbSucursal")->y(), px(120));
+    EXPECT_EQ(control("txtMetodoPago")->y(), px(540));
+    EXPECT_EQ(control("txtNumProyecto")->y(), px(2640));
+
+    // Moving frames light 3-D, panels and blocks white.
+    for (const char *n : {"frameMovilEncabezado", "frameMovilDetalle"}) {
+        EXPECT_TRUE(control(n)->autoFillBackground()) << n;
+        EXPECT_EQ(control(n)->palette().color(QPalette::Window), w.palette().color(QPalette::Light)) << n;
+    }
+    for (const char *n : {"frameDatosCliente", "frameRelacionados", "frameAddendas", "frameComplementos", "frameImpuestos",
+                          "framePartidas", "frameTotales"}) {
+        EXPECT_TRUE(control(n)->autoFillBackground()) << n;
+        EXPECT_EQ(control(n)->palette().color(QPalette::Window), QColor(Qt::white)) << n;
+    }
+
+    auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("TabControl"));
+    const struct {
+        const char *barra, *movil, *panel, *boton;
+        int tab, plegado, desplegado;
+    } paginas[] = {{"ScrollBarEncabezado", "frameMovilEncabezado", "frameDatosCliente", "cmdVerDatosCliente", 0, 1270, 3670},
+                   {"ScrollBarDetalle", "frameMovilDetalle", "frameImpuestos", "cmdVerDetalleImpuestos", 1, 1750, 3670}};
+    for (const auto &p : paginas) {
+        SCOPED_TRACE(p.barra);
+        tabs->setCurrentIndex(p.tab);
+        QApplication::processEvents();
+        auto *barra = w.findChild<QScrollBar *>(QString::fromLatin1(p.barra));
+        ASSERT_NE(barra, nullptr);
+        EXPECT_TRUE(barra->isVisible());
+        EXPECT_EQ(barra->orientation(), Qt::Vertical);
+        EXPECT_EQ(barra->minimum(), 0);
+        EXPECT_EQ(barra->maximum(), p.plegado);
+        EXPECT_EQ(barra->singleStep(), 100);
+        EXPECT_EQ(barra->pageStep(), 500);
+        EXPECT_EQ(barra->value(), 0);
+        EXPECT_EQ(control(p.movil)->pos(), QPoint(px(120), 0));
+        EXPECT_EQ(control(p.movil)->height(), px(p.plegado + 5000));
+        // One unit of the bar is one twip of the page.
+        barra->setValue(900);
+        EXPECT_EQ(control(p.movil)->pos(), QPoint(px(120), -px(900)));
+        barra->setValue(0);
+        auto *boton = w.findChild<QPushButton *>(QString::fromLatin1(p.boton));
+        QTest::mouseClick(boton, Qt::LeftButton);
+        EXPECT_EQ(barra->maximum(), p.desplegado);
+        EXPECT_EQ(control(p.movil)->height(), px(p.desplegado + 5000));
+        QTest::mouseClick(boton, Qt::LeftButton);
+        EXPECT_EQ(barra->maximum(), p.plegado);
+    }
+    // Unfolding the related documents moves the two panels below by 3840 only.
+    tabs->setCurrentIndex(0);
+    QApplication::processEvents();
+    QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("cmdVerCompRelacionados")), Qt::LeftButton);
+    EXPECT_EQ(control("frameDatosCliente")->y(), px(3120));
+    EXPECT_EQ(control("frameAddendas")->y(), px(4560 + 3840));
+    EXPECT_EQ(control("frameComplementos")->y(), px(5280 + 3840));
+    EXPECT_EQ(w.findChild<QScrollBar *>(QStringLiteral("ScrollBarEncabezado"))->maximum(), 5280 + 3840 + 495 + 495 - 5000);
+}
+
+// A transfer's receiver is the issuer as the company record holds it: its
+// name for CFDI 4.0 (none: an empty name), RFC and address; no currency and
+// totals of 0.
+TEST(Ventana, TrasladoTomaAlEmisorComoReceptor)
+{
+    NUV_TEST_DATABASE(t);
+    auto &db = t->db();
+    QString err;
+    ASSERT_TRUE(crearEmpresa(db, &err)) << err.toStdString();
+    ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM VARSIS")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, RFC, CP, CIUDAD, DIRECCION) VALUES "
+                                       "('EMISOR SA DE CV', 'EKU9003173C9', '06300', 'CUAUHTEMOC', 'CALLE 1')")));
+    ui::ScopedRecordingMessages mensajes;
+    frmFacturar w(db, ContextoCaptura{.usuario = kUsuario});
+    for (const QVariant &denominacion : {QVariant(QStringLiteral("EMISOR")), QVariant(QString()), QVariant()}) {
+        SCOPED_TRACE(denominacion.isNull() ? "NULL" : denominacion.toString().toStdString());
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE VARSIS SET DENOMINACION = ?"), {denominacion}));
+        w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kFactura));
+        w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kTraslado));
+        EXPECT_EQ(w.txtNombreCliente->currentText(), denominacion.toString());
+        EXPECT_EQ(w.txtRFC->currentText(), QStringLiteral("EKU9003173C9"));
+        EXPECT_EQ(w.txtCodigoPostal->text(), QStringLiteral("06300"));
+        EXPECT_EQ(w.txtCiudad->currentText(), QStringLiteral("CUAUHTEMOC"));
+        EXPECT_EQ(w.txtDireccion->text(), QStringLiteral("CALLE 1"));
+        EXPECT_EQ(w.txtIngresoPor->text(), QStringLiteral("TRASLADO"));
+        EXPECT_EQ(w.txtMoneda->currentText(),
+                  QStringLiteral("XXX - Los códigos asignados para las transacciones en que intervenga ninguna moneda"));
+        EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("0"));
+    }
+}
+
+// The series of the branch and type come in the order the database returns
+// them, a blank one as a single blank, and the first is chosen.
+TEST(Ventana, SeriesEnElOrdenQueLasDaLaBase)
+{
+    NUV_TEST_DATABASE(t);
+    auto &db = t->db();
+    QString err;
+    ASSERT_TRUE(crearEmpresa(db, &err)) << err.toStdString();
+    signing::RegistroSeries registro(
+        db, QString(), signing::ProteccionClave(*crypto::SecretBox::fromKey(QByteArray(crypto::SecretBox::kKeyBytes, '\x5a'))));
+    for (const char *serie : {"", "0"}) {
+        signing::SerieCsd s;
+        s.serie = QString::fromLatin1(serie);
+        s.sucursal = QStringLiteral("1");
+        s.tipoDocumento = QStringLiteral("Facturas");
+        ASSERT_TRUE(registro.insertar(s, QString())) << db.lastError().toStdString();
+    }
+    ui::ScopedRecordingMessages mensajes;
+    frmFacturar w(db, ContextoCaptura{.usuario = kUsuario});
+    ASSERT_EQ(w.cmbSucursal->currentText(), QStringLiteral("1"));
+    QStringList series;
+    for (int i = 0; i < w.txtSerie->count(); ++i)
+        series << w.txtSerie->itemText(i);
+    EXPECT_EQ(series, (QStringList{"A", " ", "0"}));
+    EXPECT_EQ(w.txtSerie->currentIndex(), 0);
 }

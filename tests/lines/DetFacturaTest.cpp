@@ -143,7 +143,7 @@ TEST_F(Dialogo, AcceptanceChecks)
         DetFactura::Campo campo;
     };
     const QList<Caso> casos = {
-        {"SinUnidad", [](DetFactura& f) { f.linea.unidad = " "; }, "El campo Unidad es requerido",
+        {"SinUnidad", [](DetFactura& f) { f.linea.unidad.clear(); }, "El campo Unidad es requerido",
          "NUVCFDI (Validando campo)", DetFactura::Campo::Unidad},
         {"SinDescripcion", [](DetFactura& f) { f.linea.descripcion.clear(); }, "El campo Descripcion es requerido",
          "NUVCFDIR (Validando  el campo Descripcion)", DetFactura::Campo::Descripcion},
@@ -178,6 +178,10 @@ TEST_F(Dialogo, AcceptanceChecks)
         EXPECT_EQ(doc.Partida(), 0);
     }
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM TEMP_IMPUESTOS"), 0);
+    // Only an empty unit is missing: blanks are a unit text.
+    lineaValida();
+    d->linea.unidad = " ";
+    EXPECT_EQ(d->aceptar(), ResultadoEntrada::Agregada);
 }
 
 TEST_F(Dialogo, AcceptedLineEntersTheDocumentAndTheDialogClears)
@@ -187,6 +191,7 @@ TEST_F(Dialogo, AcceptedLineEntersTheDocumentAndTheDialogClears)
     d->linea.claveProdServ = " computadoras DE escritorio "; // typed as the description
     d->linea.porcentajeIva = 8;
     d->linea.descripcionDescuento = "PROMO";
+    d->linea.gravado = true;
     d->aduanas.ponFilas({{.articulo = "PC-01", .fecha = QDate(2024, 5, 1),
                           .aduana = "NUEVO LAREDO, NUEVO LAREDO, TAMAULIPAS.", .patente = "3001", .numPedimento = "7"}});
     ASSERT_EQ(d->aceptar(), ResultadoEntrada::Agregada);
@@ -195,11 +200,13 @@ TEST_F(Dialogo, AcceptedLineEntersTheDocumentAndTheDialogClears)
     EXPECT_EQ(doc.partidas[0].impuestos.size(), 1);
     EXPECT_EQ(doc.partidas[0].aduanas.size(), 1);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN = 'ANA'"), 1);
-    // Cleared for the next line; the IVA percentage and discount text carry over.
+    // Cleared for the next line; the IVA percentage, the discount text and
+    // the boxes that are not text or number boxes (unit, taxed flag) carry over.
     EXPECT_EQ(d->linea.descripcion, "");
     EXPECT_EQ(d->linea.cantidad, D("0"));
     EXPECT_EQ(d->linea.porcentajeIva, D("8"));
     EXPECT_EQ(d->linea.descripcionDescuento, "PROMO");
+    EXPECT_TRUE(d->linea.gravado);
     EXPECT_TRUE(d->impuestos.filas.isEmpty());
     EXPECT_TRUE(d->aduanas.filas.isEmpty());
     EXPECT_EQ(d->claveObjetoImp(), "02");

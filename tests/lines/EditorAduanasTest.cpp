@@ -1,4 +1,4 @@
-// The customs rows of a line: add, change, remove, the office check.
+// The customs rows of a line: add, change, remove, offices taken as typed.
 #include "LineasFixture.h"
 
 #include "lines/EditorAduanas.h"
@@ -47,18 +47,21 @@ TEST_F(Aduanas, AddChangeRemove)
     ASSERT_TRUE(agrega("acapulco, acapulco de juarez, guerrero.", "74", "1"));
     ASSERT_EQ(ed->filas.size(), 2);
     EXPECT_EQ(ed->filas[0].patente, "0030");
-    EXPECT_EQ(ed->filas[0].claveAduana, "24");
-    EXPECT_EQ(ed->filas[1].aduana, "ACAPULCO, ACAPULCO DE JUAREZ, GUERRERO."); // the catalogue's spelling
-    EXPECT_EQ(ed->filas[1].pedimentoConcatenado(), "24  01  0074  1");
+    EXPECT_EQ(ed->filas[1].aduana, "acapulco, acapulco de juarez, guerrero."); // as typed
     EXPECT_EQ(ed->numPedimento, ""); // inputs emptied
 
-    // Missing data, and an office that is not in the catalogue.
+    // Missing data is refused; an office or patent outside the catalogues is
+    // the frame's to take (the line's acceptance looks the office up).
     EXPECT_FALSE(agrega(laredo, "", "5"));
     EXPECT_TRUE(mensajes.box.contains("Ingrese la información faltante."));
     EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain); // a box with no icon
-    EXPECT_FALSE(agrega("ADUANA PIRATA", "3001", "5"));
-    EXPECT_TRUE(mensajes.box.texts().join('\n').contains("ADUANA PIRATA"));
-    EXPECT_EQ(ed->filas.size(), 2);
+    mensajes.box.clear();
+    ASSERT_TRUE(agrega("ADUANA PIRATA", "X9", "5"));
+    EXPECT_TRUE(mensajes.box.entries.isEmpty());
+    ASSERT_EQ(ed->filas.size(), 3);
+    EXPECT_EQ(ed->filas[2].aduana, "ADUANA PIRATA");
+    EXPECT_EQ(ed->filas[2].patente, "X9");
+    ed->eliminar(2);
 
     // A staged row keeps its identity through a change.
     ed->filas[0].control = 4;
@@ -70,12 +73,12 @@ TEST_F(Aduanas, AddChangeRemove)
     EXPECT_FALSE(ed->agregar());
     EXPECT_TRUE(mensajes.box.contains("Ingrese un Número de Pedimento."));
     EXPECT_EQ(ed->VAduana, 2);
-    ed->aduana.texto = laredo;
-    ed->patente.texto = "3001";
+    // A change needs only the number: office and patent may be empty.
     ed->numPedimento = "4000999";
     ASSERT_TRUE(ed->agregar());
     EXPECT_EQ(ed->VAduana, 0);
     EXPECT_EQ(ed->filas[0].numPedimento, "4000999");
+    EXPECT_EQ(ed->filas[0].aduana, "");
     EXPECT_EQ(ed->filas[0].partida, 7);
     EXPECT_EQ(ed->filas[0].control, 4);
 

@@ -126,19 +126,33 @@ TEST_F(Ventana, CaptionsFitTheGridsAndTheDiscountBoxIsOnlyAHint)
     w.show();
     w.TxtBusqueda->setText("PC");
     ASSERT_EQ(w.DataGridPartidas->rowCount(), 1);
-    // Captions, each wide enough to be read whole.
-    for (QTableWidget* g : {w.DataGridPartidas, w.impuestos->MSFGDetImpuestos}) {
+    // The article list's and the tax grid's own headings and widths
+    // (twips), each caption wide enough to be read whole; 0: not in view.
+    using Columnas = QList<std::pair<QString, int>>;
+    const Columnas articulos{{"Articulo", 1215},     {"Descripcion", 4215}, {"Unidad", 750},  {"Precio", 1005},
+                             {"Gravado", 705},       {"%Gravado", 405},     {"DescpDescuento ", 705},
+                             {"%Descuento", 405},    {"ClaveProdServ", 750}, {"ClaveUnidad", 705},
+                             {"ID", 0},              {"ObjetoImp", 0}};
+    const Columnas impuestos{{"Artículo", 1100}, {"TipoImpuesto", 1100}, {"Base", 1000},   {"Impuesto", 800},
+                             {"TipoFactor", 1200}, {"TasaOCuota", 1200}, {"Importe", 1200}, {"Control", 0},
+                             {"Partida", 0}};
+    for (const auto& [g, columnas] : {std::pair{w.DataGridPartidas, articulos},
+                                      std::pair{w.impuestos->MSFGDetImpuestos, impuestos}}) {
         QCoreApplication::processEvents();
+        ASSERT_EQ(g->columnCount(), columnas.size());
         for (int c = 0; c < g->columnCount(); ++c) {
-            if (g->isColumnHidden(c))
-                continue;
             const QString t = g->horizontalHeaderItem(c)->text();
             SCOPED_TRACE(g->objectName().toStdString() + " " + t.toStdString());
-            EXPECT_FALSE(t.contains("Descp") || t.contains("ClaveProdServ") || t.contains("TipoImpuesto"));
-            EXPECT_GE(g->horizontalHeader()->sectionSize(c), g->horizontalHeader()->fontMetrics().horizontalAdvance(t));
+            EXPECT_EQ(t, columnas[c].first);
+            EXPECT_EQ(g->isColumnHidden(c), columnas[c].second == 0);
+            if (g->isColumnHidden(c))
+                continue;
+            const int cabe = g->horizontalHeader()->fontMetrics().horizontalAdvance(t);
+            EXPECT_EQ(g->horizontalHeader()->sectionSize(c),
+                      std::max(columnas[c].second / 15, g->horizontalHeader()->sectionSizeHint(c)));
+            EXPECT_GE(g->horizontalHeader()->sectionSize(c), cabe);
         }
     }
-    EXPECT_EQ(w.DataGridPartidas->horizontalHeaderItem(8)->text(), "Clave Prod/Serv");
     // The customs grid: its own headings and widths (twips), a staged row's
     // control and line number in view.
     const QList<std::pair<QString, int>> aduanas{{"Artículo", 1100}, {"Año", 800},          {"Aduana", 3500},
@@ -157,7 +171,7 @@ TEST_F(Ventana, CaptionsFitTheGridsAndTheDiscountBoxIsOnlyAHint)
     EXPECT_EQ(w.txtDescuento->text(), "");
     w.DataGridPartidas_DblClick(0);
     EXPECT_EQ(w.txtDescuento->text(), "");
-    EXPECT_EQ(w.DataGridPartidas->item(0, 6)->text(), "");
+    EXPECT_EQ(w.DataGridPartidas->item(0, 6)->text(), "Descuento:"); // the list shows it as stored
 }
 
 TEST_F(Ventana, EachNumberBoxShowsItsMaskAndTakesOnlyItsRange)

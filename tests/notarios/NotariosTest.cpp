@@ -756,6 +756,23 @@ TEST_F(Notarios, FacturaConServiciosParcialesPasaLaRevisionDelSat)
               QStringLiteral("32|FRENTE AL PARQUE|AV. INSURGENTES SUR & EJE 7"));
 }
 
+// Construction services chosen without their row: the empty wrapper, and
+// the cadena of the same document without a complement.
+TEST_F(Notarios, ServiciosParcialesSinSuFilaSoloDejanSuEnvoltura)
+{
+    const auto g = factura(QStringLiteral("SER. PAR. CONSTRUCCION"));
+    ASSERT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM REGSPCONSTRUCCION WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 0);
+    const QByteArray bytes = generaYRevisa(g, QStringLiteral("servicioparcial40_sin_fila"));
+    EXPECT_TRUE(bytes.contains("\r\n\t<cfdi:Complemento>\r\n\t</cfdi:Complemento>\r\n")) << bytes.constData();
+    EXPECT_FALSE(bytes.contains("servicioparcial")) << bytes.constData();
+    const cfdi40::ResultadoGeneracion con = s_emp->genera(g);
+    ASSERT_TRUE(con.ok) << con.errores.join(u'\n').toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = '' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    const cfdi40::ResultadoGeneracion sin = s_emp->genera(g);
+    ASSERT_TRUE(sin.ok) << sin.errores.join(u'\n').toStdString();
+    EXPECT_EQ(con.cadena, sin.cadena);
+}
+
 // The SAT's samples put into the tables as the capture would have stored
 // them come back as the same nodes, and the SAT's transform of the file
 // gives our cadena.

@@ -5,6 +5,7 @@
 #include "PreparaEmpresa.h"
 #include "ApoyoTimbrado.h"
 
+#include "cancelacion/CancelacionMultiPac.h"
 #include "pacs/ClienteProdigia.h"
 #include "platform/ui/MessageBox.h"
 #include "stamping/Despachador.h"
@@ -79,9 +80,10 @@ TEST_F(CancelacionProdigia, CadaCodigoVuelveComoLoDioElPac)
         {"202", FakeProdigia::Modo::Timbrar, QStringLiteral("202"), true, QStringLiteral("202"), true},
         {"205", FakeProdigia::Modo::Timbrar, QStringLiteral("205"), true, QStringLiteral("205"), true},
         {"rechazo", FakeProdigia::Modo::Timbrar, QString(), true, QStringLiteral("301"), false},
-        {"http500", FakeProdigia::Modo::Falla500, QStringLiteral("201"), false, QString(), false},
-        {"vacio", FakeProdigia::Modo::CuerpoVacio, QStringLiteral("201"), false, QString(), false},
-        {"silencio", FakeProdigia::Modo::Silencio, QStringLiteral("201"), false, QString(), false},
+        // No answer that can be read: the client's own code.
+        {"http500", FakeProdigia::Modo::Falla500, QStringLiteral("201"), true, QStringLiteral("No se pudo cancelar"), false},
+        {"vacio", FakeProdigia::Modo::CuerpoVacio, QStringLiteral("201"), true, QStringLiteral("No se pudo cancelar"), false},
+        {"silencio", FakeProdigia::Modo::Silencio, QStringLiteral("201"), true, QStringLiteral("No se pudo cancelar"), false},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -94,7 +96,7 @@ TEST_F(CancelacionProdigia, CadaCodigoVuelveComoLoDioElPac)
         EXPECT_EQ(r.pac, kPacProdigia);
         // Byte-exact, in its own declared encoding.
         EXPECT_EQ(r.acuse, c.conAcuse ? FakeProdigia::acuse(m_s.uuid, c.codigo) : QByteArray());
-        if (!c.respondio)
+        if (!c.conAcuse)
             EXPECT_FALSE(r.mensaje.isEmpty());
         if (c.codigoPac.isEmpty())
             EXPECT_TRUE(r.mensaje.startsWith(u"Error al cancelar\r\nCódigo de respuesta: 301.\r\n Mensaje de respuesta: "));
@@ -115,6 +117,43 @@ TEST_F(CancelacionProdigia, CadaCodigoVuelveComoLoDioElPac)
     EXPECT_EQ(p.cert, lee(test::csdEmisor().rutaCer));
     EXPECT_EQ(p.key, lee(test::csdEmisor().rutaKey));
     EXPECT_EQ(p.keyPass, test::csdEmisor().password);
+}
+
+// What the document keeps of an answer without an acknowledgement: the
+// code, and an empty acknowledgement in place of the message.
+TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
+{
+    RegistrarClienteCancelacion(kPacProdigia, &pacs::CrearClienteCancelacionProdigia);
+    cancelacion::ConfiguracionSat sat;
+    sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc");
+    const struct {
+        const char *nombre;
+        FakeProdigia::Modo modo;
+        QString codigoPac; // empty: statusOk false
+        QString guardado;
+    } casos[] = {
+        {"http500", FakeProdigia::Modo::Falla500, QStringLiteral("201"), QStringLiteral("No se pudo cancelar")},
+        {"vacio", FakeProdigia::Modo::CuerpoVacio, QStringLiteral("201"), QStringLiteral("No se pudo cancelar")},
+        {"rechazo", FakeProdigia::Modo::Timbrar, QString(), QStringLiteral("301")},
+    };
+    const test::DocumentoSellado d{m_s.serie, m_s.folio};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = NULL, "
+                                                   "ACUSECANCELACION = 'antes' WHERE SERIE = ? AND FOLIO = ?"),
+                                    {m_s.serie, m_s.folio}));
+        m_pac.setModo(c.modo);
+        m_pac.setCancelacion(c.codigoPac);
+        const auto r = cancelacion::CancelarMultiPac(m_emp.contexto(1500), m_s.serie, m_s.folio, m_s.tablaDocumento,
+                                                     m_s.motivo, {}, sat);
+        EXPECT_TRUE(r.enviada) << r.mensaje.toStdString();
+        EXPECT_FALSE(r.cancelada);
+        EXPECT_EQ(m_emp.dato(d, QStringLiteral("CODIGOCANCELACION")).toString(), c.guardado);
+        const QVariant acuse = m_emp.dato(d, QStringLiteral("ACUSECANCELACION"));
+        EXPECT_FALSE(acuse.isNull());
+        EXPECT_EQ(acuse.toString(), QString());
+    }
+    RegistrarClienteCancelacion(kPacProdigia, {});
 }
 
 TEST_F(CancelacionProdigia, ElMotivo01LlevaSuSustitutoOSeRechazaSinEnviar)

@@ -66,6 +66,11 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
         // The answer is lost; the same request again returns that stamp (307).
         {"recupera307", FakeProdigia::Modo::SilencioUnaVez, EstadoTimbrado::Timbrado, 2, false},
         {"rechazo", FakeProdigia::Modo::Rechazar, EstadoTimbrado::Rechazado, 1, false},
+        {"rechazoSinMensaje", FakeProdigia::Modo::RechazarSinMensaje, EstadoTimbrado::Rechazado, 1, false},
+        // Says neither whether it stamped nor why not: told as a refusal,
+        // kept maybe stamped and asked again with the same document.
+        {"sinResultado", FakeProdigia::Modo::SinResultado, EstadoTimbrado::Desconocido, 2, false},
+        {"retornoNoXml", FakeProdigia::Modo::RetornoNoXml, EstadoTimbrado::Desconocido, 2, false},
         {"silencio", FakeProdigia::Modo::Silencio, EstadoTimbrado::Desconocido, 2, false},
         // Not Prodigia's own answer (a proxy may give it after the stamp):
         // maybe stamped, asked again with the same document.
@@ -123,10 +128,23 @@ TEST_F(Prodigia, CadaRespuestaTerminaEnSuResultadoSinUnSegundoTimbre)
             else
                 EXPECT_TRUE(r.mensaje.contains(mensajes.box.entries.first().text)) << r.mensaje.toStdString();
         }
+        const QString rechazo = QStringLiteral("Error al timbrar\r\nCódigo de respuesta: %1.\r\n Mensaje de respuesta: %2");
         if (c.modo == FakeProdigia::Modo::Rechazar) {
-            EXPECT_EQ(r.mensaje, QStringLiteral("Error al timbrar\r\nCódigo de respuesta: ") + FakeProdigia::kCodigoRechazo +
-                                     QStringLiteral(".\r\n Mensaje de respuesta: ") + FakeProdigia::kMensajeRechazo);
+            EXPECT_EQ(r.mensaje, rechazo.arg(FakeProdigia::kCodigoRechazo, FakeProdigia::kMensajeRechazo));
             EXPECT_EQ(r.statusHttp, QStringLiteral("200"));
+        }
+        if (c.modo == FakeProdigia::Modo::RechazarSinMensaje)
+            EXPECT_EQ(r.mensaje, rechazo.arg(FakeProdigia::kCodigoRechazo, QString()));
+        if (c.modo == FakeProdigia::Modo::RetornoNoXml) {
+            ASSERT_FALSE(mensajes.box.entries.isEmpty());
+            EXPECT_TRUE(mensajes.box.entries.first().text.startsWith(pacs::kMsgErrorInesperado));
+            EXPECT_EQ(mensajes.box.entries.first().kind, ui::RecordingMessageBox::Kind::Error);
+            EXPECT_EQ(mensajes.box.entries.first().title, pacs::kTituloErrorTimbrar);
+        }
+        if (c.modo == FakeProdigia::Modo::SinResultado) {
+            ASSERT_FALSE(mensajes.box.entries.isEmpty());
+            EXPECT_EQ(mensajes.box.entries.first().text, rechazo.arg(QString(), FakeProdigia::kMensajeRechazo));
+            EXPECT_EQ(mensajes.box.entries.first().kind, ui::RecordingMessageBox::Kind::Warning);
         }
     }
 }
@@ -148,6 +166,23 @@ TEST_F(Prodigia, TimbraUnaRetencionSinUnSegundoTimbreYPasaLaRevisionDelSat)
     QString e;
     const auto d = m_emp.retencion(&e);
     ASSERT_TRUE(d) << e.toStdString();
+
+    // A refusal without its message is an unexpected answer here (another
+    // receipt: that one stays maybe stamped).
+    {
+        const auto otra = m_emp.retencion(&e);
+        ASSERT_TRUE(otra) << e.toStdString();
+        ui::ScopedRecordingMessages mensajes;
+        m_pac.setModo(FakeProdigia::Modo::RechazarSinMensaje);
+        const ResultadoTimbrado r = TimbrarRetencionesMultiPac(m_emp.contexto(), otra->serie, otra->folio);
+        EXPECT_FALSE(r.timbrado());
+        ASSERT_FALSE(mensajes.box.entries.isEmpty());
+        EXPECT_TRUE(mensajes.box.entries.first().text.startsWith(pacs::kMsgErrorInesperado));
+        EXPECT_EQ(mensajes.box.entries.first().kind, ui::RecordingMessageBox::Kind::Error);
+        EXPECT_EQ(mensajes.box.entries.first().title, pacs::kTituloErrorTimbrar);
+        EXPECT_TRUE(uuid(*otra).isEmpty());
+        m_pac.clearRequests();
+    }
 
     // A refusal first: nothing written.
     m_pac.setModo(FakeProdigia::Modo::Rechazar);
@@ -181,7 +216,7 @@ TEST_F(Prodigia, TimbraUnaRetencionSinUnSegundoTimbreYPasaLaRevisionDelSat)
     EXPECT_EQ(revisado.codigo, 0) << revisado.salida.toStdString();
 }
 
-TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYNadaSeEnviaSinDocumento)
+TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYSinDocumentoSeEnviaVacio)
 {
     const auto d = factura();
     ASSERT_TRUE(TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio).timbrado());
@@ -195,14 +230,17 @@ TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYNadaSeEnviaSinDocumento)
     EXPECT_EQ(uuid(d), antes);
     EXPECT_EQ(m_emp.dato(d, QStringLiteral("TIMBRADO")).toString(), timbre);
 
-    m_pac.clearRequests();
+    // No document, or one that cannot be read, goes empty; the service's
+    // answer decides.
     for (const QByteArray &xml : {QByteArray(), QByteArray("<cfdi:Comprobante")}) {
+        m_pac.clearRequests();
         s.xmlSellado = xml;
         const ResultadoTimbrado r = cliente->timbrar(s);
-        EXPECT_EQ(r.estado, EstadoTimbrado::NoEnviado);
-        EXPECT_FALSE(r.mensaje.isEmpty());
+        EXPECT_EQ(r.estado, EstadoTimbrado::Rechazado);
+        ASSERT_EQ(m_pac.requests().size(), 1);
+        EXPECT_TRUE(m_pac.ultima().cfdi.isEmpty());
+        EXPECT_EQ(uuid(d), antes);
     }
-    EXPECT_TRUE(m_pac.requests().isEmpty());
 }
 
 // Prodigia's recovery is the same document sent again: its refusal of it
@@ -239,12 +277,20 @@ TEST_F(Prodigia, ElAjusteDeDireccionManda)
     ajustes->setValue(pacs::kAjusteProdigiaEndpoint, QString());
     EXPECT_TRUE(r.timbrado()) << r.mensaje.toStdString();
 
-    // Test environment: the test operation.
-    ASSERT_TRUE(ajustes->setValue(pacs::kAjusteProdigiaAmbiente, QStringLiteral("TEST")));
-    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOST = ?"), {m_pac.urlServicio()}));
+    // The installation goes to the production service, whatever an older
+    // setting says; a configuration made for the test service uses its test
+    // operation.
+    EXPECT_EQ(m_pac.ultima().operacion, QStringLiteral("timbrado"));
+    ASSERT_TRUE(ajustes->setValue(QStringLiteral("ProdigiaAmbiente"), QStringLiteral("TEST")));
+    EXPECT_EQ(pacs::ConfiguracionProdigia::deInstalacion().ambiente, pacs::AmbienteProdigia::Produccion);
+    ajustes->setValue(QStringLiteral("ProdigiaAmbiente"), QString());
+    pacs::ConfiguracionProdigia prueba;
+    prueba.ambiente = pacs::AmbienteProdigia::Prueba;
+    pacs::ClienteProdigia cliente(m_emp.contexto(), prueba, [this](QString *e) {
+        return pacs::LeerCuentaProdigia(m_emp.db(), test::EmpresaReal::kRfcEmisor, e);
+    });
     const auto d2 = factura();
-    EXPECT_TRUE(TimbrarMultiPac(m_emp.contexto(), d2.serie, d2.folio).timbrado());
-    ajustes->setValue(pacs::kAjusteProdigiaAmbiente, QString());
+    EXPECT_EQ(cliente.timbrar(m_emp.solicitud(d2, m_pac.urlServicio())).estado, EstadoTimbrado::Timbrado);
     EXPECT_EQ(m_pac.ultima().operacion, QStringLiteral("timbradoPrueba"));
 }
 

@@ -255,6 +255,50 @@ TEST_F(Recibos, EjemploDelSegmentoDePagos)
     EXPECT_EQ(r.nodo.concepto.value(QStringLiteral("ValorUnitario")), QStringLiteral("0"));
 }
 
+// A receipt whose complement code is not the payments one (a row imported
+// or edited by hand) states its terms and carries no complement; a code with
+// trailing blanks is still the payments one.
+TEST_F(Recibos, SinElCodigoDePagosLlevaCondicionesYNingunComplemento)
+{
+    const auto g = reciboDeUnaFactura();
+    ASSERT_GT(g.folio, 0);
+    const QVariantList clave{g.serie, g.folio};
+    const struct {
+        const char *complemento, *plazo, *condiciones;
+    } casos[] = {
+        {"", "0", "CONTADO"},
+        {"CRPagos", nullptr, "CREDITO"},
+        {"crpagos2.0", "30", "CREDITO"},
+        {"CRPagos2.0  ", "0", nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.complemento);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS SET COMPLEMENTO = ?, PLAZO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              QVariantList{QString::fromLatin1(c.complemento),
+                                           c.plazo ? QVariant(QString::fromLatin1(c.plazo)) : QVariant(QMetaType(QMetaType::QString))}
+                                  + clave));
+        const cfdi40::ResultadoGeneracion r = s_pagos->genera(g);
+        ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        QFile f(r.rutaXml);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray xml = f.readAll();
+        if (!c.condiciones) {
+            EXPECT_TRUE(xml.contains("<pago20:Pagos Version=\"2.0\">")) << xml.constData();
+            EXPECT_FALSE(xml.contains("CondicionesDePago="));
+            continue;
+        }
+        EXPECT_TRUE(xml.contains(" CondicionesDePago=\"" + QByteArray(c.condiciones) + "\" SubTotal=\"0\"")) << xml.constData();
+        EXPECT_TRUE(xml.endsWith("ObjetoImp=\"01\">\r\n\t\t</cfdi:Concepto>\r\n\t</cfdi:Conceptos>\r\n</cfdi:Comprobante>\r\n"))
+            << xml.constData();
+        EXPECT_TRUE(r.cadena.endsWith(QStringLiteral("|84111506|1|ACT|Pago|0|0|01||"))) << r.cadena.toStdString();
+        EXPECT_TRUE(r.cadena.contains(QStringLiteral("|%1|0|XXX|0|P|").arg(QString::fromLatin1(c.condiciones)))) << r.cadena.toStdString();
+        const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("pagos_sin_complemento_%1_").arg(QString::fromLatin1(c.condiciones))
+                                                             + QString::number(int(&c - casos)) + u'_' + test::testEngineName(),
+                                                         xml, r.cadena);
+        EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+    }
+}
+
 TEST_F(Recibos, PagoEnDolaresDeFacturasEnDolaresYPesosAntesYDespuesDelCambio)
 {
     // Receipts dated before and after the ten-digit change (20 March 2025).

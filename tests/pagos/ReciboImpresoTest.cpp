@@ -243,12 +243,23 @@ TEST_F(ReciboImpreso, TotalesYDocumentosDispuestos)
     ASSERT_TRUE(tx.ok());
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET EQUIVALENCIA_DR = NULL WHERE SERIE = 'P' AND FOLIO = ?"), {folio}));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE IMPUESTOS_PAGOS_DR SET BASE = NULL WHERE SERIE = 'P' AND FOLIO = ?"), {folio}));
+    // The receiver's fiscal residence prints as stored, not as catalogue text.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS SET RESIDENCIAFISCAL = 'USA' WHERE SERIE = 'P' AND FOLIO = ?"), {folio}));
     if (db().tableExists(QStringLiteral("CAMBIOS_SAT")))
         ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CAMBIOS_SAT")));
     const auto p = imprimir(folio, carpeta, true);
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     const report::RunResult corrida = p.diseno->ejecutar();
     ASSERT_TRUE(corrida.ok) << corrida.error.toStdString();
+    EXPECT_EQ(p.diseno->at(QStringLiteral("txtResidenciaFiscal")).text, QStringLiteral("USA"));
+    EXPECT_TRUE(p.diseno->at(QStringLiteral("txtUsoCFDI")).text.contains(QStringLiteral(" - ")));
+    // The page footer reads "1 / 1".
+    EXPECT_EQ(p.diseno->at(QStringLiteral("Label64")).text, QStringLiteral("/"));
+    // The footer's observations, issuer's seal, SAT seal and stamp chain
+    // start where the receipt's design has them.
+    for (const auto &[control, top] : {std::pair{"Field33", 75}, std::pair{"Label30", 1290}, std::pair{"LabelSelloSat", 1890},
+                                       std::pair{"Label35", 2550}})
+        EXPECT_EQ(p.diseno->at(QLatin1String(control)).top(), top) << control;
     report::Report *doc = bloque(*p.diseno, {"SubComplementoPagos", "SubRecepcionPagosP", "subDoctosRelPagados"});
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->at(QStringLiteral("txtEquivalenciaDR")).text, QString());

@@ -87,6 +87,13 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     EXPECT_EQ(v->MSFGDR->rowCount(), 0);
     EXPECT_EQ(v->txtSerie->currentText(), u"P");
     EXPECT_EQ(v->txtLugarExpedicion->text(), EmpresaReal::kCpSucursal);
+    // The reference document and the kind of income stay out of sight; the
+    // receipt's type writes its kind.
+    for (QLineEdit *e : {v->txtSerieAnterior, v->txtFolioAnterior, v->txtIngresoPor})
+        EXPECT_TRUE(e->isHidden()) << e->objectName().toStdString();
+    EXPECT_EQ(v->txtIngresoPor->text(), u"PAGO");
+    EXPECT_EQ(v->txtSerieAnterior->maxLength(), 10);
+    EXPECT_EQ(v->txtIngresoPor->maxLength(), 190);
 
     v->txtRFC->setEditText(EmpresaReal::kRfcCliente);
     emit v->txtRFC->lineEdit()->returnPressed();
@@ -175,9 +182,13 @@ TEST_F(ReciboVentana, CapturaEnLaVentanaGeneraTimbraYLosSaldosSiguen)
     ASSERT_TRUE(timbrado.contains("tfd:TimbreFiscalDigital"));
     EXPECT_TRUE(timbrado.contains(QStringLiteral("UUID=\"%1\"").arg(uuid(a)).toUtf8())) << "the related CFDI";
     db::Query enc =
-        db().query(QStringLiteral("SELECT GARANTIA, SERVICIO, NUMCTAPAG, DIRECCION, COLONIA FROM PAGOS WHERE SERIE = 'P' AND FOLIO = ?"),
+        db().query(QStringLiteral("SELECT GARANTIA, SERVICIO, NUMCTAPAG, DIRECCION, COLONIA, INGRESOPOR, SERIEANTERIOR, "
+                                  "FOLIOANTERIOR FROM PAGOS WHERE SERIE = 'P' AND FOLIO = ?"),
                    {folio});
     ASSERT_TRUE(enc.next());
+    EXPECT_EQ(enc.text(QStringLiteral("INGRESOPOR")), u"PAGO");
+    EXPECT_TRUE(!enc.isNull(QStringLiteral("SERIEANTERIOR")) && enc.text(QStringLiteral("SERIEANTERIOR")).isEmpty());
+    EXPECT_EQ(enc.value(QStringLiteral("FOLIOANTERIOR")).toInt(), 0);
     EXPECT_EQ(enc.text(QStringLiteral("DIRECCION")), u"CALLE NO 5 D''ORO");
     EXPECT_EQ(enc.text(QStringLiteral("COLONIA")), u"CENTROA");
     EXPECT_EQ(enc.text(QStringLiteral("NUMCTAPAG")), u"4321");

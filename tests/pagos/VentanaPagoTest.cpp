@@ -613,6 +613,10 @@ TEST_F(VentanaPago, LaBusquedaDiceQueNoHayNadaMarcado)
     QTest::mouseClick(v->CmdBuscarDR, Qt::LeftButton);
     auto *busca = abierta<pagos::frmBuscarFacPago>();
     ASSERT_TRUE(busca);
+    // The mark column's heading is an empty box.
+    ASSERT_TRUE(busca->MSFGDocumentos->horizontalHeaderItem(0));
+    EXPECT_FALSE(busca->MSFGDocumentos->horizontalHeaderItem(0)->icon().isNull());
+    EXPECT_TRUE(busca->MSFGDocumentos->horizontalHeaderItem(0)->text().isEmpty());
     for (const auto &d : busca->documentos())
         EXPECT_FALSE(d.serie == sinTimbre.serie && d.folio == sinTimbre.folio);
     EXPECT_FALSE(busca->lblSinTimbrar->isHidden());

@@ -1,4 +1,4 @@
-// The 3.3 note printed through the note driver: the note's own layout and
+// The 3.3 charge note printed through the note driver: the note's own layout and
 // table, its totals with their cents (euro sign for a euro note), the legend
 // on the first page only, and a footer that keeps its amount in words and
 // seal captions on a note longer than one page.
@@ -8,6 +8,7 @@
 #include "printing/Nota33.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -30,16 +31,30 @@ TEST(Nota33, EuroNoteOverSeveralPages)
     // As a 3.3 note stored its currency: the description.
     ASSERT_TRUE(f.exec(QStringLiteral("UPDATE NOTASCRED SET MONEDA = 'Euro', LETRA = 'TRESCIENTOS EUROS' WHERE SERIE = ? AND FOLIO = ?"),
                        {g.serie, g.folio}));
+    // A credit note prints on the invoice layout; the same note kept as a
+    // charge note (its rows in the charge tables, its serie of that type) on
+    // the note layout.
+    ASSERT_FALSE(std::dynamic_pointer_cast<printing::ArNotas33>(f.preparar(QStringLiteral("NOTASCRED"), g.serie, g.folio)));
+    const auto copia = [&](const QString& origen, const QString& destino) {
+        const bool ok = f.copiaFilas(origen, destino, g.serie, g.folio);
+        EXPECT_TRUE(ok) << f.db().lastError().toStdString();
+        return ok;
+    };
+    ASSERT_TRUE(copia(QStringLiteral("NOTASCRED"), QStringLiteral("NOTASCARGO")));
+    ASSERT_TRUE(copia(QStringLiteral("DETNCRED"), QStringLiteral("DETNCARGO")));
+    ASSERT_TRUE(f.exec(QStringLiteral("DELETE FROM DETNCRED WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    ASSERT_TRUE(f.exec(QStringLiteral("DELETE FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'NotasCargo' WHERE SERIE = ?"), {g.serie}));
 
-    auto d = std::dynamic_pointer_cast<printing::ArNotas33>(f.preparar(QStringLiteral("NOTASCRED"), g.serie, g.folio));
-    ASSERT_TRUE(d) << "a 3.3 note prints on the 3.3 note layout";
-    EXPECT_EQ(d->Tabla, 1);
+    auto d = std::dynamic_pointer_cast<printing::ArNotas33>(f.preparar(QStringLiteral("NOTASCARGO"), g.serie, g.folio));
+    ASSERT_TRUE(d) << "a 3.3 charge note prints on the 3.3 note layout";
+    EXPECT_EQ(d->Tabla, 2);
     ASSERT_TRUE(report::layout(*d).ok);
     const int paginas = d->pages->pageCount();
     ASSERT_GE(paginas, 2);
 
     auto at = [&](const char* n) -> report::Control& { return d->at(QLatin1String(n)); };
-    EXPECT_EQ(at("lblFactura").text, QStringLiteral("NOTA CREDITO"));
+    EXPECT_EQ(at("lblFactura").text, QStringLiteral("NOTA CARGO"));
     EXPECT_TRUE(at("Field18").text.startsWith(QStringLiteral("€"))) << at("Field18").text.toStdString();
     EXPECT_TRUE(at("Field28").text.contains(QRegularExpression(QStringLiteral("^€[\\d,]+\\.\\d\\d$")))) << at("Field28").text.toStdString();
     EXPECT_TRUE(at("txtIvaTras").text.startsWith(QStringLiteral("€"))) << at("txtIvaTras").text.toStdString();

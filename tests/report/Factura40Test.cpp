@@ -63,6 +63,10 @@ TEST(Impresion40, CatalogueTextsOfTheSatKeys)
             << c.catalogo << " " << c.valor;
     EXPECT_TRUE(DescripcionCatalogoPDF(db, QStringLiteral("CAT_CODIGOPOSTAL"), QStringLiteral("Clave"), QStringLiteral("06300"))
                     .startsWith(QStringLiteral("06300 - ")));
+    // A caption other than the key or the description searches nothing:
+    // the catalogue's first row answers whatever the value.
+    EXPECT_FALSE(DescripcionCatalogoPDF(db, QStringLiteral("CAT_CODIGOPOSTAL"), QStringLiteral("Estado"), QStringLiteral("no existe"))
+                     .isEmpty());
 }
 
 TEST(Impresion40, InvoiceStacksTaxesTotalsAndTheStampBlock)
@@ -147,6 +151,31 @@ TEST(Impresion40, WithheldTaxUnderKeyAndDescriptionIsSummed)
     ASSERT_TRUE(report::layout(*d).ok);
     EXPECT_EQ(d->at(QStringLiteral("txtIsrRet")).text, QStringLiteral("$150.00"));
     EXPECT_EQ(d->at(QStringLiteral("txtIvaTras")).text, QStringLiteral("$240.00"));
+}
+
+// The totals' discount caption and amount in words are the document's own,
+// also when it stores none: the layout's "DESCUENTO:" and the driver's
+// amount in words do not stand in for them.
+TEST(Impresion40, DiscountCaptionAndAmountInWordsComeFromTheDocument)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const auto g = f.documento(conLineas({{QStringLiteral("SERV-1"), QStringLiteral("1"), {}}}));
+    const struct {
+        const char *descuento, *letra;
+    } casos[] = {{"DESC. PRONTO PAGO:", "(MIL PESOS 00/100 M.N.)"}, {"", ""}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.descuento);
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE FACTURAS SET DESCRIPDESCUENTO = ?, LETRA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                {QString::fromUtf8(c.descuento), QString::fromUtf8(c.letra), g.serie, g.folio}));
+        auto d = f.factura(g);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(report::layout(*d).ok);
+        EXPECT_EQ(d->at(QStringLiteral("Label40")).text, QString::fromUtf8(c.descuento));
+        EXPECT_EQ(d->at(QStringLiteral("lblLetra")).text, QString::fromUtf8(c.letra));
+    }
 }
 
 TEST(Impresion40, EuroMaskAndEveryLocalTax)

@@ -3,6 +3,7 @@
 // as the capture window does, and their printouts prepared by the drivers
 // on the 4.0 layouts.
 
+#include <algorithm>
 #include "EmpresaReal.h"
 #include "platform/report/Engine.h"
 #include "printing/DatosImpresion.h"
@@ -37,6 +38,20 @@ public:
     }
     db::Db& db() { return m_emp.db(); }
     EmpresaReal& empresa() { return m_emp; }
+
+    // The document's rows of one table copied into another (the columns
+    // both have), as the note import stores a charge or discount note.
+    bool copiaFilas(const QString& origen, const QString& destino, const QString& serie, qint64 folio)
+    {
+        QStringList comunes;
+        const QList<db::ColumnInfo> suyas = db().columns(destino);
+        for (const db::ColumnInfo& c : db().columns(origen))
+            if (std::any_of(suyas.cbegin(), suyas.cend(), [&](const db::ColumnInfo& x) { return x.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
+                comunes << c.name;
+        const QString cols = comunes.join(u',');
+        return db().exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE SERIE = ? AND FOLIO = ?").arg(destino, cols, origen),
+                         {serie, folio});
+    }
 
     // Captured, saved and sealed (not stamped).
     EmpresaReal::Guardado documento(const EmpresaReal::Captura& c)

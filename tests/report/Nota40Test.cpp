@@ -19,10 +19,10 @@ namespace {
 
 // The note driver on a saved note, its layout kept in *d.
 ResultadoImpresion imprimeNota(db::Db& db, const EmpresaReal::Guardado& g, std::shared_ptr<ReporteDocumento>* d,
-                               bool conLetra = false)
+                               bool conLetra = false, const QString& version = QStringLiteral("4.0"))
 {
     ArgumentosImpresion a;
-    a.version = QStringLiteral("4.0");
+    a.version = version;
     a.serie = g.serie;
     a.folio = qint32(g.folio);
     a.permanecerAbierto = true;
@@ -146,14 +146,7 @@ TEST(Nota40, ChargeAndDiscountNotesTakeTheTitleOfTheirVoucherType)
     // The note's rows copied into the charge or discount tables, as the note
     // import stores them, with the serie's type changed to match.
     const auto copia = [&](const QString& origen, const QString& destino) {
-        QStringList comunes;
-        const QList<db::ColumnInfo> suyas = f.db().columns(destino);
-        for (const db::ColumnInfo& c : f.db().columns(origen))
-            if (std::any_of(suyas.cbegin(), suyas.cend(), [&](const db::ColumnInfo& d) { return d.name.compare(c.name, Qt::CaseInsensitive) == 0; }))
-                comunes << c.name;
-        const QString cols = comunes.join(u',');
-        return f.db().exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 WHERE SERIE = ? AND FOLIO = ?").arg(destino, cols, origen),
-                           {nota.serie, nota.folio});
+        return f.copiaFilas(origen, destino, nota.serie, nota.folio);
     };
     struct Caso {
         const char *tipo, *encabezado, *detalle, *comprobante, *titulo;
@@ -174,4 +167,23 @@ TEST(Nota40, ChargeAndDiscountNotesTakeTheTitleOfTheirVoucherType)
         ASSERT_TRUE(titulo) << c.tipo;
         EXPECT_EQ(titulo->text, QString::fromUtf8(c.titulo)) << c.tipo;
     }
+}
+
+// A note stored as 3.3 prints on the 3.3 invoice layout, under the heading
+// the driver gives it (empty for this issuer).
+TEST(Nota40, NoteStoredAs33PrintsOnThe33InvoiceLayout)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const auto nota = f.documento(EmpresaReal::capturaNotaCredito());
+    std::shared_ptr<ReporteDocumento> d;
+    const ResultadoImpresion r = imprimeNota(f.db(), nota, &d, false, QString());
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->name, QStringLiteral("ArFactura33"));
+    ASSERT_TRUE(report::layout(*d).ok);
+    const report::Item* titulo = d->pages->find(QStringLiteral("lblFactura"));
+    EXPECT_TRUE(!titulo || titulo->text.isEmpty()) << titulo->text.toStdString();
 }

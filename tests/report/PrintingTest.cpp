@@ -56,6 +56,7 @@ public:
         sections.push_back(nuv::test::section("GroupFooter6", SectionKind::GroupFooter, 300, {label("IMGCUPON", "", QRectF(0, 0, 100, 100))}));
         sections.push_back(nuv::test::section("GroupFooter7", SectionKind::GroupFooter, 300, {label("LBLSERVICIO", "", QRectF(0, 0, 100, 100))}));
         sections.push_back(nuv::test::section("GroupFooter8", SectionKind::GroupFooter, 300, {label("ImgPromocion", "", QRectF(0, 0, 100, 100))}));
+        sections.push_back(nuv::test::section("ReportFooter", SectionKind::ReportFooter, 1000, {}));
         watermark = QByteArray("design watermark");
         QList<QVariantList> data;
         for (int i = 0; i < lineas; ++i)
@@ -729,6 +730,36 @@ TEST(InvoiceDriver, MissingDataEndsTheDriverBeforeShowing)
     const ResultadoImpresion r = imprimir(a, sinPlazo);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.diseno->at("DIAPAGARE").text, "30/01/2024");
+}
+
+// A receipt's report footer is as high as the extras it shows need; an
+// invoice's keeps its design.
+TEST(PaymentDriver, ReportFooterHeightFollowsTheExtras)
+{
+    ArgumentosImpresion a;
+    a.version = "4.0";
+    a.serie = "P";
+    a.folio = 7;
+    const struct {
+        const char *pagare, *garantia, *servicio;
+        double alto;
+    } casos[] = {{"", "", "", 3570},          {"3/30", "", "", 6855},     {"", "Un año", "", 7500},
+                 {"", "", "Instalación", 9450}, {"3/30", "Un año", "", 7500}, {"3/30", "Un año", "Instalación", 9450},
+                 // Not in the table: the footer keeps what it had.
+                 {"", "Un año", "Instalación", 1000}};
+    for (const auto& c : casos) {
+        DatosImpresionFactura datos = datosFactura();
+        datos.encabezado->pagare = QString::fromUtf8(c.pagare);
+        datos.encabezado->plazo = QStringLiteral("30");
+        datos.encabezado->garantia = QString::fromUtf8(c.garantia);
+        datos.encabezado->servicio = QString::fromUtf8(c.servicio);
+        const ResultadoImpresion r = ImprimirPago(a, datos, serviciosPrueba(nullptr));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.diseno->sectionAt("ReportFooter").height, c.alto) << c.pagare << "|" << c.garantia << "|" << c.servicio;
+    }
+    const ResultadoImpresion f = imprimir(a, datosFactura());
+    ASSERT_TRUE(f.ok) << f.error.toStdString();
+    EXPECT_EQ(f.diseno->sectionAt("ReportFooter").height, 1000);
 }
 
 TEST(ViewerToolbar, AbrirArchivoShellOnAMissingFileReturnsTwo)

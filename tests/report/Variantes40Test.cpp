@@ -6,6 +6,7 @@
 #include "platform/report/Document.h"
 #include "platform/report/LayoutLoader.h"
 #include "printing/ImprimirNota.h"
+#include "TextoPdf.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -89,6 +90,10 @@ TEST(Variantes40, TransferFooterIsAFixedDesign)
         ASSERT_TRUE(report::layout(*d).ok);
 
         EXPECT_EQ(d->at(QStringLiteral("lblFactura")).text, QStringLiteral("TRASLADO"));
+        // The transfer's own bands and receiver box, not the invoice's.
+        EXPECT_EQ(d->sectionAt(QStringLiteral("PageHeader")).height, 435);
+        EXPECT_EQ(d->sectionAt(QStringLiteral("PageFooter")).height, 390);
+        EXPECT_EQ(d->at(QStringLiteral("Shape3")).rect, QRectF(60, 2805, 11550, 1725));
         EXPECT_EQ(d->at(QStringLiteral("txtTipoDeComprobante")).text, QStringLiteral("T - Traslado"));
         EXPECT_FALSE(d->at(QStringLiteral("lblFacAtrAdquierente")).visible) << "no FacAtrAdquirente on the document";
         for (const char* n : {"txtIvaTras", "lblImpuestosRetenidos", "Label40", "Field21", "txtDescTraslados", "SubImpuestos"})
@@ -113,6 +118,39 @@ TEST(Variantes40, TransferFooterIsAFixedDesign)
         } else {
             EXPECT_FALSE(total.contains(QStringLiteral("€"))) << total.toStdString();
         }
+    }
+}
+
+// A transfer line with a property account stays 915 twips high, the
+// account printed beside the customs data; one without is the short line.
+TEST(Variantes40, TransferLineWithPropertyAccount)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const auto g = f.documento(EmpresaReal::capturaTraslado());
+    for (const char* cuenta : {"12-345-678", ""}) {
+        SCOPED_TRACE(cuenta);
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE DETTRASLADOS SET CLAVEPREDIAL = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                {QString::fromLatin1(cuenta), g.serie, g.folio}));
+        auto d = f.traslado(g);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(report::layout(*d).ok);
+        const report::Control& predial = d->at(QStringLiteral("SubClavPredial"));
+        if (*cuenta) {
+            EXPECT_TRUE(predial.visible);
+            EXPECT_EQ(predial.left(), 6165);
+            EXPECT_EQ(predial.top(), d->at(QStringLiteral("SubAduanales")).top());
+            EXPECT_EQ(d->at(QStringLiteral("SubAduanales")).left(), 255);
+            EXPECT_EQ(d->sectionAt(QStringLiteral("Detail")).height, 915);
+            ASSERT_TRUE(predial.subreport);
+            EXPECT_EQ(predial.subreport->data->rowCount(), 1);
+        } else {
+            EXPECT_FALSE(predial.visible);
+            EXPECT_EQ(d->sectionAt(QStringLiteral("Detail")).height, 720);
+        }
+        EXPECT_TRUE(test::RayasSobreTexto(*d->pages).isEmpty()) << test::RayasSobreTexto(*d->pages).join(u'\n').toStdString();
     }
 }
 

@@ -10,6 +10,7 @@
 #include "retenciones/TablasRetenciones.h"
 #include "shell/main/SchemaChain.h"
 #include "signing/db/RegistroSeries.h"
+#include "stamping/ContratoPac.h"
 
 #include <QFile>
 #include <set>
@@ -55,7 +56,14 @@ TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
              m.dividendos.proporcionRem = D("0.5");
          },
          {QStringLiteral("CurpR=\"GODE561231HNLRRR08\""), QStringLiteral("MontDivAcumNal=\"1234.5678\""),
-          QStringLiteral("ProporcionRem=\"0.500000\""), QStringLiteral("FechaExp=\"2025-03-05T12:07:00\"")},
+          QStringLiteral("ProporcionRem=\"0.500000\""), QStringLiteral("FechaExp=\"2025-03-05T12:07:00\""),
+          // The file's own layout: its declaration, the root's attribute
+          // order, each node's lines and tabs.
+          QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<retenciones:Retenciones "),
+          QStringLiteral(" Version=\"2.0\" FolioInt=\"1\" Sello=\""), QStringLiteral("\" NoCertificado=\"30001000000500003416\" Certificado=\""),
+          QStringLiteral("\r\n\t<retenciones:Complemento>\r\n\t\t<dividendos:Dividendos Version=\"1.0\"> <dividendos:DividOUtil "),
+          QStringLiteral("\"/>\r\n\t<dividendos:Remanente ProporcionRem=\"0.500000\"/>\r\n\t</dividendos:Dividendos>\r\n"
+                         "</retenciones:Complemento>\r\n</retenciones:Retenciones>\r\n")},
          {QStringLiteral("MontRetExtDivExt"), QStringLiteral("CfdiRetenRelacionados")}},
         {"nacional_sin_curp_nombres_intereses_relacionado",
          [uuid](CapturaRetenciones &m) {
@@ -74,7 +82,12 @@ TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
              m.uuidRelacionado = uuid;
          },
          {QStringLiteral("&amp;"), QStringLiteral("PEÑA"), QStringLiteral("UUID=\"") + uuid,
-          QStringLiteral("TipoRelacion=\"04\""), QStringLiteral("MontIntNominal=\"1500.00\"")},
+          QStringLiteral("TipoRelacion=\"04\""), QStringLiteral("MontIntNominal=\"1500.00\""),
+          QStringLiteral("\r\n\t<retenciones:CfdiRetenRelacionados TipoRelacion=\"04\" UUID=\"") + uuid + QStringLiteral("\" />\r\n"),
+          // The interest node declares its namespace again.
+          QStringLiteral("\r\n\t\t<intereses:Intereses xmlns:intereses=\"http://www.sat.gob.mx/esquemas/retencionpago/1/intereses\" "
+                         "xsi:schemaLocation=\"http://www.sat.gob.mx/esquemas/retencionpago/1/intereses "
+                         "http://www.sat.gob.mx/esquemas/retencionpago/1/intereses/intereses.xsd\" Version=\"1.0\" ")},
          {QStringLiteral("CurpR")}},
         {"extranjero_con_numregidtrib_pagos",
          [](CapturaRetenciones &m) {
@@ -94,7 +107,11 @@ TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
              m.descripcionBeneficiario = QStringLiteral("REPRESENTACION FISCAL");
          },
          {QStringLiteral("NumRegIdTribR=\"987654321\""), QStringLiteral("PaisDeResidParaEfecFisc=\"US\""),
-          QStringLiteral("ConceptoPago=\"3\"")},
+          QStringLiteral("ConceptoPago=\"3\""),
+          QStringLiteral("\r\n\t\t<pagosaextranjeros:Pagosaextranjeros xmlns:pagosaextranjeros=\""),
+          QStringLiteral("\r\n\t\t<pagosaextranjeros:NoBeneficiario  PaisDeResidParaEfecFisc=\"US\" "),
+          QStringLiteral("\"/>\r\n\t\t<pagosaextranjeros:Beneficiario  RFC=\"AAA010101AAA\" "),
+          QStringLiteral("\"/>\r\n\t</pagosaextranjeros:Pagosaextranjeros>\r\n</retenciones:Complemento>\r\n")},
          {QStringLiteral("retenciones:Nacional")}},
         {"extranjero_sin_numregidtrib_sin_partidas",
          [](CapturaRetenciones &m) {
@@ -402,6 +419,44 @@ TEST_F(Retenciones, PartidasTotalesYFacturasDelPeriodo)
     EXPECT_EQ(t->captura.totalOperacion, operacion + D("700"));
     EXPECT_EQ(t->captura.totalGravado, operacion + D("700"));
     EXPECT_EQ(t->captura.totalRetenido, retenido);
+}
+
+// A receipt a PAC stamped has its file written again, now the stored
+// stamped bytes; one left unstamped keeps the sealed file.
+TEST_F(Retenciones, ElArchivoSeEscribeDeNuevoConSuTimbre)
+{
+    for (const bool timbra : {true, false}) {
+        SCOPED_TRACE(timbra);
+        ui::ScopedRecordingMessages rec;
+        GanchosRetencion g;
+        g.timbrar = [&](const QString &serie, qint32 folio) {
+            stamping::ResultadoTimbrado t;
+            if (!timbra) {
+                t.estado = stamping::EstadoTimbrado::Rechazado;
+                return t;
+            }
+            // What the stamp's storage keeps: the sealed bytes with the stamp
+            // (a comment stands for it here, so the file stays one the SAT reads).
+            const QString sellado = db().scalar(QStringLiteral("SELECT XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                                {serie, folio})
+                                        .toString();
+            QString timbrado = sellado;
+            timbrado.insert(timbrado.lastIndexOf(QStringLiteral("</retenciones:Retenciones>")), QStringLiteral("<!--timbre-->"));
+            EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, XMLTIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                  {QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"), timbrado, serie, folio}));
+            t.estado = stamping::EstadoTimbrado::Timbrado;
+            return t;
+        };
+        auto m = nuevaCaptura(g);
+        capturaBase(*m);
+        const ResultadoRetencion r = m->generar(ModoRetencion::Generar);
+        ASSERT_TRUE(r.ok) << rec.box.texts().join(u'\n').toStdString();
+        QFile f(r.rutaXml);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray xml = f.readAll();
+        EXPECT_EQ(xml.contains("<!--timbre-->"), timbra);
+        EXPECT_TRUE(xml.startsWith(QByteArray("\xEF\xBB\xBF") + r.xml.left(200)));
+    }
 }
 
 // The receipt's rows hold what was typed: amounts to the four decimals the

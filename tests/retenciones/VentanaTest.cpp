@@ -424,6 +424,16 @@ TEST_F(Ventana, ReceptorSegunNacionalidad)
     EXPECT_EQ(w.modelo().rfcCliente(), QStringLiteral("POA010101AB1"));
     EXPECT_FALSE(w.modelo().elegirClientePorNombre(QStringLiteral("NADIE")));
     EXPECT_EQ(w.modelo().captura.cliente, idCliente(kNombreEspecial));
+
+    // The boxes take the customer's values as stored, blanks included.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLIENTES SET CURP = ? WHERE CONTRIBUYENTE = ?"),
+                          {QStringLiteral("GODE561231HNLRRR08 "), kNombrePersona}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLIENTES SET NUMREGIDTRIB = ? WHERE CONTRIBUYENTE = ?"),
+                          {QStringLiteral(" 987654321"), kNombreExtranjero}));
+    elige(idCliente(kNombrePersona));
+    EXPECT_EQ(caja("txtCurp")->text(), QStringLiteral("GODE561231HNLRRR08 "));
+    elige(idCliente(kNombreExtranjero));
+    EXPECT_EQ(caja("txtNumReg")->text(), QStringLiteral(" 987654321"));
 }
 
 // The RFC shape check: capitals and "&" only (no lower case, no "Ñ"), digits

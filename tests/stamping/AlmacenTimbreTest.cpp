@@ -61,6 +61,25 @@ TEST(InsertarTimbre, ElTimbreEsElUltimoHijoDelComplementoYNadaMasCambia)
         {"4.0 con addenda", a + "\t<cfdi:Complemento>\r\n\t\t<x:O xmlns:x=\"urn:x\"/>\r\n\t</cfdi:Complemento>\r\n\t\t<cfdi:Addenda> \r\n\t\t</cfdi:Addenda> \r\n" + z,
          a + "\t<cfdi:Complemento> \r\n\t\t<x:O xmlns:x=\"urn:x\"/>\r\n\t\t<T/>\r\n\t</cfdi:Complemento>\r\n\t\t<cfdi:Addenda> \r\n\t\t</cfdi:Addenda> \r\n" + z},
     };
+    // A Retenciones 2.0 file: the stamp after two tabs on its own line,
+    // before the Complemento's end tag, or in a Complemento of its own.
+    const QByteArray ra = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<retenciones:Retenciones "
+                          "xmlns:retenciones=\"http://www.sat.gob.mx/esquemas/retencionpago/2\" Sello=\"S\">\r\n"
+                          "\t<retenciones:Totales MontoTotRet=\"0.00\"/>\r\n";
+    const QByteArray rz = "</retenciones:Retenciones>\r\n";
+    const Caso retenciones[] = {
+        {"retencion sin complemento", ra + rz,
+         ra + "<retenciones:Complemento>\r\n\t\t<T/>\r\n</retenciones:Complemento>\r\n" + rz},
+        {"retencion con complemento",
+         ra + "\t<retenciones:Complemento>\r\n\t\t<x:O xmlns:x=\"urn:x\"/>\r\n</retenciones:Complemento>\r\n" + rz,
+         ra + "\t<retenciones:Complemento>\r\n\t\t<x:O xmlns:x=\"urn:x\"/>\r\n\t\t<T/>\r\n</retenciones:Complemento>\r\n" + rz},
+    };
+    for (const Caso &c : retenciones) {
+        QString e;
+        const auto r = InsertarTimbre(c.entrada, t, &e);
+        ASSERT_TRUE(r) << c.nombre << ": " << e.toStdString();
+        EXPECT_EQ(*r, c.salida) << c.nombre;
+    }
     for (const Caso &c : casos) {
         QString e;
         const auto r = InsertarTimbre(c.entrada, t, &e);

@@ -233,6 +233,33 @@ TEST_F(DFacture, TimbraUnaRetencionYLaCancelaConElContenedorEnMemoria)
     }
 }
 
+// A withholding receipt stamped at the PAC whose stamp cannot be stored is
+// told with the one text of that failure, and stays maybe stamped.
+TEST_F(DFacture, RetencionCuyoTimbreNoSeGuardaDiceErrorAlObtenerLosDatos)
+{
+    QString e;
+    const auto d = m_emp.retencion(&e);
+    ASSERT_TRUE(d) << e.toStdString();
+    const QStringList poner =
+        m_t->isPostgres()
+            ? QStringList{QStringLiteral("CREATE FUNCTION NOGUARDAR() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'disco lleno'; "
+                                         "END $$ LANGUAGE plpgsql"),
+                          QStringLiteral("CREATE TRIGGER NOGUARDAR BEFORE UPDATE OF UUID ON DATOSELECTRONICA FOR EACH ROW "
+                                         "EXECUTE FUNCTION NOGUARDAR()")}
+            : QStringList{QStringLiteral("CREATE TRIGGER NOGUARDAR BEFORE UPDATE OF UUID ON DATOSELECTRONICA "
+                                         "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END")};
+    for (const QString &sql : poner)
+        ASSERT_TRUE(m_emp.db().exec(sql)) << m_emp.db().lastError().toStdString();
+    auto s = m_emp.solicitud(*d, m_pac.urlServicio());
+    s.tipo = TipoDocumentoPac::Retenciones;
+    s.soapAction = kNsOperaciones + QStringLiteral("TimbrarRetenciones");
+    const ResultadoTimbrado r = CrearClienteDFacture(m_emp.contexto())->timbrar(s);
+    EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido);
+    EXPECT_EQ(r.mensaje, QStringLiteral("Error al obtener los datos del timbre"));
+    EXPECT_EQ(r.statusHttp, QStringLiteral("200"));
+    EXPECT_TRUE(dato(*d, "UUID").isEmpty());
+}
+
 // A withholding receipt's answer: each code's box text and what
 // ACUSECANCELACION keeps; without a container, the two boxes and nothing more.
 TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
@@ -295,6 +322,39 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
         EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")), enviadas);
     }
     ASSERT_TRUE(QFile::rename(cred->rutaCer + QStringLiteral(".fuera"), cred->rutaCer));
+
+    // A series without its seal: nothing sent, nothing said.
+    {
+        ui::ScopedRecordingMessages msgs;
+        const int subidas = m_pac.peticiones(QStringLiteral("SubirPFX"));
+        SolicitudCancelacion s = cancelacion(*d, QStringLiteral("02"));
+        s.tipo = TipoDocumentoPac::Retenciones;
+        s.tablaDocumento = QStringLiteral("RETENCIONES");
+        s.serie = QStringLiteral("ZZ");
+        const ResultadoCancelacion c = cancelador()->cancelar(s);
+        EXPECT_FALSE(c.respondio);
+        EXPECT_TRUE(c.mensaje.isEmpty()) << c.mensaje.toStdString();
+        EXPECT_TRUE(msgs.box.entries.isEmpty());
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("SubirPFX")), subidas);
+    }
+
+    // A refused container is sent again up to the bound; the cancellation
+    // goes once all the same. A 201 whose acknowledgement does not come is
+    // stored with the empty one and does not count as cancelled.
+    m_pac.setCodigoSubirPfx(QStringLiteral("301"));
+    m_pac.setAcuse({});
+    m_pac.setCodigoCancelacion(QStringLiteral("201"));
+    {
+        const int subidas = m_pac.peticiones(QStringLiteral("SubirPFX"));
+        const int enviadas = m_pac.peticiones(QStringLiteral("CancelacionRetenciones"));
+        const auto r = cancela();
+        EXPECT_FALSE(r.cancelada);
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("SubirPFX")) - subidas, 4); // the bound
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")) - enviadas, 1);
+        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QStringLiteral("201"));
+        EXPECT_EQ(acuseGuardado(), QString());
+    }
+    m_pac.setCodigoSubirPfx(QStringLiteral("100"));
 
     // 201 with its acknowledgement: stored and the file written, the code's text told.
     m_pac.setAcuse("<Acuse>ret</Acuse>");
@@ -425,6 +485,18 @@ TEST_F(DFacture, CancelacionSinCodigoGuardaVacioYSinSellosEsError)
     // The SAT was asked (nobody answered there) and said so once, in its box.
     ASSERT_FALSE(r.avisos.isEmpty());
     EXPECT_EQ(rec.box.texts().count(r.avisos.constFirst()), 1) << rec.box.texts().join(u'\n').toStdString();
+
+    // A 201 whose acknowledgement never comes is stored with an empty one.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '', ACUSECANCELACION = "
+                                               "'<Previo/>' WHERE SERIE = ? AND FOLIO = ?"),
+                                {d.serie, d.folio}));
+    m_pac.setCodigoCancelacion(QStringLiteral("201"));
+    m_pac.setAcuse(QByteArray());
+    const auto sinAcuse = cancelacion::CancelarMultiPac(m_emp.contexto(), d.serie, d.folio, QStringLiteral("FACTURAS"),
+                                                        QStringLiteral("02"), {}, sat);
+    EXPECT_TRUE(sinAcuse.enviada);
+    EXPECT_FALSE(dato(d, "CODIGOCANCELACION").isEmpty());
+    EXPECT_EQ(dato(d, "ACUSECANCELACION"), QString());
 
     const int enviadas = m_pac.peticiones(QStringLiteral("CancelarCFDI"));
     SolicitudCancelacion sinSerie = cancelacion(d);

@@ -207,11 +207,18 @@ FakeHttpResponse FakeProdigia::responder(const HttpRequestRecord &req)
     const bool retencion = p.operacion == QLatin1String("timbradoRet");
     const QString sello = atributo(p.cfdi, retencion ? QStringLiteral("Retenciones") : QStringLiteral("Comprobante"),
                                    QStringLiteral("Sello"));
-    if (m_modo == Modo::Rechazar) {
+    if (m_modo == Modo::Rechazar || m_modo == Modo::RechazarSinMensaje) {
         const QByteArray s = "<servicioTimbrado>" + campo("timbradoOk", QStringLiteral("false")) +
-                             campo("codigo", kCodigoRechazo) + campo("mensaje", kMensajeRechazo) + "</servicioTimbrado>";
+                             campo("codigo", kCodigoRechazo) +
+                             (m_modo == Modo::Rechazar ? campo("mensaje", kMensajeRechazo) : QByteArray()) +
+                             "</servicioTimbrado>";
         return FakeHttpResponse::xml(sobre(p.operacion, s));
     }
+    if (m_modo == Modo::RetornoNoXml)
+        return FakeHttpResponse::xml(sobre(p.operacion, "servicioTimbrado <timbradoOk>"));
+    if (m_modo == Modo::SinResultado)
+        return FakeHttpResponse::xml(sobre(p.operacion, "<servicioTimbrado>" + campo("mensaje", kMensajeRechazo) +
+                                                            "</servicioTimbrado>"));
     const bool previo = m_timbres.contains(sello);
     if (!previo) {
         // A document it has not stamped is checked first.

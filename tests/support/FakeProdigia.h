@@ -19,6 +19,9 @@ public:
     enum class Modo {
         Timbrar,       // a new stamp (the stored one, with code 307, when the seal was stamped before)
         Rechazar,      // timbradoOk false with a code and message
+        RechazarSinMensaje, // timbradoOk false with a code and no message
+        SinResultado,  // a servicioTimbrado with neither timbradoOk nor a code
+        RetornoNoXml,  // a return element whose text is not XML
         Silencio,      // stamps, and never answers
         SilencioUnaVez, // the same for one request, then Timbrar
         Falla500,      // HTTP 500 with a SOAP fault

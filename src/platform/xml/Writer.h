@@ -55,6 +55,13 @@ public:
     // The start tag now open ends in " >", or " />" when the element stays
     // empty (a format that fixes it so).
     void blankBeforeClose() { m_blankBeforeClose = m_tagOpen; }
+    // One blank more after the open start tag's name (the format's own
+    // attributes then follow, each with its blank).
+    void blankAfterName()
+    {
+        if (m_tagOpen)
+            m_out.append(' ');
+    }
     // The next line runs on in the current one: no line end before its
     // indent (a format that joins lines so).
     void sameLineNext() { m_sameLineNext = true; }

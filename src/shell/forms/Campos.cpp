@@ -215,6 +215,17 @@ void anchosTwips(QTableView* rejilla, std::initializer_list<int> twips)
     }
 }
 
+void anchosTwipsLegibles(QTableView* rejilla, std::initializer_list<int> twips)
+{
+    anchosTwips(rejilla, twips);
+    QHeaderView* h = rejilla->horizontalHeader();
+    for (int c = 0; c < int(twips.size()); ++c)
+        if (!rejilla->isColumnHidden(c) && rejilla->columnWidth(c) < h->sectionSizeHint(c)) {
+            h->setMaximumSectionSize(std::max(h->maximumSectionSize(), h->sectionSizeHint(c)));
+            rejilla->setColumnWidth(c, h->sectionSizeHint(c));
+        }
+}
+
 FiltroTeclado::FiltroTeclado(QObject* parent, Filtro filtro, bool mayusculas)
     : QObject(parent), m_filtro(filtro), m_mayusculas(mayusculas)
 {

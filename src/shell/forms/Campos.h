@@ -53,6 +53,8 @@ void ajustaColumnas(QTableView* rejilla);
 // Fixed column sizes given in twips (15 to a pixel); 0 hides the column,
 // whose values stay in the row. The user may still widen them.
 void anchosTwips(QTableView* rejilla, std::initializer_list<int> twips);
+// The same, each shown column at least as wide as its caption.
+void anchosTwipsLegibles(QTableView* rejilla, std::initializer_list<int> twips);
 
 // Filters the keys typed into a field: upper-cases them first when asked,
 // then passes them through the filter (none: upper-casing only). A refused

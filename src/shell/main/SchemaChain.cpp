@@ -141,6 +141,7 @@ QStringList SchemaChain::standardSlots()
         QStringLiteral("docAduaneraRemolqueCcp"),   // CrearTablasDocAduaneraRemolqueCcp
         QStringLiteral("cartaPorte31"),             // CrearTablasCartaPorte31
         QStringLiteral("cancelacion"),              // CrearTablaCancelacion
+        QStringLiteral("acuseCancelacion"),         // CANCELACION.AcuseCancelacion of an earlier release to VARCHAR(8000)
         QStringLiteral("catalogos40"),              // CrearTablasCatalogos40
         QStringLiteral("CFDI40"),                   // CrearTablasCFDI40
         QStringLiteral("usuarios40"),               // RecrearTablaUsuarios
