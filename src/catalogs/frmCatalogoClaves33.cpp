@@ -82,6 +82,10 @@ frmCatalogoClaves33::frmCatalogoClaves33(db::Db& db, QWidget* parent) : QWidget(
 
     cmbBuscarPor = new QComboBox(this);
     cmbBuscarPor->setObjectName(QStringLiteral("cmbBuscarPor"));
+    // A text box with its list: any text other than the description entry
+    // searches by key; what is typed never joins the list.
+    cmbBuscarPor->setEditable(true);
+    cmbBuscarPor->setInsertPolicy(QComboBox::NoInsert);
     cmbBuscarPor->addItems({QStringLiteral("Buscar por Clave"), QStringLiteral("Buscar por Descripción")});
     cmbBuscarPor->setCurrentIndex(1);
     place(cmbBuscarPor, 90, 105, 2145, 315);
@@ -90,6 +94,7 @@ frmCatalogoClaves33::frmCatalogoClaves33(db::Db& db, QWidget* parent) : QWidget(
     place(Text1, 2280, 105, 4575, 285);
     // This system's font runs wider than the design's: the mode box grows to
     // show its entries whole and the search box gives it the room.
+    cmbBuscarPor->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     if (cmbBuscarPor->sizeHint().width() > cmbBuscarPor->width()) {
         const int fin = Text1->geometry().right();
         cmbBuscarPor->resize(cmbBuscarPor->sizeHint().width(), cmbBuscarPor->height());
@@ -177,7 +182,7 @@ void frmCatalogoClaves33::muestra(const ConsultaClaves& consulta)
 
 void frmCatalogoClaves33::FormatoGrid()
 {
-    forms::ajustaColumnas(DataGrid1);
+    forms::anchosTwips(DataGrid1, {1500, 4800});
 }
 
 void frmCatalogoClaves33::Text1_Change()

@@ -895,10 +895,12 @@ void ArFactura40::formatoPie3(FormatContext&)
         pie.height = 0;
     }
     if (Complemento == QLatin1String("CPorte3.1") || Complemento == QLatin1String("CPorte3.0")) {
-        Control& cp = at(QStringLiteral("SubCartaPorteV30"));
-        adjuntarComplemento(cp, QStringLiteral("ArCartaPorteV30"));
-        if (cp.subreport)
-            pie.visible = true;
+        // The 3.3 layouts have no 3.x block: a 3.3 document never carries it.
+        if (Control* cp = control(QStringLiteral("SubCartaPorteV30"))) {
+            adjuntarComplemento(*cp, QStringLiteral("ArCartaPorteV30"));
+            if (cp->subreport)
+                pie.visible = true;
+        }
     }
 }
 

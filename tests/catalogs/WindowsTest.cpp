@@ -159,7 +159,9 @@ TEST(CatalogoClaves, TheChosenKeyReachesTheCallersTextBox)
     EXPECT_EQ(w->Text1->geometry().right() + 1, (2280 + 4575) / 15);
     EXPECT_FALSE(w->Text1->geometry().intersects(w->cmbBuscarPor->geometry()));
 
-    // The headings are captions.
+    // The headings are captions, the columns at their widths.
+    EXPECT_EQ(w->DataGrid1->columnWidth(0), 1500 / 15);
+    EXPECT_EQ(w->DataGrid1->columnWidth(1), 4800 / 15);
     EXPECT_EQ(w->modelo()->headerData(0, Qt::Horizontal).toString(), "Clave");
     EXPECT_EQ(w->modelo()->headerData(1, Qt::Horizontal).toString(), "Nombre");
 
@@ -173,6 +175,17 @@ TEST(CatalogoClaves, TheChosenKeyReachesTheCallersTextBox)
     QTest::keyClicks(w->Text1, "Ki");
     waitUntil([&] { return w->modelo()->rowCount() == 2; });
     EXPECT_EQ(rows(*w->modelo()), (QStringList{"KGM", "XKI"}));
+    // Any text typed into the mode box other than the description entry
+    // searches by key, and joins no list.
+    QTest::keyClicks(w->cmbBuscarPor->lineEdit(), "x");
+    QTest::keyClick(w->cmbBuscarPor->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(w->cmbBuscarPor->count(), 2);
+    w->Text1->setText("KG");
+    w->Buscar();
+    EXPECT_EQ(rows(*w->modelo()), QStringList{"KGM"});
+    w->cmbBuscarPor->setCurrentIndex(1);
+    w->Text1->setText("Ki");
+    w->Buscar();
 
     QPointer<frmCatalogoClaves33> guard(w);
     w->cmdAceptar_Click();

@@ -96,6 +96,35 @@ TEST(ReportLayouts, InvoiceOf33PrintsInItsOwnStyleAndReceiverRow)
     EXPECT_LE(r->at("txtCiudad").rect.right(), r->at("txtEstado").left());
     EXPECT_LE(r->at("txtEstado").rect.right(), r->at("Field22").left());
     EXPECT_NE(r->control(QStringLiteral("Line12")), nullptr);
+    EXPECT_EQ(r->control(QStringLiteral("Shape1")), nullptr);
+    // The promissory note in the invoice's own words, and the extras' heights.
+    const std::pair<const char*, const char*> pagare[] = {
+        {"Label42", "BUENO POR"},
+        {"Label47", "EN LA CIUDAD DE"},
+        {"Label44", "DE"},
+        {"Label45", "DEBO (EMOS) Y PAGARE (MOS) INCONDICIONALMENTE A LA ORDEN DE "},
+        {"Label72", "O EN CUALQUIER OTRA QUE SE ME (NOS) REQUIERA EL PAGO, EL DIA"},
+        {"Label48", "LA CANTIDAD DE:"},
+        {"Label50", ""},
+        {"Label52", "TITULO DE CREDITO CAUSARA INTERESES MORATORIOS A RAZON DEL "},
+        {"Label53", "NOMBRE:"},
+        {"Label56", "DOMICILIO:"},
+        {"Label58", "COLONIA:"},
+        {"Label60", "ACEPTO (AMOS)"},
+        {"Label62", "ACEPTO (AMOS)"},
+        {"Label63", "F I R M A   A V A L"}};
+    for (const auto& [n, texto] : pagare)
+        EXPECT_EQ(r->at(QLatin1String(n)).text, QString::fromUtf8(texto)) << n;
+    const Section& pie4 = r->sectionAt("GroupFooter4");
+    EXPECT_EQ(pie4.height, 3135);
+    for (const Control& c : pie4.controls)
+        EXPECT_LE(c.rect.bottom(), pie4.height) << c.name.toStdString();
+    EXPECT_FALSE(r->at("Field34").visible);
+    for (const char* n : {"LBLGARANTIA", "LBLSERVICIO"})
+        EXPECT_EQ(r->at(QLatin1String(n)).height(), 540) << n;
+    for (const char* n : {"IMGCUPON", "ImgPromocion"})
+        EXPECT_EQ(r->at(QLatin1String(n)).height(), 1440) << n;
+    EXPECT_EQ(r->at("LBLGARANTIA").text, "GARANTIA");
     // The preview keeps its own sizes.
     auto p = std::make_shared<Report>();
     ASSERT_TRUE(LayoutLoader(layoutDir()).load(QStringLiteral("ArFactura33Preview"), *p, &error)) << error.toStdString();
