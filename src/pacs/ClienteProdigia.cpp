@@ -104,6 +104,7 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
         xml = cfdi40::SubirNamespacesComplementos(s.xmlSellado, &e);
         if (xml.isEmpty()) {
             r.mensaje = QStringLiteral("No se pudo preparar el documento %1 para Prodigia: %2").arg(doc, e);
+            ui::messages().error(kMsgErrorInesperado + r.mensaje, kTituloErrorTimbrar);
             return r;
         }
     }

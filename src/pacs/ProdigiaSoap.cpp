@@ -100,14 +100,19 @@ std::optional<CuentaProdigia> LeerCuentaProdigia(db::Db &db, const QString &rfc,
                            {rfc.trimmed().toUpper(), stamping::kPacProdigia});
     if (!q.ok())
         return falla(QStringLiteral("No se pudo leer la cuenta de Prodigia: ") + q.error());
-    if (!q.next() || q.text(QStringLiteral("USUARIOPAC")).trimmed().isEmpty())
-        return falla(kMsgSinCuentaProdigia.arg(rfc));
-    const auto proteccion = company::ProteccionCuenta::deInstalacion();
-    if (!proteccion)
-        return falla(QStringLiteral("No se pudo abrir la llave de la instalación para leer la cuenta de Prodigia."));
+    // Without an account the request goes with empty fields: the service's
+    // answer says what is missing.
+    if (!q.next())
+        return std::optional<CuentaProdigia>(std::in_place);
     QString pw = q.text(QStringLiteral("PASSWORDPAC"));
     QString ct = q.text(QStringLiteral("CONTRATO"));
-    std::optional<QString> password = proteccion->recuperar(pw);
+    std::optional<company::ProteccionCuenta> proteccion;
+    if (!pw.isEmpty() || !ct.isEmpty()) {
+        proteccion = company::ProteccionCuenta::deInstalacion();
+        if (!proteccion)
+            return falla(QStringLiteral("No se pudo abrir la llave de la instalación para leer la cuenta de Prodigia."));
+    }
+    std::optional<QString> password = pw.isEmpty() ? std::optional<QString>(QString()) : proteccion->recuperar(pw);
     std::optional<QString> contrato = ct.isEmpty() ? std::optional<QString>(QString()) : proteccion->recuperar(ct);
     crypto::cleanse(pw);
     crypto::cleanse(ct);
