@@ -110,7 +110,7 @@ QByteArray firmaSolicitud(db::Db &db, const DocumentoCancelable &d, TipoDocument
 void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac, TipoDocumentoPac tipo,
             ResultadoCancelacionDocumento &r)
 {
-    const QString codigo = CodigoAGuardar(pac.codigo.trimmed(), tipo).left(kAnchoCodigo);
+    const QString codigo = CodigoAGuardar(pac.codigoTalCual ? pac.codigo : pac.codigo.trimmed(), tipo).left(kAnchoCodigo);
     db::Transaction tx(db);
     db::Query q = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?") +
                                db.dialect().forUpdate(),
@@ -150,10 +150,12 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
             archivo = std::make_unique<QSaveFile>(signing::RutaDocumentoSerie(s->ruta, NombreArchivoAcuse(d.serie, d.folio)));
             if (!archivo->open(QIODevice::WriteOnly) || archivo->write(pac.acuse) != pac.acuse.size()) {
                 r.mensaje = kMsgFalloArchivoAcuse;
+                r.mensajeMostrado = false;
                 archivo.reset();
             }
         } else {
             r.mensaje = kMsgFalloArchivoAcuse;
+            r.mensajeMostrado = false;
         }
     }
     const bool ok =
@@ -176,8 +178,10 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
     }
     r.codigo = codigo;
     // Told in place of the PAC's message; code and acknowledgement stay stored.
-    if (archivo && !archivo->commit())
+    if (archivo && !archivo->commit()) {
         r.mensaje = kMsgFalloArchivoAcuse;
+        r.mensajeMostrado = false;
+    }
 }
 
 ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio,
@@ -274,7 +278,12 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     if (respuesta.respondio && !archivoSolicitud.isEmpty())
         QFile::remove(archivoSolicitud);
     r.enviada = true;
+    if (respuesta.interrumpida) {
+        qWarning().noquote() << "cancellation answer of" << serie + QString::number(folio) << "broke off:" << respuesta.mensaje;
+        return r;
+    }
     r.mensaje = respuesta.mensaje;
+    r.mensajeMostrado = respuesta.mensajeMostrado;
     // A request that never reached the PAC leaves that said with the
     // document, unless a request already in process keeps its acknowledgement.
     const QString enProceso = d->codigo.trimmed();
@@ -284,7 +293,7 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
                                "AND COALESCE(TRIM(CODIGOCANCELACION), '') NOT IN ('211', '214')"),
                 {kMsgSinConexionPac, d->serie, d->folio});
     // An answer with no code is stored too when its client says so.
-    if (respuesta.respondio && (!respuesta.codigo.trimmed().isEmpty() || respuesta.acuseVacio)) {
+    if (respuesta.respondio && (!respuesta.codigo.trimmed().isEmpty() || respuesta.acuseVacio || respuesta.codigoTalCual)) {
         ResultadoCancelacion conPac = respuesta;
         conPac.pac = pac;
         guarda(db, *d, conPac, tipo, r);
