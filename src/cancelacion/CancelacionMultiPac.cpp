@@ -146,8 +146,12 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
     std::unique_ptr<QSaveFile> archivo;
     if (!pac.acuse.isEmpty()) {
         const auto s = signing::LeerSerieCsd(db, d.serie);
-        if (s && !s->ruta.trimmed().isEmpty()) {
-            archivo = std::make_unique<QSaveFile>(signing::RutaDocumentoSerie(s->ruta, NombreArchivoAcuse(d.serie, d.folio)));
+        // Prodigia's acknowledgement of a series without a folder goes to
+        // the working folder.
+        const bool sinCarpeta = !s || s->ruta.trimmed().isEmpty();
+        if (!sinCarpeta || pac.pac == kPacProdigia) {
+            archivo = std::make_unique<QSaveFile>(
+                signing::RutaDocumentoSerie(sinCarpeta ? QString() : s->ruta, NombreArchivoAcuse(d.serie, d.folio)));
             if (!archivo->open(QIODevice::WriteOnly) || archivo->write(pac.acuse) != pac.acuse.size()) {
                 r.mensaje = kMsgFalloArchivoAcuse;
                 r.mensajeMostrado = false;

@@ -187,6 +187,27 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
     RegistrarClienteCancelacion(kPacProdigia, {});
 }
 
+// A series without an output folder: the acknowledgement file is written
+// in the working folder, byte for byte.
+TEST_F(CancelacionProdigia, SinCarpetaDeLaSerieElAcuseVaALaCarpetaDeTrabajo)
+{
+    RegistrarClienteCancelacion(kPacProdigia, &pacs::CrearClienteCancelacionProdigia);
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ' ' WHERE SERIE = ?"), {m_s.serie}));
+    cancelacion::ConfiguracionSat sat;
+    sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc");
+    const QString nombre = cancelacion::NombreArchivoAcuse(m_s.serie, m_s.folio);
+    QFile::remove(nombre);
+    m_pac.setCancelacion(QStringLiteral("202"));
+    const auto r = cancelacion::CancelarMultiPac(m_emp.contexto(1500), m_s.serie, m_s.folio, m_s.tablaDocumento,
+                                                 m_s.motivo, {}, sat);
+    EXPECT_TRUE(r.enviada);
+    EXPECT_NE(r.mensaje, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"));
+    EXPECT_EQ(m_emp.dato({m_s.serie, m_s.folio}, QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("202"));
+    EXPECT_EQ(lee(nombre), FakeProdigia::acuse(m_s.uuid, QStringLiteral("202")));
+    QFile::remove(nombre);
+    RegistrarClienteCancelacion(kPacProdigia, {});
+}
+
 TEST_F(CancelacionProdigia, ElMotivo01LlevaSuSustitutoOSeRechazaSinEnviar)
 {
     SolicitudCancelacion s = m_s;
