@@ -315,9 +315,12 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         r.mensaje = e;
         return r;
     }
+    // The series' certificate, key or password that cannot be read ends the
+    // attempt with nothing sent and nothing more told.
     std::optional<CredencialesCancelacion> cred = m_credenciales ? m_credenciales(s.serie, &e) : std::nullopt;
     if (!cred) {
         r.mensaje = e;
+        r.interrumpida = true;
         return r;
     }
 

@@ -208,6 +208,26 @@ TEST_F(CancelacionProdigia, SinCarpetaDeLaSerieElAcuseVaALaCarpetaDeTrabajo)
     RegistrarClienteCancelacion(kPacProdigia, {});
 }
 
+// A series whose certificate cannot be read sends nothing, stores nothing
+// and tells nothing beyond the window's own failure.
+TEST_F(CancelacionProdigia, SinCertificadoDeLaSerieNoSeEnviaNiSeDiceNada)
+{
+    RegistrarClienteCancelacion(kPacProdigia, &pacs::CrearClienteCancelacionProdigia);
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = 'noexiste.cer' WHERE SERIE = ?"), {m_s.serie}));
+    const QVariant antes = m_emp.dato({m_s.serie, m_s.folio}, QStringLiteral("CODIGOCANCELACION"));
+    cancelacion::ConfiguracionSat sat;
+    sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc");
+    const auto r = cancelacion::CancelarMultiPac(m_emp.contexto(1500), m_s.serie, m_s.folio, m_s.tablaDocumento,
+                                                 m_s.motivo, {}, sat);
+    EXPECT_TRUE(r.enviada);
+    EXPECT_FALSE(r.cancelada);
+    EXPECT_TRUE(r.mensaje.isEmpty()) << r.mensaje.toStdString();
+    EXPECT_TRUE(m_pac.requests().isEmpty());
+    EXPECT_TRUE(m_mensajes.box.entries.isEmpty()) << m_mensajes.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(m_emp.dato({m_s.serie, m_s.folio}, QStringLiteral("CODIGOCANCELACION")), antes);
+    RegistrarClienteCancelacion(kPacProdigia, {});
+}
+
 TEST_F(CancelacionProdigia, ElMotivo01LlevaSuSustitutoOSeRechazaSinEnviar)
 {
     SolicitudCancelacion s = m_s;
