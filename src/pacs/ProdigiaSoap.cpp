@@ -120,9 +120,9 @@ std::optional<CuentaProdigia> LeerCuentaProdigia(db::Db &db, const QString &rfc,
         return falla(QStringLiteral("No se pudo leer la contraseña o el contrato guardados de la cuenta de Prodigia; "
                                     "vuelva a capturarlos en Usuarios PAC."));
     std::optional<CuentaProdigia> c(std::in_place);
-    c->usuario = q.text(QStringLiteral("USUARIOPAC")).trimmed();
+    c->usuario = q.text(QStringLiteral("USUARIOPAC"));
     c->password = *password;
-    c->contrato = contrato->trimmed();
+    c->contrato = *contrato;
     crypto::cleanse(*password);
     crypto::cleanse(*contrato);
     return c;

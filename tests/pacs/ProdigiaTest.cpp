@@ -242,8 +242,15 @@ TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYSinDocumentoNiCuentaSeEnviaVaci
         EXPECT_EQ(uuid(d), antes);
     }
 
-    // Without an account the request goes with empty fields, and the same.
+    // The account goes as stored, blanks and all; without one the request
+    // goes with empty fields, and the same.
     s = m_emp.solicitud(d, m_pac.urlServicio());
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE USUARIOSPACS SET USUARIOPAC = ' ' || USUARIOPAC || ' '")));
+    m_pac.clearRequests();
+    cliente->timbrar(s);
+    ASSERT_EQ(m_pac.requests().size(), 1);
+    EXPECT_TRUE(m_pac.ultima().usuario.startsWith(u' ') && m_pac.ultima().usuario.endsWith(u' '))
+        << m_pac.ultima().usuario.toStdString();
     ASSERT_TRUE(m_emp.db().exec(QStringLiteral("DELETE FROM USUARIOSPACS")));
     m_pac.clearRequests();
     EXPECT_EQ(cliente->timbrar(s).estado, EstadoTimbrado::Rechazado);
