@@ -208,7 +208,8 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
                         ? CancelarRetencionesMultiPac(m_ctx, m_doc.serie.trimmed(), m_doc.folio, clave, s)
                         : CancelarMultiPac(m_ctx, m_doc.serie.trimmed(), m_doc.folio, m_doc.tipoDocumento, clave, s, m_sat);
     r.exito = r.cancelacion.cancelada;
-    r.delPac = AvisoDelPac(r.cancelacion.mensaje);
+    if (!r.cancelacion.mensajeMostrado)
+        r.delPac = AvisoDelPac(r.cancelacion.mensaje);
     if (r.exito) {
         r.texto = QStringLiteral("Factura Electrónica Cancelada");
         r.titulo = QStringLiteral("Cancelación de ") + m_doc.tipoDocumento;

@@ -111,7 +111,7 @@ QByteArray firmaSolicitud(db::Db &db, const DocumentoCancelable &d, TipoDocument
 void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac, TipoDocumentoPac tipo,
             ResultadoCancelacionDocumento &r)
 {
-    const QString codigo = CodigoAGuardar(pac.codigo.trimmed(), tipo).left(kAnchoCodigo);
+    const QString codigo = CodigoAGuardar(pac.codigoTalCual ? pac.codigo : pac.codigo.trimmed(), tipo).left(kAnchoCodigo);
     db::Transaction tx(db);
     db::Query q = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?") +
                                db.dialect().forUpdate(),
@@ -147,14 +147,20 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
     std::unique_ptr<QSaveFile> archivo;
     if (!pac.acuse.isEmpty()) {
         const auto s = signing::LeerSerieCsd(db, d.serie);
-        if (s && !s->ruta.trimmed().isEmpty()) {
-            archivo = std::make_unique<QSaveFile>(signing::RutaDocumentoSerie(s->ruta, NombreArchivoAcuse(d.serie, d.folio)));
+        // Prodigia's acknowledgement of a series without a folder goes to
+        // the working folder.
+        const bool sinCarpeta = !s || s->ruta.trimmed().isEmpty();
+        if (!sinCarpeta || pac.pac == kPacProdigia) {
+            archivo = std::make_unique<QSaveFile>(
+                signing::RutaDocumentoSerie(sinCarpeta ? QString() : s->ruta, NombreArchivoAcuse(d.serie, d.folio)));
             if (!archivo->open(QIODevice::WriteOnly) || archivo->write(pac.acuse) != pac.acuse.size()) {
                 r.mensaje = kMsgFalloArchivoAcuse;
+                r.mensajeMostrado = false;
                 archivo.reset();
             }
         } else {
             r.mensaje = kMsgFalloArchivoAcuse;
+            r.mensajeMostrado = false;
         }
     }
     const bool ok =
@@ -178,8 +184,10 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
     }
     r.codigo = codigo;
     // Told in place of the PAC's message; code and acknowledgement stay stored.
-    if (archivo && !archivo->commit())
+    if (archivo && !archivo->commit()) {
         r.mensaje = kMsgFalloArchivoAcuse;
+        r.mensajeMostrado = false;
+    }
 }
 
 ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio,
@@ -276,7 +284,12 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     if (respuesta.respondio && !archivoSolicitud.isEmpty())
         QFile::remove(archivoSolicitud);
     r.enviada = true;
+    if (respuesta.interrumpida) {
+        qWarning().noquote() << "cancellation answer of" << serie + QString::number(folio) << "broke off:" << respuesta.mensaje;
+        return r;
+    }
     r.mensaje = respuesta.mensaje;
+    r.mensajeMostrado = respuesta.mensajeMostrado;
     // A request that never reached the PAC leaves that said with the
     // document, unless a request already in process keeps its acknowledgement.
     const QString enProceso = d->codigo.trimmed();
@@ -286,7 +299,7 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
                                "AND COALESCE(TRIM(CODIGOCANCELACION), '') NOT IN ('211', '214')"),
                 {kMsgSinConexionPac, d->serie, d->folio});
     // An answer with no code is stored too when its client says so.
-    if (respuesta.respondio && (!respuesta.codigo.trimmed().isEmpty() || respuesta.acuseVacio)) {
+    if (respuesta.respondio && (!respuesta.codigo.trimmed().isEmpty() || respuesta.acuseVacio || respuesta.codigoTalCual)) {
         ResultadoCancelacion conPac = respuesta;
         conPac.pac = pac;
         guarda(db, *d, conPac, tipo, r);

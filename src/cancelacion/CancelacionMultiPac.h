@@ -23,6 +23,7 @@ struct ResultadoCancelacionDocumento {
     QString codigo;          // CODIGOCANCELACION after everything
     QString mensaje;         // why not, or the PAC's word; for the user
     QStringList avisos;      // what failed apart (the acknowledgement file)
+    bool mensajeMostrado = false; // the PAC's client has told `mensaje` already
 };
 
 // The codes that mean cancelled for a PAC and a withholding receipt.

@@ -24,9 +24,6 @@ const char *const kComplementos[] = {
     "notariospublicos:NotariosPublicos",
     "servicioparcial:parcialesconstruccion",
     "vehiculousado:VehiculoUsado",
-    "cartaporte20:CartaPorte",
-    "cartaporte30:CartaPorte",
-    "cartaporte31:CartaPorte",
 };
 // Sits inside a concept's cfdi:ComplementoConcepto: looked for anywhere.
 const char *const kIedu = "iedu:instEducativas";

@@ -22,7 +22,7 @@ bool MoverNamespaceAlComprobante(const xml::Document &doc, const xml::Node &comp
 
 // The complements inside the root's first cfdi:Complemento (payments 1.0,
 // local taxes, foreign trade 1.1, detallista, INE, payroll 1.2, notarios,
-// construction services, used vehicles, Carta Porte 2.0, 3.0 and 3.1) and the first iedu:instEducativas
+// construction services, used vehicles) and the first iedu:instEducativas
 // anywhere get their declarations moved. Elements are matched by their
 // name as written. The document comes back serialised without the input's
 // whitespace between elements; a text that is not well-formed comes back

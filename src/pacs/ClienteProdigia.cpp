@@ -104,6 +104,7 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
         xml = cfdi40::SubirNamespacesComplementos(s.xmlSellado, &e);
         if (xml.isEmpty()) {
             r.mensaje = QStringLiteral("No se pudo preparar el documento %1 para Prodigia: %2").arg(doc, e);
+            ui::messages().error(kMsgErrorInesperado + r.mensaje, kTituloErrorTimbrar);
             return r;
         }
     }
@@ -314,9 +315,12 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         r.mensaje = e;
         return r;
     }
+    // The series' certificate, key or password that cannot be read ends the
+    // attempt with nothing sent and nothing more told.
     std::optional<CredencialesCancelacion> cred = m_credenciales ? m_credenciales(s.serie, &e) : std::nullopt;
     if (!cred) {
         r.mensaje = e;
+        r.interrumpida = true;
         return r;
     }
 
@@ -338,6 +342,7 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         r.respondio = true;
         r.codigo = kCodigoNoSePudoCancelar;
         r.acuseVacio = true;
+        r.mensajeMostrado = true;
     };
     if (!enviado.respondio) {
         r.mensaje = QStringLiteral("No se pudo Cancelar: ") + enviado.mensaje;
@@ -351,25 +356,38 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         sinRespuesta();
         return r;
     }
+    // A node the answer must hold and does not: the attempt ends there.
+    auto interrumpe = [&](const QString &nodo) {
+        r.interrumpida = true;
+        r.mensaje = QStringLiteral("La respuesta de Prodigia no trae ") + nodo + QLatin1Char('.');
+        return r;
+    };
 
     const QString segunda = cfdi ? QStringLiteral(" Mensaje de respuesta: ") : QStringLiteral("Mensaje de respuesta: ");
-    if (CampoRetorno(servicio, QStringLiteral("statusOk")).value_or(QString()) != QLatin1String("true")) {
-        const QString codigo = CampoRetorno(servicio, QStringLiteral("codigo")).value_or(QString()).trimmed();
-        r.respondio = !codigo.isEmpty();
-        r.codigo = codigo;
+    const std::optional<QString> statusOk = CampoRetorno(servicio, QStringLiteral("statusOk"));
+    if (!statusOk)
+        return interrumpe(QStringLiteral("statusOk"));
+    if (*statusOk != QLatin1String("true")) {
+        const std::optional<QString> codigo = CampoRetorno(servicio, QStringLiteral("codigo"));
+        const std::optional<QString> mensaje = CampoRetorno(servicio, QStringLiteral("mensaje"));
+        if (!codigo || !mensaje)
+            return interrumpe(QStringLiteral("el código y el mensaje de su rechazo"));
+        // The refusal's code as received.
+        r.respondio = true;
+        r.codigo = *codigo;
+        r.codigoTalCual = true;
         r.acuseVacio = true;
-        r.mensaje = rechazo(QStringLiteral("Error al cancelar"), codigo, segunda,
-                            CampoRetorno(servicio, QStringLiteral("mensaje")).value_or(QString()));
+        r.mensaje = rechazo(QStringLiteral("Error al cancelar"), *codigo, segunda, *mensaje);
         ui::messages().error(r.mensaje, kTituloErrorCancelar);
+        r.mensajeMostrado = true;
         return r;
     }
     const std::optional<QString> codigo = CampoRetorno(servicio, QStringLiteral("cancelaciones/cancelacion/codigo"));
-    if (!codigo || codigo->trimmed().isEmpty()) {
-        r.mensaje = QStringLiteral("La respuesta de Prodigia no trae el código de la cancelación.");
-        return r;
-    }
+    if (!codigo)
+        return interrumpe(QStringLiteral("el código de la cancelación"));
     r.respondio = true;
     r.codigo = codigo->trimmed();
+    r.codigoTalCual = true;
     const QString mensajeCancelacion =
         CampoRetorno(servicio, QStringLiteral("cancelaciones/cancelacion/mensaje")).value_or(QString());
 
@@ -404,6 +422,7 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
     if (!cfdi && r.codigo != QLatin1String("1201") && r.codigo != QLatin1String("1202")) {
         r.mensaje = rechazo(QStringLiteral("Error al cancelar"), r.codigo, segunda, TextoCodigoCancelacionRetenciones(r.codigo));
         ui::messages().error(r.mensaje, kTituloErrorCancelar);
+        r.mensajeMostrado = true;
     }
     return r;
 }

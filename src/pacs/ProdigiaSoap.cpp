@@ -100,14 +100,19 @@ std::optional<CuentaProdigia> LeerCuentaProdigia(db::Db &db, const QString &rfc,
                            {rfc.trimmed().toUpper(), stamping::kPacProdigia});
     if (!q.ok())
         return falla(QStringLiteral("No se pudo leer la cuenta de Prodigia: ") + q.error());
-    if (!q.next() || q.text(QStringLiteral("USUARIOPAC")).trimmed().isEmpty())
-        return falla(kMsgSinCuentaProdigia.arg(rfc));
-    const auto proteccion = company::ProteccionCuenta::deInstalacion();
-    if (!proteccion)
-        return falla(QStringLiteral("No se pudo abrir la llave de la instalación para leer la cuenta de Prodigia."));
+    // Without an account the request goes with empty fields: the service's
+    // answer says what is missing.
+    if (!q.next())
+        return std::optional<CuentaProdigia>(std::in_place);
     QString pw = q.text(QStringLiteral("PASSWORDPAC"));
     QString ct = q.text(QStringLiteral("CONTRATO"));
-    std::optional<QString> password = proteccion->recuperar(pw);
+    std::optional<company::ProteccionCuenta> proteccion;
+    if (!pw.isEmpty() || !ct.isEmpty()) {
+        proteccion = company::ProteccionCuenta::deInstalacion();
+        if (!proteccion)
+            return falla(QStringLiteral("No se pudo abrir la llave de la instalación para leer la cuenta de Prodigia."));
+    }
+    std::optional<QString> password = pw.isEmpty() ? std::optional<QString>(QString()) : proteccion->recuperar(pw);
     std::optional<QString> contrato = ct.isEmpty() ? std::optional<QString>(QString()) : proteccion->recuperar(ct);
     crypto::cleanse(pw);
     crypto::cleanse(ct);
@@ -115,9 +120,9 @@ std::optional<CuentaProdigia> LeerCuentaProdigia(db::Db &db, const QString &rfc,
         return falla(QStringLiteral("No se pudo leer la contraseña o el contrato guardados de la cuenta de Prodigia; "
                                     "vuelva a capturarlos en Usuarios PAC."));
     std::optional<CuentaProdigia> c(std::in_place);
-    c->usuario = q.text(QStringLiteral("USUARIOPAC")).trimmed();
+    c->usuario = q.text(QStringLiteral("USUARIOPAC"));
     c->password = *password;
-    c->contrato = contrato->trimmed();
+    c->contrato = *contrato;
     crypto::cleanse(*password);
     crypto::cleanse(*contrato);
     return c;

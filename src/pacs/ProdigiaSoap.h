@@ -30,9 +30,6 @@ inline const QString kProdigiaNamespacePorOmision = QStringLiteral("timbrado.ws.
 inline const QString kProdigiaNamespaceRetencionesPorOmision = QStringLiteral("timbradoretenciones.ws.pade.mx");
 
 inline const QString kCaptionProdigia = QStringLiteral(" Enviando petición, espere un momento... ");
-inline const QString kMsgSinCuentaProdigia =
-    QStringLiteral("No hay una cuenta de Prodigia (usuario, contraseña y contrato) para el RFC %1; descargue o capture "
-                   "la cuenta en Usuarios PAC.");
 
 enum class AmbienteProdigia { Produccion, Prueba };
 // The program is built for the PAC's production service; the test one is
@@ -66,8 +63,8 @@ struct CuentaProdigia {
 };
 
 // The account of an RFC in USUARIOSPACS (PAC "PRODIGIA"), password and
-// contract opened in memory. nullopt with the reason when there is none or
-// it cannot be opened.
+// contract opened in memory; an empty one when there is none. nullopt with
+// the reason when it cannot be read or opened.
 std::optional<CuentaProdigia> LeerCuentaProdigia(db::Db &db, const QString &rfc, QString *error);
 
 struct CampoProdigia {

@@ -64,6 +64,10 @@ struct Respuesta {
         if (!errorXml.isEmpty())
             return QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  ") +
                    errorXml;
+        // A 200 with nothing in it is an answer that is not XML.
+        if (envio.respondio && envio.http.body.trimmed().isEmpty())
+            return QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  "
+                                  "respuesta vacía");
         return envio.mensaje;
     }
 };
@@ -351,16 +355,23 @@ ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
         return r;
     }
     const QString codigo = resp.campo(QStringLiteral("codigo")).trimmed();
+    const auto problema = [&] {
+        return QStringLiteral("Problema: \r\nDocumento: ") + doc + QStringLiteral("\r\n Código: ") + codigo +
+               QStringLiteral("\r\n Mensaje: ") + resp.campo(QStringLiteral("mensaje")) + QStringLiteral("\r\n Detalle: ") +
+               resp.campo(QStringLiteral("mensajedetallado"));
+    };
     if (!resp.tieneCampo(QStringLiteral("codigo")) || codigo.isEmpty()) {
-        r.mensaje = QStringLiteral(" Error: 0\r\nDescripciónLa respuesta de DFacture no contiene el código de resultado");
+        // Without a code the answer does not say it did not stamp: the state
+        // stays open. A receipt's answer is told as the refusal it reads as.
+        r.mensaje = retencion && resp.tieneCampo(QStringLiteral("codigo"))
+                        ? problema()
+                        : QStringLiteral(" Error: 0\r\nDescripciónLa respuesta de DFacture no contiene el código de resultado");
         return r;
     }
     r.estado = EstadoTimbrado::Rechazado;
     if (codigo != QLatin1String("100") && codigo != QLatin1String("506")) {
         r.codigo = codigo;
-        r.mensaje = QStringLiteral("Problema: \r\nDocumento: ") + doc + QStringLiteral("\r\n Código: ") + codigo +
-                    QStringLiteral("\r\n Mensaje: ") + resp.campo(QStringLiteral("mensaje")) +
-                    QStringLiteral("\r\n Detalle: ") + resp.campo(QStringLiteral("mensajedetallado"));
+        r.mensaje = problema();
         return r;
     }
 

@@ -62,8 +62,9 @@ TEST(Namespaces, IeduSinComplementoSoloElPrimero)
 TEST(Namespaces, ComplementosDelPrimerNodoEnElOrdenDeLaTabla)
 {
     // The root already declares detallista (another value); ine carries
-    // nothing of its own; implocal only its schema pair; a second
-    // cfdi:Complemento is not looked into.
+    // nothing of its own; implocal only its schema pair; Carta Porte has no
+    // row and keeps what it declares; a second cfdi:Complemento is not
+    // looked into.
     const QByteArray entrada =
         "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
         "xmlns:detallista=\"urn:viejo\" xmlns:implocal=\"http://www.sat.gob.mx/implocal\" xmlns:ine=\"http://www.sat.gob.mx/ine\" "
@@ -73,6 +74,8 @@ TEST(Namespaces, ComplementosDelPrimerNodoEnElOrdenDeLaTabla)
         "xsi:schemaLocation=\"http://www.sat.gob.mx/detallista detallista.xsd\"><detallista:buyer/></detallista:detallista>"
         "<ine:INE Version=\"1.1\"/>"
         "<implocal:ImpuestosLocales xsi:schemaLocation=\"http://www.sat.gob.mx/implocal implocal.xsd\"/>"
+        "<cartaporte31:CartaPorte xmlns:cartaporte31=\"http://www.sat.gob.mx/CartaPorte31\" "
+        "xsi:schemaLocation=\"http://www.sat.gob.mx/CartaPorte31 cp31.xsd\" Version=\"3.1\"/>"
         "</cfdi:Complemento>"
         "<cfdi:Complemento><vehiculousado:VehiculoUsado xmlns:vehiculousado=\"http://www.sat.gob.mx/vehiculousado\"/>"
         "</cfdi:Complemento></cfdi:Comprobante>";
@@ -85,7 +88,9 @@ TEST(Namespaces, ComplementosDelPrimerNodoEnElOrdenDeLaTabla)
               "xsi:schemaLocation=\"http://www.sat.gob.mx/cfd/4 cfdv40.xsd http://www.sat.gob.mx/implocal implocal.xsd "
               "http://www.sat.gob.mx/detallista detallista.xsd\">"
               "<cfdi:Complemento><detallista:detallista><detallista:buyer/></detallista:detallista>"
-              "<ine:INE Version=\"1.1\"/><implocal:ImpuestosLocales/></cfdi:Complemento>"
+              "<ine:INE Version=\"1.1\"/><implocal:ImpuestosLocales/>"
+              "<cartaporte31:CartaPorte xmlns:cartaporte31=\"http://www.sat.gob.mx/CartaPorte31\" "
+              "xsi:schemaLocation=\"http://www.sat.gob.mx/CartaPorte31 cp31.xsd\" Version=\"3.1\"/></cfdi:Complemento>"
               "<cfdi:Complemento><vehiculousado:VehiculoUsado xmlns:vehiculousado=\"http://www.sat.gob.mx/vehiculousado\"/>"
               "</cfdi:Complemento></cfdi:Comprobante>\n")
         << e.toStdString();

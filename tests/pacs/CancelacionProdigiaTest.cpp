@@ -5,6 +5,7 @@
 #include "PreparaEmpresa.h"
 #include "ApoyoTimbrado.h"
 
+#include "cancelacion/CancelacionMotivo.h"
 #include "cancelacion/CancelacionMultiPac.h"
 #include "pacs/ClienteProdigia.h"
 #include "platform/ui/MessageBox.h"
@@ -14,6 +15,7 @@
 #include "support/TestTls.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -119,22 +121,32 @@ TEST_F(CancelacionProdigia, CadaCodigoVuelveComoLoDioElPac)
     EXPECT_EQ(p.keyPass, test::csdEmisor().password);
 }
 
-// What the document keeps of an answer without an acknowledgement: the
-// code, and an empty acknowledgement in place of the message.
+// What the document keeps of an answer without an acknowledgement, sent
+// from the motive window's model: the code (a refusal's as received) and an
+// empty acknowledgement; an answer that breaks off stores nothing. The
+// client's own box is the only one: the window does not tell it again.
 TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
 {
     RegistrarClienteCancelacion(kPacProdigia, &pacs::CrearClienteCancelacionProdigia);
     cancelacion::ConfiguracionSat sat;
     sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc");
+    const QVariant nulo;
     const struct {
         const char *nombre;
         FakeProdigia::Modo modo;
-        QString codigoPac; // empty: statusOk false
-        QString guardado;
+        QString codigoPac; // empty: statusOk false with codigoRechazo
+        QString codigoRechazo;
+        QVariant guardado;  // null: CODIGOCANCELACION untouched
+        QString acuse;
+        int cajas;          // the client's boxes
     } casos[] = {
-        {"http500", FakeProdigia::Modo::Falla500, QStringLiteral("201"), QStringLiteral("No se pudo cancelar")},
-        {"vacio", FakeProdigia::Modo::CuerpoVacio, QStringLiteral("201"), QStringLiteral("No se pudo cancelar")},
-        {"rechazo", FakeProdigia::Modo::Timbrar, QString(), QStringLiteral("301")},
+        {"http500", FakeProdigia::Modo::Falla500, QStringLiteral("201"), {}, QStringLiteral("No se pudo cancelar"), {}, 1},
+        {"vacio", FakeProdigia::Modo::CuerpoVacio, QStringLiteral("201"), {}, QStringLiteral("No se pudo cancelar"), {}, 1},
+        {"rechazo", FakeProdigia::Modo::Timbrar, QString(), QStringLiteral(" 301 "), QStringLiteral(" 301 "), {}, 1},
+        {"rechazoSinCodigo", FakeProdigia::Modo::Timbrar, QString(), QString(), QStringLiteral(""), {}, 1},
+        {"rechazoSinMensaje", FakeProdigia::Modo::RechazarSinMensaje, QString(), QStringLiteral("301"), nulo,
+         QStringLiteral("antes"), 0},
+        {"sinStatusOk", FakeProdigia::Modo::SinResultado, QStringLiteral("201"), {}, nulo, QStringLiteral("antes"), 0},
     };
     const test::DocumentoSellado d{m_s.serie, m_s.folio};
     for (const auto &c : casos) {
@@ -143,16 +155,76 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
                                                    "ACUSECANCELACION = 'antes' WHERE SERIE = ? AND FOLIO = ?"),
                                     {m_s.serie, m_s.folio}));
         m_pac.setModo(c.modo);
-        m_pac.setCancelacion(c.codigoPac);
-        const auto r = cancelacion::CancelarMultiPac(m_emp.contexto(1500), m_s.serie, m_s.folio, m_s.tablaDocumento,
-                                                     m_s.motivo, {}, sat);
-        EXPECT_TRUE(r.enviada) << r.mensaje.toStdString();
-        EXPECT_FALSE(r.cancelada);
-        EXPECT_EQ(m_emp.dato(d, QStringLiteral("CODIGOCANCELACION")).toString(), c.guardado);
+        m_pac.setCancelacion(c.codigoPac, c.codigoRechazo);
+        m_mensajes.box.clear();
+        cancelacion::CancelacionMotivo motivo(m_emp.contexto(1500),
+                                              {QStringLiteral("1"), m_s.serie, m_s.folio, m_s.total, m_s.uuid,
+                                               m_s.tablaDocumento, m_s.rfcReceptor},
+                                              QStringLiteral("PRUEBA"), QStringLiteral("EQUIPO"));
+        motivo.setConfiguracionSat(sat);
+        const cancelacion::ResultadoEnvio r = motivo.enviar(m_s.motivo, {});
+        EXPECT_TRUE(r.enviado) << r.texto.toStdString();
+        EXPECT_FALSE(r.exito);
+        EXPECT_EQ(r.texto, QStringLiteral("No se pudo Cancelar el Documento"));
+        EXPECT_FALSE(r.delPac.has_value()) << r.delPac->texto.toStdString();
+        const auto cajas = std::count_if(m_mensajes.box.entries.cbegin(), m_mensajes.box.entries.cend(),
+                                         [](const auto &b) { return b.title == pacs::kTituloErrorCancelar; });
+        EXPECT_EQ(cajas, c.cajas) << m_mensajes.box.texts().join(u'\n').toStdString();
+        const QVariant codigo = m_emp.dato(d, QStringLiteral("CODIGOCANCELACION"));
+        EXPECT_EQ(codigo.isNull(), c.guardado.isNull());
+        EXPECT_EQ(codigo.toString(), c.guardado.toString());
         const QVariant acuse = m_emp.dato(d, QStringLiteral("ACUSECANCELACION"));
         EXPECT_FALSE(acuse.isNull());
-        EXPECT_EQ(acuse.toString(), QString());
+        EXPECT_EQ(acuse.toString(), c.acuse);
+        // A broken-off answer asks nothing more: the SAT's query, whose
+        // address fails here, would tell a box of its own.
+        if (c.cajas == 0) {
+            EXPECT_TRUE(m_mensajes.box.entries.isEmpty()) << m_mensajes.box.texts().join(u'\n').toStdString();
+            EXPECT_TRUE(r.cancelacion.mensaje.isEmpty()) << r.cancelacion.mensaje.toStdString();
+            EXPECT_TRUE(r.cancelacion.avisos.isEmpty()) << r.cancelacion.avisos.join(u'\n').toStdString();
+        }
     }
+    RegistrarClienteCancelacion(kPacProdigia, {});
+}
+
+// A series without an output folder: the acknowledgement file is written
+// in the working folder, byte for byte.
+TEST_F(CancelacionProdigia, SinCarpetaDeLaSerieElAcuseVaALaCarpetaDeTrabajo)
+{
+    RegistrarClienteCancelacion(kPacProdigia, &pacs::CrearClienteCancelacionProdigia);
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ' ' WHERE SERIE = ?"), {m_s.serie}));
+    cancelacion::ConfiguracionSat sat;
+    sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc");
+    const QString nombre = cancelacion::NombreArchivoAcuse(m_s.serie, m_s.folio);
+    QFile::remove(nombre);
+    m_pac.setCancelacion(QStringLiteral("202"));
+    const auto r = cancelacion::CancelarMultiPac(m_emp.contexto(1500), m_s.serie, m_s.folio, m_s.tablaDocumento,
+                                                 m_s.motivo, {}, sat);
+    EXPECT_TRUE(r.enviada);
+    EXPECT_NE(r.mensaje, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"));
+    EXPECT_EQ(m_emp.dato({m_s.serie, m_s.folio}, QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("202"));
+    EXPECT_EQ(lee(nombre), FakeProdigia::acuse(m_s.uuid, QStringLiteral("202")));
+    QFile::remove(nombre);
+    RegistrarClienteCancelacion(kPacProdigia, {});
+}
+
+// A series whose certificate cannot be read sends nothing, stores nothing
+// and tells nothing beyond the window's own failure.
+TEST_F(CancelacionProdigia, SinCertificadoDeLaSerieNoSeEnviaNiSeDiceNada)
+{
+    RegistrarClienteCancelacion(kPacProdigia, &pacs::CrearClienteCancelacionProdigia);
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = 'noexiste.cer' WHERE SERIE = ?"), {m_s.serie}));
+    const QVariant antes = m_emp.dato({m_s.serie, m_s.folio}, QStringLiteral("CODIGOCANCELACION"));
+    cancelacion::ConfiguracionSat sat;
+    sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc");
+    const auto r = cancelacion::CancelarMultiPac(m_emp.contexto(1500), m_s.serie, m_s.folio, m_s.tablaDocumento,
+                                                 m_s.motivo, {}, sat);
+    EXPECT_TRUE(r.enviada);
+    EXPECT_FALSE(r.cancelada);
+    EXPECT_TRUE(r.mensaje.isEmpty()) << r.mensaje.toStdString();
+    EXPECT_TRUE(m_pac.requests().isEmpty());
+    EXPECT_TRUE(m_mensajes.box.entries.isEmpty()) << m_mensajes.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(m_emp.dato({m_s.serie, m_s.folio}, QStringLiteral("CODIGOCANCELACION")), antes);
     RegistrarClienteCancelacion(kPacProdigia, {});
 }
 

@@ -216,7 +216,7 @@ TEST_F(Prodigia, TimbraUnaRetencionSinUnSegundoTimbreYPasaLaRevisionDelSat)
     EXPECT_EQ(revisado.codigo, 0) << revisado.salida.toStdString();
 }
 
-TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYSinDocumentoSeEnviaVacio)
+TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYSinDocumentoNiCuentaSeEnviaVacio)
 {
     const auto d = factura();
     ASSERT_TRUE(TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio).timbrado());
@@ -241,6 +241,38 @@ TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYSinDocumentoSeEnviaVacio)
         EXPECT_TRUE(m_pac.ultima().cfdi.isEmpty());
         EXPECT_EQ(uuid(d), antes);
     }
+
+    // The account goes as stored, blanks and all; without one the request
+    // goes with empty fields, and the same.
+    s = m_emp.solicitud(d, m_pac.urlServicio());
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE USUARIOSPACS SET USUARIOPAC = ' ' || USUARIOPAC || ' '")));
+    m_pac.clearRequests();
+    cliente->timbrar(s);
+    ASSERT_EQ(m_pac.requests().size(), 1);
+    EXPECT_TRUE(m_pac.ultima().usuario.startsWith(u' ') && m_pac.ultima().usuario.endsWith(u' '))
+        << m_pac.ultima().usuario.toStdString();
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("DELETE FROM USUARIOSPACS")));
+    m_pac.clearRequests();
+    EXPECT_EQ(cliente->timbrar(s).estado, EstadoTimbrado::Rechazado);
+    ASSERT_EQ(m_pac.requests().size(), 1);
+    EXPECT_TRUE(m_pac.ultima().usuario.isEmpty());
+    EXPECT_TRUE(m_pac.ultima().contrato.isEmpty());
+    EXPECT_TRUE(m_pac.ultima().password.isEmpty());
+
+    // A complement whose schema pair has no root list to join ends the
+    // attempt as an unexpected error, before anything is sent.
+    ui::ScopedRecordingMessages mensajes;
+    m_pac.clearRequests();
+    s.xmlSellado = "<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" "
+                   "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><cfdi:Complemento>"
+                   "<implocal:ImpuestosLocales xmlns:implocal=\"http://www.sat.gob.mx/implocal\" "
+                   "xsi:schemaLocation=\"http://www.sat.gob.mx/implocal implocal.xsd\"/></cfdi:Complemento></cfdi:Comprobante>";
+    EXPECT_FALSE(cliente->timbrar(s).timbrado());
+    EXPECT_TRUE(m_pac.requests().isEmpty());
+    ASSERT_EQ(mensajes.box.entries.size(), 1);
+    EXPECT_TRUE(mensajes.box.entries[0].text.startsWith(pacs::kMsgErrorInesperado));
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Error);
+    EXPECT_EQ(mensajes.box.entries[0].title, pacs::kTituloErrorTimbrar);
 }
 
 // Prodigia's recovery is the same document sent again: its refusal of it

@@ -260,6 +260,44 @@ TEST_F(DFacture, RetencionCuyoTimbreNoSeGuardaDiceErrorAlObtenerLosDatos)
     EXPECT_TRUE(dato(*d, "UUID").isEmpty());
 }
 
+// A withholding receipt's answer that says nothing readable is told as the
+// PAC's words read: an empty 200 as an answer that is not XML, an empty code
+// as the refusal text. Neither says it did not stamp.
+TEST_F(DFacture, RetencionSinRespuestaOSinCodigoLoDiceConSuTexto)
+{
+    QString e;
+    const auto d = m_emp.retencion(&e);
+    ASSERT_TRUE(d) << e.toStdString();
+    auto s = m_emp.solicitud(*d, m_pac.urlServicio());
+    s.tipo = TipoDocumentoPac::Retenciones;
+    s.soapAction = kNsOperaciones + QStringLiteral("TimbrarRetenciones");
+    const QString doc = d->serie + QString::number(d->folio);
+    const struct {
+        const char *nombre;
+        FakeDFacture::Modo modo;
+        QByteArray resultado; // empty: the fake's own answer
+        QString mensaje;
+    } casos[] = {
+        {"vacio", FakeDFacture::Modo::CuerpoVacio, {},
+         QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  respuesta vacía")},
+        {"codigoVacio", FakeDFacture::Modo::Timbrar,
+         "<a:codigo> </a:codigo><a:mensaje>Sin datos</a:mensaje><a:mensajedetallado>Nada</a:mensajedetallado>",
+         QStringLiteral("Problema: \r\nDocumento: ") + doc +
+             QStringLiteral("\r\n Código: \r\n Mensaje: Sin datos\r\n Detalle: Nada")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        m_pac.setModo(c.modo);
+        if (!c.resultado.isEmpty())
+            m_pac.setResultado(QStringLiteral("TimbrarRetenciones"), c.resultado);
+        const ResultadoTimbrado r = CrearClienteDFacture(m_emp.contexto())->timbrar(s);
+        EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido);
+        EXPECT_EQ(r.mensaje, c.mensaje);
+        EXPECT_EQ(r.statusHttp, QStringLiteral("200"));
+        EXPECT_TRUE(dato(*d, "UUID").isEmpty());
+    }
+}
+
 // A withholding receipt's answer: each code's box text and what
 // ACUSECANCELACION keeps; without a container, the two boxes and nothing more.
 TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)

@@ -227,6 +227,8 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
         const Documento d = leerDocumento(xml);
         if (m_modo == Modo::Falla500)
             return falla500();
+        if (m_modo == Modo::CuerpoVacio)
+            return FakeHttpResponse::xml({});
         if (m_modo == Modo::Rechazar)
             return FakeHttpResponse::xml(sobre(p.operacion, hoja("codigo", QStringLiteral("301")) +
                                                                  hoja("mensaje", QStringLiteral("XML mal formado")) +

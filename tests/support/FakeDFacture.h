@@ -23,6 +23,7 @@ public:
         Falla500,   // HTTP 500 with a SOAP fault
         Silencio,   // stamps, and never answers
         Corta,      // stamps, and drops the connection without an answer
+        CuerpoVacio, // HTTP 200 with nothing in it
     };
     static inline const QString kEspacioNombres = QStringLiteral("http://tempuri.org/");
     static inline const QString kNsResultado = QStringLiteral("http://schemas.datacontract.org/2004/07/WSTimbrado");

@@ -190,9 +190,12 @@ FakeHttpResponse FakeProdigia::responder(const HttpRequestRecord &req)
             return FakeHttpResponse::neverAnswer();
         const QString uuid = p.arregloUUID.section(QLatin1Char('|'), 0, 0);
         QByteArray s = "<servicioCancel>";
-        if (m_codigoCancelacion.isEmpty()) {
-            s += campo("statusOk", QStringLiteral("false")) + campo("codigo", m_codigoRechazo) +
-                 campo("mensaje", QStringLiteral("Usuario o contraseña inválidos"));
+        if (m_modo == Modo::SinResultado) {
+            // Nothing said: not even statusOk.
+        } else if (m_codigoCancelacion.isEmpty()) {
+            s += campo("statusOk", QStringLiteral("false")) + campo("codigo", m_codigoRechazo);
+            if (m_modo != Modo::RechazarSinMensaje)
+                s += campo("mensaje", QStringLiteral("Usuario o contraseña inválidos"));
         } else {
             s += campo("statusOk", QStringLiteral("true")) + campo("rfc", p.rfcEmisor) + campo("codigo", QStringLiteral("0")) +
                  "<cancelaciones><cancelacion>" + campo("uuid", uuid) + campo("codigo", QStringLiteral(" %1 ").arg(m_codigoCancelacion)) +

@@ -19,8 +19,8 @@ public:
     enum class Modo {
         Timbrar,       // a new stamp (the stored one, with code 307, when the seal was stamped before)
         Rechazar,      // timbradoOk false with a code and message
-        RechazarSinMensaje, // timbradoOk false with a code and no message
-        SinResultado,  // a servicioTimbrado with neither timbradoOk nor a code
+        RechazarSinMensaje, // timbradoOk false with a code and no message (cancellation: statusOk false, no mensaje)
+        SinResultado,  // a servicioTimbrado with neither timbradoOk nor a code (an empty servicioCancel)
         RetornoNoXml,  // a return element whose text is not XML
         Silencio,      // stamps, and never answers
         SilencioUnaVez, // the same for one request, then Timbrar
