@@ -290,10 +290,12 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     }
     r.mensaje = respuesta.mensaje;
     r.mensajeMostrado = respuesta.mensajeMostrado;
-    // A request that never reached the PAC leaves that said with the
-    // document, unless a request already in process keeps its acknowledgement.
+    // A CFDI request that never reached the PAC leaves that said with the
+    // document, unless a request already in process keeps its acknowledgement;
+    // a withholding receipt keeps what it had.
     const QString enProceso = d->codigo.trimmed();
-    if (!respuesta.respondio && respuesta.mensaje.startsWith(kMsgSinConexionPac) && enProceso != u"211"
+    if (tipo == TipoDocumentoPac::Cfdi && !respuesta.respondio && respuesta.mensaje.startsWith(kMsgSinConexionPac)
+        && enProceso != u"211"
         && enProceso != u"214")
         db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ? "
                                "AND COALESCE(TRIM(CODIGOCANCELACION), '') NOT IN ('211', '214')"),

@@ -107,7 +107,7 @@ struct FilaElectronica {
     QString digesto;
     QString noCertificado;
     QByteArray xmlSellado; // UTF-8, no byte-order mark
-    QString quien; // QUIEN (15 characters: a longer login is the insert's error)
+    QString quien; // QUIEN (15 characters: a longer login is refused)
     QString donde; // DONDE (15 characters)
     // What the read before generation found: the electronic-data row and
     // the attempt's row exist.
@@ -176,6 +176,10 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
     };
     if (!tx.ok())
         return fallo(db.lastError());
+    // SQLite keeps text of any length; a login longer than QUIEN is refused
+    // here as the other engine refuses it.
+    if (db.engine() == db::Engine::SQLite && f.quien.toUcs4().size() > 15)
+        return fallo(QStringLiteral("value too long for type character varying(15)"));
     const QVariant xmlSellado = QVariant::fromValue(db::Utf8Text{f.xmlSellado});
     // A row is only born where none is, asked first inside this transaction
     // (an INSERT that read its own table would copy its values aside first).

@@ -26,7 +26,7 @@ enum class ModoGeneracion { Generar = 1, VistaPrevia = 2 };
 
 struct ContextoGeneracion {
     const signing::RegistroSeries *series = nullptr; // key, certificate and password of the series
-    QString usuario;         // QUIEN, as logged in: its 15 characters are the database's to enforce
+    QString usuario;         // QUIEN, as logged in: longer than its 15 characters is refused
     QString equipo;          // DONDE (15 characters)
     QString rutaXml;         // the file to write; empty: serie + folio + ".xml" in the series' folder
     CargadorDocumento40 cargar; // empty: CargarComprobante40

@@ -599,7 +599,9 @@ DocumentoCargado CargarComprobantePago40(db::Db &db, const QString &serieArg, qi
     }
     // The receipt's own amounts are nil and have no decimals.
     c.moneda = L.catalogo(QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), h.text("MONEDA"), QStringLiteral("moneda"));
-    if (!c.moneda.isEmpty() && c.moneda != u"XXX")
+    // XXX is the payments complement's rule; without it the SAT's own
+    // currency rules decide.
+    if (conPagos && !c.moneda.isEmpty() && c.moneda != u"XXX")
         L.error(QStringLiteral("La moneda del recibo de pago %1 debe ser XXX (\"%2\").").arg(doc, c.moneda));
     c.decimales = 0;
     c.subTotal = Decimal(0);

@@ -453,6 +453,20 @@ TEST_F(Generacion, EnLoteQuedaGeneradoSoloConSuArchivoEnElDisco)
     EXPECT_EQ(leer(r.rutaXml), bytes);
 }
 
+// A document whose electronic-data row was removed gets a new one; the
+// attempt's row it kept stays the only one, as the cancellation list and the
+// stamp checks read one per document.
+TEST_F(Generacion, FilaQuitadaNaceDeNuevoConUnaSolaRespuesta)
+{
+    ASSERT_TRUE(generar().ok);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = 'DFACTURE', ERRORTIMBRADO = 'XML mal formado'")));
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM DATOSELECTRONICA")));
+    const ResultadoGeneracion r = generar();
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    EXPECT_EQ(contar("DATOSELECTRONICA"), 1);
+    EXPECT_EQ(contar("DATOS_RESPONSE"), 1);
+}
+
 TEST_F(Generacion, SeReconstruyeAntesDelTimbreYNuncaDespues)
 {
     ASSERT_TRUE(generar().ok);
@@ -531,26 +545,31 @@ TEST_F(Generacion, SinMetodoDePagoACredito)
 // The login goes to QUIEN whole: a login longer than its 15 characters is
 // the database's error where the column holds its width (PostgreSQL), and
 // nothing is stored.
+// QUIEN holds the login whole, up to its 15 characters; a longer one is
+// refused on either engine and stores nothing. DONDE takes the computer's
+// name cut to its 15.
 TEST_F(Generacion, QuienEsElUsuarioEntero)
 {
     ContextoGeneracion ctx;
     ctx.series = &m_emp.registro();
-    ctx.usuario = QStringLiteral("ADMINISTRADOR_16");
     ctx.equipo = QStringLiteral("UN-EQUIPO-DE-VEINTE!");
-    const ResultadoGeneracion r = GenerarCFDI(db(), ctx, m_factura.serie, qint32(m_factura.folio), ModoGeneracion::Generar, {});
-    if (db().engine() == db::Engine::SQLite) {
-        ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
-        db::Query q = db().query(QStringLiteral("SELECT QUIEN, DONDE FROM DATOSELECTRONICA"));
-        ASSERT_TRUE(q.next());
-        EXPECT_EQ(q.text("QUIEN"), ctx.usuario);
-        EXPECT_EQ(q.text("DONDE"), QStringLiteral("UN-EQUIPO-DE-VE"));
-        return;
-    }
+    ctx.usuario = QStringLiteral("ADMINISTRADOR_16");
+    ResultadoGeneracion r = GenerarCFDI(db(), ctx, m_factura.serie, qint32(m_factura.folio), ModoGeneracion::Generar, {});
     EXPECT_FALSE(r.ok);
-    EXPECT_TRUE(r.errores.join(u'\n').contains(QStringLiteral("No se pudieron guardar los datos electrónicos del documento %1").arg(m_doc)))
-        << r.errores.join(u'\n').toStdString();
+    ASSERT_EQ(r.errores.size(), 1) << r.errores.join(u'\n').toStdString();
+    EXPECT_TRUE(r.errores[0].startsWith(QStringLiteral("No se pudieron guardar los datos electrónicos del documento %1: ").arg(m_doc)))
+        << r.errores[0].toStdString();
+    EXPECT_TRUE(r.errores[0].contains(QStringLiteral("value too long for type character varying(15)"))) << r.errores[0].toStdString();
     EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
     EXPECT_EQ(contar("DATOS_RESPONSE"), 0);
+
+    ctx.usuario = QStringLiteral("ADMINISTRADOR15");
+    r = GenerarCFDI(db(), ctx, m_factura.serie, qint32(m_factura.folio), ModoGeneracion::Generar, {});
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    db::Query q = db().query(QStringLiteral("SELECT QUIEN, DONDE FROM DATOSELECTRONICA"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text("QUIEN"), ctx.usuario);
+    EXPECT_EQ(q.text("DONDE"), QStringLiteral("UN-EQUIPO-DE-VE"));
 }
 
 TEST_F(Generacion, RutaDeSalidaIndicada)

@@ -256,27 +256,31 @@ TEST_F(Recibos, EjemploDelSegmentoDePagos)
 }
 
 // A receipt whose complement code is not the payments one (a row imported
-// or edited by hand) states its terms and carries no complement; a code with
-// trailing blanks is still the payments one.
+// or edited by hand) states its terms, in its own currency, and carries no
+// complement; a code with trailing blanks is still the payments one.
 TEST_F(Recibos, SinElCodigoDePagosLlevaCondicionesYNingunComplemento)
 {
     const auto g = reciboDeUnaFactura();
     ASSERT_GT(g.folio, 0);
     const QVariantList clave{g.serie, g.folio};
+    const auto guarda = [&](const char *complemento, const char *plazo, const char *moneda) {
+        return db().exec(QStringLiteral("UPDATE PAGOS SET COMPLEMENTO = ?, PLAZO = ?, MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                         QVariantList{QString::fromLatin1(complemento),
+                                      plazo ? QVariant(QString::fromLatin1(plazo)) : QVariant(QMetaType(QMetaType::QString)),
+                                      QString::fromLatin1(moneda)}
+                             + clave);
+    };
     const struct {
-        const char *complemento, *plazo, *condiciones;
+        const char *complemento, *plazo, *condiciones, *moneda;
     } casos[] = {
-        {"", "0", "CONTADO"},
-        {"CRPagos", nullptr, "CREDITO"},
-        {"crpagos2.0", "30", "CREDITO"},
-        {"CRPagos2.0  ", "0", nullptr},
+        {"", "0", "CONTADO", "XXX"},
+        {"CRPagos", nullptr, "CREDITO", "MXN"},
+        {"crpagos2.0", "30", "CREDITO", "XXX"},
+        {"CRPagos2.0  ", "0", nullptr, "XXX"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.complemento);
-        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS SET COMPLEMENTO = ?, PLAZO = ? WHERE SERIE = ? AND FOLIO = ?"),
-                              QVariantList{QString::fromLatin1(c.complemento),
-                                           c.plazo ? QVariant(QString::fromLatin1(c.plazo)) : QVariant(QMetaType(QMetaType::QString))}
-                                  + clave));
+        ASSERT_TRUE(guarda(c.complemento, c.plazo, c.moneda));
         const cfdi40::ResultadoGeneracion r = s_pagos->genera(g);
         ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
         QFile f(r.rutaXml);
@@ -291,11 +295,29 @@ TEST_F(Recibos, SinElCodigoDePagosLlevaCondicionesYNingunComplemento)
         EXPECT_TRUE(xml.endsWith("ObjetoImp=\"01\">\r\n\t\t</cfdi:Concepto>\r\n\t</cfdi:Conceptos>\r\n</cfdi:Comprobante>\r\n"))
             << xml.constData();
         EXPECT_TRUE(r.cadena.endsWith(QStringLiteral("|84111506|1|ACT|Pago|0|0|01||"))) << r.cadena.toStdString();
-        EXPECT_TRUE(r.cadena.contains(QStringLiteral("|%1|0|XXX|0|P|").arg(QString::fromLatin1(c.condiciones)))) << r.cadena.toStdString();
+        EXPECT_TRUE(xml.contains(" Moneda=\"" + QByteArray(c.moneda) + "\" Total=\"0\"")) << xml.constData();
+        EXPECT_TRUE(r.cadena.contains(QStringLiteral("|%1|0|%2|0|P|").arg(QString::fromLatin1(c.condiciones), QLatin1String(c.moneda))))
+            << r.cadena.toStdString();
         const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("pagos_sin_complemento_%1_").arg(QString::fromLatin1(c.condiciones))
                                                              + QString::number(int(&c - casos)) + u'_' + test::testEngineName(),
                                                          xml, r.cadena);
         EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+    }
+    // XXX is the payments complement's currency; without the complement a
+    // foreign currency still needs the exchange rate the receipt never writes.
+    const struct {
+        const char *complemento, *moneda, *error;
+    } rehusados[] = {
+        {"CRPagos2.0", "MXN", "La moneda del recibo de pago %1 debe ser XXX (\"MXN\")."},
+        {"", "USD", "Una moneda distinta de MXN y XXX requiere el tipo de cambio: Moneda=USD. [CFDI40115]"},
+    };
+    for (const auto &c : rehusados) {
+        SCOPED_TRACE(c.moneda);
+        ASSERT_TRUE(guarda(c.complemento, "0", c.moneda));
+        const cfdi40::ResultadoGeneracion r = s_pagos->genera(g);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.errores.contains(QString::fromUtf8(c.error).replace(QStringLiteral("%1"), g.serie + QString::number(g.folio))))
+            << r.errores.join(u'\n').toStdString();
     }
 }
 

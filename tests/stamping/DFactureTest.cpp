@@ -319,6 +319,16 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
     ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET ACUSECANCELACION = '<Previo/>' "
                                                "WHERE SERIE = ? AND FOLIO = ?"),
                                 {d->serie, d->folio}));
+    // No answer at all: said, and the stored acknowledgement stays.
+    m_pac.setModo(FakeDFacture::Modo::Corta);
+    {
+        const auto r = cancela();
+        EXPECT_FALSE(r.cancelada);
+        EXPECT_EQ(r.mensaje, QStringLiteral("Sin conexión a internet"));
+        EXPECT_EQ(acuseGuardado(), QStringLiteral("<Previo/>"));
+        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QString());
+    }
+    m_pac.setModo(FakeDFacture::Modo::Timbrar);
     const struct {
         const char *codigo;
         const char *mensaje;

@@ -273,6 +273,8 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
                                                              "<a:xml i:nil=\"true\"/>"));
     }
     if (p.operacion == QLatin1String("CancelarCFDI") || p.operacion == QLatin1String("CancelacionRetenciones")) {
+        if (m_modo == Modo::Corta)
+            return FakeHttpResponse::drop();
         if (m_codigoCancelacion.isEmpty())
             return falla500();
         return FakeHttpResponse::xml(sobre(p.operacion, hoja("codigo", m_codigoCancelacion) +

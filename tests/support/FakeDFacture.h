@@ -22,7 +22,7 @@ public:
         Rechazar,   // code 301 with message and detail
         Falla500,   // HTTP 500 with a SOAP fault
         Silencio,   // stamps, and never answers
-        Corta,      // stamps, and drops the connection without an answer
+        Corta,      // stamps (or takes a cancellation), and drops the connection without an answer
         CuerpoVacio, // HTTP 200 with nothing in it
     };
     static inline const QString kEspacioNombres = QStringLiteral("http://tempuri.org/");
