@@ -181,6 +181,32 @@ frmArticulos::frmArticulos(db::Db& db, shell::FuentePermisos& permisos, Accion a
     connect(cmdAceptar, &QPushButton::clicked, this, [this] { aceptar(); });
     connect(cmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
 
+    // The order the Tab key follows, as each form was drawn.
+    {
+        const auto de = [impuestos](const char* nombre) {
+            return impuestos->findChild<QWidget*>(QString::fromLatin1(nombre));
+        };
+        QList<QWidget*> orden;
+        if (anterior)
+            orden = {tdbClave,          txtArticulo,        cmbUnidad,           txtDescripcion,
+                     tdbPrecio,         cmdAceptar,         cmdCancelar,         ChkGrabado,
+                     tdbPorcentajeDscto, txtDescuento,      tdbPorcentajeIva,    txtClaveProdServ,
+                     txtClaveUnidad,    cmdBuscarClaveProdServ, cmdBuscarClaveUnidad, de("txtTipoImpuesto"),
+                     de("cmdEliminaImpuesto"), de("cmdModificaImpuesto"), de("cmdAgregaImpuesto"), de("txtTasaOCuota"),
+                     de("txtTipoFactor"), de("txtImpuesto"),  de("MSFGDetImpuestos")};
+        else
+            orden = {tdbClave,          txtArticulo,        cmbUnidad,           txtClaveProdServ,
+                     txtClaveUnidad,    txtDescripcion,     tdbPrecio,           ChkGrabado,
+                     tdbPorcentajeDscto, txtDescuento,      tdbPorcentajeIva,    cmdBuscarClaveProdServ,
+                     cmdBuscarClaveUnidad, de("txtTipoImpuesto"), de("cmdEliminaImpuesto"), de("cmdModificaImpuesto"),
+                     de("cmdAgregaImpuesto"), txtObjetoImp, de("txtTasaOCuota"),  de("txtTipoFactor"),
+                     cmdAceptar,        de("txtImpuesto"),  cmdCancelar,         de("MSFGDetImpuestos")};
+        orden << de("tdbRangoTasaOCuota") << de("updRangoArriba") << de("updRangoAbajo");
+        orden.removeAll(nullptr);
+        for (int i = 1; i < orden.size(); ++i)
+            setTabOrder(orden[i - 1], orden[i]);
+    }
+
     aControles();
     if (accion == Accion::Eliminar) {
         // The earlier form disables its first five fields only.

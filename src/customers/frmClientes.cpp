@@ -163,6 +163,17 @@ frmClientes::frmClientes(db::Db& db, shell::FuentePermisos& permisos, Accion acc
     raiz->addLayout(forma);
     raiz->addLayout(botones);
 
+    // The order the Tab key follows.
+    QList<QWidget*> orden = {tdbCliente,   txtNombreCliente, txtRFC,           optNacional,  txtDireccion,
+                             txtColonia,   txtCiudad,        txtDelegacion,    txtEstado,    txtCodigoPostal,
+                             txtPais,      txtCorreoElectronico};
+    orden << (anterior ? static_cast<QWidget*>(txtPlazo) : tdbPlazo) << txtMetodoPago << txtNumCtaPag;
+    if (txtRegimenFiscalReceptor)
+        orden << txtRegimenFiscalReceptor;
+    orden << opttnacional << opttextranjero << txtCurp << txtNumReg << optExtranjero << cmdAceptar << Command2;
+    for (int i = 1; i < orden.size(); ++i)
+        setTabOrder(orden[i - 1], orden[i]);
+
     QString error;
     if (!CargaCatalogosCliente(m_db, m_e, &error))
         ui::messages().error(error);

@@ -572,6 +572,8 @@ void frmFacturar::conectar()
             abreInfoPedido()(this, m_db, m_ctx.usuario, &FolioTempInfoCorvalo, txtNombreCliente->currentText());
     });
     connect(&m_partidas, &lines::PartidasDocumento::partidaAgregada, this, [this] {
+        // The per-line-tax choice is fixed once the document has a line.
+        chkImpuestoPartida->setEnabled(false);
         mostrarPartidas();
         ActualizarGridImpuestos();
     });

@@ -64,6 +64,11 @@ void EditorImpuestosWidget::construye()
     cmdAgregaImpuesto = new QPushButton(QStringLiteral("Agregar"), this);
     cmdModificaImpuesto = new QPushButton(QStringLiteral("Modificar"), this);
     cmdEliminaImpuesto = new QPushButton(QStringLiteral("Eliminar"), this);
+    updRangoArriba->setObjectName(QStringLiteral("updRangoArriba"));
+    updRangoAbajo->setObjectName(QStringLiteral("updRangoAbajo"));
+    cmdAgregaImpuesto->setObjectName(QStringLiteral("cmdAgregaImpuesto"));
+    cmdModificaImpuesto->setObjectName(QStringLiteral("cmdModificaImpuesto"));
+    cmdEliminaImpuesto->setObjectName(QStringLiteral("cmdEliminaImpuesto"));
     MSFGDetImpuestos = new QTableWidget(this);
     MSFGDetImpuestos->setObjectName(QStringLiteral("MSFGDetImpuestos"));
     MSFGDetImpuestos->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -15,11 +15,6 @@ QVariant numero6(const Decimal& d)
     return d.toString(6);
 }
 
-QString fechaTexto(const QDate& d)
-{
-    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
-}
-
 QDate leeFecha(const QString& t)
 {
     for (const char* f : {"yyyy-MM-dd", "dd/MM/yyyy", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss"}) {
@@ -121,7 +116,7 @@ bool insertaAduana(db::Db& db, const AduanaLinea& a, int folio, const QString& u
         QStringLiteral("INSERT INTO TEMP_DATOSADUANALES (ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, ADUANA, PATENTE, "
                        "CONTROL, PARTIDA, NOPEDIMENTOCONCATENADO, FOLIO_TEMP, QUIEN) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-        {a.articulo, a.numPedimento, fechaTexto(a.fecha), a.aduana, a.patente, a.control, a.partida,
+        {a.articulo, a.numPedimento, FechaPedimentoTexto(a.fecha), a.aduana, a.patente, a.control, a.partida,
             a.pedimentoConcatenado(), folio, usuario},
         error);
 }
@@ -132,7 +127,7 @@ bool actualizaAduana(db::Db& db, const AduanaLinea& a, int folio, const QString&
         QStringLiteral("UPDATE TEMP_DATOSADUANALES SET ARTICULO = ?, NOPEDIMENTO = ?, FECHAPEDIMENTO = ?, "
                        "ADUANA = ?, PATENTE = ?, NOPEDIMENTOCONCATENADO = ? "
                        "WHERE CONTROL = ? AND PARTIDA = ? AND FOLIO_TEMP = ? AND QUIEN = ?"),
-        {a.articulo, a.numPedimento, fechaTexto(a.fecha), a.aduana, a.patente, a.pedimentoConcatenado(), a.control,
+        {a.articulo, a.numPedimento, FechaPedimentoTexto(a.fecha), a.aduana, a.patente, a.pedimentoConcatenado(), a.control,
             a.partida, folio, usuario},
         error);
 }
@@ -229,6 +224,11 @@ const QString kTablaImpuestos = QStringLiteral("TEMP_IMPUESTOS");
 const QString kTablaAduanas = QStringLiteral("TEMP_DATOSADUANALES");
 
 } // namespace
+
+QString FechaPedimentoTexto(const QDate& d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
 
 QString ClaveAduana(db::Db& db, const QString& descripcion, QString* error)
 {

@@ -56,6 +56,8 @@ QList<AduanaLinea> AduanasEscalonadas(Captura c, QString* error = nullptr);
 
 // The C_ADUANA of an office description (letter case and accents ignored),
 // empty when the office is not in CAT_ADUANA.
+// The pedimento date as the customs grid shows it and the staged row keeps it.
+QString FechaPedimentoTexto(const QDate& d);
 QString ClaveAduana(db::Db& db, const QString& descripcion, QString* error = nullptr);
 
 } // namespace nuv::lines

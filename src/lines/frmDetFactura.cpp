@@ -118,10 +118,6 @@ void frmDetFactura::construye()
     forms::limitaLongitud(txtDescripcion, kLargoDescripcion);
     forms::instalaFiltro(TxtBusqueda, forms::FiltraTexto, true);
     cmbUnidad->lineEdit()->installEventFilter(this);
-    // Enter picks from the article list as a double click does; from the
-    // search box Enter or Down leads into the list.
-    DataGridPartidas->installEventFilter(this);
-    TxtBusqueda->installEventFilter(this);
 
     // Texts reach the model as they change (the key search window writes the keys).
     const auto alCambiar = [this](QLineEdit* e, QString LineaDocumento::*campo) {
@@ -344,7 +340,7 @@ void frmDetFactura::muestraAduanas()
     for (int r = 0; r < a.filas.size(); ++r) {
         const AduanaLinea& f = a.filas[r];
         const QStringList t{f.articulo,
-                            f.fecha.toString(QStringLiteral("dd/MM/yyyy")),
+                            FechaPedimentoTexto(f.fecha),
                             f.aduana,
                             f.patente,
                             f.numPedimento,
@@ -477,38 +473,8 @@ void frmDetFactura::closeEvent(QCloseEvent* e)
     emit cerrado();
 }
 
-bool frmDetFactura::teclaDeBusqueda(QObject* obj, const QKeyEvent* k)
-{
-    const bool enter = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
-                       && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    const int filas = DataGridPartidas->rowCount();
-    if (obj == DataGridPartidas && enter) {
-        const int fila = DataGridPartidas->currentRow();
-        if (fila < 0)
-            return false;
-        DataGridPartidas_DblClick(fila);
-        return true;
-    }
-    if (obj != TxtBusqueda || filas == 0 || !(enter || (k->key() == Qt::Key_Down && k->modifiers() == Qt::NoModifier)))
-        return false;
-    // A single match is picked straight away; several are chosen in the list.
-    if (enter && filas == 1) {
-        DataGridPartidas_DblClick(0);
-        return true;
-    }
-    for (int c = 0; c < DataGridPartidas->columnCount(); ++c)
-        if (!DataGridPartidas->isColumnHidden(c)) {
-            DataGridPartidas->setCurrentCell(0, c);
-            break;
-        }
-    DataGridPartidas->setFocus(Qt::OtherFocusReason);
-    return true;
-}
-
 bool frmDetFactura::eventFilter(QObject* obj, QEvent* e)
 {
-    if ((obj == DataGridPartidas || obj == TxtBusqueda) && e->type() == QEvent::KeyPress)
-        return teclaDeBusqueda(obj, static_cast<QKeyEvent*>(e)) || QWidget::eventFilter(obj, e);
     if (obj == cmbUnidad->lineEdit() && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         const QString t = k->text();

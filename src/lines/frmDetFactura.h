@@ -14,7 +14,6 @@ class QCheckBox;
 class QMdiArea;
 class QComboBox;
 class QDateEdit;
-class QKeyEvent;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -99,8 +98,6 @@ protected:
     bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
-    // Enter and Down in the article search box and list; true when taken.
-    bool teclaDeBusqueda(QObject* obj, const QKeyEvent* k);
     void construye();
     void Form_Load();
     void muestraLinea();     // model -> line fields

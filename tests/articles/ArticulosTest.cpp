@@ -472,5 +472,26 @@ TEST_F(Articulos, EditorWindowsStandWhereTheyWereDrawnAndEveryControlReads)
         EXPECT_EQ(ed.findChild<QWidget*>("tdbPrecio")->geometry(), px(3360, 4320, 1380, 300));
         for (const ui::ControlEstrecho& e : ui::controlesEstrechos(&ed))
             ADD_FAILURE() << ui::describe(e).toStdString();
+
+        // The Tab key follows each form's own drawn order.
+        const QStringList orden =
+            c.anterior
+                ? QStringList{"tdbClave", "txtArticulo", "cmbUnidad", "txtDescripcion", "tdbPrecio", "cmdAceptar",
+                              "cmdCancelar", "tdbPorcentajeDscto", "txtDescuento", "txtClaveProdServ", "txtClaveUnidad",
+                              "cmdBuscarClaveProdServ", "cmdBuscarClaveUnidad", "txtTipoImpuesto", "cmdEliminaImpuesto",
+                              "cmdModificaImpuesto", "cmdAgregaImpuesto", "txtTasaOCuota", "txtTipoFactor", "txtImpuesto",
+                              "MSFGDetImpuestos", "tdbRangoTasaOCuota"}
+                : QStringList{"tdbClave", "txtArticulo", "cmbUnidad", "txtClaveProdServ", "txtClaveUnidad",
+                              "txtDescripcion", "tdbPrecio", "tdbPorcentajeDscto", "txtDescuento",
+                              "cmdBuscarClaveProdServ", "cmdBuscarClaveUnidad", "txtTipoImpuesto", "cmdEliminaImpuesto",
+                              "cmdModificaImpuesto", "cmdAgregaImpuesto", "txtObjetoImp", "txtTasaOCuota", "txtTipoFactor",
+                              "cmdAceptar", "txtImpuesto", "cmdCancelar", "MSFGDetImpuestos", "tdbRangoTasaOCuota"};
+        QStringList visto;
+        QWidget* inicio = ed.findChild<QWidget*>("tdbClave");
+        for (QWidget* f = inicio->nextInFocusChain(); f != inicio; f = f->nextInFocusChain())
+            if (orden.contains(f->objectName()) && !visto.contains(f->objectName()))
+                visto << f->objectName();
+        visto.prepend("tdbClave");
+        EXPECT_EQ(visto, orden);
     }
 }

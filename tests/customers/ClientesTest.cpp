@@ -387,6 +387,27 @@ TEST_F(Clientes, EditorWindowShowsModesAndCleanedTexts)
     EXPECT_FALSE(nacional.campo("txtCurp")->isEnabled());
     EXPECT_TRUE(nacional.findChild<QLineEdit*>("txtCurp")->text().isEmpty());
 
+    // The Tab key goes through the inputs in the drawn order, in both forms.
+    for (bool earlier : {false, true}) {
+        frmClientes w(db(), permisos, Accion::Agregar, earlier);
+        QStringList esperado = {"tdbCliente", "txtNombreCliente", "txtRFC", "optNacional", "txtDireccion", "txtColonia",
+                                "txtCiudad", "txtDelegacion", "txtEstado", "txtCodigoPostal", "txtPais",
+                                "txtCorreoElectronico", earlier ? "txtPlazo" : "tdbPlazo", "txtMetodoPago",
+                                "txtNumCtaPag"};
+        if (!earlier)
+            esperado << "txtRegimenFiscalReceptor";
+        esperado << "opttnacional" << "opttextranjero" << "txtCurp" << "txtNumReg" << "optExtranjero" << "cmdAceptar"
+                 << "Command2";
+        QStringList visto;
+        QWidget* f = w.campo("tdbCliente");
+        do {
+            if (esperado.contains(f->objectName()) && !visto.contains(f->objectName()))
+                visto << f->objectName();
+            f = f->nextInFocusChain();
+        } while (f != w.campo("tdbCliente"));
+        EXPECT_EQ(visto, esperado) << earlier;
+    }
+
     frmClientes borrar(db(), permisos, Accion::Eliminar);
     EXPECT_FALSE(borrar.campo("txtNombreCliente")->isEnabled());
     EXPECT_FALSE(borrar.campo("tdbPlazo")->isEnabled());

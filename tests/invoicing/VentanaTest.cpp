@@ -531,11 +531,13 @@ TEST(Ventana, PartidasPorElDialogoDeLinea)
         d->cmdAceptar->click();
         return d;
     };
+    EXPECT_TRUE(w.chkImpuestoPartida->isEnabled());
     lines::frmDetFactura *det = agregaComputadoras("2");
     ASSERT_NE(det, nullptr);
     ASSERT_EQ(det->documento(), &w.partidas());
     ASSERT_EQ(w.partidas().Partida(), 1) << mensajes.box.texts().join(u'|').toStdString();
     EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
+    EXPECT_FALSE(w.chkImpuestoPartida->isEnabled()); // fixed by the first line
     EXPECT_EQ(w.MSFGImpuestos->rowCount(), 1);
     EXPECT_EQ(impuestosEscalonados(), 1);
     EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("$2,320.00"));

@@ -96,76 +96,34 @@ void buscaEnVentana(frmDetFactura& w, const char* texto)
     QTest::keyClicks(w.TxtBusqueda, texto);
 }
 
-// Every way a user picks from the article list: a double click, a click on
-// the row then Enter, Down from the search box then Enter, and Enter in the
-// search box when it found one article. The focus lands in the quantity,
-// where the digit typed straight away is the quantity.
+// An article is picked by a double click; the focus lands in the quantity,
+// where the digit typed straight away is the quantity. Enter, in the list or
+// in the search box, picks nothing.
 TEST_F(Tecleo, AQuantityTypedRightAfterPickingAnArticleIsKept)
 {
     ASSERT_TRUE(agregaComputadora());
-    enum class Toma { DobleClic, ClicYEnter, AbajoYEnter, EnterEnLaBusqueda };
-    const QPair<const char*, Toma> casos[] = {{"doble clic", Toma::DobleClic},
-                                              {"clic y Enter", Toma::ClicYEnter},
-                                              {"abajo y Enter", Toma::AbajoYEnter},
-                                              {"Enter en la búsqueda", Toma::EnterEnLaBusqueda}};
-    for (const auto& [nombre, toma] : casos) {
-        SCOPED_TRACE(nombre);
-        PartidasDocumento doc;
-        frmDetFactura w(db(), "ANA", doc);
-        ASSERT_NO_FATAL_FAILURE(buscaEnVentana(w, "PC"));
-        ASSERT_EQ(w.DataGridPartidas->rowCount(), 1);
-        QWidget* celdas = w.DataGridPartidas->viewport();
-        const QPoint fila = w.DataGridPartidas->visualItemRect(w.DataGridPartidas->item(0, 1)).center();
-        switch (toma) {
-        case Toma::DobleClic:
-            QTest::mouseClick(celdas, Qt::LeftButton, {}, fila);
-            QTest::mouseDClick(celdas, Qt::LeftButton, {}, fila);
-            break;
-        case Toma::ClicYEnter:
-            QTest::mouseClick(celdas, Qt::LeftButton, {}, fila);
-            ASSERT_EQ(QApplication::focusWidget(), w.DataGridPartidas);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-            break;
-        case Toma::AbajoYEnter:
-            QTest::keyClick(w.TxtBusqueda, Qt::Key_Down);
-            ASSERT_EQ(QApplication::focusWidget(), w.DataGridPartidas);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
-            break;
-        case Toma::EnterEnLaBusqueda:
-            QTest::keyClick(w.TxtBusqueda, Qt::Key_Return);
-            break;
-        }
-        QCoreApplication::processEvents();
-        ASSERT_EQ(w.txtArticulo->text(), "PC-01");
-        ASSERT_EQ(QApplication::focusWidget(), w.tdbCantidad);
-        QTest::keyClicks(QApplication::focusWidget(), "2");
-        EXPECT_EQ(w.tdbCantidad->text(), "2");
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        EXPECT_EQ(w.tdbCantidad->valor(), D("2"));
-        EXPECT_EQ(w.tdbImporte->valor(), D("2000"));
-    }
-}
-
-// With several matches Enter in the search box leads into the list and picks
-// nothing; the next Enter picks the row chosen there.
-TEST_F(Tecleo, EnterInTheSearchWithSeveralMatchesLeadsIntoTheList)
-{
-    ASSERT_TRUE(agregaComputadora());
-    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ARTICULOS (ARTICULO, DESCRIPCION, UNIDAD, PRECIO, PGRAVADO, PDESCUENTO, "
-                                         "CLAVEPRODSERV, CLAVEUNIDAD, OBJETOIMP) VALUES ('PC-02', 'COMPUTADORA PORTATIL', "
-                                         "'PZA', 1500, 16, 0, '43211507', 'H87', '02')")));
     PartidasDocumento doc;
     frmDetFactura w(db(), "ANA", doc);
     ASSERT_NO_FATAL_FAILURE(buscaEnVentana(w, "PC"));
-    ASSERT_EQ(w.DataGridPartidas->rowCount(), 2);
+    ASSERT_EQ(w.DataGridPartidas->rowCount(), 1);
+    QWidget* celdas = w.DataGridPartidas->viewport();
+    const QPoint fila = w.DataGridPartidas->visualItemRect(w.DataGridPartidas->item(0, 1)).center();
+
     QTest::keyClick(w.TxtBusqueda, Qt::Key_Return);
+    QTest::mouseClick(celdas, Qt::LeftButton, {}, fila);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(w.txtArticulo->text().isEmpty());
-    ASSERT_EQ(QApplication::focusWidget(), w.DataGridPartidas);
-    QTest::keyClick(w.DataGridPartidas, Qt::Key_Down);
-    const QString elegido = w.DataGridPartidas->item(w.DataGridPartidas->currentRow(), 0)->text();
-    QTest::keyClick(w.DataGridPartidas, Qt::Key_Return);
-    EXPECT_EQ(w.txtArticulo->text(), elegido);
-    EXPECT_EQ(QApplication::focusWidget(), w.tdbCantidad);
+
+    QTest::mouseDClick(celdas, Qt::LeftButton, {}, fila);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.txtArticulo->text(), "PC-01");
+    ASSERT_EQ(QApplication::focusWidget(), w.tdbCantidad);
+    QTest::keyClicks(QApplication::focusWidget(), "2");
+    EXPECT_EQ(w.tdbCantidad->text(), "2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(w.tdbCantidad->valor(), D("2"));
+    EXPECT_EQ(w.tdbImporte->valor(), D("2000"));
 }
 
 TEST_F(Tecleo, SpinBoxesTakeWhatIsTyped)

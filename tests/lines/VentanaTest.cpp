@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QGroupBox>
 #include <QTableWidget>
 
 using namespace nuv;
@@ -97,6 +98,7 @@ TEST_F(Ventana, ComposesPricesAndHandsOverALine)
     w.cmdAgregarAduana->click();
     ASSERT_EQ(w.MSFGAduana->rowCount(), 1);
     EXPECT_EQ(w.MSFGAduana->item(0, 3)->text(), "3001");
+    const QString anio = w.MSFGAduana->item(0, 1)->text();
 
     w.cmdAceptar->click();
     ASSERT_EQ(doc.Partida(), 1) << mensajes.box.texts().join('\n').toStdString();
@@ -108,6 +110,9 @@ TEST_F(Ventana, ComposesPricesAndHandsOverALine)
     EXPECT_EQ(l.aduanas[0].pedimentoConcatenado(), "24  24  3001  4000123");
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN = 'ANA' AND CONTROL = 1"), 2);
     EXPECT_EQ(cuenta("SELECT COUNT(*) FROM TEMP_DATOSADUANALES WHERE QUIEN = 'ANA'"), 1);
+    // The staged date is the text the grid showed.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT FECHAPEDIMENTO FROM TEMP_DATOSADUANALES WHERE QUIEN = 'ANA'")).toString(),
+              anio);
 
     // Cleared for the next line.
     EXPECT_EQ(w.txtArticulo->text(), "");
@@ -164,6 +169,11 @@ TEST_F(Ventana, CaptionsFitTheGridsAndTheDiscountBoxIsOnlyAHint)
         EXPECT_FALSE(w.MSFGAduana->isColumnHidden(c)) << c;
         EXPECT_EQ(w.MSFGAduana->columnWidth(c), aduanas[c].second / 15) << c;
     }
+
+    // The property-tax account sits in its own frame.
+    const auto* marco = qobject_cast<const QGroupBox*>(w.txtCuentaPredial->parentWidget());
+    ASSERT_NE(marco, nullptr);
+    EXPECT_EQ(marco->title(), "Cuenta Predial ");
 
     // "Descuento:" is the box's hint, not its text, also for an article
     // stored with it.
