@@ -193,6 +193,8 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
         Aviso a = AvisoRequerido(QStringLiteral("Sucursal"));
         a.campo = QStringLiteral("cmbSucursal");
         faltan << a;
+    } else {
+        r.blanqueados << QStringLiteral("cmbSucursal");
     }
     // An empty currency is itself missing; the rate is asked only of another currency.
     if (!vacio(d.moneda) && Clave(d.moneda) != QLatin1String("MXN") && d.tipoCambio.isZero()) {
@@ -203,6 +205,8 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
     const bool sinSerie = ValidaCampoDocumento(db, d, &r.serieDocumento, &faltan);
     if (vacio(d.lugarExpedicion))
         faltan << AvisoRequerido(QStringLiteral("LugarExpedicion"), kNuvcfdir);
+    else
+        r.blanqueados << QStringLiteral("txtLugarExpedicion");
 
     // Required combos of the type.
     struct Requerido {
@@ -229,6 +233,8 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
     }
     if (d.conRelacionados && vacio(d.tipoRelacion))
         faltan << AvisoRequerido(QStringLiteral("TipoRelacion"));
+    else if (d.conRelacionados)
+        r.blanqueados << QStringLiteral("txtTipoRelacion");
     if (vacio(d.rfc)) {
         Aviso a = AvisoRequerido(QStringLiteral("RFC"), kNuvcfdir);
         a.mensaje = QStringLiteral("El RFC es requerido,");
@@ -242,6 +248,7 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
     // RFC.
     if (company::ConfiguraRFC(d.rfc))
         return para(aviso(company::kMsgRfcNoValido, QStringLiteral("txtRFC"), QStringLiteral("NUVFAC (validando RFC)")));
+    r.blanqueados << QStringLiteral("txtRFC");
 
     // Catalogue membership of the fields that are filled.
     struct Miembro {

@@ -1,7 +1,7 @@
 #pragma once
 // The checks of "Generar Documento" on the document model, in their order.
 // A failing check gives its message (and the field to mark and focus); the
-// empty required combos of one group are reported together before stopping.
+// values missing up to the RFC are reported together before stopping.
 
 #include "invoicing/Documento.h"
 
@@ -55,7 +55,8 @@ Aviso AvisoRequerido(const QString &nombre, const QString &producto = QStringLit
 
 // The series check: true when the document may not proceed. Sets *serie to
 // the CLAFIEL serie when branch, type and serie are configured; a document
-// type missing, or a serie the branch does not have for the type, is said.
+// type missing is said; a serie the branch does not have for the type stops
+// without a word.
 bool ValidaCampoDocumento(db::Db &db, const DocumentoCaptura &d, QString *serie, QList<Aviso> *avisos);
 
 // The presets a global invoice gets before its checks (receiver, use,

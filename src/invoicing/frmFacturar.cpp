@@ -51,6 +51,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -60,6 +62,7 @@
 #include <algorithm>
 #include <optional>
 #include <tuple>
+#include <type_traits>
 
 namespace nuv::invoicing {
 
@@ -259,6 +262,26 @@ void frmFacturar::construir()
     conectar();
 }
 
+namespace {
+
+// The wheel over a page turns that page's bar.
+class RuedaABarra : public QObject {
+public:
+    RuedaABarra(QScrollBar *barra, QObject *padre) : QObject(padre), m_barra(barra) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::Wheel)
+            return false;
+        QCoreApplication::sendEvent(m_barra, e);
+        return true;
+    }
+
+private:
+    QScrollBar *m_barra;
+};
+
+} // namespace
+
 // What the form cannot hold: names and values known at run time, measured
 // sizes, the lines grid's columns and the folding panels.
 void frmFacturar::acomodar(const Ui::frmFacturar &forma)
@@ -304,10 +327,10 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     lblEstadoCaptura->setGeometry(px(120), px(8175), px(10695), px(225));
 
     // Each page's viewport where it was designed, below the tab row, with its
-    // bar at its right edge; the bar moves the page's frame and the wheel
-    // turns the bar.
+    // bar where it was designed in it; the bar moves the page's frame and the
+    // wheel turns the bar.
     const auto pagina = [&](QScrollArea *fondo, PaginaPaneles &p, const char *barra, int left, int top, int width,
-                            int height) {
+                            int height, QRect barraTwips) {
         const int i = TabControl->indexOf(fondo);
         auto *hoja = new QWidget;
         TabControl->insertTab(i, hoja, TabControl->tabText(i));
@@ -323,10 +346,12 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
         movil->setParent(fondo->viewport());
         movil->show();
         fondo->show();
-        auto *b = new QScrollBar(Qt::Vertical);
+        fondo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *b = new QScrollBar(Qt::Vertical, fondo);
         b->setObjectName(QString::fromLatin1(barra));
-        fondo->setVerticalScrollBar(b);
-        fondo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        b->setGeometry(px(barraTwips.left()), px(barraTwips.top()), px(barraTwips.width()), px(barraTwips.height()));
+        b->raise();
+        fondo->viewport()->installEventFilter(new RuedaABarra(b, fondo));
         p.barra(b, 120);
         // The moving frames are light 3-D.
         movil->setAutoFillBackground(true);
@@ -336,8 +361,9 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     };
     m_encabezado = std::make_unique<PaginaPaneles>(forma.frameMovilEncabezado);
     m_detalle = std::make_unique<PaginaPaneles>(forma.frameMovilDetalle);
-    pagina(forma.frameFondoEncabezado, *m_encabezado, "ScrollBarEncabezado", 120, 480, 10695, 5895);
-    pagina(forma.frameFondoDetalle, *m_detalle, "ScrollBarDetalle", 50, 360, 10815, 6255);
+    pagina(forma.frameFondoEncabezado, *m_encabezado, "ScrollBarEncabezado", 120, 480, 10695, 5895,
+           QRect(10440, 0, 255, 5895));
+    pagina(forma.frameFondoDetalle, *m_detalle, "ScrollBarDetalle", 50, 360, 10815, 6255, QRect(10530, 150, 255, 5895));
     TabControl->setCurrentIndex(0);
     // The header fields in rows 420 twips apart, from 120 to 2640, each row
     // a caption and its field twice over.
@@ -1461,6 +1487,22 @@ void frmFacturar::avisa(const QList<Aviso> &avisos)
         ui::messages().warning(partes.join(QStringLiteral("\n\n")), QStringLiteral("NUVCFDIR"));
 }
 
+namespace {
+
+// A save that stopped: the series message under its title, or the error
+// line followed by the engine's description.
+void avisaGuardado(const ResultadoGuardado &g)
+{
+    if (!g.titulo.isEmpty()) {
+        ui::messages().warning(g.mensaje, g.titulo);
+    } else if (!g.mensaje.isEmpty()) {
+        ui::messages().warning(g.mensaje);
+        ui::messages().plain(g.errorBase);
+    }
+}
+
+} // namespace
+
 void frmFacturar::GenerarDocumento(bool vistaPrevia)
 {
     if (m_procesando)
@@ -1508,6 +1550,24 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
         txtRegimen->setText(d.regimen);
         txtCodigoPostal->setText(d.codigoPostal);
     }
+    // The cleaned receiver and place texts stay in their boxes, also when a
+    // later check stops.
+    const auto limpio = [](auto *caja, const QString &texto) {
+        if constexpr (std::is_base_of_v<QComboBox, std::remove_pointer_t<decltype(caja)>>) {
+            if (caja->currentText() != texto)
+                caja->setEditText(texto);
+        } else if (caja->text() != texto) {
+            caja->setText(texto);
+        }
+    };
+    limpio(txtLugarExpedicion, d.lugarExpedicion);
+    limpio(txtNumCtaPag, d.numCtaPag);
+    limpio(txtNombreCliente, d.nombre);
+    limpio(txtDireccion, d.direccion);
+    limpio(txtColonia, d.colonia);
+    limpio(txtCiudad, d.ciudad);
+    limpio(txtEstado, d.estado);
+    limpio(txtCodigoPostal, d.codigoPostal);
     for (const QString &b : r.blanqueados)
         marcar(b, false);
     QWidget *foco = nullptr;
@@ -1516,8 +1576,9 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
             marcar(a.campo, true);
         if (a.datosGenerales)
             TabControl->setCurrentIndex(0);
-        if (!foco)
-            foco = campo(a.campo);
+        // The focus ends on the last field reported.
+        if (QWidget *c = campo(a.campo))
+            foco = c;
     }
     avisa(r.avisos);
     if (foco)
@@ -1532,14 +1593,6 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
 
     s.TimbradoExitoso = false;
     const EntornoGuardado e = entornoGuardado(m_ctx, 1);
-    auto avisaGuardado = [](const ResultadoGuardado &g) {
-        if (!g.titulo.isEmpty()) {
-            ui::messages().warning(g.mensaje, g.titulo);
-        } else if (!g.mensaje.isEmpty()) {
-            ui::messages().warning(g.mensaje);
-            ui::messages().plain(g.errorBase);
-        }
-    };
 
     // What would stop the generation (series credentials, password, values
     // the CFDI requires) is found on the saved rows before they are
@@ -1598,11 +1651,13 @@ void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
     cg.series = m_ctx.series.get();
     cg.usuario = m_ctx.usuario;
     cg.equipo = m_ctx.nombrePC.left(15);
+    std::optional<ResultadoGuardado> sinGuardar;
     const printing::ResultadoVistaPrevia r = printing::VistaPrevia(m_db, [&](QString *error) {
         std::shared_ptr<printing::ReporteDocumento> diseno;
         const ResultadoGuardado g = GuardarDocumento(m_db, d, SerieDocumento, e);
         FolioDocumento = g.folio;
         if (g.folio == 0) {
+            sinGuardar = g;
             *error = g.mensaje.isEmpty() ? g.errorBase : g.mensaje;
             return diseno;
         }
@@ -1617,6 +1672,11 @@ void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
             *error = gen.errores.join(QLatin1Char('\n'));
         return gen.ok ? diseno : nullptr;
     });
+    if (!r.ok && sinGuardar) {
+        // The save reports its own stop, as for Generate.
+        avisaGuardado(*sinGuardar);
+        return;
+    }
     if (!r.ok) {
         ui::messages().warning(QStringLiteral("No se pudo mostrar la vista previa:\n") + r.error, QStringLiteral("NuvCFDIF"));
         return;

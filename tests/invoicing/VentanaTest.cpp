@@ -11,6 +11,7 @@
 #include "lines/EditorImpuestosWidget.h"
 #include "lines/frmDetFactura.h"
 #include "shell/main/Comandos.h"
+#include "shell/forms/Campos.h"
 #include "shell/forms/ListaAlEscribir.h"
 #include "platform/ui/Medida.h"
 #include "platform/ui/MessageBox.h"
@@ -32,6 +33,7 @@
 #include <QKeyEvent>
 #include <QFrame>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -60,6 +62,22 @@ void empresaConClienteURE(db::Db &db)
     ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, CP, DIRECCION, PAIS, "
                                        "RegimenFiscalReceptor) VALUES (1, 'URE SA', 'URE180429TM6', '86991', 'CALLE 5', "
                                        "'MEX - México', '601')")));
+}
+
+// The window as the register CAJA1 opens it.
+ContextoCaptura contextoCaja()
+{
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    ctx.nombrePC = QStringLiteral("CAJA1");
+    return ctx;
+}
+
+// The stored customer chosen by its RFC, as from the box's list.
+void eligeURE(frmFacturar &w)
+{
+    w.txtRFC->setCurrentIndex(w.txtRFC->findText(QStringLiteral("URE180429TM6")));
+    emit w.txtRFC->activated(w.txtRFC->currentIndex());
 }
 } // namespace
 
@@ -180,12 +198,8 @@ TEST(Ventana, FacturaSinImpuestosPreguntaSinIcono)
     auto &db = t->db();
     ASSERT_NO_FATAL_FAILURE(empresaConClienteURE(db));
     ui::ScopedRecordingMessages mensajes;
-    ContextoCaptura ctx;
-    ctx.usuario = kUsuario;
-    ctx.nombrePC = QStringLiteral("CAJA1");
-    frmFacturar w(db, ctx);
-    w.txtRFC->setCurrentIndex(w.txtRFC->findText(QStringLiteral("URE180429TM6")));
-    emit w.txtRFC->activated(w.txtRFC->currentIndex());
+    frmFacturar w(db, contextoCaja());
+    eligeURE(w);
     // The fill by RFC leaves the regime to the user.
     const int r601 = w.txtRegimenFiscalReceptor->findText(QStringLiteral("601"), Qt::MatchStartsWith);
     ASSERT_GE(r601, 0);
@@ -1323,8 +1337,11 @@ TEST(Ventana, VentanaYBarrasComoSeDisenaron)
     const struct {
         const char *barra, *movil, *panel, *boton;
         int tab, plegado, desplegado;
-    } paginas[] = {{"ScrollBarEncabezado", "frameMovilEncabezado", "frameDatosCliente", "cmdVerDatosCliente", 0, 1270, 3670},
-                   {"ScrollBarDetalle", "frameMovilDetalle", "frameImpuestos", "cmdVerDetalleImpuestos", 1, 1750, 3670}};
+        QRect lugar; // in its viewport, twips
+    } paginas[] = {{"ScrollBarEncabezado", "frameMovilEncabezado", "frameDatosCliente", "cmdVerDatosCliente", 0, 1270, 3670,
+                    QRect(10440, 0, 255, 5895)},
+                   {"ScrollBarDetalle", "frameMovilDetalle", "frameImpuestos", "cmdVerDetalleImpuestos", 1, 1750, 3670,
+                    QRect(10530, 150, 255, 5895)}};
     for (const auto &p : paginas) {
         SCOPED_TRACE(p.barra);
         tabs->setCurrentIndex(p.tab);
@@ -1338,7 +1355,19 @@ TEST(Ventana, VentanaYBarrasComoSeDisenaron)
         EXPECT_EQ(barra->singleStep(), 100);
         EXPECT_EQ(barra->pageStep(), 500);
         EXPECT_EQ(barra->value(), 0);
+        EXPECT_EQ(barra->geometry(),
+                  QRect(px(p.lugar.left()), px(p.lugar.top()), px(p.lugar.width()), px(p.lugar.height())));
         EXPECT_EQ(control(p.movil)->pos(), QPoint(px(120), 0));
+        // The wheel over the page turns its bar.
+        {
+            QWidget *hoja = control(p.movil)->parentWidget();
+            const QPointF en(10, 10);
+            QWheelEvent rueda(en, hoja->mapToGlobal(en), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(hoja, &rueda);
+            EXPECT_GT(barra->value(), 0);
+            barra->setValue(0);
+        }
         EXPECT_EQ(control(p.movil)->height(), px(p.plegado + 5000));
         // One unit of the bar is one twip of the page.
         barra->setValue(900);
@@ -1417,4 +1446,66 @@ TEST(Ventana, SeriesEnElOrdenQueLasDaLaBase)
         series << w.txtSerie->itemText(i);
     EXPECT_EQ(series, (QStringList{"A", " ", "0"}));
     EXPECT_EQ(w.txtSerie->currentIndex(), 0);
+}
+
+// Generate's checks leave the receiver's texts cleaned in their boxes, turn
+// a field they find right white again and put the focus on the last field
+// they report; a save that stops inside Preview says so as Generate's does.
+TEST(Ventana, ChequeosLimpianYEnfocanYLaVistaPreviaDiceSuFalla)
+{
+    NUV_TEST_DATABASE(t);
+    auto &db = t->db();
+    ASSERT_NO_FATAL_FAILURE(empresaConClienteURE(db));
+    ui::ScopedRecordingMessages mensajes;
+    frmFacturar w(db, contextoCaja());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    eligeURE(w);
+    const auto condiciones = [&] {
+        w.txtRegimenFiscalReceptor->setCurrentIndex(
+            w.txtRegimenFiscalReceptor->findText(QStringLiteral("601"), Qt::MatchStartsWith));
+        capturarCondiciones(w);
+    };
+    condiciones();
+
+    // Use and regime both empty: Preview reports the regime last, Generate the use.
+    for (const auto &[boton, ultimo] : {std::pair<QPushButton *, QWidget *>{w.cmdPreview, w.txtRegimenFiscalReceptor},
+                                        std::pair<QPushButton *, QWidget *>{w.cmdGenerar, w.txtUsoCFDI}}) {
+        w.txtUsoCFDI->setEditText(QString());
+        w.txtRegimenFiscalReceptor->setEditText(QString());
+        w.txtDireccion->setFocus();
+        mensajes.box.clear();
+        boton->click();
+        EXPECT_EQ(QApplication::focusWidget(), ultimo) << boton->text().toStdString() << ' '
+                                                       << mensajes.box.texts().join(u'|').toStdString();
+    }
+    condiciones();
+
+    // No lines: the run stops after the clean-up, which the boxes keep; the
+    // RFC an earlier run marked is white again.
+    forms::pintaFondo(w.txtRFC, forms::kColorAviso);
+    w.txtDireccion->setText(QStringLiteral("CALLE ñ\tUNO  5"));
+    {
+        const QSignalBlocker sinCompletar(w.txtNombreCliente), sinTeclear(w.txtNombreCliente->lineEdit());
+        w.txtNombreCliente->setEditText(QStringLiteral("URE  SA"));
+    }
+    mensajes.box.clear();
+    w.cmdGenerar->click();
+    ASSERT_EQ(mensajes.box.texts(), QStringList{QStringLiteral("Debe insertar partidas en la factura")});
+    EXPECT_EQ(w.txtDireccion->text(), QStringLiteral("CALLE ÑUNO 5"));
+    EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("URE SA"));
+    EXPECT_EQ(forms::fondo(w.txtRFC), forms::kColorNormal);
+
+    // The save fails inside Preview: its error line, then the engine's reason.
+    agregarPartidaServicio(w, db, 3, QStringLiteral("Servicio"));
+    ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE DATOSADUANALES")));
+    mensajes.box.clear();
+    w.cmdPreview->click();
+    ASSERT_EQ(mensajes.box.entries.size(), 2) << mensajes.box.texts().join(u'|').toStdString();
+    EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Ha ocurrido un error, intentelo nuevamente"));
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_EQ(mensajes.box.entries[1].kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_FALSE(mensajes.box.entries[1].text.isEmpty());
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
 }
