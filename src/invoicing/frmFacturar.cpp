@@ -743,7 +743,8 @@ void frmFacturar::CargarSucursalesClientes()
 {
     m_cargando = true;
     cmbSucursal->clear();
-    db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL, IVA FROM SUCURSALES ORDER BY SUCURSAL"));
+    // In the order the database returns them: the first one is the default.
+    db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL, IVA FROM SUCURSALES"));
     while (q.next()) {
         cmbSucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
         tdbPorcentajeIva->setText(q.text(QStringLiteral("IVA")));
@@ -891,7 +892,7 @@ void frmFacturar::SeriesPorSucursal()
         return;
     }
     m_tipoDocumento = t->clafiel;
-    if (!LlenarSeriesDeSucursal(m_db, txtSerie, cmbSucursal->currentText(), m_tipoDocumento))
+    if (!LlenarSeriesDeSucursal(m_db, txtSerie, cmbSucursal->currentText(), m_tipoDocumento, cmbDocumento->currentText()))
         return;
     SerieDocumento = txtSerie->currentText().trimmed();
 }

@@ -753,7 +753,8 @@ TEST(Ventana, ReceptorElegidoYEncabezadoComoLoVeElUsuario)
     w.cmbSucursal->setCurrentIndex(1);
     w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(QStringLiteral("Nota de Crédito")));
     const auto sinSerie = std::find_if(mensajes.box.entries.cbegin(), mensajes.box.entries.cend(), [](const auto &e) {
-        return e.text.startsWith(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento "));
+        return e.text == QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento Nota de Crédito, "
+                                        "Ingrese una Serie en Sellos Digitales");
     });
     ASSERT_NE(sinSerie, mensajes.box.entries.cend()) << mensajes.box.texts().join(u'|').toStdString();
     EXPECT_EQ(sinSerie->kind, ui::RecordingMessageBox::Kind::Plain);
@@ -799,21 +800,25 @@ TEST(Ventana, ReceptorElegidoYEncabezadoComoLoVeElUsuario)
 // their boxes; a fill by name brings the customer's regime and its cascade;
 // leaving the postal code looks it up.
 // Opening on a first branch with no invoice series: the type's choice and
-// the reload of the series that ends the opening each say so.
+// the reload of the series that ends the opening each say so. The first
+// branch is the first the database returns, not the lowest.
 TEST(Ventana, SinSerieEnLaPrimeraSucursalAvisaAlAbrir)
 {
     NUV_TEST_DATABASE(t);
     QString err;
     ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    ASSERT_TRUE(t->db().exec(QStringLiteral("DELETE FROM SUCURSALES")));
     ASSERT_TRUE(t->db().exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, REGIMEN, CP) VALUES ('0', '601', '06300')")));
+    ASSERT_TRUE(t->db().exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, REGIMEN, CP) VALUES ('-1', '601', '06300')")));
     ui::ScopedRecordingMessages mensajes;
     ContextoCaptura ctx;
     ctx.usuario = kUsuario;
     frmFacturar w(t->db(), ctx);
-    const QString aviso = QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento Facturas, Ingrese una Serie "
+    const QString aviso = QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento Factura, Ingrese una Serie "
                                          "en Sellos Digitales");
     EXPECT_EQ(mensajes.box.texts(), (QStringList{aviso, aviso}));
     EXPECT_EQ(w.cmbSucursal->currentText(), QStringLiteral("0"));
+    EXPECT_EQ(w.cmbSucursal->itemText(1), QStringLiteral("-1"));
     EXPECT_EQ(w.txtSerie->count(), 0);
 }
 
