@@ -274,13 +274,13 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     for (QTableWidget *g : {MSFGrelacionados, MSFGaddenda, MSFGImpuestos})
         AjustaGridCaptura(g, 2);
     forms::anchosTwips(MSFGaddenda, {2000, 6600});
-    MSFGaddenda->setRowCount(1);
     AjustaGridCaptura(MSFGfactura, 2);
-    for (int c : {5, 8, 9, 10, 13})
-        if (c < MSFGfactura->columnCount())
-            MSFGfactura->setColumnHidden(c, true);
-    MSFGImpuestos->setColumnHidden(7, true);
-    MSFGImpuestos->setColumnHidden(8, true);
+    forms::anchosTwips(MSFGfactura, {1200, 2300, 800, 800, 1200, 0, 1200, 1200, 0, 0, 0, 1200, 1200, 0, 1200, 1000});
+    forms::anchosTwips(MSFGImpuestos, {1100, 1100, 1000, 800, 1200, 1200, 1200, 0, 0});
+    forms::anchosTwips(MSFGrelacionados, {5200, 4000});
+    // Empty grids keep one blank row.
+    for (QTableWidget *g : {MSFGfactura, MSFGImpuestos, MSFGrelacionados, MSFGaddenda})
+        g->setRowCount(1);
     ui::anchoParaImportes({tdbTipoCambio, tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos,
                            tdbTotal});
 
@@ -1256,9 +1256,10 @@ void frmFacturar::eliminarPartida()
 {
     if (m_partidas.partidas.isEmpty())
         return;
+    // With no line chosen, the first one.
     int r = MSFGfactura->currentRow();
     if (r < 0 || r >= m_partidas.partidas.size())
-        r = int(m_partidas.partidas.size()) - 1;
+        r = 0;
     QString error;
     if (!lines::BorraEscalonadosPartida(captura(), m_partidas.partidas[r].control, &error)) {
         // Nothing was removed: the line stays with its staged rows.
@@ -1274,13 +1275,16 @@ void frmFacturar::eliminarPartida()
 
 int frmFacturar::renglonSeleccionado() const
 {
-    const int r = MSFGfactura->currentRow();
-    return r >= 0 && r < m_partidas.partidas.size() ? r + 1 : 0;
+    // With no line chosen, the first one.
+    const int r = std::max(0, MSFGfactura->currentRow());
+    return r < m_partidas.partidas.size() ? r + 1 : 0;
 }
 
 void frmFacturar::mostrarPartidas()
 {
-    MSFGfactura->setRowCount(int(m_partidas.partidas.size()));
+    // No lines: one blank row.
+    MSFGfactura->setRowCount(0);
+    MSFGfactura->setRowCount(std::max(1, int(m_partidas.partidas.size())));
     for (int r = 0; r < m_partidas.partidas.size(); ++r)
         for (int c = 0; c < MSFGfactura->columnCount(); ++c)
             MSFGfactura->setItem(r, c, new QTableWidgetItem(lines::TextoColumnaPartida(m_partidas.partidas[r], c)));
@@ -1291,7 +1295,7 @@ void frmFacturar::ActualizarGridImpuestos()
     MSFGImpuestos->setRowCount(0);
     db::Query q = m_db.query(QStringLiteral("SELECT ARTICULO, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, "
                                             "IMPORTE, CONTROL, PARTIDA FROM TEMP_IMPUESTOS WHERE FOLIO_TEMP=? AND QUIEN=? "
-                                            "ORDER BY CONTROL, PARTIDA"),
+                                            "ORDER BY CONTROL"),
                              {m_partidas.FolioTempImpuestos, m_ctx.usuario});
     const QString importe = QStringLiteral("#################0.000000");
     while (q.next()) {
@@ -1310,6 +1314,9 @@ void frmFacturar::ActualizarGridImpuestos()
         for (int c = 0; c < celdas.size(); ++c)
             MSFGImpuestos->setItem(r, c, new QTableWidgetItem(celdas[c]));
     }
+    // No taxes: one blank row.
+    if (MSFGImpuestos->rowCount() == 0)
+        MSFGImpuestos->setRowCount(1);
     CalcularTotales();
 }
 
@@ -1704,7 +1711,9 @@ void frmFacturar::ReiniciarCaptura()
     m_partidas.FolioTempAduanas = 0;
     m_partidas.totalDocumento = Decimal();
     MSFGfactura->setRowCount(0);
+    MSFGfactura->setRowCount(1);
     MSFGImpuestos->setRowCount(0);
+    MSFGImpuestos->setRowCount(1);
     m_relacionados->limpiar();
     MSFGaddenda->setRowCount(0);
     MSFGaddenda->setRowCount(1);

@@ -300,6 +300,9 @@ TEST(Ventana, AutocompletadoYRelacionados)
     w.cmdEliminarRelacionado->click();
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas de Comprobantes Relacionados")));
     EXPECT_TRUE(w.documento().relacionados.isEmpty());
+    // The empty list keeps one blank row.
+    ASSERT_EQ(w.MSFGrelacionados->rowCount(), 1);
+    EXPECT_TRUE(!w.MSFGrelacionados->item(0, 1) || w.MSFGrelacionados->item(0, 1)->text().isEmpty());
     // The branch handler keeps the place of issue of the branch after a type change.
     w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kTraslado));
     EXPECT_EQ(w.txtSerie->currentText(), QStringLiteral("T"));
@@ -578,8 +581,11 @@ TEST(Ventana, PartidasPorElDialogoDeLinea)
     w.MSFGfactura->setCurrentCell(0, 0);
     w.cmdEliminarPartida->click();
     EXPECT_EQ(w.partidas().Partida(), 0);
-    EXPECT_EQ(w.MSFGfactura->rowCount(), 0);
-    EXPECT_EQ(w.MSFGImpuestos->rowCount(), 0);
+    // Both grids keep one blank row.
+    for (QTableWidget *g : {w.MSFGfactura, w.MSFGImpuestos}) {
+        ASSERT_EQ(g->rowCount(), 1) << g->objectName().toStdString();
+        EXPECT_TRUE(!g->item(0, 0) || g->item(0, 0)->text().isEmpty()) << g->objectName().toStdString();
+    }
     EXPECT_EQ(impuestosEscalonados(), 0);
     EXPECT_EQ(w.partidas().FolioTempImpuestos, 0);
     EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("$0.00"));
@@ -1420,4 +1426,30 @@ TEST(Ventana, SeriesEnElOrdenQueLasDaLaBase)
         series << w.txtSerie->itemText(i);
     EXPECT_EQ(series, (QStringList{"A", " ", "0"}));
     EXPECT_EQ(w.txtSerie->currentIndex(), 0);
+}
+
+// The grids open with their designed column widths (hidden where 0) and one
+// blank row each.
+TEST(Ventana, GrillasConSusAnchosYUnRenglonEnBlanco)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    ui::ScopedRecordingMessages mensajes;
+    frmFacturar w(t->db(), ContextoCaptura{.usuario = kUsuario});
+    const std::pair<QTableWidget *, QList<int>> grillas[] = {
+        {w.MSFGfactura, {1200, 2300, 800, 800, 1200, 0, 1200, 1200, 0, 0, 0, 1200, 1200, 0, 1200, 1000}},
+        {w.MSFGImpuestos, {1100, 1100, 1000, 800, 1200, 1200, 1200, 0, 0}},
+        {w.MSFGrelacionados, {5200, 4000}},
+        {w.MSFGaddenda, {2000, 6600}}};
+    for (const auto &[g, anchos] : grillas) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        ASSERT_EQ(g->columnCount(), anchos.size());
+        EXPECT_EQ(g->rowCount(), 1);
+        for (int c = 0; c < anchos.size(); ++c) {
+            EXPECT_EQ(g->isColumnHidden(c), anchos[c] == 0) << c;
+            if (anchos[c] > 0)
+                EXPECT_EQ(g->columnWidth(c), anchos[c] / 15) << c;
+        }
+    }
 }
