@@ -513,9 +513,10 @@ void frmFacturar::conectar()
         m_db, {txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID, MSFGrelacionados}, this);
     connect(cmdAgregarRelacionado, &QPushButton::clicked, m_relacionados, &ListaRelacionados::agregar);
     connect(cmdEliminarRelacionado, &QPushButton::clicked, m_relacionados, &ListaRelacionados::eliminar);
-    connect(chkTipoRelacion, &QCheckBox::toggled, this, [this](bool si) {
-        for (QWidget *w : std::initializer_list<QWidget *>{txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID,
-                                                           MSFGrelacionados, cmdAgregarRelacionado, cmdEliminarRelacionado})
+    connect(chkTipoRelacion, &QCheckBox::toggled, this, [this, titulo = findChild<QLabel *>(QStringLiteral("lblTipoRelacion"))](bool si) {
+        for (QWidget *w : std::initializer_list<QWidget *>{titulo, txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado,
+                                                           txtUUID, MSFGrelacionados, cmdAgregarRelacionado,
+                                                           cmdEliminarRelacionado})
             w->setEnabled(si);
     });
     emit chkTipoRelacion->toggled(false);

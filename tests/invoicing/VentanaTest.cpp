@@ -262,7 +262,12 @@ TEST(Ventana, AutocompletadoYRelacionados)
     EXPECT_FALSE(Autocompletar({QStringLiteral("AB")}, QStringLiteral("X")).has_value());
 
     // Related CFDIs: look-up by serie and folio, then Enter on a typed UUID.
+    // The switch enables the type with its caption.
+    QLabel *tipoRelacion = w.findChild<QLabel *>(QStringLiteral("lblTipoRelacion"));
+    ASSERT_NE(tipoRelacion, nullptr);
+    EXPECT_FALSE(tipoRelacion->isEnabled());
     w.chkTipoRelacion->setChecked(true);
+    EXPECT_TRUE(tipoRelacion->isEnabled());
     EXPECT_TRUE(w.txtUUID->isEnabled());
     w.txtTipoRelacion->setEditText(QStringLiteral("01 - Nota de crédito de los documentos relacionados"));
     w.txtSerieRelacionado->setText(QStringLiteral("A"));
@@ -1452,4 +1457,5 @@ TEST(Ventana, GrillasConSusAnchosYUnRenglonEnBlanco)
                 EXPECT_EQ(g->columnWidth(c), anchos[c] / 15) << c;
         }
     }
+    EXPECT_EQ(w.chkImpuestoPartida->text(), QStringLiteral("Impuesto por partida?"));
 }
