@@ -755,6 +755,9 @@ void frmFacturar::CargarSucursalesClientes()
     cmbDocumento->setCurrentIndex(0);
     m_cargando = false;
     cmbsucursal_Click();
+    // With no branch the type is still chosen, and its series looked for.
+    if (cmbSucursal->currentText().isEmpty())
+        cmbDocumento_Click();
     cargarExtras();
 }
 

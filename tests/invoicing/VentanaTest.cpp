@@ -269,6 +269,8 @@ TEST(Ventana, AutocompletadoYRelacionados)
     w.chkTipoRelacion->setChecked(true);
     EXPECT_TRUE(tipoRelacion->isEnabled());
     EXPECT_TRUE(w.txtUUID->isEnabled());
+    // Adding is Enter's: no button for it.
+    EXPECT_TRUE(w.cmdAgregarRelacionado->isHidden());
     w.txtTipoRelacion->setEditText(QStringLiteral("01 - Nota de crédito de los documentos relacionados"));
     w.txtSerieRelacionado->setText(QStringLiteral("A"));
     w.txtFolioRelacionado->setText(QStringLiteral("7"));
@@ -831,6 +833,14 @@ TEST(Ventana, SinSerieEnLaPrimeraSucursalAvisaAlAbrir)
     EXPECT_EQ(w.cmbSucursal->currentText(), QStringLiteral("0"));
     EXPECT_EQ(w.cmbSucursal->itemText(1), QStringLiteral("-1"));
     EXPECT_EQ(w.txtSerie->count(), 0);
+
+    // With no branch at all the type's choice and the reload say it too.
+    ASSERT_TRUE(t->db().exec(QStringLiteral("DELETE FROM SUCURSALES")));
+    mensajes.box.clear();
+    frmFacturar sinSucursal(t->db(), ctx);
+    EXPECT_EQ(mensajes.box.texts(), (QStringList{aviso, aviso}));
+    EXPECT_TRUE(sinSucursal.cmbSucursal->currentText().isEmpty());
+    EXPECT_EQ(sinSucursal.cmbDocumento->currentText(), kFactura);
 }
 
 TEST(Ventana, RegimenYUsoSeFiltranEntreSiYElNombreTraeElRegimen)
