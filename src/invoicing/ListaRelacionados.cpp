@@ -4,6 +4,8 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/forms/Campos.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -99,7 +101,9 @@ void ListaRelacionados::mostrar()
     const QList<FilaRelacionado> &f = m_lista.filas();
     QTableWidget *g = m_cajas.grid;
     const int actual = g->currentRow();
-    g->setRowCount(int(f.size()));
+    // An empty list keeps one blank row.
+    g->setRowCount(0);
+    g->setRowCount(std::max(1, int(f.size())));
     for (int r = 0; r < f.size(); ++r) {
         g->setItem(r, 0, new QTableWidgetItem(f[r].tipoRelacion));
         g->setItem(r, 1, new QTableWidgetItem(f[r].uuid));

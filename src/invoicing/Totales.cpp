@@ -27,20 +27,9 @@ void ActualizaImporteLetra(DocumentoCaptura &d)
         d.importeLetra.clear();
         return;
     }
-    QString palabra = shell::PalabraMoneda(Clave(d.moneda));
-    // Any other currency is named as the catalogue names it ("JPY - Yen"),
-    // or by its key: the words always follow the total and its currency.
-    // XXX is no currency: no words.
-    if (Clave(d.moneda).trimmed().toUpper() == u"XXX") {
-        d.importeLetra.clear();
-        return;
-    }
-    if (palabra.isEmpty()) {
-        const qsizetype guion = d.moneda.indexOf(u'-');
-        palabra = guion < 0 ? QString() : d.moneda.mid(guion + 1).trimmed();
-        if (palabra.isEmpty())
-            palabra = Clave(d.moneda).trimmed();
-    }
+    // Pesos, dollars and euros have their words; any other currency (XXX
+    // included) gets none rather than keeping the words of an earlier total.
+    const QString palabra = shell::PalabraMoneda(Clave(d.moneda));
     if (palabra.isEmpty()) {
         d.importeLetra.clear();
         return;

@@ -297,13 +297,13 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     for (QTableWidget *g : {MSFGrelacionados, MSFGaddenda, MSFGImpuestos})
         AjustaGridCaptura(g, 2);
     forms::anchosTwips(MSFGaddenda, {2000, 6600});
-    MSFGaddenda->setRowCount(1);
     AjustaGridCaptura(MSFGfactura, 2);
-    for (int c : {5, 8, 9, 10, 13})
-        if (c < MSFGfactura->columnCount())
-            MSFGfactura->setColumnHidden(c, true);
-    MSFGImpuestos->setColumnHidden(7, true);
-    MSFGImpuestos->setColumnHidden(8, true);
+    forms::anchosTwips(MSFGfactura, {1200, 2300, 800, 800, 1200, 0, 1200, 1200, 0, 0, 0, 1200, 1200, 0, 1200, 1000});
+    forms::anchosTwips(MSFGImpuestos, {1100, 1100, 1000, 800, 1200, 1200, 1200, 0, 0});
+    forms::anchosTwips(MSFGrelacionados, {5200, 4000});
+    // Empty grids keep one blank row.
+    for (QTableWidget *g : {MSFGfactura, MSFGImpuestos, MSFGrelacionados, MSFGaddenda})
+        g->setRowCount(1);
     ui::anchoParaImportes({tdbTipoCambio, tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos,
                            tdbTotal});
 
@@ -539,9 +539,10 @@ void frmFacturar::conectar()
         m_db, {txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID, MSFGrelacionados}, this);
     connect(cmdAgregarRelacionado, &QPushButton::clicked, m_relacionados, &ListaRelacionados::agregar);
     connect(cmdEliminarRelacionado, &QPushButton::clicked, m_relacionados, &ListaRelacionados::eliminar);
-    connect(chkTipoRelacion, &QCheckBox::toggled, this, [this](bool si) {
-        for (QWidget *w : std::initializer_list<QWidget *>{txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID,
-                                                           MSFGrelacionados, cmdAgregarRelacionado, cmdEliminarRelacionado})
+    connect(chkTipoRelacion, &QCheckBox::toggled, this, [this, titulo = findChild<QLabel *>(QStringLiteral("lblTipoRelacion"))](bool si) {
+        for (QWidget *w : std::initializer_list<QWidget *>{titulo, txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado,
+                                                           txtUUID, MSFGrelacionados, cmdAgregarRelacionado,
+                                                           cmdEliminarRelacionado})
             w->setEnabled(si);
     });
     emit chkTipoRelacion->toggled(false);
@@ -771,7 +772,8 @@ void frmFacturar::CargarSucursalesClientes()
 {
     m_cargando = true;
     cmbSucursal->clear();
-    db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL, IVA FROM SUCURSALES ORDER BY SUCURSAL"));
+    // In the order the database returns them: the first one is the default.
+    db::Query q = m_db.query(QStringLiteral("SELECT SUCURSAL, IVA FROM SUCURSALES"));
     while (q.next()) {
         cmbSucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
         tdbPorcentajeIva->setText(q.text(QStringLiteral("IVA")));
@@ -781,6 +783,9 @@ void frmFacturar::CargarSucursalesClientes()
     cmbDocumento->setCurrentIndex(0);
     m_cargando = false;
     cmbsucursal_Click();
+    // With no branch the type is still chosen, and its series looked for.
+    if (cmbSucursal->currentText().isEmpty())
+        cmbDocumento_Click();
     cargarExtras();
 }
 
@@ -919,7 +924,7 @@ void frmFacturar::SeriesPorSucursal()
         return;
     }
     m_tipoDocumento = t->clafiel;
-    if (!LlenarSeriesDeSucursal(m_db, txtSerie, cmbSucursal->currentText(), m_tipoDocumento))
+    if (!LlenarSeriesDeSucursal(m_db, txtSerie, cmbSucursal->currentText(), m_tipoDocumento, cmbDocumento->currentText()))
         return;
     SerieDocumento = txtSerie->currentText().trimmed();
 }
@@ -1283,9 +1288,10 @@ void frmFacturar::eliminarPartida()
 {
     if (m_partidas.partidas.isEmpty())
         return;
+    // With no line chosen, the first one.
     int r = MSFGfactura->currentRow();
     if (r < 0 || r >= m_partidas.partidas.size())
-        r = int(m_partidas.partidas.size()) - 1;
+        r = 0;
     QString error;
     if (!lines::BorraEscalonadosPartida(captura(), m_partidas.partidas[r].control, &error)) {
         // Nothing was removed: the line stays with its staged rows.
@@ -1301,13 +1307,16 @@ void frmFacturar::eliminarPartida()
 
 int frmFacturar::renglonSeleccionado() const
 {
-    const int r = MSFGfactura->currentRow();
-    return r >= 0 && r < m_partidas.partidas.size() ? r + 1 : 0;
+    // With no line chosen, the first one.
+    const int r = std::max(0, MSFGfactura->currentRow());
+    return r < m_partidas.partidas.size() ? r + 1 : 0;
 }
 
 void frmFacturar::mostrarPartidas()
 {
-    MSFGfactura->setRowCount(int(m_partidas.partidas.size()));
+    // No lines: one blank row.
+    MSFGfactura->setRowCount(0);
+    MSFGfactura->setRowCount(std::max(1, int(m_partidas.partidas.size())));
     for (int r = 0; r < m_partidas.partidas.size(); ++r)
         for (int c = 0; c < MSFGfactura->columnCount(); ++c)
             MSFGfactura->setItem(r, c, new QTableWidgetItem(lines::TextoColumnaPartida(m_partidas.partidas[r], c)));
@@ -1318,7 +1327,7 @@ void frmFacturar::ActualizarGridImpuestos()
     MSFGImpuestos->setRowCount(0);
     db::Query q = m_db.query(QStringLiteral("SELECT ARTICULO, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, "
                                             "IMPORTE, CONTROL, PARTIDA FROM TEMP_IMPUESTOS WHERE FOLIO_TEMP=? AND QUIEN=? "
-                                            "ORDER BY CONTROL, PARTIDA"),
+                                            "ORDER BY CONTROL"),
                              {m_partidas.FolioTempImpuestos, m_ctx.usuario});
     const QString importe = QStringLiteral("#################0.000000");
     while (q.next()) {
@@ -1337,6 +1346,9 @@ void frmFacturar::ActualizarGridImpuestos()
         for (int c = 0; c < celdas.size(); ++c)
             MSFGImpuestos->setItem(r, c, new QTableWidgetItem(celdas[c]));
     }
+    // No taxes: one blank row.
+    if (MSFGImpuestos->rowCount() == 0)
+        MSFGImpuestos->setRowCount(1);
     CalcularTotales();
 }
 
@@ -1765,7 +1777,9 @@ void frmFacturar::ReiniciarCaptura()
     m_partidas.FolioTempAduanas = 0;
     m_partidas.totalDocumento = Decimal();
     MSFGfactura->setRowCount(0);
+    MSFGfactura->setRowCount(1);
     MSFGImpuestos->setRowCount(0);
+    MSFGImpuestos->setRowCount(1);
     m_relacionados->limpiar();
     MSFGaddenda->setRowCount(0);
     MSFGaddenda->setRowCount(1);

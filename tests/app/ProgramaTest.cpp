@@ -290,9 +290,11 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
     for (const Comando& c : kComandos) {
         g += QStringLiteral("registra \"== %1\"\npulsa \"%1\"\n").arg(QString::fromUtf8(c.texto));
         if (QLatin1String(c.ventana) == QLatin1String("frmFacturar")) {
-            // A new company has no series yet: the window says so and opens
-            // the series window beside it.
+            // A new company has no branch and no series yet: the type's
+            // choice and the series reload that ends the opening each say so
+            // and open the series window beside it.
             g += QStringLiteral("pulsa \"@QMessageBox > Aceptar\"\n"
+                                "pulsa \"@QMessageBox > Aceptar\"\n"
                                 "espera #frmfoliacion\n");
         }
         g += QStringLiteral("espera #%1\nventanas\nmide #%1\n").arg(QString::fromLatin1(c.ventana));

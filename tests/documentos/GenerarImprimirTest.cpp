@@ -369,7 +369,7 @@ TEST_F(GenerarImprimir, UnPdfQueNoSePuedeEscribirSeDiceAparteYElTimbreQueda)
                                         .arg(siguiente)))
         << dicho[1].toStdString();
     // The window is ready for the next document.
-    EXPECT_EQ(w.MSFGfactura->rowCount(), 0);
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
     w.close();
 }
 

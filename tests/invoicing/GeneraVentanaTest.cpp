@@ -257,7 +257,7 @@ TEST(GeneraVentana, FacturaDeUnaSerieGuardadaEnLaVentanaDeSeries)
     EXPECT_TRUE(sinTimbrar.startsWith(QStringLiteral("El documento Factura G-1 quedó guardado SIN TIMBRAR"))) << sinTimbrar.toStdString();
     EXPECT_TRUE(sinTimbrar.contains(QStringLiteral("Motivo del PAC: "))) << sinTimbrar.toStdString();
     EXPECT_EQ(mensajes.box.entries.last().title, QStringLiteral("NuvCFDIF"));
-    EXPECT_EQ(w.MSFGfactura->rowCount(), 0); // reset for the next document, and said
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 1); // reset for the next document, and said
     EXPECT_TRUE(w.txtMoneda->currentText().startsWith(QStringLiteral("MXN - ")));
     EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
     EXPECT_FALSE(w.lblEstadoCaptura->isHidden());
@@ -355,7 +355,7 @@ TEST(GeneraVentana, FacturaTimbradaDeUnEmisorDePemexAbreSuAddenda)
               QStringList{QStringLiteral("Busque la Serie y Folio donde se agregará la Addenda. Dar Click en Buscar.")});
     pemex->cmdBuscar->click();
     EXPECT_TRUE(pemex->encontrado().has_value()) << mensajes.box.texts().join(u'\n').toStdString();
-    EXPECT_EQ(w.MSFGfactura->rowCount(), 0); // the capture starts again behind it
+    EXPECT_EQ(w.MSFGfactura->rowCount(), 1); // the capture starts again behind it
 
     revisarConSat(db, salida.filePath(QStringLiteral("G1.xml")), 1, QStringLiteral("G1_pemex"));
 }

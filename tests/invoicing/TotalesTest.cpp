@@ -85,15 +85,17 @@ TEST(CalculaTotalesDocumento, SinPartidasSoloRetencionesEIeps)
     EXPECT_TRUE(d.importeLetra.isEmpty()); // no currency, no words: never the earlier ones
 }
 
-// The words follow the total in every currency, not only pesos, dollars and euros.
-TEST(ActualizaImporteLetra, CualquierMoneda)
+// Pesos, dollars and euros get their words; another currency gets none,
+// never the words of an earlier total.
+TEST(ActualizaImporteLetra, SoloPesosDolaresYEuros)
 {
     const struct {
         const char *moneda, *total, *letra;
     } casos[] = {
         {"MXN - Peso Mexicano", "1060", "( UN MIL SESENTA PESOS 00/100 M.N.)"},
-        {"JPY - Yen", "1500", " UN MIL QUINIENTOS 00/100 YEN"},
-        {"CHF", "12.5", " DOCE 50/100 CHF"},
+        {"EUR - Euro", "12.5", " DOCE 50/100 EUROS"},
+        {"JPY - Yen", "1500", ""},
+        {"CHF", "12.5", ""},
     };
     for (const auto &k : casos) {
         DocumentoCaptura d;

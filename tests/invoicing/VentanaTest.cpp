@@ -276,8 +276,15 @@ TEST(Ventana, AutocompletadoYRelacionados)
     EXPECT_FALSE(Autocompletar({QStringLiteral("AB")}, QStringLiteral("X")).has_value());
 
     // Related CFDIs: look-up by serie and folio, then Enter on a typed UUID.
+    // The switch enables the type with its caption.
+    QLabel *tipoRelacion = w.findChild<QLabel *>(QStringLiteral("lblTipoRelacion"));
+    ASSERT_NE(tipoRelacion, nullptr);
+    EXPECT_FALSE(tipoRelacion->isEnabled());
     w.chkTipoRelacion->setChecked(true);
+    EXPECT_TRUE(tipoRelacion->isEnabled());
     EXPECT_TRUE(w.txtUUID->isEnabled());
+    // Adding is Enter's: no button for it.
+    EXPECT_TRUE(w.cmdAgregarRelacionado->isHidden());
     w.txtTipoRelacion->setEditText(QStringLiteral("01 - Nota de crédito de los documentos relacionados"));
     w.txtSerieRelacionado->setText(QStringLiteral("A"));
     w.txtFolioRelacionado->setText(QStringLiteral("7"));
@@ -314,6 +321,9 @@ TEST(Ventana, AutocompletadoYRelacionados)
     w.cmdEliminarRelacionado->click();
     EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas de Comprobantes Relacionados")));
     EXPECT_TRUE(w.documento().relacionados.isEmpty());
+    // The empty list keeps one blank row.
+    ASSERT_EQ(w.MSFGrelacionados->rowCount(), 1);
+    EXPECT_TRUE(!w.MSFGrelacionados->item(0, 1) || w.MSFGrelacionados->item(0, 1)->text().isEmpty());
     // The branch handler keeps the place of issue of the branch after a type change.
     w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kTraslado));
     EXPECT_EQ(w.txtSerie->currentText(), QStringLiteral("T"));
@@ -594,8 +604,11 @@ TEST(Ventana, PartidasPorElDialogoDeLinea)
     w.MSFGfactura->setCurrentCell(0, 0);
     w.cmdEliminarPartida->click();
     EXPECT_EQ(w.partidas().Partida(), 0);
-    EXPECT_EQ(w.MSFGfactura->rowCount(), 0);
-    EXPECT_EQ(w.MSFGImpuestos->rowCount(), 0);
+    // Both grids keep one blank row.
+    for (QTableWidget *g : {w.MSFGfactura, w.MSFGImpuestos}) {
+        ASSERT_EQ(g->rowCount(), 1) << g->objectName().toStdString();
+        EXPECT_TRUE(!g->item(0, 0) || g->item(0, 0)->text().isEmpty()) << g->objectName().toStdString();
+    }
     EXPECT_EQ(impuestosEscalonados(), 0);
     EXPECT_EQ(w.partidas().FolioTempImpuestos, 0);
     EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("$0.00"));
@@ -769,7 +782,8 @@ TEST(Ventana, ReceptorElegidoYEncabezadoComoLoVeElUsuario)
     w.cmbSucursal->setCurrentIndex(1);
     w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(QStringLiteral("Nota de Crédito")));
     const auto sinSerie = std::find_if(mensajes.box.entries.cbegin(), mensajes.box.entries.cend(), [](const auto &e) {
-        return e.text.startsWith(QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento "));
+        return e.text == QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento Nota de Crédito, "
+                                        "Ingrese una Serie en Sellos Digitales");
     });
     ASSERT_NE(sinSerie, mensajes.box.entries.cend()) << mensajes.box.texts().join(u'|').toStdString();
     EXPECT_EQ(sinSerie->kind, ui::RecordingMessageBox::Kind::Plain);
@@ -815,22 +829,34 @@ TEST(Ventana, ReceptorElegidoYEncabezadoComoLoVeElUsuario)
 // their boxes; a fill by name brings the customer's regime and its cascade;
 // leaving the postal code looks it up.
 // Opening on a first branch with no invoice series: the type's choice and
-// the reload of the series that ends the opening each say so.
+// the reload of the series that ends the opening each say so. The first
+// branch is the first the database returns, not the lowest.
 TEST(Ventana, SinSerieEnLaPrimeraSucursalAvisaAlAbrir)
 {
     NUV_TEST_DATABASE(t);
     QString err;
     ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    ASSERT_TRUE(t->db().exec(QStringLiteral("DELETE FROM SUCURSALES")));
     ASSERT_TRUE(t->db().exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, REGIMEN, CP) VALUES ('0', '601', '06300')")));
+    ASSERT_TRUE(t->db().exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, REGIMEN, CP) VALUES ('-1', '601', '06300')")));
     ui::ScopedRecordingMessages mensajes;
     ContextoCaptura ctx;
     ctx.usuario = kUsuario;
     frmFacturar w(t->db(), ctx);
-    const QString aviso = QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento Facturas, Ingrese una Serie "
+    const QString aviso = QStringLiteral("La Sucursal no cuenta con Serie para ese Tipo de Documento Factura, Ingrese una Serie "
                                          "en Sellos Digitales");
     EXPECT_EQ(mensajes.box.texts(), (QStringList{aviso, aviso}));
     EXPECT_EQ(w.cmbSucursal->currentText(), QStringLiteral("0"));
+    EXPECT_EQ(w.cmbSucursal->itemText(1), QStringLiteral("-1"));
     EXPECT_EQ(w.txtSerie->count(), 0);
+
+    // With no branch at all the type's choice and the reload say it too.
+    ASSERT_TRUE(t->db().exec(QStringLiteral("DELETE FROM SUCURSALES")));
+    mensajes.box.clear();
+    frmFacturar sinSucursal(t->db(), ctx);
+    EXPECT_EQ(mensajes.box.texts(), (QStringList{aviso, aviso}));
+    EXPECT_TRUE(sinSucursal.cmbSucursal->currentText().isEmpty());
+    EXPECT_EQ(sinSucursal.cmbDocumento->currentText(), kFactura);
 }
 
 TEST(Ventana, RegimenYUsoSeFiltranEntreSiYElNombreTraeElRegimen)
@@ -1508,4 +1534,31 @@ TEST(Ventana, ChequeosLimpianYEnfocanYLaVistaPreviaDiceSuFalla)
     EXPECT_FALSE(mensajes.box.entries[1].text.isEmpty());
     EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
     EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
+}
+
+// The grids open with their designed column widths (hidden where 0) and one
+// blank row each.
+TEST(Ventana, GrillasConSusAnchosYUnRenglonEnBlanco)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    ui::ScopedRecordingMessages mensajes;
+    frmFacturar w(t->db(), ContextoCaptura{.usuario = kUsuario});
+    const std::pair<QTableWidget *, QList<int>> grillas[] = {
+        {w.MSFGfactura, {1200, 2300, 800, 800, 1200, 0, 1200, 1200, 0, 0, 0, 1200, 1200, 0, 1200, 1000}},
+        {w.MSFGImpuestos, {1100, 1100, 1000, 800, 1200, 1200, 1200, 0, 0}},
+        {w.MSFGrelacionados, {5200, 4000}},
+        {w.MSFGaddenda, {2000, 6600}}};
+    for (const auto &[g, anchos] : grillas) {
+        SCOPED_TRACE(g->objectName().toStdString());
+        ASSERT_EQ(g->columnCount(), anchos.size());
+        EXPECT_EQ(g->rowCount(), 1);
+        for (int c = 0; c < anchos.size(); ++c) {
+            EXPECT_EQ(g->isColumnHidden(c), anchos[c] == 0) << c;
+            if (anchos[c] > 0)
+                EXPECT_EQ(g->columnWidth(c), anchos[c] / 15) << c;
+        }
+    }
+    EXPECT_EQ(w.chkImpuestoPartida->text(), QStringLiteral("Impuesto por partida?"));
 }
