@@ -1,4 +1,6 @@
 #include "printing/Eventos33.h"
+
+#include "platform/text/Trim.h"
 #include "printing/Factura33.h"
 #include "printing/FacturaComplemento33.h"
 #include "printing/ImpresoComplemento33.h"
@@ -18,7 +20,7 @@ void CompletarLugarExpedicion(report::Report& r, db::Db& db, const report::Forma
     report::Control& expedido = r.at(QStringLiteral("txtExpedidoEn"));
     // The branch at the postal code of the place of issue; of several
     // branches at one postal code, the document's own comes first.
-    const QString cp = expedido.text.trimmed();
+    const QString cp = text::vbTrim(expedido.text);
     const QVariant sucursal = ctx.value(QStringLiteral("SUCURSAL"));
     db::Query q = db.query(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE CP = ? "
                                           "ORDER BY CASE WHEN SUCURSAL = ? THEN 0 ELSE 1 END, SUCURSAL"),

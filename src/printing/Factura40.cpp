@@ -226,6 +226,16 @@ void ArFactura40::mostrarFacAtrAdquirente()
     at(QStringLiteral("lblFacAtrAdquierente")).visible = fac.visible;
 }
 
+void ArFactura40::enCeros(std::initializer_list<const char*> nombres)
+{
+    for (const char* n : nombres) {
+        if (Control* c = control(QLatin1String(n))) {
+            c->text = QStringLiteral("0.00");
+            c->format.clear();
+        }
+    }
+}
+
 void ArFactura40::textosCatalogo(std::initializer_list<std::pair<const char*, const char*>> campos)
 {
     // A field's SAT key becomes its catalogue text; an empty field stays.
@@ -355,20 +365,7 @@ void ArFactura40::formatoEncabezado(FormatContext& ctx)
         titulo.text = QStringLiteral("NOTA DE CRÉDITO");
     }
 
-    Control& global = at(QStringLiteral("frameGlobal"));
-    if (existeTabla(QStringLiteral("INFORMACIONGLOBAL"))) {
-        db::Query q = consulta(QStringLiteral("SELECT * FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?"), {serie, lFolio});
-        if (q.next()) {
-            global.visible = true;
-            const QString periodicidad = q.text(QStringLiteral("PERIODICIDAD"));
-            const QString meses = q.text(QStringLiteral("MESES"));
-            at(QStringLiteral("txtAnio")).text = q.text(shell::columnas::kAnio);
-            if (!periodicidad.isEmpty())
-                at(QStringLiteral("txtPeriodicidad")).text = catalogo(QStringLiteral("CAT_PERIODICIDAD"), periodicidad);
-            if (!meses.isEmpty())
-                at(QStringLiteral("txtMeses")).text = catalogo(QStringLiteral("CAT_MESES"), meses);
-        }
-    }
+    const bool conGlobal = informacionGlobal();
 
     textosCatalogo({{"txtRegimen", "CAT_REGIMENFISCAL"},
                     {"txtRegimenFiscalReceptor", "CAT_REGIMENFISCAL"},
@@ -410,8 +407,33 @@ void ArFactura40::formatoEncabezado(FormatContext& ctx)
         subCE.visible = subDest.visible = subProp.visible = false;
     }
 
-    // Frames and the header's height.
-    if (!global.visible) {
+    acomodarEncabezado(ctx, conGlobal);
+}
+
+bool ArFactura40::informacionGlobal()
+{
+    if (!existeTabla(QStringLiteral("INFORMACIONGLOBAL")))
+        return false;
+    db::Query q = consulta(QStringLiteral("SELECT * FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?"), {sSerie.trimmed(), lFolio});
+    if (!q.next())
+        return false;
+    const QString periodicidad = q.text(QStringLiteral("PERIODICIDAD"));
+    const QString meses = q.text(QStringLiteral("MESES"));
+    at(QStringLiteral("txtAnio")).text = q.text(shell::columnas::kAnio);
+    if (!periodicidad.isEmpty())
+        at(QStringLiteral("txtPeriodicidad")).text = catalogo(QStringLiteral("CAT_PERIODICIDAD"), periodicidad);
+    if (!meses.isEmpty())
+        at(QStringLiteral("txtMeses")).text = catalogo(QStringLiteral("CAT_MESES"), meses);
+    return true;
+}
+
+void ArFactura40::acomodarEncabezado(FormatContext& ctx, bool conGlobal)
+{
+    Control& global = at(QStringLiteral("frameGlobal"));
+    Control& ce = at(QStringLiteral("frameCE"));
+    if (conGlobal)
+        global.visible = true;
+    else {
         global.setHeight(0);
         global.setTop(0);
     }
@@ -427,10 +449,16 @@ void ArFactura40::formatoEncabezado(FormatContext& ctx)
         ce.setTop(caja.top() + caja.height() + 100);
     else if (ce.visible && global.visible)
         ce.setTop(global.top() + global.height()); // both frames: foreign trade under the global one
+    cerrarEncabezado(ctx);
+}
+
+void ArFactura40::cerrarEncabezado(FormatContext& ctx)
+{
     // The foreign-trade blocks travel with their frame.
-    subCE.setTop(ce.top() + 90);
-    subDest.setTop(ce.top() + 90);
-    subProp.setTop(ce.top() + 330);
+    const Control& ce = at(QStringLiteral("frameCE"));
+    at(QStringLiteral("SubCE")).setTop(ce.top() + 90);
+    at(QStringLiteral("SubDestinatario")).setTop(ce.top() + 90);
+    at(QStringLiteral("SubPropietario")).setTop(ce.top() + 330);
     // The header ends at the frame; it never cuts a visible control off.
     double alto = ce.top() + ce.height();
     for (const Control& c : ctx.section().controls) {
@@ -781,10 +809,8 @@ void ArFactura40::formatoPie2(FormatContext& ctx)
     const bool euro = monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field28")});
     // On a receipt to the general public without break-down the subtotal
     // and discount print as zero.
-    if (EsRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0) {
-        for (const char* n : {"Field18", "Field21"})
-            ponerImporte(at(QLatin1String(n)), QStringLiteral("0"), euro);
-    }
+    if (EsRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0)
+        enCeros({"Field18", "Field21"});
 
     impuestosLocales();
     impuestosFederales(ctx);
@@ -915,6 +941,33 @@ ArTraslado40::ArTraslado40(db::Db& db) : ArFactura40(db, QStringLiteral("ArTrasl
 {
     tablaEncabezado = QStringLiteral("TRASLADOS");
     tablaDetalle = QStringLiteral("DETTRASLADOS");
+    // The transfer's preview offers the system's tools but acts on none.
+    onToolbarClick = [](report::Report&, report::Tool&, report::ViewerControl&) {};
+}
+
+void ArTraslado40::acomodarEncabezado(FormatContext& ctx, bool conGlobal)
+{
+    // The global-information block stands loose under the receiver box and
+    // prints for a document that has one.
+    if (conGlobal) {
+        for (const char* n : {"Line12", "lblInformacionGlobal", "Label97", "Label98", "Label99", "txtPeriodicidad", "txtMeses",
+                              "txtAnio"})
+            at(QLatin1String(n)).visible = true;
+    }
+    Control& ce = at(QStringLiteral("frameCE"));
+    if (!ce.visible) {
+        ce.setHeight(0);
+        ce.setTop(0);
+    } else {
+        const Control& caja = at(QStringLiteral("Shape3"));
+        ce.setTop(caja.top() + caja.height() + 100);
+        // With the global block too, foreign trade goes under it.
+        if (conGlobal) {
+            const Control& anio = at(QStringLiteral("txtAnio"));
+            ce.setTop(std::max(ce.top(), anio.top() + anio.height()));
+        }
+    }
+    cerrarEncabezado(ctx);
 }
 
 void ArTraslado40::formatoEncabezado(FormatContext& ctx)
@@ -1000,9 +1053,27 @@ void ArTraslado40::formatoPie2(FormatContext&)
             c->format.clear();
         }
     }
+    // The page footer's zeros for the generic receiver, already here: the
+    // totals format before the footer of the page they print on.
     if (EsRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0)
-        ponerImporte(at(QStringLiteral("Field18")), QStringLiteral("0"), euro);
+        enCeros({"Field18", "Field17"});
     // Nothing moves: the footer keeps its design.
+}
+
+void ArTraslado40::formatoPiePagina(FormatContext& ctx)
+{
+    ArFactura40::formatoPiePagina(ctx);
+    // On the estimated last page the totals that format after it show their
+    // captions, the single-payment legend and the IVA row.
+    if (ctx.pageNumber() != paginas)
+        return;
+    for (const char* n : {"Label28", "lblLetra", "Label23", "Field9", "Label35", "Field16", "Label18", "Label19", "Label20", "txtIva",
+                          "Label5"})
+        at(QLatin1String(n)).visible = true;
+    if (DESGLOCE == 0 && EsRfcGenerico(at(QStringLiteral("txtRFC")).text))
+        enCeros({"Field18", "Field17"});
+    for (const char* n : {"Field18", "Field17"})
+        at(QLatin1String(n)).visible = true;
 }
 
 void ArTraslado40::formatoPie3(FormatContext& ctx)

@@ -103,6 +103,17 @@ protected:
     void contarLinea() { ++m_lineas; }
     // Fields (name, catalogue table) whose key becomes its catalogue text.
     void textosCatalogo(std::initializer_list<std::pair<const char*, const char*>> campos);
+    // The generic receiver's amounts without break-down: the bare text "0.00",
+    // no currency sign.
+    void enCeros(std::initializer_list<const char*> nombres);
+    // Información Global of the document into txtPeriodicidad, txtMeses and
+    // txtAnio; false when the document has none.
+    bool informacionGlobal();
+    // The header's last step: its frames and its height.
+    virtual void acomodarEncabezado(report::FormatContext& ctx, bool conGlobal);
+    // The foreign-trade blocks moved with their frame and the header's height
+    // down to the frame, never cutting a visible control off.
+    void cerrarEncabezado(report::FormatContext& ctx);
 
     db::Db& m_db;
 
@@ -153,9 +164,11 @@ public:
 
 protected:
     void formatoEncabezado(report::FormatContext& ctx) override;
+    void acomodarEncabezado(report::FormatContext& ctx, bool conGlobal) override;
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
     void formatoPie3(report::FormatContext& ctx) override;
+    void formatoPiePagina(report::FormatContext& ctx) override;
 
 private:
     void filaTotal(report::FormatContext& ctx);

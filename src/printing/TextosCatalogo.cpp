@@ -1,6 +1,7 @@
 #include "printing/TextosCatalogo.h"
 
 #include "platform/report/FieldFormat.h"
+#include "platform/text/Trim.h"
 
 #include <stdexcept>
 
@@ -77,7 +78,7 @@ QString DescripcionCatalogoPDF(db::Db& db, const QString& catalogo, const QStrin
     QVariantList parametros;
     if (conCondicion) {
         sql += QStringLiteral(" WHERE %1 = ?").arg(QLatin1String(busqueda));
-        parametros << valor.trimmed();
+        parametros << text::vbTrim(valor);
     }
     db::Query q = db.query(sql, parametros);
     if (!q.ok())
@@ -89,7 +90,7 @@ QString DescripcionCatalogoPDF(db::Db& db, const QString& catalogo, const QStrin
 
 bool EsMonedaEuro(const QString& moneda)
 {
-    const QString m = moneda.trimmed();
+    const QString m = text::vbTrim(moneda);
     return m == QLatin1String("EUR") || m == QLatin1String("Euro") || m == QLatin1String("EUROS") || m == QLatin1String("E");
 }
 

@@ -167,6 +167,8 @@ TEST_F(ReciboImpreso, ReciboTimbradoSeImprime)
           QStringLiteral("TotalTrasladosBaseIVA16"), QStringLiteral("$3,000.00"), QStringLiteral("MontoTotalPagos"),
           QStringLiteral("$3,480.00"), QStringLiteral("2025-03-10T")})
         EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+    // The payment method prints in the footer with no caption beside it.
+    EXPECT_FALSE(texto.contains(QStringLiteral("Metodo de Pago:"))) << texto.toStdString();
     EXPECT_EQ(texto.count(QStringLiteral("FormaDePagoP")), 2);
     EXPECT_EQ(texto.count(QStringLiteral("Num. Parcialidad:")), 2);
     // The first payment has no operation number: only the second shows its

@@ -51,6 +51,9 @@ TEST(Impresion40, CatalogueTextsOfTheSatKeys)
     } casos[] = {
         {"CAT_USOCFDI", "Clave", "G03", QStringLiteral("G03 - Gastos en general.")},
         {"CAT_USOCFDI", "Clave", "  G03 ", QStringLiteral("G03 - Gastos en general.")},
+        // Only spaces go: a key carrying a tab or a no-break space is another key.
+        {"CAT_USOCFDI", "Clave", "G03\t", QString()},
+        {"CAT_USOCFDI", "Clave", "G03\u00a0", QString()},
         {"CAT_USOCFDI", "Clave", "ZZZ", QString()},
         {"CAT_USOCFDI", "Clave", "G0'3", QString()},
         {"CAT_CLAVEUNIDAD", "Descripcion", unidadUtf8.constData(), QStringLiteral("H87 - ") + unidad},

@@ -72,7 +72,10 @@ public:
         return preparar(g, desglose, false);
     }
     // The transfer layout likewise.
-    std::shared_ptr<printing::ArFactura40> traslado(const EmpresaReal::Guardado& g) { return preparar(g, 1, true); }
+    std::shared_ptr<printing::ArFactura40> traslado(const EmpresaReal::Guardado& g, qint16 desglose = 1)
+    {
+        return preparar(g, desglose, true);
+    }
 
 private:
     std::shared_ptr<printing::ArFactura40> preparar(const EmpresaReal::Guardado& g, qint16 desglose, bool traslado)

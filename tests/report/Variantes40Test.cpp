@@ -5,8 +5,17 @@
 #include "Impresion40.h"
 #include "platform/report/Document.h"
 #include "platform/report/LayoutLoader.h"
+#include "platform/report/Export.h"
+#include "platform/report/Viewer.h"
+#include "printing/DestinoExportar.h"
 #include "printing/ImprimirNota.h"
+#include "printing/VisorReporte.h"
+#include "support/TestPaths.h"
 #include "TextoPdf.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -34,6 +43,21 @@ std::shared_ptr<ArNotas40> notaEnDisenoNotas(test::Impresion40& f, const Empresa
     const ResultadoImpresion r = ImprimirNotaCredito(f.db(), a, QString(), s);
     EXPECT_TRUE(r.ok) << r.error.toStdString();
     return std::dynamic_pointer_cast<ArNotas40>(hecho);
+}
+
+// The laid-out pages as a PDF under test-output, for the page checks.
+void guardarPdf(const report::Document& doc)
+{
+    const QString ruta = test::CarpetaTestOutput(QStringLiteral("pdf")) + u'/' + test::NombreDePrueba() + QStringLiteral(".pdf");
+    EXPECT_TRUE(report::exportPdf(doc, ruta).ok) << ruta.toStdString();
+}
+
+QString textoDe(const report::Document& doc)
+{
+    QString s;
+    for (int p = 0; p < doc.pageCount(); ++p)
+        s += doc.pageText(p) + QLatin1Char('\n');
+    return s;
 }
 
 } // namespace
@@ -152,6 +176,157 @@ TEST(Variantes40, TransferLineWithPropertyAccount)
         }
         EXPECT_TRUE(test::RayasSobreTexto(*d->pages).isEmpty()) << test::RayasSobreTexto(*d->pages).join(u'\n').toStdString();
     }
+}
+
+// A generic receiver without break-down: the subtotal (and the transfer's
+// IVA) print the bare "0.00". A transfer of 16 lines is estimated at one
+// page but its totals land on the second, after the first page's footer
+// showed the single-payment legend and the IVA row.
+TEST(Variantes40, GenericReceiverZerosAndTheEstimatedLastPage)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    QString e;
+    ASSERT_TRUE(f.empresa().agregaCliente(QStringLiteral("MOSTRADOR"), QStringLiteral("XAXX010101000"), EmpresaReal::kCpSucursal,
+                                          QStringLiteral("616"), &e))
+        << e.toStdString();
+
+    EmpresaReal::Captura factura = EmpresaReal::capturaFactura();
+    factura.rfcCliente = QStringLiteral("XAXX010101000");
+    factura.usoCFDI = QStringLiteral("S01");
+    const auto gf = f.documento(factura);
+    for (const qint16 desglose : {0, 1}) {
+        SCOPED_TRACE(desglose);
+        auto d = f.factura(gf, desglose);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(report::layout(*d).ok);
+        if (desglose == 0) {
+            EXPECT_EQ(d->at(QStringLiteral("Field18")).text, QStringLiteral("0.00"));
+            EXPECT_EQ(d->at(QStringLiteral("Field21")).text, QStringLiteral("0.00"));
+        } else {
+            EXPECT_NE(d->at(QStringLiteral("Field18")).text, QStringLiteral("0.00"));
+        }
+    }
+
+    EmpresaReal::Captura traslado = EmpresaReal::capturaTraslado();
+    traslado.rfcCliente = QStringLiteral("XAXX010101000");
+    for (int i = 1; i < 16; ++i)
+        traslado.lineas.append(traslado.lineas.first());
+    const auto gt = f.documento(traslado);
+    for (const qint16 desglose : {0, 1}) {
+        SCOPED_TRACE(desglose);
+        auto d = f.traslado(gt, desglose);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(report::layout(*d).ok);
+        ASSERT_EQ(d->pages->pageCount(), 2);
+        const QString ultima = d->pages->pageText(1);
+        for (const char* n : {"Label23", "Label19", "Label5", "Field17", "Field18", "Label18", "Label20"}) {
+            const auto& items = d->pages->pages[1].items;
+            EXPECT_TRUE(std::any_of(items.begin(), items.end(), [n](const report::Item& it) { return it.name == QLatin1String(n); }))
+                << n << " on the last page";
+        }
+        EXPECT_TRUE(ultima.contains(QStringLiteral("Pago en una sola exhibición"))) << ultima.toStdString();
+        const QString subtotal = d->at(QStringLiteral("Field18")).text;
+        if (desglose == 0) {
+            EXPECT_EQ(subtotal, QStringLiteral("0.00"));
+            EXPECT_EQ(d->at(QStringLiteral("Field17")).text, QStringLiteral("0.00"));
+        } else {
+            EXPECT_NE(subtotal, QStringLiteral("0.00"));
+            EXPECT_TRUE(ultima.contains(QStringLiteral("$0.00"))) << ultima.toStdString();
+        }
+        EXPECT_TRUE(test::RayasSobreTexto(*d->pages).isEmpty()) << test::RayasSobreTexto(*d->pages).join(u'\n').toStdString();
+        guardarPdf(*d->pages);
+    }
+}
+
+// The transfer's global-information block stands loose under the receiver
+// box, its rule line above it; the foreign-trade frame is not shown.
+TEST(Variantes40, TransferGlobalInformationBlock)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const auto g = f.documento(EmpresaReal::capturaTraslado());
+    // The period a global invoice stored, moved onto the transfer.
+    EmpresaReal::Captura global = EmpresaReal::capturaFactura();
+    global.documento = invoicing::kFacturaGlobal;
+    global.periodicidad = QStringLiteral("04");
+    global.meses = QStringLiteral("02");
+    global.anio = 2025;
+    const auto gg = f.documento(global);
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE INFORMACIONGLOBAL SET SERIE = ?, FOLIO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                            {g.serie, g.folio, gg.serie, gg.folio}));
+    auto d = f.traslado(g);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(report::layout(*d).ok);
+    EXPECT_EQ(d->control(QStringLiteral("frameGlobal")), nullptr);
+    const report::Control& linea = d->at(QStringLiteral("Line12"));
+    EXPECT_TRUE(linea.visible);
+    EXPECT_EQ(linea.rect.top(), 4595);
+    const struct {
+        const char* control;
+        double top;
+        QString texto;
+    } casos[] = {{"lblInformacionGlobal", 4605, QStringLiteral("Información Global")},
+                 {"Label97", 4785, QStringLiteral("PERIOCIDAD")},
+                 {"Label98", 4785, QStringLiteral("MESES")},
+                 {"Label99", 4785, QStringLiteral("AÑO")},
+                 {"txtPeriodicidad", 4965, QStringLiteral("04 - ")},
+                 {"txtMeses", 4965, QStringLiteral("02 - ")},
+                 {"txtAnio", 4965, QStringLiteral("2025")}};
+    for (const auto& c : casos) {
+        const report::Control& ctl = d->at(QLatin1String(c.control));
+        EXPECT_TRUE(ctl.visible) << c.control;
+        EXPECT_EQ(ctl.top(), c.top) << c.control;
+        EXPECT_TRUE(ctl.text.startsWith(c.texto)) << c.control << " " << ctl.text.toStdString();
+    }
+    EXPECT_EQ(d->at(QStringLiteral("txtAnio")).top() + d->at(QStringLiteral("txtAnio")).height(), 5160);
+    EXPECT_GE(d->sectionAt(QStringLiteral("ReportHeader")).height, 5160);
+    EXPECT_FALSE(d->at(QStringLiteral("frameCE")).visible);
+    // The footer has no account-number row: Label98 is the block's caption.
+    EXPECT_FALSE(textoDe(*d->pages).contains(QStringLiteral("Num. Cta.")));
+    EXPECT_TRUE(test::RayasSobreTexto(*d->pages).isEmpty()) << test::RayasSobreTexto(*d->pages).join(u'\n').toStdString();
+    guardarPdf(*d->pages);
+}
+
+// The transfer's preview offers the export, ruler, first- and last-page
+// tools, and none of them acts.
+TEST(Variantes40, TransferPreviewToolsDoNothing)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    EmpresaReal::Captura c = EmpresaReal::capturaTraslado();
+    for (int i = 1; i < 20; ++i)
+        c.lineas.append(c.lineas.first());
+    auto d = f.traslado(f.documento(c));
+    ASSERT_TRUE(d);
+    report::RunResult res;
+    QPointer<report::ReportViewer> v = ReporteDocumento::Show(d, &res);
+    ASSERT_TRUE(res.ok) << res.error.toStdString();
+    ASSERT_TRUE(v);
+    ASSERT_GE(v->pageCount(), 2);
+    for (int id : {HerramientaVisor::Exportar, HerramientaVisor::Regla, HerramientaVisor::Inicio, HerramientaVisor::Fin})
+        EXPECT_TRUE(v->action(id)) << id;
+    v->clickTool(HerramientaVisor::Fin);
+    EXPECT_EQ(v->currentPage(), 0);
+    v->showPage(1);
+    v->clickTool(HerramientaVisor::Inicio);
+    EXPECT_EQ(v->currentPage(), 1);
+    const bool regla = v->rulerVisible();
+    v->clickTool(HerramientaVisor::Regla);
+    EXPECT_EQ(v->rulerVisible(), regla);
+    v->clickTool(HerramientaVisor::Exportar);
+    EXPECT_FALSE(FrmDestinoExportar::instancia()->isVisible());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(v.data(), &esc);
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(v);
 }
 
 TEST(Variantes40, NotesStackTheirSummaryRowsAndTotal)
