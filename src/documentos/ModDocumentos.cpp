@@ -269,8 +269,14 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
     const QString doc = d.serie + QString::number(d.folio);
     if (d.conXmlSellado) {
         // The sealed bytes stored at generation go to the PAC, whatever their
-        // age: the PAC decides.
-        timbrarSellado(d);
+        // age: the PAC decides. Once stamped the list shows it as such.
+        QString final;
+        const bool escrito = timbrarSellado(d, &final);
+        if (DocumentoTimbrado) {
+            buscar();
+            if (escrito)
+                ui::messages().plain(QStringLiteral("Documento Generado ") + d.tabla + QStringLiteral("  ") + final);
+        }
     } else if (const QString previo = stamping::PacQuizaTimbro(db(), d.serie, d.folio); !previo.isEmpty()) {
         // Sealing it again would make another document of the one that PAC may hold.
         DocumentoTimbrado = false;
@@ -281,23 +287,27 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
     IntentoTimbrado = QStringLiteral("SI");
 }
 
-void ModDocumentos::finalizarTimbrado(const DocumentoGuardado &d)
+bool ModDocumentos::finalizarTimbrado(const DocumentoGuardado &d, QString *final)
 {
     const cfdi40::ResultadoGeneracion r =
         cfdi40::GenerarCFDI(db(), contextoGeneracion(d.tabla), d.serie, d.folio, cfdi40::ModoGeneracion::Generar, {});
     aviso((r.errores + r.avisos).join(QLatin1Char('\n')));
+    if (!r.ok || !r.errores.isEmpty())
+        return false;
+    *final = r.rutaXml;
+    return true;
 }
 
-void ModDocumentos::timbrarSellado(const DocumentoGuardado &d)
+bool ModDocumentos::timbrarSellado(const DocumentoGuardado &d, QString *final)
 {
     // The sealed bytes stored at generation go to the PAC unchanged; the
     // stamped document is then finished from its stored stamp.
     timbre = stamping::TimbrarMultiPac(m_ctx.pac, d.serie, d.folio);
     DocumentoTimbrado = timbre->timbrado();
     if (DocumentoTimbrado)
-        finalizarTimbrado(d);
-    else
-        aviso(timbre->mensaje);
+        return finalizarTimbrado(d, final);
+    aviso(timbre->mensaje);
+    return false;
 }
 
 void ModDocumentos::GenerarXMLDocumento(const DocumentoGuardado &d)
@@ -312,8 +322,9 @@ void ModDocumentos::GenerarXMLDocumento(const DocumentoGuardado &d)
         // Written again from the database, with its own date, and stamped.
         const cfdi40::ResultadoGeneracion r =
             cfdi40::GenerarCFDI(db(), contextoGeneracion(d.tabla), d.serie, d.folio, cfdi40::ModoGeneracion::Generar, {});
+        QString final;
         if (r.ok)
-            timbrarSellado(d);
+            timbrarSellado(d, &final);
         else
             aviso(r.errores.join(QLatin1Char('\n')));
     }

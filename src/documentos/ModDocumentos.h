@@ -123,10 +123,11 @@ private:
     cfdi40::ContextoGeneracion contextoGeneracion(const QString &tabla) const;
     bool escribirFinal(const DocumentoGuardado &d, const QString &ruta, QString *error);
     // Stamps the stored sealed bytes; once stamped the document is finished
-    // from its stamp. Shows what failed.
-    void timbrarSellado(const DocumentoGuardado &d);
+    // from its stamp. Shows what failed; true with the final file's path in
+    // *final once that file is written.
+    bool timbrarSellado(const DocumentoGuardado &d, QString *final);
     // The final file, QR image and generated mark from the stored stamp.
-    void finalizarTimbrado(const DocumentoGuardado &d);
+    bool finalizarTimbrado(const DocumentoGuardado &d, QString *final);
     // A document stored without its sealed bytes: written again from the
     // database, sealed with its own date and stamped; the list searched again.
     void GenerarXMLDocumento(const DocumentoGuardado &d);

@@ -100,7 +100,12 @@ QString CONVERTIRMAY(QString texto)
         texto.replace(v.first, v.second);
     for (int i = 0; i < 5; ++i)
         texto.replace(QStringLiteral("  "), QStringLiteral(" "));
-    return texto.toUpper();
+    // One character at a time (the simple mapping): a letter whose capital
+    // is more than one character, such as "ß", stays as it is.
+    QList<uint> letras = texto.toUcs4();
+    for (uint &c : letras)
+        c = QChar::toUpper(char32_t(c));
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(letras.constData()), letras.size());
 }
 
 QDateTime FechaLugarExpedicion(db::Db &db, const QString &codigoPostal, const QDateTime &ahoraUtc)

@@ -1084,6 +1084,7 @@ bool frmFacturar_Pagos::validar(bool generar)
         forms::enfocaSiPuede(txtRFC);
         return false;
     }
+    forms::pintaFondo(txtRFC, forms::kColorNormal);
     const struct {
         QWidget *w;
         QString valor;

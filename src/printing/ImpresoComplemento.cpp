@@ -311,7 +311,7 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
     try {
         if (d->tabla == QLatin1String("FACTURAS"))
             return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), s);
-        return ImprimirNotaCredito(db, args, rutaRegeneracion, s);
+        return ImprimirNota(db, d->tabla, args, rutaRegeneracion, s);
     } catch (const std::exception& e) {
         fallo.error = QString::fromUtf8(e.what());
         return fallo;

@@ -53,13 +53,13 @@ FilasImpresion lineasPorEntidad(db::Db& db, const QString& serie, qint32 folio, 
 
 } // namespace
 
-std::optional<TablasNota> TablasPorTipoNota(const QString& tipo)
+std::optional<TablasNota> TablasDeNota(const QString& encabezado)
 {
-    if (tipo == QLatin1String("NotasCred"))
+    if (encabezado == QLatin1String("NOTASCRED"))
         return TablasNota{QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")};
-    if (tipo == QLatin1String("NotasCargo"))
+    if (encabezado == QLatin1String("NOTASCARGO"))
         return TablasNota{QStringLiteral("NOTASCARGO"), QStringLiteral("DETNCARGO")};
-    if (tipo == QLatin1String("NotasDesc"))
+    if (encabezado == QLatin1String("NOTASDESC"))
         return TablasNota{QStringLiteral("NOTASDESC"), QStringLiteral("DETNDESC")};
     return std::nullopt;
 }
@@ -85,16 +85,24 @@ QString EncabezadoNota(const QString& rfcEmisor)
 ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                        const ServiciosImpresion& servicios)
 {
+    return ImprimirNota(db, QStringLiteral("NOTASCRED"), args, rutaRegeneracion, servicios);
+}
+
+ResultadoImpresion ImprimirNota(db::Db& db, const QString& tablaEncabezado, const ArgumentosImpresion& args,
+                                const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
+{
     using namespace impresion;
     ResultadoImpresion res;
     const QString serie = args.serie.trimmed();
+    const std::optional<TablasNota> tablas = TablasDeNota(tablaEncabezado);
+    if (!tablas) {
+        res.error = QStringLiteral("No hay representación impresa para los documentos de %1").arg(tablaEncabezado);
+        return res;
+    }
     try {
-        db::Query clafiel = consultar(db, QStringLiteral("SELECT TIPO_DOCUMENTO, RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie});
+        db::Query clafiel = consultar(db, QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie});
         if (!clafiel.next())
             fallar(QStringLiteral("No existe la serie %1").arg(serie));
-        const std::optional<TablasNota> tablas = TablasPorTipoNota(clafiel.text(QStringLiteral("TIPO_DOCUMENTO")));
-        if (!tablas)
-            fallar(QStringLiteral("La serie %1 no es de notas; su documento %2 no se imprime como nota.").arg(serie).arg(args.folio));
         if (clafiel.isNull(QStringLiteral("RUTA")))
             fallar(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(serie));
         const QString ruta = rutaRegeneracion.isEmpty() ? clafiel.text(QStringLiteral("RUTA")) : rutaRegeneracion;
@@ -118,7 +126,7 @@ ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& ar
         if (!filas.ok())
             fallar(filas.error);
 
-        // Table names come from TablasPorTipoNota.
+        // Table names come from TablasDeNota.
         const int partidas = int(db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tablas->detalle),
                                            {serie, args.folio})
                                      .toLongLong());

@@ -1,8 +1,8 @@
 #pragma once
-// The note print driver: a credit, charge or discount note printed on the
-// invoice layout. The note's tables follow its series' document type, so a
-// charge or discount note never prints the credit note that happens to have
-// the same serie and folio.
+// The note print driver: a credit note printed on the invoice layout, from
+// NOTASCRED and DETNCRED whatever its series is now. Charge and discount
+// notes, which the note import stores, print through the same steps from
+// their own tables.
 
 #include "platform/db/Db.h"
 #include "printing/ImprimirFactura.h"
@@ -16,9 +16,9 @@ struct TablasNota {
     QString detalle;    // DETNCRED, DETNCARGO, DETNDESC
 };
 
-// By CLAFIEL.TIPO_DOCUMENTO ("NotasCred", "NotasCargo", "NotasDesc"),
-// compared exactly; none for another type.
-std::optional<TablasNota> TablasPorTipoNota(const QString& tipoDocumento);
+// The lines table of a note's header table (NOTASCRED, NOTASCARGO,
+// NOTASDESC); none for another table.
+std::optional<TablasNota> TablasDeNota(const QString& encabezado);
 
 // The note layouts' table switch: 1 NOTASCRED, 2 NOTASCARGO, 3 NOTASDESC, else 0.
 qint16 TablaNota(const QString& encabezado);
@@ -26,10 +26,16 @@ qint16 TablaNota(const QString& encabezado);
 // Heading of a note that is not cancelled, by the issuer's RFC.
 QString EncabezadoNota(const QString& rfcEmisor);
 
-// Reads the note (serie trimmed for every look-up) and shows it on the 4.0
-// layout ("ArFactura40" from servicios.crearDiseno) or, for an empty version,
-// on the 3.3 one ("ArFactura33"; "ArNotas33" for a charge or discount note). Nothing is shown when a value it needs is missing.
+// Reads the credit note (serie trimmed for every look-up) and shows it on the
+// 4.0 layout ("ArFactura40" from servicios.crearDiseno) or, for an empty
+// version, on the 3.3 one ("ArFactura33"). Nothing is shown when a value it
+// needs is missing.
 ResultadoImpresion ImprimirNotaCredito(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                        const ServiciosImpresion& servicios);
+
+// The same for the note of tablaEncabezado; a 3.3 charge or discount note
+// shows on "ArNotas33".
+ResultadoImpresion ImprimirNota(db::Db& db, const QString& tablaEncabezado, const ArgumentosImpresion& args,
+                                const QString& rutaRegeneracion, const ServiciosImpresion& servicios);
 
 } // namespace nuv::printing

@@ -96,7 +96,9 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
             if (q.next() && q.text(QStringLiteral("COMPLEMENTO")).trimmed().startsWith(QLatin1String("CExterior")))
                 return ImprimirNotaCredito(db, args, rutaRegeneracion, conEmisorCE(servicios));
         }
-        return ImprimirNotaCredito(db, args, rutaRegeneracion, servicios);
+        if (tabla == QLatin1String("NOTASCRED"))
+            return ImprimirNotaCredito(db, args, rutaRegeneracion, servicios);
+        return ImprimirNota(db, tabla, args, rutaRegeneracion, servicios);
     }
     ResultadoImpresion r;
     r.error = QStringLiteral("No hay representación impresa para los documentos de %1").arg(tabla);

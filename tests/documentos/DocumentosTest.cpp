@@ -35,6 +35,8 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -413,8 +415,14 @@ TEST_F(Documentos, TimbradoPosteriorDeUnaFacturaPendiente)
     // Freshly stamped: its PDF exported, then shown.
     EXPECT_TRUE(QFileInfo::exists(archivoPdf(d)));
     EXPECT_EQ(m_mostrados, (QList<bool>{false, true}));
-    // The list was searched again.
-    EXPECT_EQ(estado(*w, QStringLiteral("Facturas"), d.serie, d.folio), kEstadoTimbrada);
+    // The list was searched again before the final file was told.
+    const auto fila = std::find_if(w->filas().cbegin(), w->filas().cend(),
+                                   [&d](const FilaDocumento &f) { return f.serie == d.serie && f.folio == d.folio; });
+    ASSERT_NE(fila, w->filas().cend());
+    EXPECT_EQ(fila->estado, kEstadoTimbrada);
+    ASSERT_EQ(rec.box.entries.size(), 2) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[1].kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(rec.box.entries[1].text, QStringLiteral("Documento Generado FACTURAS  ") + archivoXml(d));
 
     // Shown again later: no question, no request, the layout on screen only.
     rec.box.clear();

@@ -721,3 +721,20 @@ TEST(Guardado, RevisadoRechazadoNoTomaFolio)
     }
     EXPECT_EQ(GuardarDocumento(db, d, QStringLiteral("A"), entorno()).folio, 2);
 }
+
+// The texts the save upper-cases: accents and ñ to capitals, blanks folded
+// five times, and a letter whose capital is not a single character kept.
+TEST(Guardado, MayusculasLetraPorLetra)
+{
+    const struct {
+        QString texto, esperado;
+    } casos[] = {
+        {QStringLiteral("josé  pérez ñandú"), QStringLiteral("JOSÉ PÉREZ ÑANDÚ")},
+        {QStringLiteral(" güero 3.5% & cía "), QStringLiteral(" GÜERO 3.5% & CÍA ")},
+        {QStringLiteral("straße"), QStringLiteral("STRAßE")},
+        {QStringLiteral("\uFB01n"), QStringLiteral("\uFB01N")},
+        {QStringLiteral("a") + QString(33, u' ') + QStringLiteral("b"), QStringLiteral("A  B")},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(CONVERTIRMAY(c.texto), c.esperado) << c.texto.toStdString();
+}

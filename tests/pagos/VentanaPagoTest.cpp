@@ -782,3 +782,28 @@ TEST_F(VentanaPago, ElNumeroDeProyectoSoloParaSuInstalacion)
         EXPECT_EQ(rotulo->isVisibleTo(v.get()), balsir);
     }
 }
+
+// A refused RFC marks its box; once corrected, the next preview takes the
+// mark off, whatever it finds wrong afterwards.
+TEST_F(VentanaPago, ElRfcCorregidoVuelveABlanco)
+{
+    ui::ScopedRecordingMessages rec;
+    auto v = abre();
+    receptor(*v);
+    const auto color = [&] { return v->txtRFC->lineEdit()->palette().color(QPalette::Base); };
+    v->txtRFC->setEditText(QStringLiteral("MOSR80010"));
+    v->cmdPreview_Click();
+    ASSERT_FALSE(rec.box.entries.isEmpty());
+    EXPECT_EQ(rec.box.entries.last().text, QStringLiteral("Configuracíon del RFC no valida"));
+    EXPECT_EQ(rec.box.entries.last().title, QStringLiteral("NUVCFDIR (validando RFC)"));
+    EXPECT_EQ(color(), QColor(255, 255, 128));
+    rec.box.clear();
+    v->txtRFC->setEditText(EmpresaReal::kRfcCliente);
+    v->cmdPreview_Click();
+    EXPECT_NE(ultimo(rec), QStringLiteral("Configuracíon del RFC no valida"));
+    EXPECT_EQ(color(), QColor(255, 255, 255));
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w != v.get() && w->isVisible() && w->inherits("nuv::report::ReportViewer"))
+            w->close();
+    v->close();
+}

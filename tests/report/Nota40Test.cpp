@@ -1,9 +1,10 @@
-// The note driver reads the tables of its series' document type; the PDF
+// The credit-note driver reads NOTASCRED and DETNCRED whatever the serie; the PDF
 // name is made only from a serie that can name a file; the amount in words
 // takes keys and older descriptions.
 
 #include "Impresion40.h"
 #include "printing/ImprimirNota.h"
+#include "printing/VistaPrevia.h"
 #include "platform/report/Document.h"
 #include "signing/db/RegistroSeries.h"
 
@@ -17,31 +18,42 @@ using test::EmpresaReal;
 
 namespace {
 
-// The note driver on a saved note, its layout kept in *d.
-ResultadoImpresion imprimeNota(db::Db& db, const EmpresaReal::Guardado& g, std::shared_ptr<ReporteDocumento>* d,
-                               bool conLetra = false, const QString& version = QStringLiteral("4.0"))
+ArgumentosImpresion argumentos(const EmpresaReal::Guardado& g, const QString& version = QStringLiteral("4.0"))
 {
     ArgumentosImpresion a;
     a.version = version;
     a.serie = g.serie;
     a.folio = qint32(g.folio);
     a.permanecerAbierto = true;
+    return a;
+}
+
+ServiciosImpresion servicios(db::Db& db, std::shared_ptr<ReporteDocumento>* d)
+{
     ServiciosImpresion s;
     s.crearDiseno = CrearDiseno40(db);
     s.mostrar = [d](const std::shared_ptr<ReporteDocumento>& l) { *d = l; };
+    return s;
+}
+
+// The credit-note driver on a saved note, its layout kept in *d.
+ResultadoImpresion imprimeNota(db::Db& db, const EmpresaReal::Guardado& g, std::shared_ptr<ReporteDocumento>* d,
+                               bool conLetra = false, const QString& version = QStringLiteral("4.0"))
+{
+    ServiciosImpresion s = servicios(db, d);
     if (conLetra)
         s.importeConLetra = [](const text::Decimal&, const QString& palabra) { return palabra; };
-    return ImprimirNotaCredito(db, a, QString(), s);
+    return ImprimirNotaCredito(db, argumentos(g, version), QString(), s);
 }
 
 } // namespace
 
-TEST(Nota40, TablesFollowTheSeriesDocumentType)
+TEST(Nota40, LinesTableOfEachNoteTable)
 {
-    EXPECT_EQ(TablasPorTipoNota(QStringLiteral("NotasCred"))->detalle, QStringLiteral("DETNCRED"));
-    EXPECT_EQ(TablasPorTipoNota(QStringLiteral("NotasCargo"))->encabezado, QStringLiteral("NOTASCARGO"));
-    EXPECT_EQ(TablasPorTipoNota(QStringLiteral("NotasDesc"))->encabezado, QStringLiteral("NOTASDESC"));
-    EXPECT_FALSE(TablasPorTipoNota(QStringLiteral("Facturas")));
+    EXPECT_EQ(TablasDeNota(QStringLiteral("NOTASCRED"))->detalle, QStringLiteral("DETNCRED"));
+    EXPECT_EQ(TablasDeNota(QStringLiteral("NOTASCARGO"))->detalle, QStringLiteral("DETNCARGO"));
+    EXPECT_EQ(TablasDeNota(QStringLiteral("NOTASDESC"))->detalle, QStringLiteral("DETNDESC"));
+    EXPECT_FALSE(TablasDeNota(QStringLiteral("FACTURAS")));
     EXPECT_EQ(EncabezadoNota(QStringLiteral("PRZ880622KV7")), QStringLiteral("Recibo de Inversión"));
     EXPECT_EQ(EncabezadoNota(EmpresaReal::kRfcEmisor), QString());
 }
@@ -85,7 +97,7 @@ TEST(Nota40, PdfNameOnlyFromASerieThatNamesAFile)
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/A7.PDF")));
 }
 
-TEST(Nota40, CreditNotePrintsFromItsOwnTablesAndOtherSeriesAreRefused)
+TEST(Nota40, CreditNotePrintsFromItsOwnTables)
 {
     test::Impresion40 f;
     QString skip;
@@ -95,9 +107,10 @@ TEST(Nota40, CreditNotePrintsFromItsOwnTablesAndOtherSeriesAreRefused)
     const auto nota = f.documento(EmpresaReal::capturaNotaCredito());
     auto imprime = [&](const EmpresaReal::Guardado& g, std::shared_ptr<ReporteDocumento>* d) { return imprimeNota(f.db(), g, d); };
     std::shared_ptr<ReporteDocumento> d;
+    // An invoice's serie and folio name no credit note: nothing is shown.
     const ResultadoImpresion mal = imprime(factura, &d);
     EXPECT_FALSE(mal.ok);
-    EXPECT_TRUE(mal.error.contains(QStringLiteral("no es de notas"))) << mal.error.toStdString();
+    EXPECT_TRUE(mal.error.contains(QStringLiteral("No existe la nota"))) << mal.error.toStdString();
     EXPECT_FALSE(d);
 
     // The related CFDI is the invoice issued here, its folio fiscal typed in
@@ -135,7 +148,8 @@ TEST(Nota40, CreditNotePrintsFromItsOwnTablesAndOtherSeriesAreRefused)
 
 // Charge and discount notes print on the invoice layout under the title of
 // their voucher type: an income note reads as an invoice, an expense one as
-// a credit note.
+// a credit note. The credit-note driver, given the same serie and folio
+// under a serie now of charge or discount notes, still prints the credit note.
 TEST(Nota40, ChargeAndDiscountNotesTakeTheTitleOfTheirVoucherType)
 {
     test::Impresion40 f;
@@ -159,13 +173,18 @@ TEST(Nota40, ChargeAndDiscountNotesTakeTheTitleOfTheirVoucherType)
         ASSERT_TRUE(copia(QStringLiteral("DETNCRED"), QLatin1String(c.detalle))) << f.db().lastError().toStdString();
         ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE %1 SET TIPODECOMPROBANTE = ?").arg(encabezado), {QLatin1String(c.comprobante)}));
         ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE CLAFIEL SET TIPO_DOCUMENTO = ? WHERE SERIE = ?"), {QLatin1String(c.tipo), nota.serie}));
-        std::shared_ptr<ReporteDocumento> d;
-        const ResultadoImpresion r = imprimeNota(f.db(), nota, &d);
-        ASSERT_TRUE(r.ok) << r.error.toStdString();
-        ASSERT_TRUE(d && report::layout(*d).ok);
-        const report::Item* titulo = d->pages->find(QStringLiteral("lblFactura"));
-        ASSERT_TRUE(titulo) << c.tipo;
-        EXPECT_EQ(titulo->text, QString::fromUtf8(c.titulo)) << c.tipo;
+        for (const char* tabla : {c.encabezado, "NOTASCRED"}) {
+            SCOPED_TRACE(std::string(c.tipo) + " " + tabla);
+            const bool credito = QLatin1String(tabla) == u"NOTASCRED";
+            std::shared_ptr<ReporteDocumento> d;
+            const ResultadoImpresion r = credito ? imprimeNota(f.db(), nota, &d)
+                                                 : ImprimirDocumento40(f.db(), encabezado, argumentos(nota), QString(), servicios(f.db(), &d));
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            ASSERT_TRUE(d && report::layout(*d).ok);
+            const report::Item* titulo = d->pages->find(QStringLiteral("lblFactura"));
+            ASSERT_TRUE(titulo);
+            EXPECT_EQ(titulo->text, credito ? QStringLiteral("NOTA DE CRÉDITO") : QString::fromUtf8(c.titulo));
+        }
     }
 }
 
