@@ -144,8 +144,9 @@ TEST_F(Tecleo, LeavingANumberPricesTheLineAndAnAddEmptiesTheBoxes)
     QTest::keyClicks(w.tdbCantidad, "3");
     w.txtArticulo->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(w.tdbImporte->text(), "$3,000.00");
-    // The history look-up sets the price; the amount is not yet repriced.
-    QTest::keyClick(w.txtArticulo, Qt::Key_Return);
+    // Leaving the article runs the history look-up, which sets the price;
+    // the amount is not yet repriced.
+    w.txtCuentaPredial->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(w.tdbPrecio->text(), "$2,000.00");
     EXPECT_EQ(w.tdbImporte->text(), "$3,000.00");
     // Passing through the quantity without typing prices the line.
