@@ -200,12 +200,15 @@ ResultadoGuardar GuardaArticulo(db::Db& db, EditorArticulo& e, shell::FuentePerm
     if (!borrar) {
         if (requerido(d.descripcion, QStringLiteral("Descripcion")))
             return falla(ResultadoGuardar::Invalido, QStringLiteral("txtDescripcion"));
+        r.validos << QStringLiteral("txtDescripcion");
         d.claveProdServ = d.claveProdServ.trimmed();
         d.claveUnidad = d.claveUnidad.trimmed();
         if (requerido(d.claveProdServ, QStringLiteral("ClaveProdServ")))
             return falla(ResultadoGuardar::Invalido, QStringLiteral("txtClaveProdServ"));
+        r.validos << QStringLiteral("txtClaveProdServ");
         if (requerido(d.claveUnidad, QStringLiteral("ClaveUnidad")))
             return falla(ResultadoGuardar::Invalido, QStringLiteral("txtClaveUnidad"));
+        r.validos << QStringLiteral("txtClaveUnidad");
         const struct {
             QString* valor;
             int catalogo;
@@ -265,6 +268,7 @@ ResultadoGuardar GuardaArticulo(db::Db& db, EditorArticulo& e, shell::FuentePerm
         ui::messages().warning(kMensajeDuplicado, QStringLiteral("Agregando Articulos NUVCFDi"));
         return falla(ResultadoGuardar::Duplicado, QStringLiteral("txtArticulo"));
     }
+    r.validos << QStringLiteral("txtArticulo");
 
     QStringList columnas = {"ARTICULO", "DESCRIPCION", "UNIDAD", "PRECIO", "GRAVADO", "PGRAVADO",
                             "DESCRIPDESCUENTO", "PDESCUENTO", "CLAVEPRODSERV", "CLAVEUNIDAD"};

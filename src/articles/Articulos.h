@@ -77,6 +77,7 @@ private:
 struct ResultadoGuardar {
     enum Estado { Guardado, Invalido, Duplicado, SinPermiso, Cancelado, ErrorBaseDatos } estado = Guardado;
     QString campo; // the control that failed (message already shown)
+    QStringList validos; // the controls whose check passed before that, in check order
     QString error;
     bool ok() const { return estado == Guardado; }
 };

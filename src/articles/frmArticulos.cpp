@@ -267,11 +267,15 @@ bool frmArticulos::aceptar()
     const ResultadoGuardar r = GuardaArticulo(m_db, m_e, m_permisos);
     txtClaveProdServ->setText(m_e.datos.claveProdServ); // trimmed in place
     txtClaveUnidad->setText(m_e.datos.claveUnidad);
-    for (QWidget* w : QList<QWidget*>{txtDescripcion, txtClaveProdServ, txtClaveUnidad, txtArticulo, txtObjetoImp})
-        if (w)
-            forms::pintaFondo(w, w->objectName() == r.campo ? forms::kColorAviso : forms::kColorNormal);
-    if (QWidget* w = r.campo.isEmpty() ? nullptr : findChild<QWidget*>(r.campo))
+    // A box keeps the warning colour until its own check passes (ObjetoImp:
+    // until it is clicked).
+    for (const QString& nombre : r.validos)
+        if (QWidget* w = findChild<QWidget*>(nombre))
+            forms::pintaFondo(w, forms::kColorNormal);
+    if (QWidget* w = r.campo.isEmpty() ? nullptr : findChild<QWidget*>(r.campo)) {
+        forms::pintaFondo(w, forms::kColorAviso);
         forms::enfocaSiPuede(w);
+    }
     if (!r.ok())
         return false;
     accept();

@@ -287,7 +287,13 @@ ResultadoGuardar GuardaCliente(db::Db& db, EditorCliente& e, shell::FuentePermis
         r.campo = campo;
         return r;
     };
-    const auto requerido = shell::CampoRequeridoVacio;
+    // An empty box is reported (true); a filled one passes.
+    const auto requerido = [&r](const QString& valor, const QString& nombre) {
+        if (shell::CampoRequeridoVacio(valor, nombre))
+            return true;
+        r.validos << QStringLiteral("txt") + nombre;
+        return false;
+    };
 
     // The earlier form checks in every mode, the live one only what it writes.
     if (!borrar || e.anterior) {
@@ -299,6 +305,7 @@ ResultadoGuardar GuardaCliente(db::Db& db, EditorCliente& e, shell::FuentePermis
             ui::messages().warning(kMensajeRFC, QStringLiteral("NUVFAC (validando RFC)"));
             return falla(QStringLiteral("txtRFC"));
         }
+        r.validos << QStringLiteral("txtRFC");
         const std::pair<const QString*, const char*> resto[] = {{&d.direccion, "Direccion"}, {&d.colonia, "Colonia"},
                                                                 {&d.ciudad, "Ciudad"},       {&d.estado, "Estado"},
                                                                 {&d.cp, "CodigoPostal"},     {&d.pais, "Pais"}};

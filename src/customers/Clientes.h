@@ -93,6 +93,7 @@ inline const QString kMensajeCuenta = QStringLiteral("La longitud minima para es
 struct ResultadoGuardar {
     enum Estado { Guardado, Invalido, SinPermiso, Cancelado, ErrorBaseDatos } estado = Guardado;
     QString campo;
+    QStringList validos; // the boxes whose check passed before that, in check order
     QString error;
     bool ok() const { return estado == Guardado; }
 };

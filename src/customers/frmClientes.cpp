@@ -316,13 +316,17 @@ void frmClientes::ajustaCurp()
         txtCurp->clear();
 }
 
-void frmClientes::marca(const QString& fallido)
+void frmClientes::marca(const QStringList& validos, const QString& fallido)
 {
-    for (QLineEdit* e : findChildren<QLineEdit*>())
-        if (e->objectName().startsWith(QLatin1String("txt")))
-            forms::pintaFondo(e, e->objectName() == fallido ? forms::kColorAviso : forms::kColorNormal);
-    if (QWidget* w = campo(fallido))
+    // Only a check that ran changes a box's colour (the account number's
+    // leave warning stays).
+    for (const QString& nombre : validos)
+        if (QWidget* w = campo(nombre))
+            forms::pintaFondo(w, forms::kColorNormal);
+    if (QWidget* w = campo(fallido)) {
+        forms::pintaFondo(w, forms::kColorAviso);
         forms::enfocaSiPuede(w);
+    }
 }
 
 bool frmClientes::aceptar()
@@ -330,7 +334,7 @@ bool frmClientes::aceptar()
     aModelo();
     const ResultadoGuardar r = GuardaCliente(m_db, m_e, m_permisos);
     aControles(); // the cleaned texts are shown
-    marca(r.campo);
+    marca(r.validos, r.campo);
     if (!r.ok())
         return false;
     if (alGuardar)

@@ -37,7 +37,7 @@ private:
     void aModelo();
     void aControles();
     void ajustaCurp();
-    void marca(const QString& fallido);
+    void marca(const QStringList& validos, const QString& fallido);
 
     db::Db& m_db;
     shell::FuentePermisos& m_permisos;

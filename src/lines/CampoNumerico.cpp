@@ -3,6 +3,8 @@
 #include "platform/text/Format.h"
 #include "platform/ui/SeleccionAlEnfocar.h"
 
+#include <QFocusEvent>
+
 namespace nuv::lines {
 
 CampoNumerico::CampoNumerico(const QString& mascara, const text::Decimal& minimo, const text::Decimal& maximo,
@@ -77,9 +79,12 @@ void CampoNumerico::focusInEvent(QFocusEvent* e)
 void CampoNumerico::focusOutEvent(QFocusEvent* e)
 {
     m_enfocado = false;
-    if (!confirma() && !m_mascaraVista.isEmpty() && !isModified())
+    const bool editado = confirma();
+    if (!editado && !m_mascaraVista.isEmpty() && !isModified())
         muestra();
     QLineEdit::focusOutEvent(e);
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        emit dejado(editado);
 }
 
 } // namespace nuv::lines

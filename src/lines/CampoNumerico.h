@@ -3,6 +3,8 @@
 // a value range for what the user types. A value set from code is taken as
 // it is; a typed one is read only when the user changed the text, and is
 // reported by valorEditado when the box is left (or Enter is pressed).
+// Leaving the box for another control of the window is reported by dejado,
+// edited or not.
 
 #include "platform/text/Decimal.h"
 
@@ -43,6 +45,9 @@ public:
 
 signals:
     void valorEditado(const nuv::text::Decimal& valor);
+    // The focus went to another control (not to another window or a popup);
+    // editado: valorEditado was just emitted.
+    void dejado(bool editado);
 
 protected:
     void focusInEvent(QFocusEvent* e) override;

@@ -79,7 +79,8 @@ bool DetFactura::Form_Load(int modoOperacion, QString* error)
     return ok;
 }
 
-bool DetFactura::buscaArticulos(const QString& columna, const QString& posicion, const QString& texto, QString* error)
+bool DetFactura::buscaArticulos(const QString& columna, const QString& posicion, const QString& texto, QString* error,
+                                bool limpia)
 {
     // The column comes from a fixed list; the text is data.
     const QString col = columna == QLatin1String("Descripcion") ? QStringLiteral("DESCRIPCION") : QStringLiteral("ARTICULO");
@@ -100,7 +101,8 @@ bool DetFactura::buscaArticulos(const QString& columna, const QString& posicion,
         ok = leeArticulos(m_db, kCamposArticulo + QStringLiteral(" WHERE UPPER(%1) LIKE ?").arg(col) + db::kLikeEscape +
                                     QStringLiteral(" ORDER BY %1 ASC").arg(col),
                           {patron}, articulos, error);
-    LimpiarPartida();
+    if (limpia)
+        LimpiarPartida();
     return ok;
 }
 
@@ -203,7 +205,7 @@ void DetFactura::LimpiarPartida()
     linea.porcentajeIva = 0;
     linea.porcentajeDescuento = 0;
     linea.gravado = false;
-    linea.descripcionDescuento.clear();
+    linea.descripcionDescuento = QStringLiteral("DESCUENTO");
     linea.claveProdServ.clear();
     linea.claveUnidad.clear();
     linea.cuentaPredial.clear();
@@ -258,8 +260,10 @@ void DetFactura::falla(Campo campo, const QString& mensaje, const QString& titul
 
 bool DetFactura::requerido(const QString& texto, Campo campo, const QString& nombre)
 {
-    if (!texto.trimmed().isEmpty())
+    if (!texto.trimmed().isEmpty()) {
+        m_validos.append(campo);
         return true;
+    }
     falla(campo, QStringLiteral("El campo ") + nombre + QStringLiteral(" es requerido"),
           QStringLiteral("NUVCFDIR (Validando  el campo ") + nombre + QLatin1Char(')'));
     return false;
@@ -268,6 +272,7 @@ bool DetFactura::requerido(const QString& texto, Campo campo, const QString& nom
 ResultadoEntrada DetFactura::aceptar(QString* error)
 {
     m_campoError = Campo::Ninguno;
+    m_validos.clear();
     const QString tipo = tipoDocumento();
     const QString tituloCampo = QStringLiteral("NUVCFDI (Validando campo)");
     if (tipo == kFacturaGlobal) {
@@ -281,6 +286,8 @@ ResultadoEntrada DetFactura::aceptar(QString* error)
     } else if (linea.unidad.isEmpty()) {
         falla(Campo::Unidad, QStringLiteral("El campo Unidad es requerido"), tituloCampo);
         return ResultadoEntrada::Rechazada;
+    } else {
+        m_validos.append(Campo::Unidad);
     }
     if (!requerido(linea.descripcion, Campo::Descripcion, QStringLiteral("Descripcion")))
         return ResultadoEntrada::Rechazada;
@@ -296,10 +303,12 @@ ResultadoEntrada DetFactura::aceptar(QString* error)
             falla(Campo::Cantidad, QStringLiteral("La Cantidad debe ser mayor a cero."), tituloCampo);
             return ResultadoEntrada::Rechazada;
         }
+        m_validos.append(Campo::Cantidad);
         if (linea.precio <= Decimal(0)) {
             falla(Campo::Precio, QStringLiteral("El Precio debe ser mayor a cero."), tituloCampo);
             return ResultadoEntrada::Rechazada;
         }
+        m_validos.append(Campo::Precio);
     } else {
         catalogs40::SeleccionaClaveCombo(objetoImp, kObjetoImpSinImpuestos);
     }
@@ -369,7 +378,12 @@ void DetFactura::limpiaTrasAgregar()
     linea.gravado = gravado;
     impuestos.vacia();
     aduanas.vacia();
+    // The form's text boxes are emptied and its numbers zeroed: the
+    // pedimento number, the range value and the tax amount too.
+    aduanas.numPedimento.clear();
+    impuestos.cambiaRango(0);
     impuestos.cambiaBase(0);
+    impuestos.importe = 0;
 }
 
 } // namespace nuv::lines

@@ -46,9 +46,9 @@ public:
     QList<ArticuloLista> articulos;
     // The articles whose column ("Articulo" or "Descripcion") matches the text
     // at the position ("Buscar al Inicio", "Buscar en Medio", "Buscar al
-    // Final"); then the line is cleared.
+    // Final"); then the line is cleared (unless limpia is false).
     bool buscaArticulos(const QString& columna, const QString& posicion, const QString& texto,
-                        QString* error = nullptr);
+                        QString* error = nullptr, bool limpia = true);
     // Every article, by code (column 0) or description (column 1).
     bool listaArticulos(int columna, QString* error = nullptr);
     // Takes article fila (0-based) and its default taxes.
@@ -70,6 +70,8 @@ public:
     enum class Campo { Ninguno, Unidad, Descripcion, Cantidad, Precio, ClaveProdServ, ClaveUnidad, ObjetoImp };
     ResultadoEntrada aceptar(QString* error = nullptr);
     Campo campoConError() const { return m_campoError; }
+    // The fields whose check passed in the last aceptar(), in check order.
+    const QList<Campo>& camposValidos() const { return m_validos; }
 
     QString tipoDocumento() const { return m_documento.tipoDocumento; }
     QString claveObjetoImp() const;
@@ -83,6 +85,7 @@ private:
     QString m_usuario;
     PartidasDocumento& m_documento;
     Campo m_campoError = Campo::Ninguno;
+    QList<Campo> m_validos;
 };
 
 } // namespace nuv::lines

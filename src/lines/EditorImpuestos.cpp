@@ -184,7 +184,8 @@ void EditorImpuestos::eligeTasa(int indice)
 
 void EditorImpuestos::cambiaTextoTasa(const QString& texto)
 {
-    ponTexto(tasaOCuota, texto.isEmpty() ? QStringLiteral("0") : texto);
+    // The line's rate shows "0" when emptied; the article's stays empty.
+    ponTexto(tasaOCuota, texto.isEmpty() && m_uso == Uso::Linea ? QStringLiteral("0") : texto);
     const int i = tasaOCuota.indice;
     if (i >= 0)
         eligeTasa(i);
@@ -352,7 +353,7 @@ bool EditorImpuestos::agregar()
     if (!revisa())
         return false;
     if (tasaOCuota.texto.trimmed().isEmpty())
-        cambiaTextoTasa(QString());
+        cambiaTextoTasa(QStringLiteral("0"));
     if (VImpuestos == 0 || partidaDet < 0 || partidaDet >= filas.size()) {
         ImpuestoLinea nueva;
         if (m_uso == Uso::Linea)

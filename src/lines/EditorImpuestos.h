@@ -57,7 +57,7 @@ public:
     void cambiaImpuesto(const QString& texto); // a choice or typing in the tax
     void cambiaFactor(const QString& texto);   // a choice or typing in the factor
     void eligeTasa(int indice);                // a choice in the rate list
-    void cambiaTextoTasa(const QString& texto); // typing in the rate ("" becomes "0")
+    void cambiaTextoTasa(const QString& texto); // typing in the rate ("" becomes "0" in the line use)
     void cambiaRango(const Decimal& valor);    // kept inside minimum..maximum
     void subeRango();                          // +0.001
     void bajaRango();                          // -0.001

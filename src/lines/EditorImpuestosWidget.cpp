@@ -324,7 +324,8 @@ void EditorImpuestosWidget::llenaGrid()
             celda(r, 0, f.retencionOTraslado);
             celda(r, 1, f.impuesto);
             celda(r, 2, f.tipoFactor);
-            celda(r, 3, text::Format(f.tasaOCuota, kMascaraTasa));
+            // A captured rate as it was typed or chosen (the range box's text for "Rango").
+            celda(r, 3, f.textoTasa.isEmpty() ? text::Format(f.tasaOCuota, kMascaraTasa) : f.textoTasa);
             celda(r, 4, partida);
         }
     }

@@ -310,6 +310,7 @@ ResultadoEntrada ModificarPartidaDocumento(Captura c, int renglon, const LineaDo
     }
     LineaDocumento l = linea;
     l.control = doc.partidas[renglon - 1].control;
+    l.objetoImpEnBlanco = true;
     const int ctl = l.control;
 
     ResultadoEntrada r = ResultadoEntrada::Modificada;

@@ -66,7 +66,7 @@ QString TextoColumnaPartida(const LineaDocumento& l, int columna)
     case 12: return l.claveUnidad;
     case 13: return l.control > 0 ? QString::number(l.control) : QString();
     case 14: return l.cuentaPredial;
-    case 15: return l.objetoImp.isEmpty() ? kObjetoImpSinImpuestos : l.objetoImp;
+    case 15: return l.objetoImp.isEmpty() && !l.objetoImpEnBlanco ? kObjetoImpSinImpuestos : l.objetoImp;
     default: return {};
     }
 }

@@ -108,6 +108,9 @@ struct LineaDocumento {
     QString claveProdServ;
     QString claveUnidad;
     QString objetoImp; // C_OBJETOIMP key ("02" carries taxes); empty when none chosen
+    // The line grid shows an empty key as "01" for a line as it was added,
+    // as blank once the line was changed.
+    bool objetoImpEnBlanco = false;
     QString cuentaPredial;
     int control = 0; // CONTROL of the line in the document (0 until it is added)
 

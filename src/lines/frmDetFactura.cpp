@@ -58,6 +58,14 @@ frmDetFactura::frmDetFactura(db::Db& db, const QString& usuario, PartidasDocumen
     });
 }
 
+frmDetFactura::~frmDetFactura()
+{
+    // Hiding a destroyed window takes the focus from its field: leaving it
+    // then must not reach this window's handlers any more.
+    if (QWidget* f = focusWidget())
+        f->blockSignals(true);
+}
+
 void frmDetFactura::construye()
 {
     Ui::frmDetFactura forma;
@@ -151,6 +159,13 @@ void frmDetFactura::construye()
     for (CampoNumerico* n : {tdbCantidad, tdbPrecio, tdbPorcentajeIva, tdbImpuesto, tdbPorcentajeDscto, tdbDescuentoArt,
                              tdbImporte})
         connect(n, &CampoNumerico::valorEditado, this, [this] { camposNumericos(); });
+    // Leaving a line number prices the line even untouched: a price set by
+    // the history look-up is then multiplied too.
+    for (CampoNumerico* n : camposQueReprecian())
+        connect(n, &CampoNumerico::dejado, this, [this](bool editado) {
+            if (!editado)
+                camposNumericos();
+        });
     connect(txtArticulo, &QLineEdit::editingFinished, this, [this] {
         QString e;
         if (!m_det.historialArticulo(&e))
@@ -363,6 +378,22 @@ void frmDetFactura::TxtBusqueda_Change()
     muestraLinea();
 }
 
+void frmDetFactura::limpiaBusqueda()
+{
+    if (TxtBusqueda->text().isEmpty())
+        return;
+    {
+        const QSignalBlocker b(TxtBusqueda);
+        TxtBusqueda->clear();
+    }
+    // The emptied text lists again, but the line just cleared keeps what
+    // carries over to the next one (IVA percentage, discount text).
+    QString e;
+    if (!m_det.buscaArticulos(cmbBuscar->currentText(), cmbBuscarFiltros->currentText(), QString(), &e, false))
+        reportaError(e);
+    muestraArticulos();
+}
+
 void frmDetFactura::DataGridPartidas_HeadClick(int columna)
 {
     if (columna != 0 && columna != 1)
@@ -409,34 +440,23 @@ void frmDetFactura::cmdAceptar_Click()
 {
     if (!m_documentoVivo)
         return;
-    // Leaving the focused field runs the arithmetic before the checks.
-    bool cambio = false;
-    for (CampoNumerico* n : {tdbCantidad, tdbPrecio, tdbPorcentajeIva, tdbImpuesto, tdbPorcentajeDscto, tdbDescuentoArt,
-                             tdbImporte}) {
-        const QSignalBlocker b(n);
-        cambio = n->confirma() || cambio;
+    // The press leaves the focused field first (a click on the button has
+    // already moved the focus; a key press has not).
+    if (auto* n = qobject_cast<CampoNumerico*>(focusWidget())) {
+        const bool editado = n->confirma();
+        if (!editado && camposQueReprecian().contains(n))
+            camposNumericos();
     }
-    if (cambio)
-        camposNumericos();
-    for (QWidget* w : std::initializer_list<QWidget*>{cmbUnidad, txtDescripcion, tdbCantidad, tdbPrecio,
-                                                      txtClaveProdServ, txtClaveUnidad})
-        forms::pintaFondo(w, forms::kColorNormal);
 
     QString error;
     const ResultadoEntrada r = m_det.aceptar(&error);
+    // A check that passed gives its field the normal colour back.
+    for (DetFactura::Campo c : m_det.camposValidos())
+        if (QWidget* w = campoDe(c))
+            forms::pintaFondo(w, forms::kColorNormal);
     switch (r) {
     case ResultadoEntrada::Rechazada: {
-        QWidget* campo = nullptr;
-        switch (m_det.campoConError()) {
-        case DetFactura::Campo::Unidad: campo = cmbUnidad; break;
-        case DetFactura::Campo::Descripcion: campo = txtDescripcion; break;
-        case DetFactura::Campo::Cantidad: campo = tdbCantidad; break;
-        case DetFactura::Campo::Precio: campo = tdbPrecio; break;
-        case DetFactura::Campo::ClaveProdServ: campo = txtClaveProdServ; break;
-        case DetFactura::Campo::ClaveUnidad: campo = txtClaveUnidad; break;
-        case DetFactura::Campo::ObjetoImp: campo = txtObjetoImp; break;
-        case DetFactura::Campo::Ninguno: break;
-        }
+        QWidget* campo = campoDe(m_det.campoConError());
         muestraLinea(); // the overrides and trims of the checks stay applied
         if (campo) {
             forms::pintaFondo(campo, forms::kColorAviso);
@@ -446,6 +466,7 @@ void frmDetFactura::cmdAceptar_Click()
     }
     case ResultadoEntrada::Agregada:
     case ResultadoEntrada::LimiteExcedido:
+        limpiaBusqueda();
         muestraLinea();
         SSTab1->setCurrentIndex(0);
         forms::enfocaSiPuede(txtArticulo);
@@ -457,6 +478,26 @@ void frmDetFactura::cmdAceptar_Click()
         reportaError(error);
         break;
     }
+}
+
+QList<CampoNumerico*> frmDetFactura::camposQueReprecian() const
+{
+    return {tdbCantidad, tdbPrecio, tdbImpuesto, tdbDescuentoArt, tdbPorcentajeIva, tdbPorcentajeDscto};
+}
+
+QWidget* frmDetFactura::campoDe(DetFactura::Campo c) const
+{
+    switch (c) {
+    case DetFactura::Campo::Unidad: return cmbUnidad;
+    case DetFactura::Campo::Descripcion: return txtDescripcion;
+    case DetFactura::Campo::Cantidad: return tdbCantidad;
+    case DetFactura::Campo::Precio: return tdbPrecio;
+    case DetFactura::Campo::ClaveProdServ: return txtClaveProdServ;
+    case DetFactura::Campo::ClaveUnidad: return txtClaveUnidad;
+    case DetFactura::Campo::ObjetoImp: return txtObjetoImp;
+    case DetFactura::Campo::Ninguno: break;
+    }
+    return nullptr;
 }
 
 void frmDetFactura::reportaError(const QString& error)

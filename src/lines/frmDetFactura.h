@@ -29,6 +29,7 @@ class frmDetFactura : public QWidget {
     Q_OBJECT
 public:
     frmDetFactura(db::Db& db, const QString& usuario, PartidasDocumento& documento, QWidget* parent = nullptr);
+    ~frmDetFactura() override;
 
     // "Agregar partida": a fresh window loads; one already open keeps its fields.
     void abrirAgregar();
@@ -106,6 +107,11 @@ private:
     void muestraArticulos();
     void muestraAduanas();
     void reportaError(const QString& error);
+    // The numeric fields whose leaving prices the line.
+    QList<CampoNumerico*> camposQueReprecian() const;
+    QWidget* campoDe(DetFactura::Campo c) const;
+    // After an added line: the search box emptied, the list searched again.
+    void limpiaBusqueda();
 
     db::Db& m_db;
     QString m_usuario;

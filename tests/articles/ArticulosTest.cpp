@@ -394,6 +394,18 @@ TEST_F(Articulos, EditorWindowsDisableByFormInDeleteMode)
     EXPECT_EQ(clave->text(), "99999999");
     EXPECT_EQ(clave->palette().color(QPalette::Base), QColor(255, 255, 128));
     EXPECT_EQ(cuenta("ARTICULOS"), 1);
+    // It stays marked while an earlier check fails; its own pass clears it.
+    auto* descripcion = nuevo.findChild<QPlainTextEdit*>("txtDescripcion");
+    descripcion->setPlainText("");
+    EXPECT_FALSE(nuevo.aceptar());
+    EXPECT_EQ(descripcion->palette().color(QPalette::Base), QColor(255, 255, 128));
+    EXPECT_EQ(clave->palette().color(QPalette::Base), QColor(255, 255, 128));
+    descripcion->setPlainText("X");
+    nuevo.findChild<QLineEdit*>("txtClaveUnidad")->setText("XYZ");
+    clave->setText("01010101");
+    EXPECT_FALSE(nuevo.aceptar());
+    EXPECT_EQ(descripcion->palette().color(QPalette::Base), QColor(Qt::white));
+    EXPECT_EQ(clave->palette().color(QPalette::Base), QColor(Qt::white));
 }
 
 TEST_F(Articulos, EditorWindowEditsTaxesWithTheSharedTaxEditor)

@@ -349,9 +349,16 @@ TEST_F(Clientes, EditorWindowShowsModesAndCleanedTexts)
     editor.findChild<QRadioButton*>("optExtranjero")->click();
     EXPECT_EQ(rfc->text(), "XEXX010101000");
     editor.findChild<QLineEdit*>("txtNombreCliente")->setText("CLIENTE   DEL EXTERIOR");
+    // A short account number is marked when left; the save, which does not
+    // check it, leaves the mark.
+    auto* cuenta = editor.findChild<QLineEdit*>("txtNumCtaPag");
+    cuenta->setText("12");
+    emit cuenta->editingFinished();
     EXPECT_FALSE(editor.aceptar()); // the address is missing
     EXPECT_TRUE(editor.campo("txtDireccion")->hasFocus() || !editor.isVisible());
     EXPECT_EQ(editor.campo("txtDireccion")->palette().color(QPalette::Base), QColor(255, 255, 128));
+    EXPECT_EQ(cuenta->palette().color(QPalette::Base), QColor(255, 255, 128));
+    EXPECT_EQ(rfc->palette().color(QPalette::Base), QColor(Qt::white));
     for (const char* n : {"txtDireccion", "txtColonia", "txtCiudad", "txtEstado", "txtCodigoPostal"})
         editor.findChild<QLineEdit*>(n)->setText("X");
     editor.findChild<QRadioButton*>("opttextranjero")->click();

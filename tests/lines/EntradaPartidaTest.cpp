@@ -169,6 +169,11 @@ TEST_F(Entrada, ObjetoImpOtherThan02StagesNoTaxes)
     EXPECT_EQ(doc.FolioTempAduanas, 0);
     EXPECT_EQ(TextoColumnaPartida(doc.partidas[0], 15), "01");
     EXPECT_EQ(doc.partidas[0].objetoImp, "");
+    // Changed with nothing chosen, the line's grid cell is left blank.
+    LineaDocumento l = CargaPartidaParaModificar(captura(), 1);
+    l.objetoImp.clear();
+    ASSERT_EQ(ModificarPartidaDocumento(captura(), 1, l), ResultadoEntrada::Modificada);
+    EXPECT_EQ(TextoColumnaPartida(doc.partidas[0], 15), "");
 }
 
 TEST_F(Entrada, ModifyRewritesAddsAndRemovesStagedRows)

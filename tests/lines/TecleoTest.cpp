@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
@@ -124,6 +126,57 @@ TEST_F(Tecleo, AQuantityTypedRightAfterPickingAnArticleIsKept)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(w.tdbCantidad->valor(), D("2"));
     EXPECT_EQ(w.tdbImporte->valor(), D("2000"));
+}
+
+TEST_F(Tecleo, LeavingANumberPricesTheLineAndAnAddEmptiesTheBoxes)
+{
+    ui::ScopedRecordingMessages mensajes;
+    ASSERT_TRUE(agregaComputadora());
+    ASSERT_TRUE(db().exec("INSERT INTO ARTICULOS (ARTICULO, DESCRIPCION, UNIDAD, PRECIO) VALUES ('MOUSE-1', 'MOUSE', 'PZA', 90)"));
+    ASSERT_TRUE(db().exec("INSERT INTO DETFAC (SERIE, FOLIO, ARTICULO, DESCRIPCION, PRECIO, UNIDAD, OBJETOIMP) "
+                          "VALUES ('A', 1, 'PC-01', 'COMPUTADORA USADA', 2000, 'PZA', '01')"));
+    PartidasDocumento doc;
+    frmDetFactura w(db(), "ANA", doc);
+    buscaEnVentana(w, "PC");
+    ASSERT_EQ(w.DataGridPartidas->rowCount(), 1);
+    w.DataGridPartidas_DblClick(0);
+    ASSERT_TRUE(w.tdbCantidad->hasFocus());
+    QTest::keyClicks(w.tdbCantidad, "3");
+    w.txtArticulo->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w.tdbImporte->text(), "$3,000.00");
+    // Leaving the article runs the history look-up, which sets the price;
+    // the amount is not yet repriced.
+    w.txtCuentaPredial->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w.tdbPrecio->text(), "$2,000.00");
+    EXPECT_EQ(w.tdbImporte->text(), "$3,000.00");
+    // Passing through the quantity without typing prices the line.
+    w.tdbCantidad->setFocus(Qt::TabFocusReason);
+    w.txtDescripcion->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w.tdbImporte->text(), "$6,000.00");
+
+    // Pressing the button (from code: the focus stays) leaves the focused
+    // field first, so a stale amount never reaches the document.
+    w.txtDescuento->setText("PROMO");
+    w.txtNumPedimento->setText("4000123");
+    w.tdbPorcentajeIva->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(w.tdbPorcentajeIva, "8");
+    w.tdbCantidad->setFocus(Qt::TabFocusReason);
+    w.tdbPrecio->setValor(D("2500"));
+    w.cmdAceptar->click();
+    ASSERT_EQ(doc.Partida(), 1) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_EQ(doc.partidas[0].cantidad, D("3"));
+    EXPECT_EQ(doc.partidas[0].precio, D("2500"));
+    EXPECT_EQ(doc.partidas[0].importe, D("7500"));
+
+    // Every text box is emptied and every number zeroed except the IVA
+    // percentage and the discount text; the emptied search lists again.
+    EXPECT_EQ(w.TxtBusqueda->text(), "");
+    EXPECT_EQ(w.DataGridPartidas->rowCount(), 2);
+    EXPECT_EQ(w.txtNumPedimento->text(), "");
+    EXPECT_EQ(w.txtArticulo->text(), "");
+    EXPECT_EQ(w.tdbImporte->text(), "$0.00");
+    EXPECT_EQ(w.tdbPorcentajeIva->text(), "8");
+    EXPECT_EQ(w.txtDescuento->text(), "PROMO");
 }
 
 TEST_F(Tecleo, SpinBoxesTakeWhatIsTyped)

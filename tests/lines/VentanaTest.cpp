@@ -176,9 +176,9 @@ TEST_F(Ventana, CaptionsFitTheGridsAndTheDiscountBoxIsOnlyAHint)
     EXPECT_EQ(marco->title(), "Cuenta Predial ");
 
     // "Descuento:" is the box's hint, not its text, also for an article
-    // stored with it.
+    // stored with it; a cleared line reads "DESCUENTO".
     EXPECT_EQ(w.txtDescuento->placeholderText(), "Descuento:");
-    EXPECT_EQ(w.txtDescuento->text(), "");
+    EXPECT_EQ(w.txtDescuento->text(), "DESCUENTO");
     w.DataGridPartidas_DblClick(0);
     EXPECT_EQ(w.txtDescuento->text(), "");
     EXPECT_EQ(w.DataGridPartidas->item(0, 6)->text(), "Descuento:"); // the list shows it as stored
@@ -234,15 +234,31 @@ TEST_F(Ventana, RefusalColoursTheFieldAndKeepsTheLine)
     PartidasDocumento doc;
     frmDetFactura w(db(), "ANA", doc);
     w.abrirAgregar();
+    const QColor aviso(255, 255, 128);
+    const auto color = [](QWidget* c) { return c->palette().color(QPalette::Base); };
+    // A field keeps the warning colour until its own check passes.
     w.txtDescripcion->setPlainText("SERVICIO");
     w.cmbUnidad->setEditText("SERV");
+    w.cmdAceptar->click();
+    EXPECT_EQ(color(w.tdbCantidad), aviso);
+    w.txtDescripcion->setPlainText("");
+    w.cmdAceptar->click();
+    EXPECT_EQ(color(w.txtDescripcion), aviso);
+    EXPECT_EQ(color(w.tdbCantidad), aviso); // its check was not reached
+    w.txtDescripcion->setPlainText("SERVICIO");
     teclea(w.tdbCantidad, "1");
+    w.cmdAceptar->click();
+    EXPECT_EQ(color(w.txtDescripcion), QColor(Qt::white));
+    EXPECT_EQ(color(w.tdbCantidad), QColor(Qt::white));
+    EXPECT_EQ(color(w.tdbPrecio), aviso);
+    mensajes.box.clear();
     teclea(w.tdbPrecio, "10");
     w.txtClaveProdServ->setText("99999999");
     w.txtClaveUnidad->setText("E48");
     w.cmdAceptar->click();
     EXPECT_TRUE(mensajes.box.contains("La Clave Producto/Servicio no es Válido."));
-    EXPECT_EQ(w.txtClaveProdServ->palette().color(QPalette::Base), QColor(255, 255, 128));
+    EXPECT_EQ(color(w.txtClaveProdServ), aviso);
+    EXPECT_EQ(color(w.tdbPrecio), QColor(Qt::white));
     EXPECT_EQ(w.txtDescripcion->toPlainText(), "SERVICIO");
     EXPECT_EQ(doc.Partida(), 0);
 
@@ -302,6 +318,40 @@ TEST_F(Ventana, OpenedThroughTheRegistryForAddAndModify)
     doc.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);
+}
+
+TEST_F(Ventana, AfterAnAddedOrRemovedTaxTheRateReadsByUse)
+{
+    // The line's rate shows "0" once cleared; the article's is emptied and
+    // its new row shows the rate as typed.
+    struct Caso {
+        EditorImpuestos::Uso uso;
+        int columnaTasa;
+        const char *fila, *limpia;
+    } casos[] = {{EditorImpuestos::Uso::Linea, 5, "0.160000", "0"}, {EditorImpuestos::Uso::Articulo, 3, "0.16", ""}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.columnaTasa);
+        EditorImpuestosWidget w(db(), c.uso);
+        ASSERT_TRUE(w.carga());
+        elige(w.txtTipoImpuesto, "Traslado");
+        elige(w.txtImpuesto, "IVA");
+        elige(w.txtTipoFactor, "Tasa");
+        w.txtTasaOCuota->setEditText("0.16");
+        emit w.txtTasaOCuota->lineEdit()->textEdited("0.16");
+        w.cmdAgregaImpuesto->click();
+        ASSERT_EQ(w.filas().size(), 1) << mensajes.box.texts().join('|').toStdString();
+        EXPECT_EQ(w.MSFGDetImpuestos->item(0, c.columnaTasa)->text(), c.fila);
+        EXPECT_EQ(w.txtTasaOCuota->currentText(), c.limpia);
+        EXPECT_EQ(w.txtImpuesto->currentText(), "");
+        EXPECT_EQ(w.txtTipoImpuesto->currentText(), "Traslado"); // the kind stays
+        elige(w.txtImpuesto, "IVA");
+        elige(w.txtTipoFactor, "Tasa");
+        elige(w.txtTasaOCuota, "0.160000");
+        w.MSFGDetImpuestos->setCurrentCell(0, 0);
+        w.cmdEliminaImpuesto->click();
+        EXPECT_TRUE(w.filas().isEmpty());
+        EXPECT_EQ(w.txtTasaOCuota->currentText(), c.limpia);
+    }
 }
 
 TEST_F(Ventana, ArticleEditorUseOfTheTaxWidget)
