@@ -1523,28 +1523,23 @@ TEST(Ventana, ChequeosLimpianYEnfocanYLaVistaPreviaDiceSuFalla)
     EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("URE SA"));
     EXPECT_EQ(forms::fondo(w.txtRFC), forms::kColorNormal);
 
-    // The save fails inside Preview: its error line, then the engine's reason.
-    // Saved, but the document cannot be sealed (this company has no issuer
-    // data): the save's error line and the reason, nothing left stored.
+    // Preview stops after the save or after sealing: the save's error line,
+    // then the reason, nothing left stored.
     agregarPartidaServicio(w, db, 3, QStringLiteral("Servicio"));
-    mensajes.box.clear();
-    w.cmdPreview->click();
-    ASSERT_EQ(mensajes.box.entries.size(), 2) << mensajes.box.texts().join(u'|').toStdString();
-    EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Ha ocurrido un error, intentelo nuevamente"));
-    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
-    EXPECT_EQ(mensajes.box.entries[1].kind, ui::RecordingMessageBox::Kind::Plain);
-    EXPECT_TRUE(mensajes.box.entries[1].text.contains(QStringLiteral("VARSIS"))) << mensajes.box.entries[1].text.toStdString();
-    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
-
+    const auto fallaPreview = [&](const QString &razon) {
+        mensajes.box.clear();
+        w.cmdPreview->click();
+        ASSERT_EQ(mensajes.box.entries.size(), 2) << mensajes.box.texts().join(u'|').toStdString();
+        EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Ha ocurrido un error, intentelo nuevamente"));
+        EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+        EXPECT_EQ(mensajes.box.entries[1].kind, ui::RecordingMessageBox::Kind::Plain);
+        EXPECT_FALSE(mensajes.box.entries[1].text.isEmpty());
+        EXPECT_TRUE(mensajes.box.entries[1].text.contains(razon)) << mensajes.box.entries[1].text.toStdString();
+        EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
+    };
+    fallaPreview(QStringLiteral("VARSIS")); // saved, but this company has no issuer data to seal
     ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE DATOSADUANALES")));
-    mensajes.box.clear();
-    w.cmdPreview->click();
-    ASSERT_EQ(mensajes.box.entries.size(), 2) << mensajes.box.texts().join(u'|').toStdString();
-    EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Ha ocurrido un error, intentelo nuevamente"));
-    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
-    EXPECT_EQ(mensajes.box.entries[1].kind, ui::RecordingMessageBox::Kind::Plain);
-    EXPECT_FALSE(mensajes.box.entries[1].text.isEmpty());
-    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
+    fallaPreview(QString()); // the save itself fails
     EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
 
     // The related documents' panel unfolded: added by Enter in the UUID box,
