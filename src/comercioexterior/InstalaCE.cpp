@@ -42,13 +42,13 @@ void InstalaComercioExterior()
     if (instalado)
         return;
     instalado = true;
-    // Only a document whose complement is foreign trade takes the capture's
-    // staged rows; an INE or plain invoice saved meanwhile gets none.
+    // The capture's staged rows go with every document; the writer and the
+    // printouts read them only when the header names foreign trade.
     invoicing::registrarGuardadoComplemento(
         QStringLiteral("COMERCIO EXTERIOR"),
-        [](db::Db& db, const invoicing::DocumentoCaptura& d, const QString& serie, qint64 folio, const QString& codigo,
+        [](db::Db& db, const invoicing::DocumentoCaptura& d, const QString& serie, qint64 folio, const QString&,
            const invoicing::EntornoGuardado& e, QString* error) {
-            if ((codigo != kCodigoCE20 && codigo != kCodigoCE11) || d.folioTempCE == 0)
+            if (d.folioTempCE == 0)
                 return true;
             return GuardarComercioExterior(db, {d.folioTempCE, e.usuario}, serie, folio, ReceptorDeCaptura(db, d), error);
         },

@@ -24,12 +24,13 @@ void InstalaComplementos()
         [](db::Db &db, const DocumentoCaptura &d, const QString &usuario) {
             return LiberaCaptura(db, TablaTempImpLocales().nombre, {d.folioTempImpLocales, usuario});
         });
-    // INE rows only for a document that carries the complement.
+    // The capture's INE rows go with every document; the writer and the
+    // printout read them only when the header names the complement.
     invoicing::registrarGuardadoComplemento(
         QStringLiteral("INE"),
-        [](db::Db &db, const DocumentoCaptura &d, const QString &serie, qint64 folio, const QString &codigo,
+        [](db::Db &db, const DocumentoCaptura &d, const QString &serie, qint64 folio, const QString &,
            const EntornoGuardado &e, QString *error) {
-            return codigo != u"INE" || GuardarINE(db, {d.folioTempINE, e.usuario}, serie, folio, error);
+            return GuardarINE(db, {d.folioTempINE, e.usuario}, serie, folio, error);
         },
         [](db::Db &db, const DocumentoCaptura &d, const QString &usuario) {
             return LiberaCaptura(db, TablaTempRegINE().nombre, {d.folioTempINE, usuario});

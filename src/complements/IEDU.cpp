@@ -191,12 +191,12 @@ std::optional<DatosIEDU> LeerIEDU(db::Db& db, const QString& serie, qint64 folio
 
 void InstalaIEDU()
 {
-    // Only a document that carries the complement takes the staged row: a row
-    // left behind by a capture that switched complements stays out of it.
+    // The capture's staged rows go with every document; the writer and the
+    // printouts read them only when the header names the complement.
     invoicing::registrarGuardadoComplemento(
         kCodigoIEDU, [](db::Db& db, const invoicing::DocumentoCaptura& d, const QString& serie, qint64 folio,
-                        const QString& codigo, const invoicing::EntornoGuardado& e, QString* error) {
-            if (codigo != kCodigoIEDU || d.folioTempIEDU == 0)
+                        const QString&, const invoicing::EntornoGuardado& e, QString* error) {
+            if (d.folioTempIEDU == 0)
                 return true;
             return GuardarIEDU(db, {d.folioTempIEDU, e.usuario}, serie, folio, error);
         },

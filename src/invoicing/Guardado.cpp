@@ -34,12 +34,10 @@ QVariant entero(const Decimal &d)
     return d.round(0).toString(0);
 }
 
-// An integer column written from a text box: empty stays NULL.
+// An integer column written from a text box: an empty box is 0.
 QVariant enteroTexto(const QString &s)
 {
-    bool ok = false;
-    const qlonglong n = s.trimmed().toLongLong(&ok);
-    return ok ? QVariant(n) : QVariant(QMetaType::fromType<qlonglong>());
+    return QVariant(s.trimmed().toLongLong());
 }
 
 // Runs one statement of the save; on failure keeps the engine's text.

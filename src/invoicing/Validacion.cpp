@@ -196,8 +196,8 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
     } else {
         r.blanqueados << QStringLiteral("cmbSucursal");
     }
-    // An empty currency is itself missing; the rate is asked only of another currency.
-    if (!vacio(d.moneda) && Clave(d.moneda) != QLatin1String("MXN") && d.tipoCambio.isZero()) {
+    // Any key but MXN asks for the rate, an empty currency too.
+    if (Clave(d.moneda) != QLatin1String("MXN") && d.tipoCambio.isZero()) {
         Aviso a = AvisoRequerido(QStringLiteral("TipoCambio"));
         a.campo = QStringLiteral("tdbTipoCambio");
         faltan << a;
@@ -238,6 +238,7 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
     if (vacio(d.rfc)) {
         Aviso a = AvisoRequerido(QStringLiteral("RFC"), kNuvcfdir);
         a.mensaje = QStringLiteral("El RFC es requerido,");
+        a.titulo = kNuvcfdir;
         faltan << a;
     }
     if (!faltan.isEmpty() || sinSerie) {

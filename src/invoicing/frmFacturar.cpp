@@ -1485,14 +1485,19 @@ void frmFacturar::avisa(const QList<Aviso> &avisos)
         else
             faltan << a.campo.mid(3);
     }
-    if (faltan.isEmpty() && avisos.size() == 1) {
-        aviso(avisos.first());
+    // One value alone keeps its own box, naming the field by its caption.
+    if (avisos.size() == 1) {
+        Aviso a = avisos.first();
+        const QString nombre = a.campo.mid(3), titulo = forms::tituloCampo(campo(a.campo));
+        if (a.requerido && !titulo.isEmpty()) {
+            a.mensaje.replace(QStringLiteral("campo ") + nombre, QStringLiteral("campo ") + titulo);
+            a.titulo.replace(QStringLiteral("campo ") + nombre, QStringLiteral("campo ") + titulo);
+        }
+        aviso(a);
         return;
     }
     QStringList partes;
-    if (faltan.size() == 1)
-        partes << QStringLiteral("El campo %1 es requerido.").arg(faltan.first());
-    else if (faltan.size() > 1)
+    if (!faltan.isEmpty())
         partes << QStringLiteral("Faltan estos datos del documento:\n") + faltan.join(QLatin1Char('\n'));
     partes << otros;
     if (!partes.isEmpty())
@@ -1690,7 +1695,9 @@ void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
         return;
     }
     if (!r.ok) {
-        ui::messages().warning(QStringLiteral("No se pudo mostrar la vista previa:\n") + r.error, QStringLiteral("NuvCFDIF"));
+        // Seal, certificate or layout: the save's own error line and reason.
+        ui::messages().warning(kMsgErrorGuardado);
+        ui::messages().plain(r.error);
         return;
     }
     // The pages are laid out: the viewer needs nothing of the rolled-back rows.

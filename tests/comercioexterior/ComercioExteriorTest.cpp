@@ -454,8 +454,9 @@ TEST_F(ComercioExterior, DatosIncompletosSeRechazanSinSellar)
 
 TEST_F(ComercioExterior, CadaCapturaLlevaSoloSusFilas)
 {
-    // Two users stage at once under the same number; an INE invoice saved
-    // meanwhile takes nothing, the foreign-trade one only its user's rows.
+    // Two users stage at once under the same number; the document saved takes
+    // its user's rows whatever its complement, and an invoice naming none is
+    // still written without foreign trade.
     const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
     const LlaveCE yo{folioTemp, EmpresaReal::kUsuario};
     const LlaveCE otro{folioTemp, QStringLiteral("OTRO")};
@@ -470,17 +471,12 @@ TEST_F(ComercioExterior, CadaCapturaLlevaSoloSusFilas)
     }
 
     QString e;
-    // (No pre-seal checks: the INE invoice carries no INE rows of its own here.)
-    const auto ine = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("INE"), &e, false);
-    ASSERT_NE(ine.folio, 0) << e.toStdString();
-    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), {ine.serie, ine.folio}), 0);
-    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM COMERCIOEXTERIORMERCANCIA WHERE SERIE = ? AND FOLIO = ?"),
-                    {ine.serie, ine.folio}),
-              0);
-    EXPECT_FALSE(EstaVacioTempCE(db(), yo));
-
-    const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e);
+    const auto g = facturaCE(folioTemp, kEstadosUnidos, QString(), &e, false);
     ASSERT_NE(g.folio, 0) << e.toStdString();
+    EXPECT_TRUE(EstaVacioTempCE(db(), yo));
+    const cfdi40::DocumentoCargado cargado = cfdi40::CargarComprobante40(db(), g.serie, qint32(g.folio));
+    ASSERT_TRUE(cargado.comprobante) << cargado.errores.join(u'\n').toStdString();
+    EXPECT_TRUE(cargado.comprobante->complementos.isEmpty());
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT DNOMBRE FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})
                   .toString(),
               QStringLiteral("O'NEIL  & HIJOS"));

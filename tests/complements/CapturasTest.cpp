@@ -248,6 +248,13 @@ TEST_F(Capturas, INEConDosEntidadesYQueretaro)
     ASSERT_EQ(entidades.size(), 2);
     EXPECT_EQ(entidades.at(1).attribute(QStringLiteral("ClaveEntidad")), "QUE");
     EXPECT_EQ(entidades.at(1).attribute(QStringLiteral("Ambito")), "Federal");
+
+    // A document naming no complement takes the capture's rows too, and is
+    // written without INE.
+    cap.complementos.clear();
+    const auto sin = guarda(cap);
+    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM REGINE WHERE SERIE = ? AND FOLIO = ?"), {sin.serie, sin.folio}), 2);
+    EXPECT_FALSE(generaYRevisa(sin, QStringLiteral("sin_ine")).contains("ine:"));
     ASSERT_TRUE(LiberaCaptura(db(), TablaTempRegINE().nombre, llave));
 }
 

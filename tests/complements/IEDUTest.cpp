@@ -70,9 +70,15 @@ TEST_F(IEDU, CadaCapturaGuardaSoloLoQueElUsuarioPreparo)
     ASSERT_TRUE(StageIEDU(db(), yo, alumno(QStringLiteral("O'NEIL ÁLVAREZ"))));
     EXPECT_EQ(LeerTempIEDU(db(), yo)->nombreAlumno, QStringLiteral("O'NEIL ÁLVAREZ"));
 
-    // A document of another complement leaves the staged row alone.
+    // A document without the complement takes the capture's row too, and is
+    // still written without it.
     const auto sin = facturaIEDU(mio, QString());
-    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM REGIEDU WHERE SERIE = ? AND FOLIO = ?"), {sin.serie, sin.folio}), 0);
+    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM REGIEDU WHERE SERIE = ? AND FOLIO = ?"), {sin.serie, sin.folio}), 1);
+    const cfdi40::DocumentoCargado cargado = cfdi40::CargarComprobante40(db(), sin.serie, qint32(sin.folio));
+    ASSERT_TRUE(cargado.comprobante) << cargado.errores.join(u'\n').toStdString();
+    EXPECT_TRUE(cargado.comprobante->complementos.isEmpty());
+    for (const cfdi40::Concepto &k : cargado.comprobante->conceptos)
+        EXPECT_FALSE(k.complementoConcepto);
 
     const auto g = facturaIEDU(mio);
     const auto guardado = LeerIEDU(db(), g.serie, g.folio);

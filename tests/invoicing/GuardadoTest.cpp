@@ -132,7 +132,8 @@ TEST(Guardado, FacturaConIvaTrasladadoYRetencionIsr)
     EXPECT_EQ(h[27].toString(), d.importeLetra);
     EXPECT_EQ(h[28].toString(), kUsuario);
     EXPECT_EQ(h[29].toString(), QStringLiteral("CAJA1"));
-    EXPECT_TRUE(h[30].isNull());
+    EXPECT_EQ(h[30].toInt(), 0); // no previous folio typed
+    EXPECT_FALSE(h[30].isNull());
     EXPECT_EQ(h[31].toString(), QString());
     EXPECT_EQ(h[32].toInt(), 16);
 
@@ -432,12 +433,21 @@ TEST(Validacion, MensajesEnSuOrden)
              d = DocumentoCaptura();
              d.partidas.clear();
          },
-         {QStringLiteral("El campo Sucursal es requerido"), QStringLiteral("El campo LugarExpedicion es requerido"), QStringLiteral("El campo FormaPago es requerido"),
+         {QStringLiteral("El campo Sucursal es requerido"), QStringLiteral("El campo TipoCambio es requerido"),
+          QStringLiteral("El campo LugarExpedicion es requerido"), QStringLiteral("El campo FormaPago es requerido"),
           QStringLiteral("El campo TipoDeComprobante es requerido"), QStringLiteral("El campo MetodoPago es requerido"),
           QStringLiteral("El campo RegimenFiscalReceptor es requerido"), QStringLiteral("El campo UsoCFDI es requerido"),
           QStringLiteral("El campo Exportacion es requerido"), QStringLiteral("El campo Moneda es requerido"),
           QStringLiteral("El RFC es requerido,")},
-         QStringLiteral("NUVCFDIR (Validando  el campo RFC)")},
+         QStringLiteral("NUVCFDIR")},
+        // An empty currency is not MXN: the rate is asked before the currency.
+        {"moneda vacía",
+         [](DocumentoCaptura &d) {
+             d.moneda.clear();
+             d.tipoCambio = Decimal();
+         },
+         {QStringLiteral("El campo TipoCambio es requerido"), QStringLiteral("El campo Moneda es requerido")},
+         QStringLiteral("NUVFAC (Validando  el campo Moneda)")},
         {"serie y lugar", [](DocumentoCaptura &d) { d.lugarExpedicion = QStringLiteral(" "); },
          {QStringLiteral("El campo LugarExpedicion es requerido")},
          QStringLiteral("NUVCFDIR (Validando  el campo LugarExpedicion)")},
@@ -449,7 +459,7 @@ TEST(Validacion, MensajesEnSuOrden)
          {QStringLiteral("El campo FormaPago es requerido"), QStringLiteral("El campo UsoCFDI es requerido")},
          QStringLiteral("NUVFAC (Validando  el campo UsoCFDI)")},
         {"rfc vacio", [](DocumentoCaptura &d) { d.rfc.clear(); }, {QStringLiteral("El RFC es requerido,")},
-         QStringLiteral("NUVCFDIR (Validando  el campo RFC)")},
+         QStringLiteral("NUVCFDIR")},
         {"rfc mal formado", [](DocumentoCaptura &d) { d.rfc = QStringLiteral("ure180429tm6"); },
          {QStringLiteral("Configuracíon del RFC no valida")}, QStringLiteral("NUVFAC (validando RFC)")},
         {"forma de pago fuera del catalogo", [](DocumentoCaptura &d) { d.formaPago = QStringLiteral("98 - X"); },

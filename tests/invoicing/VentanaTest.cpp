@@ -1476,7 +1476,8 @@ TEST(Ventana, SeriesEnElOrdenQueLasDaLaBase)
 
 // Generate's checks leave the receiver's texts cleaned in their boxes, turn
 // a field they find right white again and put the focus on the last field
-// they report; a save that stops inside Preview says so as Generate's does.
+// they report; a save or seal that stops inside Preview gives the save's
+// error line and reason.
 TEST(Ventana, ChequeosLimpianYEnfocanYLaVistaPreviaDiceSuFalla)
 {
     NUV_TEST_DATABASE(t);
@@ -1507,6 +1508,34 @@ TEST(Ventana, ChequeosLimpianYEnfocanYLaVistaPreviaDiceSuFalla)
     }
     condiciones();
 
+    // One value missing alone: its own box, naming the field by its caption;
+    // an empty currency also asks for the rate.
+    struct Falta {
+        QComboBox *caja;
+        QString texto, titulo;
+    };
+    for (const Falta &f : {Falta{w.txtFormaPago, QStringLiteral("El campo Forma Pago es requerido"),
+                                 QStringLiteral("NUVFAC (Validando  el campo Forma Pago)")},
+                           Falta{w.txtMoneda, QStringLiteral("Faltan estos datos del documento:\nTipo de Cambio\nTipo de Moneda"),
+                                 QStringLiteral("NUVCFDIR")},
+                           Falta{w.txtRFC, QStringLiteral("El RFC es requerido,"), QStringLiteral("NUVCFDIR")}}) {
+        condiciones();
+        if (f.caja == w.txtMoneda)
+            w.tdbTipoCambio->setText(QStringLiteral("0"));
+        {
+            const QSignalBlocker sinCompletar(f.caja), sinTeclear(f.caja->lineEdit());
+            f.caja->setEditText(QString());
+        }
+        mensajes.box.clear();
+        w.cmdGenerar->click();
+        ASSERT_EQ(mensajes.box.entries.size(), 1) << mensajes.box.texts().join(u'|').toStdString();
+        EXPECT_EQ(mensajes.box.entries[0].text.toStdString(), f.texto.toStdString());
+        EXPECT_EQ(mensajes.box.entries[0].title.toStdString(), f.titulo.toStdString());
+        EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+    }
+    eligeURE(w);
+    condiciones();
+
     // No lines: the run stops after the clean-up, which the boxes keep; the
     // RFC an earlier run marked is white again.
     forms::pintaFondo(w.txtRFC, forms::kColorAviso);
@@ -1522,18 +1551,30 @@ TEST(Ventana, ChequeosLimpianYEnfocanYLaVistaPreviaDiceSuFalla)
     EXPECT_EQ(w.txtNombreCliente->currentText(), QStringLiteral("URE SA"));
     EXPECT_EQ(forms::fondo(w.txtRFC), forms::kColorNormal);
 
-    // The save fails inside Preview: its error line, then the engine's reason.
+    // Preview stops after the save or after sealing: the save's error line,
+    // then the reason, nothing left stored.
     agregarPartidaServicio(w, db, 3, QStringLiteral("Servicio"));
+    const auto fallaPreview = [&](const QString &razon) {
+        mensajes.box.clear();
+        w.cmdPreview->click();
+        ASSERT_EQ(mensajes.box.entries.size(), 2) << mensajes.box.texts().join(u'|').toStdString();
+        EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Ha ocurrido un error, intentelo nuevamente"));
+        EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+        EXPECT_EQ(mensajes.box.entries[1].kind, ui::RecordingMessageBox::Kind::Plain);
+        EXPECT_FALSE(mensajes.box.entries[1].text.isEmpty());
+        EXPECT_TRUE(mensajes.box.entries[1].text.contains(razon)) << mensajes.box.entries[1].text.toStdString();
+        EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
+    };
+    fallaPreview(QStringLiteral("VARSIS")); // saved, but this company has no issuer data to seal
     ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE DATOSADUANALES")));
-    mensajes.box.clear();
-    w.cmdPreview->click();
-    ASSERT_EQ(mensajes.box.entries.size(), 2) << mensajes.box.texts().join(u'|').toStdString();
-    EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Ha ocurrido un error, intentelo nuevamente"));
-    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
-    EXPECT_EQ(mensajes.box.entries[1].kind, ui::RecordingMessageBox::Kind::Plain);
-    EXPECT_FALSE(mensajes.box.entries[1].text.isEmpty());
-    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
+    fallaPreview(QString()); // the save itself fails
     EXPECT_EQ(w.MSFGfactura->rowCount(), 1);
+
+    // The related documents' panel unfolded: added by Enter in the UUID box,
+    // no "Agregar" button of its own.
+    w.chkTipoRelacion->setChecked(true);
+    EXPECT_FALSE(w.cmdEliminarRelacionado->isHidden());
+    EXPECT_TRUE(w.cmdAgregarRelacionado->isHidden());
 }
 
 // The grids open with their designed column widths (hidden where 0) and one
