@@ -347,6 +347,19 @@ TEST_F(RetencionesAteb, ElRechazoDelTimbradoDiceSuDescripcion)
         EXPECT_EQ(r.mensaje, c.mensaje);
         EXPECT_TRUE(dato("UUID").trimmed().isEmpty());
     }
+
+    // Stamped before, and the recovery brings no stamp and no description:
+    // the client's text stays the stamping answer's (after the dispatcher's
+    // word that the document may be stamped).
+    FakeAteb::Opciones o;
+    o.recuperacionSinTimbre = true;
+    m_pac.setOpciones(o);
+    m_pac.setModo(FakeAteb::Modo::YaTimbrado);
+    const stamping::ResultadoTimbrado r = timbrar();
+    EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido);
+    EXPECT_TRUE(r.mensaje.endsWith(QStringLiteral("\nProblema: Ya existe un timbre para el CFDI [ El documento ya fué timbrado ]")))
+        << r.mensaje.toStdString();
+    EXPECT_TRUE(dato("UUID").trimmed().isEmpty());
 }
 
 TEST_F(RetencionesAteb, CadaRespuestaDeCancelacionDejaSuCodigo)
