@@ -584,6 +584,12 @@ ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
     }
     if (modo == ModoRetencion::VistaPrevia)
         return r;
+    if (r.rutaXml.isEmpty()) {
+        // The file was not written: no stamp was asked for; the general
+        // error box alone, and the capture stays as it is.
+        shell::MuestraErrorGeneral(nullptr, r.errores.join(QLatin1Char('\n')));
+        return r;
+    }
     if (r.intentoTimbrado && !r.timbre.timbrado())
         aviso(invoicing::MensajeSinTimbrar(QStringLiteral("Retención"), c.serie, r.folio, r.timbre.mensaje), kTituloTimbrado);
     else

@@ -12,7 +12,7 @@ bool siNo(const QString &v)
 void opcionalImporte(Salida &s, QStringView nombre, const std::optional<Decimal> &v)
 {
     if (v)
-        s.atributo(nombre, importeComplemento(*v));
+        s.atributo(nombre, importeRet(*v));
 }
 
 } // namespace
@@ -28,8 +28,8 @@ void NodoDividendos::emitir(Salida &s, bool) const
     s.sangria(0, true);
     s.abrir(u"dividendos:DividOUtil");
     s.atributo(u"CveTipDivOUtil", cveTipDivOUtil);
-    s.atributo(u"MontISRAcredRetMexico", importeComplemento(montISRAcredRetMexico));
-    s.atributo(u"MontISRAcredRetExtranjero", importeComplemento(montISRAcredRetExtranjero));
+    s.atributo(u"MontISRAcredRetMexico", importeRet(montISRAcredRetMexico));
+    s.atributo(u"MontISRAcredRetExtranjero", importeRet(montISRAcredRetExtranjero));
     opcionalImporte(s, u"MontRetExtDivExt", montRetExtDivExt);
     s.atributo(u"TipoSocDistrDiv", tipoSocDistrDiv);
     opcionalImporte(s, u"MontISRAcredNal", montISRAcredNal);
@@ -76,9 +76,9 @@ void NodoIntereses::emitir(Salida &s, bool propio) const
     s.atributo(u"SistFinanciero", sistFinanciero);
     s.atributo(u"RetiroAORESRetInt", retiroAORESRetInt);
     s.atributo(u"OperFinancDerivad", operFinancDerivad);
-    s.atributo(u"MontIntNominal", importeComplemento(montIntNominal));
-    s.atributo(u"MontIntReal", importeComplemento(montIntReal));
-    s.atributo(u"Perdida", importeComplemento(perdida));
+    s.atributo(u"MontIntNominal", importeRet(montIntNominal));
+    s.atributo(u"MontIntReal", importeRet(montIntReal));
+    s.atributo(u"Perdida", importeRet(perdida));
     s.cerrar();
 }
 

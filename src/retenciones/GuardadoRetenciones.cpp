@@ -468,10 +468,13 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
     // and can be redone from the stored bytes.
     r.rutaXml = EscribirXmlRetencion(db, c.serie, folio, {}, &error);
     if (r.rutaXml.isEmpty()) {
+        // Without its file the road stops here: nothing to stamp, and the
+        // receipt stays saved ("S") with its seal, to be generated again.
         r.errores << error;
         r.errorGeneral = true;
+        return r;
     }
-    if (ganchos.timbrar && !r.rutaXml.isEmpty()) {
+    if (ganchos.timbrar) {
         r.intentoTimbrado = true;
         r.timbre = ganchos.timbrar(c.serie, folio);
         // Stamped: the file is written again, now with its stamp.

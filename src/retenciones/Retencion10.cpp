@@ -19,7 +19,7 @@ namespace {
 // Amounts of the 1.0 file: at least two decimals, at most four.
 QString importe10(const Decimal &v)
 {
-    return importeComplemento(v);
+    return importeRet(v);
 }
 
 QString texto(const QString &s)
@@ -111,10 +111,13 @@ void RenderizarRetencion10(const Retencion10 &r, Salida &s)
     }
     s.atributoXml(u"xmlns:xsi", QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
     s.atributoXml(u"xsi:schemaLocation", ubicaciones.join(u' '));
+    // The file's order: FolioInt and the seal before NumCert; the cadena
+    // takes NumCert before FolioInt.
     s.atributo(u"Version", QStringLiteral("1.0"));
-    s.atributo(u"NumCert", r.numCert);
+    s.campoCadena(r.numCert);
     s.opcional(u"FolioInt", r.folioInt);
     s.sello(u"Sello", d.sello);
+    s.atributoXml(u"NumCert", r.numCert);
     s.atributoXml(u"Cert", d.certificado);
     s.atributo(u"FechaExp", r.fechaExp);
     s.atributo(u"CveRetenc", d.cveRetenc);
@@ -124,19 +127,26 @@ void RenderizarRetencion10(const Retencion10 &r, Salida &s)
     s.abrir(u"retenciones:Emisor");
     s.atributo(u"RFCEmisor", r.rfcEmisor);
     s.opcional(u"NomDenRazSocE", r.nomDenRazSocE);
-    s.opcional(u"CURPE", r.curpE);
+    if (!r.curpE.isEmpty()) {
+        // Three blanks before it, as the 1.0 files were written.
+        s.blancoTrasNombre();
+        s.blancoTrasNombre();
+        s.atributo(u"CURPE", r.curpE);
+    }
     s.cerrar();
 
     const ReceptorRet &re = d.receptor;
     s.abrir(u"retenciones:Receptor");
-    s.atributo(u"Nacionalidad", re.nacionalidad);
+    s.atributo(u"Nacionalidad", text::vbTrim(re.nacionalidad));
     if (re.nacionalidad == kNacional) {
+        s.sangria(1);
         s.abrir(u"retenciones:Nacional");
         s.atributo(u"RFCRecep", re.rfc);
         s.opcional(u"NomDenRazSocR", re.nombre);
         s.opcional(u"CURPR", re.curp);
         s.cerrar();
     } else if (re.nacionalidad == kExtranjero) {
+        s.sangria(1);
         s.abrir(u"retenciones:Extranjero");
         s.opcional(u"NumRegIdTrib", re.numRegIdTrib);
         s.atributo(u"NomDenRazSocR", re.nombre);

@@ -11,11 +11,6 @@ namespace nuv::retenciones {
 
 QString importeRet(const Decimal &v)
 {
-    return v.toString(2);
-}
-
-QString importeComplemento(const Decimal &v)
-{
     const Decimal n = v.round(4).normalized();
     return n.toString(qMax(2, n.scale()));
 }
@@ -119,7 +114,9 @@ void RenderizarRetencion20(const Retencion20 &r, Salida &s)
     const ReceptorRet &re = r.receptor;
     s.abrir(u"retenciones:Receptor");
     s.atributo(u"NacionalidadR", re.nacionalidad);
+    // The receiver's child on a line of one tab, like the receiver itself.
     if (re.nacionalidad == kNacional) {
+        s.sangria(1);
         s.abrir(u"retenciones:Nacional");
         s.atributo(u"RfcR", re.rfc);
         s.atributo(u"NomDenRazSocR", re.nombre);
@@ -127,6 +124,7 @@ void RenderizarRetencion20(const Retencion20 &r, Salida &s)
         s.atributo(u"DomicilioFiscalR", re.domicilioFiscal);
         s.cerrar();
     } else if (re.nacionalidad == kExtranjero) {
+        s.sangria(1);
         s.abrir(u"retenciones:Extranjero");
         s.opcional(u"NumRegIdTribR", re.numRegIdTrib);
         s.atributo(u"NomDenRazSocR", re.nombre);
@@ -248,6 +246,23 @@ QStringList ValidarRetencion20(const Retencion20 &r)
     }
     if (negativo)
         e << kMsgImporteNegativo;
+    // The receipt's amounts are the SAT's MXN amounts (two decimals): one
+    // typed with more is named, never rounded into what is sealed.
+    auto decimales = [](const Decimal &v) { return v.normalized().scale() > 2; };
+    const std::pair<const char *, std::optional<Decimal>> totales[] = {
+        {"MontoTotOperacion", r.montoTotOperacion}, {"MontoTotGrav", r.montoTotGrav},
+        {"MontoTotExent", r.montoTotExent},         {"MontoTotRet", r.montoTotRet},
+        {"UtilidadBimestral", r.utilidadBimestral}, {"ISRCorrespondiente", r.isrCorrespondiente}};
+    for (const auto &[nombre, v] : totales)
+        if (v && decimales(*v))
+            e << kMsgImporteDecimales.arg(QLatin1String(nombre), importeRet(*v));
+    for (int i = 0; i < r.impRetenidos.size(); ++i) {
+        const ImpRetenido &l = r.impRetenidos[i];
+        if (l.baseRet && decimales(*l.baseRet))
+            e << kMsgPartidaDecimales.arg(i + 1).arg(QStringLiteral("BaseRet"), importeRet(*l.baseRet));
+        if (decimales(l.montoRet))
+            e << kMsgPartidaDecimales.arg(i + 1).arg(QStringLiteral("MontoRet"), importeRet(l.montoRet));
+    }
     for (const auto &c : r.complementos)
         e << c->validar();
     // What is sound so far is checked as the PAC will check it.

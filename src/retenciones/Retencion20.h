@@ -84,10 +84,9 @@ struct Retencion20 {
     QByteArray timbre;   // the stored stamp element, last in retenciones:Complemento; empty: none
 };
 
-// Amounts of the receipt: the SAT's MXN amount type, two decimals.
+// Amounts of the receipt and its complements: no grouping, two to four
+// decimals, as stored (rounded at the fourth).
 QString importeRet(const Decimal &v);
-// Amounts of the complements: two to four decimals, as stored.
-QString importeComplemento(const Decimal &v);
 
 void RenderizarRetencion20(const Retencion20 &r, Salida &salida);
 // "||2.0|...||", as the SAT's retenciones.xslt yields it from the XML.
@@ -136,6 +135,10 @@ inline const QString kMsgNoCertificado = QStringLiteral("El número de certifica
 inline const QString kMsgTipoPagoRet = QStringLiteral("La partida %1 no tiene un Tipo Pago Ret del catálogo del SAT.");
 inline const QString kMsgImpuestoRet = QStringLiteral("La partida %1 no tiene un Impuesto del catálogo del SAT.");
 inline const QString kMsgImporteNegativo = QStringLiteral("Los importes de la retención no pueden ser negativos.");
+inline const QString kMsgImporteDecimales =
+    QStringLiteral("El importe %1 (%2) lleva más de dos decimales; el SAT admite dos en los importes de la retención.");
+inline const QString kMsgPartidaDecimales = QStringLiteral(
+    "La partida %1: el importe %2 (%3) lleva más de dos decimales; el SAT admite dos en los importes de la retención.");
 inline const QString kMsgTipoPagoImpuesto =
     QStringLiteral("El Tipo Pago Ret \"%1\" no corresponde al Impuesto \"%2\": es de %3.");
 inline const QString kMsgDetalleRetenido = QStringLiteral(

@@ -183,6 +183,8 @@ void frmRetenciones::construir()
     // A name typed and not found is not added to the lists.
     m_sucursal->setInsertPolicy(QComboBox::NoInsert);
     m_cliente->setInsertPolicy(QComboBox::NoInsert);
+    // The RFC box is a combo without entries: what is typed stays its text.
+    m_rfc->setInsertPolicy(QComboBox::NoInsert);
     ui::anchoParaImportes({m_totalOp, m_totalGrav, m_totalExento, m_totalRet, m_utilidad, m_isr});
     // Room for a whole company name, not its last words.
     m_cliente->setMinimumContentsLength(36);
@@ -334,7 +336,7 @@ void frmRetenciones::leer()
     c.lugarExpedicion = m_lugar->text();
     c.claveRetencion = m_clave->currentText();
     c.nombre = m_cliente->currentText();
-    c.rfc = m_rfc->text();
+    c.rfc = m_rfc->currentText();
     c.curp = m_curp->text();
     c.numRegIdTrib = m_numReg->text();
     c.domicilioFiscal = m_cp->text();
@@ -402,7 +404,7 @@ void frmRetenciones::mostrar()
     m_extranjero->setChecked(extranjero);
     m_nacional->setAutoExclusive(true);
     m_extranjero->setAutoExclusive(true);
-    m_rfc->setText(c.rfc);
+    m_rfc->setEditText(c.rfc);
     m_curp->setText(c.curp);
     m_numReg->setText(c.numRegIdTrib);
     m_cp->setText(c.domicilioFiscal);

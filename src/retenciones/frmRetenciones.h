@@ -50,8 +50,8 @@ private:
     QComboBox *m_impuesto = nullptr, *m_tipoPago = nullptr, *m_claveDiv = nullptr, *m_tipoSociedad = nullptr;
     QComboBox *m_sistFinanciero = nullptr, *m_retiro = nullptr, *m_derivados = nullptr;
     QComboBox *m_esBenef = nullptr, *m_pais = nullptr, *m_conceptoNoBen = nullptr, *m_conceptoBen = nullptr;
-    QComboBox *m_tipoRelacion = nullptr;
-    QLineEdit *m_lugar = nullptr, *m_rfc = nullptr, *m_curp = nullptr, *m_numReg = nullptr, *m_cp = nullptr;
+    QComboBox *m_tipoRelacion = nullptr, *m_rfc = nullptr;
+    QLineEdit *m_lugar = nullptr, *m_curp = nullptr, *m_numReg = nullptr, *m_cp = nullptr;
     QLineEdit *m_base = nullptr, *m_monto = nullptr;
     QLineEdit *m_div[7] = {};
     QLineEdit *m_nominal = nullptr, *m_real = nullptr, *m_perdida = nullptr;

@@ -60,6 +60,20 @@ QByteArray entreEtiquetas(const QByteArray &cuerpo, const QString &elemento)
     return b < 0 ? QByteArray() : cuerpo.mid(a + abre.size(), b - a - abre.size());
 }
 
+// The withholding service's description: the text between the first
+// "<DescripcionError>" and the first "</DescripcionError>" of the result, as
+// written; none when those positions give no text (neither tag, say).
+std::optional<QString> descripcionError(const QString &resultado)
+{
+    static const QString abre = QStringLiteral("<DescripcionError>");
+    const qsizetype a = resultado.indexOf(abre) + 1; // 1-based, 0 when absent
+    const qsizetype b = resultado.indexOf(QStringLiteral("</DescripcionError>")) + 1;
+    const qsizetype largo = b - a - abre.size();
+    if (largo < 0)
+        return std::nullopt;
+    return resultado.mid(a + abre.size() - 1, largo);
+}
+
 QString fallaLectura(const QString &descripcion)
 {
     return QStringLiteral(" Error: 0\r\nDescripción") + descripcion;
@@ -77,6 +91,7 @@ struct ClienteAteb::Respuesta {
     Tipo tipo = Tipo::Falla;
     QByteArray timbre;          // Timbre: the stamp text
     QStringList descripciones;  // Error: the PAC's descriptions
+    std::optional<QString> descripcionError; // Error: the withholding service's description
     QString codigo;             // Error: the PAC's code, when it gives one
     QString mensaje;            // Falla: the reason, for the user
     RespuestaEnvio envio;
@@ -239,6 +254,7 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
         if (propio.isNull()) {
             if (texto.contains("Error")) {
                 r.tipo = Respuesta::Tipo::Error;
+                r.descripcionError = descripcionError(QString::fromUtf8(texto));
                 // Not well-formed: the description is cut out of the text.
                 r.descripciones = lineasDescripcion(texto);
                 const qsizetype a = texto.indexOf("<DescripcionError>");
@@ -285,6 +301,7 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
                        texto.contains("Error") || resultado.toBytes().contains("Error");
     if (error) {
         r.tipo = Respuesta::Tipo::Error;
+        r.descripcionError = descripcionError(QString::fromUtf8(escrito));
         // The code comes as an attribute of the Error or, from the withholding service, as its child.
         const xml::Node codigo = contexto.selectNode(
             QStringLiteral("descendant-or-self::*[local-name()='Error']/@Codigo | "
@@ -428,7 +445,11 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
     case Respuesta::Tipo::Error:
         break;
     }
-    r.mensaje = problema(QStringLiteral("Problema: "), s.serie, s.folio, resp.descripciones);
+    // The withholding road says the service's description alone (nothing
+    // when it gave none); the invoices', every description with the document.
+    const bool retencion = s.tipo == TipoDocumentoPac::Retenciones;
+    r.mensaje = retencion ? (resp.descripcionError ? QStringLiteral("Problema: ") + *resp.descripcionError : QString())
+                          : problema(QStringLiteral("Problema: "), s.serie, s.folio, resp.descripciones);
     r.codigo = resp.codigo;
     const bool yaTimbrado = std::any_of(resp.descripciones.begin(), resp.descripciones.end(),
                                         [](const QString &d) {
@@ -446,7 +467,15 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
     // The PAC holds a stamp of this document that did not arrive: only a
     // later recovery may fetch it.
     r.estado = EstadoTimbrado::Desconocido;
-    r.mensaje = problema(QStringLiteral("ProblemaRec: "), s.serie, s.folio, rec.descripciones);
+    if (!retencion) {
+        r.mensaje = problema(QStringLiteral("ProblemaRec: "), s.serie, s.folio, rec.descripciones);
+        return r;
+    }
+    // A recovery that brought no answer leaves the stamping answer to be
+    // told; a description of neither keeps the message as it was.
+    const std::optional<QString> &d = rec.tipo == Respuesta::Tipo::Error ? rec.descripcionError : resp.descripcionError;
+    if (d)
+        r.mensaje = QStringLiteral("ProblemaRec: ") + *d;
     return r;
 }
 

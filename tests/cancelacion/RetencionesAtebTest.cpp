@@ -7,6 +7,7 @@
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
 
+#include "cancelacion/CancelacionMotivo.h"
 #include "cancelacion/CancelacionMultiPac.h"
 #include "cancelacion/ClienteCancelacionAteb.h"
 #include "platform/crypto/Encoding.h"
@@ -321,6 +322,46 @@ TEST_F(RetencionesAteb, YaTimbradoOSinRespuestaSeRecuperaAntesDeOtroPac)
     }
 }
 
+// A refusal of the withholding service is told by its description alone,
+// after "Problema: "; one without a description leaves the text empty.
+TEST_F(RetencionesAteb, ElRechazoDelTimbradoDiceSuDescripcion)
+{
+    struct Caso {
+        const char *nombre;
+        bool sinDescripcion;
+        QString descripcion, mensaje;
+    };
+    const Caso casos[] = {
+        {"with its description", false, QStringLiteral("RFC del emisor no válido"), QStringLiteral("Problema: RFC del emisor no válido")},
+        {"no description", true, {}, QString()},
+    };
+    m_pac.setModo(FakeAteb::Modo::Rechazar);
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        FakeAteb::Opciones o;
+        o.errorSinDescripcion = c.sinDescripcion;
+        o.descripcionRechazo = c.descripcion;
+        m_pac.setOpciones(o);
+        const stamping::ResultadoTimbrado r = timbrar();
+        EXPECT_EQ(r.estado, EstadoTimbrado::Rechazado);
+        EXPECT_EQ(r.mensaje, c.mensaje);
+        EXPECT_TRUE(dato("UUID").trimmed().isEmpty());
+    }
+
+    // Stamped before, and the recovery brings no stamp and no description:
+    // the client's text stays the stamping answer's (after the dispatcher's
+    // word that the document may be stamped).
+    FakeAteb::Opciones o;
+    o.recuperacionSinTimbre = true;
+    m_pac.setOpciones(o);
+    m_pac.setModo(FakeAteb::Modo::YaTimbrado);
+    const stamping::ResultadoTimbrado r = timbrar();
+    EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido);
+    EXPECT_TRUE(r.mensaje.endsWith(QStringLiteral("\nProblema: Ya existe un timbre para el CFDI [ El documento ya fué timbrado ]")))
+        << r.mensaje.toStdString();
+    EXPECT_TRUE(dato("UUID").trimmed().isEmpty());
+}
+
 TEST_F(RetencionesAteb, CadaRespuestaDeCancelacionDejaSuCodigo)
 {
     ASSERT_TRUE(timbrar().timbrado());
@@ -379,6 +420,42 @@ TEST_F(RetencionesAteb, CadaRespuestaDeCancelacionDejaSuCodigo)
         }
         // The request stays beside the receipt only while no answer was read.
         EXPECT_EQ(QFile::exists(archivo(QStringLiteral("CancelXML"))), !*c.codigo);
+    }
+}
+
+// The PAC's refusal, or an answer it cannot read, is told in the error box
+// under the withholding road's title, from the cancellation window's request.
+TEST_F(RetencionesAteb, ElRechazoDeLaCancelacionSeDiceBajoNUVCFDIR)
+{
+    ASSERT_TRUE(timbrar().timbrado());
+    DocumentoACancelar doc;
+    doc.sucursal = db().scalar(QStringLiteral("SELECT SUCURSAL FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"),
+                               {m_doc.serie, m_doc.folio})
+                       .toString();
+    doc.serie = m_doc.serie;
+    doc.folio = m_doc.folio;
+    doc.total = QStringLiteral("0");
+    doc.uuid = dato("UUID");
+    doc.tipoDocumento = QStringLiteral("RETENCIONES");
+    const struct {
+        FakeAteb::CancelacionRetencion respuesta;
+        QString texto;
+    } casos[] = {
+        {{{}, QStringLiteral("Error: el UUID no es valido"), 200},
+         QStringLiteral("Error al Procesar la Cancelacion: Detalles: Error: el UUID no es valido")},
+        {{{}, {}, 500}, QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico NUV: Detalles: ")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.texto.toStdString());
+        m_pac.setCancelacionRetencion(c.respuesta);
+        CancelacionMotivo motivo(m_emp.contexto(), doc, test::EmpresaReal::kUsuario, test::EmpresaReal::kEquipo);
+        ASSERT_TRUE(motivo.cargar());
+        const ResultadoEnvio r = motivo.enviar(QStringLiteral("02"), {});
+        ASSERT_TRUE(r.enviado) << r.texto.toStdString();
+        ASSERT_TRUE(r.delPac) << r.cancelacion.mensaje.toStdString();
+        EXPECT_TRUE(r.delPac->texto.startsWith(c.texto)) << r.delPac->texto.toStdString();
+        EXPECT_EQ(r.delPac->icono, AvisoPac::Icono::Error);
+        EXPECT_EQ(r.delPac->titulo, QStringLiteral("NUVCFDIR"));
     }
 }
 

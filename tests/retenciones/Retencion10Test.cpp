@@ -128,6 +128,15 @@ TEST_F(RetencionGuardada10, LaMuestraSeEscribeDeNuevoConSuCadenaYSuSello)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray xml = f.readAll();
     EXPECT_TRUE(xml.contains("NomDenRazSocR=\"WALLACE &amp; SMITH CO. LTD\""));
+    // The file's layout: the root's attribute order, three blanks before
+    // CURPE, the receiver's child at one tab.
+    EXPECT_TRUE(xml.contains(" Version=\"1.0\" FolioInt=\"TEST00009\" Sello=\"")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("\" NumCert=\"20001000000100005867\" Cert=\"")) << xml.toStdString();
+    EXPECT_TRUE(xml.contains("NomDenRazSocE=\"Empresa DEMO para Rentenciones S de TST\"   CURPE=\"AAAA010101HNLMNLD2\"/>"))
+        << xml.toStdString();
+    EXPECT_TRUE(xml.contains("\r\n\t<retenciones:Receptor Nacionalidad=\"Extranjero\">\r\n\t<retenciones:Extranjero "
+                             "NumRegIdTrib=\"XEXX010101000\" "))
+        << xml.toStdString();
     EXPECT_TRUE(xml.contains("UUID=\"452ca1f6-c2b8-46d3-bd29-e9e2dba2da12\""));
     const auto c = cfdi40::prueba::revisarConSat(QStringLiteral("retencion10_") + test::testEngineName(), xml, kCadena);
     EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();

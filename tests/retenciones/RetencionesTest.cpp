@@ -61,6 +61,8 @@ TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
           // order, each node's lines and tabs.
           QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<retenciones:Retenciones "),
           QStringLiteral(" Version=\"2.0\" FolioInt=\"1\" Sello=\""), QStringLiteral("\" NoCertificado=\"30001000000500003416\" Certificado=\""),
+          QStringLiteral("\r\n\t<retenciones:Nacional RfcR=\"GODE561231GR8\" "),
+          QStringLiteral("\"/>\r\n\t</retenciones:Receptor>\r\n\t<retenciones:Periodo "),
           QStringLiteral("\r\n\t<retenciones:Complemento>\r\n\t\t<dividendos:Dividendos Version=\"1.0\"> <dividendos:DividOUtil "),
           QStringLiteral("\"/>\r\n\t<dividendos:Remanente ProporcionRem=\"0.500000\"/>\r\n\t</dividendos:Dividendos>\r\n"
                          "</retenciones:Complemento>\r\n</retenciones:Retenciones>\r\n")},
@@ -106,7 +108,7 @@ TEST_F(Retenciones, CadaFormaDeRecibosPasaLaRevisionDelSat)
              m.conceptoBeneficiario = QStringLiteral("Persona moral");
              m.descripcionBeneficiario = QStringLiteral("REPRESENTACION FISCAL");
          },
-         {QStringLiteral("NumRegIdTribR=\"987654321\""), QStringLiteral("PaisDeResidParaEfecFisc=\"US\""),
+         {QStringLiteral("\r\n\t<retenciones:Extranjero NumRegIdTribR=\"987654321\" "), QStringLiteral("PaisDeResidParaEfecFisc=\"US\""),
           QStringLiteral("ConceptoPago=\"3\""),
           QStringLiteral("\r\n\t\t<pagosaextranjeros:Pagosaextranjeros xmlns:pagosaextranjeros=\""),
           QStringLiteral("\r\n\t\t<pagosaextranjeros:NoBeneficiario  PaisDeResidParaEfecFisc=\"US\" "),
@@ -317,13 +319,24 @@ TEST_F(Retenciones, ReglasDelSatAntesDelFolio)
         {"withheld without its lines", [](CapturaRetencion &c) { c.incluirDetalle = false; }, "[Reten20130]"},
         // The catalogue's years in force on the day of issue (2025).
         {"fiscal year not yet in force", [](CapturaRetencion &c) { c.ejercicio = QDate(2026, 1, 1); }, "2026"},
+        // The SAT's MXN amounts take two decimals (t_ImporteMXN): named, not rounded.
+        {"line amount with three decimals",
+         [](CapturaRetencion &c) {
+             c.lineas[0].monto = D("1000.005");
+             c.totalRetenido = D("2066.675");
+         },
+         "La partida 1: el importe MontoRet (1000.005) lleva más de dos decimales"},
+        {"line base with four decimals", [](CapturaRetencion &c) { c.lineas[1].base = D("10000.0001"); },
+         "La partida 2: el importe BaseRet (10000.0001)"},
+        {"total with four decimals", [](CapturaRetencion &c) { c.totalGravado = D("10000.1234"); },
+         "El importe MontoTotGrav (10000.1234) lleva más de dos decimales"},
     };
     for (const auto &k : casos) {
         CapturaRetencion c = base;
         k.cambiar(c);
         const ResultadoRetencion r = GuardarRetencion(db(), c, ctx, ModoRetencion::Generar);
         EXPECT_FALSE(r.ok) << k.nombre;
-        EXPECT_TRUE(r.errores.join(u'\n').contains(QString::fromLatin1(k.regla))) << k.nombre << ": "
+        EXPECT_TRUE(r.errores.join(u'\n').contains(QString::fromUtf8(k.regla))) << k.nombre << ": "
                                                                                   << r.errores.join(u'\n').toStdString();
         EXPECT_EQ(cuenta(QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) FROM RETENCIONES WHERE SERIE = 'R'")), antes) << k.nombre;
     }
@@ -459,16 +472,53 @@ TEST_F(Retenciones, ElArchivoSeEscribeDeNuevoConSuTimbre)
     }
 }
 
-// The receipt's rows hold what was typed: amounts to the four decimals the
-// money columns keep, texts with their blanks; a failed statement shows the
-// general error box alone.
+// A file that cannot be written ends the road after the save: no stamp is
+// asked for, the receipt stays saved ("S"), unprinted, and the window shows
+// the general error box alone, never the success, and keeps the capture.
+TEST_F(Retenciones, SinArchivoNoSeTimbraNiSeDaPorGenerada)
+{
+    const QString ruta = db().scalar(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {kSerie}).toString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = ?"),
+                          {ruta + QStringLiteral("no-existe/"), kSerie}));
+    struct Restaura {
+        QString ruta;
+        ~Restaura() { db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = ?"), {ruta, kSerie}); }
+    } restaura{ruta};
+    ui::ScopedRecordingMessages rec;
+    int timbrados = 0, impresos = 0;
+    GanchosRetencion g;
+    g.timbrar = [&](const QString &, qint32) {
+        ++timbrados;
+        return stamping::ResultadoTimbrado{};
+    };
+    g.imprimir = [&](const QString &, qint32, ModoRetencion) { ++impresos; };
+    auto m = nuevaCaptura(g);
+    capturaBase(*m);
+    const qsizetype lineas = m->captura.lineas.size();
+    const ResultadoRetencion r = m->generar(ModoRetencion::Generar);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.rutaXml.isEmpty());
+    EXPECT_EQ(timbrados, 0);
+    EXPECT_EQ(impresos, 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"), {kSerie, r.folio})
+                  .toString(),
+              QStringLiteral("S"));
+    ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_EQ(rec.box.entries[0].text, kMsgErrorGuardado);
+    EXPECT_EQ(m->captura.lineas.size(), lineas);
+}
+
+// The receipt's rows hold what was typed, texts with their blanks; its
+// amounts are written with two to four decimals (1234.5 as 1234.50); a
+// failed statement shows the general error box alone.
 TEST_F(Retenciones, LoGuardadoEsLoTecleadoYUnaFallaDaElAvisoGeneral)
 {
     ui::ScopedRecordingMessages rec;
     auto m = nuevaCaptura();
     capturaBase(*m);
     m->captura.lineas.clear();
-    ASSERT_TRUE(m->agregarLinea(D("1234.5"), ImpuestosRetencion()[0], D("123.456"), TiposPagoRetencion()[3]));
+    ASSERT_TRUE(m->agregarLinea(D("1234.5"), ImpuestosRetencion()[0], D("123.45"), TiposPagoRetencion()[3]));
     m->captura.nombre = QStringLiteral("UNIVERSIDAD  ROBOTICA ESPAÑOLA  ");
     const QString nombre = m->captura.nombre;
     const ResultadoRetencion r = m->generar(ModoRetencion::Generar);
@@ -478,18 +528,19 @@ TEST_F(Retenciones, LoGuardadoEsLoTecleadoYUnaFallaDaElAvisoGeneral)
         return Decimal::fromVariant(db().scalar(QString::fromLatin1(sql), clave));
     };
     EXPECT_EQ(numero("SELECT BASERET FROM DETRETENCIONES WHERE SERIE = ? AND FOLIO = ?"), D("1234.5"));
-    EXPECT_EQ(numero("SELECT MONTORET FROM DETRETENCIONES WHERE SERIE = ? AND FOLIO = ?"), D("123.456"));
-    EXPECT_EQ(numero("SELECT MONTOTOTRET FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"), D("123.456"));
+    EXPECT_EQ(numero("SELECT MONTORET FROM DETRETENCIONES WHERE SERIE = ? AND FOLIO = ?"), D("123.45"));
+    EXPECT_EQ(numero("SELECT MONTOTOTRET FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"), D("123.45"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT NOMBDENRAZSOCR FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"), clave)
                   .toString(),
               nombre);
     const QString texto = QString::fromUtf8(r.xml);
-    // The SAT's amounts carry two decimals (t_ImporteMXN).
-    EXPECT_TRUE(texto.contains(QStringLiteral("MontoRet=\"123.46\""))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("BaseRet=\"1234.50\" ImpuestoRet=\"001\" MontoRet=\"123.45\"")))
+        << texto.toStdString();
+    EXPECT_TRUE(r.cadena.contains(QStringLiteral("|1234.50|001|123.45|"))) << r.cadena.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("NomDenRazSocR=\"UNIVERSIDAD  ROBOTICA ESPAÑOLA\""))) << texto.toStdString();
     QFile f(r.rutaXml);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const auto revisados = cfdi40::prueba::revisarConSat({{QStringLiteral("retencion_cuatro_decimales"), f.readAll(), r.cadena}});
+    const auto revisados = cfdi40::prueba::revisarConSat({{QStringLiteral("retencion_importes_tecleados"), f.readAll(), r.cadena}});
     ASSERT_EQ(revisados.size(), 1);
     EXPECT_EQ(revisados[0].codigo, 0) << revisados[0].salida.toStdString();
 

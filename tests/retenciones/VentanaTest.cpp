@@ -361,8 +361,13 @@ TEST_F(Ventana, ReceptorSegunNacionalidad)
         base->insert(QStringLiteral("7abc"));
         EXPECT_EQ(base->text(), QStringLiteral("100.5"));
     }
-    auto caja = [&w](const char *n) { return w.findChild<QLineEdit *>(QString::fromLatin1(n)); };
+    auto caja = [&w](const char *n) { return w.findChild<QWidget *>(QString::fromLatin1(n)); };
+    auto texto = [&](const char *n) { return forms::textoCampo(caja(n)); };
     auto opcion = [&w](const char *n) { return w.findChild<QRadioButton *>(QString::fromLatin1(n))->isChecked(); };
+    // The RFC box: a combo without entries, typed into as a text.
+    auto *rfc = w.findChild<QComboBox *>(QStringLiteral("txtRFC"));
+    ASSERT_TRUE(rfc);
+    EXPECT_TRUE(rfc->isEditable());
     auto elige = [&](qint32 id) {
         const int i = nombre->findData(id);
         ASSERT_GE(i, 0);
@@ -377,7 +382,7 @@ TEST_F(Ventana, ReceptorSegunNacionalidad)
     auto revisa = [&](std::initializer_list<Caja> cajas) {
         for (const Caja &c : cajas) {
             SCOPED_TRACE(c.nombre);
-            EXPECT_EQ(caja(c.nombre)->text(), c.texto);
+            EXPECT_EQ(texto(c.nombre), c.texto);
             EXPECT_EQ(caja(c.nombre)->isEnabled(), c.habilitada);
         }
     };
@@ -414,7 +419,7 @@ TEST_F(Ventana, ReceptorSegunNacionalidad)
 
     // Twins: the one picked from the list, or the last row for a typed name.
     elige(gemeloPrimero);
-    EXPECT_EQ(caja("txtRFC")->text(), QStringLiteral("GNO010101AA1"));
+    EXPECT_EQ(texto("txtRFC"), QStringLiteral("GNO010101AA1"));
     EXPECT_EQ(w.modelo().captura.cliente, gemeloPrimero);
     EXPECT_TRUE(w.modelo().elegirClientePorNombre(gemelo));
     EXPECT_EQ(w.modelo().captura.cliente, gemeloUltimo);
@@ -431,9 +436,10 @@ TEST_F(Ventana, ReceptorSegunNacionalidad)
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLIENTES SET NUMREGIDTRIB = ? WHERE CONTRIBUYENTE = ?"),
                           {QStringLiteral(" 987654321"), kNombreExtranjero}));
     elige(idCliente(kNombrePersona));
-    EXPECT_EQ(caja("txtCurp")->text(), QStringLiteral("GODE561231HNLRRR08 "));
+    EXPECT_EQ(texto("txtCurp"), QStringLiteral("GODE561231HNLRRR08 "));
     elige(idCliente(kNombreExtranjero));
-    EXPECT_EQ(caja("txtNumReg")->text(), QStringLiteral(" 987654321"));
+    EXPECT_EQ(texto("txtNumReg"), QStringLiteral(" 987654321"));
+    EXPECT_EQ(rfc->count(), 0);
 }
 
 // The RFC shape check: capitals and "&" only (no lower case, no "Ñ"), digits
@@ -450,7 +456,7 @@ TEST_F(Ventana, ConfiguraRFCMarcaLaCaja)
     };
     frmRetenciones w(db(), contexto());
     w.show();
-    auto *rfc = w.findChild<QLineEdit *>(QStringLiteral("txtRFC"));
+    auto *rfc = w.findChild<QComboBox *>(QStringLiteral("txtRFC"));
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.rfc);
         ui::ScopedRecordingMessages rec;

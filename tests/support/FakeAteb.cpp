@@ -285,7 +285,16 @@ FakeHttpResponse FakeAteb::responder(const HttpRequestRecord &req)
     QByteArray cuerpo;
     if (p.operacion == QLatin1String("GeneraTimbreRec")) {
         const QByteArray tfd = m_timbres.value(cfdi.sello);
-        cuerpo = tfd.isEmpty() ? error("404", QStringLiteral("No existe un timbre para el documento.")) : resultado(tfd);
+        cuerpo = tfd.isEmpty() || m_opciones.recuperacionSinTimbre
+                     ? error("404", QStringLiteral("No existe un timbre para el documento."))
+                     : resultado(tfd);
+    } else if (m_modo == Modo::Rechazar && p.espacioNombres == kEspacioNombresRetenciones) {
+        // The withholding service's own shape: the description as a child.
+        cuerpo = resultado("<Error><Codigo>301</Codigo>" +
+                           (m_opciones.errorSinDescripcion
+                                ? QByteArray()
+                                : "<DescripcionError>" + m_opciones.descripcionRechazo.toHtmlEscaped().toUtf8() + "</DescripcionError>") +
+                           "</Error>");
     } else if (m_modo == Modo::Rechazar) {
         cuerpo = error("301", m_opciones.errorSinDescripcion ? QString() : m_opciones.descripcionRechazo);
     } else if (revision && p.espacioNombres == kEspacioNombresRetenciones) {

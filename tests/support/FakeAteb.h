@@ -26,6 +26,7 @@ public:
         bool sinEncabezado = false;         // no ResponseHeader in the SOAP header
         bool errorSinDescripcion = false;   // Rechazar: an Error without any Descripcion
         bool recuperacionResponde = false;  // Silencio: the recovery service still answers
+        bool recuperacionSinTimbre = false; // the recovery service finds no stamp, even of a stamped document
         QString descripcionRechazo = QStringLiteral("La estructura del comprobante es incorrecta.");
         bool uuidDeLetras = false;          // folios fiscales of letters only, the widest that print
     };
