@@ -21,8 +21,6 @@ namespace {
 
 const QString kMsgFalloArchivoAcuse = QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion");
 
-// CODIGOCANCELACION holds this many characters.
-constexpr int kAnchoCodigo = 20;
 
 void agregaLinea(QString &texto, const QString &linea)
 {
@@ -111,7 +109,7 @@ QByteArray firmaSolicitud(db::Db &db, const DocumentoCancelable &d, TipoDocument
 void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac, TipoDocumentoPac tipo,
             ResultadoCancelacionDocumento &r)
 {
-    const QString codigo = CodigoAGuardar(pac.codigoTalCual ? pac.codigo : pac.codigo.trimmed(), tipo).left(kAnchoCodigo);
+    const QString codigo = CodigoAGuardar(pac.codigoTalCual ? pac.codigo : pac.codigo.trimmed(), tipo).left(kAnchoCodigoCancelacion);
     db::Transaction tx(db);
     db::Query q = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?") +
                                db.dialect().forUpdate(),

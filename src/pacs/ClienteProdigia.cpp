@@ -350,18 +350,22 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         sinRespuesta();
         return r;
     }
-    const xml::Document servicio = LeerRetornoProdigia(enviado.http.body, &r.mensaje);
-    if (servicio.isNull()) {
-        ui::messages().error(r.mensaje, kTituloErrorCancelar);
-        sinRespuesta();
-        return r;
-    }
+    bool retornoIlegible = false;
+    const xml::Document servicio = LeerRetornoProdigia(enviado.http.body, &r.mensaje, &retornoIlegible);
     // A node the answer must hold and does not: the attempt ends there.
     auto interrumpe = [&](const QString &nodo) {
         r.interrumpida = true;
         r.mensaje = QStringLiteral("La respuesta de Prodigia no trae ") + nodo + QLatin1Char('.');
         return r;
     };
+    // A return that is not XML holds no statusOk.
+    if (retornoIlegible)
+        return interrumpe(QStringLiteral("statusOk"));
+    if (servicio.isNull()) {
+        ui::messages().error(r.mensaje, kTituloErrorCancelar);
+        sinRespuesta();
+        return r;
+    }
 
     const QString segunda = cfdi ? QStringLiteral(" Mensaje de respuesta: ") : QStringLiteral("Mensaje de respuesta: ");
     const std::optional<QString> statusOk = CampoRetorno(servicio, QStringLiteral("statusOk"));
@@ -372,6 +376,8 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         const std::optional<QString> mensaje = CampoRetorno(servicio, QStringLiteral("mensaje"));
         if (!codigo || !mensaje)
             return interrumpe(QStringLiteral("el código y el mensaje de su rechazo"));
+        if (codigo->size() > kAnchoCodigoCancelacion)
+            return interrumpe(QStringLiteral("un código que quepa en CODIGOCANCELACION"));
         // The refusal's code as received.
         r.respondio = true;
         r.codigo = *codigo;
@@ -385,6 +391,9 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
     const std::optional<QString> codigo = CampoRetorno(servicio, QStringLiteral("cancelaciones/cancelacion/codigo"));
     if (!codigo)
         return interrumpe(QStringLiteral("el código de la cancelación"));
+    // A code the column cannot hold is not stored, neither cut.
+    if (codigo->trimmed().size() > kAnchoCodigoCancelacion)
+        return interrumpe(QStringLiteral("un código que quepa en CODIGOCANCELACION"));
     r.respondio = true;
     r.codigo = codigo->trimmed();
     r.codigoTalCual = true;

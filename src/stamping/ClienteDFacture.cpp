@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <optional>
 
 namespace nuv::stamping {
 
@@ -74,7 +75,7 @@ struct Respuesta {
 
 struct Llamada {
     QString operacion;
-    QString soapAction;
+    std::optional<QString> soapAction; // the PACS row's text as given; none: the operation's own
     QString endpoint;
     Campos campos;     // after user and password
     QString serie;
@@ -141,7 +142,7 @@ public:
         Respuesta r;
         EnvioSoap envio;
         envio.endpoint = l.endpoint;
-        envio.soapAction = l.soapAction.isEmpty() ? m_cfg.soapAction(l.operacion) : l.soapAction;
+        envio.soapAction = l.soapAction ? *l.soapAction : m_cfg.soapAction(l.operacion);
         envio.envelope = sobre(l);
         envio.serie = l.serie;
         envio.folio = l.folio;
@@ -324,7 +325,7 @@ ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
         return r;
     Llamada l;
     l.operacion = retencion ? QStringLiteral("TimbrarRetenciones") : QStringLiteral("TimbrarCFDI33");
-    l.soapAction = s.soapAction.trimmed();
+    l.soapAction = s.soapAction;
     l.endpoint = servicio.endpoint(s.endpoint);
     if (l.endpoint.isEmpty()) {
         r.mensaje = servicio.sinDireccion();
@@ -616,7 +617,8 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     }
     l.campos.append({QStringLiteral("motivo"), motivo});
     l.campos.append({QStringLiteral("folioSustitucion"), sustituto});
-    l.soapAction = s.soapAction.trimmed();
+    if (const QString accion = s.soapAction.trimmed(); !accion.isEmpty())
+        l.soapAction = accion;
     l.endpoint = endpointCancelacion;
     const Respuesta resp = servicio.enviar(l);
     for (auto &[nombre, valor] : l.campos)

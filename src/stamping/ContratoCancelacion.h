@@ -18,6 +18,9 @@ namespace nuv::stamping {
 // What a client says when its request never reached the PAC.
 inline const QString kMsgSinConexionPac = QStringLiteral("Sin conexión a internet");
 
+// CODIGOCANCELACION holds this many characters.
+inline constexpr int kAnchoCodigoCancelacion = 20;
+
 struct SolicitudCancelacion {
     TipoDocumentoPac tipo = TipoDocumentoPac::Cfdi;
     QString serie;

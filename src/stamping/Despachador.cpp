@@ -336,9 +336,6 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
         r.uuid = d.uuid;
         return r;
     }
-    if (d.xmlSellado.isEmpty())
-        return noEnviado({}, kMsgSinXmlSellado.arg(doc));
-
     if (refresco())
         refresco()(ctx);
     const QStringList pacs = CargarListaPacs(db);
@@ -360,6 +357,10 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
         if (!previo.isEmpty() && !marcaPendiente(db, serie, folio, previo, false))
             return noEnviado(previo, kMsgQuizaTimbrado.arg(previo, doc));
     }
+    // Without a sealed XML only Prodigia is sent anything; a mark of another
+    // PAC stays as it is.
+    if (!previo.isEmpty() && d.xmlSellado.isEmpty() && previo != kPacProdigia)
+        return noEnviado(previo, kMsgSinXmlSellado.arg(doc));
     if (!previo.isEmpty()) {
         bool negado = false, reenviado = false;
         ResultadoTimbrado r = resuelvePendiente(ctx, clientes, s, d, previo, &negado, &reenviado);
@@ -383,6 +384,10 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
             r.intentos = intento;
             return r;
         }
+        // Prodigia is sent an empty document and answers for it; every
+        // other PAC is sent nothing.
+        if (d.xmlSellado.isEmpty() && pac != kPacProdigia)
+            return intento == 1 ? noEnviado({}, kMsgSinXmlSellado.arg(doc)) : r;
         ClientePac *cliente = l.cliente;
         if (!cliente) {
             r = noEnviado(pac, l.motivo);

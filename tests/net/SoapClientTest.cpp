@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace nuv::net;
 using nuv::test::FakeHttpResponse;
 using nuv::test::FakeHttpServer;
@@ -64,6 +66,22 @@ TEST(SoapClient, PostsEnvelopeWithSoapHeadersAndReturnsTheAnswer)
     EXPECT_EQ(req.header("SOAPAction"), "http://tempuri.org/Timbrar"); // no quotes added
     EXPECT_TRUE(req.header("Expect").isEmpty());
     EXPECT_EQ(req.body, envelope.toUtf8());
+}
+
+TEST(SoapClient, EmptySoapActionStillSendsTheHeaderEmpty)
+{
+    FakeHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.setResponse("/ws", FakeHttpResponse::xml("<Envelope/>"));
+
+    ASSERT_EQ(postSoap(server.url("/ws"), QString(), QByteArray("<Envelope/>")).error, NetError::Ok);
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const auto headers = server.requests().first().headers;
+    const auto action = std::find_if(headers.begin(), headers.end(),
+                                     [](const auto& h) { return h.first.compare("SOAPAction", Qt::CaseInsensitive) == 0; });
+    ASSERT_NE(action, headers.end()) << "no SOAPAction header arrived";
+    EXPECT_TRUE(action->second.isEmpty());
 }
 
 TEST(SoapClient, ParsesFaultsOfBothSoapVersions)

@@ -123,7 +123,8 @@ TEST_F(CancelacionProdigia, CadaCodigoVuelveComoLoDioElPac)
 
 // What the document keeps of an answer without an acknowledgement, sent
 // from the motive window's model: the code (a refusal's as received) and an
-// empty acknowledgement; an answer that breaks off stores nothing. The
+// empty acknowledgement; an answer that breaks off (no statusOk, a return
+// that is not XML, a code too long to store) stores nothing. The
 // client's own box is the only one: the window does not tell it again.
 TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
 {
@@ -147,6 +148,12 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
         {"rechazoSinMensaje", FakeProdigia::Modo::RechazarSinMensaje, QString(), QStringLiteral("301"), nulo,
          QStringLiteral("antes"), 0},
         {"sinStatusOk", FakeProdigia::Modo::SinResultado, QStringLiteral("201"), {}, nulo, QStringLiteral("antes"), 0},
+        {"retornoNoXml", FakeProdigia::Modo::RetornoNoXml, QStringLiteral("201"), {}, nulo, QStringLiteral("antes"), 0},
+        // CODIGOCANCELACION holds 20 characters: a longer code is not stored, neither cut.
+        {"codigoLargo", FakeProdigia::Modo::Timbrar, QStringLiteral("201-EN-PROCESO-SAT-21"), {}, nulo,
+         QStringLiteral("antes"), 0},
+        {"rechazoCodigoLargo", FakeProdigia::Modo::Timbrar, QString(), QStringLiteral("CFDI40102-RECHAZADO-X"), nulo,
+         QStringLiteral("antes"), 0},
     };
     const test::DocumentoSellado d{m_s.serie, m_s.folio};
     for (const auto &c : casos) {

@@ -216,6 +216,23 @@ TEST_F(Prodigia, TimbraUnaRetencionSinUnSegundoTimbreYPasaLaRevisionDelSat)
     EXPECT_EQ(revisado.codigo, 0) << revisado.salida.toStdString();
 }
 
+// A document with no stored sealed XML goes to Prodigia empty through the
+// dispatcher; the service's refusal decides and leaves it free to stamp.
+TEST_F(Prodigia, SinXmlSelladoElDespachadorLoEnviaVacio)
+{
+    const auto d = factura();
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                                {d.serie, d.folio}));
+    m_pac.clearRequests();
+    const ResultadoTimbrado r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
+    EXPECT_EQ(r.estado, EstadoTimbrado::Rechazado) << r.mensaje.toStdString();
+    EXPECT_EQ(r.pac, kPacProdigia);
+    ASSERT_EQ(m_pac.requests().size(), 1);
+    EXPECT_TRUE(m_pac.ultima().cfdi.isEmpty());
+    EXPECT_TRUE(uuid(d).isEmpty());
+    EXPECT_TRUE(m_emp.dato(d, QStringLiteral("PACPENDIENTE")).toString().trimmed().isEmpty());
+}
+
 TEST_F(Prodigia, UnRechazoNoTocaUnTimbreGuardadoYSinDocumentoNiCuentaSeEnviaVacio)
 {
     const auto d = factura();

@@ -25,6 +25,8 @@
 #include <QDirIterator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace nuv;
 using namespace nuv::stamping;
 using test::FakeDFacture;
@@ -258,6 +260,30 @@ TEST_F(DFacture, RetencionCuyoTimbreNoSeGuardaDiceErrorAlObtenerLosDatos)
     EXPECT_EQ(r.mensaje, QStringLiteral("Error al obtener los datos del timbre"));
     EXPECT_EQ(r.statusHttp, QStringLiteral("200"));
     EXPECT_TRUE(dato(*d, "UUID").isEmpty());
+}
+
+// The withholding stamp goes with the SOAPAction of the PACS row as it is,
+// an empty one included: DFacture gets the header, empty.
+TEST_F(DFacture, RetencionLlevaElSoapActionDelRenglonTalCual)
+{
+    QString e;
+    const auto d = m_emp.retencion(&e);
+    ASSERT_TRUE(d) << e.toStdString();
+    m_pac.setResultado(QStringLiteral("TimbrarRetenciones"),
+                       "<a:codigo>301</a:codigo><a:mensaje>Rechazado</a:mensaje><a:mensajedetallado>-</a:mensajedetallado>");
+    for (const QString &accion : {QString(), QStringLiteral("urn:accion-de-la-instalacion")}) {
+        SCOPED_TRACE(accion.toStdString());
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLSOAPRET = ? WHERE PAC = 'DFACTURE'"), {accion}))
+            << m_emp.db().lastError().toStdString();
+        const int antes = m_pac.peticiones(QStringLiteral("TimbrarRetenciones"));
+        TimbrarRetencionesMultiPac(m_emp.contexto(), d->serie, d->folio);
+        ASSERT_GT(m_pac.peticiones(QStringLiteral("TimbrarRetenciones")), antes);
+        const auto headers = m_pac.requests().last().headers;
+        const auto h = std::find_if(headers.begin(), headers.end(),
+                                    [](const auto &p) { return p.first.compare("SOAPAction", Qt::CaseInsensitive) == 0; });
+        ASSERT_NE(h, headers.end()) << "no SOAPAction header arrived";
+        EXPECT_EQ(h->second, accion.toUtf8());
+    }
 }
 
 // A withholding receipt's answer that says nothing readable is told as the

@@ -386,6 +386,27 @@ TEST_F(Despachador, IntentosReglasDeParadaYRegistro)
          .pacs = {{kPacAteb, {Hace::Timbra}}},
          .doc = Doc::SinXml,
          .mensaje = QStringLiteral("no tiene guardado su XML sellado")},
+        // Prodigia is sent the empty document and its answer decides; no
+        // other PAC is sent anything.
+        {.nombre = "sin XML sellado: PRODIGIA lo recibe vacio",
+         .lista = {{QStringLiteral("PRODIGIA"), 1, 1}, {QStringLiteral("ATEB"), 1, 2}},
+         .pacs = {{kPacProdigia, {Hace::Rechaza}}, {kPacAteb, {Hace::Timbra}}},
+         .doc = Doc::SinXml,
+         .estado = E::Rechazado,
+         .llamadas = {"PRODIGIA.timbrar"},
+         .intentos = 1,
+         .proveedor = kPacProdigia,
+         .mensaje = kRechazo},
+        {.nombre = "retencion sin XML sellado: tras PRODIGIA ningun otro",
+         .lista = {{QStringLiteral("PRODIGIA"), 1, 1}, {QStringLiteral("ATEB"), 1, 2}},
+         .pacs = {{kPacProdigia, {Hace::Rechaza}}, {kPacAteb, {Hace::Timbra}}},
+         .tipo = T::Retenciones,
+         .doc = Doc::SinXml,
+         .conRespuesta = false,
+         .estado = E::Rechazado,
+         .llamadas = {"PRODIGIA.timbrar"},
+         .intentos = 1,
+         .mensaje = kRechazo},
         {.nombre = "retencion rechazada por el unico PAC",
          .lista = {{QStringLiteral("PRODIGIA"), 1, 1}},
          .pacs = {{kPacProdigia, {Hace::Rechaza}}},
@@ -496,7 +517,7 @@ TEST_F(Despachador, IntentosReglasDeParadaYRegistro)
         for (const Llamada &l : escena.llamadas) {
             llamadas << l.que;
             const QString pac = l.que.section(QLatin1Char('.'), 0, 0);
-            EXPECT_EQ(l.solicitud.xmlSellado, xml);
+            EXPECT_EQ(l.solicitud.xmlSellado, c.doc == Doc::SinXml ? QByteArray() : xml);
             EXPECT_EQ(l.solicitud.endpoint, endpoint(pac, c.tipo));
             EXPECT_EQ(l.solicitud.soapAction, soapAction(pac, c.tipo));
             EXPECT_EQ(l.solicitud.tipo, c.tipo);

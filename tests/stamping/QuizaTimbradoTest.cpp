@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace nuv;
 using namespace nuv::stamping;
 using test::FakeAteb;
@@ -277,8 +279,12 @@ TEST_F(QuizaTimbrado, DFactureSinConfiguracionDescargadaUsaSuDireccionPropia)
     ASSERT_TRUE(settings::Store::open()->setValue(kAjusteDFactureEndpoint, m_dfacture.urlServicio()));
     r = TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio);
     ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
-    EXPECT_EQ(m_dfacture.requests().last().header("SOAPAction"),
-              (FakeDFacture::kEspacioNombres + QStringLiteral("IWSTimbradoSOAP/TimbrarCFDI33")).toUtf8());
+    // Without a PACS row there is no SOAPAction text: the header goes empty.
+    const auto headers = m_dfacture.requests().last().headers;
+    const auto accion = std::find_if(headers.begin(), headers.end(),
+                                     [](const auto &h) { return h.first.compare("SOAPAction", Qt::CaseInsensitive) == 0; });
+    ASSERT_NE(accion, headers.end());
+    EXPECT_TRUE(accion->second.isEmpty()) << accion->second.toStdString();
     unSoloTimbre(d);
 }
 

@@ -188,6 +188,8 @@ FakeHttpResponse FakeProdigia::responder(const HttpRequestRecord &req)
     if (p.operacion.startsWith(QLatin1String("cancelar"))) {
         if (m_modo == Modo::Silencio)
             return FakeHttpResponse::neverAnswer();
+        if (m_modo == Modo::RetornoNoXml)
+            return FakeHttpResponse::xml(sobre(p.operacion, "servicioCancel <statusOk>"));
         const QString uuid = p.arregloUUID.section(QLatin1Char('|'), 0, 0);
         QByteArray s = "<servicioCancel>";
         if (m_modo == Modo::SinResultado) {

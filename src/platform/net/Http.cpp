@@ -303,8 +303,9 @@ HttpResult httpRequest(const QByteArray& method, const QString& url, const Heade
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_slist* list = nullptr;
+    // libcurl drops "Name:" with nothing after it; "Name;" sends it empty.
     for (const auto& [k, v] : headers + options.extraHeaders)
-        list = curl_slist_append(list, (k + ": " + v).constData());
+        list = curl_slist_append(list, (v.isEmpty() ? k + ';' : k + ": " + v).constData());
     list = curl_slist_append(list, "Expect:"); // no 100-continue round trip
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(list, &curl_slist_free_all);
 
