@@ -430,7 +430,7 @@ void frmFacturar::instalaFiltros()
     // Key filters: free text upper-cased; RFC and numbers filtered.
     for (QWidget *w : std::initializer_list<QWidget *>{txtNombreCliente, txtDireccion, txtObservaciones, txtNumCtaPag,
                                                        txtSerieAnterior, txtNumIdentificadorReceptor, txtNombreCampo,
-                                                       txtValorCampo, txtUUID, txtConfirmacion})
+                                                       txtValorCampo, txtConfirmacion})
         forms::instalaFiltro(w, forms::FiltraTexto, true);
     forms::instalaFiltro(txtIngresoPor, nullptr, true);
     forms::instalaFiltro(txtMetodoPago, SoloLetras, true);
@@ -750,7 +750,8 @@ void frmFacturar::CargarSucursalesClientes()
         cmbSucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
         tdbPorcentajeIva->setText(q.text(QStringLiteral("IVA")));
     }
-    LlenaListasClientes(m_db, txtRFC, txtNombreCliente);
+    // With no branch the customer lists stay empty.
+    LlenaListasClientes(m_db, txtRFC, txtNombreCliente, cmbSucursal->count() > 0);
     cmbSucursal->setCurrentIndex(cmbSucursal->count() > 0 ? 0 : -1);
     cmbDocumento->setCurrentIndex(0);
     m_cargando = false;
