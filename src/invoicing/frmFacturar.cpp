@@ -513,12 +513,12 @@ void frmFacturar::conectar()
         m_db, {txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID, MSFGrelacionados}, this);
     connect(cmdAgregarRelacionado, &QPushButton::clicked, m_relacionados, &ListaRelacionados::agregar);
     connect(cmdEliminarRelacionado, &QPushButton::clicked, m_relacionados, &ListaRelacionados::eliminar);
-    connect(chkTipoRelacion, &QCheckBox::toggled, this, [this, titulo = findChild<QLabel *>(QStringLiteral("lblTipoRelacion"))](bool si) {
-        for (QWidget *w : std::initializer_list<QWidget *>{titulo, txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado,
-                                                           txtUUID, MSFGrelacionados, cmdAgregarRelacionado,
-                                                           cmdEliminarRelacionado})
-            w->setEnabled(si);
-    });
+    connect(chkTipoRelacion, &QCheckBox::toggled, this,
+            [this, titulo = findChild<QLabel *>(QStringLiteral("lblTipoRelacion")),
+             marco = findChild<QWidget *>(QStringLiteral("frmTipoRel"))](bool si) {
+                for (QWidget *w : std::initializer_list<QWidget *>{titulo, txtTipoRelacion, marco})
+                    w->setEnabled(si);
+            });
     emit chkTipoRelacion->toggled(false);
     // Receiver autocompletion while typing.
     new CompletadoReceptor(txtRFC, txtNombreCliente, [this] { BorrarReceptor(); }, this, [this](QComboBox *c) {

@@ -31,6 +31,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QFrame>
+#include <QGroupBox>
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -262,10 +263,18 @@ TEST(Ventana, AutocompletadoYRelacionados)
     EXPECT_FALSE(Autocompletar({QStringLiteral("AB")}, QStringLiteral("X")).has_value());
 
     // Related CFDIs: look-up by serie and folio, then Enter on a typed UUID.
-    // The switch enables the type with its caption.
+    // The switch enables the type with its caption and the captioned frame
+    // round the inputs and the grid.
     QLabel *tipoRelacion = w.findChild<QLabel *>(QStringLiteral("lblTipoRelacion"));
+    auto *marco = w.findChild<QGroupBox *>(QStringLiteral("frmTipoRel"));
     ASSERT_NE(tipoRelacion, nullptr);
+    ASSERT_NE(marco, nullptr);
+    EXPECT_EQ(marco->title(), QStringLiteral("Comprobantes Relacionados "));
+    for (QWidget *c : std::initializer_list<QWidget *>{w.txtSerieRelacionado, w.txtFolioRelacionado, w.txtUUID,
+                                                       w.MSFGrelacionados, w.cmdEliminarRelacionado})
+        EXPECT_TRUE(marco->isAncestorOf(c)) << c->objectName().toStdString();
     EXPECT_FALSE(tipoRelacion->isEnabled());
+    EXPECT_FALSE(w.txtUUID->isEnabled());
     w.chkTipoRelacion->setChecked(true);
     EXPECT_TRUE(tipoRelacion->isEnabled());
     EXPECT_TRUE(w.txtUUID->isEnabled());
