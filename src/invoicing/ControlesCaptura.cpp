@@ -195,7 +195,7 @@ PanelPlegable CreaPanelPlegable(QWidget *padre, const char *nombre, QWidget *tit
     return {f, b, c};
 }
 
-void LlenaListasClientes(db::Db &db, QComboBox *rfc, QComboBox *nombre)
+void LlenaListasClientes(db::Db &db, QComboBox *rfc, QComboBox *nombre, bool conClientes)
 {
     for (auto [caja, columna] : {std::pair{rfc, QStringLiteral("RFC")}, std::pair{nombre, QStringLiteral("CONTRIBUYENTE")}}) {
         {
@@ -205,9 +205,11 @@ void LlenaListasClientes(db::Db &db, QComboBox *rfc, QComboBox *nombre)
             const QSignalBlocker callado(caja), sinTexto(caja->lineEdit());
             caja->clear();
             // The column comes from this list, never from input.
-            db::Query q = db.query(QStringLiteral("SELECT ID, %1 FROM CLIENTES ORDER BY %1").arg(columna));
-            while (q.next())
-                caja->addItem(q.text(columna), q.value(QStringLiteral("ID")));
+            if (conClientes) {
+                db::Query q = db.query(QStringLiteral("SELECT ID, %1 FROM CLIENTES ORDER BY %1").arg(columna));
+                while (q.next())
+                    caja->addItem(q.text(columna), q.value(QStringLiteral("ID")));
+            }
             caja->setCurrentIndex(-1);
             caja->setEditText(texto);
         }

@@ -123,8 +123,9 @@ struct CajasReceptor {
 };
 
 // Every customer into the RFC and name lists, each entry carrying the
-// customer's id; neither box shows a choice afterwards.
-void LlenaListasClientes(db::Db &db, QComboBox *rfc, QComboBox *nombre);
+// customer's id; neither box shows a choice afterwards. Without
+// `conClientes` both lists are only emptied.
+void LlenaListasClientes(db::Db &db, QComboBox *rfc, QComboBox *nombre, bool conClientes = true);
 // Empties the receiver's boxes.
 void BorraReceptor(const CajasReceptor &c);
 // The state, municipality, locality and neighbourhood lists of the postal

@@ -96,6 +96,13 @@ bool ListaRelacionados::eventFilter(QObject *o, QEvent *e)
     return QObject::eventFilter(o, e);
 }
 
+int ListaRelacionados::seleccionada() const
+{
+    // The grid always has a row selected: the first until the user picks one.
+    const int r = m_cajas.grid->currentRow();
+    return r >= 0 ? r : 0;
+}
+
 void ListaRelacionados::mostrar()
 {
     const QList<FilaRelacionado> &f = m_lista.filas();
@@ -126,7 +133,7 @@ void ListaRelacionados::agregar()
         return;
     }
     const bool editando = m_lista.editando();
-    m_lista.agregar(m_cajas.tipo->currentText(), uuid, m_cajas.grid->currentRow());
+    m_lista.agregar(m_cajas.tipo->currentText(), uuid, seleccionada());
     // An overwrite empties the type; an append keeps it for the next UUID.
     if (editando) {
         m_cajas.tipo->setCurrentIndex(-1);
@@ -139,8 +146,8 @@ void ListaRelacionados::agregar()
 
 void ListaRelacionados::modificar()
 {
-    const int r = m_cajas.grid->currentRow();
-    // No row selected: its blank texts are copied.
+    const int r = seleccionada();
+    // An empty list: the blank row's texts are copied.
     const FilaRelacionado f = m_lista.modificar(r) ? m_lista.filas()[r] : FilaRelacionado{};
     m_cajas.tipo->setCurrentIndex(m_cajas.tipo->findText(f.tipoRelacion));
     if (m_cajas.tipo->isEditable())
@@ -151,7 +158,7 @@ void ListaRelacionados::modificar()
 
 void ListaRelacionados::eliminar()
 {
-    if (!m_lista.eliminar(m_cajas.grid->currentRow()))
+    if (!m_lista.eliminar(seleccionada()))
         ui::messages().info(QStringLiteral("No existen partidas de Comprobantes Relacionados"),
                             QStringLiteral("NUVFAC (validando partidas)"));
     mostrar();
@@ -159,9 +166,7 @@ void ListaRelacionados::eliminar()
 
 void ListaRelacionados::buscar()
 {
-    bool ok = false;
-    m_cajas.folio->text().trimmed().toLongLong(&ok);
-    if (!ok)
+    if (!EsNumero(m_cajas.folio->text().trimmed()))
         return;
     m_cajas.uuid->clear();
     m_lista.terminaEdicion();

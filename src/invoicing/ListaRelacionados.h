@@ -85,6 +85,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    int seleccionada() const;
     void mostrar();
 
     db::Db &m_db;

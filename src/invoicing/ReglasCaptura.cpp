@@ -3,6 +3,8 @@
 #include "platform/db/Db.h"
 #include "shell/common/TextCleanup.h"
 
+#include <cmath>
+
 namespace nuv::invoicing {
 
 QString FormaPagoPorMetodo(const QString &metodoPago)
@@ -82,15 +84,29 @@ std::optional<QString> Autocompletar(const QStringList &lista, const QString &te
     return std::nullopt;
 }
 
+bool EsNumero(const QString &texto)
+{
+    bool ok = false;
+    const double d = texto.trimmed().toDouble(&ok);
+    return ok && std::isfinite(d);
+}
+
 QString BuscaUUIDRelacionado(db::Db &db, const QString &serie, const QString &folio, QString *mensaje)
 {
     mensaje->clear();
-    bool ok = false;
-    const qlonglong n = folio.trimmed().toLongLong(&ok);
-    if (!ok)
+    const QString texto = folio.trimmed();
+    if (!EsNumero(texto))
         return QString();
+    // Folios are whole numbers: "1.5" or one beyond any folio names no document.
+    bool entero = false;
+    const qlonglong n = texto.toLongLong(&entero);
+    const double d = texto.toDouble();
+    if (!entero && (d != std::floor(d) || std::abs(d) >= 9.2e18)) {
+        *mensaje = QStringLiteral("No existe ese documento");
+        return QString();
+    }
     db::Query q = db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE=? AND FOLIO=?"),
-                           {serie.trimmed(), n});
+                           {serie.trimmed(), entero ? n : qlonglong(d)});
     if (!q.next()) {
         *mensaje = QStringLiteral("No existe ese documento");
         return QString();

@@ -49,6 +49,9 @@ namespace nuv::invoicing {
 // The first list entry that begins with the typed text, letter case ignored.
 std::optional<QString> Autocompletar(const QStringList &lista, const QString &texto);
 
+// A decimal number ("12", "-3", "1.5", "1e3"), blanks around it ignored.
+bool EsNumero(const QString &texto);
+
 // The UUID of a stored document by serie and folio, for the related-CFDI
 // list; empty with the message in *mensaje when there is none or it is not
 // stamped. A folio that is not a number gives nothing and no message.

@@ -456,7 +456,7 @@ void frmFacturar::instalaFiltros()
     // Key filters: free text upper-cased; RFC and numbers filtered.
     for (QWidget *w : std::initializer_list<QWidget *>{txtNombreCliente, txtDireccion, txtObservaciones, txtNumCtaPag,
                                                        txtSerieAnterior, txtNumIdentificadorReceptor, txtNombreCampo,
-                                                       txtValorCampo, txtUUID, txtConfirmacion})
+                                                       txtValorCampo, txtConfirmacion})
         forms::instalaFiltro(w, forms::FiltraTexto, true);
     forms::instalaFiltro(txtIngresoPor, nullptr, true);
     forms::instalaFiltro(txtMetodoPago, SoloLetras, true);
@@ -539,12 +539,12 @@ void frmFacturar::conectar()
         m_db, {txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado, txtUUID, MSFGrelacionados}, this);
     connect(cmdAgregarRelacionado, &QPushButton::clicked, m_relacionados, &ListaRelacionados::agregar);
     connect(cmdEliminarRelacionado, &QPushButton::clicked, m_relacionados, &ListaRelacionados::eliminar);
-    connect(chkTipoRelacion, &QCheckBox::toggled, this, [this, titulo = findChild<QLabel *>(QStringLiteral("lblTipoRelacion"))](bool si) {
-        for (QWidget *w : std::initializer_list<QWidget *>{titulo, txtTipoRelacion, txtSerieRelacionado, txtFolioRelacionado,
-                                                           txtUUID, MSFGrelacionados, cmdAgregarRelacionado,
-                                                           cmdEliminarRelacionado})
-            w->setEnabled(si);
-    });
+    connect(chkTipoRelacion, &QCheckBox::toggled, this,
+            [this, titulo = findChild<QLabel *>(QStringLiteral("lblTipoRelacion")),
+             marco = findChild<QWidget *>(QStringLiteral("frmTipoRel"))](bool si) {
+                for (QWidget *w : std::initializer_list<QWidget *>{titulo, txtTipoRelacion, marco})
+                    w->setEnabled(si);
+            });
     emit chkTipoRelacion->toggled(false);
     // Receiver autocompletion while typing.
     new CompletadoReceptor(txtRFC, txtNombreCliente, [this] { BorrarReceptor(); }, this, [this](QComboBox *c) {
@@ -778,7 +778,8 @@ void frmFacturar::CargarSucursalesClientes()
         cmbSucursal->addItem(q.text(QStringLiteral("SUCURSAL")));
         tdbPorcentajeIva->setText(q.text(QStringLiteral("IVA")));
     }
-    LlenaListasClientes(m_db, txtRFC, txtNombreCliente);
+    // With no branch the customer lists stay empty.
+    LlenaListasClientes(m_db, txtRFC, txtNombreCliente, cmbSucursal->count() > 0);
     cmbSucursal->setCurrentIndex(cmbSucursal->count() > 0 ? 0 : -1);
     cmbDocumento->setCurrentIndex(0);
     m_cargando = false;

@@ -32,6 +32,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QFrame>
+#include <QGroupBox>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QComboBox>
@@ -276,10 +277,18 @@ TEST(Ventana, AutocompletadoYRelacionados)
     EXPECT_FALSE(Autocompletar({QStringLiteral("AB")}, QStringLiteral("X")).has_value());
 
     // Related CFDIs: look-up by serie and folio, then Enter on a typed UUID.
-    // The switch enables the type with its caption.
+    // The switch enables the type with its caption and the captioned frame
+    // round the inputs and the grid.
     QLabel *tipoRelacion = w.findChild<QLabel *>(QStringLiteral("lblTipoRelacion"));
+    auto *marco = w.findChild<QGroupBox *>(QStringLiteral("frmTipoRel"));
     ASSERT_NE(tipoRelacion, nullptr);
+    ASSERT_NE(marco, nullptr);
+    EXPECT_EQ(marco->title(), QStringLiteral("Comprobantes Relacionados "));
+    for (QWidget *c : std::initializer_list<QWidget *>{w.txtSerieRelacionado, w.txtFolioRelacionado, w.txtUUID,
+                                                       w.MSFGrelacionados, w.cmdEliminarRelacionado})
+        EXPECT_TRUE(marco->isAncestorOf(c)) << c->objectName().toStdString();
     EXPECT_FALSE(tipoRelacion->isEnabled());
+    EXPECT_FALSE(w.txtUUID->isEnabled());
     w.chkTipoRelacion->setChecked(true);
     EXPECT_TRUE(tipoRelacion->isEnabled());
     EXPECT_TRUE(w.txtUUID->isEnabled());
@@ -329,6 +338,75 @@ TEST(Ventana, AutocompletadoYRelacionados)
     EXPECT_EQ(w.txtSerie->currentText(), QStringLiteral("T"));
     EXPECT_EQ(w.txtTipoDeComprobante->currentText(), QStringLiteral("T - Traslado"));
     EXPECT_EQ(w.txtIngresoPor->text(), QStringLiteral("TRASLADO"));
+}
+
+// The grid always has a row selected (the first until the user picks
+// another): deleting removes it. Typed UUIDs keep their case; a folio that
+// is a number but no document's says so, one that is no number does nothing.
+TEST(Ventana, RelacionadosBorraLaFilaElegidaYBuscaFoliosNumericos)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    auto &db = t->db();
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO, UUID) VALUES ('A', 1000, "
+                                       "'5FB2822E-396D-4725-8521-CDC4BDD20CCF')")));
+    ui::ScopedRecordingMessages mensajes;
+    ContextoCaptura ctx;
+    ctx.usuario = kUsuario;
+    frmFacturar w(db, ctx);
+    w.chkTipoRelacion->setChecked(true);
+    w.txtTipoRelacion->setEditText(QStringLiteral("04 - Sustitución de los CFDI previos"));
+    auto teclea = [&](const QString &uuid) {
+        w.txtUUID->clear();
+        QTest::keyClicks(w.txtUUID, uuid);
+        QTest::keyClick(w.txtUUID, Qt::Key_Return);
+    };
+    auto uuids = [&] {
+        QStringList r;
+        for (const Relacionado &x : w.documento().relacionados)
+            r << x.uuid;
+        return r;
+    };
+    const QString uno = QStringLiteral("6f1d2a7c-0b3e-4f5a-9c8d-7e6f5a4b3c2d"), dos = QStringLiteral("ABCDEF01-0B3E-4F5A-9C8D-7E6F5A4B3C2D");
+    teclea(uno);
+    EXPECT_EQ(uuids(), QStringList{uno});
+    // One row, none picked: it goes, one blank row stays and the list is said empty.
+    w.cmdEliminarRelacionado->click();
+    EXPECT_TRUE(mensajes.box.contains(QStringLiteral("No existen partidas de Comprobantes Relacionados")));
+    EXPECT_TRUE(uuids().isEmpty());
+    EXPECT_EQ(w.MSFGrelacionados->rowCount(), 1);
+    // Two rows, none picked: the first goes, silently.
+    teclea(uno);
+    teclea(dos);
+    mensajes.box.clear();
+    w.cmdEliminarRelacionado->click();
+    EXPECT_TRUE(mensajes.box.texts().isEmpty());
+    EXPECT_EQ(uuids(), QStringList{dos});
+
+    // Folio look-ups: the text trimmed; silent ones leave the UUID box alone.
+    const struct {
+        const char *folio, *mensaje;
+        bool agrega;
+    } casos[] = {
+        {"", nullptr, false},          {"abc", nullptr, false},  {"12-3", nullptr, false},
+        {"1.5", "No existe ese documento", false}, {" 999 ", "No existe ese documento", false},
+        {" 1000 ", nullptr, true},     {"1e3", nullptr, true},
+    };
+    w.txtSerieRelacionado->setText(QStringLiteral("A"));
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.folio);
+        mensajes.box.clear();
+        w.txtUUID->setText(QStringLiteral("X"));
+        const qsizetype antes = uuids().size();
+        w.txtFolioRelacionado->setText(QString::fromUtf8(c.folio));
+        emit w.txtFolioRelacionado->returnPressed();
+        EXPECT_EQ(mensajes.box.texts(), c.mensaje ? QStringList{QString::fromUtf8(c.mensaje)} : QStringList{});
+        EXPECT_EQ(uuids().size(), antes + (c.agrega ? 1 : 0));
+        if (c.agrega)
+            EXPECT_EQ(uuids().last(), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"));
+        EXPECT_EQ(w.txtUUID->text(), !c.mensaje && !c.agrega ? QStringLiteral("X") : QString());
+    }
 }
 
 TEST(Ventana, PanelesAddendaYExtrasImpresos)
@@ -850,13 +928,23 @@ TEST(Ventana, SinSerieEnLaPrimeraSucursalAvisaAlAbrir)
     EXPECT_EQ(w.cmbSucursal->itemText(1), QStringLiteral("-1"));
     EXPECT_EQ(w.txtSerie->count(), 0);
 
-    // With no branch at all the type's choice and the reload say it too.
+    // With no branch at all the type's choice and the reload say it too,
+    // and the customer lists stay empty.
     ASSERT_TRUE(t->db().exec(QStringLiteral("DELETE FROM SUCURSALES")));
+    ASSERT_TRUE(t->db().exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC) VALUES "
+                                            "(1, 'Comercial Uno', 'CUN010101AA1')")));
     mensajes.box.clear();
     frmFacturar sinSucursal(t->db(), ctx);
     EXPECT_EQ(mensajes.box.texts(), (QStringList{aviso, aviso}));
     EXPECT_TRUE(sinSucursal.cmbSucursal->currentText().isEmpty());
     EXPECT_EQ(sinSucursal.cmbDocumento->currentText(), kFactura);
+    EXPECT_EQ(sinSucursal.txtRFC->count(), 0);
+    EXPECT_EQ(sinSucursal.txtNombreCliente->count(), 0);
+    // A branch brings them back.
+    ASSERT_TRUE(t->db().exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, REGIMEN, CP) VALUES ('0', '601', '06300')")));
+    frmFacturar conSucursal(t->db(), ctx);
+    EXPECT_EQ(conSucursal.txtRFC->count(), 1);
+    EXPECT_EQ(conSucursal.txtNombreCliente->count(), 1);
 }
 
 TEST(Ventana, RegimenYUsoSeFiltranEntreSiYElNombreTraeElRegimen)
