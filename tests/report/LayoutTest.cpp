@@ -125,6 +125,8 @@ TEST(ReportLayouts, InvoiceOf33PrintsInItsOwnStyleAndReceiverRow)
     for (const char* n : {"IMGCUPON", "ImgPromocion"})
         EXPECT_EQ(r->at(QLatin1String(n)).height(), 1440) << n;
     EXPECT_EQ(r->at("LBLGARANTIA").text, "GARANTIA");
+    EXPECT_EQ(r->at("SubAddenda").left(), 150);
+    EXPECT_EQ(r->at("SubAddenda").width(), 11430);
     // The preview keeps its own sizes.
     auto p = std::make_shared<Report>();
     ASSERT_TRUE(LayoutLoader(layoutDir()).load(QStringLiteral("ArFactura33Preview"), *p, &error)) << error.toStdString();
