@@ -156,9 +156,14 @@ void frmDetFactura::construye()
         if (!m_mostrando)
             m_det.linea.gravado = b;
     });
-    for (CampoNumerico* n : {tdbCantidad, tdbPrecio, tdbPorcentajeIva, tdbImpuesto, tdbPorcentajeDscto, tdbDescuentoArt,
-                             tdbImporte})
+    for (CampoNumerico* n : {tdbCantidad, tdbPrecio, tdbPorcentajeIva, tdbImpuesto, tdbPorcentajeDscto, tdbDescuentoArt})
         connect(n, &CampoNumerico::valorEditado, this, [this] { camposNumericos(); });
+    // The amount prices nothing when left: what is typed there stays until
+    // another number of the line is left.
+    connect(tdbImporte, &CampoNumerico::valorEditado, this, [this] {
+        if (!m_mostrando)
+            m_det.linea.importe = tdbImporte->valor();
+    });
     // Leaving a line number prices the line even untouched: a price set by
     // the history look-up is then multiplied too.
     for (CampoNumerico* n : camposQueReprecian())

@@ -808,8 +808,9 @@ void ArFactura40::formatoPie2(FormatContext& ctx)
 
     const bool euro = monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field28")});
     // On a receipt to the general public without break-down the subtotal
-    // and discount print as zero.
-    if (EsRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0)
+    // and discount print as zero, from the estimated last page on: the page
+    // footer's rule, which this engine formats after the totals.
+    if (EsRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0 && ctx.pageNumber() >= paginas)
         enCeros({"Field18", "Field21"});
 
     impuestosLocales();
@@ -1029,7 +1030,7 @@ void ArTraslado40::formatoDetalle(FormatContext& ctx)
     }
 }
 
-void ArTraslado40::formatoPie2(FormatContext&)
+void ArTraslado40::formatoPie2(FormatContext& ctx)
 {
     if (at(QStringLiteral("PageBreak1")).enabled)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
@@ -1053,9 +1054,10 @@ void ArTraslado40::formatoPie2(FormatContext&)
             c->format.clear();
         }
     }
-    // The page footer's zeros for the generic receiver, already here: the
-    // totals format before the footer of the page they print on.
-    if (EsRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0)
+    // The page footer's zeros for the generic receiver, already here from
+    // the estimated last page on: the totals format before the footer of the
+    // page they print on.
+    if (EsRfcGenerico(at(QStringLiteral("txtRFC")).text) && DESGLOCE == 0 && ctx.pageNumber() >= paginas)
         enCeros({"Field18", "Field17"});
     // Nothing moves: the footer keeps its design.
 }

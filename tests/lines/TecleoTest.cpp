@@ -153,6 +153,16 @@ TEST_F(Tecleo, LeavingANumberPricesTheLineAndAnAddEmptiesTheBoxes)
     w.tdbCantidad->setFocus(Qt::TabFocusReason);
     w.txtDescripcion->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(w.tdbImporte->text(), "$6,000.00");
+    // An amount typed in its own box stays when that box is left; leaving a
+    // number of the line prices it again.
+    w.tdbImporte->setFocus(Qt::TabFocusReason);
+    w.tdbImporte->selectAll();
+    QTest::keyClicks(w.tdbImporte, "150");
+    w.txtDescripcion->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w.tdbImporte->valor(), D("150"));
+    w.tdbPrecio->setFocus(Qt::TabFocusReason);
+    w.txtDescripcion->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w.tdbImporte->text(), "$6,000.00");
 
     // Pressing the button (from code: the focus stays) leaves the focused
     // field first, so a stale amount never reaches the document.

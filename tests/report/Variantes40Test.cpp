@@ -205,6 +205,11 @@ TEST(Variantes40, GenericReceiverZerosAndTheEstimatedLastPage)
         if (desglose == 0) {
             EXPECT_EQ(d->at(QStringLiteral("Field18")).text, QStringLiteral("0.00"));
             EXPECT_EQ(d->at(QStringLiteral("Field21")).text, QStringLiteral("0.00"));
+            // Totals that print before the estimated last page keep their amounts.
+            d->registros = 40;
+            ASSERT_TRUE(report::layout(*d).ok);
+            ASSERT_EQ(d->paginas, 3);
+            EXPECT_NE(d->at(QStringLiteral("Field18")).text, QStringLiteral("0.00"));
         } else {
             EXPECT_NE(d->at(QStringLiteral("Field18")).text, QStringLiteral("0.00"));
         }
