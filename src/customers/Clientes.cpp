@@ -2,6 +2,7 @@
 
 #include "platform/db/Search.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/common/TaxIdChecks.h"
 #include "shell/common/TextCleanup.h"
 #include "shell/grids/ExportaCSV.h"
 
@@ -248,22 +249,7 @@ void EligeExtranjero(EditorCliente& e)
 
 bool RFCMalformado(const QString& rfc)
 {
-    static const QString letras = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZÑ&");
-    static const QString digitos = QStringLiteral("1234567890");
-    static const QString homoclave = QStringLiteral("1234567890ABCDEFGHIJKLMNOPQRSTUVWXYZÑ&");
-    int nLetras;
-    if (rfc.size() == 12)
-        nLetras = 3;
-    else if (rfc.size() == 13)
-        nLetras = 4;
-    else
-        return true;
-    for (int i = 0; i < rfc.size(); ++i) {
-        const QString& conjunto = i < nLetras ? letras : (i < nLetras + 6 ? digitos : homoclave);
-        if (!conjunto.contains(rfc[i]))
-            return true;
-    }
-    return false;
+    return shell::ValidaFormatoRFCConEnie(rfc);
 }
 
 bool EsRfcDeEmpresa(const QString& rfc)

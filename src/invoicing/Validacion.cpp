@@ -5,6 +5,7 @@
 #include "cfdi40/CatalogosSat40.h"
 #include "company/EmpresaDatos.h"
 #include "platform/db/Db.h"
+#include "shell/common/TaxIdChecks.h"
 #include "shell/common/TextCleanup.h"
 
 #include <utility>
@@ -247,7 +248,7 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
     }
 
     // RFC.
-    if (company::ConfiguraRFC(d.rfc))
+    if (shell::ValidaFormatoRFCConEnie(d.rfc))
         return para(aviso(company::kMsgRfcNoValido, QStringLiteral("txtRFC"), QStringLiteral("NUVFAC (validando RFC)")));
     r.blanqueados << QStringLiteral("txtRFC");
 

@@ -3,6 +3,7 @@
 #include "catalogs40/ClavesCatalogo.h"
 #include "cfdi40/CatalogosSat40.h"
 #include "company/EmpresaDatos.h"
+#include "shell/common/TaxIdChecks.h"
 #include "invoicing/Totales.h"
 #include "pagos/CargadorPago40.h"
 #include "pagos/ImpuestosPagos20.h"
@@ -666,7 +667,7 @@ AvisoPago ReciboPago::revisarPago(int i, bool enLista) const
     // A rejected RFC shows the format's own message; the list's check then
     // names the payment.
     auto rfcMalo = [&](const QString &rfc, const char *campo, const char *cuenta) -> std::optional<AvisoPago> {
-        if (text::vbTrim(rfc).isEmpty() || !company::ConfiguraRFC(rfc))
+        if (text::vbTrim(rfc).isEmpty() || !shell::ValidaFormatoRFCConEnie(rfc))
             return std::nullopt;
         const QString titulo = QStringLiteral("NUVCFDIR (validando RFC)");
         if (!enLista)

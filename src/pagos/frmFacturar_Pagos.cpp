@@ -20,6 +20,7 @@
 #include "printing/VistaPrevia.h"
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/common/TaxIdChecks.h"
 #include "shell/common/TextCleanup.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -1078,7 +1079,7 @@ bool frmFacturar_Pagos::validar(bool generar)
         forms::enfocaSiPuede(txtRFC);
         return false;
     }
-    if (company::ConfiguraRFC(txtRFC->currentText())) {
+    if (shell::ValidaFormatoRFCConEnie(txtRFC->currentText())) {
         forms::pintaFondo(txtRFC, forms::kColorAviso);
         ui::messages().warning(company::kMsgRfcNoValido, QStringLiteral("NUVCFDIR (validando RFC)"));
         forms::enfocaSiPuede(txtRFC);

@@ -462,6 +462,8 @@ TEST(Validacion, MensajesEnSuOrden)
          QStringLiteral("NUVCFDIR")},
         {"rfc mal formado", [](DocumentoCaptura &d) { d.rfc = QStringLiteral("ure180429tm6"); },
          {QStringLiteral("Configuracíon del RFC no valida")}, QStringLiteral("NUVFAC (validando RFC)")},
+        {"rfc con ñ minúscula", [](DocumentoCaptura &d) { d.rfc = QStringLiteral("UñE180429TM6"); },
+         {QStringLiteral("Configuracíon del RFC no valida")}, QStringLiteral("NUVFAC (validando RFC)")},
         {"forma de pago fuera del catalogo", [](DocumentoCaptura &d) { d.formaPago = QStringLiteral("98 - X"); },
          {QStringLiteral("La Forma de Pago no es Válido.")}, QStringLiteral("NUVCFDIR")},
         {"lugar fuera del catalogo", [](DocumentoCaptura &d) { d.lugarExpedicion = QStringLiteral("99999"); },
@@ -491,6 +493,13 @@ TEST(Validacion, MensajesEnSuOrden)
             EXPECT_EQ(a.requerido, a.mensaje.contains(QStringLiteral(" es requerido"))) << c.nombre;
         if (!r.avisos.isEmpty())
             EXPECT_EQ(r.avisos.last().titulo, c.titulo) << c.nombre;
+    }
+    // Ñ is a capital letter of an RFC, in its letters and in its last three.
+    for (const QString &rfc : {QStringLiteral("UÑE180429TMÑ"), QStringLiteral("PEÑA800101AB1")}) {
+        DocumentoCaptura n = facturaBase();
+        n.rfc = rfc;
+        const ResultadoValidacion r = ValidarDocumento(db, n, validacion());
+        EXPECT_TRUE(r.continuar) << rfc.toStdString() << (r.avisos.isEmpty() ? "" : r.avisos.first().mensaje.toStdString());
     }
     // A transfer does not require payment form and method.
     DocumentoCaptura tr = facturaBase();

@@ -693,10 +693,16 @@ TEST_F(ReciboVentana, LasRevisionesDeLaListaNombranElPago)
         {"bad ordering RFC", [](pagos::PagoCaptura &p) { p.rfcEmisorCtaOrd = QStringLiteral("BAD-RFC"); },
          QStringLiteral("Configuracíon del RFC no valida"),
          QStringLiteral("El RFC Emisor Cuenta Ordenante no es válido para el Pago 2"), QStringLiteral("Configuracíon del RFC no valida")},
+        {"small ñ in the ordering RFC", [](pagos::PagoCaptura &p) { p.rfcEmisorCtaOrd = QStringLiteral("BAñ850101AB1"); },
+         QStringLiteral("Configuracíon del RFC no valida"),
+         QStringLiteral("El RFC Emisor Cuenta Ordenante no es válido para el Pago 2"), QStringLiteral("Configuracíon del RFC no valida")},
         {"foreign bank without name", [](pagos::PagoCaptura &p) { p.rfcEmisorCtaOrd = QStringLiteral("XEXX010101000"); },
          QStringLiteral("El campo Nombre del Banco Ordenante es requerido"),
          QStringLiteral("El campo Nombre del Banco Ordenante es requerido para el Pago 2"), {}},
         {"bad beneficiary RFC", [](pagos::PagoCaptura &p) { p.rfcEmisorCtaBen = QStringLiteral("X"); },
+         QStringLiteral("Configuracíon del RFC no valida"),
+         QStringLiteral("El RFC Emisor Cuenta Beneficiario no es válido para el Pago 2"), QStringLiteral("Configuracíon del RFC no valida")},
+        {"small ñ in the beneficiary RFC", [](pagos::PagoCaptura &p) { p.rfcEmisorCtaBen = QStringLiteral("PEñA850101AB1"); },
          QStringLiteral("Configuracíon del RFC no valida"),
          QStringLiteral("El RFC Emisor Cuenta Beneficiario no es válido para el Pago 2"), QStringLiteral("Configuracíon del RFC no valida")},
         {"chain type without chain", [](pagos::PagoCaptura &p) { p.tipoCadPago = QStringLiteral("01 - SPEI"); },
@@ -720,6 +726,11 @@ TEST_F(ReciboVentana, LasRevisionesDeLaListaNombranElPago)
         EXPECT_EQ(lista.previo, c.previo);
     }
     m->pagoActual() = bueno;
+    EXPECT_TRUE(m->validarPagos().ok()) << m->validarPagos().mensaje.toStdString();
+    // Ñ is a letter of a bank's RFC, in its letters and in its last three.
+    m->pagoActual().rfcEmisorCtaOrd = QStringLiteral("BAÑ850101ABÑ");
+    m->pagoActual().rfcEmisorCtaBen = QStringLiteral("PEÑA850101AB1");
+    EXPECT_TRUE(m->validarPago(m->actual()).ok()) << m->validarPago(m->actual()).mensaje.toStdString();
     EXPECT_TRUE(m->validarPagos().ok()) << m->validarPagos().mensaje.toStdString();
     QString e;
     ASSERT_TRUE(m->cerrar(&e));
@@ -784,24 +795,35 @@ TEST_F(VentanaPago, ElNumeroDeProyectoSoloParaSuInstalacion)
 }
 
 // A refused RFC marks its box; once corrected, the next preview takes the
-// mark off, whatever it finds wrong afterwards.
+// mark off, whatever it finds wrong afterwards. Ñ is a capital letter of an
+// RFC, ñ is not.
 TEST_F(VentanaPago, ElRfcCorregidoVuelveABlanco)
 {
     ui::ScopedRecordingMessages rec;
     auto v = abre();
     receptor(*v);
     const auto color = [&] { return v->txtRFC->lineEdit()->palette().color(QPalette::Base); };
-    v->txtRFC->setEditText(QStringLiteral("MOSR80010"));
-    v->cmdPreview_Click();
-    ASSERT_FALSE(rec.box.entries.isEmpty());
-    EXPECT_EQ(rec.box.entries.last().text, QStringLiteral("Configuracíon del RFC no valida"));
-    EXPECT_EQ(rec.box.entries.last().title, QStringLiteral("NUVCFDIR (validando RFC)"));
-    EXPECT_EQ(color(), QColor(255, 255, 128));
-    rec.box.clear();
-    v->txtRFC->setEditText(EmpresaReal::kRfcCliente);
-    v->cmdPreview_Click();
-    EXPECT_NE(ultimo(rec), QStringLiteral("Configuracíon del RFC no valida"));
-    EXPECT_EQ(color(), QColor(255, 255, 255));
+    const struct {
+        QString rfc;
+        bool malo;
+    } casos[] = {{QStringLiteral("MOSR80010"), true},     {EmpresaReal::kRfcCliente, false},
+                 {QStringLiteral("PEñA800101AB1"), true}, {QStringLiteral("PEÑA800101ABÑ"), false},
+                 {QStringLiteral("ÑA&800101AB1"), false}, {QStringLiteral("ÑAB800101AB1 "), true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.rfc.toStdString());
+        rec.box.clear();
+        v->txtRFC->setEditText(c.rfc);
+        v->cmdPreview_Click();
+        if (c.malo) {
+            ASSERT_FALSE(rec.box.entries.isEmpty());
+            EXPECT_EQ(rec.box.entries.last().text, QStringLiteral("Configuracíon del RFC no valida"));
+            EXPECT_EQ(rec.box.entries.last().title, QStringLiteral("NUVCFDIR (validando RFC)"));
+            EXPECT_EQ(color(), QColor(255, 255, 128));
+        } else {
+            EXPECT_NE(ultimo(rec), QStringLiteral("Configuracíon del RFC no valida"));
+            EXPECT_EQ(color(), QColor(255, 255, 255));
+        }
+    }
     for (QWidget *w : QApplication::topLevelWidgets())
         if (w != v.get() && w->isVisible() && w->inherits("nuv::report::ReportViewer"))
             w->close();

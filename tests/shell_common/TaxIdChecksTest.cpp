@@ -35,6 +35,18 @@ TEST(TaxIdChecks, ValidaFormatoRFC)
         EXPECT_EQ(ValidaFormatoRFC(QString::fromUtf8(c.text), Qt::CaseSensitive), c.wrong) << c.text;
 }
 
+TEST(TaxIdChecks, ValidaFormatoRFCConEnie)
+{
+    // Capitals only, with Ñ a letter in the letter and the last three places.
+    const Case cases[] = {
+        {"ÑAB850101AB1", false},  {"PEÑA850101AB1", false}, {"A&C850101ABÑ", false}, {"XEXX010101000", false},
+        {"ñAB850101AB1", true},   {"PEñA850101AB1", true},  {"ABC850101ABñ", true},  {"ABCÑ50101AB1", true},
+        {"ABCD850101AB1 ", true}, {"ABCD85010AB1", true},   {"xAXX010101000", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ValidaFormatoRFCConEnie(QString::fromUtf8(c.text)), c.wrong) << c.text;
+}
+
 TEST(TaxIdChecks, ValidaRFCExpresion)
 {
     const Case cases[] = {

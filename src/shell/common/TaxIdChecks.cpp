@@ -8,15 +8,14 @@ namespace nuv::shell {
 
 namespace {
 
-bool isRfcLetter(QChar c, Qt::CaseSensitivity cs)
+bool isRfcLetter(QChar c, Qt::CaseSensitivity cs, bool conEnie)
 {
-    return (c >= u'A' && c <= u'Z') || (cs == Qt::CaseInsensitive && c >= u'a' && c <= u'z') || c == u'&';
+    return (c >= u'A' && c <= u'Z') || (cs == Qt::CaseInsensitive && c >= u'a' && c <= u'z') || c == u'&' ||
+           (conEnie && c == u'Ñ');
 }
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-} // namespace
-
-bool ValidaFormatoRFC(const QString &rfc, Qt::CaseSensitivity cs)
+bool formatoRFC(const QString &rfc, Qt::CaseSensitivity cs, bool conEnie)
 {
     const qsizetype n = rfc.size();
     if (n != 12 && n != 13)
@@ -26,16 +25,22 @@ bool ValidaFormatoRFC(const QString &rfc, Qt::CaseSensitivity cs)
         const QChar c = rfc[i];
         bool ok;
         if (i < letters)
-            ok = isRfcLetter(c, cs);
+            ok = isRfcLetter(c, cs, conEnie);
         else if (i < letters + 6)
             ok = isDigit(c);
         else
-            ok = isRfcLetter(c, cs) || isDigit(c);
+            ok = isRfcLetter(c, cs, conEnie) || isDigit(c);
         if (!ok)
             return true;
     }
     return false;
 }
+
+} // namespace
+
+bool ValidaFormatoRFC(const QString &rfc, Qt::CaseSensitivity cs) { return formatoRFC(rfc, cs, false); }
+
+bool ValidaFormatoRFCConEnie(const QString &rfc) { return formatoRFC(rfc, Qt::CaseSensitive, true); }
 
 bool ValidaRFCExpresion(const QString &rfc)
 {

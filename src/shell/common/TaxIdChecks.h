@@ -11,6 +11,9 @@ namespace nuv::shell {
 // for a person), no trimming. Letter case is ignored unless the caller asks
 // for capitals only (the issuer data window does).
 bool ValidaFormatoRFC(const QString &rfc, Qt::CaseSensitivity cs = Qt::CaseInsensitive);
+// The same shape as the capture windows (invoice, payment receipt, customer)
+// check it: capitals only, and "Ñ" counts as a letter beside "&".
+bool ValidaFormatoRFCConEnie(const QString &rfc);
 // RFC pattern, case-sensitive, found anywhere in the text; true also for a
 // text shorter than two characters once trimmed.
 bool ValidaRFCExpresion(const QString &rfc);
