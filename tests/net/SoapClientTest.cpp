@@ -74,14 +74,16 @@ TEST(SoapClient, EmptySoapActionStillSendsTheHeaderEmpty)
     ASSERT_TRUE(server.start());
     server.setResponse("/ws", FakeHttpResponse::xml("<Envelope/>"));
 
-    ASSERT_EQ(postSoap(server.url("/ws"), QString(), QByteArray("<Envelope/>")).error, NetError::Ok);
-
-    ASSERT_EQ(server.requests().size(), 1);
-    const auto headers = server.requests().first().headers;
-    const auto action = std::find_if(headers.begin(), headers.end(),
-                                     [](const auto& h) { return h.first.compare("SOAPAction", Qt::CaseInsensitive) == 0; });
-    ASSERT_NE(action, headers.end()) << "no SOAPAction header arrived";
-    EXPECT_TRUE(action->second.isEmpty());
+    // Empty, or blanks only as a PAC row may store it.
+    for (const QString& texto : {QString(), QStringLiteral("   ")}) {
+        ASSERT_EQ(postSoap(server.url("/ws"), texto, QByteArray("<Envelope/>")).error, NetError::Ok);
+        const auto headers = server.requests().last().headers;
+        const auto action = std::find_if(headers.begin(), headers.end(),
+                                         [](const auto& h) { return h.first.compare("SOAPAction", Qt::CaseInsensitive) == 0; });
+        ASSERT_NE(action, headers.end()) << "no SOAPAction header arrived for \"" << texto.toStdString() << '"';
+        EXPECT_TRUE(action->second.trimmed().isEmpty());
+    }
+    EXPECT_EQ(server.requests().size(), 2);
 }
 
 TEST(SoapClient, ParsesFaultsOfBothSoapVersions)

@@ -303,9 +303,10 @@ HttpResult httpRequest(const QByteArray& method, const QString& url, const Heade
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_slist* list = nullptr;
-    // libcurl drops "Name:" with nothing after it; "Name;" sends it empty.
+    // libcurl drops "Name:" with nothing but blanks after it; "Name;" sends
+    // it empty, which is what a value of blanks is on the wire.
     for (const auto& [k, v] : headers + options.extraHeaders)
-        list = curl_slist_append(list, (v.isEmpty() ? k + ';' : k + ": " + v).constData());
+        list = curl_slist_append(list, (v.trimmed().isEmpty() ? k + ';' : k + ": " + v).constData());
     list = curl_slist_append(list, "Expect:"); // no 100-continue round trip
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerGuard(list, &curl_slist_free_all);
 
