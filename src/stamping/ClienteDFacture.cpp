@@ -630,6 +630,12 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
             r.mensaje = mensajePac;
             return r;
         }
+        // A withholding answer that cannot even be loaded (a proxy's page)
+        // is no answer: nothing is stored.
+        if (retencion && resp.doc.isNull()) {
+            r.mensaje = kMsgSinConexion;
+            return r;
+        }
         // An answer that came with no code is the empty code, told and stored.
         codigo.clear();
         mensajePac = resp.campo(QStringLiteral("mensaje"));

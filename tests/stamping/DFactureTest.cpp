@@ -354,6 +354,16 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
         EXPECT_EQ(acuseGuardado(), QStringLiteral("<Previo/>"));
         EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QString());
     }
+    // A proxy's page is no answer either.
+    m_pac.setProxy(502);
+    {
+        const auto r = cancela();
+        EXPECT_FALSE(r.cancelada);
+        EXPECT_EQ(r.mensaje, QStringLiteral("Sin conexión a internet"));
+        EXPECT_EQ(acuseGuardado(), QStringLiteral("<Previo/>"));
+        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QString());
+    }
+    m_pac.setProxy(0);
     m_pac.setModo(FakeDFacture::Modo::Timbrar);
     const struct {
         const char *codigo;

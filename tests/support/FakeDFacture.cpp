@@ -93,6 +93,14 @@ QByteArray camposTimbre(const QByteArray &tfd)
     return out + "</a:Timbre>";
 }
 
+// A proxy's error page where the PAC's answer should be.
+FakeHttpResponse paginaProxy(int status)
+{
+    return FakeHttpResponse::xml("<html><head><title>" + QByteArray::number(status) +
+                                     "</title></head><body><h1>Error del proxy</h1></body></html>",
+                                 status);
+}
+
 FakeHttpResponse falla500()
 {
     return FakeHttpResponse::xml(
@@ -253,9 +261,7 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
             m_emitidos[d.clave] << t.attributes().value(QLatin1String("UUID")).toString();
         }
         if (m_proxy != 0)
-            return FakeHttpResponse::xml("<html><head><title>" + QByteArray::number(m_proxy) +
-                                             "</title></head><body><h1>Error del proxy</h1></body></html>",
-                                         m_proxy);
+            return paginaProxy(m_proxy);
         if (m_modo == Modo::Silencio)
             return FakeHttpResponse::neverAnswer();
         if (m_modo == Modo::Corta)
@@ -275,6 +281,8 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
     if (p.operacion == QLatin1String("CancelarCFDI") || p.operacion == QLatin1String("CancelacionRetenciones")) {
         if (m_modo == Modo::Corta)
             return FakeHttpResponse::drop();
+        if (m_proxy != 0 && p.operacion == QLatin1String("CancelacionRetenciones"))
+            return paginaProxy(m_proxy);
         if (m_codigoCancelacion.isEmpty())
             return falla500();
         return FakeHttpResponse::xml(sobre(p.operacion, hoja("codigo", m_codigoCancelacion) +
