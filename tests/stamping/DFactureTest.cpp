@@ -345,18 +345,12 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
     ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET ACUSECANCELACION = '<Previo/>' "
                                                "WHERE SERIE = ? AND FOLIO = ?"),
                                 {d->serie, d->folio}));
-    // No answer at all: said, and the stored acknowledgement stays.
-    m_pac.setModo(FakeDFacture::Modo::Corta);
-    {
-        const auto r = cancela();
-        EXPECT_FALSE(r.cancelada);
-        EXPECT_EQ(r.mensaje, QStringLiteral("Sin conexión a internet"));
-        EXPECT_EQ(acuseGuardado(), QStringLiteral("<Previo/>"));
-        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QString());
-    }
-    // A proxy's page is no answer either.
-    m_pac.setProxy(502);
-    {
+    // No answer at all, or a proxy's page: said, and the stored
+    // acknowledgement stays.
+    for (const bool proxy : {false, true}) {
+        SCOPED_TRACE(proxy ? "proxy" : "sin respuesta");
+        m_pac.setModo(proxy ? FakeDFacture::Modo::Timbrar : FakeDFacture::Modo::Corta);
+        m_pac.setProxy(proxy ? 502 : 0);
         const auto r = cancela();
         EXPECT_FALSE(r.cancelada);
         EXPECT_EQ(r.mensaje, QStringLiteral("Sin conexión a internet"));
