@@ -281,8 +281,10 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
     if (p.operacion == QLatin1String("CancelarCFDI") || p.operacion == QLatin1String("CancelacionRetenciones")) {
         if (m_modo == Modo::Corta)
             return FakeHttpResponse::drop();
+        // A proxy's own page, not even well-formed, where the answer should be.
         if (m_proxy != 0 && p.operacion == QLatin1String("CancelacionRetenciones"))
-            return paginaProxy(m_proxy);
+            return FakeHttpResponse::xml("<html><body><h1>" + QByteArray::number(m_proxy) + " Bad Gateway</h1><hr>",
+                                         m_proxy);
         if (m_codigoCancelacion.isEmpty())
             return falla500();
         return FakeHttpResponse::xml(sobre(p.operacion, hoja("codigo", m_codigoCancelacion) +
