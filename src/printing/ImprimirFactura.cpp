@@ -2,6 +2,7 @@
 
 #include "platform/report/FieldFormat.h"
 #include "printing/FacturaComplemento33.h"
+#include "shell/common/AmountInWords.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,18 +59,6 @@ QString monedaEnLetra(const QString& moneda)
     return {};
 }
 
-QString monedaEnLetraPorClave(const QString& moneda)
-{
-    const QString m = moneda.trimmed().toUpper();
-    if (m == u"MXN")
-        return QStringLiteral("PESOS");
-    if (m == u"USD")
-        return QStringLiteral("DOLARES");
-    if (m == u"EUR")
-        return QStringLiteral("EUROS");
-    return {};
-}
-
 QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda, bool soloClave)
 {
     QString palabra;
@@ -81,7 +70,7 @@ QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal&
                   : m == u"E" ? QStringLiteral("EUROS")
                               : QString();
     } else {
-        palabra = soloClave ? monedaEnLetraPorClave(moneda) : monedaEnLetra(moneda);
+        palabra = soloClave ? shell::PalabraMoneda(moneda) : monedaEnLetra(moneda);
     }
     return palabra.isEmpty() || !servicios.importeConLetra ? QString() : servicios.importeConLetra(total, palabra);
 }

@@ -133,9 +133,6 @@ Pagare partirPagare(const QString& texto);
 QString fechaPagare(const QDateTime& fecha);
 // Currency word for the amount in words ("PESOS", "DOLARES", "EUROS") or empty.
 QString monedaEnLetra(const QString& moneda);
-// The same from the currency's key alone ("MXN", "USD", "EUR"): a stored
-// description such as "Peso Mexicano" has no word.
-QString monedaEnLetraPorClave(const QString& moneda);
 // The total in words with its currency word; empty for a currency without
 // one or without the service. soloClave: the word comes from the key alone.
 QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda,
