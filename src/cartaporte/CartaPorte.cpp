@@ -314,16 +314,12 @@ void Lector::raiz(ElementoCP &cp)
     requerido(cp, QStringLiteral("TranspInternac"), m_internac, donde);
 
     const QList<Fila> regimenes =
-        v20() ? QList<Fila>()
-              : filas(QStringLiteral("PartidaRegimen, RegimenAduanero"), QStringLiteral("CP31_REGIMENESADUANEROS"),
-                      QStringLiteral("ORDER BY PartidaRegimen"));
-    if (m_version == VersionCartaPorte::V30 && m_internac == kSi) {
-        // 3.0 takes one regime, on the root; a capture that listed them gives its first.
-        QString regimen = texto(*h, "RegimenAduanero").trimmed();
-        if (regimen.isEmpty() && !regimenes.isEmpty())
-            regimen = texto(regimenes.first(), "RegimenAduanero").trimmed();
-        requerido(cp, QStringLiteral("RegimenAduanero"), regimen, donde);
-    }
+        !v31() ? QList<Fila>()
+               : filas(QStringLiteral("PartidaRegimen, RegimenAduanero"), QStringLiteral("CP31_REGIMENESADUANEROS"),
+                       QStringLiteral("ORDER BY PartidaRegimen"));
+    // 3.0 takes one regime, the root's own as stored, once the direction is known.
+    if (m_version == VersionCartaPorte::V30 && m_internac == kSi && !m_entradaSalida.isEmpty())
+        requerido(cp, QStringLiteral("RegimenAduanero"), texto(*h, "RegimenAduanero"), donde);
     // A stored 2.0 document is rewritten as it was stamped: the 2.0 schema
     // leaves these three to the document.
     const auto internacional = [&](const QString &nombre, const QString &valor) {
@@ -414,7 +410,7 @@ void Lector::ubicaciones(ElementoCP &cp)
         // The residence and the station name follow the stored tax id and
         // station, written or not.
         const QString regId = guardado(u, "NumRegIdTrib");
-        const bool extranjero = rfc == u"XEXX010101000";
+        const bool extranjero = texto(u, "RFCRemitenteDestinatario") == u"XEXX010101000";
         if (extranjero)
             e.opcional(QStringLiteral("NumRegIdTrib"), regId);
         if (!regId.isEmpty())
@@ -861,7 +857,9 @@ void Lector::aereo(ElementoCP &ms)
                                           "ResidenciaFiscalEmbarc, NombreEmbarcador"),
                            QStringLiteral("CP2_M_TRANSPORTEAEREO"));
     if (!a) {
-        falta(donde, QStringLiteral("los datos del transporte"));
+        // 3.0 leaves the air node out when no air row was stored.
+        if (m_version != VersionCartaPorte::V30)
+            falta(donde, QStringLiteral("los datos del transporte"));
         return;
     }
     ElementoCP t{n("TransporteAereo"), {}, {}};
@@ -894,7 +892,7 @@ void Lector::aereo(ElementoCP &ms)
                    patron(regIdGuardado, QStringLiteral("NumRegIdTribEmbarc"), "[^|]{6,40}", donde, 40));
     const QString residencia = guardado(*a, "ResidenciaFiscalEmbarc");
     if (!regIdGuardado.isEmpty() && (v31() || residencia != u"MEX")) {
-        if (v20())
+        if (!v31())
             t.opcional(QStringLiteral("ResidenciaFiscalEmbarc"), exacta(residencia, QStringLiteral("ResidenciaFiscalEmbarc"), donde));
         else
             requerido(t, QStringLiteral("ResidenciaFiscalEmbarc"), exacta(residencia, QStringLiteral("ResidenciaFiscalEmbarc"), donde), donde);

@@ -84,4 +84,17 @@ inline void selladoYChecado(Fixture &f, const QString &doc, const char *transpor
     ASSERT_NO_FATAL_FAILURE(checaReglas(r.rutaXml));
 }
 
+// Saves the staged capture as an invoice that must be refused: by the save
+// or by the generation, with no electronic-data row; *motivo is why.
+inline void rechazado(Fixture &f, QString *motivo)
+{
+    const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, motivo);
+    if (g.folio > 0) {
+        const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
+        EXPECT_FALSE(r.ok);
+        *motivo = r.errores.join(u'\n');
+        EXPECT_EQ(f.filasElectronicas(g), 0);
+    }
+}
+
 } // namespace nuv::test::cp

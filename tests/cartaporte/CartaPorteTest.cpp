@@ -209,15 +209,8 @@ TEST(CartaPorte, DatosIncompletosSeRechazanAntesDeSellar)
                 continue;
             SCOPED_TRACE(c.nombrado);
             ASSERT_TRUE(f.db().exec(QString::fromUtf8(c.quita))) << f.db().lastError().toStdString();
-            QString e;
-            const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
-            QString motivo = e;
-            if (g.folio > 0) {
-                const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
-                EXPECT_FALSE(r.ok);
-                motivo = r.errores.join(u'\n');
-                EXPECT_EQ(f.filasElectronicas(g), 0);
-            }
+            QString motivo;
+            rechazado(f, &motivo);
             EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.nombrado))) << motivo.toStdString();
             EXPECT_FALSE(motivo.contains(QStringLiteral("todavía no se puede generar"))) << motivo.toStdString();
             EXPECT_FALSE(motivo.contains(QStringLiteral("Falta "))) << motivo.toStdString();
@@ -339,15 +332,8 @@ TEST(CartaPorte, MaritimoYAereoSellados)
         for (const Rechazo &r : c.rechazos) {
             SCOPED_TRACE(r.nombrado);
             ASSERT_TRUE(f.db().exec(QString::fromUtf8(r.quita))) << f.db().lastError().toStdString();
-            QString e;
-            const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
-            QString motivo = e;
-            if (g.folio > 0) {
-                const cfdi40::ResultadoGeneracion res = f.emp.genera(g);
-                EXPECT_FALSE(res.ok);
-                motivo = res.errores.join(u'\n');
-                EXPECT_EQ(f.filasElectronicas(g), 0);
-            }
+            QString motivo;
+            rechazado(f, &motivo);
             EXPECT_TRUE(motivo.contains(QString::fromUtf8(r.nombrado))) << motivo.toStdString();
             ASSERT_TRUE(f.db().exec(QString::fromUtf8(r.repone))) << f.db().lastError().toStdString();
         }
@@ -364,6 +350,81 @@ TEST(CartaPorte, MaritimoYAereoSellados)
             EXPECT_TRUE(xml.contains(QLatin1String("ResidenciaFiscalEmbarc=\"USA\"")));
             EXPECT_TRUE(xml.contains(QStringLiteral("LugarContrato=\"Peñón de los Baños\""))) << xml.toStdString();
         }
+    }
+}
+
+// A stored 3.0 document as its rows hold it: the regime is the root's own
+// (a 3.1 regime list changes nothing), an air document without its air row
+// goes without the air node, and a shipper's residence left empty beside its
+// foreign tax id is left out. Each is sealed and checked by the SAT.
+TEST(CartaPorte, Version30ComoSeGuardo)
+{
+    NUV_REQUIRE_SAT();
+    struct Caso {
+        const char *tipo, *archivo;
+        std::function<void(Fixture &)> datos;
+        QStringList estan, faltan;
+        // A value taken away first: refused by name, then put back.
+        const char *quita = nullptr, *repone = nullptr, *nombrado = nullptr;
+    };
+    const QList<Caso> casos{
+        {"Federal", "regimen30",
+         [](Fixture &f) {
+             ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+             ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = ?, ENTRADASALIDAMERC = 'Salida', "
+                                                    "PAISORIGENDESTINO = 'USA', VIAENTRADASALIDA = '01', REGIMENADUANERO = 'EXD' "
+                                                    "WHERE FOLIO = ?"),
+                                     {QStringLiteral("Sí"), f.k.folio}));
+             ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET TIPOMATERIA = '01' WHERE FOLIO = ?"), {f.k.folio}));
+             f.estaga(QStringLiteral("CP31_REGIMENESADUANEROS"),
+                      {{QStringLiteral("PARTIDAREGIMEN"), 1}, {QStringLiteral("REGIMENADUANERO"), QStringLiteral("ITR")}});
+             // The foreign generic RFC counts as stored: with a blank before it, no tax id.
+             ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_UBICACIONES SET RFCREMITENTEDESTINATARIO = ' XEXX010101000', "
+                                                    "NUMREGIDTRIB = '123456789', RESIDENCIAFISCAL = 'USA' "
+                                                    "WHERE FOLIO = ? AND PARTIDAUBICACIONES = 1"),
+                                     {f.k.folio}));
+         },
+         {QStringLiteral("RegimenAduanero=\"EXD\""), QStringLiteral("RFCRemitenteDestinatario=\"XEXX010101000\""),
+          QStringLiteral("ResidenciaFiscal=\"USA\"")},
+         {QStringLiteral("ITR"), QStringLiteral("RegimenesAduaneros"), QStringLiteral("NumRegIdTrib=")},
+         // With the root's regime gone, the 3.1 list does not stand in for it.
+         "UPDATE TEMP_CP2_CARTAPORTE SET REGIMENADUANERO = NULL", "UPDATE TEMP_CP2_CARTAPORTE SET REGIMENADUANERO = 'EXD'",
+         "falta RegimenAduanero"},
+        {"Aereo", "aereo_sin_fila30", [](Fixture &) {}, {}, {QStringLiteral("TransporteAereo")}},
+        {"Aereo", "aereo_sin_residencia30",
+         [](Fixture &f) {
+             f.estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
+                      {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
+                       {QStringLiteral("NUMEROGUIA"), QStringLiteral("1234567890ABC")}, {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")},
+                       {QStringLiteral("MATRICULAAERONAVE"), QStringLiteral("XA-ABC")}, {QStringLiteral("NOMBREASEG"), QStringLiteral("Seguros Aéreos")},
+                       {QStringLiteral("RFCEMBARCADOR"), QStringLiteral("EKU9003173C9")},
+                       {QStringLiteral("NUMREGIDTRIBEMBARC"), QStringLiteral("123456789")},
+                       {QStringLiteral("RESIDENCIAFISCALEMBARC"), QStringLiteral("")}});
+         },
+         {QStringLiteral("<cartaporte30:TransporteAereo "), QStringLiteral("NumRegIdTribEmbarc=\"123456789\"")},
+         {QStringLiteral("ResidenciaFiscalEmbarc")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.archivo);
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        f.version = QStringLiteral("3.0");
+        NUV_PREPARA(f.crea(*t));
+        ASSERT_NO_FATAL_FAILURE(f.base(QString::fromLatin1(c.tipo)));
+        ASSERT_NO_FATAL_FAILURE(c.datos(f));
+        if (c.quita) {
+            ASSERT_TRUE(f.db().exec(QString::fromUtf8(c.quita))) << f.db().lastError().toStdString();
+            QString motivo;
+            rechazado(f, &motivo);
+            EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.nombrado))) << motivo.toStdString();
+            ASSERT_TRUE(f.db().exec(QString::fromUtf8(c.repone))) << f.db().lastError().toStdString();
+        }
+        QString xml;
+        ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, c.archivo, &xml));
+        for (const QString &v : c.estan)
+            EXPECT_TRUE(xml.contains(v)) << v.toStdString() << "\n" << xml.toStdString();
+        for (const QString &v : c.faltan)
+            EXPECT_FALSE(xml.contains(v)) << v.toStdString() << "\n" << xml.toStdString();
     }
 }
 
