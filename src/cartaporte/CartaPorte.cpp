@@ -514,7 +514,14 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     const QString bienes = guardado(f, "BienesTransp");
     requerido(m, QStringLiteral("BienesTransp"), bienes, donde);
     m.opcional(QStringLiteral("ClaveSTCC"), guardado(f, "ClaveSTCC"));
-    requerido(m, QStringLiteral("Descripcion"), shell::LimpiarTextoXML(texto(f, "Descripcion")).left(1000).trimmed(), donde);
+    // 3.0 cleans the first 1000 stored characters (what cleaning lengthens past
+    // the schema's 1000 is refused by name); later versions cut the cleaned text.
+    const QString descripcion =
+        m_version == VersionCartaPorte::V30
+            ? comoEsta(shell::LimpiarTextoXML(texto(f, "Descripcion").left(1000)).trimmed(), QStringLiteral("Descripcion"),
+                       QStringLiteral("[^|]{1,1000}"), donde)
+            : shell::LimpiarTextoXML(texto(f, "Descripcion")).left(1000).trimmed();
+    requerido(m, QStringLiteral("Descripcion"), descripcion, donde);
     m.atributo(QStringLiteral("Cantidad"), fijo(numero(f, "Cantidad"), 6));
     requerido(m, QStringLiteral("ClaveUnidad"), exacta(guardado(f, "ClaveUnidad"), QStringLiteral("ClaveUnidad"), donde), donde);
     m.opcional(QStringLiteral("Unidad"), comoEsta(texto(f, "Unidad"), QStringLiteral("Unidad"), "[^|]{1,20}", donde, 20));

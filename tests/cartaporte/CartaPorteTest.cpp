@@ -353,10 +353,11 @@ TEST(CartaPorte, MaritimoYAereoSellados)
     }
 }
 
-// A stored 3.0 document as its rows hold it: the regime is the root's own
-// (a 3.1 regime list changes nothing), an air document without its air row
-// goes without the air node, and a shipper's residence left empty beside its
-// foreign tax id is left out. Each is sealed and checked by the SAT.
+// A stored 3.0 document as its rows hold it: the description is cleaned
+// from its first 1000 characters, the regime is the root's own (a 3.1 regime
+// list changes nothing), an air document without its air row goes without
+// the air node, and a shipper's residence left empty beside its foreign tax
+// id is left out. Each is sealed and checked by the SAT.
 TEST(CartaPorte, Version30ComoSeGuardo)
 {
     NUV_REQUIRE_SAT();
@@ -367,8 +368,14 @@ TEST(CartaPorte, Version30ComoSeGuardo)
         // A value taken away first: refused by name, then put back.
         const char *quita = nullptr, *repone = nullptr, *nombrado = nullptr;
     };
+    // 1000 stored characters that cleaning makes 1001 (the closing quote becomes two apostrophes).
+    static const QByteArray descripcionLarga =
+        "UPDATE TEMP_CP2_M_MERCANCIA SET DESCRIPCION = '" + QByteArray(999, 'A') + "\xE2\x80\x99'";
     const QList<Caso> casos{
-        {"Federal", "regimen30",
+        {"Federal", "descripcion", [](Fixture &f) { ASSERT_NO_FATAL_FAILURE(f.autotransporte()); },
+         {QStringLiteral("Descripcion=\"TORNILLOS")}, {},
+         descripcionLarga.constData(), "UPDATE TEMP_CP2_M_MERCANCIA SET DESCRIPCION = 'TORNILLOS'", "de Descripcion no es válido"},
+        {"Federal", "regimen",
          [](Fixture &f) {
              ASSERT_NO_FATAL_FAILURE(f.autotransporte());
              ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = ?, ENTRADASALIDAMERC = 'Salida', "
@@ -390,8 +397,8 @@ TEST(CartaPorte, Version30ComoSeGuardo)
          // With the root's regime gone, the 3.1 list does not stand in for it.
          "UPDATE TEMP_CP2_CARTAPORTE SET REGIMENADUANERO = NULL", "UPDATE TEMP_CP2_CARTAPORTE SET REGIMENADUANERO = 'EXD'",
          "falta RegimenAduanero"},
-        {"Aereo", "aereo_sin_fila30", [](Fixture &) {}, {}, {QStringLiteral("TransporteAereo")}},
-        {"Aereo", "aereo_sin_residencia30",
+        {"Aereo", "aereo_sin_fila", [](Fixture &) {}, {}, {QStringLiteral("TransporteAereo")}},
+        {"Aereo", "aereo_sin_residencia",
          [](Fixture &f) {
              f.estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
                       {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
