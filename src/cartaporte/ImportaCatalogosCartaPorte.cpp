@@ -131,17 +131,21 @@ const QList<CatalogoCartaPorte> &catalogos()
 // it; tabs and line breaks at its ends stay.
 QString valorCelda(const excel::Cell &celda, const QString &mascara)
 {
-    QString v = celda.isText() ? celda.text() : catalogs::ValorMascara(celda, mascara);
-    qsizetype inicio = 0, fin = v.size();
-    while (inicio < fin && v.at(inicio) == QLatin1Char(' '))
-        ++inicio;
-    while (fin > inicio && v.at(fin - 1) == QLatin1Char(' '))
-        --fin;
-    v = v.mid(inicio, fin - inicio);
+    const QString v = SinEspaciosAlrededor(celda.isText() ? celda.text() : catalogs::ValorMascara(celda, mascara));
     return v.isNull() ? QStringLiteral("") : v;
 }
 
 } // namespace
+
+QString SinEspaciosAlrededor(const QString &texto)
+{
+    qsizetype inicio = 0, fin = texto.size();
+    while (inicio < fin && texto.at(inicio) == QLatin1Char(' '))
+        ++inicio;
+    while (fin > inicio && texto.at(fin - 1) == QLatin1Char(' '))
+        --fin;
+    return texto.mid(inicio, fin - inicio);
+}
 
 const QStringList &ListaCatalogosCartaPorte()
 {

@@ -30,6 +30,9 @@ struct CatalogoCartaPorte {
     bool vacia = true; // false: the rows are added to the table's
 };
 
+// The text without the spaces at its ends (tabs and line breaks stay).
+QString SinEspaciosAlrededor(const QString &texto);
+
 // The 35 entries of the import list, in order.
 const QStringList &ListaCatalogosCartaPorte();
 // The catalogue an entry loads (exact name), or nullptr.

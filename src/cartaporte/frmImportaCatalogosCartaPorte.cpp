@@ -136,7 +136,7 @@ void frmImportaCatalogosCartaPorte::cmdImportar_Click()
 {
     if (m_ocupado)
         return;
-    txtArchivoExcel->setText(txtArchivoExcel->text().trimmed());
+    txtArchivoExcel->setText(SinEspaciosAlrededor(txtArchivoExcel->text()));
     if (txtArchivoExcel->text().isEmpty()) {
         ui::messages().info(QStringLiteral("Se debe especificar el nombre del Archivo."), kTituloImportacion);
         return;
