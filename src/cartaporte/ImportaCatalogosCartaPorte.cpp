@@ -2,12 +2,12 @@
 
 #include "catalogs/HojaCatalogo.h"
 #include "platform/excel/WorkbookWriter.h"
+#include "platform/ui/MessageBox.h"
 
 namespace nuv::cartaporte {
 
 namespace {
 
-const QString kColonia = QStringLiteral("Colonia");
 const QString kClaveProdServCP = QStringLiteral("ClaveProdServCP");
 const QString kSinClave = QStringLiteral("No existe en el catálogo");
 
@@ -44,7 +44,7 @@ QList<CatalogoCartaPorte> construye()
     QList<CatalogoCartaPorte> c;
     auto add = [&](const char *nombre, const char *tabla, QList<CampoCatalogoCP> f) {
         const QString n = QString::fromLatin1(nombre);
-        c.append({n, QString::fromLatin1(tabla), {QStringLiteral("c_") + n}, f});
+        c.append({n, QString::fromLatin1(tabla), QStringLiteral("c_") + n, f});
     };
     const auto claveDesc = [](const char *mascara, const char *clave = "Clave") {
         QList<CampoCatalogoCP> f = campos({"CLAVE=Clave", "DESCRIPCION=Descripcion"});
@@ -63,11 +63,13 @@ QList<CatalogoCartaPorte> construye()
     add("CodigoTransporteAereo", "CAT_CODIGOTRANSPORTEAEREO_CP",
         campos({"C_IDENTIFICACION=|Clave identificación", "NACIONALIDAD=Nacionalidad",
                 "NOMBRE_AEROLINEA=|Nombre de la aerolínea", "D_OACI=|Designador OACI"}));
-    c.append({kColonia,
-              QStringLiteral("CAT_COLONIA"),
-              {QStringLiteral("c_Colonia_1"), QStringLiteral("c_Colonia_2"), QStringLiteral("c_Colonia_3")},
-              campos({"CLAVECOLONIA=Clave|c_Colonia:0000", "CLAVECP=|c_CodigoPostal:00000",
-                      "DESCOLONIA=|Nombre del asentamiento"})});
+    // Only the first neighbourhood sheet empties the table; the other two add to it.
+    for (const char *colonia : {"Colonia_1", "Colonia_2", "Colonia_3"}) {
+        add(colonia, "CAT_COLONIA",
+            campos({"CLAVECOLONIA=Clave|c_Colonia:0000", "CLAVECP=|c_CodigoPostal:00000",
+                    "DESCOLONIA=|Nombre del asentamiento"}));
+        c.last().vacia = qstrcmp(colonia, "Colonia_1") == 0;
+    }
     add("CondicionesEspeciales", "CAT_CONDICIONESESPECIALES_CP", claveDesc("00"));
     add("ConfigAutotransporte", "CAT_CONFIGAUTOTRANSPORTE_CP",
         campos({"C_NOMENCLATURA=|Clave nomenclatura", "DESCRIPCION=Descripcion", "NUM_EJES=|Número de ejes",
@@ -124,23 +126,33 @@ const QList<CatalogoCartaPorte> &catalogos()
     return c;
 }
 
-bool esColonia(const QString &entrada)
+// A value as the loaders write it: a text cell as it stands, a number as
+// its digits (a key with the zeros of its mask), without the spaces around
+// it; tabs and line breaks at its ends stay.
+QString valorCelda(const excel::Cell &celda, const QString &mascara)
 {
-    return entrada.startsWith(kColonia + QLatin1Char('_'));
+    const QString v = SinEspaciosAlrededor(celda.isText() ? celda.text() : catalogs::ValorMascara(celda, mascara));
+    return v.isNull() ? QStringLiteral("") : v;
 }
 
 } // namespace
+
+QString SinEspaciosAlrededor(const QString &texto)
+{
+    qsizetype inicio = 0, fin = texto.size();
+    while (inicio < fin && texto.at(inicio) == QLatin1Char(' '))
+        ++inicio;
+    while (fin > inicio && texto.at(fin - 1) == QLatin1Char(' '))
+        --fin;
+    return texto.mid(inicio, fin - inicio);
+}
 
 const QStringList &ListaCatalogosCartaPorte()
 {
     static const QStringList l = [] {
         QStringList out;
-        for (const CatalogoCartaPorte &c : catalogos()) {
-            if (c.nombre == kColonia)
-                out << QStringLiteral("Colonia_1") << QStringLiteral("Colonia_2") << QStringLiteral("Colonia_3");
-            else
-                out << c.nombre;
-        }
+        for (const CatalogoCartaPorte &c : catalogos())
+            out << c.nombre;
         return out;
     }();
     return l;
@@ -148,11 +160,8 @@ const QStringList &ListaCatalogosCartaPorte()
 
 const CatalogoCartaPorte *BuscaCatalogoCartaPorte(const QString &entrada)
 {
-    if (!ListaCatalogosCartaPorte().contains(entrada))
-        return nullptr;
-    const QString nombre = esColonia(entrada) ? kColonia : entrada;
     for (const CatalogoCartaPorte &c : catalogos())
-        if (c.nombre == nombre)
+        if (c.nombre == entrada)
             return &c;
     return nullptr;
 }
@@ -165,35 +174,30 @@ LecturaCatalogoCP LeeCatalogoCartaPorte(const excel::Workbook &libro, const Cata
         r.filas.columnas << c.columna;
         buscados << catalogs::CampoHoja{QStringList{c.campo} + c.sat, c.requerido};
     }
-    const auto fallo = [&](const QString &detalle = {}) {
+    // A missing sheet, one without data rows and one without a heading fail alike.
+    const auto fallo = [&] {
         r.exitosa = false;
-        r.razon = detalle.isEmpty() ? kMsgEstructuraCP : kMsgEstructuraCP + QStringLiteral(" (") + detalle + QLatin1Char(')');
+        r.razon = kMsgEstructuraCP;
         r.filas.valores.clear();
         return r;
     };
     const bool sinClave = catalogo.nombre == kClaveProdServCP;
-    for (const QString &nombreHoja : catalogo.hojas) {
-        const QString propia = catalogs::BuscaHoja(libro, nombreHoja);
-        if (propia.isEmpty())
-            return fallo(QStringLiteral("el libro no tiene la hoja %1").arg(nombreHoja));
-        const auto hoja = libro.readSheet(propia);
-        if (!hoja)
-            return fallo();
-        QString faltante;
-        const auto tabla = catalogs::HojaCatalogo::ubica(*hoja, buscados, &faltante);
-        if (!tabla && hoja->rowCount() > 0)
-            return fallo(QStringLiteral("la hoja %1 no tiene la columna %2").arg(propia, faltante));
-        if (!tabla || tabla->cantidad() == 0)
-            return fallo(QStringLiteral("la hoja %1 no tiene registros").arg(propia));
-        for (int fila = 0; fila < tabla->cantidad(); ++fila) {
-            for (int i = 0; i < int(catalogo.campos.size()); ++i) {
-                const excel::Cell &celda = tabla->celda(fila, i);
-                QString v = catalogs::ValorMascara(celda, catalogo.campos[i].mascara).trimmed();
-                // A product the SAT lists without a key takes the generic one.
-                if (sinClave && i == 0 && !tabla->celda(fila, 1).isNull() && tabla->celda(fila, 1).toText() == kSinClave)
-                    v = QStringLiteral("01010101");
-                r.filas.valores.push_back(v.isNull() ? QStringLiteral("") : v);
-            }
+    const QString propia = catalogs::BuscaHoja(libro, catalogo.hoja);
+    if (propia.isEmpty())
+        return fallo();
+    const auto hoja = libro.readSheet(propia);
+    if (!hoja)
+        return fallo();
+    const auto tabla = catalogs::HojaCatalogo::ubica(*hoja, buscados);
+    if (!tabla || tabla->cantidad() == 0)
+        return fallo();
+    for (int fila = 0; fila < tabla->cantidad(); ++fila) {
+        for (int i = 0; i < int(catalogo.campos.size()); ++i) {
+            // A product the SAT lists without a key takes the generic one.
+            if (sinClave && i == 0 && tabla->celda(fila, 1).isText() && tabla->celda(fila, 1).text() == kSinClave)
+                r.filas.valores.push_back(QStringLiteral("01010101"));
+            else
+                r.filas.valores.push_back(valorCelda(tabla->celda(fila, i), catalogo.campos[i].mascara));
         }
     }
     r.exitosa = true;
@@ -206,7 +210,7 @@ bool EscribePlantillaCartaPorte(const QString &ruta, QString *error)
     for (const QString &entrada : ListaCatalogosCartaPorte()) {
         const CatalogoCartaPorte *c = BuscaCatalogoCartaPorte(entrada);
         excel::SheetData s;
-        s.name = QStringLiteral("c_") + entrada;
+        s.name = c->hoja;
         std::vector<excel::Cell> encabezados;
         for (const CampoCatalogoCP &campo : c->campos)
             encabezados.emplace_back(campo.campo);
@@ -234,7 +238,7 @@ bool CargarCatalogoCartaPorte(db::Db &db, const excel::Workbook &libro, const QS
         return false;
     }
     QString error;
-    if (!catalogs::CargaTablaCatalogo(db, cat->tabla, lectura.filas, progreso, &error)) {
+    if (!catalogs::CargaTablaCatalogo(db, cat->tabla, lectura.filas, progreso, &error, cat->vacia)) {
         *razon = QStringLiteral("No se pudo guardar el catálogo en la base de datos (") + error + QLatin1Char(')');
         return false;
     }
@@ -247,31 +251,30 @@ ResultadoImportacionCP ImportarCatalogosCartaPorte(db::Db &db, const QString &ru
     ResultadoImportacionCP r;
     QString errorLibro;
     const auto libro = excel::Workbook::open(ruta, &errorLibro);
-    std::optional<QString> colonia; // the neighbourhoods' outcome: empty text when loaded
     int hechos = 0;
     for (const QString &entrada : entradas) {
         if (avance)
             avance(++hechos);
         if (!libro) {
+            AvisaLibroNoAbierto();
             r.errores << QStringLiteral(" ") + entrada + QStringLiteral(": Catalogo no válido o con estructura incorrecta.");
             continue;
         }
         QString razon;
-        bool ok = false;
-        if (esColonia(entrada) && colonia) {
-            ok = colonia->isEmpty();
-            razon = *colonia;
-        } else {
-            ok = CargarCatalogoCartaPorte(db, *libro, entrada, &razon);
-            if (esColonia(entrada))
-                colonia = ok ? QString(QLatin1String("")) : razon;
-        }
+        const bool ok = CargarCatalogoCartaPorte(db, *libro, entrada, &razon);
         if (ok)
             r.importados << entrada;
         else
             r.errores << QStringLiteral(" ") + entrada + QStringLiteral(": ") + razon + QLatin1Char('.');
     }
     return r;
+}
+
+void AvisaLibroNoAbierto()
+{
+    ui::messages().info(QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado"),
+                        QStringLiteral("Importaciòn de Documentos"));
+    ui::messages().info(QStringLiteral("No se encontró el proveedor de servicios"), QStringLiteral("NUVCFDI"));
 }
 
 QString MensajeImportacionCartaPorte(const ResultadoImportacionCP &r)

@@ -224,16 +224,20 @@ ResultadoPlantilla CargarPlantillaCartaPorte(db::Db &db, const PlantillaCartaPor
     else
         return ResultadoPlantilla::TipoInvalido;
 
-    QString codigo;
+    // Any branch's document of that serie and folio serves; where several
+    // branches have one, the rows of one document only are copied.
+    QString codigo, sucursal;
     for (const QString &t : encabezados) {
-        db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO FROM %1 WHERE SERIE = ? AND FOLIO = ? AND SUCURSAL = ? "
-                                              "AND COMPLEMENTO IN ('CPorte2.0', 'CPorte3.0', 'CPorte3.1')")
+        db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO, SUCURSAL FROM %1 WHERE SERIE = ? AND FOLIO = ? "
+                                              "AND COMPLEMENTO IN ('CPorte2.0', 'CPorte3.0', 'CPorte3.1') "
+                                              "ORDER BY CASE WHEN SUCURSAL = ? THEN 0 ELSE 1 END, SUCURSAL")
                                    .arg(t),
                                {p.serie, p.folio, p.sucursal});
         if (!q.ok())
             return falla(db, error, q.error()), ResultadoPlantilla::Error;
         if (q.next()) {
             codigo = q.text(QStringLiteral("COMPLEMENTO"));
+            sucursal = q.text(QStringLiteral("SUCURSAL"));
             break;
         }
     }
@@ -259,7 +263,7 @@ ResultadoPlantilla CargarPlantillaCartaPorte(db::Db &db, const PlantillaCartaPor
     const QString pedimentos = QStringLiteral("CP2_M_MERCANCIAPEDIMENTOS");
     const QString docAduanera = QStringLiteral("CP2_M_MERCANCIADOCADUANERA");
     const QString whereFuente = QStringLiteral(" WHERE SUCURSAL = ? AND SERIE = ? AND FOLIO = ?");
-    const QVariantList fuente{p.sucursal, p.serie, p.folio};
+    const QVariantList fuente{sucursal, p.serie, p.folio};
     for (const ParCartaPorte &par : ParesCartaPorte()) {
         Reemplazos r = captura;
         QString origen = par.final;

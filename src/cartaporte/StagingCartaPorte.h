@@ -79,7 +79,7 @@ struct PlantillaCartaPorte {
     QString tipoDocumento; // "I" or "T", either case
     QString serie;
     qint64 folio = 0;
-    QString sucursal;      // the capture's branch: the template is taken from it
+    QString sucursal;      // the capture's branch: its document first when several branches have one
     LlaveStaging destino;
     QString nombrePC;
 };

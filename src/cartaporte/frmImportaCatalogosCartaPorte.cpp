@@ -136,7 +136,7 @@ void frmImportaCatalogosCartaPorte::cmdImportar_Click()
 {
     if (m_ocupado)
         return;
-    txtArchivoExcel->setText(txtArchivoExcel->text().trimmed());
+    txtArchivoExcel->setText(SinEspaciosAlrededor(txtArchivoExcel->text()));
     if (txtArchivoExcel->text().isEmpty()) {
         ui::messages().info(QStringLiteral("Se debe especificar el nombre del Archivo."), kTituloImportacion);
         return;
@@ -180,9 +180,7 @@ void frmImportaCatalogosCartaPorte::EjecutarImportacion()
     QString errorLibro;
     const auto libro = excel::Workbook::open(ruta, &errorLibro);
     if (!libro) {
-        ui::messages().info(QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado"),
-                            QStringLiteral("Importaciòn de Documentos"));
-        ui::messages().info(QStringLiteral("No se encontró el proveedor de servicios"), kNUVCFDI);
+        AvisaLibroNoAbierto();
         ui::messages().plain(QStringLiteral("No se pudo importar Catálogo ") + nombre +
                              QStringLiteral(": No es un catálogo válido o no cuenta con la estructura correcta"));
         return;

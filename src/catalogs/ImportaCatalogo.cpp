@@ -702,8 +702,8 @@ private:
 // and each part inserted, in one transaction kept open until the read ends.
 class CargaPorPartes {
 public:
-    CargaPorPartes(db::Db& db, const QString& tabla, ProgresoImportacion* progreso)
-        : m_db(db), m_tabla(tabla), m_progreso(progreso)
+    CargaPorPartes(db::Db& db, const QString& tabla, ProgresoImportacion* progreso, bool vaciar = true)
+        : m_db(db), m_tabla(tabla), m_progreso(progreso), m_vaciar(vaciar)
     {
     }
 
@@ -761,7 +761,7 @@ public:
             falla(m_db.lastError());
             return false;
         }
-        if (!m_db.exec(QStringLiteral("DELETE FROM ") + m_tabla)) {
+        if (m_vaciar && !m_db.exec(QStringLiteral("DELETE FROM ") + m_tabla)) {
             falla(m_db.lastError());
             return false;
         }
@@ -808,6 +808,7 @@ private:
     db::Db& m_db;
     QString m_tabla;
     ProgresoImportacion* m_progreso;
+    bool m_vaciar;
     std::optional<db::Transaction> m_tx;
     QString m_insert;
     qint64 m_cargadas = 0, m_conocidas = 0;
@@ -819,10 +820,10 @@ private:
 } // namespace
 
 bool CargaTablaCatalogo(db::Db& db, const QString& tabla, const FilasCatalogo& filas, ProgresoImportacion* progreso,
-                        QString* error)
+                        QString* error, bool vaciar)
 {
     // The whole catalogue as one part.
-    CargaPorPartes carga(db, tabla, progreso);
+    CargaPorPartes carga(db, tabla, progreso, vaciar);
     carga.escribe(filas);
     if (carga.termina())
         return true;

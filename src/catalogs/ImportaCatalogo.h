@@ -145,11 +145,11 @@ public:
     virtual void aguarda();
 };
 
-// Empties the catalogue's table (a name from a fixed catalogue list) and
-// inserts the rows, in one transaction with one prepared statement. On
-// failure the table keeps its rows.
+// Empties the catalogue's table (a name from a fixed catalogue list; left
+// as it is when vaciar is false) and inserts the rows, in one transaction
+// with one prepared statement. On failure the table keeps its rows.
 bool CargaTablaCatalogo(db::Db& db, const QString& tabla, const FilasCatalogo& filas,
-                        ProgresoImportacion* progreso = nullptr, QString* error = nullptr);
+                        ProgresoImportacion* progreso = nullptr, QString* error = nullptr, bool vaciar = true);
 
 // True when the path names a file (not a folder).
 bool ExisteArchivo(const QString& ruta);

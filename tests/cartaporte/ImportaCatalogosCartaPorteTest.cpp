@@ -256,15 +256,16 @@ TEST(ImportaCatalogosCartaPorte, TodosLosCatalogosConSusClavesYElIndicadorDeCont
         EXPECT_EQ(MensajeImportacionCartaPorte(r),
                   QStringLiteral("Catálogos importados correctamente:\r\n") + ListaCatalogosCartaPorte().join(u','));
 
-        // Every sheet row once, the three neighbourhood sheets together.
+        // Every sheet row once, the three neighbourhood sheets in one table.
+        QHash<QString, qint64> porTabla;
         for (const QString &entrada : ListaCatalogosCartaPorte()) {
             const CatalogoCartaPorte *c = BuscaCatalogoCartaPorte(entrada);
             ASSERT_TRUE(c) << entrada.toStdString();
-            qint64 esperadas = 0;
-            for (const QString &h : c->hojas)
-                esperadas += filas.value(h, -1);
-            EXPECT_EQ(fx::count(db, c->tabla), esperadas) << entrada.toStdString();
+            porTabla[c->tabla] += filas.value(c->hoja, -1);
         }
+        EXPECT_EQ(porTabla.value(QStringLiteral("CAT_COLONIA")), 12);
+        for (auto it = porTabla.cbegin(); it != porTabla.cend(); ++it)
+            EXPECT_EQ(fx::count(db, it.key()), it.value()) << it.key().toStdString();
 
         struct Clave {
             const char *sql, *valor;
@@ -292,7 +293,7 @@ TEST(ImportaCatalogosCartaPorte, TodosLosCatalogosConSusClavesYElIndicadorDeCont
     }
 }
 
-TEST(ImportaCatalogosCartaPorte, UnaHojaQueNoSePuedeLeerConservaLasFilasYLasColoniasNoSeDuplican)
+TEST(ImportaCatalogosCartaPorte, UnaHojaQueNoSePuedeLeerConservaLasFilasYLasColoniasSeSuman)
 {
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
@@ -303,19 +304,29 @@ TEST(ImportaCatalogosCartaPorte, UnaHojaQueNoSePuedeLeerConservaLasFilasYLasColo
     QHash<QString, qint64> filas;
     std::vector<excel::SheetData> libro = libroCartaPorte(&filas);
     ASSERT_TRUE(excel::writeXlsx(ruta, libro));
-    for (const char *c : {"CodigoTransporteAereo", "CveTransporte", "RegimenAduanero", "Colonia_2"})
+    for (const char *c : {"CodigoTransporteAereo", "CveTransporte", "RegimenAduanero", "Colonia_1"})
         ASSERT_TRUE(ImportarCatalogosCartaPorte(db, ruta, {QString::fromLatin1(c)}).errores.isEmpty()) << c;
-    // The neighbourhood entries each load the three sheets, replacing them.
-    ASSERT_TRUE(ImportarCatalogosCartaPorte(db, ruta, {QStringLiteral("Colonia_3")}).errores.isEmpty());
-    EXPECT_EQ(fx::count(db, QStringLiteral("CAT_COLONIA")), 12);
+    const auto colonias = [&] {
+        return fx::column(db, QStringLiteral("SELECT CLAVECOLONIA FROM CAT_COLONIA ORDER BY CLAVECOLONIA"));
+    };
+    const QStringList primera{"0011", "0012", "0013", "0014"}, segunda{"0021", "0022", "0023", "0024"};
+    EXPECT_EQ(colonias(), primera);
+    // The second sheet adds its rows, twice when imported twice; the first
+    // sheet empties the table again.
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(ImportarCatalogosCartaPorte(db, ruta, {QStringLiteral("Colonia_2")}).errores.isEmpty());
+    EXPECT_EQ(colonias(), (QStringList{"0011", "0012", "0013", "0014", "0021", "0021", "0022", "0022", "0023", "0023",
+                                       "0024", "0024"}));
+    ASSERT_TRUE(ImportarCatalogosCartaPorte(db, ruta, {QStringLiteral("Colonia_1")}).errores.isEmpty());
+    EXPECT_EQ(colonias(), primera);
 
     // A sheet without the heading D_OACI, one with its heading row alone,
-    // one missing, and a neighbourhood sheet without data.
+    // one missing, and the first neighbourhood sheet without data.
     for (excel::SheetData &h : libro) {
         if (h.name == QLatin1String("c_CodigoTransporteAereo"))
             for (auto &fila : h.rows)
                 fila.pop_back();
-        if (h.name == QLatin1String("c_CveTransporte") || h.name == QLatin1String("c_Colonia_2"))
+        if (h.name == QLatin1String("c_CveTransporte") || h.name == QLatin1String("c_Colonia_1"))
             h.rows.resize(1);
         if (h.name == QLatin1String("c_RegimenAduanero"))
             h.name = QStringLiteral("c_Otro");
@@ -326,43 +337,66 @@ TEST(ImportaCatalogosCartaPorte, UnaHojaQueNoSePuedeLeerConservaLasFilasYLasColo
         db, malo,
         {QStringLiteral("CodigoTransporteAereo"), QStringLiteral("CveTransporte"), QStringLiteral("RegimenAduanero"),
          QStringLiteral("Colonia_1"), QStringLiteral("Colonia_2"), QStringLiteral("Colonia_3"), QStringLiteral("TipoCarro")});
-    EXPECT_EQ(r.importados, QStringList{QStringLiteral("TipoCarro")});
-    // Each reason says which sheet and what of it.
-    const auto razon = [](const char *entrada, const char *detalle) {
-        return QStringLiteral(" %1: ").arg(QLatin1String(entrada)) + kMsgEstructuraCP + QStringLiteral(" (") +
-               QString::fromUtf8(detalle) + QStringLiteral(").");
+    EXPECT_EQ(r.importados, (QStringList{"Colonia_2", "Colonia_3", "TipoCarro"}));
+    const auto razon = [](const char *entrada) {
+        return QStringLiteral(" %1: ").arg(QLatin1String(entrada)) + kMsgEstructuraCP + QLatin1Char('.');
     };
-    const QString colonias = razon("x", "la hoja c_Colonia_2 no tiene registros").mid(2);
-    EXPECT_EQ(r.errores, (QStringList{razon("CodigoTransporteAereo", "la hoja c_CodigoTransporteAereo no tiene la columna D_OACI"),
-                                      razon("CveTransporte", "la hoja c_CveTransporte no tiene registros"),
-                                      razon("RegimenAduanero", "el libro no tiene la hoja c_RegimenAduanero"),
-                                      QStringLiteral(" Colonia_1") + colonias, QStringLiteral(" Colonia_2") + colonias,
-                                      QStringLiteral(" Colonia_3") + colonias}));
+    EXPECT_EQ(r.errores,
+              (QStringList{razon("CodigoTransporteAereo"), razon("CveTransporte"), razon("RegimenAduanero"), razon("Colonia_1")}));
     EXPECT_EQ(MensajeImportacionCartaPorte(r),
-              QStringLiteral("Catálogos importados correctamente:\r\nTipoCarro\r\nCatálogos con error: \r\n") +
+              QStringLiteral("Catálogos importados correctamente:\r\nColonia_2,Colonia_3,TipoCarro\r\nCatálogos con error: \r\n") +
                   r.errores.join(QStringLiteral("\r\n")));
     for (const char *tabla : {"CAT_CODIGOTRANSPORTEAEREO_CP", "CAT_TRANSPORTE_CP", "CAT_REGIMENADUANERO_CP"}) {
         const QString c = QString::fromLatin1(tabla);
         EXPECT_GT(fx::count(db, c), 0) << tabla;
     }
-    EXPECT_EQ(fx::count(db, QStringLiteral("CAT_COLONIA")), 12);
+    // The first sheet without data empties nothing; the other two add theirs.
+    EXPECT_EQ(colonias(), (QStringList{"0011", "0012", "0013", "0014", "0021", "0022", "0023", "0024", "0031", "0032", "0033",
+                                       "0034"}));
 }
 
-TEST(ImportaCatalogosCartaPorte, ElTipoDeServicioSinColumnaContenedorLaDejaVacia)
+TEST(ImportaCatalogosCartaPorte, CadaValorQuedaComoLoDaLaHojaYElTipoDeServicioSinContenedorLoDejaVacio)
 {
     NUV_TEST_DATABASE(t);
     ASSERT_NO_FATAL_FAILURE(nuevaEmpresa(*t));
     db::Db &db = t->db();
     QTemporaryDir dir;
     const QString ruta = dir.filePath(QStringLiteral("servicios.xlsx"));
+    // A text key as typed, a number key with its zeros, spaces (not tabs or
+    // line breaks) dropped at the ends, an empty cell as the empty text.
+    struct Caso {
+        excel::Cell clave, descripcion;
+        const char *guardado; // CLAVE|DESCRIPCION
+    } casos[] = {
+        {excel::Cell(QStringLiteral("1")), excel::Cell(QStringLiteral("texto sin ceros")), "1|texto sin ceros"},
+        {fx::numberCell(QStringLiteral("2")), excel::Cell(QStringLiteral(" l'Ocean ")), "02|l'Ocean"},
+        {excel::Cell(QStringLiteral("  ")), excel::Cell(), "|"},
+        {excel::Cell(QStringLiteral("03 ")), excel::Cell(QStringLiteral("\tcon tabulador\n")), "03|\tcon tabulador\n"},
+    };
+    fx::Rows transportes;
+    for (const Caso &c : casos)
+        transportes.push_back({c.clave, c.descripcion});
     ASSERT_TRUE(excel::writeXlsx(ruta, {fx::sheet(QStringLiteral("c_TipoDeServicio"), {QStringLiteral("Clave"), QStringLiteral("Descripcion")},
                                                   {{excel::Cell(QStringLiteral("TS01")), excel::Cell(QStringLiteral("Carros Ferroviarios"))},
-                                                   {excel::Cell(QStringLiteral("TS02")), excel::Cell(QStringLiteral(" Intermodal "))}})}));
-    const ResultadoImportacionCP r = ImportarCatalogosCartaPorte(db, ruta, {QStringLiteral("TipoDeServicio")});
-    EXPECT_TRUE(r.errores.isEmpty()) << r.errores.join(u'\n').toStdString();
+                                                   {excel::Cell(QStringLiteral("TS02")), excel::Cell(QStringLiteral(" Intermodal "))}}),
+                                        fx::sheet(QStringLiteral("c_CveTransporte"),
+                                                  {QStringLiteral("C_TRANSPORTE"), QStringLiteral("DESCRIPCION")}, transportes)}));
+    // Twice: the second import replaces the first's rows.
+    for (int i = 0; i < 2; ++i) {
+        const ResultadoImportacionCP r =
+            ImportarCatalogosCartaPorte(db, ruta, {QStringLiteral("TipoDeServicio"), QStringLiteral("CveTransporte")});
+        ASSERT_TRUE(r.errores.isEmpty()) << r.errores.join(u'\n').toStdString();
+    }
     EXPECT_EQ(fx::column(db, QStringLiteral("SELECT CLAVE || '|' || DESCRIPCION || '|' || COALESCE(CONTENEDOR, 'NULL') "
                                             "FROM CAT_TIPOSERVICIOS_CP ORDER BY CLAVE")),
               (QStringList{QStringLiteral("TS01|Carros Ferroviarios|"), QStringLiteral("TS02|Intermodal|")}));
+    QStringList esperado;
+    for (const Caso &c : casos)
+        esperado << QString::fromUtf8(c.guardado);
+    esperado.sort();
+    QStringList guardado = fx::column(db, QStringLiteral("SELECT C_TRANSPORTE || '|' || DESCRIPCION FROM CAT_TRANSPORTE_CP"));
+    guardado.sort();
+    EXPECT_EQ(guardado, esperado);
 }
 
 TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
@@ -411,8 +445,31 @@ TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
     ASSERT_EQ(rec.box.entries.size(), 1);
     EXPECT_EQ(rec.box.entries.front().kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(rec.box.entries.front().title, ui::productTitle());
-    EXPECT_TRUE(rec.box.entries.front().text.startsWith(QStringLiteral("No se pudo importar Catálogo CveTransporte: ")))
-        << rec.box.entries.front().text.toStdString();
+    EXPECT_EQ(rec.box.entries.front().text, QStringLiteral("No se pudo importar Catálogo CveTransporte: ") + kMsgEstructuraCP);
+
+    // A file no provider opens: in a run of all, both workbook messages for
+    // every catalogue, then the summary of the failures.
+    const QString csv = dir.filePath(QStringLiteral("Catalogos.csv"));
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("C_TRANSPORTE,Descripcion\n01,Autotransporte\n");
+    f.close();
+    rec.box.clear();
+    w.txtArchivoExcel->setText(csv);
+    w.chkTodos->click();
+    w.cmdImportar->click();
+    const QStringList &lista = ListaCatalogosCartaPorte();
+    QStringList esperados, errores;
+    for (const QString &c : lista) {
+        esperados << QStringLiteral("Ocurrio un error, no cuenta con el proveedor especificado")
+                  << QStringLiteral("No se encontró el proveedor de servicios");
+        errores << QStringLiteral(" ") + c + QStringLiteral(": Catalogo no válido o con estructura incorrecta.");
+    }
+    esperados << QStringLiteral("Catálogos con error: \r\n") + errores.join(QStringLiteral("\r\n"));
+    EXPECT_EQ(rec.box.texts(), esperados);
+    ASSERT_EQ(rec.box.entries.size(), 71);
+    EXPECT_EQ(rec.box.entries.at(0).title, QStringLiteral("Importaciòn de Documentos"));
+    EXPECT_EQ(rec.box.entries.at(1).title, QStringLiteral("NUVCFDI"));
 }
 
 TEST(frmImportaCatalogosCartaPorte, SinServidorGuardaLaPlantillaYTodosEntranDelLibroDelSat)

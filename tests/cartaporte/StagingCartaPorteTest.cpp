@@ -271,14 +271,18 @@ TEST(StagingCartaPorte, LaPlantillaLlegaYaComoCapturaDe31)
     PlantillaCartaPorte otra = p;
     otra.tipoDocumento = QStringLiteral("P");
     EXPECT_EQ(CargarPlantillaCartaPorte(f.db(), otra), ResultadoPlantilla::TipoInvalido);
-    for (const auto &[serie, folio, sucursal] :
-         {std::tuple{g.serie, g.folio + 50, QStringLiteral("1")}, std::tuple{QStringLiteral("T'1"), g.folio, QStringLiteral("1")},
-          std::tuple{g.serie, g.folio, QStringLiteral("2")}}) {
+    for (const auto &[serie, folio] : {std::pair{g.serie, g.folio + 50}, std::pair{QStringLiteral("T'1"), g.folio}}) {
         otra = p;
         otra.serie = serie;
         otra.folio = folio;
-        otra.sucursal = sucursal;
         EXPECT_EQ(CargarPlantillaCartaPorte(f.db(), otra), ResultadoPlantilla::SinPlantilla) << serie.toStdString();
     }
     EXPECT_EQ(f.staged(b), antes);
+
+    // A capture of another branch takes the same template, with its branch.
+    otra = p;
+    otra.sucursal = QStringLiteral("2");
+    ASSERT_EQ(CargarPlantillaCartaPorte(f.db(), otra), ResultadoPlantilla::Cargada);
+    EXPECT_EQ(f.staged(b), antes);
+    EXPECT_EQ(f.cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_CP2_UBICACIONES WHERE QUIEN = ? AND SUCURSAL = '1'"), {kOtro}), 2);
 }
