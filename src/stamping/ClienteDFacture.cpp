@@ -617,15 +617,36 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     }
     l.campos.append({QStringLiteral("motivo"), motivo});
     l.campos.append({QStringLiteral("folioSustitucion"), sustituto});
-    if (const QString accion = s.soapAction.trimmed(); !accion.isEmpty())
+    // The withholding request goes with the PACS row's text as it stands.
+    if (retencion)
+        l.soapAction = s.soapAction;
+    else if (const QString accion = s.soapAction.trimmed(); !accion.isEmpty())
         l.soapAction = accion;
     l.endpoint = endpointCancelacion;
-    const Respuesta resp = servicio.enviar(l);
+    Respuesta resp;
+    if (retencion) {
+        // An attempt that brought nothing that loads (no answer, a proxy's
+        // page) is sent again, up to the bound; a cancellation may repeat.
+        l.intentos = 1;
+        for (int i = 0; i < kIntentosCancelacion; ++i) {
+            resp = servicio.enviar(l);
+            if (!resp.doc.isNull() || resp.envio.statusHttp.isEmpty())
+                break;
+        }
+    } else {
+        resp = servicio.enviar(l);
+    }
     for (auto &[nombre, valor] : l.campos)
         crypto::cleanse(valor);
     r.statusHttp = resp.envio.statusHttp;
     QString codigo, mensajePac;
-    if (!leerCodigo(resp, codigo, mensajePac)) {
+    bool leido = leerCodigo(resp, codigo, mensajePac);
+    // A withholding answer is read whatever its HTTP status.
+    if (!leido && retencion && !codigo.isEmpty()) {
+        mensajePac = resp.campo(QStringLiteral("mensaje"));
+        leido = true;
+    }
+    if (!leido) {
         if (resp.envio.http.body.isEmpty()) {
             r.mensaje = mensajePac;
             return r;
