@@ -567,9 +567,13 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     if (!servicio.abrirCuenta(&r.mensaje))
         return r;
     // The acknowledgement and the container go to the service's address; the
-    // cancellation to the PAC row's cancellation address unless a setting rules.
+    // cancellation to the PAC row's cancellation address unless a setting
+    // rules. A withholding receipt's goes where the PAC row says; a test
+    // installation keeps to its test address.
     const QString endpointServicio = servicio.endpoint();
-    const QString endpointCancelacion = servicio.endpoint(s.endpoint);
+    const QString endpointCancelacion = retencion && !m_cfg.pruebas && !s.endpoint.trimmed().isEmpty()
+                                            ? s.endpoint.trimmed()
+                                            : servicio.endpoint(s.endpoint);
     if (endpointCancelacion.isEmpty() || endpointServicio.isEmpty()) {
         r.mensaje = servicio.sinDireccion();
         return r;

@@ -362,9 +362,11 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
     m_pac.setModo(FakeDFacture::Modo::Timbrar);
     // A proxy's page once, then the PAC's answer, which decides; the request
     // carries the PACS row's SOAPAction as it stands, an empty one included.
+    // It goes to the row's cancellation address, not the service's setting.
     for (const QString &accion : {QString(), QStringLiteral("urn:accion-de-la-instalacion")}) {
         SCOPED_TRACE(accion.toStdString());
-        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLSOAPRETCAN = ? WHERE PAC = 'DFACTURE'"), {accion}));
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLSOAPRETCAN = ?, URLPOSTRETCAN = ? WHERE PAC = 'DFACTURE'"),
+                                    {accion, m_pac.urlServicio() + QStringLiteral("/retenciones")}));
         m_pac.setProxy(502, 1);
         m_pac.setCodigoCancelacion(QStringLiteral("205"));
         const int enviadas = m_pac.peticiones(QStringLiteral("CancelacionRetenciones"));
@@ -372,12 +374,14 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
         EXPECT_EQ(r.mensaje, QStringLiteral("UUID No existe"));
         EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")) - enviadas, 2);
         EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QStringLiteral("205"));
+        EXPECT_EQ(m_pac.requests().last().path, QByteArray("/WSTimbradoSOAP.svc/retenciones"));
         const auto headers = m_pac.requests().last().headers;
         const auto h = std::find_if(headers.begin(), headers.end(),
                                     [](const auto &p) { return p.first.compare("SOAPAction", Qt::CaseInsensitive) == 0; });
         ASSERT_NE(h, headers.end()) << "no SOAPAction header arrived";
         EXPECT_EQ(h->second, accion.toUtf8());
     }
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOSTRETCAN = ? WHERE PAC = 'DFACTURE'"), {m_pac.urlServicio()}));
     m_pac.setProxy(0);
     const struct {
         const char *codigo;
