@@ -568,17 +568,16 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         return r;
     // The acknowledgement and the container go to the service's address; the
     // cancellation to the PAC row's cancellation address unless a setting
-    // rules. A withholding receipt's goes where the PAC row says; a test
-    // installation keeps to its test address.
+    // rules. A withholding receipt's goes where the PAC row says, nowhere
+    // when it says nothing; a test installation keeps to its test address.
     const QString endpointServicio = servicio.endpoint();
-    const QString endpointCancelacion = retencion && !m_cfg.pruebas && !s.endpoint.trimmed().isEmpty()
-                                            ? s.endpoint.trimmed()
-                                            : servicio.endpoint(s.endpoint);
-    if (endpointCancelacion.isEmpty() || endpointServicio.isEmpty()) {
+    const bool aLaFila = retencion && !m_cfg.pruebas;
+    const QString endpointCancelacion = aLaFila ? s.endpoint.trimmed() : servicio.endpoint(s.endpoint);
+    if ((endpointCancelacion.isEmpty() && !aLaFila) || endpointServicio.isEmpty()) {
         r.mensaje = servicio.sinDireccion();
         return r;
     }
-    if (!servicio.destinoLlave(endpointCancelacion, &r.mensaje)
+    if ((!endpointCancelacion.isEmpty() && !servicio.destinoLlave(endpointCancelacion, &r.mensaje))
         || (retencion && !servicio.destinoLlave(endpointServicio, &r.mensaje)))
         return r;
     Sellos sellos;
@@ -605,6 +604,11 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         }
         for (auto &[nombre, valor] : pfx.campos)
             crypto::cleanse(valor);
+        // No address to send the cancellation to: no attempt reaches the PAC.
+        if (endpointCancelacion.isEmpty()) {
+            r.mensaje = kMsgSinConexion;
+            return r;
+        }
         l.operacion = QStringLiteral("CancelacionRetenciones");
         l.campos = {{QStringLiteral("rfc"), s.rfcEmisor},
                     {QStringLiteral("uuid"), uuid},

@@ -381,8 +381,26 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
         ASSERT_NE(h, headers.end()) << "no SOAPAction header arrived";
         EXPECT_EQ(h->second, accion.toUtf8());
     }
-    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOSTRETCAN = ? WHERE PAC = 'DFACTURE'"), {m_pac.urlServicio()}));
     m_pac.setProxy(0);
+    // A row without the cancellation address: the container goes to the
+    // service's own address, the cancellation nowhere, and nothing is stored.
+    {
+        const auto ajustes = settings::Store::open();
+        ASSERT_TRUE(ajustes && ajustes->setValue(kAjusteDFactureEndpoint, m_pac.urlServicio()));
+        struct Quita {
+            ~Quita() { settings::Store::open()->setValue(kAjusteDFactureEndpoint, QString()); }
+        } quitaAjuste;
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOSTRETCAN = NULL WHERE PAC = 'DFACTURE'")));
+        const int subidas = m_pac.peticiones(QStringLiteral("SubirPFX"));
+        const int enviadas = m_pac.peticiones(QStringLiteral("CancelacionRetenciones"));
+        const auto r = cancela();
+        EXPECT_FALSE(r.cancelada);
+        EXPECT_EQ(r.mensaje, QStringLiteral("Sin conexión a internet"));
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("SubirPFX")) - subidas, 1);
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")), enviadas);
+        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QStringLiteral("205"));
+    }
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOSTRETCAN = ? WHERE PAC = 'DFACTURE'"), {m_pac.urlServicio()}));
     const struct {
         const char *codigo;
         const char *mensaje;
