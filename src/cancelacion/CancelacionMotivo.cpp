@@ -147,7 +147,7 @@ bool CancelacionMotivo::registra(const QString &clave, const QString &sustitucio
     return false;
 }
 
-std::optional<AvisoPac> AvisoDelPac(const QString &mensaje, bool retencion)
+std::optional<AvisoPac> AvisoDelPac(const QString &mensaje, bool retencion, const QString &pac)
 {
     const QString m = mensaje.trimmed();
     if (m.isEmpty() || m.startsWith(stamping::kMsgSinConexionPac) || m == kMsgSinDatosAcuse ||
@@ -157,9 +157,9 @@ std::optional<AvisoPac> AvisoDelPac(const QString &mensaje, bool retencion)
     if (m.startsWith(QLatin1String("Error al Procesar la Cancelacion")) ||
         m.startsWith(QLatin1String("Error al procesar la cancelacion"))) {
         // A refusal or an answer the client cannot read, under the PAC
-        // clients' own title.
+        // client's own title: Ateb's withholding client has its own.
         a.icono = AvisoPac::Icono::Error;
-        a.titulo = retencion ? QStringLiteral("NUVCFDIR") : QStringLiteral("NUVFAC");
+        a.titulo = retencion && pac == stamping::kPacAteb ? QStringLiteral("NUVCFDIR") : QStringLiteral("NUVFAC");
     } else if (m == QLatin1String("Comprobante no encontrado.") || m == stamping::kMsgSinSellosDFacture ||
                m == QLatin1String("Fallo la Creacion del Archivo de Acuse de Cancelacion")) {
         a.icono = AvisoPac::Icono::Error;
@@ -209,7 +209,7 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
                         : CancelarMultiPac(m_ctx, m_doc.serie.trimmed(), m_doc.folio, m_doc.tipoDocumento, clave, s, m_sat);
     r.exito = r.cancelacion.cancelada;
     if (!r.cancelacion.mensajeMostrado)
-        r.delPac = AvisoDelPac(r.cancelacion.mensaje, m_doc.tipoDocumento == kTablaRetenciones);
+        r.delPac = AvisoDelPac(r.cancelacion.mensaje, m_doc.tipoDocumento == kTablaRetenciones, r.cancelacion.pac);
     if (r.exito) {
         r.texto = QStringLiteral("Factura Electrónica Cancelada");
         r.titulo = QStringLiteral("Cancelación de ") + m_doc.tipoDocumento;

@@ -44,9 +44,9 @@ struct Rechazo {
 
 // The PAC's own box for the text its client left, or none for what only
 // goes to the error text of the request chain (no connection, no usable
-// answer, no account). A withholding receipt's refusal has the withholding
-// road's title.
-std::optional<AvisoPac> AvisoDelPac(const QString &mensaje, bool retencion = false);
+// answer, no account). A withholding receipt's refusal told by Ateb's client
+// has that client's title.
+std::optional<AvisoPac> AvisoDelPac(const QString &mensaje, bool retencion = false, const QString &pac = {});
 
 struct ResultadoEnvio {
     bool enviado = false; // the request row was written and the dispatcher called

@@ -103,6 +103,22 @@ QByteArray firmaSolicitud(db::Db &db, const DocumentoCancelable &d, TipoDocument
     return bytes;
 }
 
+// The acknowledgement's bytes under a temporary name, put in place by the
+// caller's commit; null when it has no place or cannot be written. Prodigia's
+// of a series without a folder goes to the working folder.
+std::unique_ptr<QSaveFile> escribeAcuse(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac)
+{
+    const auto s = signing::LeerSerieCsd(db, d.serie);
+    const bool sinCarpeta = !s || s->ruta.trimmed().isEmpty();
+    if (sinCarpeta && pac.pac != kPacProdigia)
+        return nullptr;
+    auto archivo = std::make_unique<QSaveFile>(
+        signing::RutaDocumentoSerie(sinCarpeta ? QString() : s->ruta, NombreArchivoAcuse(d.serie, d.folio)));
+    if (!archivo->open(QIODevice::WriteOnly) || archivo->write(pac.acuse) != pac.acuse.size())
+        return nullptr;
+    return archivo;
+}
+
 // Stores the PAC's answer: code, acknowledgement and (when backed by the
 // acknowledgement) the cancelled flag in one transaction; the file is put in
 // place once the rows are committed.
@@ -143,23 +159,9 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
         tipo == TipoDocumentoPac::Retenciones && !pac.acuse.isEmpty() && CodigoDeCancelada(codigo, pac.pac, tipo);
 
     std::unique_ptr<QSaveFile> archivo;
-    if (!pac.acuse.isEmpty()) {
-        const auto s = signing::LeerSerieCsd(db, d.serie);
-        // Prodigia's acknowledgement of a series without a folder goes to
-        // the working folder.
-        const bool sinCarpeta = !s || s->ruta.trimmed().isEmpty();
-        if (!sinCarpeta || pac.pac == kPacProdigia) {
-            archivo = std::make_unique<QSaveFile>(
-                signing::RutaDocumentoSerie(sinCarpeta ? QString() : s->ruta, NombreArchivoAcuse(d.serie, d.folio)));
-            if (!archivo->open(QIODevice::WriteOnly) || archivo->write(pac.acuse) != pac.acuse.size()) {
-                r.mensaje = kMsgFalloArchivoAcuse;
-                r.mensajeMostrado = false;
-                archivo.reset();
-            }
-        } else {
-            r.mensaje = kMsgFalloArchivoAcuse;
-            r.mensajeMostrado = false;
-        }
+    if (!pac.acuse.isEmpty() && !(archivo = escribeAcuse(db, d, pac))) {
+        r.mensaje = kMsgFalloArchivoAcuse;
+        r.mensajeMostrado = false;
     }
     const bool ok =
         (pac.acuseSinCambio
@@ -283,6 +285,15 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
         QFile::remove(archivoSolicitud);
     r.enviada = true;
     if (respuesta.interrumpida) {
+        // An acknowledgement read before the answer broke off is still saved.
+        if (!respuesta.acuse.isEmpty()) {
+            ResultadoCancelacion conPac = respuesta;
+            conPac.pac = pac;
+            const auto archivo = escribeAcuse(db, *d, conPac);
+            if (!archivo || !archivo->commit())
+                qWarning().noquote() << "cancellation acknowledgement of" << serie + QString::number(folio)
+                                     << "not written";
+        }
         qWarning().noquote() << "cancellation answer of" << serie + QString::number(folio) << "broke off:" << respuesta.mensaje;
         return r;
     }

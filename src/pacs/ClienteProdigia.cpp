@@ -391,12 +391,7 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
     const std::optional<QString> codigo = CampoRetorno(servicio, QStringLiteral("cancelaciones/cancelacion/codigo"));
     if (!codigo)
         return interrumpe(QStringLiteral("el código de la cancelación"));
-    // A code the column cannot hold is not stored, neither cut.
-    if (codigo->trimmed().size() > kAnchoCodigoCancelacion)
-        return interrumpe(QStringLiteral("un código que quepa en CODIGOCANCELACION"));
-    r.respondio = true;
     r.codigo = codigo->trimmed();
-    r.codigoTalCual = true;
     const QString mensajeCancelacion =
         CampoRetorno(servicio, QStringLiteral("cancelaciones/cancelacion/mensaje")).value_or(QString());
 
@@ -427,6 +422,13 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         else
             qCWarning(lcProdigia) << s.serie + QString::number(s.folio) << "acknowledgement is not Base64";
     }
+
+    // A code the column cannot hold is not stored, neither cut; the
+    // acknowledgement read so far still goes to its file.
+    if (r.codigo.size() > kAnchoCodigoCancelacion)
+        return interrumpe(QStringLiteral("un código que quepa en CODIGOCANCELACION"));
+    r.respondio = true;
+    r.codigoTalCual = true;
 
     if (!cfdi && r.codigo != QLatin1String("1201") && r.codigo != QLatin1String("1202")) {
         r.mensaje = rechazo(QStringLiteral("Error al cancelar"), r.codigo, segunda, TextoCodigoCancelacionRetenciones(r.codigo));

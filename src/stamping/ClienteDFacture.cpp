@@ -567,14 +567,17 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     if (!servicio.abrirCuenta(&r.mensaje))
         return r;
     // The acknowledgement and the container go to the service's address; the
-    // cancellation to the PAC row's cancellation address unless a setting rules.
+    // cancellation to the PAC row's cancellation address unless a setting
+    // rules. A withholding receipt's goes where the PAC row says, nowhere
+    // when it says nothing; a test installation keeps to its test address.
     const QString endpointServicio = servicio.endpoint();
-    const QString endpointCancelacion = servicio.endpoint(s.endpoint);
-    if (endpointCancelacion.isEmpty() || endpointServicio.isEmpty()) {
+    const bool aLaFila = retencion && !m_cfg.pruebas;
+    const QString endpointCancelacion = aLaFila ? s.endpoint.trimmed() : servicio.endpoint(s.endpoint);
+    if ((endpointCancelacion.isEmpty() && !aLaFila) || endpointServicio.isEmpty()) {
         r.mensaje = servicio.sinDireccion();
         return r;
     }
-    if (!servicio.destinoLlave(endpointCancelacion, &r.mensaje)
+    if ((!endpointCancelacion.isEmpty() && !servicio.destinoLlave(endpointCancelacion, &r.mensaje))
         || (retencion && !servicio.destinoLlave(endpointServicio, &r.mensaje)))
         return r;
     Sellos sellos;
@@ -601,6 +604,11 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         }
         for (auto &[nombre, valor] : pfx.campos)
             crypto::cleanse(valor);
+        // No address to send the cancellation to: no attempt reaches the PAC.
+        if (endpointCancelacion.isEmpty()) {
+            r.mensaje = kMsgSinConexion;
+            return r;
+        }
         l.operacion = QStringLiteral("CancelacionRetenciones");
         l.campos = {{QStringLiteral("rfc"), s.rfcEmisor},
                     {QStringLiteral("uuid"), uuid},
@@ -617,15 +625,36 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     }
     l.campos.append({QStringLiteral("motivo"), motivo});
     l.campos.append({QStringLiteral("folioSustitucion"), sustituto});
-    if (const QString accion = s.soapAction.trimmed(); !accion.isEmpty())
+    // The withholding request goes with the PACS row's text as it stands.
+    if (retencion)
+        l.soapAction = s.soapAction;
+    else if (const QString accion = s.soapAction.trimmed(); !accion.isEmpty())
         l.soapAction = accion;
     l.endpoint = endpointCancelacion;
-    const Respuesta resp = servicio.enviar(l);
+    Respuesta resp;
+    if (retencion) {
+        // An attempt that brought nothing that loads (no answer, a proxy's
+        // page) is sent again, up to the bound; a cancellation may repeat.
+        l.intentos = 1;
+        for (int i = 0; i < kIntentosCancelacion; ++i) {
+            resp = servicio.enviar(l);
+            if (!resp.doc.isNull() || resp.envio.statusHttp.isEmpty())
+                break;
+        }
+    } else {
+        resp = servicio.enviar(l);
+    }
     for (auto &[nombre, valor] : l.campos)
         crypto::cleanse(valor);
     r.statusHttp = resp.envio.statusHttp;
     QString codigo, mensajePac;
-    if (!leerCodigo(resp, codigo, mensajePac)) {
+    bool leido = leerCodigo(resp, codigo, mensajePac);
+    // A withholding answer is read whatever its HTTP status.
+    if (!leido && retencion && !codigo.isEmpty()) {
+        mensajePac = resp.campo(QStringLiteral("mensaje"));
+        leido = true;
+    }
+    if (!leido) {
         if (resp.envio.http.body.isEmpty()) {
             r.mensaje = mensajePac;
             return r;

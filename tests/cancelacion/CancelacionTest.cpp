@@ -653,11 +653,16 @@ TEST(CancelacionAvisos, ElPacDiceLoSuyoEnSuPropiaCaja)
         EXPECT_EQ(a->texto, QString::fromUtf8(c.mensaje));
         EXPECT_EQ(a->icono, c.icono) << c.mensaje;
         EXPECT_EQ(a->titulo, QString::fromUtf8(c.titulo)) << c.mensaje;
-        // A withholding receipt's refusal: the same box under its own title.
-        const auto r = AvisoDelPac(QString::fromUtf8(c.mensaje), true);
-        EXPECT_EQ(r->icono, c.icono) << c.mensaje;
-        EXPECT_EQ(r->titulo, QString::fromUtf8(c.titulo) == u"NUVFAC" ? QStringLiteral("NUVCFDIR") : QString::fromUtf8(c.titulo))
-            << c.mensaje;
+        // A withholding receipt's refusal: the same box, under Ateb's
+        // withholding title when Ateb told it.
+        for (const QString &pac : {stamping::kPacAteb, stamping::kPacDFacture}) {
+            const auto r = AvisoDelPac(QString::fromUtf8(c.mensaje), true, pac);
+            EXPECT_EQ(r->icono, c.icono) << c.mensaje;
+            EXPECT_EQ(r->titulo, pac == stamping::kPacAteb && QString::fromUtf8(c.titulo) == u"NUVFAC"
+                                     ? QStringLiteral("NUVCFDIR")
+                                     : QString::fromUtf8(c.titulo))
+                << c.mensaje << ' ' << pac.toStdString();
+        }
     }
 }
 

@@ -124,8 +124,9 @@ TEST_F(CancelacionProdigia, CadaCodigoVuelveComoLoDioElPac)
 // What the document keeps of an answer without an acknowledgement, sent
 // from the motive window's model: the code (a refusal's as received) and an
 // empty acknowledgement; an answer that breaks off (no statusOk, a return
-// that is not XML, a code too long to store) stores nothing. The
-// client's own box is the only one: the window does not tell it again.
+// that is not XML, a code too long to store) stores nothing, though an
+// acknowledgement it brought is saved as its file. The client's own box is
+// the only one: the window does not tell it again.
 TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
 {
     RegistrarClienteCancelacion(kPacProdigia, &pacs::CrearClienteCancelacionProdigia);
@@ -140,6 +141,7 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
         QVariant guardado;  // null: CODIGOCANCELACION untouched
         QString acuse;
         int cajas;          // the client's boxes
+        bool archivo = false; // the acknowledgement file, byte for byte
     } casos[] = {
         {"http500", FakeProdigia::Modo::Falla500, QStringLiteral("201"), {}, QStringLiteral("No se pudo cancelar"), {}, 1},
         {"vacio", FakeProdigia::Modo::CuerpoVacio, QStringLiteral("201"), {}, QStringLiteral("No se pudo cancelar"), {}, 1},
@@ -151,13 +153,15 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
         {"retornoNoXml", FakeProdigia::Modo::RetornoNoXml, QStringLiteral("201"), {}, nulo, QStringLiteral("antes"), 0},
         // CODIGOCANCELACION holds 20 characters: a longer code is not stored, neither cut.
         {"codigoLargo", FakeProdigia::Modo::Timbrar, QStringLiteral("201-EN-PROCESO-SAT-21"), {}, nulo,
-         QStringLiteral("antes"), 0},
+         QStringLiteral("antes"), 0, true},
         {"rechazoCodigoLargo", FakeProdigia::Modo::Timbrar, QString(), QStringLiteral("CFDI40102-RECHAZADO-X"), nulo,
          QStringLiteral("antes"), 0},
     };
     const test::DocumentoSellado d{m_s.serie, m_s.folio};
+    const QString archivoAcuse = m_emp.empresa().salida() + cancelacion::NombreArchivoAcuse(m_s.serie, m_s.folio);
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre);
+        QFile::remove(archivoAcuse);
         ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = NULL, "
                                                    "ACUSECANCELACION = 'antes' WHERE SERIE = ? AND FOLIO = ?"),
                                     {m_s.serie, m_s.folio}));
@@ -183,6 +187,7 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
         const QVariant acuse = m_emp.dato(d, QStringLiteral("ACUSECANCELACION"));
         EXPECT_FALSE(acuse.isNull());
         EXPECT_EQ(acuse.toString(), c.acuse);
+        EXPECT_EQ(lee(archivoAcuse), c.archivo ? FakeProdigia::acuse(m_s.uuid, c.codigoPac) : QByteArray());
         // A broken-off answer asks nothing more: the SAT's query, whose
         // address fails here, would tell a box of its own.
         if (c.cajas == 0) {

@@ -345,20 +345,62 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
     ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET ACUSECANCELACION = '<Previo/>' "
                                                "WHERE SERIE = ? AND FOLIO = ?"),
                                 {d->serie, d->folio}));
-    // No answer at all, or a proxy's page: said, and the stored
-    // acknowledgement stays.
+    // No answer at all, or a proxy's page: sent again up to the bound, then
+    // said, and the stored acknowledgement stays.
     for (const bool proxy : {false, true}) {
         SCOPED_TRACE(proxy ? "proxy" : "sin respuesta");
         m_pac.setModo(proxy ? FakeDFacture::Modo::Timbrar : FakeDFacture::Modo::Corta);
         m_pac.setProxy(proxy ? 502 : 0);
+        const int enviadas = m_pac.peticiones(QStringLiteral("CancelacionRetenciones"));
         const auto r = cancela();
         EXPECT_FALSE(r.cancelada);
         EXPECT_EQ(r.mensaje, QStringLiteral("Sin conexión a internet"));
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")) - enviadas, 4);
         EXPECT_EQ(acuseGuardado(), QStringLiteral("<Previo/>"));
         EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QString());
     }
-    m_pac.setProxy(0);
     m_pac.setModo(FakeDFacture::Modo::Timbrar);
+    // A proxy's page once, then the PAC's answer, which decides; the request
+    // carries the PACS row's SOAPAction as it stands, an empty one included.
+    // It goes to the row's cancellation address, not the service's setting.
+    for (const QString &accion : {QString(), QStringLiteral("urn:accion-de-la-instalacion")}) {
+        SCOPED_TRACE(accion.toStdString());
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLSOAPRETCAN = ?, URLPOSTRETCAN = ? WHERE PAC = 'DFACTURE'"),
+                                    {accion, m_pac.urlServicio() + QStringLiteral("/retenciones")}));
+        m_pac.setProxy(502, 1);
+        m_pac.setCodigoCancelacion(QStringLiteral("205"));
+        const int enviadas = m_pac.peticiones(QStringLiteral("CancelacionRetenciones"));
+        const auto r = cancela();
+        EXPECT_EQ(r.mensaje, QStringLiteral("UUID No existe"));
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")) - enviadas, 2);
+        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QStringLiteral("205"));
+        EXPECT_EQ(m_pac.requests().last().path, QByteArray("/WSTimbradoSOAP.svc/retenciones"));
+        const auto headers = m_pac.requests().last().headers;
+        const auto h = std::find_if(headers.begin(), headers.end(),
+                                    [](const auto &p) { return p.first.compare("SOAPAction", Qt::CaseInsensitive) == 0; });
+        ASSERT_NE(h, headers.end()) << "no SOAPAction header arrived";
+        EXPECT_EQ(h->second, accion.toUtf8());
+    }
+    m_pac.setProxy(0);
+    // A row without the cancellation address: the container goes to the
+    // service's own address, the cancellation nowhere, and nothing is stored.
+    {
+        const auto ajustes = settings::Store::open();
+        ASSERT_TRUE(ajustes && ajustes->setValue(kAjusteDFactureEndpoint, m_pac.urlServicio()));
+        struct Quita {
+            ~Quita() { settings::Store::open()->setValue(kAjusteDFactureEndpoint, QString()); }
+        } quitaAjuste;
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOSTRETCAN = NULL WHERE PAC = 'DFACTURE'")));
+        const int subidas = m_pac.peticiones(QStringLiteral("SubirPFX"));
+        const int enviadas = m_pac.peticiones(QStringLiteral("CancelacionRetenciones"));
+        const auto r = cancela();
+        EXPECT_FALSE(r.cancelada);
+        EXPECT_EQ(r.mensaje, QStringLiteral("Sin conexión a internet"));
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("SubirPFX")) - subidas, 1);
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")), enviadas);
+        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QStringLiteral("205"));
+    }
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOSTRETCAN = ? WHERE PAC = 'DFACTURE'"), {m_pac.urlServicio()}));
     const struct {
         const char *codigo;
         const char *mensaje;
@@ -369,15 +411,39 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
         {"602", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo 602: Respuesta del PAC", ""},
         {"999", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo 999: Respuesta del PAC", ""},
         {"", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo : ", ""}, // a fault with no code
+        {"500", "UUID No existe", ""}, // HTTP 500 whose answer holds code 205: kept as it was
     };
+    // Sent from the cancellation window's model: a refusal's box is the
+    // error box titled NUVFAC, the others plain.
+    cancelacion::DocumentoACancelar doc;
+    doc.sucursal = m_emp.db()
+                       .scalar(QStringLiteral("SELECT SUCURSAL FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"),
+                               {d->serie, d->folio})
+                       .toString();
+    doc.serie = d->serie;
+    doc.folio = d->folio;
+    doc.total = QStringLiteral("0");
+    doc.uuid = dato(*d, "UUID");
+    doc.tipoDocumento = QStringLiteral("RETENCIONES");
     for (const auto &c : casos) {
         SCOPED_TRACE(c.codigo);
+        const bool con500 = QLatin1String(c.codigo) == u"500";
         m_pac.setCodigoCancelacion(QLatin1String(c.codigo));
-        const auto r = cancela();
-        EXPECT_FALSE(r.cancelada);
-        EXPECT_EQ(r.mensaje, QString::fromUtf8(c.mensaje));
-        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QLatin1String(c.codigo));
+        if (con500)
+            m_pac.setResultado(QStringLiteral("CancelacionRetenciones"),
+                               "<a:codigo>205</a:codigo><a:mensaje>No existe</a:mensaje>", 500);
+        cancelacion::CancelacionMotivo motivo(m_emp.contexto(), doc, test::EmpresaReal::kUsuario, test::EmpresaReal::kEquipo);
+        ASSERT_TRUE(motivo.cargar());
+        const cancelacion::ResultadoEnvio r = motivo.enviar(QStringLiteral("02"), {});
+        EXPECT_FALSE(r.exito);
+        EXPECT_EQ(r.cancelacion.mensaje, QString::fromUtf8(c.mensaje));
+        ASSERT_TRUE(r.delPac);
+        const bool error = r.cancelacion.mensaje.startsWith(u"Error");
+        EXPECT_EQ(r.delPac->icono, error ? cancelacion::AvisoPac::Icono::Error : cancelacion::AvisoPac::Icono::Ninguno);
+        EXPECT_EQ(r.delPac->titulo, error ? QStringLiteral("NUVFAC") : QString());
+        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), con500 ? QStringLiteral("205") : QLatin1String(c.codigo));
         EXPECT_EQ(acuseGuardado(), QString::fromUtf8(c.acuse));
+        m_pac.quitaResultado(QStringLiteral("CancelacionRetenciones"));
     }
 
     // No certificate to make the container from.

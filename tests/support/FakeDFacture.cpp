@@ -158,10 +158,16 @@ void FakeDFacture::setAcuse(const QByteArray &acuse)
     m_acuse = acuse;
 }
 
-void FakeDFacture::setResultado(const QString &operacion, const QByteArray &markup)
+void FakeDFacture::setResultado(const QString &operacion, const QByteArray &markup, int status)
 {
     std::lock_guard lock(m_datos);
-    m_resultados.insert(operacion, markup);
+    m_resultados.insert(operacion, {markup, status});
+}
+
+void FakeDFacture::quitaResultado(const QString &operacion)
+{
+    std::lock_guard lock(m_datos);
+    m_resultados.remove(operacion);
 }
 
 int FakeDFacture::peticiones(const QString &operacion) const
@@ -194,10 +200,11 @@ void FakeDFacture::setDemora(int ms)
     m_demora = ms;
 }
 
-void FakeDFacture::setProxy(int status)
+void FakeDFacture::setProxy(int status, int veces)
 {
     std::lock_guard lock(m_datos);
     m_proxy = status;
+    m_proxyVeces = veces;
 }
 
 void FakeDFacture::setRevisaAntesDeSuTimbre(bool revisa)
@@ -228,7 +235,7 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
     m_cuenta[p.operacion] += 1;
     m_ultimas.insert(p.operacion, p.hojas);
     if (const auto it = m_resultados.constFind(p.operacion); it != m_resultados.cend())
-        return FakeHttpResponse::xml(sobre(p.operacion, *it));
+        return FakeHttpResponse::xml(sobre(p.operacion, it->first), it->second);
 
     if (p.operacion == QLatin1String("TimbrarCFDI33") || p.operacion == QLatin1String("TimbrarRetenciones")) {
         const QByteArray xml = QByteArray::fromBase64(p.hojas.value(QStringLiteral("xml")).toLatin1());
@@ -282,9 +289,13 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
         if (m_modo == Modo::Corta)
             return FakeHttpResponse::drop();
         // A proxy's own page, not even well-formed, where the answer should be.
-        if (m_proxy != 0 && p.operacion == QLatin1String("CancelacionRetenciones"))
-            return FakeHttpResponse::xml("<html><body><h1>" + QByteArray::number(m_proxy) + " Bad Gateway</h1><hr>",
-                                         m_proxy);
+        if (m_proxy != 0 && p.operacion == QLatin1String("CancelacionRetenciones")) {
+            const int status = m_proxy;
+            if (m_proxyVeces > 0 && --m_proxyVeces == 0)
+                m_proxy = 0;
+            return FakeHttpResponse::xml("<html><body><h1>" + QByteArray::number(status) + " Bad Gateway</h1><hr>",
+                                         status);
+        }
         if (m_codigoCancelacion.isEmpty())
             return falla500();
         return FakeHttpResponse::xml(sobre(p.operacion, hoja("codigo", m_codigoCancelacion) +

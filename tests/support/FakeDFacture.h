@@ -43,8 +43,10 @@ public:
     // The acknowledgement AcuseCancelacion returns (decoded bytes).
     void setAcuse(const QByteArray &acuse);
     // The inner markup of an operation's result, in place of the fake's own
-    // answer (the receiver-side services); prefix "a" is bound.
-    void setResultado(const QString &operacion, const QByteArray &markup);
+    // answer (the receiver-side services), with that HTTP status; prefix
+    // "a" is bound; quitaResultado gives the fake's own answer back.
+    void setResultado(const QString &operacion, const QByteArray &markup, int status = 200);
+    void quitaResultado(const QString &operacion);
 
     // Requests received per operation.
     int peticiones(const QString &operacion) const;
@@ -58,8 +60,9 @@ public:
     void setDemora(int ms);
     // A proxy in front of the service: once the PAC has done its part (a
     // stamp made), the client gets the proxy's own page with that status
-    // instead of the PAC's answer. 0: no proxy.
-    void setProxy(int status);
+    // instead of the PAC's answer. 0: no proxy. `veces` > 0: only the
+    // first that many cancellation answers are the proxy's.
+    void setProxy(int status, int veces = 0);
     // Checks a document it already stamped too, before it looks for that
     // stamp (its 72 hours among the checks), as a stricter PAC may.
     void setRevisaAntesDeSuTimbre(bool revisa);
@@ -76,13 +79,14 @@ private:
     QString m_codigoCancelacion = QStringLiteral("201");
     QString m_codigoPfx = QStringLiteral("100");
     QByteArray m_acuse;
-    QHash<QString, QByteArray> m_resultados;
+    QHash<QString, std::pair<QByteArray, int>> m_resultados;
     QHash<QString, int> m_cuenta;
     QHash<QString, QMap<QString, QString>> m_ultimas;
     QHash<QString, QByteArray> m_timbres; // by the document's seal
     QMap<QString, QStringList> m_emitidos;
     int m_demora = 0;
     int m_proxy = 0;
+    int m_proxyVeces = 0;
     bool m_revisaAntes = false;
 };
 
