@@ -478,8 +478,12 @@ void ArPago40::formatoPie1(FormatContext&)
 
 void ArPago40::formatoPie2(FormatContext& ctx)
 {
-    // A receipt carries no addenda: nothing breaks the page here.
-    at(QStringLiteral("PageBreak1")).enabled = false;
+    // A receipt carries no addenda: nothing breaks the page here, and the
+    // pages from here on carry no column titles.
+    Control& salto = at(QStringLiteral("PageBreak1"));
+    if (salto.enabled)
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+    salto.enabled = false;
     // The footer is 2620 high whatever the driver set, and grows to hold
     // what it shows below that (the extras): this engine holds a picture
     // only when its section reaches it.
