@@ -31,6 +31,8 @@ public:
 
 protected:
     void formatoEncabezado(report::FormatContext& ctx) override;
+    // Only the column titles' rule: no 3.3 rule depends on a page estimate.
+    void formatoPiePagina(report::FormatContext&) override { sinTitulosTrasLineas(); }
 };
 
 // The 3.3 layouts by name on this connection ("ArFactura33", "ArFactura33INE",

@@ -832,6 +832,15 @@ void ArFactura40::formatoPie2(FormatContext& ctx)
                     {"txtTipoDeComprobante", "CAT_TIPODECOMPROBANTE"}});
 
     apilarSellos(ctx, base);
+
+    // The single-payment legend keeps its design place unless the stamp
+    // block, moved down by the totals, reaches it: then it stands under the
+    // block's frame, so that no seal prints over it.
+    if (Control* leyenda = control(QStringLiteral("Label23"))) {
+        const Control& marco = at(QStringLiteral("Shape6"));
+        if (Fondo(marco) > leyenda->top())
+            leyenda->setTop(Fondo(marco) + 30);
+    }
 }
 
 bool ArFactura40::monedaEuro(const QStringList& montos, const QString& tabla)
@@ -931,11 +940,36 @@ void ArFactura40::formatoPie3(FormatContext&)
     }
 }
 
-void ArFactura40::formatoPiePagina(FormatContext&)
+void ArFactura40::sinTitulosTrasLineas()
 {
     // Pages after the lines carry no column titles.
     if (m_lineas == int(registros))
         sectionAt(QStringLiteral("PageHeader")).visible = false;
+}
+
+void ArFactura40::paginaEstimada(FormatContext& ctx, std::initializer_list<const char*> mostrar,
+                                 std::initializer_list<const char*> montos)
+{
+    // On the estimated last page the totals that format after this footer
+    // show their captions, and a receipt to the general public without
+    // break-down its amounts as zero.
+    if (ctx.pageNumber() != paginas)
+        return;
+    for (const char* n : mostrar)
+        if (Control* c = control(QLatin1String(n)))
+            c->visible = true;
+    if (DESGLOCE == 0 && EsRfcGenerico(at(QStringLiteral("txtRFC")).text))
+        enCeros(montos);
+    for (const char* n : montos)
+        if (Control* c = control(QLatin1String(n)))
+            c->visible = true;
+}
+
+void ArFactura40::formatoPiePagina(FormatContext& ctx)
+{
+    sinTitulosTrasLineas();
+    paginaEstimada(ctx, {"Label28", "lblLetra", "Label23", "Field9", "Label35", "Field16", "Label18", "Label40", "Label20"},
+                   {"Field18", "Field21"});
 }
 
 ArTraslado40::ArTraslado40(db::Db& db) : ArFactura40(db, QStringLiteral("ArTraslado40"))
@@ -1064,18 +1098,11 @@ void ArTraslado40::formatoPie2(FormatContext& ctx)
 
 void ArTraslado40::formatoPiePagina(FormatContext& ctx)
 {
-    ArFactura40::formatoPiePagina(ctx);
-    // On the estimated last page the totals that format after it show their
-    // captions, the single-payment legend and the IVA row.
-    if (ctx.pageNumber() != paginas)
-        return;
-    for (const char* n : {"Label28", "lblLetra", "Label23", "Field9", "Label35", "Field16", "Label18", "Label19", "Label20", "txtIva",
-                          "Label5"})
-        at(QLatin1String(n)).visible = true;
-    if (DESGLOCE == 0 && EsRfcGenerico(at(QStringLiteral("txtRFC")).text))
-        enCeros({"Field18", "Field17"});
-    for (const char* n : {"Field18", "Field17"})
-        at(QLatin1String(n)).visible = true;
+    sinTitulosTrasLineas();
+    // The transfer's totals have the IVA row and no discount.
+    paginaEstimada(ctx, {"Label28", "lblLetra", "Label23", "Field9", "Label35", "Field16", "Label18", "Label19", "Label20", "txtIva",
+                         "Label5"},
+                   {"Field18", "Field17"});
 }
 
 void ArTraslado40::formatoPie3(FormatContext& ctx)
@@ -1194,7 +1221,7 @@ void ArNotas40::formatoPie3(FormatContext&)
 
 void ArNotas40::formatoPiePagina(FormatContext& ctx)
 {
-    ArFactura40::formatoPiePagina(ctx);
+    sinTitulosTrasLineas();
     // The legend belongs to the first page. The totals and seals print once,
     // after the lines, with their captions and the amount in words, on
     // whichever page that is.

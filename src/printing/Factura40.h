@@ -53,6 +53,12 @@ protected:
     virtual void formatoPie2(report::FormatContext& ctx);
     virtual void formatoPie3(report::FormatContext& ctx);
     virtual void formatoPiePagina(report::FormatContext& ctx);
+    // The page footer's rules: no column titles once every line is formatted;
+    // on the estimated last page the listed controls shown and, for the
+    // general public without break-down, the amounts zero.
+    void sinTitulosTrasLineas();
+    void paginaEstimada(report::FormatContext& ctx, std::initializer_list<const char*> mostrar,
+                        std::initializer_list<const char*> montos);
 
     // Query helpers: a failing statement throws std::runtime_error.
     db::Query consulta(const QString& sql, const QVariantList& params);

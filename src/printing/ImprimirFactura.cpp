@@ -226,6 +226,14 @@ using namespace impresion;
     throw std::runtime_error(mensaje.toStdString());
 }
 
+bool enPieDeReporte(report::Report& r, const QString& control)
+{
+    const report::Section* pie = r.section(QStringLiteral("ReportFooter"));
+    return pie && std::any_of(pie->controls.begin(), pie->controls.end(), [&](const report::Control& c) {
+               return c.name.compare(control, Qt::CaseInsensitive) == 0;
+           });
+}
+
 } // namespace
 
 namespace {
@@ -333,7 +341,8 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
                                             : QString();
             ponerPagare(*d, enc, em.empresa, lugarExpedicion,
                         args.serie + QStringLiteral("  ") + blancoSigno + QString::number(args.folio));
-            d->sectionAt(QStringLiteral("GroupFooter4")).visible = true;
+            if (report::Section* s = d->section(QStringLiteral("GroupFooter4")))
+                s->visible = true;
         } else {
             ocultarPagare(*d);
         }
@@ -341,26 +350,29 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         for (const char* c : {"LBLSERVICIO", "lblgarantia", "IMGCUPON", "ImgPromocion"})
             d->at(QLatin1String(c)).visible = false;
 
+        // An extra shows or hides its own group footer; the 4.0 receipt keeps
+        // them all in its report footer, which stays.
+        auto mostrarSeccion = [&](const char* seccion, bool visible) {
+            if (report::Section* s = d->section(QLatin1String(seccion)))
+                s->visible = visible;
+        };
         auto textoOpcional = [&](const char* control, const char* seccion, const QString& texto) {
             report::Control& c = d->at(QLatin1String(control));
-            report::Section& s = d->sectionAt(QLatin1String(seccion));
             if (texto.isEmpty()) {
                 c.visible = false;
                 c.setHeight(0);
-                s.visible = false;
             } else {
                 c.visible = true;
                 c.text = texto;
-                s.visible = true;
             }
+            mostrarSeccion(seccion, !texto.isEmpty());
         };
         auto imagenOpcional = [&](const char* control, const char* seccion, const QString& archivo) {
             report::Control& c = d->at(QLatin1String(control));
-            report::Section& s = d->sectionAt(QLatin1String(seccion));
             if (archivo.isEmpty()) {
                 c.setHeight(0);
                 c.visible = false;
-                s.visible = false;
+                mostrarSeccion(seccion, false);
                 return;
             }
             const QString path = archivoImagen(servicios.carpetaPrograma, archivo);
@@ -373,14 +385,18 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
             if (!abierto) {
                 c.setHeight(0);
                 c.visible = false;
-                s.visible = false;
+                mostrarSeccion(seccion, false);
                 return;
             }
             c.visible = true;
-            s.visible = true;
+            mostrarSeccion(seccion, true);
             c.picture = f.readAll();
         };
         textoOpcional("lblgarantia", "GroupFooter5", enc.garantia);
+        // Without a promissory note a receipt's guarantee takes the note's
+        // place in the report footer.
+        if (clase.pago && enc.pagare.isEmpty() && !enc.garantia.isEmpty() && enPieDeReporte(*d, QStringLiteral("lblgarantia")))
+            d->at(QStringLiteral("lblgarantia")).setTop(5670);
         imagenOpcional("IMGCUPON", "GroupFooter6", enc.cupon);
         textoOpcional("LBLSERVICIO", "GroupFooter7", enc.servicio);
         imagenOpcional("ImgPromocion", "GroupFooter8", enc.promocion);

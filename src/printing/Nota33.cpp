@@ -71,7 +71,7 @@ void ArNotas33::formatoDetalle(FormatContext& ctx)
 
 void ArNotas33::formatoPiePagina(FormatContext& ctx)
 {
-    ArFactura40::formatoPiePagina(ctx);
+    sinTitulosTrasLineas();
     // The legend on the first page only. The footer's amounts and captions
     // print once, after the last line, and stay whole on longer notes.
     at(QStringLiteral("Label34")).visible = ctx.pageNumber() == 1;
@@ -101,7 +101,7 @@ void ArNotas33Preview::formatoPie2(FormatContext& ctx)
 
 void ArNotas33Preview::formatoPiePagina(FormatContext& ctx)
 {
-    ArFactura40::formatoPiePagina(ctx);
+    sinTitulosTrasLineas();
     at(QStringLiteral("Label34")).visible = false;
 }
 

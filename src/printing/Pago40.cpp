@@ -1,9 +1,11 @@
 #include "printing/Pago40.h"
 
 #include "platform/report/RowSource.h"
+#include "printing/Apilado.h"
 #include "platform/text/Decimal.h"
 #include "platform/text/Format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -133,6 +135,9 @@ ArPago40::ArPago40(db::Db& db) : ArFactura40(db, QStringLiteral("ArPago40"))
 {
     tablaEncabezado = QStringLiteral("PAGOS");
     tablaDetalle = QStringLiteral("DETPAGOS");
+    // Observations, payment method, seals and the extras print once, in
+    // the report footer.
+    onFormat(QStringLiteral("ReportFooter"), [this](FormatContext& c) { formatoPie2(c); });
 }
 
 void ArPago40::reportStart()
@@ -471,10 +476,22 @@ void ArPago40::formatoPie1(FormatContext&)
         relacionados.subreport.reset();
 }
 
-void ArPago40::formatoPie2(FormatContext&)
+void ArPago40::formatoPie2(FormatContext& ctx)
 {
-    // A receipt carries no addenda: nothing breaks the page here.
-    at(QStringLiteral("PageBreak1")).enabled = false;
+    // A receipt carries no addenda: nothing breaks the page here, and the
+    // pages from here on carry no column titles.
+    Control& salto = at(QStringLiteral("PageBreak1"));
+    if (salto.enabled)
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+    salto.enabled = false;
+    // The footer is 2620 high whatever the driver set, and grows to hold
+    // what it shows below that (the extras): this engine holds a picture
+    // only when its section reaches it.
+    report::Section& pie = ctx.section();
+    pie.height = 2620;
+    for (const Control& c : pie.controls)
+        if (c.visible)
+            pie.height = std::max(pie.height, Fondo(c));
     Control& metodo = at(QStringLiteral("txtMetodoPago"));
     metodo.text = metodo.text.toUpper();
 }

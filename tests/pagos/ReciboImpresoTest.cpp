@@ -9,11 +9,13 @@
 #include "TextoPdf.h"
 
 #include "platform/report/Document.h"
+#include "platform/report/Export.h"
 #include "platform/report/Viewer.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/ConsultaImpresion.h"
 #include "printing/Pago40.h"
 #include "printing/VistaPrevia.h"
+#include "support/TestPaths.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -277,13 +279,75 @@ TEST_F(ReciboImpreso, TotalesYDocumentosDispuestos)
     const auto conPagare = imprimir(folio, carpeta, true);
     ASSERT_TRUE(conPagare.ok) << conPagare.error.toStdString();
     ASSERT_TRUE(conPagare.diseno->ejecutar().ok);
-    const report::Section &pagare = conPagare.diseno->sectionAt(QStringLiteral("GroupFooter4"));
-    EXPECT_TRUE(pagare.visible);
+    // It stands in the report footer, under the addenda field, which holds it.
+    const report::Section &pie = conPagare.diseno->sectionAt(QStringLiteral("ReportFooter"));
+    EXPECT_TRUE(pie.visible);
     for (const char *c : {"LBLPORINT", "IMPPAGARE", "Label63"}) {
         const report::Control &ctl = conPagare.diseno->at(QLatin1String(c));
-        EXPECT_LE(ctl.top() + ctl.height(), pagare.height) << c;
+        EXPECT_TRUE(ctl.visible) << c;
+        EXPECT_GE(ctl.top(), 3540 + 300) << c;
+        EXPECT_LE(ctl.top() + ctl.height(), pie.height) << c;
     }
     EXPECT_EQ(conPagare.diseno->at(QStringLiteral("LBLPORINT")).text, QStringLiteral("2%"));
+    tx.rollback();
+}
+
+// The extras print in the report footer under the stamp chain: a guarantee
+// without a promissory note takes the note's place (5670), with one it
+// stands under the note; a service text has its own row. Each receipt is
+// written to a PDF for the page checks.
+TEST_F(ReciboImpreso, ExtrasEnElPieDeReporte)
+{
+    EmpresaReal::Guardado a, b;
+    const qint32 folio = reciboTimbrado(&a, &b);
+    ASSERT_GT(folio, 0);
+    const QString carpeta = test::CarpetaTestOutput(QStringLiteral("pdf")) + u'/';
+    const QString garantia = QStringLiteral("Garantía de doce meses en mano de obra");
+    const QString servicio = QStringLiteral("Servicio de instalación incluido");
+    const struct {
+        const char *nombre, *pagare;
+        bool conGarantia, conServicio;
+        double topGarantia;
+    } casos[] = {{"ninguno", "", false, false, 0},
+                 {"garantia", "", true, false, 5670},
+                 {"pagare_garantia", "2/30", true, false, 6915},
+                 {"servicio", "", false, true, 0}};
+    db::Transaction tx(db());
+    ASSERT_TRUE(tx.ok());
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS SET PAGARE = ?, PLAZO = '30', GARANTIA = ?, SERVICIO = ? "
+                                             "WHERE SERIE = 'P' AND FOLIO = ?"),
+                              {QString::fromLatin1(c.pagare), c.conGarantia ? garantia : QString(), c.conServicio ? servicio : QString(),
+                               folio}))
+            << db().lastError().toStdString();
+        const auto p = imprimir(folio, carpeta, true);
+        ASSERT_TRUE(p.ok) << p.error.toStdString();
+        ASSERT_TRUE(p.diseno->ejecutar().ok);
+        const report::Control &g = p.diseno->at(QStringLiteral("lblgarantia"));
+        EXPECT_EQ(g.visible, c.conGarantia);
+        if (c.conGarantia)
+            EXPECT_EQ(g.top(), c.topGarantia);
+
+        // On the last page, in the report footer, below the stamp chain.
+        const std::vector<report::Item> &items = p.diseno->pages->pages.back().items;
+        auto item = [&](const QString &texto) {
+            return std::find_if(items.begin(), items.end(), [&](const report::Item &it) { return it.text == texto; });
+        };
+        const auto cadena = std::find_if(items.begin(), items.end(), [](const report::Item &it) { return it.name == u"Field16"; });
+        ASSERT_NE(cadena, items.end());
+        for (const auto &[texto, mostrado] : {std::pair{garantia, c.conGarantia}, std::pair{servicio, c.conServicio}}) {
+            const auto it = item(texto);
+            ASSERT_EQ(it != items.end(), mostrado) << texto.toStdString();
+            if (mostrado) {
+                EXPECT_EQ(it->section, QStringLiteral("ReportFooter"));
+                EXPECT_GE(it->rect.top(), cadena->rect.bottom());
+            }
+        }
+        EXPECT_TRUE(test::RayasSobreTexto(*p.diseno->pages).isEmpty()) << test::RayasSobreTexto(*p.diseno->pages).join(u'\n').toStdString();
+        const QString pdf = carpeta + test::NombreDePrueba() + u'_' + QLatin1String(c.nombre) + QStringLiteral(".pdf");
+        EXPECT_TRUE(report::exportPdf(*p.diseno->pages, pdf).ok) << pdf.toStdString();
+    }
     tx.rollback();
 }
 

@@ -6,8 +6,12 @@
 #include "complements/Complementos.h"
 #include "complements/ImpLocales.h"
 #include "platform/report/Document.h"
+#include "platform/report/Export.h"
 #include "printing/TextosCatalogo.h"
 #include "TextoPdf.h"
+#include "support/TestPaths.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -242,4 +246,50 @@ TEST(Impresion40, TwentyLinesTwoLayoutsSamePagesAndTheSealCaption)
     const QString ultima = d->pages->pageText(d->pages->pageCount() - 1);
     EXPECT_TRUE(ultima.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
     EXPECT_TRUE(ultima.contains(QStringLiteral("SUBTOTAL:")));
+}
+
+// "Pago en una sola exhibición" prints with totals that lay out after the
+// footer of the estimated last page (14 lines: one page estimated, totals on
+// the second; 20 lines: two estimated, totals on the third), whole and at
+// its design size. A one-page invoice lays out its totals before that
+// footer and keeps the legend hidden. A stamp block that reaches the
+// legend's place (here the place raised into it) leaves it under the frame.
+TEST(Impresion40, SinglePaymentLegendAfterTheEstimatedLastPage)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const struct {
+        int lineas, paginas, hojas;
+        bool conLeyenda;
+        double arriba = 0; // the legend's place raised to this top
+    } casos[] = {{1, 1, 1, false}, {14, 1, 2, true}, {20, 2, 3, true}, {14, 1, 2, true, 1500}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.lineas);
+        QList<EmpresaReal::Linea> lineas;
+        for (int i = 0; i < c.lineas; ++i)
+            lineas.append({QStringLiteral("SERV-1"), QStringLiteral("1"), QString::number(100 + i)});
+        auto d = f.factura(f.documento(conLineas(lineas)));
+        ASSERT_TRUE(d);
+        if (c.arriba > 0)
+            d->at(QStringLiteral("Label23")).setTop(c.arriba);
+        ASSERT_TRUE(report::layout(*d).ok);
+        EXPECT_EQ(d->paginas, c.paginas);
+        ASSERT_EQ(d->pages->pageCount(), c.hojas);
+        const std::vector<report::Item>& items = d->pages->pages.back().items;
+        const auto leyenda = std::find_if(items.begin(), items.end(), [](const report::Item& it) { return it.name == u"Label23"; });
+        ASSERT_EQ(leyenda != items.end(), c.conLeyenda);
+        if (c.conLeyenda) {
+            EXPECT_EQ(leyenda->text, QStringLiteral("Pago en una sola exhibición"));
+            EXPECT_EQ(leyenda->font.size, 7);
+            const auto marco = std::find_if(items.begin(), items.end(), [](const report::Item& it) { return it.name == u"Shape6"; });
+            ASSERT_NE(marco, items.end());
+            EXPECT_GE(leyenda->rect.top(), marco->rect.bottom());
+        }
+        EXPECT_TRUE(test::RayasSobreTexto(*d->pages).isEmpty()) << test::RayasSobreTexto(*d->pages).join(u'\n').toStdString();
+        const QString pdf = test::CarpetaTestOutput(QStringLiteral("pdf")) + u'/' + test::NombreDePrueba()
+            + QStringLiteral("_%1_%2.pdf").arg(c.lineas).arg(c.arriba);
+        EXPECT_TRUE(report::exportPdf(*d->pages, pdf).ok) << pdf.toStdString();
+    }
 }

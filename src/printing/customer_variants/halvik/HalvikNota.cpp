@@ -44,7 +44,7 @@ void ArNotas33PreviewHalvik::formatoPiePagina(FormatContext& ctx)
 {
     // Column titles stop after the last line; a preview never shows the
     // legend of a printed representation.
-    ArFactura40::formatoPiePagina(ctx);
+    sinTitulosTrasLineas();
     at(QStringLiteral("Label34")).visible = false;
 }
 
