@@ -385,13 +385,14 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         textoOpcional("LBLSERVICIO", "GroupFooter7", enc.servicio);
         imagenOpcional("ImgPromocion", "GroupFooter8", enc.promocion);
 
-        if (clase.pago) {
+        if (clase.pago || servicios.pieComercioExterior) {
             // A receipt's report footer takes the height of the extras it shows.
             report::Section& pie = d->sectionAt(QStringLiteral("ReportFooter"));
             if (!enc.pagare.isEmpty())
                 pie.height = 6855;
-            pie.height = AltoPieExtras(!enc.pagare.isEmpty(), !enc.garantia.isEmpty(), !enc.cupon.isEmpty(),
-                                       !enc.servicio.isEmpty(), !enc.promocion.isEmpty(), pie.height);
+            const auto alto = servicios.pieComercioExterior ? &AltoPieComercioExterior : &AltoPieExtras;
+            pie.height = alto(!enc.pagare.isEmpty(), !enc.garantia.isEmpty(), !enc.cupon.isEmpty(), !enc.servicio.isEmpty(),
+                              !enc.promocion.isEmpty(), pie.height);
         }
 
         d->DESGLOCE = args.desglose;

@@ -98,6 +98,9 @@ struct ServiciosImpresion {
     // The INE printouts' pagaré: serie, two blanks and the folio, with no
     // blank kept for a sign.
     bool pagareSinBlancoDeSigno = false;
+    // The foreign-trade invoice's report footer takes its own heights for
+    // the promissory note and the extras it shows.
+    bool pieComercioExterior = false;
 };
 
 struct ResultadoImpresion {
