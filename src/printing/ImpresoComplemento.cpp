@@ -325,7 +325,7 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
         s.emisor33 = true;
         s.contribuyenteEnSegundaLinea = true;
         s.monedaPorLetra = s.lineasPorEntidadINE = d->diseno33 == QLatin1String("ArNotas33INE");
-        s.pieComercioExterior = facturaCE;
+        s.facturaCE = facturaCE;
         s.crearDiseno = [&db, nombre = d->diseno33 + (vistaPrevia ? QStringLiteral("Preview") : QString())](const QString&) {
             return CrearImpresoComplemento33(db, nombre);
         };

@@ -1055,8 +1055,9 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
 }
 
 // The invoice's report footer takes the height of the blocks it prints,
-// by the foreign-trade invoice's own table; an invoice whose complement
-// header is gone still prints, without lines.
+// by the foreign-trade invoice's own table; the issuer's colony keeps its
+// stored "COL."; an invoice whose complement header is gone still prints,
+// without lines.
 TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
 {
     NUV_REQUIERE_IMPRESO();
@@ -1134,6 +1135,21 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
             if (!vista)
                 test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
         }
+    }
+
+    // The issuer's colony stored with its "COL." follows the address directly.
+    const QString direccion = db().scalar(QStringLiteral("SELECT DIRECCION FROM VARSIS")).toString();
+    const std::pair<const char *, QString> colonias[] = {{"COL. CENTRO", direccion + QStringLiteral("COL. CENTRO")},
+                                                         {"CENTRO", direccion + QStringLiteral(" COL. CENTRO")},
+                                                         {"col. centro", direccion + QStringLiteral(" COL. col. centro")}};
+    for (const auto &[colonia, linea] : colonias) {
+        SCOPED_TRACE(colonia);
+        ASSERT_TRUE(db().begin());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET COLONIA = ?"), {QLatin1String(colonia)}));
+        const printing::ResultadoImpresion r = imprime(test::CarpetaPdf(QStringLiteral("ce_colonia")), false);
+        db().rollback();
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.diseno->at(QStringLiteral("Label16")).text, linea);
     }
 
     // Without its complement header the query finds no line: the invoice
