@@ -47,6 +47,10 @@ void ArFactura33QUVR781115KJ2::formatoDetalle(FormatContext& ctx)
 {
     ArFactura33::formatoDetalle(ctx);
     Complemento.clear();
+    // The totals end at their seals, above where their page break stands:
+    // the addenda footer after them starts the new page.
+    sectionAt(QStringLiteral("GroupFooter4")).newPage =
+        at(QStringLiteral("PageBreak1")).enabled ? report::NewPage::Before : report::NewPage::None;
 }
 
 void ArFactura33QUVR781115KJ2::formatoPie1(FormatContext&)

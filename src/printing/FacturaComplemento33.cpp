@@ -517,6 +517,13 @@ double AltoPieExtras(bool pagare, bool garantia, bool cupon, bool servicio, bool
     return alturaDiseno;
 }
 
+double AltoPieComercioExterior(bool pagare, bool garantia, bool cupon, bool servicio, bool promocion, double altura)
+{
+    if (pagare && garantia && cupon && promocion && !servicio)
+        return altura;
+    return AltoPieExtras(pagare, garantia, cupon, servicio, promocion, altura);
+}
+
 } // namespace impresion
 
 namespace {

@@ -97,6 +97,9 @@ namespace impresion {
 
 // Height of the report footer of these layouts for the blocks present.
 double AltoPieExtras(bool pagare, bool garantia, bool cupon, bool servicio, bool promocion, double alturaDiseno);
+// The same on the foreign-trade invoice, whose table keeps the height it
+// has for a promissory note with exactly warranty, coupon and promotion.
+double AltoPieComercioExterior(bool pagare, bool garantia, bool cupon, bool servicio, bool promocion, double altura);
 
 } // namespace impresion
 

@@ -85,6 +85,13 @@ QString lineaDireccion(const EmisorImpresion& e, bool prefijoSiempre)
     return e.direccion + QStringLiteral(" COL. ") + e.colonia;
 }
 
+QString lineaDireccionCE(const EmisorImpresion& e)
+{
+    if (e.colonia.left(4) == QLatin1String("COL."))
+        return e.direccion + e.colonia;
+    return e.direccion + QStringLiteral(" COL. ") + e.colonia;
+}
+
 namespace {
 
 // "CIUDAD,Estado" and the municipality after its caption when it differs.
@@ -325,7 +332,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         if (!clase.pago)
             d->INCLUIRADDENDA = args.incluirAddenda;
         d->at(QStringLiteral("Label15")).text = em.empresa;
-        d->at(QStringLiteral("Label16")).text = lineaDireccion(em, clase.traslado);
+        d->at(QStringLiteral("Label16")).text = servicios.facturaCE ? lineaDireccionCE(em) : lineaDireccion(em, clase.traslado);
         d->at(QStringLiteral("Label17")).text = servicios.emisor33 ? lineaCiudadDeleg(em) : lineaCiudad(em);
         d->at(QStringLiteral("Label39")).text = denominacion;
         d->at(QStringLiteral("Label33")).text = servicios.emisor33 ? lineaRfcConGuiones(em) : lineaRfc(em);
@@ -401,13 +408,14 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         textoOpcional("LBLSERVICIO", "GroupFooter7", enc.servicio);
         imagenOpcional("ImgPromocion", "GroupFooter8", enc.promocion);
 
-        if (clase.pago) {
+        if (clase.pago || servicios.facturaCE) {
             // A receipt's report footer takes the height of the extras it shows.
             report::Section& pie = d->sectionAt(QStringLiteral("ReportFooter"));
             if (!enc.pagare.isEmpty())
                 pie.height = 6855;
-            pie.height = AltoPieExtras(!enc.pagare.isEmpty(), !enc.garantia.isEmpty(), !enc.cupon.isEmpty(),
-                                       !enc.servicio.isEmpty(), !enc.promocion.isEmpty(), pie.height);
+            const auto alto = servicios.facturaCE ? &AltoPieComercioExterior : &AltoPieExtras;
+            pie.height = alto(!enc.pagare.isEmpty(), !enc.garantia.isEmpty(), !enc.cupon.isEmpty(), !enc.servicio.isEmpty(),
+                              !enc.promocion.isEmpty(), pie.height);
         }
 
         d->DESGLOCE = args.desglose;

@@ -98,6 +98,10 @@ struct ServiciosImpresion {
     // The INE printouts' pagaré: serie, two blanks and the folio, with no
     // blank kept for a sign.
     bool pagareSinBlancoDeSigno = false;
+    // The foreign-trade invoice: its report footer takes its own heights for
+    // the promissory note and the extras it shows, and a colony stored with
+    // its "COL." follows the address directly.
+    bool facturaCE = false;
 };
 
 struct ResultadoImpresion {
@@ -138,6 +142,9 @@ QString monedaEnLetra(const QString& moneda);
 QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda,
                        bool soloClave = false);
 QString lineaDireccion(const EmisorImpresion& e, bool prefijoSiempre = false);
+// The foreign-trade invoice's: a colony whose first four characters are
+// "COL." follows the address with nothing between.
+QString lineaDireccionCE(const EmisorImpresion& e);
 QString lineaCiudad(const EmisorImpresion& e);
 QString lineaRfc(const EmisorImpresion& e);
 // The same lines of the 3.3 complement printouts: "CIUDAD,Estado DELEG. X"

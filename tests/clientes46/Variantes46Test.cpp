@@ -19,6 +19,7 @@
 #include "retenciones/TablasRetenciones.h"
 #include "shell/common/AmountInWords.h"
 #include "support/ConteoTablas.h"
+#include "support/FilasImpresion.h"
 #include "support/SalidaProceso.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
@@ -289,6 +290,57 @@ TEST_F(Variantes46, CadaVarianteCargaSobreSuBaseYSuPdfLlevaFolioUuidYTotales)
             for (const auto& [control, rotulo] : rotulos)
                 EXPECT_EQ(hecho->at(QLatin1String(control)).text, QString::fromUtf8(rotulo)) << control;
             EXPECT_FALSE(texto.contains(QLatin1String("Num. Cta."))) << texto.toStdString();
+        }
+    }
+}
+
+// The addenda text and the promissory note print in their own footer after
+// the totals; an addenda starts a page of its own, an empty one none.
+TEST_F(Variantes46, AddendaYPagareTrasLosTotales)
+{
+    const Doc33 d = doc("factura");
+    ASSERT_GT(d.folio, 0);
+    const struct {
+        const char* addenda;
+        const char* pagare;
+    } casos[] = {{"ORDEN DE COMPRA 4471 DEL CLIENTE", ""}, {"ORDEN DE COMPRA 4471 DEL CLIENTE", "2/30"}, {"", "2/30"}, {"", ""},
+                 {nullptr, ""}}; // a missing addenda keeps the page break
+    const QString sellos = QStringLiteral("SELLO DIGITAL DEL SAT");
+    const QString pagare = QStringLiteral("DEBO (EMOS) Y PAGARE (MOS) INCONDICIONALMENTE A LA ORDEN DE");
+    for (const char* diseno : {"ArFactura33QUVR781115KJ2", "ArFactura33PreviewQUVR781115KJ2"}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(diseno) + " / '" + (c.addenda ? c.addenda : "NULL") + "' / '" + c.pagare + "'");
+            ASSERT_TRUE(db().begin());
+            exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = ?, PLAZO = 30 WHERE SERIE = ? AND FOLIO = ?"),
+                 {QLatin1String(c.pagare), d.serie, d.folio});
+            const auto l = imprimir("FACTURAS", d, QLatin1String(diseno), 0, [&](printing::ReporteDocumento& r) {
+                test::ColumnaEnCadaFila(r, QStringLiteral("ADDENDA"), c.addenda ? QVariant(QLatin1String(c.addenda)) : QVariant());
+            });
+            db().rollback();
+            ASSERT_TRUE(l && l->pages);
+            const report::Document& doc = *l->pages;
+            const int ultima = doc.pageCount() - 1;
+            const QString fin = doc.pageText(ultima);
+            QString todo;
+            for (int p = 0; p <= ultima; ++p)
+                todo += doc.pageText(p);
+            if (!c.addenda || *c.addenda) {
+                EXPECT_TRUE(!c.addenda || fin.contains(QLatin1String(c.addenda))) << fin.toStdString();
+                EXPECT_FALSE(fin.contains(sellos)) << "the addenda starts its own page";
+            } else if (!*c.pagare) {
+                EXPECT_TRUE(fin.contains(sellos)) << "no page after the totals";
+            }
+            EXPECT_EQ(todo.count(pagare), *c.pagare ? 1 : 0);
+            if (*c.pagare)
+                EXPECT_GT(todo.indexOf(pagare), todo.indexOf(sellos));
+            if (c.addenda && *c.addenda && *c.pagare)
+                EXPECT_LT(fin.indexOf(QLatin1String(c.addenda)), fin.indexOf(pagare));
+            const QString ruta = carpeta() + QLatin1String(diseno) + QStringLiteral("_") + QString::number(&c - casos) + QStringLiteral("_");
+            l->Ruta = ruta;
+            ASSERT_TRUE(l->esporto().ok);
+            const QString pdf = ruta + d.serie + QString::number(d.folio) + QStringLiteral(".PDF");
+            if (!test::overprintsTool().isEmpty())
+                EXPECT_EQ(test::Sobreimpresiones(test::overprintsTool(), pdf), QString()) << pdf.toStdString();
         }
     }
 }

@@ -21,11 +21,16 @@
 #include "comercioexterior/frmComercioExterior.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
+#include "shell/common/AmountInWords.h"
+#include "printing/Factura40.h"
 #include "printing/ImpresoComplemento.h"
+#include "printing/ImpresoComplemento33.h"
+#include "printing/VistaPrevia.h"
 #include "printing/RegistroSubreportes.h"
 #include "shell/main/SchemaChain.h"
 
 #include <QFile>
+#include <QImage>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -249,6 +254,9 @@ protected:
         return c;
     }
 
+    // An invoice saved with the captured complement.
+    static EmpresaReal::Guardado guardada();
+
     static int filas(const QString &sql, const QVariantList &p) { return db().scalar(sql, p).toInt(); }
 
     static inline std::unique_ptr<test::TestDatabase> s_base;
@@ -260,6 +268,17 @@ const Receptor kEstadosUnidos{"Estados Unidos", QStringLiteral("USA"), QStringLi
                               QStringLiteral("TX")};
 const Receptor kCanada{"Canadá", QStringLiteral("CAN"), QStringLiteral("Ontario"), QStringLiteral("M5V 2T6"),
                        QStringLiteral("ON")};
+
+EmpresaReal::Guardado ComercioExterior::guardada()
+{
+    const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+    ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, &factura);
+    capturaCE(m, kEstadosUnidos);
+    QString e;
+    const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e);
+    EXPECT_NE(g.folio, 0) << e.toStdString();
+    return g;
+}
 
 TEST_F(ComercioExterior, TablasDeCapturaConLlaveDeUsuario)
 {
@@ -386,16 +405,6 @@ TEST_F(ComercioExterior, DatosIncompletosSeRechazanSinSellar)
         {"propietario de terceros sin residencia",
          "UPDATE COMERCIOEXTERIOR SET MOTIVOTRASLADO = '05', PNUMREGIDTRIB = '123456789', PRESIDENCIAFISCAL = 'Atlántida'",
          "Residencia Fiscal del Propietario"},
-    };
-    // A document saved with the captured complement.
-    auto guardada = [] {
-        const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
-        ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, &factura);
-        capturaCE(m, kEstadosUnidos);
-        QString e;
-        const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e);
-        EXPECT_NE(g.folio, 0) << e.toStdString();
-        return g;
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -1043,6 +1052,127 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
                                                    QStringLiteral("TOTAL:") + m.signo});
         }
     }
+}
+
+// The invoice's report footer takes the height of the blocks it prints,
+// by the foreign-trade invoice's own table; the issuer's colony keeps its
+// stored "COL."; an invoice whose complement header is gone still prints,
+// without lines.
+TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
+{
+    NUV_REQUIERE_IMPRESO();
+    printing::InstalaImpresoComplementos();
+    const auto g = guardada();
+    ASSERT_NE(g.folio, 0);
+    const test::ImpresoPdf timbrada = test::TimbraEImprime(*s_emp, g, QStringLiteral("FACTURAS"), QStringLiteral("ce_pies"));
+    ASSERT_TRUE(timbrada.error.isEmpty()) << timbrada.error.toStdString();
+
+    // The coupon and the promotion are pictures of the program's folder.
+    const QString imagenes = QDir(s_emp->carpetaPrograma()).filePath(QStringLiteral("IMAGENES"));
+    QDir().mkpath(imagenes);
+    QImage png(40, 20, QImage::Format_RGB32);
+    png.fill(Qt::darkGreen);
+    ASSERT_TRUE(png.save(QDir(imagenes).filePath(QStringLiteral("cupon.png"))));
+
+    auto imprime = [&](const QString &carpeta, bool vistaPrevia) {
+        printing::ArgumentosImpresion a;
+        a.desdeCaptura = true;
+        a.vistaPrevia = vistaPrevia;
+        a.version = QStringLiteral("4.0");
+        a.serie = g.serie;
+        a.folio = qint32(g.folio);
+        a.opcion = 1;
+        a.desglose = 1;
+        printing::ServiciosImpresion s;
+        s.crearDiseno = printing::CrearDiseno40(db());
+        s.importeConLetra = &shell::ImporteConLetra;
+        s.carpetaPrograma = s_emp->carpetaPrograma();
+        s.mostrar = [](const std::shared_ptr<printing::ReporteDocumento> &d) {
+            const report::RunResult r = d->ejecutar();
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+        };
+        QDir().mkpath(carpeta);
+        return printing::ImprimirDocumento40(db(), QStringLiteral("FACTURAS"), a, carpeta, s);
+    };
+    const QString png_ = QStringLiteral("cupon.png");
+    const struct {
+        const char *nombre;
+        const char *pagare, *garantia;
+        QString cupon;
+        const char *servicio;
+        QString promocion;
+        double alto; // 0: as the layout stores it
+    } casos[] = {
+        {"sin bloques", "", "", {}, "", {}, 3570},
+        {"solo pagare", "3/30", "", {}, "", {}, 6855},
+        {"pagare, garantia, cupon y promocion", "3/30", "UN AÑO", png_, "", png_, 6855},
+        {"pagare y los cuatro", "3/30", "UN AÑO", png_, "EN SITIO", png_, 10895},
+        {"pagare y servicio", "3/30", "", {}, "EN SITIO", {}, 9450},
+        {"pagare y cupon", "3/30", "", png_, "", {}, 8925},
+        {"solo garantia", "", "UN AÑO", {}, "", {}, 7500},
+        {"solo promocion", "", "", {}, "", png_, 10895},
+        {"los cuatro sin pagare", "", "UN AÑO", png_, "EN SITIO", png_, 10895},
+        {"cupon y servicio sin pagare", "", "", png_, "EN SITIO", {}, 0},
+    };
+    double diseno = -1;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = ?, GARANTIA = ?, CUPON = ?, SERVICIO = ?, PROMOCION = ?, "
+                                             "PLAZO = 30 WHERE SERIE = ? AND FOLIO = ?"),
+                              {QLatin1String(c.pagare), QLatin1String(c.garantia), c.cupon, QLatin1String(c.servicio), c.promocion,
+                               g.serie, g.folio}));
+        const bool ninguno = !*c.pagare && !*c.garantia && c.cupon.isEmpty() && !*c.servicio && c.promocion.isEmpty();
+        for (const bool vista : {false, true}) {
+            SCOPED_TRACE(vista ? "vista previa" : "impresion");
+            const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_pies/%1").arg(&c - casos));
+            const printing::ResultadoImpresion r = imprime(carpeta, vista);
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_EQ(r.diseno->name, vista ? QStringLiteral("ArFacturaCe33Preview") : QStringLiteral("ArFacturaCe33"));
+            if (diseno < 0)
+                diseno = printing::CrearImpresoComplemento33(db(), QStringLiteral("ArFacturaCe33"))->sectionAt(QStringLiteral("ReportFooter")).height;
+            EXPECT_EQ(r.diseno->sectionAt(QStringLiteral("ReportFooter")).height, c.alto > 0 ? c.alto : diseno);
+            EXPECT_EQ(r.diseno->mostrarimg, ninguno ? 0 : 1);
+            if (!vista)
+                test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+        }
+    }
+
+    // The issuer's colony stored with its "COL." follows the address directly.
+    const QString direccion = db().scalar(QStringLiteral("SELECT DIRECCION FROM VARSIS")).toString();
+    const std::pair<const char *, QString> colonias[] = {{"COL. CENTRO", direccion + QStringLiteral("COL. CENTRO")},
+                                                         {"CENTRO", direccion + QStringLiteral(" COL. CENTRO")},
+                                                         {"col. centro", direccion + QStringLiteral(" COL. col. centro")}};
+    for (const auto &[colonia, linea] : colonias) {
+        SCOPED_TRACE(colonia);
+        ASSERT_TRUE(db().begin());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET COLONIA = ?"), {QLatin1String(colonia)}));
+        const printing::ResultadoImpresion r = imprime(test::CarpetaPdf(QStringLiteral("ce_colonia")), false);
+        db().rollback();
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.diseno->at(QStringLiteral("Label16")).text, linea);
+    }
+
+    // Without its complement header the query finds no line: the invoice
+    // prints its page all the same, and says nothing.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '', GARANTIA = '', CUPON = '', SERVICIO = '', PROMOCION = '' "
+                                         "WHERE SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
+    ASSERT_TRUE(db().begin());
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_sin_complemento"));
+    ui::ScopedRecordingMessages rec;
+    const printing::ResultadoImpresion r = imprime(carpeta, false);
+    db().rollback();
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    test::ImpresoPdf sin;
+    test::LeePdf(db(), g.serie, g.folio, carpeta, sin);
+    ASSERT_TRUE(sin.error.isEmpty()) << sin.error.toStdString();
+    EXPECT_TRUE(sin.texto.contains(QStringLiteral("FACTURA"))) << sin.texto.toStdString();
+    for (const char *linea : {"TOR-1", "SERV-1"})
+        EXPECT_FALSE(sin.texto.contains(QLatin1String(linea))) << linea;
+    EXPECT_TRUE(timbrada.texto.contains(QStringLiteral("TOR-1")));
+    test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
 }
 
 // A transfer abroad prints its addressee's block, which only a transfer has.
