@@ -185,6 +185,12 @@ TEST_F(Carga, ReglasDeLosRenglones)
          {con(base, {{"NOPEDIMENTO", QStringLiteral("1234567")}, {"ADUANA", QStringLiteral("47")}})},
          {false},
          QStringLiteral("Folio 5 posicion 1 Numero de pedimento erroneo,Aduana del pedimento erronea,")},
+        // The messages stand in the sheet's column order: the patent's after
+        // the place of issue's.
+        {"a patent alone, no place of issue",
+         {con(base, {{"PATENTE", QStringLiteral("1234")}, {"LUGAREXPEDICION", Cell()}})},
+         {false},
+         QStringLiteral("Folio 5 posicion 1 No tiene Lugar de Expedicion,Numero de Patente Aduanal erroneo,")},
         {"5, 6, 5: the key read twice refuses both",
          {base, test::LineaFactura(6), base},
          {false, true, false},
