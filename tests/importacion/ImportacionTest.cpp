@@ -270,15 +270,18 @@ TEST_F(Carga, HojasSatelite)
          {hojaImpuestos({con(iva, {{"CONTROL", Cell()}, {"TASAOCUOTA", Cell()}}), con(iva, {{"CONTROL", Cell()}})}), infoVacia},
          {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")}},
          {QStringLiteral("Folio 15 Errores en Impuestos."), QStringLiteral("Folio 15 Errores en Impuestos.")}, false},
-        // A related row whose folio is no number names no document: a
-        // complete one is passed over and the rows after it are read; an
-        // incomplete one cannot be refused by folio and ends the sheet.
+        // A related folio that is no number ends that sheet, complete or not:
+        // the rows read before it stay, the later ones are lost.
         {"a complete related row whose folio is no number",
          {hojaImpuestos({iva}), infoVacia,
-          hojaRelacionados({fila({{"FOLIO", QStringLiteral("X")}, {"TIPORELACION", QStringLiteral("04")}, {"UUID", QStringLiteral("U")}}),
-                            fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"TIPORELACION", QStringLiteral("04")},
-                                  {"UUID", QStringLiteral(" 5FB2822E-396D-4725-8521-CDC4BDD20CCF ")}})})},
-         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")}},
+          hojaRelacionados({fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"TIPORELACION", QStringLiteral("04")},
+                                  {"UUID", QStringLiteral(" 5FB2822E-396D-4725-8521-CDC4BDD20CCF ")}}),
+                            fila({{"FOLIO", QStringLiteral("X")}, {"TIPORELACION", QStringLiteral("04")}, {"UUID", QStringLiteral("U")}}),
+                            fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"TIPORELACION", QStringLiteral("07")},
+                                  {"UUID", QStringLiteral("6FB2822E-396D-4725-8521-CDC4BDD20CCF")}})})},
+         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")},
+          {QStringLiteral("Ocurrio un error al ingresar las partidas de Comprobantes Relacionados intentelo mas tarde"),
+           QStringLiteral("Importaciòn de Documentos")}},
          {}, true},
         {"an incomplete related row whose folio is no number",
          {hojaImpuestos({iva}), infoVacia,
@@ -320,16 +323,23 @@ TEST_F(Carga, HojasSatelite)
             EXPECT_EQ(l.relacionados[0].uuid, u" 5FB2822E-396D-4725-8521-CDC4BDD20CCF ");
         }
     }
-    // The earlier layout takes addenda folios of any form: the row without a
-    // number is passed over and the rows after it are read.
+    // The earlier layout takes addenda folios of any form and passes over a
+    // complete related row whose folio is no number: the rows after them are
+    // read.
     ui::ScopedRecordingMessages rec;
-    const Lote l = CargarLibro(escribe(QStringLiteral("anterior.xlsx"),
-                                       {hojaDocumentos(QStringLiteral("FACTURA"), {doc}), hojaImpuestos({iva}), addendaConFolioX}),
-                               PerfilAnterior(), QStringLiteral("FACTURA"), QStringLiteral("1"));
+    const Lote l = CargarLibro(
+        escribe(QStringLiteral("anterior.xlsx"),
+                {hojaDocumentos(QStringLiteral("FACTURA"), {doc}), hojaImpuestos({iva}), addendaConFolioX,
+                 hojaRelacionados({fila({{"FOLIO", QStringLiteral("X")}, {"TIPORELACION", QStringLiteral("04")}, {"UUID", QStringLiteral("U")}}),
+                                   fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"TIPORELACION", QStringLiteral("04")},
+                                         {"UUID", QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")}})})}),
+        PerfilAnterior(), QStringLiteral("FACTURA"), QStringLiteral("1"));
     ASSERT_TRUE(l.leido) << l.avisos.join(u'\n').toStdString();
     EXPECT_TRUE(rec.box.texts().filter(QStringLiteral("Addenda")).isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(rec.box.texts().filter(QStringLiteral("Relacionados")).isEmpty()) << rec.box.texts().join(u'\n').toStdString();
     ASSERT_EQ(l.addenda.size(), 2);
     EXPECT_EQ(l.addenda[1].campo, u"TIENDA");
+    EXPECT_EQ(l.relacionados.size(), 1);
 }
 
 TEST(Rfc, VALIDARFC)
