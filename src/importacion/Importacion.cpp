@@ -230,11 +230,16 @@ QString ResultadoImportacion::resumen() const
     t += QLatin1Char('\n') + QStringLiteral("Total Documentos Erroneos:") + cuenta(lote.totalMalRegistrados) +
          QLatin1Char('\n') + QStringLiteral("Total Documentos Registrados: ") + cuenta(lote.totalRegistrados) +
          QLatin1Char('\n') + QStringLiteral("Mensaje de error:") + QLatin1Char('\n') +
-         (lote.mensaje.isEmpty() ? kMsgSinErrores : lote.mensaje.join(QLatin1Char('\n')));
+         (lote.mensaje.isEmpty() ? kMsgSinErrores : TextoMensaje(lote.mensaje));
+    QStringList aparte;
     if (reanudados > 0)
-        t += QLatin1Char('\n') + kMsgReanudados + QString::number(reanudados);
+        aparte << RenglonAparte(kMsgReanudados + QString::number(reanudados));
     if (lote.mensajesOmitidos > 0)
-        t += QStringLiteral("\n... y %1 mensajes más que no se muestran.").arg(lote.mensajesOmitidos);
+        aparte << RenglonAparte(QStringLiteral("... y %1 mensajes más que no se muestran.").arg(lote.mensajesOmitidos));
+    if (!aparte.isEmpty()) {
+        t = TextoMensaje(QStringList{t} + aparte);
+        t.chop(1);
+    }
     return t;
 }
 

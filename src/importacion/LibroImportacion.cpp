@@ -762,7 +762,7 @@ struct LibroImportacion::Datos {
                                                  "ellos pertenecen sus impuestos, relacionados y addenda.")
                                       .arg(d.clave.texto());
                 if (dichas.insert(h).second)
-                    tramo.mensaje << m;
+                    tramo.mensaje << RenglonAparte(m);
                 tramo.rechazar(d.clave, m);
             }
             // The satellite rows of a key read in separate places go with its first piece.
@@ -912,7 +912,7 @@ bool LibroImportacion::recorrer(const std::function<bool(Lote &tramo)> &porTramo
                 const QString motivo = QStringLiteral("Folio %1 tiene más de %2 renglones; no se importó.")
                                            .arg(d.clave.texto())
                                            .arg(lim.renglonesDocumento);
-                tramo.mensaje << motivo;
+                tramo.mensaje << RenglonAparte(motivo);
                 d.motivos << motivo;
                 if (d.aceptado()) {
                     d.estado = EstadoDocumento::Rechazado;

@@ -351,7 +351,8 @@ void RevisionImportacion::revisar(Lote &lote)
     const bool pagos = lote.tipo->documento == kDocumentoPagos;
     lote.totalRegistrados = 0;
     const QString encabezado = lote.tipo->encabezado;
-    const QString cr = QStringLiteral(" ");
+    // Each line of the checks ends with a blank and a line break.
+    const QChar fin = QLatin1Char('\n');
     for (DocumentoLote &d : lote.documentos) {
         // Already imported by an earlier run: counted apart, no message.
         const bool duplicado =
@@ -369,7 +370,7 @@ void RevisionImportacion::revisar(Lote &lote)
         }
         if (pagos && lote.filas[d.desde].versionCfdi.trimmed().startsWith(QLatin1Char('3'))) {
             const QString m = kMsgPagos10.arg(d.clave.texto(), lote.filas[d.desde].versionCfdi.trimmed());
-            lote.mensaje << m;
+            lote.mensaje << RenglonAparte(m);
             lote.rechazar(d.clave, m);
         }
         for (int i = d.desde; i <= d.hasta; ++i) {
@@ -378,8 +379,8 @@ void RevisionImportacion::revisar(Lote &lote)
             // Plain-text layouts (3.x notes) have no SAT keys to hold against the catalogues.
             const QString cat = pagos || !lote.perfil->clavesSat ? QString() : validarDocumentoCatalogos(f);
             if (!cat.isEmpty()) {
-                const QString m = QStringLiteral("FOLIO ") + QString::number(f.folio) + QLatin1Char(' ') + cat + cr;
-                lote.mensaje << m;
+                const QString m = QStringLiteral("FOLIO ") + QString::number(f.folio) + QLatin1Char(' ') + cat + QLatin1Char(' ');
+                lote.mensaje << m + fin;
                 if (d.aceptado()) {
                     d.estado = EstadoDocumento::Rechazado;
                     ++lote.totalMalRegistrados;
@@ -390,7 +391,7 @@ void RevisionImportacion::revisar(Lote &lote)
             if (rfc == kRfcNoValido) {
                 const QString m = QStringLiteral("folio ") + QString::number(f.folio) + QLatin1Char(' ') + rfc +
                                   QLatin1Char(' ') + f.rfc;
-                lote.mensaje << m;
+                lote.mensaje << m + fin;
                 if (d.aceptado()) {
                     d.estado = EstadoDocumento::Rechazado;
                     ++lote.totalMalRegistrados;
@@ -409,7 +410,7 @@ void RevisionImportacion::revisar(Lote &lote)
             if (r.isEmpty())
                 continue;
             const QString m = QStringLiteral("FOLIO ") + QString::number(f.clave.folio) + QLatin1Char(' ') + r + QLatin1Char(' ');
-            lote.mensaje << m;
+            lote.mensaje << m + fin;
             lote.rechazar(f.clave, m);
         }
     };

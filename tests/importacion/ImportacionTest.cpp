@@ -954,7 +954,8 @@ TEST_F(Importa, VentanaDeImportacion)
     QString e;
     ASSERT_TRUE(test::EscribirLibro(ruta,
                                     {hojaDocumentos(QStringLiteral("FACTURA"),
-                                                    {test::LineaFactura(1, v), con(test::LineaFactura(2, v), {{"USOCFDI", QStringLiteral("ZZZ")}})}),
+                                                    {test::LineaFactura(1, v), con(test::LineaFactura(2, v), {{"USOCFDI", QStringLiteral("ZZZ")}}),
+                                                     con(test::LineaFactura(3, v), {{"DESCRIPCION", Cell()}})}),
                                      hojaImpuestos({test::IvaLinea(1, v, QStringLiteral("1"), QStringLiteral("1000"))})},
                                     &e))
         << e.toStdString();
@@ -962,6 +963,8 @@ TEST_F(Importa, VentanaDeImportacion)
     w.cmdArchivo_Click();
     EXPECT_EQ(w.txtNomArchivo->text(), ruta);
     rec.box.clear();
+    w.show();
+    w.CmdGenerar->setFocus();
     w.CmdGenerar->click();
 
     ASSERT_EQ(w.ultimo().documentos.size(), 1) << w.ultimo().informe().toStdString();
@@ -979,13 +982,16 @@ TEST_F(Importa, VentanaDeImportacion)
     EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
     const QString resumen = rec.box.entries[1].text;
     EXPECT_EQ(rec.box.entries[1].title, kTituloResumen);
-    EXPECT_TRUE(resumen.startsWith(QStringLiteral("Total Documentos:  2\nTotal Documentos Duplicados:  0\n"
-                                                  "Total Documentos Erroneos: 1\nTotal Documentos Registrados:  1\n"
-                                                  "Mensaje de error:\n")))
-        << resumen.toStdString();
-    EXPECT_TRUE(resumen.contains(QStringLiteral("FOLIO 2 El Uso CFDI no es Válido, "))) << resumen.toStdString();
+    // The load's entries run on; each line of the checks ends with a blank
+    // and a line break.
+    EXPECT_EQ(resumen, QStringLiteral("Total Documentos:  3\nTotal Documentos Duplicados:  0\n"
+                                      "Total Documentos Erroneos: 2\nTotal Documentos Registrados:  1\n"
+                                      "Mensaje de error:\n"
+                                      "Folio 3 posicion 3 No tiene Descripcion del Articulo,"
+                                      "FOLIO 2 El Uso CFDI no es Válido,  \n"));
     EXPECT_TRUE(w.txtNomArchivo->text().isEmpty());
     EXPECT_TRUE(w.CmdGenerar->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.cmdArchivo);
 
     const QString informe = m_dir.filePath(QStringLiteral("informe.txt"));
     w.elegirInforme = [&](QWidget *) { return informe; };
@@ -1008,11 +1014,14 @@ TEST_F(Importa, VentanaDeImportacion)
     EXPECT_TRUE(abierta.isEmpty());
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No está configurada la dirección del servidor de plantillas.")});
 
-    // A run that stops before its generation keeps the last run's lines.
+    // A run that stops before its generation keeps the last run's lines;
+    // one stopped by its input checks leaves the focus where it was.
     rec.box.clear();
+    w.CmdGenerar->setFocus();
     w.CmdGenerar->click();
     EXPECT_EQ(rec.box.texts(), QStringList{kMsgSinArchivo});
     EXPECT_EQ(w.ListStatus->count(), 1);
+    EXPECT_NE(w.focusWidget(), w.cmdArchivo);
 }
 
 // Each refused stamp shows its box while the run waits: the box of the
