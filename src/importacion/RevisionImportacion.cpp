@@ -226,9 +226,10 @@ QString RevisionImportacion::validarDocumentoCatalogos(FilaDocumento &f)
             f.noPedimentoConcatenado = concatenado;
     } else if (partes) {
         const QDate fecha = FechaPedimento(f.fechaPedimento);
-        const QString aduana = descripcionAduana(f.aduana);
-        if (fecha.isValid() && !aduana.isEmpty() && f.noPedimento.trimmed().size() == 7 && f.patente.trimmed().size() == 4) {
-            const QString clave = lines::ClaveAduana(m->db, aduana);
+        // The office is named by its catalogue key, as the cell gives it.
+        const QString clave = f.aduana.trimmed();
+        if (fecha.isValid() && m->hay("CAT_ADUANA", "C_ADUANA", clave) && f.noPedimento.trimmed().size() == 7 &&
+            f.patente.trimmed().size() == 4) {
             f.noPedimentoConcatenado = fecha.toString(QStringLiteral("yy")) + QStringLiteral("  ") +
                                        clave.rightJustified(2, QLatin1Char('0')) + QStringLiteral("  ") + f.patente.trimmed() +
                                        QStringLiteral("  ") + f.noPedimento.trimmed();

@@ -769,6 +769,15 @@ TEST_F(Importa, NumeroDePedimento)
         if (c.esperado.isEmpty())
             EXPECT_EQ(f.noPedimentoConcatenado, c.queda) << c.que;
     }
+    // The parts name the office by its key: its description does not compose.
+    FilaDocumento porNombre;
+    porNombre.noPedimento = QStringLiteral("1234567");
+    porNombre.fechaPedimento = QStringLiteral("15/01/2025");
+    porNombre.aduana = db().scalar(QStringLiteral("SELECT DESCRIPCION FROM CAT_ADUANA WHERE C_ADUANA = '47'")).toString();
+    porNombre.patente = QStringLiteral("3456");
+    ASSERT_FALSE(porNombre.aduana.isEmpty());
+    EXPECT_EQ(rev.validarDocumentoCatalogos(porNombre), partes);
+    EXPECT_TRUE(porNombre.noPedimentoConcatenado.isEmpty());
 
     // A line whose workbook row gives only the full number gets its customs
     // row with that number, and the stamped file carries it; the unit is
