@@ -245,9 +245,10 @@ QString RevisionImportacion::validarDocumentoCatalogos(FilaDocumento &f)
 QString RevisionImportacion::validarInformacionGlobal(const FilaInfoGlobal &f)
 {
     QString r;
-    if (!m->hay("CAT_PERIODICIDAD", "C_PERIODICIDAD", f.periodicidad, "DESCRIPCION"))
+    // The cells are compared trimmed; they are stored as read.
+    if (!m->hay("CAT_PERIODICIDAD", "C_PERIODICIDAD", f.periodicidad.trimmed(), "DESCRIPCION"))
         r += QStringLiteral("El Campo Periodicidad no es Válido.");
-    if (!m->hay("CAT_MESES", "C_MESES", f.meses, "DESCRIPCION"))
+    if (!m->hay("CAT_MESES", "C_MESES", f.meses.trimmed(), "DESCRIPCION"))
         r += QStringLiteral("El Campo Meses no es Válido.");
     bool ok = false;
     const int anio = f.anio.toInt(&ok);

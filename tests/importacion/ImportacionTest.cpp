@@ -914,7 +914,7 @@ TEST_F(Importa, FacturaGlobalGuardaSuInformacionComoLaDaElLibro)
                              {"CLAVEPRODSERV", QStringLiteral("01010101")}, {"CLAVEUNIDAD", QStringLiteral("ACT")}});
     const HojaLibro info{QStringLiteral("INFORMACIONGLOBAL"), PerfilActual().infoGlobal.columnas,
                          {fila({{"SUCURSAL", QStringLiteral("7")}, {"SERIE", s}, {"FOLIO", 41.0},
-                                {"PERIODICIDAD", QStringLiteral("04")}, {"MESES", QStringLiteral("02")},
+                                {"PERIODICIDAD", QStringLiteral("04 ")}, {"MESES", QStringLiteral(" 02")},
                                 {"AÑO", QStringLiteral("2026")}})}};
     const ResultadoImportacion r = importa({hojaDocumentos(QStringLiteral("FACTURA"), {l}),
                                             hojaImpuestos({test::IvaLinea(41, s, QStringLiteral("1"), QStringLiteral("1000"))}),
@@ -926,8 +926,9 @@ TEST_F(Importa, FacturaGlobalGuardaSuInformacionComoLaDaElLibro)
                              {d.serie, d.folio});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.text(QStringLiteral("SUCURSAL")), QStringLiteral("7"));
-    EXPECT_EQ(q.text(QStringLiteral("PERIODICIDAD")), QStringLiteral("04"));
-    EXPECT_EQ(q.text(QStringLiteral("MESES")), QStringLiteral("02"));
+    // Checked trimmed, stored as read.
+    EXPECT_EQ(q.text(QStringLiteral("PERIODICIDAD")), QStringLiteral("04 "));
+    EXPECT_EQ(q.text(QStringLiteral("MESES")), QStringLiteral(" 02"));
     revisaConSat(d, QStringLiteral("importada_global"));
     EXPECT_TRUE(lee(d.rutaXml).contains("Periodicidad=\"04\" Meses=\"02\" A\xc3\xb1o=\"2026\""));
 }
