@@ -174,16 +174,18 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
             ++r.timbrados;
             lineas.hecho(i, QStringLiteral("Documento Timbrado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
                                  QString::number(d.folio));
-        } else if (g.ok && ctx.timbrar) {
-            // A stamp the PAC refused is told in its box, which the user
-            // closes before the next document, then listed. The batch ends
-            // first, so the lines before it are shown in their order.
+        } else if (ctx.timbrar) {
+            // A document left unstamped (the PAC refused it, or it never got
+            // that far) is told in its box, which the user closes before the
+            // next document, then listed. The batch ends first, so the lines
+            // before it are shown in their order.
+            const QString mensaje = g.ok ? g.timbre.mensaje : d.detalle;
             terminarLote(i + 1);
             if (ctx.avisoTimbre)
-                ctx.avisoTimbre(g.timbre.mensaje);
+                ctx.avisoTimbre(mensaje);
             else
-                ui::messages().warning(g.timbre.mensaje, QStringLiteral("NuvCFDIF"));
-            anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + g.timbre.mensaje);
+                ui::messages().warning(mensaje, QStringLiteral("NuvCFDIF"));
+            anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + mensaje);
         } else {
             lineas.error(i, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + d.detalle);
         }

@@ -378,6 +378,8 @@ protected:
         // The program's clock is the test's, which the PACs keep too.
         c.ahoraUtc = test::AhoraPacUtc();
         c.estado = m_estado;
+        c.avisoTimbre = m_avisoTimbre;
+        c.progreso = m_progreso;
         c.pagare = m_pagare;
         ui::ScopedRecordingMessages rec;
         return Importar(db(), perfil, o, c);
@@ -422,6 +424,8 @@ protected:
 
     QTemporaryDir m_dir;
     std::function<void(const QString &)> m_estado; // the run's status lines as they come
+    std::function<void(const QString &)> m_avisoTimbre; // the box of each unstamped document
+    std::function<bool(int, int, const QString &)> m_progreso;
     QString m_pagare;                                // the company's promissory-note text
 };
 
@@ -616,6 +620,38 @@ TEST_F(Importa, CadaLineaLlegaConSuDocumentoDurable)
         EXPECT_EQ(vistos[i].finalPendiente, QStringLiteral("0"));
     }
     EXPECT_EQ(r.estado, QStringList({vistos[0].linea, vistos[1].linea, vistos[2].linea}));
+}
+
+// A document that never reaches the PAC is told as a refused stamp is: its
+// box, then its "Error: " line with the same reason.
+TEST_F(Importa, UnDocumentoSinGenerarDiceSuMotivo)
+{
+    QStringList cajas, lineas;
+    m_avisoTimbre = [&](const QString &m) { cajas << m; };
+    m_estado = [&](const QString &l) { lineas << l; };
+    // Its lines go away just before it is generated, so it cannot be sealed.
+    m_progreso = [&](int, int, const QString &texto) {
+        if (texto.startsWith(QStringLiteral("Generando ")))
+            db().exec(QStringLiteral("DELETE FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"),
+                      {texto.section(u' ', 1, 1), texto.section(u' ', 2, 2).toLongLong()});
+        return true;
+    };
+    const std::shared_ptr<void> restaura(nullptr, [this](void *) {
+        m_avisoTimbre = {};
+        m_estado = {};
+        m_progreso = {};
+    });
+    const QString g = QStringLiteral("SG");
+    const ResultadoImportacion r =
+        importa({hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(1, g)}),
+                 hojaImpuestos({test::IvaLinea(1, g, QStringLiteral("1"), QStringLiteral("1000"))})},
+                QStringLiteral("sin-carpeta.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString();
+    const DocumentoImportado &d = r.documentos[0];
+    EXPECT_FALSE(d.timbrado);
+    ASSERT_EQ(cajas.size(), 1) << lineas.join(u'\n').toStdString();
+    EXPECT_FALSE(cajas[0].isEmpty());
+    EXPECT_EQ(lineas, QStringList{QStringLiteral("Error: A") + QString::number(d.folio) + QStringLiteral(": ") + cajas[0]});
 }
 
 // The header keeps the sheet's customer, seller and texts: the import's
