@@ -232,7 +232,7 @@ QString ResultadoImportacion::resumen() const
     t += QLatin1Char('\n') + QStringLiteral("Total Documentos Erroneos:") + cuenta(lote.totalMalRegistrados) +
          QLatin1Char('\n') + QStringLiteral("Total Documentos Registrados: ") + cuenta(lote.totalRegistrados) +
          QLatin1Char('\n') + QStringLiteral("Mensaje de error:") + QLatin1Char('\n') +
-         (lote.mensaje.isEmpty() ? kMsgSinErrores : TextoMensaje(lote.mensaje));
+         (lote.mensaje.isEmpty() ? kMsgSinErrores + QLatin1Char('\n') : TextoMensaje(lote.mensaje));
     QStringList aparte;
     if (reanudados > 0)
         aparte << RenglonAparte(kMsgReanudados + QString::number(reanudados));

@@ -1126,6 +1126,10 @@ TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
         if (x.title == u"NuvCFDIF")
             rechazos << x;
     ASSERT_EQ(rechazos.size(), 2) << cajas.texts().join(u'\n').toStdString();
+    // No check wrote a line: the summary says so, ending its line.
+    ASSERT_EQ(cajas.entries.last().title, kTituloResumen);
+    EXPECT_TRUE(cajas.entries.last().text.endsWith(QStringLiteral("\nMensaje de error:\nNo se encontraron errores \n")))
+        << cajas.entries.last().text.toStdString();
     ASSERT_EQ(momentos.size(), 2);
     EXPECT_FALSE(rechazos[0].text.isEmpty());
     EXPECT_EQ(rechazos[0].kind, ui::RecordingMessageBox::Kind::Warning);
