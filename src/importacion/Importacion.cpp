@@ -290,11 +290,12 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
 {
     ResultadoImportacion r;
     const TipoImportado *tipo = perfil.tipo(o.tipo);
-    if (o.archivo.trimmed().isEmpty())
+    // The boxes as they are: a name of blanks names no file, said later.
+    if (o.archivo.isEmpty())
         r.mensajeEntrada = kMsgSinArchivo;
     else if (!tipo || !tipo->enLista)
         r.mensajeEntrada = kMsgSinHoja;
-    else if (o.sucursal.trimmed().isEmpty())
+    else if (o.sucursal.isEmpty())
         r.mensajeEntrada = kMsgSinSucursal;
     if (!r.mensajeEntrada.isEmpty())
         return r;

@@ -1068,6 +1068,18 @@ TEST_F(Importa, VentanaDeImportacion)
     EXPECT_EQ(rec.box.texts(), QStringList{kMsgSinArchivo});
     EXPECT_EQ(w.ListStatus->count(), 1);
     EXPECT_NE(w.focusWidget(), w.cmdArchivo);
+    // A name that names no file (blanks too) says nothing of its own: the
+    // short summary, both counts 0.
+    for (const QString &nombre : {QStringLiteral("   "), m_dir.filePath(QStringLiteral("no-existe.xlsx"))}) {
+        rec.box.clear();
+        w.txtNomArchivo->setText(nombre);
+        w.CmdGenerar->click();
+        ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("Total Documentos:  0\nTotal Documentos Duplicados:  0"));
+        EXPECT_EQ(rec.box.entries[0].title, kTituloResumen);
+        EXPECT_TRUE(w.txtNomArchivo->text().isEmpty());
+        EXPECT_EQ(w.focusWidget(), w.cmdArchivo);
+    }
 }
 
 // Each refused stamp shows its box while the run waits: the box of the
