@@ -279,7 +279,7 @@ struct Guardador {
     {
         doc.estado = EstadoDocumento::NoGuardado;
         doc.motivos << m;
-        lote.mensaje << QStringLiteral("FOLIO %1 no se guardó: %2").arg(doc.clave.texto(), m.join(QLatin1Char(' ')));
+        lote.mensaje << RenglonAparte(QStringLiteral("FOLIO %1 no se guardó: %2").arg(doc.clave.texto(), m.join(QLatin1Char(' '))));
     }
 
     // A payment receipt through the receipt's own save (Pagos 2.0): its
@@ -501,10 +501,10 @@ void GuardarLote(db::Db &db, Lote &lote, const QString &serie, RevisionImportaci
             return;
         for (const auto &f : filas)
             if (lote.documentosDe(f.clave).isEmpty())
-                lote.mensaje << QStringLiteral("El renglón %1 de la hoja %2 (folio %3) no corresponde a ningún documento "
-                                               "de la hoja %4; no se importó.")
-                                    .arg(f.posicion)
-                                    .arg(nombre, f.clave.texto(), lote.tipo->nombre);
+                lote.mensaje << RenglonAparte(QStringLiteral("El renglón %1 de la hoja %2 (folio %3) no corresponde a "
+                                                             "ningún documento de la hoja %4; no se importó.")
+                                                  .arg(f.posicion)
+                                                  .arg(nombre, f.clave.texto(), lote.tipo->nombre));
     };
     huerfanas(lote.hojaImpuestos, lote.impuestos, lote.perfil->impuestos.hoja);
     huerfanas(lote.hojaRelacionados, lote.relacionados, lote.perfil->relacionados.hoja);

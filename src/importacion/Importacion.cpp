@@ -174,16 +174,18 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
             ++r.timbrados;
             lineas.hecho(i, QStringLiteral("Documento Timbrado OK! Serie:") + d.serie + QStringLiteral(" Folio:") +
                                  QString::number(d.folio));
-        } else if (g.ok && ctx.timbrar) {
-            // A stamp the PAC refused is told in its box, which the user
-            // closes before the next document, then listed. The batch ends
-            // first, so the lines before it are shown in their order.
+        } else if (ctx.timbrar) {
+            // A document left unstamped (the PAC refused it, or it never got
+            // that far) is told in its box, which the user closes before the
+            // next document, then listed. The batch ends first, so the lines
+            // before it are shown in their order.
+            const QString mensaje = g.ok ? g.timbre.mensaje : d.detalle;
             terminarLote(i + 1);
             if (ctx.avisoTimbre)
-                ctx.avisoTimbre(g.timbre.mensaje);
+                ctx.avisoTimbre(mensaje);
             else
-                ui::messages().warning(g.timbre.mensaje, QStringLiteral("NuvCFDIF"));
-            anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + g.timbre.mensaje);
+                ui::messages().warning(mensaje, QStringLiteral("NuvCFDIF"));
+            anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + mensaje);
         } else {
             lineas.error(i, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + d.detalle);
         }
@@ -230,11 +232,16 @@ QString ResultadoImportacion::resumen() const
     t += QLatin1Char('\n') + QStringLiteral("Total Documentos Erroneos:") + cuenta(lote.totalMalRegistrados) +
          QLatin1Char('\n') + QStringLiteral("Total Documentos Registrados: ") + cuenta(lote.totalRegistrados) +
          QLatin1Char('\n') + QStringLiteral("Mensaje de error:") + QLatin1Char('\n') +
-         (lote.mensaje.isEmpty() ? kMsgSinErrores : lote.mensaje.join(QLatin1Char('\n')));
+         (lote.mensaje.isEmpty() ? kMsgSinErrores + QLatin1Char('\n') : TextoMensaje(lote.mensaje));
+    QStringList aparte;
     if (reanudados > 0)
-        t += QLatin1Char('\n') + kMsgReanudados + QString::number(reanudados);
+        aparte << RenglonAparte(kMsgReanudados + QString::number(reanudados));
     if (lote.mensajesOmitidos > 0)
-        t += QStringLiteral("\n... y %1 mensajes más que no se muestran.").arg(lote.mensajesOmitidos);
+        aparte << RenglonAparte(QStringLiteral("... y %1 mensajes más que no se muestran.").arg(lote.mensajesOmitidos));
+    if (!aparte.isEmpty()) {
+        t = TextoMensaje(QStringList{t} + aparte);
+        t.chop(1);
+    }
     return t;
 }
 
@@ -283,11 +290,12 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
 {
     ResultadoImportacion r;
     const TipoImportado *tipo = perfil.tipo(o.tipo);
-    if (o.archivo.trimmed().isEmpty())
+    // The boxes as they are: a name of blanks names no file, said later.
+    if (o.archivo.isEmpty())
         r.mensajeEntrada = kMsgSinArchivo;
     else if (!tipo || !tipo->enLista)
         r.mensajeEntrada = kMsgSinHoja;
-    else if (o.sucursal.trimmed().isEmpty())
+    else if (o.sucursal.isEmpty())
         r.mensajeEntrada = kMsgSinSucursal;
     if (!r.mensajeEntrada.isEmpty())
         return r;

@@ -240,6 +240,7 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.descripRet2 = usa("DESCRIPRET2") && !l.vacia("DESCRIPRET2") ? limpioXml(l.c("DESCRIPRET2")) : QStringLiteral("Otras Retenciones:");
 
     // Customs: the cells of the layout's group go together or not at all.
+    // Their messages stand in column order, the patent's after the unit key's.
     const char *aduanas[] = {"NOPEDIMENTO", "FECHAPEDIMENTO", "ADUANA", "PATENTE"};
     const char *msgAduanas[] = {"Numero de pedimento erroneo,", "Fecha del pedimento erroneo,",
                                 "Aduana del pedimento erronea,", "Numero de Patente Aduanal erroneo,"};
@@ -247,6 +248,7 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     int llenas = 0;
     for (int k = 0; k < grupo; ++k)
         llenas += l.vacia(aduanas[k]) ? 0 : 1;
+    const bool patenteErronea = grupo == 4 && llenas > 0 && llenas < grupo && !l.vacia("PATENTE");
     if (llenas == grupo) {
         f.noPedimento = limpioXml(l.c("NOPEDIMENTO"));
         f.fechaPedimento = l.c("FECHAPEDIMENTO").toText().trimmed();
@@ -256,7 +258,7 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
         f.noPedimento = f.aduana = f.patente = QStringLiteral("0");
         f.fechaPedimento.clear();
         if (llenas > 0)
-            for (int k = 0; k < grupo; ++k)
+            for (int k = 0; k < 3; ++k)
                 if (!l.vacia(aduanas[k]))
                     l.marca(QString::fromUtf8(msgAduanas[k]));
     }
@@ -277,6 +279,8 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.totalRetenidos = l.texto("TOTALIMPUESTOSRETENIDOS", QStringLiteral("0"));
     f.claveProdServ = requeridoSiUsa("CLAVEPRODSERV", clave("CLAVEPRODSERV"), "No tiene ClaveProdServ,");
     f.claveUnidad = requeridoSiUsa("CLAVEUNIDAD", clave("CLAVEUNIDAD"), "No tiene ClaveUnidad,");
+    if (patenteErronea)
+        l.marca(QString::fromUtf8(msgAduanas[3]));
     f.clavePredial = l.texto("CLAVEPREDIAL");
     f.control = l.vacia("CONTROL") ? f.partida : l.c("CONTROL").toText().trimmed();
     f.noPedimentoConcatenado = l.texto("NOPEDIMENTOCONCATENADO");
@@ -758,7 +762,7 @@ struct LibroImportacion::Datos {
                                                  "ellos pertenecen sus impuestos, relacionados y addenda.")
                                       .arg(d.clave.texto());
                 if (dichas.insert(h).second)
-                    tramo.mensaje << m;
+                    tramo.mensaje << RenglonAparte(m);
                 tramo.rechazar(d.clave, m);
             }
             // The satellite rows of a key read in separate places go with its first piece.
@@ -908,7 +912,7 @@ bool LibroImportacion::recorrer(const std::function<bool(Lote &tramo)> &porTramo
                 const QString motivo = QStringLiteral("Folio %1 tiene más de %2 renglones; no se importó.")
                                            .arg(d.clave.texto())
                                            .arg(lim.renglonesDocumento);
-                tramo.mensaje << motivo;
+                tramo.mensaje << RenglonAparte(motivo);
                 d.motivos << motivo;
                 if (d.aceptado()) {
                     d.estado = EstadoDocumento::Rechazado;

@@ -41,4 +41,17 @@ QList<int> Lote::documentosDe(const ClaveLibro &clave) const
     return r;
 }
 
+QString RenglonAparte(const QString &texto)
+{
+    return QLatin1Char('\n') + texto + QLatin1Char('\n');
+}
+
+QString TextoMensaje(const QStringList &entradas)
+{
+    QString t;
+    for (const QString &e : entradas)
+        t += e.startsWith(QLatin1Char('\n')) && (t.isEmpty() || t.endsWith(QLatin1Char('\n'))) ? e.mid(1) : e;
+    return t;
+}
+
 } // namespace nuv::importacion

@@ -131,4 +131,10 @@ struct Lote {
     QList<int> documentosDe(const ClaveLibro &clave) const;
 };
 
+// The run's message text: its entries one after the other, each with the end
+// it carries (the load's entries none, so they run on; the checks' a line
+// break). An entry made by RenglonAparte starts a line of its own.
+QString TextoMensaje(const QStringList &entradas);
+QString RenglonAparte(const QString &texto);
+
 } // namespace nuv::importacion

@@ -64,7 +64,6 @@ PerfilImportacion crearActual()
                       QStringLiteral("Ocurrio un error al ingresar las partidas de Comprobantes Relacionados intentelo "
                                      "mas tarde"),
                       QStringLiteral(" Errores en Comprobantes Relacionados.")};
-    p.relacionados.completaCon = lista({"TIPORELACION", "UUID"});
     return p;
 }
 
@@ -76,6 +75,7 @@ PerfilImportacion crearAnterior()
                     QStringLiteral("Pagos"), {}, {}, false});
     p.todasLasCasillasEnMarco = true;
     p.addenda.folioDeCualquierForma = true;
+    p.relacionados.completaCon = lista({"TIPORELACION", "UUID"});
     p.infoGlobal = {};
     p.pagos = {QStringLiteral("RECEPCION_PAGOS"),
                lista({"SERIE", "FOLIO", "FECHAPAGO", "FORMADEPAGOP", "MONEDAP", "TIPOCAMBIOP", "MONTO", "NUMOPERACION",

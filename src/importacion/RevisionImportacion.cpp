@@ -226,9 +226,10 @@ QString RevisionImportacion::validarDocumentoCatalogos(FilaDocumento &f)
             f.noPedimentoConcatenado = concatenado;
     } else if (partes) {
         const QDate fecha = FechaPedimento(f.fechaPedimento);
-        const QString aduana = descripcionAduana(f.aduana);
-        if (fecha.isValid() && !aduana.isEmpty() && f.noPedimento.trimmed().size() == 7 && f.patente.trimmed().size() == 4) {
-            const QString clave = lines::ClaveAduana(m->db, aduana);
+        // The office is named by its catalogue key, as the cell gives it.
+        const QString clave = f.aduana.trimmed();
+        if (fecha.isValid() && m->hay("CAT_ADUANA", "C_ADUANA", clave) && f.noPedimento.trimmed().size() == 7 &&
+            f.patente.trimmed().size() == 4) {
             f.noPedimentoConcatenado = fecha.toString(QStringLiteral("yy")) + QStringLiteral("  ") +
                                        clave.rightJustified(2, QLatin1Char('0')) + QStringLiteral("  ") + f.patente.trimmed() +
                                        QStringLiteral("  ") + f.noPedimento.trimmed();
@@ -244,9 +245,10 @@ QString RevisionImportacion::validarDocumentoCatalogos(FilaDocumento &f)
 QString RevisionImportacion::validarInformacionGlobal(const FilaInfoGlobal &f)
 {
     QString r;
-    if (!m->hay("CAT_PERIODICIDAD", "C_PERIODICIDAD", f.periodicidad, "DESCRIPCION"))
+    // The cells are compared trimmed; they are stored as read.
+    if (!m->hay("CAT_PERIODICIDAD", "C_PERIODICIDAD", f.periodicidad.trimmed(), "DESCRIPCION"))
         r += QStringLiteral("El Campo Periodicidad no es Válido.");
-    if (!m->hay("CAT_MESES", "C_MESES", f.meses, "DESCRIPCION"))
+    if (!m->hay("CAT_MESES", "C_MESES", f.meses.trimmed(), "DESCRIPCION"))
         r += QStringLiteral("El Campo Meses no es Válido.");
     bool ok = false;
     const int anio = f.anio.toInt(&ok);
@@ -351,7 +353,8 @@ void RevisionImportacion::revisar(Lote &lote)
     const bool pagos = lote.tipo->documento == kDocumentoPagos;
     lote.totalRegistrados = 0;
     const QString encabezado = lote.tipo->encabezado;
-    const QString cr = QStringLiteral(" ");
+    // Each line of the checks ends with a blank and a line break.
+    const QChar fin = QLatin1Char('\n');
     for (DocumentoLote &d : lote.documentos) {
         // Already imported by an earlier run: counted apart, no message.
         const bool duplicado =
@@ -369,7 +372,7 @@ void RevisionImportacion::revisar(Lote &lote)
         }
         if (pagos && lote.filas[d.desde].versionCfdi.trimmed().startsWith(QLatin1Char('3'))) {
             const QString m = kMsgPagos10.arg(d.clave.texto(), lote.filas[d.desde].versionCfdi.trimmed());
-            lote.mensaje << m;
+            lote.mensaje << RenglonAparte(m);
             lote.rechazar(d.clave, m);
         }
         for (int i = d.desde; i <= d.hasta; ++i) {
@@ -378,8 +381,8 @@ void RevisionImportacion::revisar(Lote &lote)
             // Plain-text layouts (3.x notes) have no SAT keys to hold against the catalogues.
             const QString cat = pagos || !lote.perfil->clavesSat ? QString() : validarDocumentoCatalogos(f);
             if (!cat.isEmpty()) {
-                const QString m = QStringLiteral("FOLIO ") + QString::number(f.folio) + QLatin1Char(' ') + cat + cr;
-                lote.mensaje << m;
+                const QString m = QStringLiteral("FOLIO ") + QString::number(f.folio) + QLatin1Char(' ') + cat + QLatin1Char(' ');
+                lote.mensaje << m + fin;
                 if (d.aceptado()) {
                     d.estado = EstadoDocumento::Rechazado;
                     ++lote.totalMalRegistrados;
@@ -390,7 +393,7 @@ void RevisionImportacion::revisar(Lote &lote)
             if (rfc == kRfcNoValido) {
                 const QString m = QStringLiteral("folio ") + QString::number(f.folio) + QLatin1Char(' ') + rfc +
                                   QLatin1Char(' ') + f.rfc;
-                lote.mensaje << m;
+                lote.mensaje << m + fin;
                 if (d.aceptado()) {
                     d.estado = EstadoDocumento::Rechazado;
                     ++lote.totalMalRegistrados;
@@ -409,7 +412,7 @@ void RevisionImportacion::revisar(Lote &lote)
             if (r.isEmpty())
                 continue;
             const QString m = QStringLiteral("FOLIO ") + QString::number(f.clave.folio) + QLatin1Char(' ') + r + QLatin1Char(' ');
-            lote.mensaje << m;
+            lote.mensaje << m + fin;
             lote.rechazar(f.clave, m);
         }
     };

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -52,6 +53,7 @@ frmImportacionDatos::frmImportacionDatos(db::Db &db, invoicing::ContextoCaptura 
     txtNomArchivo = new QLineEdit(this);
     cmdArchivo = new QPushButton(QStringLiteral("Buscar"), this);
     cmdDescargarPlantilla = new QPushButton(QStringLiteral("Descargar Plantilla"), this);
+    cmdDescargarPlantilla->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     chkgarantia = new QCheckBox(QStringLiteral("Garantía"), this);
     CHKSERVICIO = new QCheckBox(QStringLiteral("Servicio"), this);
     CHKPROMOCION = new QCheckBox(QStringLiteral("Promoción"), this);
@@ -366,9 +368,10 @@ void frmImportacionDatos::CmdGenerar_Click()
         txtInforme->setPlainText(resultado.informe());
         txtNomArchivo->clear();
         ui::messages().info(resultado.resumen(), kTituloResumen);
+        // A run that reached the workbook starts again from "Buscar".
+        cmdArchivo->setFocus();
     }
     CmdGenerar->setEnabled(true);
-    cmdArchivo->setFocus();
     m_corriendo = false;
 }
 

@@ -185,6 +185,12 @@ TEST_F(Carga, ReglasDeLosRenglones)
          {con(base, {{"NOPEDIMENTO", QStringLiteral("1234567")}, {"ADUANA", QStringLiteral("47")}})},
          {false},
          QStringLiteral("Folio 5 posicion 1 Numero de pedimento erroneo,Aduana del pedimento erronea,")},
+        // The messages stand in the sheet's column order: the patent's after
+        // the place of issue's.
+        {"a patent alone, no place of issue",
+         {con(base, {{"PATENTE", QStringLiteral("1234")}, {"LUGAREXPEDICION", Cell()}})},
+         {false},
+         QStringLiteral("Folio 5 posicion 1 No tiene Lugar de Expedicion,Numero de Patente Aduanal erroneo,")},
         {"5, 6, 5: the key read twice refuses both",
          {base, test::LineaFactura(6), base},
          {false, true, false},
@@ -264,15 +270,18 @@ TEST_F(Carga, HojasSatelite)
          {hojaImpuestos({con(iva, {{"CONTROL", Cell()}, {"TASAOCUOTA", Cell()}}), con(iva, {{"CONTROL", Cell()}})}), infoVacia},
          {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")}},
          {QStringLiteral("Folio 15 Errores en Impuestos."), QStringLiteral("Folio 15 Errores en Impuestos.")}, false},
-        // A related row whose folio is no number names no document: a
-        // complete one is passed over and the rows after it are read; an
-        // incomplete one cannot be refused by folio and ends the sheet.
+        // A related folio that is no number ends that sheet, complete or not:
+        // the rows read before it stay, the later ones are lost.
         {"a complete related row whose folio is no number",
          {hojaImpuestos({iva}), infoVacia,
-          hojaRelacionados({fila({{"FOLIO", QStringLiteral("X")}, {"TIPORELACION", QStringLiteral("04")}, {"UUID", QStringLiteral("U")}}),
-                            fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"TIPORELACION", QStringLiteral("04")},
-                                  {"UUID", QStringLiteral(" 5FB2822E-396D-4725-8521-CDC4BDD20CCF ")}})})},
-         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")}},
+          hojaRelacionados({fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"TIPORELACION", QStringLiteral("04")},
+                                  {"UUID", QStringLiteral(" 5FB2822E-396D-4725-8521-CDC4BDD20CCF ")}}),
+                            fila({{"FOLIO", QStringLiteral("X")}, {"TIPORELACION", QStringLiteral("04")}, {"UUID", QStringLiteral("U")}}),
+                            fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"TIPORELACION", QStringLiteral("07")},
+                                  {"UUID", QStringLiteral("6FB2822E-396D-4725-8521-CDC4BDD20CCF")}})})},
+         {{QStringLiteral("No Existen registros de Información Global"), QStringLiteral("NUVCFDIR")},
+          {QStringLiteral("Ocurrio un error al ingresar las partidas de Comprobantes Relacionados intentelo mas tarde"),
+           QStringLiteral("Importaciòn de Documentos")}},
          {}, true},
         {"an incomplete related row whose folio is no number",
          {hojaImpuestos({iva}), infoVacia,
@@ -314,16 +323,23 @@ TEST_F(Carga, HojasSatelite)
             EXPECT_EQ(l.relacionados[0].uuid, u" 5FB2822E-396D-4725-8521-CDC4BDD20CCF ");
         }
     }
-    // The earlier layout takes addenda folios of any form: the row without a
-    // number is passed over and the rows after it are read.
+    // The earlier layout takes addenda folios of any form and passes over a
+    // complete related row whose folio is no number: the rows after them are
+    // read.
     ui::ScopedRecordingMessages rec;
-    const Lote l = CargarLibro(escribe(QStringLiteral("anterior.xlsx"),
-                                       {hojaDocumentos(QStringLiteral("FACTURA"), {doc}), hojaImpuestos({iva}), addendaConFolioX}),
-                               PerfilAnterior(), QStringLiteral("FACTURA"), QStringLiteral("1"));
+    const Lote l = CargarLibro(
+        escribe(QStringLiteral("anterior.xlsx"),
+                {hojaDocumentos(QStringLiteral("FACTURA"), {doc}), hojaImpuestos({iva}), addendaConFolioX,
+                 hojaRelacionados({fila({{"FOLIO", QStringLiteral("X")}, {"TIPORELACION", QStringLiteral("04")}, {"UUID", QStringLiteral("U")}}),
+                                   fila({{"FOLIO", 15.0}, {"SERIE", QStringLiteral("A")}, {"TIPORELACION", QStringLiteral("04")},
+                                         {"UUID", QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")}})})}),
+        PerfilAnterior(), QStringLiteral("FACTURA"), QStringLiteral("1"));
     ASSERT_TRUE(l.leido) << l.avisos.join(u'\n').toStdString();
     EXPECT_TRUE(rec.box.texts().filter(QStringLiteral("Addenda")).isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(rec.box.texts().filter(QStringLiteral("Relacionados")).isEmpty()) << rec.box.texts().join(u'\n').toStdString();
     ASSERT_EQ(l.addenda.size(), 2);
     EXPECT_EQ(l.addenda[1].campo, u"TIENDA");
+    EXPECT_EQ(l.relacionados.size(), 1);
 }
 
 TEST(Rfc, VALIDARFC)
@@ -362,6 +378,8 @@ protected:
         // The program's clock is the test's, which the PACs keep too.
         c.ahoraUtc = test::AhoraPacUtc();
         c.estado = m_estado;
+        c.avisoTimbre = m_avisoTimbre;
+        c.progreso = m_progreso;
         c.pagare = m_pagare;
         ui::ScopedRecordingMessages rec;
         return Importar(db(), perfil, o, c);
@@ -406,6 +424,8 @@ protected:
 
     QTemporaryDir m_dir;
     std::function<void(const QString &)> m_estado; // the run's status lines as they come
+    std::function<void(const QString &)> m_avisoTimbre; // the box of each unstamped document
+    std::function<bool(int, int, const QString &)> m_progreso;
     QString m_pagare;                                // the company's promissory-note text
 };
 
@@ -602,6 +622,38 @@ TEST_F(Importa, CadaLineaLlegaConSuDocumentoDurable)
     EXPECT_EQ(r.estado, QStringList({vistos[0].linea, vistos[1].linea, vistos[2].linea}));
 }
 
+// A document that never reaches the PAC is told as a refused stamp is: its
+// box, then its "Error: " line with the same reason.
+TEST_F(Importa, UnDocumentoSinGenerarDiceSuMotivo)
+{
+    QStringList cajas, lineas;
+    m_avisoTimbre = [&](const QString &m) { cajas << m; };
+    m_estado = [&](const QString &l) { lineas << l; };
+    // Its lines go away just before it is generated, so it cannot be sealed.
+    m_progreso = [&](int, int, const QString &texto) {
+        if (texto.startsWith(QStringLiteral("Generando ")))
+            db().exec(QStringLiteral("DELETE FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"),
+                      {texto.section(u' ', 1, 1), texto.section(u' ', 2, 2).toLongLong()});
+        return true;
+    };
+    const std::shared_ptr<void> restaura(nullptr, [this](void *) {
+        m_avisoTimbre = {};
+        m_estado = {};
+        m_progreso = {};
+    });
+    const QString g = QStringLiteral("SG");
+    const ResultadoImportacion r =
+        importa({hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(1, g)}),
+                 hojaImpuestos({test::IvaLinea(1, g, QStringLiteral("1"), QStringLiteral("1000"))})},
+                QStringLiteral("sin-carpeta.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString();
+    const DocumentoImportado &d = r.documentos[0];
+    EXPECT_FALSE(d.timbrado);
+    ASSERT_EQ(cajas.size(), 1) << lineas.join(u'\n').toStdString();
+    EXPECT_FALSE(cajas[0].isEmpty());
+    EXPECT_EQ(lineas, QStringList{QStringLiteral("Error: A") + QString::number(d.folio) + QStringLiteral(": ") + cajas[0]});
+}
+
 // The header keeps the sheet's customer, seller and texts: the import's
 // upper-casing touches only small accented vowels and blanks, the address
 // parts are stored as read, an amount in words given is kept, and a
@@ -753,6 +805,15 @@ TEST_F(Importa, NumeroDePedimento)
         if (c.esperado.isEmpty())
             EXPECT_EQ(f.noPedimentoConcatenado, c.queda) << c.que;
     }
+    // The parts name the office by its key: its description does not compose.
+    FilaDocumento porNombre;
+    porNombre.noPedimento = QStringLiteral("1234567");
+    porNombre.fechaPedimento = QStringLiteral("15/01/2025");
+    porNombre.aduana = db().scalar(QStringLiteral("SELECT DESCRIPCION FROM CAT_ADUANA WHERE C_ADUANA = '47'")).toString();
+    porNombre.patente = QStringLiteral("3456");
+    ASSERT_FALSE(porNombre.aduana.isEmpty());
+    EXPECT_EQ(rev.validarDocumentoCatalogos(porNombre), partes);
+    EXPECT_TRUE(porNombre.noPedimentoConcatenado.isEmpty());
 
     // A line whose workbook row gives only the full number gets its customs
     // row with that number, and the stamped file carries it; the unit is
@@ -889,7 +950,7 @@ TEST_F(Importa, FacturaGlobalGuardaSuInformacionComoLaDaElLibro)
                              {"CLAVEPRODSERV", QStringLiteral("01010101")}, {"CLAVEUNIDAD", QStringLiteral("ACT")}});
     const HojaLibro info{QStringLiteral("INFORMACIONGLOBAL"), PerfilActual().infoGlobal.columnas,
                          {fila({{"SUCURSAL", QStringLiteral("7")}, {"SERIE", s}, {"FOLIO", 41.0},
-                                {"PERIODICIDAD", QStringLiteral("04")}, {"MESES", QStringLiteral("02")},
+                                {"PERIODICIDAD", QStringLiteral("04 ")}, {"MESES", QStringLiteral(" 02")},
                                 {"AÑO", QStringLiteral("2026")}})}};
     const ResultadoImportacion r = importa({hojaDocumentos(QStringLiteral("FACTURA"), {l}),
                                             hojaImpuestos({test::IvaLinea(41, s, QStringLiteral("1"), QStringLiteral("1000"))}),
@@ -901,8 +962,9 @@ TEST_F(Importa, FacturaGlobalGuardaSuInformacionComoLaDaElLibro)
                              {d.serie, d.folio});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.text(QStringLiteral("SUCURSAL")), QStringLiteral("7"));
-    EXPECT_EQ(q.text(QStringLiteral("PERIODICIDAD")), QStringLiteral("04"));
-    EXPECT_EQ(q.text(QStringLiteral("MESES")), QStringLiteral("02"));
+    // Checked trimmed, stored as read.
+    EXPECT_EQ(q.text(QStringLiteral("PERIODICIDAD")), QStringLiteral("04 "));
+    EXPECT_EQ(q.text(QStringLiteral("MESES")), QStringLiteral(" 02"));
     revisaConSat(d, QStringLiteral("importada_global"));
     EXPECT_TRUE(lee(d.rutaXml).contains("Periodicidad=\"04\" Meses=\"02\" A\xc3\xb1o=\"2026\""));
 }
@@ -938,7 +1000,8 @@ TEST_F(Importa, VentanaDeImportacion)
     QString e;
     ASSERT_TRUE(test::EscribirLibro(ruta,
                                     {hojaDocumentos(QStringLiteral("FACTURA"),
-                                                    {test::LineaFactura(1, v), con(test::LineaFactura(2, v), {{"USOCFDI", QStringLiteral("ZZZ")}})}),
+                                                    {test::LineaFactura(1, v), con(test::LineaFactura(2, v), {{"USOCFDI", QStringLiteral("ZZZ")}}),
+                                                     con(test::LineaFactura(3, v), {{"DESCRIPCION", Cell()}})}),
                                      hojaImpuestos({test::IvaLinea(1, v, QStringLiteral("1"), QStringLiteral("1000"))})},
                                     &e))
         << e.toStdString();
@@ -946,6 +1009,8 @@ TEST_F(Importa, VentanaDeImportacion)
     w.cmdArchivo_Click();
     EXPECT_EQ(w.txtNomArchivo->text(), ruta);
     rec.box.clear();
+    w.show();
+    w.CmdGenerar->setFocus();
     w.CmdGenerar->click();
 
     ASSERT_EQ(w.ultimo().documentos.size(), 1) << w.ultimo().informe().toStdString();
@@ -963,13 +1028,16 @@ TEST_F(Importa, VentanaDeImportacion)
     EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
     const QString resumen = rec.box.entries[1].text;
     EXPECT_EQ(rec.box.entries[1].title, kTituloResumen);
-    EXPECT_TRUE(resumen.startsWith(QStringLiteral("Total Documentos:  2\nTotal Documentos Duplicados:  0\n"
-                                                  "Total Documentos Erroneos: 1\nTotal Documentos Registrados:  1\n"
-                                                  "Mensaje de error:\n")))
-        << resumen.toStdString();
-    EXPECT_TRUE(resumen.contains(QStringLiteral("FOLIO 2 El Uso CFDI no es Válido, "))) << resumen.toStdString();
+    // The load's entries run on; each line of the checks ends with a blank
+    // and a line break.
+    EXPECT_EQ(resumen, QStringLiteral("Total Documentos:  3\nTotal Documentos Duplicados:  0\n"
+                                      "Total Documentos Erroneos: 2\nTotal Documentos Registrados:  1\n"
+                                      "Mensaje de error:\n"
+                                      "Folio 3 posicion 3 No tiene Descripcion del Articulo,"
+                                      "FOLIO 2 El Uso CFDI no es Válido,  \n"));
     EXPECT_TRUE(w.txtNomArchivo->text().isEmpty());
     EXPECT_TRUE(w.CmdGenerar->isEnabled());
+    EXPECT_EQ(w.focusWidget(), w.cmdArchivo);
 
     const QString informe = m_dir.filePath(QStringLiteral("informe.txt"));
     w.elegirInforme = [&](QWidget *) { return informe; };
@@ -992,11 +1060,26 @@ TEST_F(Importa, VentanaDeImportacion)
     EXPECT_TRUE(abierta.isEmpty());
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No está configurada la dirección del servidor de plantillas.")});
 
-    // A run that stops before its generation keeps the last run's lines.
+    // A run that stops before its generation keeps the last run's lines;
+    // one stopped by its input checks leaves the focus where it was.
     rec.box.clear();
+    w.CmdGenerar->setFocus();
     w.CmdGenerar->click();
     EXPECT_EQ(rec.box.texts(), QStringList{kMsgSinArchivo});
     EXPECT_EQ(w.ListStatus->count(), 1);
+    EXPECT_NE(w.focusWidget(), w.cmdArchivo);
+    // A name that names no file (blanks too) says nothing of its own: the
+    // short summary, both counts 0.
+    for (const QString &nombre : {QStringLiteral("   "), m_dir.filePath(QStringLiteral("no-existe.xlsx"))}) {
+        rec.box.clear();
+        w.txtNomArchivo->setText(nombre);
+        w.CmdGenerar->click();
+        ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("Total Documentos:  0\nTotal Documentos Duplicados:  0"));
+        EXPECT_EQ(rec.box.entries[0].title, kTituloResumen);
+        EXPECT_TRUE(w.txtNomArchivo->text().isEmpty());
+        EXPECT_EQ(w.focusWidget(), w.cmdArchivo);
+    }
 }
 
 // Each refused stamp shows its box while the run waits: the box of the
@@ -1055,6 +1138,10 @@ TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
         if (x.title == u"NuvCFDIF")
             rechazos << x;
     ASSERT_EQ(rechazos.size(), 2) << cajas.texts().join(u'\n').toStdString();
+    // No check wrote a line: the summary says so, ending its line.
+    ASSERT_EQ(cajas.entries.last().title, kTituloResumen);
+    EXPECT_TRUE(cajas.entries.last().text.endsWith(QStringLiteral("\nMensaje de error:\nNo se encontraron errores \n")))
+        << cajas.entries.last().text.toStdString();
     ASSERT_EQ(momentos.size(), 2);
     EXPECT_FALSE(rechazos[0].text.isEmpty());
     EXPECT_EQ(rechazos[0].kind, ui::RecordingMessageBox::Kind::Warning);
