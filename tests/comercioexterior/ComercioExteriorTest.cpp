@@ -878,28 +878,60 @@ TEST_F(ComercioExterior, ReglasDeLosDocumentosGuardadosCE11)
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET ECURP = ? WHERE SERIE = 'CEX' AND FOLIO = 1"),
                           {QStringLiteral("PEPJ800101HDFBCD\u00F18")}));
     doc.emisor.rfc = fisica;
+    // Descriptions for the first good only.
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM DESCRIPCIONESESPECIFICAS WHERE SERIE = 'CEX' AND FOLIO = 1 AND NOIDENTIFICACION <> 'n100'")));
     const CargaCE11 persona = CargarComercioExterior11(db(), QStringLiteral("CEX"), 1, doc);
     ASSERT_TRUE(persona.complemento);
     const QByteArray bytes = archivo(persona);
-    const QString texto = QString::fromUtf8(bytes);
     const xml::Document dp = xml::Document::parse(bytes);
     EXPECT_EQ(todos(dp.root(), QStringLiteral("cce11:Emisor")).value(0).attribute(QStringLiteral("Curp")),
               QStringLiteral("PEPJ800101HDFBCD\u00D18"));
-    const QHash<QString, int> tabs{{QStringLiteral("ComercioExterior"), 1}, {QStringLiteral("Emisor"), 1},
-                                   {QStringLiteral("Domicilio"), 2},        {QStringLiteral("Receptor"), 1},
-                                   {QStringLiteral("Destinatario"), 1},     {QStringLiteral("Mercancias"), 1},
-                                   {QStringLiteral("Mercancia"), 2},        {QStringLiteral("DescripcionesEspecificas"), 3}};
-    QSet<QString> vistos;
-    static const QRegularExpression linea(QStringLiteral("^(\\t*)</?cce11:(\\w+)"));
-    for (const QString &l : texto.split(QStringLiteral("\r\n"))) {
-        const QRegularExpressionMatch m = linea.match(l);
-        if (!m.hasMatch())
-            continue;
-        vistos << m.captured(2) + (l.trimmed().startsWith(QStringLiteral("</")) ? QStringLiteral("/") : QString());
-        EXPECT_EQ(m.captured(1).size(), tabs.value(m.captured(2), -1)) << l.toStdString();
-    }
-    for (const char *cierre : {"Emisor/", "Receptor/", "Destinatario/", "Mercancia/", "Mercancias/", "ComercioExterior/"})
-        EXPECT_TRUE(vistos.contains(QString::fromLatin1(cierre))) << cierre << "\n" << texto.toStdString();
+    // Each line's tabs, by element ("/" after the name: its end tag).
+    const auto lineas = [](const QByteArray &bytes) {
+        static const QRegularExpression linea(QStringLiteral("^(\\t*)(</?)cce11:(\\w+)"));
+        QList<std::pair<QString, int>> r;
+        for (const QString &l : QString::fromUtf8(bytes).split(QStringLiteral("\r\n")))
+            if (const QRegularExpressionMatch m = linea.match(l); m.hasMatch())
+                r.append({m.captured(3) + (m.captured(2).size() == 2 ? QStringLiteral("/") : QString()), int(m.captured(1).size())});
+        return r;
+    };
+    const auto revisaTabs = [&](const QByteArray &bytes, const QHash<QString, int> &tabs) {
+        QSet<QString> vistos;
+        for (const auto &[elemento, n] : lineas(bytes)) {
+            vistos << elemento;
+            const QString base = elemento.endsWith(u'/') ? elemento.chopped(1) : elemento;
+            EXPECT_EQ(n, tabs.value(elemento, tabs.value(base, -1))) << elemento.toStdString() << "\n" << bytes.toStdString();
+        }
+        for (const char *cierre : {"Emisor/", "Receptor/", "Destinatario/", "Mercancia/", "Mercancias/", "ComercioExterior/"})
+            EXPECT_TRUE(vistos.contains(QString::fromLatin1(cierre))) << cierre << "\n" << bytes.toStdString();
+    };
+    revisaTabs(bytes, {{QStringLiteral("ComercioExterior"), 1}, {QStringLiteral("Emisor"), 1}, {QStringLiteral("Domicilio"), 2},
+                       {QStringLiteral("Propietario"), 1}, {QStringLiteral("Receptor"), 1}, {QStringLiteral("Destinatario"), 1},
+                       {QStringLiteral("Mercancias"), 1}, {QStringLiteral("Mercancia"), 2},
+                       {QStringLiteral("DescripcionesEspecificas"), 3}});
+    const auto mercancias = [&](const QByteArray &b) {
+        QStringList r;
+        for (const auto &[elemento, n] : lineas(b))
+            if (elemento == u"Mercancia" || elemento == u"Mercancia/" || elemento == u"DescripcionesEspecificas")
+                r << elemento;
+        return r.join(u' ').toStdString();
+    };
+    EXPECT_EQ(mercancias(bytes), "Mercancia DescripcionesEspecificas Mercancia/ Mercancia");
+
+    // The 4.0 file has tabs of its own; once the document has descriptions,
+    // a goods line without its own keeps both tags.
+    doc.version = v40;
+    const QByteArray b40 = archivo(CargarComercioExterior11(db(), QStringLiteral("CEX"), 1, doc));
+    revisaTabs(b40, {{QStringLiteral("ComercioExterior"), 1}, {QStringLiteral("Propietario"), 1}, {QStringLiteral("Emisor"), 2},
+                     {QStringLiteral("Receptor"), 2}, {QStringLiteral("Destinatario"), 2}, {QStringLiteral("Mercancias"), 2},
+                     {QStringLiteral("Domicilio"), 3}, {QStringLiteral("Mercancia"), 3}, {QStringLiteral("Mercancia/"), 2},
+                     {QStringLiteral("DescripcionesEspecificas"), 5}});
+    EXPECT_EQ(mercancias(b40), "Mercancia DescripcionesEspecificas Mercancia/ Mercancia Mercancia/");
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM DESCRIPCIONESESPECIFICAS WHERE SERIE = 'CEX' AND FOLIO = 1")));
+    const QByteArray sinDescripciones = archivo(CargarComercioExterior11(db(), QStringLiteral("CEX"), 1, doc));
+    EXPECT_EQ(mercancias(sinDescripciones), "Mercancia Mercancia");
+    EXPECT_TRUE(QString::fromUtf8(sinDescripciones).contains(QRegularExpression(QStringLiteral("NoIdentificacion=\"n101\"[^\\r]*/>\\r\\n"))));
+    doc.version = v33;
 
     // Refusals and the document without rows: nothing made up.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET VERSION = '3.0' WHERE SERIE = 'CEX' AND FOLIO = 2")));
