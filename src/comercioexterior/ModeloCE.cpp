@@ -339,6 +339,8 @@ bool ModeloCE::cargarGuardado()
     edicionDescripcion = -1;
     reglaTraslado(true);
     reglaCurp(m_db.scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString());
+    // The hidden operation type changes only here, from the staged row.
+    cambiaTipoOperacion();
     return true;
 }
 
@@ -362,6 +364,18 @@ void ModeloCE::cambiaMotivoTraslado()
             if (uuid.isEmpty())
                 ui::messages().warning(QStringLiteral("Debe existir un Documento Relacionado con su Respectivo UUID."), kTituloCE);
     propietarioHabilitado = k == u"05";
+}
+
+void ModeloCE::cambiaTipoOperacion()
+{
+    if (!campo(QStringLiteral("CmbTipoOp")).startsWith(u'2'))
+        return;
+    for (const char* n : {"CmbCPedimento", "CmbCerOr", "Cmbincoterm", "CmbSubdivision"})
+        if (!campo(s(n)).isEmpty())
+            return;
+    ui::messages().warning(QStringLiteral("deben existir los siguientes atributos: ClaveDePedimento, CertificadoOrigen, Incoterm, "
+                                          "Subdivision, TipoCambioUSD, TotalUSD y Mercancias."),
+                           kTituloCE);
 }
 
 void ModeloCE::cambiaNumRegIdTribDestinatario()

@@ -84,6 +84,7 @@ public:
     void cambiaPropietario(bool marcado);
     void cambiaCertificadoOrigen();
     void cambiaMotivoTraslado();
+    void cambiaTipoOperacion();
     void cambiaNumRegIdTribDestinatario();
     // A CURP of twelve characters is an RFC typed in the wrong box: refused
     // with a warning and emptied (run once the entry is finished).

@@ -293,7 +293,13 @@ void frmComercioExterior::construir()
     };
     connect(CheckPropietario, &QCheckBox::toggled, this, regla([this] { m_modelo.cambiaPropietario(CheckPropietario->isChecked()); }));
     connect(lista(QStringLiteral("CmbCerOr")), &QComboBox::currentTextChanged, this, regla([this] { m_modelo.cambiaCertificadoOrigen(); }));
-    connect(lista(QStringLiteral("cmbMtraslado")), &QComboBox::activated, this, regla([this] { m_modelo.cambiaMotivoTraslado(); }));
+    // Picked from the list or typed: both are a change of the text.
+    for (const auto& [nombre, accion] : {std::pair<const char*, std::function<void()>>{"cmbMtraslado", [this] { m_modelo.cambiaMotivoTraslado(); }},
+                                         {"CmbTipoOp", [this] { m_modelo.cambiaTipoOperacion(); }}}) {
+        QComboBox* c = lista(QLatin1String(nombre));
+        connect(c, &QComboBox::activated, this, regla(accion));
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, regla(accion));
+    }
     connect(lista(QStringLiteral("Cmbmercfrac")), &QComboBox::activated, this, regla([this] { m_modelo.cambiaFraccion(); }));
     connect(texto(QStringLiteral("TxtDNumRegIdTrib")), &QLineEdit::textEdited, this,
             regla([this] { m_modelo.cambiaNumRegIdTribDestinatario(); }));

@@ -566,6 +566,27 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
     EXPECT_EQ(otra.campoFallido, QStringLiteral("TDBNTUSD"));
     // The Total USD box is marked, under the exchange rate's words.
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("El campo Tipo Cambio es requerido")});
+
+    // A staged operation type 2 without pedimento, certificate, incoterm or
+    // subdivision is pointed out when the capture is reopened to edit.
+    const QString aviso = QStringLiteral("deben existir los siguientes atributos: ClaveDePedimento, CertificadoOrigen, Incoterm, "
+                                         "Subdivision, TipoCambioUSD, TotalUSD y Mercancias.");
+    for (const auto &[pedimento, avisa] : {std::pair{"", true}, {"A1", false}}) {
+        SCOPED_TRACE(pedimento);
+        CapturaCE guardada = otra.captura();
+        guardada.encabezado.fija(QStringLiteral("TIPOOPERACION"), QStringLiteral("2"));
+        for (const char *col : {"CERTIFICADOORIGEN", "INCOTERM", "SUBDIVISION"})
+            guardada.encabezado.fija(QString::fromLatin1(col), QString());
+        guardada.encabezado.fija(QStringLiteral("CLAVEDEPEDIMENTO"), QString::fromLatin1(pedimento));
+        ASSERT_TRUE(GuardarTempCE(db(), llave, guardada));
+        rec.box.clear();
+        rec.box.answers << true;
+        ModeloCE reabierta(db(), llave, [&f] { return f; });
+        ASSERT_TRUE(reabierta.abrir());
+        EXPECT_EQ(rec.box.contains(aviso), avisa);
+        if (avisa)
+            EXPECT_EQ(rec.box.entries.last().title, QStringLiteral("Validando Complemento Comercio Exterior"));
+    }
     ASSERT_TRUE(BorrarTempCE(db(), llave));
 }
 
@@ -647,6 +668,14 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
     QFocusEvent sale(QEvent::FocusOut);
     QCoreApplication::sendEvent(cp, &sale);
     EXPECT_EQ(w.lista(QStringLiteral("txtDColonia"))->currentText(), QStringLiteral("Monterrey Centro"));
+
+    // The transfer reason's rule runs on a typed reason as on a picked one.
+    QComboBox *motivo = w.lista(QStringLiteral("cmbMtraslado"));
+    for (const auto &[tecleado, propietario] : {std::pair{"05", true}, {"02", false}}) {
+        motivo->lineEdit()->setText(QString::fromLatin1(tecleado));
+        emit motivo->lineEdit()->textEdited(motivo->lineEdit()->text());
+        EXPECT_EQ(w.CheckPropietario->isEnabled(), propietario) << tecleado;
+    }
 
     // The issuer's CURP is judged once its entry is finished: twelve
     // characters (an RFC) are refused and emptied, a CURP typed key by key
