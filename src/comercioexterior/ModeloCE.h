@@ -56,7 +56,10 @@ struct ListasDomicilio {
 };
 // pais: the address's country key. "ZZZ" fills nothing; a country other
 // than "MEX" fills the state list only; empty applies no country rule.
-std::optional<ListasDomicilio> BuscarDomicilioCP(db::Db& db, const QString& codigoPostal, const QString& pais);
+// localidadesDelEstado: the earlier window's locality list, every locality
+// of the postal code's state.
+std::optional<ListasDomicilio> BuscarDomicilioCP(db::Db& db, const QString& codigoPostal, const QString& pais,
+                                                 bool localidadesDelEstado = false);
 
 // Combo entries "KEY-description" of a foreign-trade catalogue.
 enum class CatalogoCE { MotivoTraslado, TipoOperacion, ClavePedimento, Incoterm, FraccionArancelaria, UnidadAduana };
@@ -130,6 +133,12 @@ public:
     bool propietarioVisible = false;
     bool curpHabilitada = true;
     QString version = QStringLiteral("2.0");
+    // The earlier form of the window: no field rules, owner frame by the
+    // reason's text, look-ups without country, goods values as typed.
+    bool anterior = false;
+    // Called before each message about the recipient's address of the
+    // earlier save (the window shows the page that holds it).
+    std::function<void()> antesDeAvisoDestinatario;
     // The field whose check failed last (painted and focused by the window).
     QString campoFallido;
 

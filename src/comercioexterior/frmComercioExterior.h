@@ -44,6 +44,8 @@ public:
     lines::CampoNumerico *TDBNcambio = nullptr, *TDBNTUSD = nullptr, *TDBNmercan = nullptr, *TDBNmervalun = nullptr,
                          *TDBNmervausd = nullptr;
     QCheckBox* CheckPropietario = nullptr;
+    QWidget* framePropietario = nullptr; // the earlier form's owner frame
+    QTabWidget* SSTab1 = nullptr;
     QPushButton *cmdAlmacenar = nullptr, *cmdSalir = nullptr;
 
     // Model -> widgets and widgets -> model.

@@ -19,6 +19,7 @@
 #include "comercioexterior/ModeloCE.h"
 #include "comercioexterior/StagingCE.h"
 #include "comercioexterior/frmComercioExterior.h"
+#include "lines/CampoNumerico.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "printing/ImpresoComplemento.h"
@@ -29,10 +30,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -705,6 +708,76 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
     ASSERT_TRUE(anterior.abrir());
     EXPECT_EQ(anterior.windowTitle(), QStringLiteral("Comercio Exterior"));
     EXPECT_TRUE(anterior.lista(QStringLiteral("cmbMtraslado"))->isEnabled());
+    // One tab control of two pages holding frames; the version a text box.
+    ASSERT_EQ(anterior.SSTab1->count(), 2);
+    EXPECT_EQ(anterior.SSTab1->tabText(0), QStringLiteral("Datos Generales CE"));
+    EXPECT_EQ(anterior.SSTab1->tabText(1), QStringLiteral("Detalle CE"));
+    EXPECT_EQ(anterior.findChildren<QTabWidget *>().size(), 1);
+    QStringList marcos;
+    for (const QGroupBox *f : anterior.findChildren<QGroupBox *>())
+        marcos << f->title();
+    QStringList esperados{QStringLiteral("Datos CE"), QStringLiteral("Domicilio (Emisor)"), QStringLiteral("Propietario"),
+                          QStringLiteral("Domicilio(Destinatario)"), QStringLiteral("Mercancia"),
+                          QStringLiteral("Descripciones Especificas")};
+    marcos.sort();
+    esperados.sort();
+    EXPECT_EQ(marcos, esperados);
+    ASSERT_NE(anterior.texto(QStringLiteral("txtVersion")), nullptr);
+    EXPECT_EQ(anterior.texto(QStringLiteral("txtVersion"))->text(), QStringLiteral("1.1"));
+    EXPECT_FALSE(anterior.CheckPropietario->isVisible());
+    EXPECT_TRUE(anterior.texto(QStringLiteral("TxtPNumRegIdTrib"))->isVisibleTo(&anterior));
+    {
+        // A reason whose text holds "05" opens the owner's frame; no rule
+        // of the current window runs.
+        QComboBox *motivoAnt = anterior.lista(QStringLiteral("cmbMtraslado"));
+        rec.box.clear();
+        for (const auto &[tecleado, abierto] : {std::pair{"02", false}, {"x05", true}}) {
+            motivoAnt->lineEdit()->setText(QString::fromLatin1(tecleado));
+            emit motivoAnt->lineEdit()->textEdited(motivoAnt->lineEdit()->text());
+            EXPECT_EQ(anterior.framePropietario->isEnabled(), abierto) << tecleado;
+        }
+        motivoAnt->lineEdit()->clear();
+        emit motivoAnt->lineEdit()->textEdited(QString());
+        anterior.lista(QStringLiteral("CmbCerOr"))->setCurrentIndex(1);
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'|').toStdString();
+        anterior.lista(QStringLiteral("CmbCerOr"))->setEditText(QString());
+
+        // Goods: the earlier titles, values kept as typed.
+        QPushButton *agrega = nullptr, *elimina = nullptr;
+        for (QPushButton *b : anterior.findChildren<QPushButton *>()) {
+            if (!anterior.MSFlexMerc->parentWidget()->isAncestorOf(b))
+                continue;
+            if (b->text() == u"Agregar")
+                agrega = b;
+            else if (b->text() == u"Eliminar")
+                elimina = b;
+        }
+        ASSERT_TRUE(agrega && elimina);
+        anterior.texto(QStringLiteral("TxtMerIden"))->setText(QStringLiteral("G-1"));
+        agrega->click();
+        EXPECT_EQ(rec.box.entries.value(0).title, QStringLiteral("NUVCFDI"));
+        EXPECT_EQ(rec.box.texts().value(0), QStringLiteral("El campo fracción Arancelaria es Requerido."));
+        anterior.lista(QStringLiteral("Cmbmercfrac"))->setEditText(QStringLiteral("7318159901"));
+        anterior.lista(QStringLiteral("Cmbmeruni"))->setEditText(QStringLiteral("01"));
+        anterior.TDBNmervalun->setValor(Decimal::fromString(QStringLiteral("12.5")));
+        EXPECT_EQ(anterior.TDBNmervalun->text(), QStringLiteral("$12.50"));
+        agrega->click();
+        ASSERT_EQ(anterior.modelo().mercancias.size(), 1) << rec.box.texts().join(u'|').toStdString();
+        EXPECT_EQ(anterior.MSFlexMerc->item(0, 4)->text(), QStringLiteral("12.5"));
+        anterior.MSFlexMerc->setCurrentCell(0, 0);
+        rec.box.clear();
+        elimina->click();
+        EXPECT_EQ(rec.box.entries.value(0).title, QStringLiteral("NUVFAC (validando partidas)"));
+
+        // The recipient's look-up runs every step whatever the country.
+        anterior.lista(QStringLiteral("txtDPais"))->setEditText(nombrePais(QStringLiteral("USA")));
+        QLineEdit *cpAnt = anterior.texto(QStringLiteral("TxtDCodigoPostal"));
+        cpAnt->setText(QStringLiteral("64000"));
+        emit cpAnt->textEdited(cpAnt->text());
+        EXPECT_EQ(anterior.lista(QStringLiteral("txtDColonia"))->count(), 2);
+        EXPECT_FALSE(anterior.lista(QStringLiteral("txtDDelegacion"))->currentText().isEmpty());
+        rec.box.clear();
+    }
 
     // The earlier save checks the filled parts of both addresses against
     // the catalogues, the recipient's once its street is given.
