@@ -355,10 +355,15 @@ bool ModeloCE::cargarGuardado()
     for (const DescripcionCE& d : LeerTempDescripcionesCE(m_db, m_llave))
         descripciones.append({d.noIdentificacion, d.marca, d.modelo, d.subModelo, d.numeroSerie});
     edicionDescripcion = -1;
+    // Filling the fields from the staged row changes them: their rules run
+    // (the hidden operation type changes only here).
+    if (!campo(QStringLiteral("cmbMtraslado")).isEmpty())
+        cambiaMotivoTraslado();
+    if (!campo(QStringLiteral("CmbCerOr")).isEmpty())
+        cambiaCertificadoOrigen();
+    cambiaTipoOperacion();
     reglaTraslado(true);
     reglaCurp(m_db.scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString());
-    // The hidden operation type changes only here, from the staged row.
-    cambiaTipoOperacion();
     return true;
 }
 

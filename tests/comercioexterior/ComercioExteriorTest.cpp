@@ -570,26 +570,48 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
     // The Total USD box is marked, under the exchange rate's words.
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("El campo Tipo Cambio es requerido")});
 
-    // A staged operation type 2 without pedimento, certificate, incoterm or
-    // subdivision is pointed out when the capture is reopened to edit.
-    const QString aviso = QStringLiteral("deben existir los siguientes atributos: ClaveDePedimento, CertificadoOrigen, Incoterm, "
-                                         "Subdivision, TipoCambioUSD, TotalUSD y Mercancias.");
-    for (const auto &[pedimento, avisa] : {std::pair{"", true}, {"A1", false}}) {
-        SCOPED_TRACE(pedimento);
+    // Reopened to edit, the staged values run the rules of their fields: an
+    // operation type 2 without pedimento, certificate, incoterm or
+    // subdivision; a certificate of origin without its number; a reason 01
+    // with a related document that has no UUID.
+    const QString sinAtributos = QStringLiteral("deben existir los siguientes atributos: ClaveDePedimento, CertificadoOrigen, "
+                                                "Incoterm, Subdivision, TipoCambioUSD, TotalUSD y Mercancias.");
+    const QString sinNumero = QStringLiteral("Debe Registrarse un valor en Numero Certificado Origen.");
+    const QString sinUuid = QStringLiteral("Debe existir un Documento Relacionado con su Respectivo UUID.");
+    struct Reapertura {
+        const char *pedimento, *certificado, *numero, *motivo;
+        QStringList avisos;
+    };
+    const Reapertura reaperturas[] = {
+        {"", "", "", "", {sinAtributos}},
+        {"A1", "", "", "", {}},
+        {"A1", "1", "", "", {sinNumero}},
+        {"A1", "1", "CO-1", "", {}},
+        {"A1", "0", "", "01", {sinUuid}},
+    };
+    f.uuidsRelacionados = {QString()};
+    for (const Reapertura &r : reaperturas) {
+        SCOPED_TRACE(QStringLiteral("%1/%2/%3/%4").arg(QString::fromLatin1(r.pedimento), QString::fromLatin1(r.certificado),
+                                                       QString::fromLatin1(r.numero), QString::fromLatin1(r.motivo))
+                         .toStdString());
         CapturaCE guardada = otra.captura();
-        guardada.encabezado.fija(QStringLiteral("TIPOOPERACION"), QStringLiteral("2"));
-        for (const char *col : {"CERTIFICADOORIGEN", "INCOTERM", "SUBDIVISION"})
-            guardada.encabezado.fija(QString::fromLatin1(col), QString());
-        guardada.encabezado.fija(QStringLiteral("CLAVEDEPEDIMENTO"), QString::fromLatin1(pedimento));
+        for (const auto &[col, v] : {std::pair{"TIPOOPERACION", "2"}, {"CLAVEDEPEDIMENTO", r.pedimento},
+                                     {"CERTIFICADOORIGEN", r.certificado}, {"NUMEROCERTIFICADOORIGEN", r.numero},
+                                     {"MOTIVOTRASLADO", r.motivo}, {"INCOTERM", ""}, {"SUBDIVISION", ""}})
+            guardada.encabezado.fija(QString::fromLatin1(col), QString::fromLatin1(v));
         ASSERT_TRUE(GuardarTempCE(db(), llave, guardada));
         rec.box.clear();
         rec.box.answers << true;
         ModeloCE reabierta(db(), llave, [&f] { return f; });
         ASSERT_TRUE(reabierta.abrir());
-        EXPECT_EQ(rec.box.contains(aviso), avisa);
-        if (avisa)
-            EXPECT_EQ(rec.box.entries.last().title, QStringLiteral("Validando Complemento Comercio Exterior"));
+        QStringList avisos = rec.box.texts();
+        avisos.removeAll(QStringLiteral("Tienes datos Guardados en este modulo, ¿Desea editarlo?"));
+        EXPECT_EQ(avisos, r.avisos);
+        for (const auto &e : rec.box.entries)
+            if (r.avisos.contains(e.text))
+                EXPECT_EQ(e.title, QStringLiteral("Validando Complemento Comercio Exterior"));
     }
+    f.uuidsRelacionados.clear();
     ASSERT_TRUE(BorrarTempCE(db(), llave));
 }
 
