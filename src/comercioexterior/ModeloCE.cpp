@@ -213,7 +213,11 @@ QString ModeloCE::campo(const QString& nombre) const
     return l != m_listas.cend() ? l->texto : m_textos.value(nombre);
 }
 
-bool ModeloCE::abrir()
+bool ModeloCE::abrir() { return abrirCon(true); }
+
+bool ModeloCE::reabrir() { return abrirCon(false); }
+
+bool ModeloCE::abrirCon(bool cargarVentana)
 {
     const FacturaCE f = factura();
     if (EstaVacioTempCE(m_db, m_llave)) {
@@ -222,14 +226,14 @@ bool ModeloCE::abrir()
             ui::messages().error(e, kNuvcfdir);
             return false;
         }
-        if (!cargar())
+        if (cargarVentana && !cargar())
             return false;
         prefill();
         return true;
     }
     const bool editar = ui::messages().plainQuestion(QStringLiteral("Tienes datos Guardados en este modulo, ¿Desea editarlo?"),
                                                      QStringLiteral("Comercio Exterior"));
-    if (!cargar())
+    if (cargarVentana && !cargar())
         return false;
     if (editar)
         return cargarGuardado();

@@ -75,6 +75,10 @@ public:
     // goods when nothing is stored yet, else ask whether to edit what is;
     // then load and fill the capture.
     bool abrir();
+    // Picked again while the window is open: the same staging steps, then
+    // the prefill (which leaves the goods grid as it is) or the stored
+    // capture, on the open window.
+    bool reabrir();
     // The window's load: lists, version, the staged goods grouped, the
     // transfer fields.
     bool cargar();
@@ -152,6 +156,7 @@ public:
     FacturaCE factura() const { return m_factura ? m_factura() : FacturaCE{}; }
 
 private:
+    bool abrirCon(bool cargarVentana);
     void reglaTraslado(bool conPropietario);
     void reglaCurp(const QString& rfcEmisor);
     void cargarMercancias(const QList<MercanciaCE>& lista);

@@ -284,6 +284,8 @@ void frmComercioExterior::construir()
         MSFlexDet->setColumnWidth(c, 3000 / 15);
     ponDebajo(x, MSFlexDet);
     for (QTableWidget* t : {MSFlexMerc, MSFlexDet}) {
+        // The identification is the grid's first column; no row numbers.
+        t->verticalHeader()->hide();
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
         t->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -410,6 +412,14 @@ bool frmComercioExterior::abrir()
         m_modelo.propietarioHabilitado = true;
         m_modelo.lista(QStringLiteral("cmbMtraslado")).habilitada = true;
     }
+    mostrar();
+    return ok;
+}
+
+bool frmComercioExterior::reabrir()
+{
+    recoger();
+    const bool ok = m_modelo.reabrir();
     mostrar();
     return ok;
 }
@@ -542,6 +552,22 @@ FacturaCE facturaAbierta()
     return f;
 }
 
+// The invoice side of the opening: export key 02, the receiver's address
+// lists from its postal code, version 2.0.
+void preparaFactura(db::Db& db, invoicing::frmFacturar* fac)
+{
+    catalogs40::SeleccionaClaveCombo(fac->txtExportacion, QStringLiteral("02"));
+    if (const auto l = DomicilioReceptorCE(db, fac->txtCodigoPostal->text(), fac->txtPais->currentText())) {
+        for (const auto& [c, v] : {std::pair{fac->txtEstado, &l->estados}, {fac->txtDelegacion, &l->municipios},
+                                   {fac->txtCiudad, &l->localidades}, {fac->txtColonia, &l->colonias}}) {
+            c->clear();
+            c->addItems(*v);
+            c->setEditText(v->value(0));
+        }
+    }
+    fac->VersionCCE = QStringLiteral("2.0");
+}
+
 QWidget* crear(QWidget* parent, bool anterior)
 {
     db::Db* db = shell::sistema().db();
@@ -557,20 +583,8 @@ QWidget* crear(QWidget* parent, bool anterior)
             return nullptr;
         }
     }
-    if (!anterior) {
-        // The invoice side of the opening: export key 02, the receiver's
-        // address lists from its postal code, version 2.0.
-        catalogs40::SeleccionaClaveCombo(fac->txtExportacion, QStringLiteral("02"));
-        if (const auto l = DomicilioReceptorCE(*db, fac->txtCodigoPostal->text(), fac->txtPais->currentText())) {
-            for (const auto& [c, v] : {std::pair{fac->txtEstado, &l->estados}, {fac->txtDelegacion, &l->municipios},
-                                       {fac->txtCiudad, &l->localidades}, {fac->txtColonia, &l->colonias}}) {
-                c->clear();
-                c->addItems(*v);
-                c->setEditText(v->value(0));
-            }
-        }
-        fac->VersionCCE = QStringLiteral("2.0");
-    }
+    if (!anterior)
+        preparaFactura(*db, fac);
     auto* w = new frmComercioExterior(*db, {fac->FolioTempCE, usuario}, &facturaAbierta, anterior, parent);
     if (!w->abrir()) {
         delete w;
@@ -583,7 +597,18 @@ QWidget* crear(QWidget* parent, bool anterior)
 
 void RegistrarVentanasCE()
 {
-    shell::ventanas().registrar(QStringLiteral("frmComercioExterior"), [](QWidget* p) { return crear(p, false); });
+    shell::ventanas().registrar(
+        QStringLiteral("frmComercioExterior"), [](QWidget* p) { return crear(p, false); },
+        // Picked again while open: the opening's steps run on the open window.
+        [](QWidget* w) {
+            db::Db* db = shell::sistema().db();
+            invoicing::frmFacturar* fac = invoicing::frmFacturar::abierta();
+            auto* ce = qobject_cast<frmComercioExterior*>(w);
+            if (!db || !fac || !ce)
+                return;
+            preparaFactura(*db, fac);
+            ce->reabrir();
+        });
     shell::ventanas().registrar(QStringLiteral("frmComercioExterior1"), [](QWidget* p) { return crear(p, true); });
 }
 

@@ -33,6 +33,8 @@ public:
     ModeloCE& modelo() { return m_modelo; }
     // Runs the opening (stage the lines or ask to edit) and shows the model.
     bool abrir();
+    // Picked again while open: the opening's steps on this window.
+    bool reabrir();
     // "Guardar": true when stored; the window then closes.
     bool guardar();
 
