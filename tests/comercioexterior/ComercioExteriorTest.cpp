@@ -798,6 +798,18 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
         emit cpAnt->textEdited(cpAnt->text());
         EXPECT_EQ(anterior.lista(QStringLiteral("txtDColonia"))->count(), 2);
         EXPECT_FALSE(anterior.lista(QStringLiteral("txtDDelegacion"))->currentText().isEmpty());
+
+        // An emptied version box stops the save, no icon, nothing painted.
+        anterior.lista(QStringLiteral("CmbTipoOp"))->setEditText(QStringLiteral("2"));
+        anterior.texto(QStringLiteral("txtVersion"))->clear();
+        rec.box.clear();
+        EXPECT_FALSE(anterior.guardar());
+        ASSERT_EQ(rec.box.entries.size(), 1);
+        EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("La version del complemento es \"1.0\""));
+        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+        EXPECT_TRUE(anterior.modelo().campoFallido.isEmpty());
+        anterior.texto(QStringLiteral("txtVersion"))->setText(QStringLiteral("1.1"));
+        anterior.recoger();
         rec.box.clear();
     }
 
