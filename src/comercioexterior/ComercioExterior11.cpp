@@ -148,7 +148,7 @@ DomicilioCE11 domicilio(Catalogos &cat, const Bloque &b, Parte parte)
     return d;
 }
 
-void emitirDomicilio(cfdi40::Salida &s, const DomicilioCE11 &d) { EmitirDomicilioCE(s, u"cce11:Domicilio", d, false, 2); }
+void emitirDomicilio(cfdi40::Salida &s, const DomicilioCE11 &d, int tabs) { EmitirDomicilioCE(s, u"cce11:Domicilio", d, false, tabs); }
 
 QString numero(const QVariant &v, int leido, int escrito)
 {
@@ -158,11 +158,15 @@ QString numero(const QVariant &v, int leido, int escrito)
 } // namespace
 
 // Each line of the node begins with the tabs its format has always had,
-// whatever its depth in the document.
+// whatever its depth in the document: the 3.3 file's or the 4.0 file's.
 void ComercioExterior11::emitir(cfdi40::Salida &s) const
 {
     const auto abre = [&s](int tabs, QStringView elemento) { AbreLineaCE(s, tabs, elemento); };
     const auto cierra = [&s](int tabs) { CierraLineaCE(s, tabs); };
+    const int parte = cfdi33 ? 1 : 2;      // Emisor, Receptor, Destinatario, Mercancias
+    const int domicilio = cfdi33 ? 2 : 3;  // cce11:Domicilio
+    const int mercancia = cfdi33 ? 2 : 3;  // opening tag of cce11:Mercancia
+    const int descripcion = cfdi33 ? 3 : 5;
     abre(1, u"cce11:ComercioExterior");
     s.atributo(u"Version", version);
     s.opcional(u"MotivoTraslado", motivoTraslado);
@@ -178,10 +182,10 @@ void ComercioExterior11::emitir(cfdi40::Salida &s) const
     s.opcional(u"TipoCambioUSD", tipoCambioUSD);
     s.opcional(u"TotalUSD", totalUSD);
 
-    abre(1, u"cce11:Emisor");
+    abre(parte, u"cce11:Emisor");
     s.opcional(u"Curp", curp);
-    emitirDomicilio(s, emisor);
-    cierra(1);
+    emitirDomicilio(s, emisor, domicilio);
+    cierra(parte);
 
     for (const PropietarioCE11 &p : propietarios) {
         abre(1, u"cce11:Propietario");
@@ -191,36 +195,38 @@ void ComercioExterior11::emitir(cfdi40::Salida &s) const
     }
 
     if (receptor) {
-        abre(1, u"cce11:Receptor");
+        abre(parte, u"cce11:Receptor");
         s.opcional(u"NumRegIdTrib", receptor->numRegIdTrib);
-        emitirDomicilio(s, receptor->domicilio);
-        cierra(1);
+        emitirDomicilio(s, receptor->domicilio, domicilio);
+        cierra(parte);
     }
 
     for (const DestinatarioCE11 &d : destinatarios) {
-        abre(1, u"cce11:Destinatario");
+        abre(parte, u"cce11:Destinatario");
         s.opcional(u"NumRegIdTrib", d.numRegIdTrib);
         s.opcional(u"Nombre", d.nombre);
         if (d.domicilio)
-            emitirDomicilio(s, *d.domicilio);
-        cierra(1);
+            emitirDomicilio(s, *d.domicilio, domicilio);
+        cierra(parte);
     }
 
     if (mercancias) {
-        abre(1, u"cce11:Mercancias");
+        abre(parte, u"cce11:Mercancias");
         for (const MercanciaCE11 &m : *mercancias) {
-            abre(2, u"cce11:Mercancia");
+            abre(mercancia, u"cce11:Mercancia");
             s.atributo(u"NoIdentificacion", m.noIdentificacion);
             s.opcional(u"FraccionArancelaria", m.fraccionArancelaria);
             s.opcional(u"CantidadAduana", m.cantidadAduana);
             s.opcional(u"UnidadAduana", m.unidadAduana);
             s.atributo(u"ValorUnitarioAduana", m.valorUnitarioAduana);
             s.atributo(u"ValorDolares", m.valorDolares);
+            if (!cfdi33 && conDescripciones)
+                s.conCierre();
             for (const DescripcionCE11 &d : m.descripciones)
-                EmitirDescripcionCE(s, u"cce11:DescripcionesEspecificas", d, 3);
+                EmitirDescripcionCE(s, u"cce11:DescripcionesEspecificas", d, descripcion);
             cierra(2);
         }
-        cierra(1);
+        cierra(parte);
     }
     cierra(1);
 }
@@ -242,6 +248,7 @@ CargaCE11 CargarComercioExterior11(db::Db &db, const QString &serie, qint64 foli
     }
 
     ComercioExterior11 c;
+    c.cfdi33 = v33;
     c.version = h.isNull(s("VERSION")) ? QStringLiteral("1.1") : h.text(s("VERSION"));
     const bool v20 = c.version == u"2.0";
     if (c.version != u"1.1" && !v20) {
@@ -354,10 +361,12 @@ CargaCE11 CargarComercioExterior11(db::Db &db, const QString &serie, qint64 foli
         }
         if (!m.ok())
             return r;
-        db::Query ds = cat.consulta(s("SELECT NOIDENTIFICACION, MARCA, MODELO, SUBMODELO, NUMEROSERIE FROM DESCRIPCIONESESPECIFICAS "
+        db::Query ds = cat.consulta(s("SELECT PARTIDA, NOIDENTIFICACION, MARCA, MODELO, SUBMODELO, NUMEROSERIE FROM DESCRIPCIONESESPECIFICAS "
                                       "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
                                     {serie, folio});
         while (ds.next()) {
+            if (!ds.isNull(s("PARTIDA")))
+                c.conDescripciones = true;
             const QString id = ds.text(s("NOIDENTIFICACION"));
             const DescripcionCE11 x{ds.text(s("MARCA")), ds.text(s("MODELO")), ds.text(s("SUBMODELO")), ds.text(s("NUMEROSERIE"))};
             for (MercanciaCE11 &g : lista)

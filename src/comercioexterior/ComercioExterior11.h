@@ -63,6 +63,11 @@ struct ComercioExterior11 {
     std::optional<ReceptorCE11> receptor;
     QList<DestinatarioCE11> destinatarios;
     std::optional<QList<MercanciaCE11>> mercancias; // none: no cce11:Mercancias
+    // The 3.3 file's layout (its own tab counts); the 4.0 file has others.
+    bool cfdi33 = false;
+    // The document has specific descriptions: in a 4.0 file every goods line
+    // then keeps its end tag, also one without descriptions of its own.
+    bool conDescripciones = false;
 
     void emitir(cfdi40::Salida &s) const;
 };

@@ -21,6 +21,9 @@ const QString kTituloCE = QStringLiteral("Validando Complemento Comercio Exterio
 const QString kTituloCampo = QStringLiteral("NUVCFDIR (Validando campo)");
 const QString kTituloPartidas = QStringLiteral("NUVCFDIR (validando partidas)");
 const QString kNuvcfdir = QStringLiteral("NUVCFDIR");
+// The earlier window's titles.
+const QString kNuvcfdi = QStringLiteral("NUVCFDI");
+const QString kTituloPartidasAnterior = QStringLiteral("NUVFAC (validando partidas)");
 
 // Header column and the control that captures it; keyed lists store their key.
 struct Enlace {
@@ -141,7 +144,8 @@ QStringList EntradasPaisCE(db::Db& db)
     return r;
 }
 
-std::optional<ListasDomicilio> BuscarDomicilioCP(db::Db& db, const QString& codigoPostal, const QString& pais)
+std::optional<ListasDomicilio> BuscarDomicilioCP(db::Db& db, const QString& codigoPostal, const QString& pais,
+                                                 bool localidadesDelEstado)
 {
     if (codigoPostal.isEmpty())
         return std::nullopt;
@@ -170,7 +174,11 @@ std::optional<ListasDomicilio> BuscarDomicilioCP(db::Db& db, const QString& codi
     db::Query m = db.query(QStringLiteral("SELECT C_DESCRIPCION FROM CAT_MUNICIPIO WHERE C_MUNICIPIO=? AND C_ESTADO=?"),
                            {codMunicipio, estado});
     l.municipios = limpios(m, QStringLiteral("C_DESCRIPCION"));
-    if (!codLocalidad.isEmpty()) {
+    if (localidadesDelEstado) {
+        db::Query q = db.query(QStringLiteral("SELECT C_DESCRIPCION FROM CAT_LOCALIDAD WHERE C_ESTADO=? ORDER BY C_DESCRIPCION"),
+                               {estado.trimmed()});
+        l.localidades = limpios(q, QStringLiteral("C_DESCRIPCION"));
+    } else if (!codLocalidad.isEmpty()) {
         db::Query q = db.query(QStringLiteral("SELECT C_DESCRIPCION FROM CAT_LOCALIDAD WHERE C_ESTADO=? AND C_LOCALIDAD=? "
                                               "ORDER BY C_DESCRIPCION"),
                                {estado, codLocalidad});
@@ -205,7 +213,11 @@ QString ModeloCE::campo(const QString& nombre) const
     return l != m_listas.cend() ? l->texto : m_textos.value(nombre);
 }
 
-bool ModeloCE::abrir()
+bool ModeloCE::abrir() { return abrirCon(true); }
+
+bool ModeloCE::reabrir() { return abrirCon(false); }
+
+bool ModeloCE::abrirCon(bool cargarVentana)
 {
     const FacturaCE f = factura();
     if (EstaVacioTempCE(m_db, m_llave)) {
@@ -214,14 +226,14 @@ bool ModeloCE::abrir()
             ui::messages().error(e, kNuvcfdir);
             return false;
         }
-        if (!cargar())
+        if (cargarVentana && !cargar())
             return false;
         prefill();
         return true;
     }
     const bool editar = ui::messages().plainQuestion(QStringLiteral("Tienes datos Guardados en este modulo, ¿Desea editarlo?"),
                                                      QStringLiteral("Comercio Exterior"));
-    if (!cargar())
+    if (cargarVentana && !cargar())
         return false;
     if (editar)
         return cargarGuardado();
@@ -243,17 +255,23 @@ bool ModeloCE::cargar()
     for (const char* n : {"txtEPais", "txtDPais", "txtPResidenciaFiscal"})
         m_listas[s(n)].llenar(paises, paisInicial);
     // The window captures version 2.0 only: no operation type or subdivision.
-    version = QStringLiteral("2.0");
-    for (const char* n : {"CmbTipoOp", "CmbSubdivision"})
-        m_listas[s(n)].visible = false;
-
-    QString e;
-    const QList<MercanciaCE> g = LeerTempMercanciaAgrupadaCE(m_db, m_llave, &e);
-    if (!e.isEmpty()) {
-        ui::messages().error(e, kNuvcfdir);
-        return false;
+    // The earlier form's version box keeps its text.
+    if (!anterior) {
+        version = QStringLiteral("2.0");
+        for (const char* n : {"CmbTipoOp", "CmbSubdivision"})
+            m_listas[s(n)].visible = false;
     }
-    cargarMercancias(g);
+
+    // The earlier window's load leaves its goods grid as it is.
+    if (!anterior) {
+        QString e;
+        const QList<MercanciaCE> g = LeerTempMercanciaAgrupadaCE(m_db, m_llave, &e);
+        if (!e.isEmpty()) {
+            ui::messages().error(e, kNuvcfdir);
+            return false;
+        }
+        cargarMercancias(g);
+    }
     const bool traslado = factura().documento == invoicing::kTraslado;
     m_listas[QStringLiteral("cmbMtraslado")].habilitada = traslado;
     propietarioHabilitado = traslado;
@@ -294,7 +312,11 @@ void ModeloCE::prefill()
 {
     const FacturaCE f = factura();
     tipoCambioUSD = f.tipoCambio;
-    recalculaTotalUSD();
+    // Version 2.0 sums the goods; the earlier form starts from the invoice's total.
+    if (anterior)
+        totalUSD = f.total;
+    else
+        recalculaTotalUSD();
     reglaTraslado(false);
     db::Query q = m_db.query(QStringLiteral("SELECT CURP, DIRECCION, COLONIA, CIUDAD, REFERENCIA, DELEGACION, ESTADO, CP, RFC "
                                             "FROM VARSIS"));
@@ -337,6 +359,13 @@ bool ModeloCE::cargarGuardado()
     for (const DescripcionCE& d : LeerTempDescripcionesCE(m_db, m_llave))
         descripciones.append({d.noIdentificacion, d.marca, d.modelo, d.subModelo, d.numeroSerie});
     edicionDescripcion = -1;
+    // Filling the fields from the staged row changes them: their rules run
+    // (the hidden operation type changes only here).
+    if (!campo(QStringLiteral("cmbMtraslado")).isEmpty())
+        cambiaMotivoTraslado();
+    if (!campo(QStringLiteral("CmbCerOr")).isEmpty())
+        cambiaCertificadoOrigen();
+    cambiaTipoOperacion();
     reglaTraslado(true);
     reglaCurp(m_db.scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString());
     return true;
@@ -350,12 +379,18 @@ void ModeloCE::cambiaPropietario(bool marcado)
 
 void ModeloCE::cambiaCertificadoOrigen()
 {
+    if (anterior)
+        return;
     if (clave(campo(QStringLiteral("CmbCerOr"))) == u"1" && campo(QStringLiteral("Txtncer")).isEmpty())
         ui::messages().warning(QStringLiteral("Debe Registrarse un valor en Numero Certificado Origen."), kTituloCE);
 }
 
 void ModeloCE::cambiaMotivoTraslado()
 {
+    if (anterior) {
+        propietarioHabilitado = campo(QStringLiteral("cmbMtraslado")).contains(QStringLiteral("05"));
+        return;
+    }
     const QString k = clave(campo(QStringLiteral("cmbMtraslado")));
     if (k == u"01")
         for (const QString& uuid : factura().uuidsRelacionados)
@@ -364,8 +399,24 @@ void ModeloCE::cambiaMotivoTraslado()
     propietarioHabilitado = k == u"05";
 }
 
+void ModeloCE::cambiaTipoOperacion()
+{
+    if (anterior)
+        return;
+    if (!campo(QStringLiteral("CmbTipoOp")).startsWith(u'2'))
+        return;
+    for (const char* n : {"CmbCPedimento", "CmbCerOr", "Cmbincoterm", "CmbSubdivision"})
+        if (!campo(s(n)).isEmpty())
+            return;
+    ui::messages().warning(QStringLiteral("deben existir los siguientes atributos: ClaveDePedimento, CertificadoOrigen, Incoterm, "
+                                          "Subdivision, TipoCambioUSD, TotalUSD y Mercancias."),
+                           kTituloCE);
+}
+
 void ModeloCE::cambiaNumRegIdTribDestinatario()
 {
+    if (anterior)
+        return;
     if (factura().rfcReceptor == u"XEXX010101000" && campo(QStringLiteral("TxtDNumRegIdTrib")).isEmpty())
         ui::messages().warning(QStringLiteral("Si el RFC del Receptor es \"XEXX010101000\" entonces es necesario agregar un "
                                               "valor en Num Reg ID Trib del Receptor"),
@@ -374,6 +425,8 @@ void ModeloCE::cambiaNumRegIdTribDestinatario()
 
 void ModeloCE::cambiaCurpEmisor()
 {
+    if (anterior)
+        return;
     QString& curp = m_textos[QStringLiteral("txtECurp")];
     if (curp.trimmed().size() != 12)
         return;
@@ -393,18 +446,23 @@ void ModeloCE::aplicaDomicilio(const QString& p, const std::optional<ListasDomic
 
 void ModeloCE::buscaCPEmisor()
 {
-    aplicaDomicilio(QStringLiteral("E"), BuscarDomicilioCP(m_db, campo(QStringLiteral("txtECodigoPostal")), QString()));
+    aplicaDomicilio(QStringLiteral("E"), BuscarDomicilioCP(m_db, campo(QStringLiteral("txtECodigoPostal")), QString(), anterior));
 }
 
 void ModeloCE::saleCPEmisor()
 {
     const QString pais = campo(QStringLiteral("txtEPais"));
-    if (pais == u"México" || pais == u"MEX")
+    if (anterior || pais == u"México" || pais == u"MEX")
         buscaCPEmisor();
 }
 
 void ModeloCE::buscaCPDestinatario()
 {
+    if (anterior) {
+        // No step of the earlier look-up depends on a country.
+        aplicaDomicilio(QStringLiteral("D"), BuscarDomicilioCP(m_db, campo(QStringLiteral("TxtDCodigoPostal")), QString(), true));
+        return;
+    }
     QString k = catalogs40::ObtenerClaveCatalogo(m_db, campo(QStringLiteral("txtDPais")), catalogs40::kCatPais);
     aplicaDomicilio(QStringLiteral("D"), BuscarDomicilioCP(m_db, campo(QStringLiteral("TxtDCodigoPostal")),
                                                            k.isEmpty() ? QStringLiteral("?") : k));
@@ -423,11 +481,11 @@ bool ModeloCE::agregarMercancia()
     // Goods measured in unit 99 or E48 carry no tariff fraction.
     const QString unidad = claveUnidad(campo(QStringLiteral("Cmbmeruni")));
     if (campo(QStringLiteral("Cmbmercfrac")).trimmed().isEmpty() && unidad != u"99" && unidad != u"E48") {
-        ui::messages().warning(QStringLiteral("El campo fracción Arancelaria es Requerido."), kNuvcfdir);
+        ui::messages().warning(QStringLiteral("El campo fracción Arancelaria es Requerido."), anterior ? kNuvcfdi : kNuvcfdir);
         return false;
     }
     if (campo(QStringLiteral("Cmbmeruni")).trimmed().isEmpty()) {
-        ui::messages().warning(QStringLiteral("El campo Unidad es Requerido."), kNuvcfdir);
+        ui::messages().warning(QStringLiteral("El campo Unidad es Requerido."), anterior ? kNuvcfdi : kNuvcfdir);
         return false;
     }
     // The customs unit is the tariff fraction's own (its UMT).
@@ -449,8 +507,13 @@ bool ModeloCE::agregarMercancia()
                                kNuvcfdir);
         return false;
     }
-    const QStringList fila{iden, campo(QStringLiteral("Cmbmercfrac")), cantidad.toString(), campo(QStringLiteral("Cmbmeruni")),
-                           valorUnitario.toString(6), valorUSD.toString(4)};
+    // The earlier window takes both values as typed, like the quantity.
+    const QStringList fila{iden,
+                           campo(QStringLiteral("Cmbmercfrac")),
+                           cantidad.toString(),
+                           campo(QStringLiteral("Cmbmeruni")),
+                           anterior ? valorUnitario.toString() : valorUnitario.toString(6),
+                           anterior ? valorUSD.toString() : valorUSD.toString(4)};
     // Each grid keeps its own edit: a row being changed is rewritten only
     // while it still exists.
     if (edicionMercancia >= 0 && edicionMercancia < mercancias.size()) {
@@ -509,8 +572,12 @@ void ModeloCE::modificarMercancia(int r)
     m_listas[QStringLiteral("Cmbmercfrac")].texto = f[1];
     cantidad = numeroDe(f[2]).value_or(Decimal());
     m_listas[QStringLiteral("Cmbmeruni")].texto = f[3];
-    valorUnitario = numeroDe(f[4]).value_or(Decimal()).round(6);
-    valorUSD = numeroDe(f[5]).value_or(Decimal()).round(4);
+    valorUnitario = numeroDe(f[4]).value_or(Decimal());
+    valorUSD = numeroDe(f[5]).value_or(Decimal());
+    if (!anterior) {
+        valorUnitario = valorUnitario.round(6);
+        valorUSD = valorUSD.round(4);
+    }
     edicionMercancia = r;
 }
 
@@ -525,7 +592,7 @@ void ModeloCE::eliminarMercancia(int r)
     }
     recalculaTotalUSD();
     if (mercancias.isEmpty())
-        ui::messages().info(QStringLiteral("No existen partidas en la factura"), kTituloPartidas);
+        ui::messages().info(QStringLiteral("No existen partidas en la factura"), anterior ? kTituloPartidasAnterior : kTituloPartidas);
 }
 
 bool ModeloCE::agregarDescripcion()
@@ -572,7 +639,7 @@ void ModeloCE::eliminarDescripcion(int r)
             --edicionDescripcion;
     }
     if (descripciones.isEmpty())
-        ui::messages().info(QStringLiteral("No existen partidas en la factura"), kTituloPartidas);
+        ui::messages().info(QStringLiteral("No existen partidas en la factura"), anterior ? kTituloPartidasAnterior : kTituloPartidas);
 }
 
 bool ModeloCE::fallaCampo(const QString& control, const QString& mensaje, const QString& titulo)
@@ -643,7 +710,7 @@ bool ModeloCE::almacenar()
 bool ModeloCE::guardarAnterior()
 {
     campoFallido.clear();
-    const QString nuvcfdi = QStringLiteral("NUVCFDI");
+    const QString& nuvcfdi = kNuvcfdi;
     const QString nuvfac = QStringLiteral("NUVFAC");
     auto existe = [this](const char* sql, const QVariantList& p) { return m_db.query(s(sql), p).next(); };
     const QString tipoOp = campo(QStringLiteral("CmbTipoOp"));
@@ -656,9 +723,9 @@ bool ModeloCE::guardarAnterior()
     }
     if (!existe("SELECT 1 FROM CAT_TIPOOPERACION WHERE C_TIPOOPERACION=?", {clave(tipoOp)}))
         return fallaCampo(QStringLiteral("CmbTipoOp"), QStringLiteral("La Clave TipoOperacion no es Válido."), nuvfac);
-    if (factura().tipoDeComprobante.contains(QStringLiteral("Traslado")) && campo(QStringLiteral("cmbMtraslado")).trimmed().isEmpty())
+    if (factura().tipoDeComprobante == u"Traslado" && campo(QStringLiteral("cmbMtraslado")).trimmed().isEmpty())
         return fallaCampo(QStringLiteral("cmbMtraslado"), QStringLiteral("El campo Motivo Traslado es requerido."), nuvcfdi);
-    if (clave(campo(QStringLiteral("cmbMtraslado"))) == u"05") {
+    if (campo(QStringLiteral("cmbMtraslado")).contains(QStringLiteral("05"))) {
         if (campo(QStringLiteral("txtPResidenciaFiscal")).trimmed().isEmpty())
             return fallaCampo(QStringLiteral("txtPResidenciaFiscal"),
                               QStringLiteral("El campo Residencia Fiscal del Propietario es requerido."), nuvcfdi);
@@ -689,11 +756,14 @@ bool ModeloCE::guardarAnterior()
     struct Opcional {
         const char *control, *sql, *mensaje;
     };
-    auto revisa = [&](std::initializer_list<Opcional> campos) {
+    auto revisa = [&](std::initializer_list<Opcional> campos, bool destinatario = false) {
         for (const Opcional& o : campos) {
             const QString v = campo(s(o.control)).trimmed();
-            if (!v.isEmpty() && !existe(o.sql, {v}))
+            if (!v.isEmpty() && !existe(o.sql, {v})) {
+                if (destinatario && antesDeAvisoDestinatario)
+                    antesDeAvisoDestinatario();
                 return fallaCampo(s(o.control), QString::fromUtf8(o.mensaje), nuvfac);
+            }
         }
         return true;
     };
@@ -704,21 +774,26 @@ bool ModeloCE::guardarAnterior()
         return false;
     // The recipient's address, once its street is given; a Mexican one in full.
     if (!campo(QStringLiteral("TxtDDireccion")).trimmed().isEmpty()) {
+        const auto fallaDestinatario = [&](const char* control, const QString& mensaje) {
+            if (antesDeAvisoDestinatario)
+                antesDeAvisoDestinatario();
+            return fallaCampo(s(control), mensaje, nuvfac);
+        };
         const QString pais = catalogs40::ObtenerClaveCatalogo(m_db, campo(QStringLiteral("txtDPais")), catalogs40::kCatPais);
         if (pais.isEmpty())
-            return fallaCampo(QStringLiteral("txtDPais"), QStringLiteral("El país del Destinatario no es Válido."), nuvfac);
+            return fallaDestinatario("txtDPais", QStringLiteral("El país del Destinatario no es Válido."));
         if (pais == u"MEX") {
             if (!existe("SELECT 1 FROM CAT_ESTADOS WHERE C_DESCRIPCION=?", {campo(QStringLiteral("txtDEstado")).trimmed()}))
-                return fallaCampo(QStringLiteral("txtDEstado"), QStringLiteral("El Estado del Destinatario no es Válido."), nuvfac);
+                return fallaDestinatario("txtDEstado", QStringLiteral("El Estado del Destinatario no es Válido."));
             if (!existe("SELECT 1 FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL=?", {campo(QStringLiteral("TxtDCodigoPostal")).trimmed()}))
-                return fallaCampo(QStringLiteral("TxtDCodigoPostal"), QStringLiteral("El Código Postal del Destinatario no es Válido."),
-                                  nuvfac);
+                return fallaDestinatario("TxtDCodigoPostal", QStringLiteral("El Código Postal del Destinatario no es Válido."));
             if (!revisa({{"txtDColonia", "SELECT 1 FROM CAT_COLONIA WHERE DESCOLONIA=?",
                           "El Campo Colonia del Destinatario no es Válido."},
                          {"txtDCiudad", "SELECT 1 FROM CAT_LOCALIDAD WHERE C_DESCRIPCION=?",
                           "El Campo Localidad del Destinatario no es Válido."},
                          {"txtDDelegacion", "SELECT 1 FROM CAT_MUNICIPIO WHERE C_DESCRIPCION=?",
-                          "El Campo Municipio del Destinatario no es Válido."}}))
+                          "El Campo Municipio del Destinatario no es Válido."}},
+                        true))
                 return false;
         }
     }
@@ -728,7 +803,7 @@ bool ModeloCE::guardarAnterior()
 CapturaCE ModeloCE::captura() const
 {
     CapturaCE c;
-    c.encabezado.fija(QStringLiteral("VERSION"), version);
+    c.encabezado.fija(QStringLiteral("VERSION"), version.trimmed());
     for (const Enlace& k : kEnlaces) {
         const QString v = campo(s(k.control));
         c.encabezado.fija(s(k.columna), k.conClave ? clave(v) : v.trimmed());

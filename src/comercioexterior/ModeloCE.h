@@ -56,7 +56,10 @@ struct ListasDomicilio {
 };
 // pais: the address's country key. "ZZZ" fills nothing; a country other
 // than "MEX" fills the state list only; empty applies no country rule.
-std::optional<ListasDomicilio> BuscarDomicilioCP(db::Db& db, const QString& codigoPostal, const QString& pais);
+// localidadesDelEstado: the earlier window's locality list, every locality
+// of the postal code's state.
+std::optional<ListasDomicilio> BuscarDomicilioCP(db::Db& db, const QString& codigoPostal, const QString& pais,
+                                                 bool localidadesDelEstado = false);
 
 // Combo entries "KEY-description" of a foreign-trade catalogue.
 enum class CatalogoCE { MotivoTraslado, TipoOperacion, ClavePedimento, Incoterm, FraccionArancelaria, UnidadAduana };
@@ -72,6 +75,10 @@ public:
     // goods when nothing is stored yet, else ask whether to edit what is;
     // then load and fill the capture.
     bool abrir();
+    // Picked again while the window is open: the same staging steps, then
+    // the prefill (which leaves the goods grid as it is) or the stored
+    // capture, on the open window.
+    bool reabrir();
     // The window's load: lists, version, the staged goods grouped, the
     // transfer fields.
     bool cargar();
@@ -84,6 +91,7 @@ public:
     void cambiaPropietario(bool marcado);
     void cambiaCertificadoOrigen();
     void cambiaMotivoTraslado();
+    void cambiaTipoOperacion();
     void cambiaNumRegIdTribDestinatario();
     // A CURP of twelve characters is an RFC typed in the wrong box: refused
     // with a warning and emptied (run once the entry is finished).
@@ -129,6 +137,12 @@ public:
     bool propietarioVisible = false;
     bool curpHabilitada = true;
     QString version = QStringLiteral("2.0");
+    // The earlier form of the window: no field rules, owner frame by the
+    // reason's text, look-ups without country, goods values as typed.
+    bool anterior = false;
+    // Called before each message about the recipient's address of the
+    // earlier save (the window shows the page that holds it).
+    std::function<void()> antesDeAvisoDestinatario;
     // The field whose check failed last (painted and focused by the window).
     QString campoFallido;
 
@@ -142,6 +156,7 @@ public:
     FacturaCE factura() const { return m_factura ? m_factura() : FacturaCE{}; }
 
 private:
+    bool abrirCon(bool cargarVentana);
     void reglaTraslado(bool conPropietario);
     void reglaCurp(const QString& rfcEmisor);
     void cargarMercancias(const QList<MercanciaCE>& lista);

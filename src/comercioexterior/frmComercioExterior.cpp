@@ -14,6 +14,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QScrollArea>
 #include <QGridLayout>
 #include <QLabel>
 #include <QHBoxLayout>
@@ -99,7 +101,13 @@ frmComercioExterior::frmComercioExterior(db::Db& db, LlaveCE llave, std::functio
 {
     setObjectName(anterior ? QStringLiteral("frmComercioExterior1") : QStringLiteral("frmComercioExterior"));
     setWindowTitle(anterior ? QStringLiteral("Comercio Exterior") : QStringLiteral("Complemento de Comercio Exterior"));
+    m_modelo.anterior = anterior;
+    if (anterior)
+        m_modelo.version = QStringLiteral("1.1"); // its version box as designed
     construir();
+    // The recipient's frame lies on the first page of the earlier form.
+    if (anterior)
+        m_modelo.antesDeAvisoDestinatario = [this] { SSTab1->setCurrentIndex(0); };
 }
 
 lines::CampoNumerico* frmComercioExterior::numero(QWidget* pagina, const char* nombre, const char* titulo,
@@ -138,19 +146,53 @@ void frmComercioExterior::construir()
 {
     auto* raiz = new QVBoxLayout(this);
     auto* arriba = new QTabWidget(this);
-    auto* abajo = new QTabWidget(this);
+    arriba->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1 = arriba;
+    // The earlier form has one tab control: its two pages hold frames.
+    auto* abajo = m_anterior ? nullptr : new QTabWidget(this);
+    if (abajo)
+        abajo->setObjectName(QStringLiteral("SSTab2"));
     raiz->addWidget(arriba);
-    auto pagina = [](QTabWidget* t, const QString& titulo) {
-        auto* w = new QWidget(t);
+    auto rejilla = [](QWidget* w) {
         auto* g = new QGridLayout(w);
         g->setColumnStretch(1, 1);
         g->setColumnStretch(3, 1);
+    };
+    auto pagina = [&rejilla](QTabWidget* t, const QString& titulo) {
+        auto* w = new QWidget(t);
+        rejilla(w);
         t->addTab(w, titulo);
         return w;
     };
+    QVBoxLayout *generales = nullptr, *detalle = nullptr;
+    if (m_anterior) {
+        auto* area = new QScrollArea(arriba);
+        area->setWidgetResizable(true);
+        auto* dentro = new QWidget(area);
+        generales = new QVBoxLayout(dentro);
+        area->setWidget(dentro);
+        arriba->addTab(area, QStringLiteral("Datos Generales CE"));
+        auto* d = new QWidget(arriba);
+        detalle = new QVBoxLayout(d);
+        arriba->addTab(d, QStringLiteral("Detalle CE"));
+    }
+    auto marco = [&rejilla](QVBoxLayout* en, const QString& titulo) {
+        auto* f = new QGroupBox(titulo, en->parentWidget());
+        rejilla(f);
+        en->addWidget(f);
+        return f;
+    };
+    auto seccion = [&](QTabWidget* t, const char* pagina40, QVBoxLayout* en, const char* marcoAnterior) -> QWidget* {
+        return m_anterior ? static_cast<QWidget*>(marco(en, QString::fromUtf8(marcoAnterior)))
+                          : pagina(t, QString::fromUtf8(pagina40));
+    };
 
-    QWidget* g = pagina(arriba, QStringLiteral("Datos Generales - Comercio Exterior (1)"));
-    combo(g, "txtVersion", "Version:")->setEnabled(m_anterior);
+    QWidget* g = seccion(arriba, "Datos Generales - Comercio Exterior (1)", generales, "Datos CE");
+    // The earlier form's version is a text box the user may change.
+    if (m_anterior)
+        caja(g, "txtVersion", "Version:");
+    else
+        combo(g, "txtVersion", "Version:")->setEnabled(false);
     combo(g, "cmbMtraslado", "Motivo Traslado:");
     combo(g, "CmbTipoOp", "Tipo Operación:");
     combo(g, "CmbCPedimento", "Clave de pedimento:");
@@ -160,12 +202,20 @@ void frmComercioExterior::construir()
     caja(g, "Txtnconf", "Numero Exportador Confiable:");
     combo(g, "CmbSubdivision", "Subdivisión:");
     TDBNcambio = numero(g, "TDBNcambio", "Tipo de Cambio:", QStringLiteral("0.0000"), "99999");
-    TDBNTUSD = numero(g, "TDBNTUSD", "Total USD", QStringLiteral("0.00"), "99999999999.99");
+    TDBNTUSD = numero(g, "TDBNTUSD", "Total USD", QStringLiteral("0.00"), m_anterior ? "99999999999.9999" : "99999999999.99");
     TDBNcambio->setMascaraVista(QStringLiteral("$#,###,##0.0000; -$#,###,##0.0000"));
-    TDBNTUSD->setMascaraVista(QStringLiteral("$#,###,##0.00; -$#,###,##0.00"));
+    TDBNTUSD->setMascaraVista(m_anterior ? QStringLiteral("$##,###,###,##0.00##") : QStringLiteral("$#,###,##0.00; -$#,###,##0.00"));
     caja(g, "Txtobscom", "Observaciones", 300);
 
-    QWidget* e = pagina(arriba, QStringLiteral("Datos Emisor - Comercio Exterior (2)"));
+    QWidget* e = seccion(arriba, "Datos Emisor - Comercio Exterior (2)", generales, "Domicilio (Emisor)");
+    if (m_anterior) {
+        // The owner's frame, always shown, between the two addresses.
+        framePropietario = marco(generales, QStringLiteral("Propietario"));
+        framePropietario->setObjectName(QStringLiteral("framePropietario"));
+        caja(framePropietario, "TxtPNumRegIdTrib", "Num. Reg. Id Trib:")
+            ->setToolTip(QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
+        combo(framePropietario, "txtPResidenciaFiscal", "Residencia Fiscal:");
+    }
     caja(e, "txtECurp", "CURP:", 25)->setToolTip(QStringLiteral("CURP de Contribuyente"));
     caja(e, "txtEDireccion", "Dirección:", m_anterior ? 190 : 100);
     caja(e, "TxtENumExt", "Num. Ext.:");
@@ -178,7 +228,7 @@ void frmComercioExterior::construir()
     combo(e, "txtEColonia", "Colonia:");
     caja(e, "TxtERef", "Refencia:", 25);
 
-    QWidget* d = pagina(arriba, QStringLiteral("Datos Destinatario - Comercio Exterior (3)"));
+    QWidget* d = seccion(arriba, "Datos Destinatario - Comercio Exterior (3)", generales, "Domicilio(Destinatario)");
     caja(d, "TxtDNumRegIdTrib", "Num. Reg. Id Trib:")->setToolTip(QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
     caja(d, "TxtDNombre", "Nombre:");
     caja(d, "TxtDDireccion", "Dirección:", 190);
@@ -192,15 +242,22 @@ void frmComercioExterior::construir()
     combo(d, "txtDColonia", "Colonia:");
     caja(d, "TxtDRef", "Refencia:", 25);
 
-    QWidget* m = pagina(abajo, QStringLiteral("Mercancia - Comercio Exterior (4)"));
+    QWidget* m = seccion(abajo, "Mercancia - Comercio Exterior (4)", detalle, "Mercancia");
     caja(m, "TxtMerIden", "Identificación");
     combo(m, "Cmbmercfrac", "Frac. Aranc.");
     TDBNmercan = numero(m, "TDBNmercan", "Cantidad", QStringLiteral("#########.######"), "99999999.9999");
     combo(m, "Cmbmeruni", "Unidad");
-    TDBNmervalun = numero(m, "TDBNmervalun", "Valor Unit", QStringLiteral("0.000000"), "999999999.999999");
-    TDBNmervausd = numero(m, "TDBNmervausd", "Valor USD", QStringLiteral("0.0000"), "999999999.9999");
-    TDBNmervalun->setMascaraVista(QStringLiteral("$###,###,##0.000000"));
-    TDBNmervausd->setMascaraVista(QStringLiteral("$###,###,##0.0000"));
+    if (m_anterior) {
+        TDBNmervalun = numero(m, "TDBNmervalun", "Valor Unit", QStringLiteral("0.00"), "999999999.999999");
+        TDBNmervausd = numero(m, "TDBNmervausd", "Valor USD", QStringLiteral("0.00"), "999999999.999999");
+        TDBNmervalun->setMascaraVista(QStringLiteral("$###,###,##0.00####"));
+        TDBNmervausd->setMascaraVista(QStringLiteral("$###,###,##0.00####"));
+    } else {
+        TDBNmervalun = numero(m, "TDBNmervalun", "Valor Unit", QStringLiteral("0.000000"), "999999999.999999");
+        TDBNmervausd = numero(m, "TDBNmervausd", "Valor USD", QStringLiteral("0.0000"), "999999999.9999");
+        TDBNmervalun->setMascaraVista(QStringLiteral("$###,###,##0.000000"));
+        TDBNmervausd->setMascaraVista(QStringLiteral("$###,###,##0.0000"));
+    }
     MSFlexMerc = new QTableWidget(1, 6, m);
     MSFlexMerc->setObjectName(QStringLiteral("MSFlexMerc"));
     MSFlexMerc->setHorizontalHeaderLabels({QStringLiteral("Identificacion"), QStringLiteral("Frac Arancelaria"),
@@ -213,7 +270,7 @@ void frmComercioExterior::construir()
     // The grids only show the lines: they are written through the boxes
     // above them, Modificar and Agregar.
 
-    QWidget* x = pagina(abajo, QStringLiteral("Descripciones Especificas - Comercio Exterior (5)"));
+    QWidget* x = seccion(abajo, "Descripciones Especificas - Comercio Exterior (5)", detalle, "Descripciones Especificas");
     caja(x, "TxtDEIden", "Identificación");
     caja(x, "Txtmermarca", "Marca");
     caja(x, "Txtmermodelo", "Modelo");
@@ -227,6 +284,8 @@ void frmComercioExterior::construir()
         MSFlexDet->setColumnWidth(c, 3000 / 15);
     ponDebajo(x, MSFlexDet);
     for (QTableWidget* t : {MSFlexMerc, MSFlexDet}) {
+        // The identification is the grid's first column; no row numbers.
+        t->verticalHeader()->hide();
         t->setEditTriggers(QAbstractItemView::NoEditTriggers);
         t->setSelectionBehavior(QAbstractItemView::SelectRows);
         t->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -265,15 +324,20 @@ void frmComercioExterior::construir()
                 m_textos.value(QStringLiteral("Txtmermarca"))->setFocus();
         }, [this] { m_modelo.modificarDescripcion(MSFlexDet->currentRow()); },
         [this] { m_modelo.eliminarDescripcion(MSFlexDet->currentRow()); }, MSFlexDet);
-    raiz->addWidget(abajo);
-
-    auto* pie = new QWidget(this);
-    pie->setLayout(new QFormLayout);
-    CheckPropietario = new QCheckBox(QStringLiteral("Propietario"), pie);
-    static_cast<QFormLayout*>(pie->layout())->addRow(CheckPropietario);
-    combo(pie, "txtPResidenciaFiscal", "Residencia Fiscal:");
-    caja(pie, "TxtPNumRegIdTrib", "Num. Reg. Id Trib:")->setToolTip(QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
-    raiz->addWidget(pie);
+    if (m_anterior) {
+        // No check box in the earlier form: its owner frame stands in.
+        CheckPropietario = new QCheckBox(QStringLiteral("Propietario"), this);
+        CheckPropietario->hide();
+    } else {
+        raiz->addWidget(abajo);
+        auto* pie = new QWidget(this);
+        pie->setLayout(new QFormLayout);
+        CheckPropietario = new QCheckBox(QStringLiteral("Propietario"), pie);
+        static_cast<QFormLayout*>(pie->layout())->addRow(CheckPropietario);
+        combo(pie, "txtPResidenciaFiscal", "Residencia Fiscal:");
+        caja(pie, "TxtPNumRegIdTrib", "Num. Reg. Id Trib:")->setToolTip(QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
+        raiz->addWidget(pie);
+    }
     auto* fila = new QHBoxLayout;
     cmdAlmacenar = new QPushButton(QStringLiteral("Guardar"), this);
     cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
@@ -293,7 +357,13 @@ void frmComercioExterior::construir()
     };
     connect(CheckPropietario, &QCheckBox::toggled, this, regla([this] { m_modelo.cambiaPropietario(CheckPropietario->isChecked()); }));
     connect(lista(QStringLiteral("CmbCerOr")), &QComboBox::currentTextChanged, this, regla([this] { m_modelo.cambiaCertificadoOrigen(); }));
-    connect(lista(QStringLiteral("cmbMtraslado")), &QComboBox::activated, this, regla([this] { m_modelo.cambiaMotivoTraslado(); }));
+    // Picked from the list or typed: both are a change of the text.
+    for (const auto& [nombre, accion] : {std::pair<const char*, std::function<void()>>{"cmbMtraslado", [this] { m_modelo.cambiaMotivoTraslado(); }},
+                                         {"CmbTipoOp", [this] { m_modelo.cambiaTipoOperacion(); }}}) {
+        QComboBox* c = lista(QLatin1String(nombre));
+        connect(c, &QComboBox::activated, this, regla(accion));
+        connect(c->lineEdit(), &QLineEdit::textEdited, this, regla(accion));
+    }
     connect(lista(QStringLiteral("Cmbmercfrac")), &QComboBox::activated, this, regla([this] { m_modelo.cambiaFraccion(); }));
     connect(texto(QStringLiteral("TxtDNumRegIdTrib")), &QLineEdit::textEdited, this,
             regla([this] { m_modelo.cambiaNumRegIdTribDestinatario(); }));
@@ -337,14 +407,19 @@ bool frmComercioExterior::abrir()
         ui::colocaEnEsquina(this);
     const bool ok = m_modelo.abrir();
     if (m_anterior) {
-        // The earlier form keeps the owner's fields and the transfer reason open.
+        // The earlier form keeps the owner's frame and the transfer reason open.
         m_modelo.propietarioVisible = true;
         m_modelo.propietarioHabilitado = true;
         m_modelo.lista(QStringLiteral("cmbMtraslado")).habilitada = true;
-        m_modelo.lista(QStringLiteral("CmbTipoOp")).visible = true;
-        m_modelo.lista(QStringLiteral("CmbSubdivision")).visible = true;
-        m_modelo.version = QStringLiteral("1.1");
     }
+    mostrar();
+    return ok;
+}
+
+bool frmComercioExterior::reabrir()
+{
+    recoger();
+    const bool ok = m_modelo.reabrir();
     mostrar();
     return ok;
 }
@@ -356,6 +431,9 @@ bool frmComercioExterior::guardar()
     mostrar();
     if (!ok)
         senalaFallo();
+    // The earlier save turns a filled operation type white again.
+    if (m_anterior && !m_modelo.campo(QStringLiteral("CmbTipoOp")).isEmpty() && m_modelo.campoFallido != u"CmbTipoOp")
+        lista(QStringLiteral("CmbTipoOp"))->setStyleSheet(QStringLiteral("background-color: #FFFFFF;"));
     return ok;
 }
 
@@ -400,9 +478,11 @@ void frmComercioExterior::mostrar()
         c->setEnabled(l.habilitada);
         muestra(c, l.visible);
     }
-    for (auto it = m_textos.cbegin(); it != m_textos.cend(); ++it)
-        if (!qobject_cast<lines::CampoNumerico*>(it.value()) && it.value()->text() != m.texto(it.key()))
-            it.value()->setText(m.texto(it.key()));
+    for (auto it = m_textos.cbegin(); it != m_textos.cend(); ++it) {
+        const QString& v = it.key() == u"txtVersion" ? m.version : m.texto(it.key());
+        if (!qobject_cast<lines::CampoNumerico*>(it.value()) && it.value()->text() != v)
+            it.value()->setText(v);
+    }
     texto(QStringLiteral("txtECurp"))->setEnabled(m.curpHabilitada);
     TDBNcambio->setValor(m.tipoCambioUSD);
     TDBNTUSD->setValor(m.totalUSD);
@@ -413,6 +493,8 @@ void frmComercioExterior::mostrar()
     TDBNmervausd->setValor(m.valorUSD);
     CheckPropietario->setChecked(m.propietario);
     CheckPropietario->setEnabled(m.propietarioHabilitado);
+    if (framePropietario)
+        framePropietario->setEnabled(m.propietarioHabilitado);
     for (QWidget* w : {static_cast<QWidget*>(lista(QStringLiteral("txtPResidenciaFiscal"))),
                        static_cast<QWidget*>(texto(QStringLiteral("TxtPNumRegIdTrib")))})
         muestra(w, m.propietarioVisible);
@@ -425,16 +507,18 @@ void frmComercioExterior::recoger()
 {
     ModeloCE& m = m_modelo;
     for (auto it = m_listas.cbegin(); it != m_listas.cend(); ++it) {
-        if (it.key() == u"txtVersion") {
-            if (m_anterior)
-                m.version = it.value()->currentText().trimmed();
+        if (it.key() == u"txtVersion")
             continue;
-        }
         m.lista(it.key()).texto = it.value()->currentText();
     }
-    for (auto it = m_textos.cbegin(); it != m_textos.cend(); ++it)
-        if (!qobject_cast<lines::CampoNumerico*>(it.value()))
+    for (auto it = m_textos.cbegin(); it != m_textos.cend(); ++it) {
+        if (qobject_cast<lines::CampoNumerico*>(it.value()))
+            continue;
+        if (it.key() == u"txtVersion")
+            m.version = it.value()->text();
+        else
             m.texto(it.key()) = it.value()->text();
+    }
     m.tipoCambioUSD = valor(TDBNcambio);
     if (m_anterior)
         m.totalUSD = valor(TDBNTUSD);
@@ -468,6 +552,22 @@ FacturaCE facturaAbierta()
     return f;
 }
 
+// The invoice side of the opening: export key 02, the receiver's address
+// lists from its postal code, version 2.0.
+void preparaFactura(db::Db& db, invoicing::frmFacturar* fac)
+{
+    catalogs40::SeleccionaClaveCombo(fac->txtExportacion, QStringLiteral("02"));
+    if (const auto l = DomicilioReceptorCE(db, fac->txtCodigoPostal->text(), fac->txtPais->currentText())) {
+        for (const auto& [c, v] : {std::pair{fac->txtEstado, &l->estados}, {fac->txtDelegacion, &l->municipios},
+                                   {fac->txtCiudad, &l->localidades}, {fac->txtColonia, &l->colonias}}) {
+            c->clear();
+            c->addItems(*v);
+            c->setEditText(v->value(0));
+        }
+    }
+    fac->VersionCCE = QStringLiteral("2.0");
+}
+
 QWidget* crear(QWidget* parent, bool anterior)
 {
     db::Db* db = shell::sistema().db();
@@ -483,20 +583,8 @@ QWidget* crear(QWidget* parent, bool anterior)
             return nullptr;
         }
     }
-    if (!anterior) {
-        // The invoice side of the opening: export key 02, the receiver's
-        // address lists from its postal code, version 2.0.
-        catalogs40::SeleccionaClaveCombo(fac->txtExportacion, QStringLiteral("02"));
-        if (const auto l = DomicilioReceptorCE(*db, fac->txtCodigoPostal->text(), fac->txtPais->currentText())) {
-            for (const auto& [c, v] : {std::pair{fac->txtEstado, &l->estados}, {fac->txtDelegacion, &l->municipios},
-                                       {fac->txtCiudad, &l->localidades}, {fac->txtColonia, &l->colonias}}) {
-                c->clear();
-                c->addItems(*v);
-                c->setEditText(v->value(0));
-            }
-        }
-        fac->VersionCCE = QStringLiteral("2.0");
-    }
+    if (!anterior)
+        preparaFactura(*db, fac);
     auto* w = new frmComercioExterior(*db, {fac->FolioTempCE, usuario}, &facturaAbierta, anterior, parent);
     if (!w->abrir()) {
         delete w;
@@ -509,7 +597,18 @@ QWidget* crear(QWidget* parent, bool anterior)
 
 void RegistrarVentanasCE()
 {
-    shell::ventanas().registrar(QStringLiteral("frmComercioExterior"), [](QWidget* p) { return crear(p, false); });
+    shell::ventanas().registrar(
+        QStringLiteral("frmComercioExterior"), [](QWidget* p) { return crear(p, false); },
+        // Picked again while open: the opening's steps run on the open window.
+        [](QWidget* w) {
+            db::Db* db = shell::sistema().db();
+            invoicing::frmFacturar* fac = invoicing::frmFacturar::abierta();
+            auto* ce = qobject_cast<frmComercioExterior*>(w);
+            if (!db || !fac || !ce)
+                return;
+            preparaFactura(*db, fac);
+            ce->reabrir();
+        });
     shell::ventanas().registrar(QStringLiteral("frmComercioExterior1"), [](QWidget* p) { return crear(p, true); });
 }
 

@@ -33,6 +33,8 @@ public:
     ModeloCE& modelo() { return m_modelo; }
     // Runs the opening (stage the lines or ask to edit) and shows the model.
     bool abrir();
+    // Picked again while open: the opening's steps on this window.
+    bool reabrir();
     // "Guardar": true when stored; the window then closes.
     bool guardar();
 
@@ -44,6 +46,8 @@ public:
     lines::CampoNumerico *TDBNcambio = nullptr, *TDBNTUSD = nullptr, *TDBNmercan = nullptr, *TDBNmervalun = nullptr,
                          *TDBNmervausd = nullptr;
     QCheckBox* CheckPropietario = nullptr;
+    QWidget* framePropietario = nullptr; // the earlier form's owner frame
+    QTabWidget* SSTab1 = nullptr;
     QPushButton *cmdAlmacenar = nullptr, *cmdSalir = nullptr;
 
     // Model -> widgets and widgets -> model.

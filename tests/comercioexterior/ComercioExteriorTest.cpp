@@ -19,6 +19,7 @@
 #include "comercioexterior/ModeloCE.h"
 #include "comercioexterior/StagingCE.h"
 #include "comercioexterior/frmComercioExterior.h"
+#include "lines/CampoNumerico.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "shell/common/AmountInWords.h"
@@ -34,10 +35,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <string_view>
@@ -575,6 +578,49 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
     EXPECT_EQ(otra.campoFallido, QStringLiteral("TDBNTUSD"));
     // The Total USD box is marked, under the exchange rate's words.
     EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("El campo Tipo Cambio es requerido")});
+
+    // Reopened to edit, the staged values run the rules of their fields: an
+    // operation type 2 without pedimento, certificate, incoterm or
+    // subdivision; a certificate of origin without its number; a reason 01
+    // with a related document that has no UUID.
+    const QString sinAtributos = QStringLiteral("deben existir los siguientes atributos: ClaveDePedimento, CertificadoOrigen, "
+                                                "Incoterm, Subdivision, TipoCambioUSD, TotalUSD y Mercancias.");
+    const QString sinNumero = QStringLiteral("Debe Registrarse un valor en Numero Certificado Origen.");
+    const QString sinUuid = QStringLiteral("Debe existir un Documento Relacionado con su Respectivo UUID.");
+    struct Reapertura {
+        const char *pedimento, *certificado, *numero, *motivo;
+        QStringList avisos;
+    };
+    const Reapertura reaperturas[] = {
+        {"", "", "", "", {sinAtributos}},
+        {"A1", "", "", "", {}},
+        {"A1", "1", "", "", {sinNumero}},
+        {"A1", "1", "CO-1", "", {}},
+        {"A1", "0", "", "01", {sinUuid}},
+    };
+    f.uuidsRelacionados = {QString()};
+    for (const Reapertura &r : reaperturas) {
+        SCOPED_TRACE(QStringLiteral("%1/%2/%3/%4").arg(QString::fromLatin1(r.pedimento), QString::fromLatin1(r.certificado),
+                                                       QString::fromLatin1(r.numero), QString::fromLatin1(r.motivo))
+                         .toStdString());
+        CapturaCE guardada = otra.captura();
+        for (const auto &[col, v] : {std::pair{"TIPOOPERACION", "2"}, {"CLAVEDEPEDIMENTO", r.pedimento},
+                                     {"CERTIFICADOORIGEN", r.certificado}, {"NUMEROCERTIFICADOORIGEN", r.numero},
+                                     {"MOTIVOTRASLADO", r.motivo}, {"INCOTERM", ""}, {"SUBDIVISION", ""}})
+            guardada.encabezado.fija(QString::fromLatin1(col), QString::fromLatin1(v));
+        ASSERT_TRUE(GuardarTempCE(db(), llave, guardada));
+        rec.box.clear();
+        rec.box.answers << true;
+        ModeloCE reabierta(db(), llave, [&f] { return f; });
+        ASSERT_TRUE(reabierta.abrir());
+        QStringList avisos = rec.box.texts();
+        avisos.removeAll(QStringLiteral("Tienes datos Guardados en este modulo, ¿Desea editarlo?"));
+        EXPECT_EQ(avisos, r.avisos);
+        for (const auto &e : rec.box.entries)
+            if (r.avisos.contains(e.text))
+                EXPECT_EQ(e.title, QStringLiteral("Validando Complemento Comercio Exterior"));
+    }
+    f.uuidsRelacionados.clear();
     ASSERT_TRUE(BorrarTempCE(db(), llave));
 }
 
@@ -657,6 +703,14 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
     QCoreApplication::sendEvent(cp, &sale);
     EXPECT_EQ(w.lista(QStringLiteral("txtDColonia"))->currentText(), QStringLiteral("Monterrey Centro"));
 
+    // The transfer reason's rule runs on a typed reason as on a picked one.
+    QComboBox *motivo = w.lista(QStringLiteral("cmbMtraslado"));
+    for (const auto &[tecleado, propietario] : {std::pair{"05", true}, {"02", false}}) {
+        motivo->lineEdit()->setText(QString::fromLatin1(tecleado));
+        emit motivo->lineEdit()->textEdited(motivo->lineEdit()->text());
+        EXPECT_EQ(w.CheckPropietario->isEnabled(), propietario) << tecleado;
+    }
+
     // The issuer's CURP is judged once its entry is finished: twelve
     // characters (an RFC) are refused and emptied, a CURP typed key by key
     // is not cut on its way past twelve.
@@ -685,6 +739,88 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
     ASSERT_TRUE(anterior.abrir());
     EXPECT_EQ(anterior.windowTitle(), QStringLiteral("Comercio Exterior"));
     EXPECT_TRUE(anterior.lista(QStringLiteral("cmbMtraslado"))->isEnabled());
+    // One tab control of two pages holding frames; the version a text box.
+    ASSERT_EQ(anterior.SSTab1->count(), 2);
+    EXPECT_EQ(anterior.SSTab1->tabText(0), QStringLiteral("Datos Generales CE"));
+    EXPECT_EQ(anterior.SSTab1->tabText(1), QStringLiteral("Detalle CE"));
+    EXPECT_EQ(anterior.findChildren<QTabWidget *>().size(), 1);
+    QStringList marcos;
+    for (const QGroupBox *f : anterior.findChildren<QGroupBox *>())
+        marcos << f->title();
+    QStringList esperados{QStringLiteral("Datos CE"), QStringLiteral("Domicilio (Emisor)"), QStringLiteral("Propietario"),
+                          QStringLiteral("Domicilio(Destinatario)"), QStringLiteral("Mercancia"),
+                          QStringLiteral("Descripciones Especificas")};
+    marcos.sort();
+    esperados.sort();
+    EXPECT_EQ(marcos, esperados);
+    ASSERT_NE(anterior.texto(QStringLiteral("txtVersion")), nullptr);
+    EXPECT_EQ(anterior.texto(QStringLiteral("txtVersion"))->text(), QStringLiteral("1.1"));
+    EXPECT_FALSE(anterior.CheckPropietario->isVisible());
+    EXPECT_TRUE(anterior.texto(QStringLiteral("TxtPNumRegIdTrib"))->isVisibleTo(&anterior));
+    {
+        // A reason whose text holds "05" opens the owner's frame; no rule
+        // of the current window runs.
+        QComboBox *motivoAnt = anterior.lista(QStringLiteral("cmbMtraslado"));
+        rec.box.clear();
+        for (const auto &[tecleado, abierto] : {std::pair{"02", false}, {"x05", true}}) {
+            motivoAnt->lineEdit()->setText(QString::fromLatin1(tecleado));
+            emit motivoAnt->lineEdit()->textEdited(motivoAnt->lineEdit()->text());
+            EXPECT_EQ(anterior.framePropietario->isEnabled(), abierto) << tecleado;
+        }
+        motivoAnt->lineEdit()->clear();
+        emit motivoAnt->lineEdit()->textEdited(QString());
+        anterior.lista(QStringLiteral("CmbCerOr"))->setCurrentIndex(1);
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'|').toStdString();
+        anterior.lista(QStringLiteral("CmbCerOr"))->setEditText(QString());
+
+        // Goods: the earlier titles, values kept as typed.
+        QPushButton *agrega = nullptr, *elimina = nullptr;
+        for (QPushButton *b : anterior.findChildren<QPushButton *>()) {
+            if (!anterior.MSFlexMerc->parentWidget()->isAncestorOf(b))
+                continue;
+            if (b->text() == u"Agregar")
+                agrega = b;
+            else if (b->text() == u"Eliminar")
+                elimina = b;
+        }
+        ASSERT_TRUE(agrega && elimina);
+        anterior.texto(QStringLiteral("TxtMerIden"))->setText(QStringLiteral("G-1"));
+        agrega->click();
+        EXPECT_EQ(rec.box.entries.value(0).title, QStringLiteral("NUVCFDI"));
+        EXPECT_EQ(rec.box.texts().value(0), QStringLiteral("El campo fracción Arancelaria es Requerido."));
+        anterior.lista(QStringLiteral("Cmbmercfrac"))->setEditText(QStringLiteral("7318159901"));
+        anterior.lista(QStringLiteral("Cmbmeruni"))->setEditText(QStringLiteral("01"));
+        anterior.TDBNmervalun->setValor(Decimal::fromString(QStringLiteral("12.5")));
+        EXPECT_EQ(anterior.TDBNmervalun->text(), QStringLiteral("$12.50"));
+        agrega->click();
+        ASSERT_EQ(anterior.modelo().mercancias.size(), 1) << rec.box.texts().join(u'|').toStdString();
+        EXPECT_EQ(anterior.MSFlexMerc->item(0, 4)->text(), QStringLiteral("12.5"));
+        anterior.MSFlexMerc->setCurrentCell(0, 0);
+        rec.box.clear();
+        elimina->click();
+        EXPECT_EQ(rec.box.entries.value(0).title, QStringLiteral("NUVFAC (validando partidas)"));
+
+        // The recipient's look-up runs every step whatever the country.
+        anterior.lista(QStringLiteral("txtDPais"))->setEditText(nombrePais(QStringLiteral("USA")));
+        QLineEdit *cpAnt = anterior.texto(QStringLiteral("TxtDCodigoPostal"));
+        cpAnt->setText(QStringLiteral("64000"));
+        emit cpAnt->textEdited(cpAnt->text());
+        EXPECT_EQ(anterior.lista(QStringLiteral("txtDColonia"))->count(), 2);
+        EXPECT_FALSE(anterior.lista(QStringLiteral("txtDDelegacion"))->currentText().isEmpty());
+
+        // An emptied version box stops the save, no icon, nothing painted.
+        anterior.lista(QStringLiteral("CmbTipoOp"))->setEditText(QStringLiteral("2"));
+        anterior.texto(QStringLiteral("txtVersion"))->clear();
+        rec.box.clear();
+        EXPECT_FALSE(anterior.guardar());
+        ASSERT_EQ(rec.box.entries.size(), 1);
+        EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("La version del complemento es \"1.0\""));
+        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+        EXPECT_TRUE(anterior.modelo().campoFallido.isEmpty());
+        anterior.texto(QStringLiteral("txtVersion"))->setText(QStringLiteral("1.1"));
+        anterior.recoger();
+        rec.box.clear();
+    }
 
     // The earlier save checks the filled parts of both addresses against
     // the catalogues, the recipient's once its street is given.
@@ -887,28 +1023,60 @@ TEST_F(ComercioExterior, ReglasDeLosDocumentosGuardadosCE11)
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET ECURP = ? WHERE SERIE = 'CEX' AND FOLIO = 1"),
                           {QStringLiteral("PEPJ800101HDFBCD\u00F18")}));
     doc.emisor.rfc = fisica;
+    // Descriptions for the first good only.
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM DESCRIPCIONESESPECIFICAS WHERE SERIE = 'CEX' AND FOLIO = 1 AND NOIDENTIFICACION <> 'n100'")));
     const CargaCE11 persona = CargarComercioExterior11(db(), QStringLiteral("CEX"), 1, doc);
     ASSERT_TRUE(persona.complemento);
     const QByteArray bytes = archivo(persona);
-    const QString texto = QString::fromUtf8(bytes);
     const xml::Document dp = xml::Document::parse(bytes);
     EXPECT_EQ(todos(dp.root(), QStringLiteral("cce11:Emisor")).value(0).attribute(QStringLiteral("Curp")),
               QStringLiteral("PEPJ800101HDFBCD\u00D18"));
-    const QHash<QString, int> tabs{{QStringLiteral("ComercioExterior"), 1}, {QStringLiteral("Emisor"), 1},
-                                   {QStringLiteral("Domicilio"), 2},        {QStringLiteral("Receptor"), 1},
-                                   {QStringLiteral("Destinatario"), 1},     {QStringLiteral("Mercancias"), 1},
-                                   {QStringLiteral("Mercancia"), 2},        {QStringLiteral("DescripcionesEspecificas"), 3}};
-    QSet<QString> vistos;
-    static const QRegularExpression linea(QStringLiteral("^(\\t*)</?cce11:(\\w+)"));
-    for (const QString &l : texto.split(QStringLiteral("\r\n"))) {
-        const QRegularExpressionMatch m = linea.match(l);
-        if (!m.hasMatch())
-            continue;
-        vistos << m.captured(2) + (l.trimmed().startsWith(QStringLiteral("</")) ? QStringLiteral("/") : QString());
-        EXPECT_EQ(m.captured(1).size(), tabs.value(m.captured(2), -1)) << l.toStdString();
-    }
-    for (const char *cierre : {"Emisor/", "Receptor/", "Destinatario/", "Mercancia/", "Mercancias/", "ComercioExterior/"})
-        EXPECT_TRUE(vistos.contains(QString::fromLatin1(cierre))) << cierre << "\n" << texto.toStdString();
+    // Each line's tabs, by element ("/" after the name: its end tag).
+    const auto lineas = [](const QByteArray &bytes) {
+        static const QRegularExpression linea(QStringLiteral("^(\\t*)(</?)cce11:(\\w+)"));
+        QList<std::pair<QString, int>> r;
+        for (const QString &l : QString::fromUtf8(bytes).split(QStringLiteral("\r\n")))
+            if (const QRegularExpressionMatch m = linea.match(l); m.hasMatch())
+                r.append({m.captured(3) + (m.captured(2).size() == 2 ? QStringLiteral("/") : QString()), int(m.captured(1).size())});
+        return r;
+    };
+    const auto revisaTabs = [&](const QByteArray &bytes, const QHash<QString, int> &tabs) {
+        QSet<QString> vistos;
+        for (const auto &[elemento, n] : lineas(bytes)) {
+            vistos << elemento;
+            const QString base = elemento.endsWith(u'/') ? elemento.chopped(1) : elemento;
+            EXPECT_EQ(n, tabs.value(elemento, tabs.value(base, -1))) << elemento.toStdString() << "\n" << bytes.toStdString();
+        }
+        for (const char *cierre : {"Emisor/", "Receptor/", "Destinatario/", "Mercancia/", "Mercancias/", "ComercioExterior/"})
+            EXPECT_TRUE(vistos.contains(QString::fromLatin1(cierre))) << cierre << "\n" << bytes.toStdString();
+    };
+    revisaTabs(bytes, {{QStringLiteral("ComercioExterior"), 1}, {QStringLiteral("Emisor"), 1}, {QStringLiteral("Domicilio"), 2},
+                       {QStringLiteral("Propietario"), 1}, {QStringLiteral("Receptor"), 1}, {QStringLiteral("Destinatario"), 1},
+                       {QStringLiteral("Mercancias"), 1}, {QStringLiteral("Mercancia"), 2},
+                       {QStringLiteral("DescripcionesEspecificas"), 3}});
+    const auto mercancias = [&](const QByteArray &b) {
+        QStringList r;
+        for (const auto &[elemento, n] : lineas(b))
+            if (elemento == u"Mercancia" || elemento == u"Mercancia/" || elemento == u"DescripcionesEspecificas")
+                r << elemento;
+        return r.join(u' ').toStdString();
+    };
+    EXPECT_EQ(mercancias(bytes), "Mercancia DescripcionesEspecificas Mercancia/ Mercancia");
+
+    // The 4.0 file has tabs of its own; once the document has descriptions,
+    // a goods line without its own keeps both tags.
+    doc.version = v40;
+    const QByteArray b40 = archivo(CargarComercioExterior11(db(), QStringLiteral("CEX"), 1, doc));
+    revisaTabs(b40, {{QStringLiteral("ComercioExterior"), 1}, {QStringLiteral("Propietario"), 1}, {QStringLiteral("Emisor"), 2},
+                     {QStringLiteral("Receptor"), 2}, {QStringLiteral("Destinatario"), 2}, {QStringLiteral("Mercancias"), 2},
+                     {QStringLiteral("Domicilio"), 3}, {QStringLiteral("Mercancia"), 3}, {QStringLiteral("Mercancia/"), 2},
+                     {QStringLiteral("DescripcionesEspecificas"), 5}});
+    EXPECT_EQ(mercancias(b40), "Mercancia DescripcionesEspecificas Mercancia/ Mercancia Mercancia/");
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM DESCRIPCIONESESPECIFICAS WHERE SERIE = 'CEX' AND FOLIO = 1")));
+    const QByteArray sinDescripciones = archivo(CargarComercioExterior11(db(), QStringLiteral("CEX"), 1, doc));
+    EXPECT_EQ(mercancias(sinDescripciones), "Mercancia Mercancia");
+    EXPECT_TRUE(QString::fromUtf8(sinDescripciones).contains(QRegularExpression(QStringLiteral("NoIdentificacion=\"n101\"[^\\r]*/>\\r\\n"))));
+    doc.version = v33;
 
     // Refusals and the document without rows: nothing made up.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE COMERCIOEXTERIOR SET VERSION = '3.0' WHERE SERIE = 'CEX' AND FOLIO = 2")));

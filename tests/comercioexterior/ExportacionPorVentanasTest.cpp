@@ -188,6 +188,18 @@ TEST(ExportacionPorVentanas, FacturaEnDolaresConComercioExteriorTimbrada)
     EXPECT_EQ(w.VersionCCE, QStringLiteral("2.0"));
     ASSERT_EQ(ce->MSFlexMerc->rowCount(), 2);
     EXPECT_EQ(ce->TDBNcambio->valor(), text::Decimal::fromString(QStringLiteral("17.5")));
+    {
+        // Picked again while open: the same window, prefilled again, what
+        // else was typed and the goods grid as they were.
+        ce->TDBNcambio->setValor(text::Decimal(1));
+        ce->texto(QStringLiteral("Txtobscom"))->setText(QStringLiteral("nota"));
+        elige(w.txtComplementos, QStringLiteral("COMERCIO EXTERIOR"));
+        EXPECT_EQ(shell::ventanas().instancia(QStringLiteral("frmComercioExterior")), ce);
+        EXPECT_EQ(ce->TDBNcambio->valor(), text::Decimal::fromString(QStringLiteral("17.5")));
+        EXPECT_EQ(ce->texto(QStringLiteral("Txtobscom"))->text(), QStringLiteral("nota"));
+        EXPECT_EQ(ce->MSFlexMerc->rowCount(), 2);
+        ce->texto(QStringLiteral("Txtobscom"))->clear();
+    }
 
     eligeClave(ce->lista(QStringLiteral("CmbCPedimento")), QStringLiteral("A1"));
     eligeClave(ce->lista(QStringLiteral("CmbCerOr")), QStringLiteral("0"));
