@@ -390,8 +390,6 @@ void Lector::ubicaciones(ElementoCP &cp)
                                  QStringLiteral("CP2_UBICACIONES"), QStringLiteral("ORDER BY PartidaUbicaciones"));
     if (!m_fallo.isEmpty())
         return;
-    if (us.size() < 2)
-        m_faltas << QStringLiteral("La Carta Porte necesita al menos dos ubicaciones (origen y destino); tiene %1.").arg(us.size());
     ElementoCP lista{n("Ubicaciones"), {}, {}};
     for (const Fila &u : us) {
         // A row with neither type nor RFC is no location.
@@ -444,6 +442,9 @@ void Lector::ubicaciones(ElementoCP &cp)
             e.hijos << domicilio(ds.first(), donde);
         lista.hijos << e;
     }
+    // Counted as written: a row passed over is no location.
+    if (lista.hijos.size() < 2)
+        m_faltas << QStringLiteral("La Carta Porte necesita al menos dos ubicaciones (origen y destino); tiene %1.").arg(lista.hijos.size());
     cp.hijos << lista;
 }
 
@@ -599,8 +600,9 @@ void Lector::sanitarios(ElementoCP &m, const Fila &f, const QString &donde)
     pide(en({"01", "03"}), QStringLiteral("DenominacionGenericaProd"), "DenominacionGenericaProd", 50);
     pide(en({"01", "03"}), QStringLiteral("DenominacionDistintivaProd"), "DenominacionDistintivaProd", 50);
     pide(en({"01", "02", "03"}), QStringLiteral("Fabricante"), "Fabricante", 240);
+    // No expiry date is ever made up: a medicine without one is refused.
     if (en({"01", "02", "03"}))
-        m.opcional(QStringLiteral("FechaCaducidad"), fechaHora(f, "FechaCaducidad", QStringLiteral("yyyy-MM-dd")));
+        requerido(m, QStringLiteral("FechaCaducidad"), fechaHora(f, "FechaCaducidad", QStringLiteral("yyyy-MM-dd")), donde);
     pide(en({"01", "02", "03"}), QStringLiteral("LoteMedicamento"), "LoteMedicamento", 10);
     pide(en({"01", "02", "03"}), QStringLiteral("FormaFarmaceutica"), "FormaFarmaceutica");
     pide(en({"01", "02", "03"}), QStringLiteral("CondicionesEspTransp"), "CondicionesEspTransp");

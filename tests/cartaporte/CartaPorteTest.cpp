@@ -397,6 +397,31 @@ TEST(CartaPorte, Version30ComoSeGuardo)
          // With the root's regime gone, the 3.1 list does not stand in for it.
          "UPDATE TEMP_CP2_CARTAPORTE SET REGIMENADUANERO = NULL", "UPDATE TEMP_CP2_CARTAPORTE SET REGIMENADUANERO = 'EXD'",
          "falta RegimenAduanero"},
+        // A medicine's expiry date is never made up.
+        {"Federal", "caducidad",
+         [](Fixture &f) {
+             ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+             ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET SECTORCOFEPRIS = '01', DENOMINACIONGENERICAPROD = 'AMOXICILINA', "
+                                                    "DENOMINACIONDISTINTIVAPROD = 'AMOXIL', FABRICANTE = 'LABORATORIOS', LOTEMEDICAMENTO = 'L-2025', "
+                                                    "FORMAFARMACEUTICA = '01', CONDICIONESESPTRANSP = '01', "
+                                                    "REGISTROSANITARIOFOLIOAUTORIZACION = '123M2020' WHERE FOLIO = ?"),
+                                     {f.k.folio}));
+         },
+         {QStringLiteral("FechaCaducidad=\"2027-06-30\"")}, {},
+         "UPDATE TEMP_CP2_M_MERCANCIA SET FECHACADUCIDAD = NULL",
+         "UPDATE TEMP_CP2_M_MERCANCIA SET FECHACADUCIDAD = '2027-06-30 00:00:00'", "falta FechaCaducidad"},
+        // Two locations are counted as written: a row with neither type nor RFC is none.
+        {"Federal", "ubicacion_pasada",
+         [](Fixture &f) {
+             ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+             f.estaga(QStringLiteral("CP2_UBICACIONES"),
+                      {{QStringLiteral("PARTIDAUBICACIONES"), 3}, {QStringLiteral("IDUBICACION"), QStringLiteral("DE000003")},
+                       {QStringLiteral("FECHAHORASALIDALLEGADA"), QDateTime(QDate(2025, 3, 6), QTime(10, 0, 0))}});
+         },
+         {}, {QStringLiteral("DE000003")},
+         "UPDATE TEMP_CP2_UBICACIONES SET TIPOUBICACION = NULL, RFCREMITENTEDESTINATARIO = NULL WHERE PARTIDAUBICACIONES = 1",
+         "UPDATE TEMP_CP2_UBICACIONES SET TIPOUBICACION = 'Origen', RFCREMITENTEDESTINATARIO = 'EKU9003173C9' WHERE PARTIDAUBICACIONES = 1",
+         "al menos dos ubicaciones"},
         {"Aereo", "aereo_sin_fila", [](Fixture &) {}, {}, {QStringLiteral("TransporteAereo")}},
         {"Aereo", "aereo_sin_residencia",
          [](Fixture &f) {
