@@ -223,6 +223,14 @@ TEST_F(Variantes46, CadaVarianteCargaSobreSuBaseYSuPdfLlevaFolioUuidYTotales)
         report::Report r;
         QString e;
         EXPECT_TRUE(report::LayoutLoader().load(QLatin1String(n), r, &e)) << n << ": " << e.toStdString();
+        // The invoice twins' letterhead is the 3.3 invoice's: no frame round
+        // the document block, and the warehouse caption.
+        if (QLatin1String(n).startsWith(QLatin1String("ArFactura33"))) {
+            ASSERT_TRUE(r.section(QStringLiteral("ReportHeader"))) << n;
+            EXPECT_FALSE(r.section(QStringLiteral("ReportHeader"))->control(QStringLiteral("Shape1"))) << n;
+            ASSERT_TRUE(r.control(QStringLiteral("Label33"))) << n;
+            EXPECT_EQ(r.control(QStringLiteral("Label33"))->text, QStringLiteral("Almacén:")) << n;
+        }
     }
 
     const qint32 folioRet = retencion(true);
