@@ -371,12 +371,24 @@ TEST(ImportaCatalogosCartaPorte, CadaValorQuedaComoLoDaLaHojaYElTipoDeServicioSi
         {excel::Cell(QStringLiteral("1")), excel::Cell(QStringLiteral("texto sin ceros")), "1|texto sin ceros"},
         {fx::numberCell(QStringLiteral("2")), excel::Cell(QStringLiteral(" l'Ocean ")), "02|l'Ocean"},
         {excel::Cell(QStringLiteral("  ")), excel::Cell(), "|"},
+        {excel::Cell(), excel::Cell(), "|"}, // a blank row inside the data is a row too
         {excel::Cell(QStringLiteral("03 ")), excel::Cell(QStringLiteral("\tcon tabulador\n")), "03|\tcon tabulador\n"},
     };
     fx::Rows transportes;
     for (const Caso &c : casos)
         transportes.push_back({c.clave, c.descripcion});
-    ASSERT_TRUE(excel::writeXlsx(ruta, {fx::sheet(QStringLiteral("c_TipoDeServicio"), {QStringLiteral("Clave"), QStringLiteral("Descripcion")},
+    // In the SAT's layout a blank row between data rows too, but neither the
+    // part's closing note nor the blank row above it.
+    const auto colonia = [](const char *clave) {
+        return std::vector<excel::Cell>{excel::Cell(QString::fromLatin1(clave)), excel::Cell(QStringLiteral("06300")),
+                                        excel::Cell(QStringLiteral("Centro"))};
+    };
+    fx::Rows colonias{colonia("0001"), {}, {}, colonia("0002"), {}};
+    ASSERT_TRUE(excel::writeXlsx(ruta, {fx::satSheet(QStringLiteral("c_Colonia_1"), QStringLiteral("Catálogo de colonias"),
+                                                     {QStringLiteral("c_Colonia"), QStringLiteral("c_CodigoPostal"),
+                                                      QStringLiteral("Nombre del asentamiento")},
+                                                     colonias, {}, QStringLiteral("c_Colonia_2")),
+                                        fx::sheet(QStringLiteral("c_TipoDeServicio"), {QStringLiteral("Clave"), QStringLiteral("Descripcion")},
                                                   {{excel::Cell(QStringLiteral("TS01")), excel::Cell(QStringLiteral("Carros Ferroviarios"))},
                                                    {excel::Cell(QStringLiteral("TS02")), excel::Cell(QStringLiteral(" Intermodal "))}}),
                                         fx::sheet(QStringLiteral("c_CveTransporte"),
@@ -384,7 +396,8 @@ TEST(ImportaCatalogosCartaPorte, CadaValorQuedaComoLoDaLaHojaYElTipoDeServicioSi
     // Twice: the second import replaces the first's rows.
     for (int i = 0; i < 2; ++i) {
         const ResultadoImportacionCP r =
-            ImportarCatalogosCartaPorte(db, ruta, {QStringLiteral("TipoDeServicio"), QStringLiteral("CveTransporte")});
+            ImportarCatalogosCartaPorte(db, ruta, {QStringLiteral("TipoDeServicio"), QStringLiteral("CveTransporte"),
+                                                   QStringLiteral("Colonia_1")});
         ASSERT_TRUE(r.errores.isEmpty()) << r.errores.join(u'\n').toStdString();
     }
     EXPECT_EQ(fx::column(db, QStringLiteral("SELECT CLAVE || '|' || DESCRIPCION || '|' || COALESCE(CONTENEDOR, 'NULL') "
@@ -397,6 +410,10 @@ TEST(ImportaCatalogosCartaPorte, CadaValorQuedaComoLoDaLaHojaYElTipoDeServicioSi
     QStringList guardado = fx::column(db, QStringLiteral("SELECT C_TRANSPORTE || '|' || DESCRIPCION FROM CAT_TRANSPORTE_CP"));
     guardado.sort();
     EXPECT_EQ(guardado, esperado);
+    EXPECT_EQ(fx::column(db, QStringLiteral("SELECT CLAVECOLONIA || '|' || CLAVECP || '|' || DESCOLONIA FROM CAT_COLONIA "
+                                            "ORDER BY CLAVECOLONIA")),
+              (QStringList{QStringLiteral("||"), QStringLiteral("||"), QStringLiteral("0001|06300|Centro"),
+                           QStringLiteral("0002|06300|Centro")}));
 }
 
 TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
