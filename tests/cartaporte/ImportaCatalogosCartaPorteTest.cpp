@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/main/Comandos.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -227,6 +228,23 @@ void nuevaEmpresa(test::TestDatabase &t)
     ASSERT_TRUE(c.mensajes.isEmpty()) << c.mensajes.join(u'\n').toStdString();
 }
 
+// Every window (other than the one watched) built while it lives: a window
+// gets its children while it is built.
+struct VentanasNuevas : QObject {
+    explicit VentanasNuevas(QWidget *propia) : m_propia(propia) { qApp->installEventFilter(this); }
+    ~VentanasNuevas() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *v = qobject_cast<QWidget *>(o);
+        if (e->type() == QEvent::ChildAdded && v && v->isWindow() && v != m_propia &&
+            !nombres.contains(QString::fromLatin1(v->metaObject()->className())))
+            nombres << QString::fromLatin1(v->metaObject()->className());
+        return false;
+    }
+    QWidget *m_propia;
+    QStringList nombres;
+};
+
 QString uno(db::Db &db, const QString &sql, const QVariantList &p = {})
 {
     return db.scalar(sql, p).toString();
@@ -427,6 +445,12 @@ TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
     ASSERT_TRUE(excel::writeXlsx(ruta, libroCartaPorte(&filas)));
 
     frmImportaCatalogosCartaPorte w(t->db());
+    // The list, the check box under it, then "Importar".
+    w.show();
+    const auto arriba = [&](QWidget *c) { return c->mapTo(&w, QPoint()).y(); };
+    EXPECT_LT(arriba(w.cmbCatalogosCartaPorte) + w.cmbCatalogosCartaPorte->height(), arriba(w.chkTodos) + 1);
+    EXPECT_LT(arriba(w.chkTodos) + w.chkTodos->height(), arriba(w.cmdImportar) + 1);
+    w.hide();
     ui::ScopedRecordingMessages rec;
     w.txtArchivoExcel->setText(QStringLiteral("   "));
     w.cmdImportar->click();
@@ -439,7 +463,12 @@ TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
     w.chkTodos->click();
     w.txtArchivoExcel->setText(ruta);
     w.cmbCatalogosCartaPorte->setCurrentText(QStringLiteral("TipoDeServicio"));
-    w.cmdImportar->click();
+    {
+        // One catalogue opens no window of its own while it is read and saved.
+        VentanasNuevas nuevas(&w);
+        w.cmdImportar->click();
+        EXPECT_EQ(nuevas.nombres, QStringList());
+    }
     EXPECT_EQ(rec.box.texts(),
               (QStringList{QStringLiteral("Se debe especificar el nombre del Archivo."),
                            QStringLiteral("Seleccione un catálogo de la lista o marque la casilla para importar todos."),
