@@ -191,14 +191,26 @@ LecturaCatalogoCP LeeCatalogoCartaPorte(const excel::Workbook &libro, const Cata
     const auto tabla = catalogs::HojaCatalogo::ubica(*hoja, buscados);
     if (!tabla || tabla->cantidad() == 0)
         return fallo();
-    for (int fila = 0; fila < tabla->cantidad(); ++fila) {
-        for (int i = 0; i < int(catalogo.campos.size()); ++i) {
+    // A blank row inside the data (which the sheet leaves out) is a row of
+    // empty texts, as every other row; the notes of the parts are no rows.
+    const int columnas = int(catalogo.campos.size());
+    const auto numero = [&](int indice) { return indice < 0 ? hoja->headerRowNumber() : hoja->row(indice).number; };
+    int anterior = numero(tabla->primeraFila() - 1), n = 0;
+    for (int indice = tabla->primeraFila(); n < tabla->cantidad(); ++indice) {
+        for (int vacia = anterior + 1; vacia < numero(indice); ++vacia)
+            for (int i = 0; i < columnas; ++i)
+                r.filas.valores.push_back(QStringLiteral(""));
+        anterior = numero(indice);
+        if (tabla->filas()[size_t(n)] != indice)
+            continue;
+        for (int i = 0; i < columnas; ++i) {
             // A product the SAT lists without a key takes the generic one.
-            if (sinClave && i == 0 && tabla->celda(fila, 1).isText() && tabla->celda(fila, 1).text() == kSinClave)
+            if (sinClave && i == 0 && tabla->celda(n, 1).isText() && tabla->celda(n, 1).text() == kSinClave)
                 r.filas.valores.push_back(QStringLiteral("01010101"));
             else
-                r.filas.valores.push_back(valorCelda(tabla->celda(fila, i), catalogo.campos[i].mascara));
+                r.filas.valores.push_back(valorCelda(tabla->celda(n, i), catalogo.campos[i].mascara));
         }
+        ++n;
     }
     r.exitosa = true;
     return r;

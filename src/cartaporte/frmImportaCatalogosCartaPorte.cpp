@@ -69,7 +69,7 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
     grid->addWidget(label2, 2, 0, 1, 2);
     grid->addWidget(cmbCatalogosCartaPorte, 3, 0);
     grid->addWidget(chkTodos, 4, 0);
-    grid->addWidget(cmdImportar, 3, 1);
+    grid->addWidget(cmdImportar, 5, 1);
     auto *top = new QHBoxLayout;
     top->addStretch();
     top->addWidget(cmdDescargarPlantilla);
@@ -188,7 +188,8 @@ void frmImportaCatalogosCartaPorte::EjecutarImportacion()
     QString razon;
     bool ok = false;
     {
-        catalogs::ProgresoDialogo progreso(this, nombre);
+        // Read apart so that the window keeps drawing, with no window of its own.
+        catalogs::ProgresoSinVentana progreso;
         ok = CargarCatalogoCartaPorte(m_db, *libro, nombre, &razon, &progreso);
     }
     if (ok)

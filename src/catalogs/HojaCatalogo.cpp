@@ -125,6 +125,7 @@ std::optional<HojaCatalogo> HojaCatalogo::ubica(const excel::Sheet& hoja, const 
                     break;
                 }
         }
+        h.m_primera = primera;
         for (int r = primera; r < hoja.rowCount(); ++r)
             if (!EsNotaDeHoja(hoja.row(r)))
                 h.m_filas.push_back(r);

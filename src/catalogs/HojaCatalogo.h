@@ -44,6 +44,8 @@ public:
     // The data rows, as indexes into the sheet's rows, in sheet order.
     const std::vector<int>& filas() const { return m_filas; }
     int cantidad() const { return int(m_filas.size()); }
+    // Index into the sheet's rows of the first row under the heading.
+    int primeraFila() const { return m_primera; }
     // The cell of the n-th data row under a field (null when the field is absent).
     const excel::Cell& celda(int n, int campo) const;
 
@@ -51,6 +53,7 @@ private:
     const excel::Sheet* m_hoja = nullptr;
     std::vector<int> m_columnas;
     std::vector<int> m_filas;
+    int m_primera = 0;
 };
 
 // A note row closing a part of a split catalogue ("Continúa en c_Colonia_2"),

@@ -7,6 +7,47 @@
 
 namespace nuv::catalogs {
 
+void EjecutaAparte(const std::function<void()>& trabajo)
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        trabajo();
+        return;
+    }
+    // What the work says waits in its own channel until it is done.
+    ui::RecordingMessageBox delHilo;
+    QThread* thread = QThread::create([&trabajo, &delHilo] {
+        ui::MensajesDelHilo canal;
+        try {
+            trabajo();
+        } catch (...) {
+        }
+        delHilo.entries = canal.box.entries;
+    });
+    QEventLoop loop;
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    if (!thread->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    delete thread;
+    delHilo.replay(ui::messages());
+}
+
+void ProgresoSinVentana::ejecuta(const std::function<void()>& trabajo)
+{
+    EjecutaAparte(trabajo);
+}
+
+void ProgresoSinVentana::avance(qint64, qint64)
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void ProgresoSinVentana::aguarda()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 ProgresoDialogo::ProgresoDialogo(QWidget* parent, const QString& catalogo)
     : m_mensajes(*this, ui::messages()), m_desvio(m_mensajes)
 {
@@ -91,29 +132,7 @@ void ProgresoDialogo::ejecuta(const std::function<void()>& trabajo)
 {
     // Called apart already (an import that writes while it reads): the
     // window is drawn by aguarda() on its own thread.
-    if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
-        trabajo();
-        return;
-    }
-    // The work touches no widget and no connection, so it may run apart;
-    // what it says waits in its own channel until it is done.
-    ui::RecordingMessageBox delHilo;
-    QThread* thread = QThread::create([&trabajo, &delHilo] {
-        ui::MensajesDelHilo canal;
-        try {
-            trabajo();
-        } catch (...) {
-        }
-        delHilo.entries = canal.box.entries;
-    });
-    QEventLoop loop;
-    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
-    thread->start();
-    if (!thread->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    thread->wait();
-    delete thread;
-    delHilo.replay(ui::messages());
+    EjecutaAparte(trabajo);
 }
 
 void ProgresoDialogo::avance(qint64 hechas, qint64 total)

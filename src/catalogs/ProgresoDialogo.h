@@ -17,6 +17,20 @@ class QWidget;
 
 namespace nuv::catalogs {
 
+// Runs work (no widgets, no connection) on a worker thread while this one
+// keeps drawing, user input held back; what the work says is shown here
+// once it is done. Called from another thread it runs the work there.
+void EjecutaAparte(const std::function<void()>& trabajo);
+
+// The same reading apart with no window of its own: the window that
+// started the import keeps drawing while a catalogue is read and saved.
+class ProgresoSinVentana : public ProgresoImportacion {
+public:
+    void ejecuta(const std::function<void()>& trabajo) override;
+    void avance(qint64 hechas, qint64 total) override;
+    void aguarda() override;
+};
+
 class ProgresoDialogo : public ProgresoImportacion {
 public:
     explicit ProgresoDialogo(QWidget* parent, const QString& catalogo = {});

@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/main/Comandos.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -227,6 +228,23 @@ void nuevaEmpresa(test::TestDatabase &t)
     ASSERT_TRUE(c.mensajes.isEmpty()) << c.mensajes.join(u'\n').toStdString();
 }
 
+// Every window (other than the one watched) built while it lives: a window
+// gets its children while it is built.
+struct VentanasNuevas : QObject {
+    explicit VentanasNuevas(QWidget *propia) : m_propia(propia) { qApp->installEventFilter(this); }
+    ~VentanasNuevas() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *v = qobject_cast<QWidget *>(o);
+        if (e->type() == QEvent::ChildAdded && v && v->isWindow() && v != m_propia &&
+            !nombres.contains(QString::fromLatin1(v->metaObject()->className())))
+            nombres << QString::fromLatin1(v->metaObject()->className());
+        return false;
+    }
+    QWidget *m_propia;
+    QStringList nombres;
+};
+
 QString uno(db::Db &db, const QString &sql, const QVariantList &p = {})
 {
     return db.scalar(sql, p).toString();
@@ -371,12 +389,24 @@ TEST(ImportaCatalogosCartaPorte, CadaValorQuedaComoLoDaLaHojaYElTipoDeServicioSi
         {excel::Cell(QStringLiteral("1")), excel::Cell(QStringLiteral("texto sin ceros")), "1|texto sin ceros"},
         {fx::numberCell(QStringLiteral("2")), excel::Cell(QStringLiteral(" l'Ocean ")), "02|l'Ocean"},
         {excel::Cell(QStringLiteral("  ")), excel::Cell(), "|"},
+        {excel::Cell(), excel::Cell(), "|"}, // a blank row inside the data is a row too
         {excel::Cell(QStringLiteral("03 ")), excel::Cell(QStringLiteral("\tcon tabulador\n")), "03|\tcon tabulador\n"},
     };
     fx::Rows transportes;
     for (const Caso &c : casos)
         transportes.push_back({c.clave, c.descripcion});
-    ASSERT_TRUE(excel::writeXlsx(ruta, {fx::sheet(QStringLiteral("c_TipoDeServicio"), {QStringLiteral("Clave"), QStringLiteral("Descripcion")},
+    // In the SAT's layout a blank row between data rows too, but neither the
+    // part's closing note nor the blank row above it.
+    const auto colonia = [](const char *clave) {
+        return std::vector<excel::Cell>{excel::Cell(QString::fromLatin1(clave)), excel::Cell(QStringLiteral("06300")),
+                                        excel::Cell(QStringLiteral("Centro"))};
+    };
+    fx::Rows colonias{colonia("0001"), {}, {}, colonia("0002"), {}};
+    ASSERT_TRUE(excel::writeXlsx(ruta, {fx::satSheet(QStringLiteral("c_Colonia_1"), QStringLiteral("Catálogo de colonias"),
+                                                     {QStringLiteral("c_Colonia"), QStringLiteral("c_CodigoPostal"),
+                                                      QStringLiteral("Nombre del asentamiento")},
+                                                     colonias, {}, QStringLiteral("c_Colonia_2")),
+                                        fx::sheet(QStringLiteral("c_TipoDeServicio"), {QStringLiteral("Clave"), QStringLiteral("Descripcion")},
                                                   {{excel::Cell(QStringLiteral("TS01")), excel::Cell(QStringLiteral("Carros Ferroviarios"))},
                                                    {excel::Cell(QStringLiteral("TS02")), excel::Cell(QStringLiteral(" Intermodal "))}}),
                                         fx::sheet(QStringLiteral("c_CveTransporte"),
@@ -384,7 +414,8 @@ TEST(ImportaCatalogosCartaPorte, CadaValorQuedaComoLoDaLaHojaYElTipoDeServicioSi
     // Twice: the second import replaces the first's rows.
     for (int i = 0; i < 2; ++i) {
         const ResultadoImportacionCP r =
-            ImportarCatalogosCartaPorte(db, ruta, {QStringLiteral("TipoDeServicio"), QStringLiteral("CveTransporte")});
+            ImportarCatalogosCartaPorte(db, ruta, {QStringLiteral("TipoDeServicio"), QStringLiteral("CveTransporte"),
+                                                   QStringLiteral("Colonia_1")});
         ASSERT_TRUE(r.errores.isEmpty()) << r.errores.join(u'\n').toStdString();
     }
     EXPECT_EQ(fx::column(db, QStringLiteral("SELECT CLAVE || '|' || DESCRIPCION || '|' || COALESCE(CONTENEDOR, 'NULL') "
@@ -397,6 +428,10 @@ TEST(ImportaCatalogosCartaPorte, CadaValorQuedaComoLoDaLaHojaYElTipoDeServicioSi
     QStringList guardado = fx::column(db, QStringLiteral("SELECT C_TRANSPORTE || '|' || DESCRIPCION FROM CAT_TRANSPORTE_CP"));
     guardado.sort();
     EXPECT_EQ(guardado, esperado);
+    EXPECT_EQ(fx::column(db, QStringLiteral("SELECT CLAVECOLONIA || '|' || CLAVECP || '|' || DESCOLONIA FROM CAT_COLONIA "
+                                            "ORDER BY CLAVECOLONIA")),
+              (QStringList{QStringLiteral("||"), QStringLiteral("||"), QStringLiteral("0001|06300|Centro"),
+                           QStringLiteral("0002|06300|Centro")}));
 }
 
 TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
@@ -410,6 +445,12 @@ TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
     ASSERT_TRUE(excel::writeXlsx(ruta, libroCartaPorte(&filas)));
 
     frmImportaCatalogosCartaPorte w(t->db());
+    // The list, the check box under it, then "Importar".
+    w.show();
+    const auto arriba = [&](QWidget *c) { return c->mapTo(&w, QPoint()).y(); };
+    EXPECT_LT(arriba(w.cmbCatalogosCartaPorte) + w.cmbCatalogosCartaPorte->height(), arriba(w.chkTodos) + 1);
+    EXPECT_LT(arriba(w.chkTodos) + w.chkTodos->height(), arriba(w.cmdImportar) + 1);
+    w.hide();
     ui::ScopedRecordingMessages rec;
     w.txtArchivoExcel->setText(QStringLiteral("   "));
     w.cmdImportar->click();
@@ -422,7 +463,12 @@ TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
     w.chkTodos->click();
     w.txtArchivoExcel->setText(ruta);
     w.cmbCatalogosCartaPorte->setCurrentText(QStringLiteral("TipoDeServicio"));
-    w.cmdImportar->click();
+    {
+        // One catalogue opens no window of its own while it is read and saved.
+        VentanasNuevas nuevas(&w);
+        w.cmdImportar->click();
+        EXPECT_EQ(nuevas.nombres, QStringList());
+    }
     EXPECT_EQ(rec.box.texts(),
               (QStringList{QStringLiteral("Se debe especificar el nombre del Archivo."),
                            QStringLiteral("Seleccione un catálogo de la lista o marque la casilla para importar todos."),
