@@ -285,11 +285,11 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.control = l.vacia("CONTROL") ? f.partida : l.c("CONTROL").toText().trimmed();
     f.noPedimentoConcatenado = l.texto("NOPEDIMENTOCONCATENADO");
     f.versionCfdi = l.texto("VERSIONCFDI", QStringLiteral("4.0"));
-    f.regimenFiscalReceptor = requeridoSiUsa("REGIMENFISCALRECEPTOR", l.texto("REGIMENFISCALRECEPTOR").trimmed(),
+    f.regimenFiscalReceptor = requeridoSiUsa("REGIMENFISCALRECEPTOR", l.texto("REGIMENFISCALRECEPTOR"),
                                           "No se ingreso un Regimen Fiscal Receptor,");
-    f.exportacion = requeridoSiUsa("EXPORTACION", l.texto("EXPORTACION").trimmed(),
+    f.exportacion = requeridoSiUsa("EXPORTACION", l.texto("EXPORTACION"),
                                 "No se ingreso valor ya sea 01, 02 o 03 en Exportacion.");
-    f.objetoImp = requeridoSiUsa("OBJETOIMP", l.texto("OBJETOIMP").trimmed(),
+    f.objetoImp = requeridoSiUsa("OBJETOIMP", l.texto("OBJETOIMP"),
                                  "No se ingreso valor ya sea 01, 02 o 03 en Objeto Imp.");
     for (const auto &[columna, mensaje] : perfil.obligatorias)
         if (l.h.celda(columna).isEmpty())

@@ -205,9 +205,10 @@ QString RevisionImportacion::validarDocumentoCatalogos(FilaDocumento &f)
     };
     for (const Regla &g : reglas2)
         aplica(g);
-    if (!f.exportacion.trimmed().isEmpty() && !m->hay("CAT_EXPORTACION", "C_EXPORTACION", f.exportacion.trimmed()))
+    // These two keys are looked up as the cell holds them: a padded key is not the key.
+    if (!f.exportacion.trimmed().isEmpty() && !m->hay("CAT_EXPORTACION", "C_EXPORTACION", f.exportacion))
         r += QStringLiteral("El valor de Exportacion no es Valido, ");
-    if (!f.objetoImp.trimmed().isEmpty() && !m->hay("CAT_OBJETOIMP", "C_OBJETOIMP", f.objetoImp.trimmed()))
+    if (!f.objetoImp.trimmed().isEmpty() && !m->hay("CAT_OBJETOIMP", "C_OBJETOIMP", f.objetoImp))
         r += QStringLiteral("El Objeto de Impuesto no es Valido, ");
     if (!f.regimenFiscalReceptor.trimmed().isEmpty() && m->clave(f.regimenFiscalReceptor, kCatRegimenFiscal).isEmpty())
         r += QStringLiteral("El Regimen Fiscal Receptor no es Valido, ");

@@ -770,6 +770,41 @@ TEST_F(Importa, TasasDeImpuestos)
     }
 }
 
+// The export, object-of-tax and receiver's regime cells are kept as the
+// sheet gives them, and the first two are looked up as they are: a padded
+// key refuses the document.
+TEST_F(Importa, ClavesDelRenglonComoLasDaElLibro)
+{
+    RevisionImportacion rev(db());
+    struct Caso {
+        const char *exportacion, *objetoImp, *regimen;
+        QString esperado;
+    } casos[] = {
+        {"01", "02", "601", {}},
+        {" 01", "02", " 601", QStringLiteral("El valor de Exportacion no es Valido, ")},
+        {"01", "02 ", "601", QStringLiteral("El Objeto de Impuesto no es Valido, ")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.exportacion + std::string("|") + c.objetoImp);
+        const QString ruta = m_dir.filePath(QStringLiteral("claves.xlsx"));
+        QString e;
+        ASSERT_TRUE(test::EscribirLibro(ruta,
+                                        {hojaDocumentos(QStringLiteral("FACTURA"),
+                                                        {con(test::LineaFactura(1), {{"EXPORTACION", QString::fromLatin1(c.exportacion)},
+                                                                                     {"OBJETOIMP", QString::fromLatin1(c.objetoImp)},
+                                                                                     {"REGIMENFISCALRECEPTOR", QString::fromLatin1(c.regimen)}})})},
+                                        &e))
+            << e.toStdString();
+        ui::ScopedRecordingMessages rec;
+        Lote l = CargarLibro(ruta, PerfilActual(), QStringLiteral("FACTURA"), QStringLiteral("1"));
+        ASSERT_EQ(l.filas.size(), 1);
+        EXPECT_EQ(l.filas[0].exportacion, QString::fromLatin1(c.exportacion));
+        EXPECT_EQ(l.filas[0].objetoImp, QString::fromLatin1(c.objetoImp));
+        EXPECT_EQ(l.filas[0].regimenFiscalReceptor, QString::fromLatin1(c.regimen));
+        EXPECT_EQ(rev.validarDocumentoCatalogos(l.filas[0]), c.esperado);
+    }
+}
+
 // The customs number of a line: a full number of 21 characters is kept as
 // given (it must have the SAT's form and a catalogue office); otherwise it is
 // composed from its four parts, and a part that does not fit refuses the row.
