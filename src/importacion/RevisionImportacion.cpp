@@ -269,10 +269,12 @@ QString RevisionImportacion::validarImpuestoCatalogos(const FilaImpuesto &f)
     const QString factor = f.tipoFactor.trimmed();
     if (!m->hay("CAT_IMPUESTO", "DESCRIPCION", impuesto))
         r += QStringLiteral("El Impuesto no es Válido.");
-    if (!m->hay("CAT_TIPOFACTOR", "C_TIPOFACTOR", factor) || (!traslado && factor.toUpper() == QLatin1String("EXENTO")))
+    const bool factorValido =
+        m->hay("CAT_TIPOFACTOR", "C_TIPOFACTOR", factor) && (traslado || factor != QLatin1String("EXENTO"));
+    if (!factorValido)
         r += QStringLiteral("El TipoFactor no es válido.");
-    // An exempt transfer carries no rate.
-    if (factor.toUpper() == QLatin1String("EXENTO"))
+    // An exempt transfer carries no rate; the rate table has none to find.
+    if (traslado && factorValido && factor.compare(QLatin1String("EXENTO"), Qt::CaseInsensitive) == 0)
         return r;
     bool esNumero = false;
     const Decimal tasa = Decimal::fromString(f.tasaTexto, &esNumero);

@@ -756,7 +756,9 @@ TEST_F(Importa, TasasDeImpuestos)
         {"Retencion", "IVA", "Tasa", "0.106667", {}},
         {"Traslado", "IVA", "Tasa", "0.17", QStringLiteral("La Tasa o Cuota no es válida.")},
         {"Traslado", "ISR", "Tasa", "0.10", QStringLiteral("La Tasa o Cuota no es válida.")},
-        {"Retencion", "IVA", "Exento", "", QStringLiteral("El TipoFactor no es válido.")},
+        // A withheld exempt tax has no rate; only the capitals' word is refused as a factor.
+        {"Retencion", "IVA", "Exento", "", QStringLiteral("La Tasa o Cuota no es válida.")},
+        {"Retencion", "IVA", "EXENTO", "", QStringLiteral("El TipoFactor no es válido.La Tasa o Cuota no es válida.")},
         {"Retenido", "IVA", "Tasa", "0.16", QStringLiteral("El tipo de Impuesto no es Válido.")},
         {"Traslado", "IVAX", "Tasa", "0.16", QStringLiteral("El Impuesto no es Válido.La Tasa o Cuota no es válida.")},
     };
