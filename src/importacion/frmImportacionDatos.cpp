@@ -37,6 +37,7 @@ namespace {
 
 const QString kRutaPlantilla = QStringLiteral("/templates/CFDI4.0/PlantillaImportacionFacturasCFDi_V4.0.xls");
 const QString kAmarillo = QStringLiteral("background-color: #FFFF80;");
+const QString kBlanco = QStringLiteral("background-color: #FFFFFF;");
 
 } // namespace
 
@@ -117,11 +118,15 @@ frmImportacionDatos::frmImportacionDatos(db::Db &db, invoicing::ContextoCaptura 
     // Handlers mapped deliberately: a programmatic change of the type refills
     // the series as the user's choice does.
     connect(cmbDocumento, &QComboBox::currentIndexChanged, this, [this] { aplicaTipo(); });
-    connect(txtSerie, &QComboBox::currentTextChanged, this, [this] {
+    // The user's choosing or typing of a series paints the three choices
+    // white again; refilling the list does not.
+    const auto blanco = [this] {
         for (QWidget *w : {static_cast<QWidget *>(cmbsucursal), static_cast<QWidget *>(cmbDocumento),
                            static_cast<QWidget *>(txtSerie)})
-            w->setStyleSheet(QString());
-    });
+            w->setStyleSheet(kBlanco);
+    };
+    connect(txtSerie, &QComboBox::activated, this, blanco);
+    connect(txtSerie->lineEdit(), &QLineEdit::textEdited, this, blanco);
     connect(cmdArchivo, &QPushButton::clicked, this, [this] { cmdArchivo_Click(); });
     connect(cmdDescargarPlantilla, &QPushButton::clicked, this, [this] { cmdDescargarPlantilla_Click(); });
     connect(CmdGenerar, &QPushButton::clicked, this, [this] { CmdGenerar_Click(); });

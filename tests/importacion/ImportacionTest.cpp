@@ -37,6 +37,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -1028,9 +1029,20 @@ TEST_F(Importa, VentanaDeImportacion)
     EXPECT_EQ(w.cmbsucursal->currentText(), QStringLiteral("1"));
     EXPECT_FALSE(w.ValidarSeleccion());
     EXPECT_TRUE(rec.box.contains(QStringLiteral("Seleccione un Tipo de Serie para realizar la Importación de Documentos.")));
-    EXPECT_FALSE(w.txtSerie->styleSheet().isEmpty());
-    w.txtSerie->setCurrentText(QStringLiteral("A"));
+    EXPECT_EQ(w.txtSerie->styleSheet(), QStringLiteral("background-color: #FFFF80;"));
+    // Typing a series, or choosing one, paints the three choices white.
+    w.cmbsucursal->setStyleSheet(QStringLiteral("background-color: #FFFF80;"));
+    QTest::keyClicks(w.txtSerie, QStringLiteral("A"));
+    for (QWidget *c : {static_cast<QWidget *>(w.cmbsucursal), static_cast<QWidget *>(w.cmbDocumento),
+                       static_cast<QWidget *>(w.txtSerie)})
+        EXPECT_EQ(c->styleSheet(), QStringLiteral("background-color: #FFFFFF;")) << c->metaObject()->className();
+    w.txtSerie->setStyleSheet(QString());
+    w.txtSerie->setCurrentIndex(-1);
     EXPECT_TRUE(w.txtSerie->styleSheet().isEmpty());
+    ASSERT_GE(w.txtSerie->findText(QStringLiteral("A")), 0);
+    w.txtSerie->setCurrentIndex(w.txtSerie->findText(QStringLiteral("A")));
+    emit w.txtSerie->activated(w.txtSerie->currentIndex());
+    EXPECT_EQ(w.txtSerie->styleSheet(), QStringLiteral("background-color: #FFFFFF;"));
 
     const QString v = QStringLiteral("V");
     const QString ruta = m_dir.filePath(QStringLiteral("ventana.xlsx"));
