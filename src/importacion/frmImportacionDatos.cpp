@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 
 namespace nuv::importacion {
 
@@ -38,6 +40,61 @@ namespace {
 const QString kRutaPlantilla = QStringLiteral("/templates/CFDI4.0/PlantillaImportacionFacturasCFDi_V4.0.xls");
 const QString kAmarillo = QStringLiteral("background-color: #FFFF80;");
 const QString kBlanco = QStringLiteral("background-color: #FFFFFF;");
+
+// What the run says on its worker thread is shown at once on the window's
+// thread, the worker waiting for each box as the stamp boxes do.
+class MensajesEnVentana : public ui::MessageBox {
+public:
+    explicit MensajesEnVentana(QObject *ventana) : m_ventana(ventana) {}
+    void info(const QString &text, const QString &title) override
+    {
+        en([&](ui::MessageBox &m) { m.info(text, title); });
+    }
+    void warning(const QString &text, const QString &title) override
+    {
+        en([&](ui::MessageBox &m) { m.warning(text, title); });
+    }
+    void error(const QString &text, const QString &title) override
+    {
+        en([&](ui::MessageBox &m) { m.error(text, title); });
+    }
+    void plain(const QString &text, const QString &title) override
+    {
+        en([&](ui::MessageBox &m) { m.plain(text, title); });
+    }
+    bool question(const QString &text, const QString &title, bool defaultYes) override
+    {
+        bool r = defaultYes;
+        en([&](ui::MessageBox &m) { r = m.question(text, title, defaultYes); });
+        return r;
+    }
+    bool warningQuestion(const QString &text, const QString &title, bool defaultYes) override
+    {
+        bool r = defaultYes;
+        en([&](ui::MessageBox &m) { r = m.warningQuestion(text, title, defaultYes); });
+        return r;
+    }
+    bool plainQuestion(const QString &text, const QString &title, bool defaultYes) override
+    {
+        bool r = defaultYes;
+        en([&](ui::MessageBox &m) { r = m.plainQuestion(text, title, defaultYes); });
+        return r;
+    }
+    std::optional<QString> password(const QString &label, const QString &title) override
+    {
+        std::optional<QString> r;
+        en([&](ui::MessageBox &m) { r = m.password(label, title); });
+        return r;
+    }
+
+private:
+    void en(const std::function<void(ui::MessageBox &)> &f)
+    {
+        QMetaObject::invokeMethod(
+            m_ventana.data(), [&f] { f(ui::messages()); }, Qt::BlockingQueuedConnection);
+    }
+    QPointer<QObject> m_ventana;
+};
 
 } // namespace
 
@@ -310,16 +367,9 @@ void frmImportacionDatos::CmdGenerar_Click()
     std::atomic<bool> cerrar{false};
     ResultadoImportacion resultado;
     QString fallo;
-    QList<ui::RecordingMessageBox::Entry> avisosHilo;
+    MensajesEnVentana enVentana(this);
     QThread *hilo = QThread::create([&] {
-        // What the import says on this thread is kept here and shown once
-        // the thread is done; the interface's messages stay its own.
-        ui::MensajesDelHilo canal;
-        struct Entrega {
-            ui::MensajesDelHilo &canal;
-            QList<ui::RecordingMessageBox::Entry> &destino;
-            ~Entrega() { destino = canal.box.entries; }
-        } entrega{canal, avisosHilo};
+        ui::DesvioDelHilo canal(enVentana);
         auto conexion = db::openSecondConnection(ajustes, central, base, &fallo);
         if (!conexion)
             return;
@@ -350,11 +400,6 @@ void frmImportacionDatos::CmdGenerar_Click()
         espera.exec();
     hilo->wait();
     delete hilo;
-    {
-        ui::RecordingMessageBox delHilo;
-        delHilo.entries = avisosHilo;
-        delHilo.replay(ui::messages());
-    }
 
     m_ultimo = resultado;
     barra->setRange(0, 1);

@@ -1133,17 +1133,26 @@ TEST_F(Importa, VentanaDeImportacion)
 
 // Each refused stamp shows its box while the run waits: the box of the
 // first document comes before the second is sent, and the status list
-// already holds every line made before it.
+// already holds every line made before it. A box of the workbook's reading
+// is shown as it is read, before anything is sent.
 TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
 {
     struct Cajas : ui::RecordingMessageBox {
         std::function<void()> alAvisar;
+        std::function<void()> alLeer;
         void warning(const QString &text, const QString &title) override
         {
             ui::RecordingMessageBox::warning(text, title);
             alAvisar();
         }
+        void plain(const QString &text, const QString &title) override
+        {
+            ui::RecordingMessageBox::plain(text, title);
+            alLeer();
+        }
     } cajas;
+    QList<int> peticionesAlLeer;
+    cajas.alLeer = [&] { peticionesAlLeer << s_pac->peticiones(QStringLiteral("GeneraTimbre")); };
     ui::MessageBox *anterior = &ui::messages();
     ui::setMessages(&cajas);
     const std::shared_ptr<void> restaura(nullptr, [anterior](void *) { ui::setMessages(anterior); });
@@ -1192,6 +1201,8 @@ TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
     EXPECT_TRUE(cajas.entries.last().text.endsWith(QStringLiteral("\nMensaje de error:\nNo se encontraron errores \n")))
         << cajas.entries.last().text.toStdString();
     ASSERT_EQ(momentos.size(), 2);
+    ASSERT_EQ(peticionesAlLeer.size(), 1) << cajas.texts().join(u'\n').toStdString();
+    EXPECT_LT(peticionesAlLeer[0], momentos[0].peticiones);
     EXPECT_FALSE(rechazos[0].text.isEmpty());
     EXPECT_EQ(rechazos[0].kind, ui::RecordingMessageBox::Kind::Warning);
     QStringList lineas;
