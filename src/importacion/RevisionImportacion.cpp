@@ -88,6 +88,8 @@ struct RevisionImportacion::Datos {
     QHash<QString, bool> existe; // "TABLE|COLUMN|value"
     QHash<QString, QString> aduanas;
     std::optional<QList<FilaTasa>> tasas;
+    QSet<QString> guardadas; // "serie|folio" of the workbook keys this run saved
+    static QString llave(const ClaveLibro &c) { return c.serie + QLatin1Char('|') + QString::number(c.folio); }
 
     QString clave(const QString &valor, int catalogo)
     {
@@ -135,7 +137,7 @@ struct RevisionImportacion::Datos {
     }
 };
 
-RevisionImportacion::RevisionImportacion(db::Db &db) : m(new Datos{db, {}, {}, {}, {}}) {}
+RevisionImportacion::RevisionImportacion(db::Db &db) : m(new Datos{db, {}, {}, {}, {}, {}}) {}
 
 RevisionImportacion::~RevisionImportacion()
 {
@@ -351,6 +353,11 @@ QString RevisionImportacion::validarPago(FilaPago &f)
     return r;
 }
 
+void RevisionImportacion::guardado(const ClaveLibro &clave)
+{
+    m->guardadas.insert(Datos::llave(clave));
+}
+
 void RevisionImportacion::revisar(Lote &lote)
 {
     const bool pagos = lote.tipo->documento == kDocumentoPagos;
@@ -361,6 +368,7 @@ void RevisionImportacion::revisar(Lote &lote)
     for (DocumentoLote &d : lote.documentos) {
         // Already imported by an earlier run: counted apart, no message.
         const bool duplicado =
+            !m->guardadas.contains(Datos::llave(d.clave)) &&
             m->db
                 .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIEANTERIOR = ? AND FOLIOANTERIOR = ?").arg(encabezado),
                         {d.clave.serie, d.clave.folio})

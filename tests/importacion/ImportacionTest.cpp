@@ -168,7 +168,9 @@ TEST_F(Carga, ReglasDeLosRenglones)
         QList<FilaLibro> filas;
         QList<bool> aceptados; // per document, in sheet order
         QString mensaje;       // a line of the run's messages, when any
+        QList<HojaLibro> satelites = {};
     };
+    const HojaLibro impuestosDel5 = hojaImpuestos({test::IvaLinea(5, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1000"))});
     const QList<Caso> casos{
         {"three lines, the second without description",
          {base, con(base, {{"PARTIDA", 2.0}, {"DESCRIPCION", Cell()}}), con(base, {{"PARTIDA", 3.0}})},
@@ -192,14 +194,23 @@ TEST_F(Carga, ReglasDeLosRenglones)
          {con(base, {{"PATENTE", QStringLiteral("1234")}, {"LUGAREXPEDICION", Cell()}})},
          {false},
          QStringLiteral("Folio 5 posicion 1 No tiene Lugar de Expedicion,Numero de Patente Aduanal erroneo,")},
-        {"5, 6, 5: the key read twice refuses both",
+        // A key read twice is two documents, unless satellite rows name it:
+        // they could belong to either.
+        {"5, 6, 5", {base, test::LineaFactura(6), base}, {true, true, true}, {}},
+        {"5, 6, 5 with taxes of 5",
          {base, test::LineaFactura(6), base},
          {false, true, false},
-         {}},
+         RenglonAparte(QStringLiteral("Folio A-5 aparece en renglones separados de la hoja; no se sabe a cuál de ellos "
+                                      "pertenecen sus impuestos, relacionados y addenda.")),
+         {impuestosDel5}},
+        // A row without a folio is told, but is no document and does not part
+        // the one around it.
+        {"5, no folio, 5", {base, con(base, {{"FOLIO", Cell()}}), base}, {true}, QStringLiteral("Folio  posicion 2 No tiene Folio,")},
+        {"no folio, 5", {con(base, {{"FOLIO", Cell()}}), base}, {true}, QStringLiteral("Folio  posicion 1 No tiene Folio,")},
         {"5 of two series", {base, test::LineaFactura(6), test::LineaFactura(5, QStringLiteral("B"))}, {true, true, true}, {}},
     };
     for (const Caso &c : casos) {
-        const Lote l = carga({hojaDocumentos(QStringLiteral("FACTURA"), c.filas)});
+        const Lote l = carga(QList<HojaLibro>{hojaDocumentos(QStringLiteral("FACTURA"), c.filas)} + c.satelites);
         ASSERT_TRUE(l.leido) << c.que;
         QList<bool> aceptados;
         for (const DocumentoLote &d : l.documentos)
