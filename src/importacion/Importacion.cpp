@@ -353,6 +353,7 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
         antes += aceptados;
         for (const DocumentoLote &d : std::as_const(tramo.documentos)) {
             if (d.estado == EstadoDocumento::Guardado) {
+                revision.guardado(d.clave);
                 r.documentos.append({d.clave, d.serie, d.folio, false, false, false, {}, {}});
             } else if (d.estado == EstadoDocumento::Duplicado && o.generar) {
                 // What an earlier run saved and did not finish is finished now.

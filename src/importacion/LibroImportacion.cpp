@@ -285,11 +285,11 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.control = l.vacia("CONTROL") ? f.partida : l.c("CONTROL").toText().trimmed();
     f.noPedimentoConcatenado = l.texto("NOPEDIMENTOCONCATENADO");
     f.versionCfdi = l.texto("VERSIONCFDI", QStringLiteral("4.0"));
-    f.regimenFiscalReceptor = requeridoSiUsa("REGIMENFISCALRECEPTOR", l.texto("REGIMENFISCALRECEPTOR").trimmed(),
+    f.regimenFiscalReceptor = requeridoSiUsa("REGIMENFISCALRECEPTOR", l.texto("REGIMENFISCALRECEPTOR"),
                                           "No se ingreso un Regimen Fiscal Receptor,");
-    f.exportacion = requeridoSiUsa("EXPORTACION", l.texto("EXPORTACION").trimmed(),
+    f.exportacion = requeridoSiUsa("EXPORTACION", l.texto("EXPORTACION"),
                                 "No se ingreso valor ya sea 01, 02 o 03 en Exportacion.");
-    f.objetoImp = requeridoSiUsa("OBJETOIMP", l.texto("OBJETOIMP").trimmed(),
+    f.objetoImp = requeridoSiUsa("OBJETOIMP", l.texto("OBJETOIMP"),
                                  "No se ingreso valor ya sea 01, 02 o 03 en Objeto Imp.");
     for (const auto &[columna, mensaje] : perfil.obligatorias)
         if (l.h.celda(columna).isEmpty())
@@ -563,10 +563,13 @@ struct LibroImportacion::Datos {
                                              .arg(folio.toText()));
                 return completa = false;
             }
+            ++i;
+            // A row without a folio is no document and does not part the one around it.
+            if (folio.isEmpty())
+                return true;
             const Huella h = huellaDe(renglon.celda(QStringLiteral("SERIE")).toText().trimmed(), numero);
             if (corridas.empty() || !(corridas.back() == h))
                 corridas.push_back(h);
-            ++i;
             return true;
         };
         QString e;
@@ -746,8 +749,31 @@ struct LibroImportacion::Datos {
         entrega(g, filas, tramo, destino);
     }
 
-    // The piece made whole: keys read in separate places refuse their
-    // documents (said once per key), and the satellite rows come along.
+    // Whether a kept satellite sheet has rows of the key.
+    bool conSatelites(const Lote &tramo, const Huella &h, const ClaveLibro &clave) const
+    {
+        const bool conPagos = tramo.tipo->documento == kDocumentoPagos;
+        const std::pair<const HojaGuardada *, bool> hojas[] = {
+            {&infoGlobal, tramo.hojaInfoGlobal},
+            {&addenda, !conPagos && tramo.hojaAddenda},
+            {&impuestos, !conPagos && tramo.hojaImpuestos},
+            {&relacionados, tramo.hojaRelacionados},
+            {&pagos, conPagos && tramo.hojaPagos},
+        };
+        for (const auto &[g, bandera] : hojas) {
+            if (!bandera)
+                continue;
+            const auto [desde, hasta] = g->de(h);
+            for (auto it = desde; it != hasta; ++it)
+                if (g->filas[*it].folio == clave.folio && textos[g->filas[*it].serie] == clave.serie)
+                    return true;
+        }
+        return false;
+    }
+
+    // The piece made whole: a key read in separate places refuses its
+    // documents (said once per key) when satellite rows name it, for they
+    // cannot be told apart; the satellite rows come along.
     void completa(Lote &tramo, std::set<Huella> &dichas, std::set<Huella> &dados) const
     {
         std::vector<std::pair<Huella, ClaveLibro>> llaves;
@@ -756,7 +782,7 @@ struct LibroImportacion::Datos {
             const Huella h = huellaDe(d.clave.serie, d.clave.folio);
             if (!enTramo.insert(h).second)
                 continue;
-            const bool repetida = contiene(repetidas, h);
+            const bool repetida = contiene(repetidas, h) && conSatelites(tramo, h, d.clave);
             if (repetida) {
                 const QString m = QStringLiteral("Folio %1 aparece en renglones separados de la hoja; no se sabe a cuál de "
                                                  "ellos pertenecen sus impuestos, relacionados y addenda.")
@@ -891,6 +917,17 @@ bool LibroImportacion::recorrer(const std::function<bool(Lote &tramo)> &porTramo
             return false;
         }
         ++i;
+        const auto dice = [&] {
+            if (!f.mensajes.isEmpty())
+                tramo.mensaje << QStringLiteral("Folio ") + f.folioTexto + QStringLiteral(" posicion ") +
+                                     QString::number(f.posicion) + QLatin1Char(' ') + f.mensajes;
+        };
+        // A row without a folio is told, but it is no document: it is not
+        // counted and the document around it goes on.
+        if (renglon.celda(QStringLiteral("FOLIO")).isEmpty()) {
+            dice();
+            return true;
+        }
         const Huella h = huellaDe(f.serie, f.folio);
         if (tramo.documentos.isEmpty() || !(h == actual)) {
             if (filasTramo >= lim.renglonesTramo && !emite()) {
@@ -927,9 +964,7 @@ bool LibroImportacion::recorrer(const std::function<bool(Lote &tramo)> &porTramo
             d.motivos << f.mensajes;
             ++tramo.totalMalRegistrados;
         }
-        if (!f.mensajes.isEmpty())
-            tramo.mensaje << QStringLiteral("Folio ") + f.folioTexto + QStringLiteral(" posicion ") +
-                                 QString::number(f.posicion) + QLatin1Char(' ') + f.mensajes;
+        dice();
         tramo.filas << f;
         ++filasTramo;
         return true;
@@ -943,7 +978,7 @@ bool LibroImportacion::recorrer(const std::function<bool(Lote &tramo)> &porTramo
         m->resumen.leido = !fallo;
         return false;
     }
-    if (!tramo.documentos.isEmpty() && !emite())
+    if ((!tramo.documentos.isEmpty() || !tramo.mensaje.isEmpty()) && !emite())
         return false;
 
     Lote sueltas = m->tramoNuevo();

@@ -88,6 +88,8 @@ struct RevisionImportacion::Datos {
     QHash<QString, bool> existe; // "TABLE|COLUMN|value"
     QHash<QString, QString> aduanas;
     std::optional<QList<FilaTasa>> tasas;
+    QSet<QString> guardadas; // "serie|folio" of the workbook keys this run saved
+    static QString llave(const ClaveLibro &c) { return c.serie + QLatin1Char('|') + QString::number(c.folio); }
 
     QString clave(const QString &valor, int catalogo)
     {
@@ -135,7 +137,7 @@ struct RevisionImportacion::Datos {
     }
 };
 
-RevisionImportacion::RevisionImportacion(db::Db &db) : m(new Datos{db, {}, {}, {}, {}}) {}
+RevisionImportacion::RevisionImportacion(db::Db &db) : m(new Datos{db, {}, {}, {}, {}, {}}) {}
 
 RevisionImportacion::~RevisionImportacion()
 {
@@ -205,9 +207,10 @@ QString RevisionImportacion::validarDocumentoCatalogos(FilaDocumento &f)
     };
     for (const Regla &g : reglas2)
         aplica(g);
-    if (!f.exportacion.trimmed().isEmpty() && !m->hay("CAT_EXPORTACION", "C_EXPORTACION", f.exportacion.trimmed()))
+    // These two keys are looked up as the cell holds them: a padded key is not the key.
+    if (!f.exportacion.trimmed().isEmpty() && !m->hay("CAT_EXPORTACION", "C_EXPORTACION", f.exportacion))
         r += QStringLiteral("El valor de Exportacion no es Valido, ");
-    if (!f.objetoImp.trimmed().isEmpty() && !m->hay("CAT_OBJETOIMP", "C_OBJETOIMP", f.objetoImp.trimmed()))
+    if (!f.objetoImp.trimmed().isEmpty() && !m->hay("CAT_OBJETOIMP", "C_OBJETOIMP", f.objetoImp))
         r += QStringLiteral("El Objeto de Impuesto no es Valido, ");
     if (!f.regimenFiscalReceptor.trimmed().isEmpty() && m->clave(f.regimenFiscalReceptor, kCatRegimenFiscal).isEmpty())
         r += QStringLiteral("El Regimen Fiscal Receptor no es Valido, ");
@@ -268,10 +271,12 @@ QString RevisionImportacion::validarImpuestoCatalogos(const FilaImpuesto &f)
     const QString factor = f.tipoFactor.trimmed();
     if (!m->hay("CAT_IMPUESTO", "DESCRIPCION", impuesto))
         r += QStringLiteral("El Impuesto no es Válido.");
-    if (!m->hay("CAT_TIPOFACTOR", "C_TIPOFACTOR", factor) || (!traslado && factor.toUpper() == QLatin1String("EXENTO")))
+    const bool factorValido =
+        m->hay("CAT_TIPOFACTOR", "C_TIPOFACTOR", factor) && (traslado || factor != QLatin1String("EXENTO"));
+    if (!factorValido)
         r += QStringLiteral("El TipoFactor no es válido.");
-    // An exempt transfer carries no rate.
-    if (factor.toUpper() == QLatin1String("EXENTO"))
+    // An exempt transfer carries no rate; the rate table has none to find.
+    if (traslado && factorValido && factor.compare(QLatin1String("EXENTO"), Qt::CaseInsensitive) == 0)
         return r;
     bool esNumero = false;
     const Decimal tasa = Decimal::fromString(f.tasaTexto, &esNumero);
@@ -348,6 +353,11 @@ QString RevisionImportacion::validarPago(FilaPago &f)
     return r;
 }
 
+void RevisionImportacion::guardado(const ClaveLibro &clave)
+{
+    m->guardadas.insert(Datos::llave(clave));
+}
+
 void RevisionImportacion::revisar(Lote &lote)
 {
     const bool pagos = lote.tipo->documento == kDocumentoPagos;
@@ -358,6 +368,7 @@ void RevisionImportacion::revisar(Lote &lote)
     for (DocumentoLote &d : lote.documentos) {
         // Already imported by an earlier run: counted apart, no message.
         const bool duplicado =
+            !m->guardadas.contains(Datos::llave(d.clave)) &&
             m->db
                 .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIEANTERIOR = ? AND FOLIOANTERIOR = ?").arg(encabezado),
                         {d.clave.serie, d.clave.folio})

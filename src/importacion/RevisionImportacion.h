@@ -35,6 +35,9 @@ public:
 
     // Runs every check on the batch (after the load).
     void revisar(Lote &lote);
+    // A document this run saved: a later group of the same workbook key is
+    // not taken for an earlier import of it.
+    void guardado(const ClaveLibro &clave);
 
     // One row each; "" when it passes.
     QString validarDocumentoCatalogos(FilaDocumento &f);

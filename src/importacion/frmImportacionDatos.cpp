@@ -30,6 +30,8 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 
 namespace nuv::importacion {
 
@@ -37,6 +39,62 @@ namespace {
 
 const QString kRutaPlantilla = QStringLiteral("/templates/CFDI4.0/PlantillaImportacionFacturasCFDi_V4.0.xls");
 const QString kAmarillo = QStringLiteral("background-color: #FFFF80;");
+const QString kBlanco = QStringLiteral("background-color: #FFFFFF;");
+
+// What the run says on its worker thread is shown at once on the window's
+// thread, the worker waiting for each box as the stamp boxes do.
+class MensajesEnVentana : public ui::MessageBox {
+public:
+    explicit MensajesEnVentana(QObject *ventana) : m_ventana(ventana) {}
+    void info(const QString &text, const QString &title) override
+    {
+        en([&](ui::MessageBox &m) { m.info(text, title); });
+    }
+    void warning(const QString &text, const QString &title) override
+    {
+        en([&](ui::MessageBox &m) { m.warning(text, title); });
+    }
+    void error(const QString &text, const QString &title) override
+    {
+        en([&](ui::MessageBox &m) { m.error(text, title); });
+    }
+    void plain(const QString &text, const QString &title) override
+    {
+        en([&](ui::MessageBox &m) { m.plain(text, title); });
+    }
+    bool question(const QString &text, const QString &title, bool defaultYes) override
+    {
+        bool r = defaultYes;
+        en([&](ui::MessageBox &m) { r = m.question(text, title, defaultYes); });
+        return r;
+    }
+    bool warningQuestion(const QString &text, const QString &title, bool defaultYes) override
+    {
+        bool r = defaultYes;
+        en([&](ui::MessageBox &m) { r = m.warningQuestion(text, title, defaultYes); });
+        return r;
+    }
+    bool plainQuestion(const QString &text, const QString &title, bool defaultYes) override
+    {
+        bool r = defaultYes;
+        en([&](ui::MessageBox &m) { r = m.plainQuestion(text, title, defaultYes); });
+        return r;
+    }
+    std::optional<QString> password(const QString &label, const QString &title) override
+    {
+        std::optional<QString> r;
+        en([&](ui::MessageBox &m) { r = m.password(label, title); });
+        return r;
+    }
+
+private:
+    void en(const std::function<void(ui::MessageBox &)> &f)
+    {
+        QMetaObject::invokeMethod(
+            m_ventana.data(), [&f] { f(ui::messages()); }, Qt::BlockingQueuedConnection);
+    }
+    QPointer<QObject> m_ventana;
+};
 
 } // namespace
 
@@ -117,11 +175,15 @@ frmImportacionDatos::frmImportacionDatos(db::Db &db, invoicing::ContextoCaptura 
     // Handlers mapped deliberately: a programmatic change of the type refills
     // the series as the user's choice does.
     connect(cmbDocumento, &QComboBox::currentIndexChanged, this, [this] { aplicaTipo(); });
-    connect(txtSerie, &QComboBox::currentTextChanged, this, [this] {
+    // The user's choosing or typing of a series paints the three choices
+    // white again; refilling the list does not.
+    const auto blanco = [this] {
         for (QWidget *w : {static_cast<QWidget *>(cmbsucursal), static_cast<QWidget *>(cmbDocumento),
                            static_cast<QWidget *>(txtSerie)})
-            w->setStyleSheet(QString());
-    });
+            w->setStyleSheet(kBlanco);
+    };
+    connect(txtSerie, &QComboBox::activated, this, blanco);
+    connect(txtSerie->lineEdit(), &QLineEdit::textEdited, this, blanco);
     connect(cmdArchivo, &QPushButton::clicked, this, [this] { cmdArchivo_Click(); });
     connect(cmdDescargarPlantilla, &QPushButton::clicked, this, [this] { cmdDescargarPlantilla_Click(); });
     connect(CmdGenerar, &QPushButton::clicked, this, [this] { CmdGenerar_Click(); });
@@ -305,16 +367,9 @@ void frmImportacionDatos::CmdGenerar_Click()
     std::atomic<bool> cerrar{false};
     ResultadoImportacion resultado;
     QString fallo;
-    QList<ui::RecordingMessageBox::Entry> avisosHilo;
+    MensajesEnVentana enVentana(this);
     QThread *hilo = QThread::create([&] {
-        // What the import says on this thread is kept here and shown once
-        // the thread is done; the interface's messages stay its own.
-        ui::MensajesDelHilo canal;
-        struct Entrega {
-            ui::MensajesDelHilo &canal;
-            QList<ui::RecordingMessageBox::Entry> &destino;
-            ~Entrega() { destino = canal.box.entries; }
-        } entrega{canal, avisosHilo};
+        ui::DesvioDelHilo canal(enVentana);
         auto conexion = db::openSecondConnection(ajustes, central, base, &fallo);
         if (!conexion)
             return;
@@ -345,11 +400,6 @@ void frmImportacionDatos::CmdGenerar_Click()
         espera.exec();
     hilo->wait();
     delete hilo;
-    {
-        ui::RecordingMessageBox delHilo;
-        delHilo.entries = avisosHilo;
-        delHilo.replay(ui::messages());
-    }
 
     m_ultimo = resultado;
     barra->setRange(0, 1);

@@ -37,6 +37,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -167,7 +168,9 @@ TEST_F(Carga, ReglasDeLosRenglones)
         QList<FilaLibro> filas;
         QList<bool> aceptados; // per document, in sheet order
         QString mensaje;       // a line of the run's messages, when any
+        QList<HojaLibro> satelites = {};
     };
+    const HojaLibro impuestosDel5 = hojaImpuestos({test::IvaLinea(5, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("1000"))});
     const QList<Caso> casos{
         {"three lines, the second without description",
          {base, con(base, {{"PARTIDA", 2.0}, {"DESCRIPCION", Cell()}}), con(base, {{"PARTIDA", 3.0}})},
@@ -191,14 +194,23 @@ TEST_F(Carga, ReglasDeLosRenglones)
          {con(base, {{"PATENTE", QStringLiteral("1234")}, {"LUGAREXPEDICION", Cell()}})},
          {false},
          QStringLiteral("Folio 5 posicion 1 No tiene Lugar de Expedicion,Numero de Patente Aduanal erroneo,")},
-        {"5, 6, 5: the key read twice refuses both",
+        // A key read twice is two documents, unless satellite rows name it:
+        // they could belong to either.
+        {"5, 6, 5", {base, test::LineaFactura(6), base}, {true, true, true}, {}},
+        {"5, 6, 5 with taxes of 5",
          {base, test::LineaFactura(6), base},
          {false, true, false},
-         {}},
+         RenglonAparte(QStringLiteral("Folio A-5 aparece en renglones separados de la hoja; no se sabe a cuál de ellos "
+                                      "pertenecen sus impuestos, relacionados y addenda.")),
+         {impuestosDel5}},
+        // A row without a folio is told, but is no document and does not part
+        // the one around it.
+        {"5, no folio, 5", {base, con(base, {{"FOLIO", Cell()}}), base}, {true}, QStringLiteral("Folio  posicion 2 No tiene Folio,")},
+        {"no folio, 5", {con(base, {{"FOLIO", Cell()}}), base}, {true}, QStringLiteral("Folio  posicion 1 No tiene Folio,")},
         {"5 of two series", {base, test::LineaFactura(6), test::LineaFactura(5, QStringLiteral("B"))}, {true, true, true}, {}},
     };
     for (const Caso &c : casos) {
-        const Lote l = carga({hojaDocumentos(QStringLiteral("FACTURA"), c.filas)});
+        const Lote l = carga(QList<HojaLibro>{hojaDocumentos(QStringLiteral("FACTURA"), c.filas)} + c.satelites);
         ASSERT_TRUE(l.leido) << c.que;
         QList<bool> aceptados;
         for (const DocumentoLote &d : l.documentos)
@@ -756,7 +768,9 @@ TEST_F(Importa, TasasDeImpuestos)
         {"Retencion", "IVA", "Tasa", "0.106667", {}},
         {"Traslado", "IVA", "Tasa", "0.17", QStringLiteral("La Tasa o Cuota no es válida.")},
         {"Traslado", "ISR", "Tasa", "0.10", QStringLiteral("La Tasa o Cuota no es válida.")},
-        {"Retencion", "IVA", "Exento", "", QStringLiteral("El TipoFactor no es válido.")},
+        // A withheld exempt tax has no rate; only the capitals' word is refused as a factor.
+        {"Retencion", "IVA", "Exento", "", QStringLiteral("La Tasa o Cuota no es válida.")},
+        {"Retencion", "IVA", "EXENTO", "", QStringLiteral("El TipoFactor no es válido.La Tasa o Cuota no es válida.")},
         {"Retenido", "IVA", "Tasa", "0.16", QStringLiteral("El tipo de Impuesto no es Válido.")},
         {"Traslado", "IVAX", "Tasa", "0.16", QStringLiteral("El Impuesto no es Válido.La Tasa o Cuota no es válida.")},
     };
@@ -767,6 +781,41 @@ TEST_F(Importa, TasasDeImpuestos)
         f.tipoFactor = QString::fromLatin1(c.factor);
         f.tasaTexto = QString::fromLatin1(c.tasa);
         EXPECT_EQ(rev.validarImpuestoCatalogos(f), c.esperado) << c.tipo << " " << c.impuesto << " " << c.tasa;
+    }
+}
+
+// The export, object-of-tax and receiver's regime cells are kept as the
+// sheet gives them, and the first two are looked up as they are: a padded
+// key refuses the document.
+TEST_F(Importa, ClavesDelRenglonComoLasDaElLibro)
+{
+    RevisionImportacion rev(db());
+    struct Caso {
+        const char *exportacion, *objetoImp, *regimen;
+        QString esperado;
+    } casos[] = {
+        {"01", "02", "601", {}},
+        {" 01", "02", " 601", QStringLiteral("El valor de Exportacion no es Valido, ")},
+        {"01", "02 ", "601", QStringLiteral("El Objeto de Impuesto no es Valido, ")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.exportacion + std::string("|") + c.objetoImp);
+        const QString ruta = m_dir.filePath(QStringLiteral("claves.xlsx"));
+        QString e;
+        ASSERT_TRUE(test::EscribirLibro(ruta,
+                                        {hojaDocumentos(QStringLiteral("FACTURA"),
+                                                        {con(test::LineaFactura(1), {{"EXPORTACION", QString::fromLatin1(c.exportacion)},
+                                                                                     {"OBJETOIMP", QString::fromLatin1(c.objetoImp)},
+                                                                                     {"REGIMENFISCALRECEPTOR", QString::fromLatin1(c.regimen)}})})},
+                                        &e))
+            << e.toStdString();
+        ui::ScopedRecordingMessages rec;
+        Lote l = CargarLibro(ruta, PerfilActual(), QStringLiteral("FACTURA"), QStringLiteral("1"));
+        ASSERT_EQ(l.filas.size(), 1);
+        EXPECT_EQ(l.filas[0].exportacion, QString::fromLatin1(c.exportacion));
+        EXPECT_EQ(l.filas[0].objetoImp, QString::fromLatin1(c.objetoImp));
+        EXPECT_EQ(l.filas[0].regimenFiscalReceptor, QString::fromLatin1(c.regimen));
+        EXPECT_EQ(rev.validarDocumentoCatalogos(l.filas[0]), c.esperado);
     }
 }
 
@@ -991,9 +1040,20 @@ TEST_F(Importa, VentanaDeImportacion)
     EXPECT_EQ(w.cmbsucursal->currentText(), QStringLiteral("1"));
     EXPECT_FALSE(w.ValidarSeleccion());
     EXPECT_TRUE(rec.box.contains(QStringLiteral("Seleccione un Tipo de Serie para realizar la Importación de Documentos.")));
-    EXPECT_FALSE(w.txtSerie->styleSheet().isEmpty());
-    w.txtSerie->setCurrentText(QStringLiteral("A"));
+    EXPECT_EQ(w.txtSerie->styleSheet(), QStringLiteral("background-color: #FFFF80;"));
+    // Typing a series, or choosing one, paints the three choices white.
+    w.cmbsucursal->setStyleSheet(QStringLiteral("background-color: #FFFF80;"));
+    QTest::keyClicks(w.txtSerie, QStringLiteral("A"));
+    for (QWidget *c : {static_cast<QWidget *>(w.cmbsucursal), static_cast<QWidget *>(w.cmbDocumento),
+                       static_cast<QWidget *>(w.txtSerie)})
+        EXPECT_EQ(c->styleSheet(), QStringLiteral("background-color: #FFFFFF;")) << c->metaObject()->className();
+    w.txtSerie->setStyleSheet(QString());
+    w.txtSerie->setCurrentIndex(-1);
     EXPECT_TRUE(w.txtSerie->styleSheet().isEmpty());
+    ASSERT_GE(w.txtSerie->findText(QStringLiteral("A")), 0);
+    w.txtSerie->setCurrentIndex(w.txtSerie->findText(QStringLiteral("A")));
+    emit w.txtSerie->activated(w.txtSerie->currentIndex());
+    EXPECT_EQ(w.txtSerie->styleSheet(), QStringLiteral("background-color: #FFFFFF;"));
 
     const QString v = QStringLiteral("V");
     const QString ruta = m_dir.filePath(QStringLiteral("ventana.xlsx"));
@@ -1084,17 +1144,26 @@ TEST_F(Importa, VentanaDeImportacion)
 
 // Each refused stamp shows its box while the run waits: the box of the
 // first document comes before the second is sent, and the status list
-// already holds every line made before it.
+// already holds every line made before it. A box of the workbook's reading
+// is shown as it is read, before anything is sent.
 TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
 {
     struct Cajas : ui::RecordingMessageBox {
         std::function<void()> alAvisar;
+        std::function<void()> alLeer;
         void warning(const QString &text, const QString &title) override
         {
             ui::RecordingMessageBox::warning(text, title);
             alAvisar();
         }
+        void plain(const QString &text, const QString &title) override
+        {
+            ui::RecordingMessageBox::plain(text, title);
+            alLeer();
+        }
     } cajas;
+    QList<int> peticionesAlLeer;
+    cajas.alLeer = [&] { peticionesAlLeer << s_pac->peticiones(QStringLiteral("GeneraTimbre")); };
     ui::MessageBox *anterior = &ui::messages();
     ui::setMessages(&cajas);
     const std::shared_ptr<void> restaura(nullptr, [anterior](void *) { ui::setMessages(anterior); });
@@ -1143,6 +1212,8 @@ TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
     EXPECT_TRUE(cajas.entries.last().text.endsWith(QStringLiteral("\nMensaje de error:\nNo se encontraron errores \n")))
         << cajas.entries.last().text.toStdString();
     ASSERT_EQ(momentos.size(), 2);
+    ASSERT_EQ(peticionesAlLeer.size(), 1) << cajas.texts().join(u'\n').toStdString();
+    EXPECT_LT(peticionesAlLeer[0], momentos[0].peticiones);
     EXPECT_FALSE(rechazos[0].text.isEmpty());
     EXPECT_EQ(rechazos[0].kind, ui::RecordingMessageBox::Kind::Warning);
     QStringList lineas;
