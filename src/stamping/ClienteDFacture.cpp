@@ -708,11 +708,27 @@ const QHash<QString, QString> &mensajesAceptacion()
 
 const QString kMsgProblemasPendientes = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ");
 
+// The code of a receiver-side answer. An answer that came with no usable
+// code reads as the empty code, with the PAC's message; only an exchange
+// that brought nothing back is no answer.
+bool codigoReceptor(const Respuesta &resp, ResultadoReceptor &r)
+{
+    if (leerCodigo(resp, r.codigo, r.mensaje))
+        return true;
+    if (resp.envio.http.body.isEmpty())
+        return false;
+    r.codigo.clear();
+    r.mensaje = resp.campo(QStringLiteral("mensaje"));
+    return true;
+}
+
 } // namespace
 
 ResultadoReceptor ClienteCancelacionDFacture::consultarPendientes(const QString &rfcReceptor)
 {
-    const QString rfc = rfcReceptor.trimmed();
+    // No receiver: nothing is asked and nothing is said.
+    if (rfcReceptor.isEmpty())
+        return receptorSinEnvio({});
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     QString mensaje;
     if (!servicio.abrirCuenta(&mensaje))
@@ -722,12 +738,12 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarPendientes(const QString 
     l.endpoint = servicio.endpoint();
     if (l.endpoint.isEmpty())
         return receptorSinEnvio(servicio.sinDireccion());
-    l.campos = {{QStringLiteral("rfcReceptor"), rfc}};
+    l.campos = {{QStringLiteral("rfcReceptor"), rfcReceptor}};
     l.intentos = kIntentosCancelacion;
     const Respuesta resp = servicio.enviar(l);
     ResultadoReceptor r = receptorSinEnvio({});
     r.statusHttp = resp.envio.statusHttp;
-    if (!leerCodigo(resp, r.codigo, r.mensaje))
+    if (!codigoReceptor(resp, r))
         return r;
     r.respondio = true;
     const QString pac = r.mensaje;
@@ -751,14 +767,12 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarPendientes(const QString 
 ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfcReceptor, const QString &uuid,
                                                               const QString &respuesta)
 {
-    const QString rfc = rfcReceptor.trimmed();
     const QString u = uuid.trimmed();
-    // The console's caption ("Aceptación", "Rechazo") in the service's words.
-    const QString que = db::Dialect::normalizedKey(respuesta);
+    // The console's caption ("Aceptacion", "Rechazo") in the service's words;
+    // any other answer goes with both empty.
+    const QString que = respuesta.toUpper();
     if (!signing::EsUuid(u))
         return receptorSinEnvio(QStringLiteral("Falta un folio fiscal válido; no se envió la respuesta."));
-    if (que != QLatin1String("ACEPTACION") && que != QLatin1String("RECHAZO"))
-        return receptorSinEnvio(QStringLiteral("La respuesta debe ser ACEPTACION o RECHAZO."));
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     QString mensaje;
     if (!servicio.abrirCuenta(&mensaje))
@@ -772,20 +786,23 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
     if (!servicio.destinoLlave(l.endpoint, &mensaje) ||
         !leerSellos(m_credenciales, serieSucursal(m_ctx.db), false, sellos, &mensaje))
         return receptorSinEnvio(mensaje);
+    if (rfcReceptor.isEmpty())
+        return receptorSinEnvio({});
     const bool acepta = que == QLatin1String("ACEPTACION");
-    l.campos = {{QStringLiteral("rfc"), rfc},
+    const bool rechaza = que == QLatin1String("RECHAZO");
+    l.campos = {{QStringLiteral("rfc"), rfcReceptor},
                 {QStringLiteral("certificado"), sellos.certificado},
                 {QStringLiteral("llave"), sellos.llave},
                 {QStringLiteral("password_llave"), sellos.password},
                 {QStringLiteral("aceptacion"), acepta ? u : QString()},
-                {QStringLiteral("rechazo"), acepta ? QString() : u}};
+                {QStringLiteral("rechazo"), rechaza ? u : QString()}};
     l.intentos = kIntentosCancelacion;
     const Respuesta resp = servicio.enviar(l);
     for (auto &[nombre, valor] : l.campos)
         crypto::cleanse(valor);
     ResultadoReceptor r = receptorSinEnvio({});
     r.statusHttp = resp.envio.statusHttp;
-    if (!leerCodigo(resp, r.codigo, r.mensaje))
+    if (!codigoReceptor(resp, r))
         return r;
     r.respondio = true;
     const QString pac = r.mensaje;
@@ -798,8 +815,9 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
             const QString codigo = c.isNull() ? QString() : c.text().trimmed();
             if (codigo.isEmpty())
                 continue;
-            const QString status = codigo == QLatin1String("1000") ? StatusRespuestaAceptada(acepta)
-                                                                   : mensajesAceptacion().value(codigo);
+            const QString status = codigo != QLatin1String("1000") ? mensajesAceptacion().value(codigo)
+                                   : acepta || rechaza                 ? StatusRespuestaAceptada(acepta)
+                                                                       : QString();
             r.resultados.append({id.isNull() ? QString() : id.text().trimmed(), codigo, status});
         }
     } else if (r.codigo == QLatin1String("1101")) {
@@ -841,8 +859,12 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QStrin
         crypto::cleanse(valor);
     ResultadoReceptor r = receptorSinEnvio({});
     r.statusHttp = resp.envio.statusHttp;
-    if (!leerCodigo(resp, r.codigo, r.mensaje))
+    if (!leerCodigo(resp, r.codigo, r.mensaje)) {
+        // An answer without a usable code is passed over in silence.
+        if (!resp.envio.http.body.isEmpty())
+            r.mensaje.clear();
         return r;
+    }
     r.respondio = true;
     if (r.codigo == QLatin1String("2000")) {
         r.mensaje.clear();
@@ -863,6 +885,9 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QStrin
         r.mensaje = QStringLiteral("El Folio Fiscal '%1' no pertenece al receptor").arg(u);
     } else if (r.codigo == QLatin1String("1101")) {
         r.mensaje = QStringLiteral("No existen peticiones para el RFC receptor");
+    } else {
+        // Any other code: nothing stored, nothing shown.
+        r.mensaje.clear();
     }
     return r;
 }

@@ -674,6 +674,9 @@ TEST(CancelacionAvisos, ElReceptorVeCadaRespuestaConSuIcono)
         {"No existen documentos relacionados al Folio Fiscal 'ABC'", I::Ninguno},
         {"El Folio Fiscal 'ABC' no pertenece al receptor", I::Ninguno},
         {"No existen peticiones para el RFC receptor", I::Ninguno},
+        {"Respuesta Enviada Exitosamente", I::Ninguno},
+        {"No se encontraron peticiones pendientes", I::Ninguno},
+        {"Error al Procesar la Petición: Detalles: 301\r\n Mensaje: RFC inválido", I::Error},
         {"Sin conexión a internet", std::nullopt},
     };
     for (const auto &[mensaje, icono] : casos) {
@@ -682,6 +685,8 @@ TEST(CancelacionAvisos, ElReceptorVeCadaRespuestaConSuIcono)
         if (a)
             EXPECT_EQ(a->icono, *icono) << mensaje;
     }
+    // Ateb's refusal of the pending query comes under its own title.
+    EXPECT_EQ(AvisoDelReceptor(QStringLiteral("Error al Procesar la Petición: Detalles: 301"))->titulo, QStringLiteral("NUVFAC"));
 }
 
 TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
@@ -959,8 +964,8 @@ TEST(ReceptorCancelacion, LasRespuestasDelPacQuedanEnSusTablas)
     while (q.next())
         filas << q.text(QStringLiteral("UUIDREL")) + q.text(QStringLiteral("TIPORELACIONADO")) + q.text(QStringLiteral("RELACIONADOS"));
     EXPECT_EQ(filas, (QStringList{QStringLiteral("AHIJO2000"), QStringLiteral("BPADRE2000"), QStringLiteral("CPADRE2000")}));
-    // Nothing related: the last list stays.
-    ASSERT_TRUE(ConsultarRelacionadosMultiPac(ctx, EmpresaReal::kRfcEmisor, u2));
+    // Nothing related: the last list stays, and nothing is found.
+    EXPECT_FALSE(ConsultarRelacionadosMultiPac(ctx, EmpresaReal::kRfcEmisor, u2));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CRELACIONADO")).toInt(), 3);
     stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
 }
@@ -1067,7 +1072,7 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
         bool sigue; // still pending afterwards
     };
     const Paso pasos[] = {{u1, w->Opt1(), "1000", QStringLiteral("Aceptación"), false},
-                          {u2, w->Opt2(), "1003", QStringLiteral("Sello No Corresponde al RFC Receptor."), true}};
+                          {u2, w->Opt2(), "1003", QStringLiteral("Sello No Corresponde al RFC Receptor."), false}};
     for (const Paso &x : pasos) {
         SCOPED_TRACE(x.codigo);
         if (x.uuid != u1)
@@ -1114,6 +1119,9 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
     ASSERT_EQ(w->MSFAR()->rowCount(), 1 + respuestasU2);
     EXPECT_EQ(w->MSFAR()->item(0, 0)->text(), u1);
     EXPECT_EQ(w->MSFAR()->item(1, 0)->text(), u2);
+    // Every answer takes its request off the list: it comes back with the next query.
+    EXPECT_LT(fila(u2), 0);
+    w->CmdConsultar_Click();
     marca(u2);
     resultado(u2, "1003");
     QTest::mouseClick(w->cmdAceptar(), Qt::LeftButton);
@@ -1121,12 +1129,13 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
     ASSERT_EQ(w->MSFAR()->rowCount(), ahora);
     EXPECT_EQ(w->MSFAR()->item(0, 0)->text(), u2);
 
-    // No RFC chosen: the query goes as it stands, with no refusal of its own.
+    // No RFC chosen: nothing is asked and nothing is said.
     const int consultas = pac.peticiones(QStringLiteral("ConsultarPendientesCFDI"));
+    const qsizetype avisos = rec.box.texts().size();
     w->CmbRfc()->setCurrentIndex(-1);
     w->CmdConsultar_Click();
-    EXPECT_EQ(pac.peticiones(QStringLiteral("ConsultarPendientesCFDI")), consultas + 1);
-    EXPECT_EQ(pac.ultima(QStringLiteral("ConsultarPendientesCFDI")).value(QStringLiteral("rfcReceptor")), QString());
+    EXPECT_EQ(pac.peticiones(QStringLiteral("ConsultarPendientesCFDI")), consultas);
+    EXPECT_EQ(rec.box.texts().size(), avisos) << rec.box.texts().join(u'\n').toStdString();
     delete guarda.data();
     stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
 }
@@ -1146,7 +1155,7 @@ TEST_F(Cancelacion, AtebFirmaLaAceptacionYLaEnviaConLasPalabrasDelSat)
         const stamping::ResultadoReceptor r = cliente->aceptarRechazar(EmpresaReal::kRfcEmisor, kOtroUuid, respuesta);
         ASSERT_TRUE(r.respondio) << r.mensaje.toStdString();
         ASSERT_EQ(r.resultados.size(), 1);
-        EXPECT_EQ(r.resultados.first().status, stamping::StatusRespuestaAceptada(respuesta != QLatin1String("Rechazo")));
+        EXPECT_EQ(r.resultados.first().status, respuesta);
         EXPECT_EQ(r.mensaje, QStringLiteral("Respuesta Enviada Exitosamente"));
         const FakeAtebCancelacion::Recibido ultimo = m_pac.recibidos().constLast();
         EXPECT_EQ(ultimo.operacion, QStringLiteral("AceptacionRechazo"));
