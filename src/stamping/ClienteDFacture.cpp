@@ -681,16 +681,17 @@ ResultadoReceptor receptorSinEnvio(const QString &mensaje)
     return r;
 }
 
-// The first invoice series of a branch whose certificate can be read.
-QString serieSucursal(db::Db *db)
+// The branches' invoice series, in branch order.
+QStringList seriesSucursales(db::Db *db)
 {
+    QStringList series;
     if (!db)
-        return {};
+        return series;
     db::Query q = db->query(QStringLiteral("SELECT SERIEFACTURA FROM SUCURSALES ORDER BY SUCURSAL"));
     while (q.ok() && q.next())
-        if (const QString s = q.text(QStringLiteral("SERIEFACTURA")).trimmed(); !s.isEmpty())
-            return s;
-    return {};
+        if (const QString s = q.text(QStringLiteral("SERIEFACTURA")).trimmed(); !s.isEmpty() && !series.contains(s))
+            series << s;
+    return series;
 }
 
 const QHash<QString, QString> &mensajesAceptacion()
@@ -720,6 +721,20 @@ bool codigoReceptor(const Respuesta &resp, ResultadoReceptor &r)
     r.codigo.clear();
     r.mensaje = resp.campo(QStringLiteral("mensaje"));
     return true;
+}
+
+} // namespace
+
+namespace {
+
+// The certificate and key of the first branch invoice series that has them.
+bool sellosSucursal(const LeerCredenciales &leer, db::Db *db, Sellos &s, QString *mensaje)
+{
+    *mensaje = kMsgSinSellosDFacture;
+    for (const QString &serie : seriesSucursales(db))
+        if (leerSellos(leer, serie, false, s, mensaje))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -783,8 +798,7 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
     if (l.endpoint.isEmpty())
         return receptorSinEnvio(servicio.sinDireccion());
     Sellos sellos;
-    if (!servicio.destinoLlave(l.endpoint, &mensaje) ||
-        !leerSellos(m_credenciales, serieSucursal(m_ctx.db), false, sellos, &mensaje))
+    if (!servicio.destinoLlave(l.endpoint, &mensaje) || !sellosSucursal(m_credenciales, m_ctx.db, sellos, &mensaje))
         return receptorSinEnvio(mensaje);
     if (rfcReceptor.isEmpty())
         return receptorSinEnvio({});
@@ -845,10 +859,12 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QStrin
     l.endpoint = servicio.endpoint();
     if (l.endpoint.isEmpty())
         return receptorSinEnvio(servicio.sinDireccion());
-    Sellos sellos;
-    if (!servicio.destinoLlave(l.endpoint, &mensaje) ||
-        !leerSellos(m_credenciales, serieSucursal(m_ctx.db), false, sellos, &mensaje))
+    if (!servicio.destinoLlave(l.endpoint, &mensaje))
         return receptorSinEnvio(mensaje);
+    // Without the branch's certificate nothing is asked and nothing is said.
+    Sellos sellos;
+    if (!sellosSucursal(m_credenciales, m_ctx.db, sellos, &mensaje))
+        return receptorSinEnvio({});
     l.campos = {{QStringLiteral("uuid"), u},
                 {QStringLiteral("rfc"), rfc},
                 {QStringLiteral("certificado"), sellos.certificado},

@@ -671,6 +671,17 @@ TEST_F(DFacture, ServiciosDelReceptorLeenLasRespuestas)
     const auto sinAccion = m_pac.ultima(QStringLiteral("AceptacionRechazoCFDI"));
     EXPECT_EQ(sinAccion.value(QStringLiteral("aceptacion")), QString());
     EXPECT_EQ(sinAccion.value(QStringLiteral("rechazo")), QString());
+
+    // No branch invoice series with its seals: the answer says so, the
+    // related query asks nothing and says nothing.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIEFACTURA = 'ZZ'")));
+    const int preguntas = m_pac.peticiones(QStringLiteral("ConsultarRelacionadosCFDI"));
+    const ResultadoReceptor sinSellos = cliente->consultarRelacionados(test::EmpresaReal::kRfcEmisor, uuid);
+    EXPECT_FALSE(sinSellos.respondio);
+    EXPECT_TRUE(sinSellos.mensaje.isEmpty()) << sinSellos.mensaje.toStdString();
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("ConsultarRelacionadosCFDI")), preguntas);
+    EXPECT_EQ(cliente->aceptarRechazar(test::EmpresaReal::kRfcEmisor, uuid, QStringLiteral("Rechazo")).mensaje,
+              QStringLiteral("Ocurrió un error al obtener los sellos digitales"));
 }
 
 } // namespace
