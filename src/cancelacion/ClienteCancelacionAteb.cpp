@@ -143,7 +143,10 @@ ClienteCancelacionAteb::Respuesta ClienteCancelacionAteb::enviar(const QString &
                                             operacion + QStringLiteral("Result"));
     const xml::Node codigo = hijo(res, QStringLiteral("CodigoError"));
     const xml::Node texto = hijo(res, QStringLiteral("Mensaje"));
-    if (codigo.isNull() || texto.isNull()) {
+    // The receiver-side services read a missing element as empty text; a
+    // cancellation without them is an answer it cannot read.
+    const bool receptor = operacion != QLatin1String("CancelaCFDIs");
+    if (!receptor && (codigo.isNull() || texto.isNull())) {
         *mensaje = kMsgSinDatosAcuse;
         return r;
     }

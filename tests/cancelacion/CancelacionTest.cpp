@@ -1191,6 +1191,25 @@ TEST_F(Cancelacion, AtebFirmaLaAceptacionYLaEnviaConLasPalabrasDelSat)
     EXPECT_FALSE(archivo.contains('\n'));
 }
 
+// Ateb's receiver services read an answer without its elements as empty
+// text: the pending query finds nothing pending and says so, the related
+// query finds nothing and says nothing.
+TEST_F(Cancelacion, AtebLeeVacioLoQueSuRespuestaNoTrae)
+{
+    const auto ajustes = settings::Store::open();
+    ASSERT_TRUE(ajustes->setValue(kAjusteRfcPacReceptor, QStringLiteral("SAT970701NN3")));
+    m_pac.responde(FakeAtebCancelacion::Modo::Vacia);
+    auto cliente = CrearClienteCancelacionAteb(ctx());
+    const stamping::ResultadoReceptor pendientes = cliente->consultarPendientes(EmpresaReal::kRfcEmisor);
+    EXPECT_TRUE(pendientes.respondio);
+    EXPECT_EQ(pendientes.mensaje, QStringLiteral("No se encontraron peticiones pendientes"));
+    EXPECT_TRUE(pendientes.pendientes.isEmpty());
+    const stamping::ResultadoReceptor relacionados = cliente->consultarRelacionados(EmpresaReal::kRfcEmisor, kOtroUuid);
+    EXPECT_TRUE(relacionados.respondio);
+    EXPECT_TRUE(relacionados.mensaje.isEmpty()) << relacionados.mensaje.toStdString();
+    EXPECT_TRUE(relacionados.relacionados.isEmpty());
+}
+
 // The cancellation search window: on opening it offers to ask the SAT again
 // about the first document in process only; its grid has the designed
 // widths, a cancelled row answers with a box without icon, and a search
