@@ -418,14 +418,18 @@ std::optional<AvisoPac> AvisoDelReceptor(const QString &mensaje)
         QStringLiteral("El UUID es nulo no posee el formato correcto."),
         QStringLiteral("Se rebaso el número máximo de solicitudes permitidas.")};
     AvisoPac a{mensaje, I::Informacion, {}};
-    if (m.startsWith(QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ")) ||
+    if (m.startsWith(QStringLiteral("Error al Procesar la Petición: Detalles: "))) {
+        a.icono = I::Error;
+        a.titulo = QStringLiteral("NUVFAC");
+    } else if (m.startsWith(QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ")) ||
         m == QStringLiteral("Ocurrió un error al obtener los sellos digitales"))
         a.icono = I::Error;
     else if (avisos.contains(m))
         a.icono = I::Aviso;
     else if (m.startsWith(QStringLiteral("No existen documentos relacionados al Folio Fiscal '")) ||
              (m.startsWith(QStringLiteral("El Folio Fiscal '")) && m.endsWith(QStringLiteral("' no pertenece al receptor"))) ||
-             m == QStringLiteral("No existen peticiones para el RFC receptor"))
+             m == QStringLiteral("No existen peticiones para el RFC receptor") || m == kMsgRespuestaEnviada ||
+             m == QStringLiteral("No se encontraron peticiones pendientes"))
         a.icono = I::Ninguno;
     return a;
 }
@@ -474,6 +478,9 @@ bool ConsultarPendientesMultiPac(const ContextoPac &ctx, const QString &rfcRecep
     return receptor(
         ctx, [&](ClienteCancelacion &c) { return c.consultarPendientes(rfcReceptor); },
         [](db::Db &db, const ResultadoReceptor &r) {
+            // Ateb's list replaces the last one; DFacture's adds to it.
+            if (r.pac == kPacAteb && r.codigo == QLatin1String("1100") && !db.exec(QStringLiteral("DELETE FROM PPENDIENTES")))
+                return false;
             // Requests already listed stay once.
             for (const SolicitudPendiente &p : r.pendientes) {
                 const QVariant hay = db.scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES WHERE UUID = ?"), {p.uuid});
@@ -509,18 +516,15 @@ bool AceptarRechazarMultiPac(const ContextoPac &ctx, const QString &rfcReceptor,
     return receptor(
         ctx, [&](ClienteCancelacion &c) { return c.aceptarRechazar(rfcReceptor, uuid, respuesta); },
         [&](db::Db &db, const ResultadoReceptor &r) {
-            // Each request's result is kept on its own, with its own code.
-            // A request leaves the pending list only when it no longer waits
-            // for this receiver: answered now (1000), answered before (1002)
-            // or not waiting at all (1001); the others can be tried again.
-            static const QStringList resueltos{QStringLiteral("1000"), QStringLiteral("1001"), QStringLiteral("1002")};
+            // Each request's result is kept on its own, with its own code,
+            // and the request leaves the pending list.
             for (const ResultadoRespuesta &x : r.resultados) {
                 const QString id = x.uuid.isEmpty() ? uuid : x.uuid;
                 if (!db.exec(QStringLiteral("INSERT INTO ARECHAZO (UUID, RESPUESTA, STATUS, FECHA) VALUES (?, ?, ?, ") +
                                  ahora(db) + QLatin1Char(')'),
                              {id, x.codigo, x.status}))
                     return false;
-                if (resueltos.contains(x.codigo) && !db.exec(QStringLiteral("DELETE FROM PPENDIENTES WHERE UUID = ?"), {id}))
+                if (!db.exec(QStringLiteral("DELETE FROM PPENDIENTES WHERE UUID = ?"), {id}))
                     return false;
             }
             return true;
@@ -533,12 +537,14 @@ bool ConsultarRelacionadosMultiPac(const ContextoPac &ctx, const QString &rfcRec
 {
     if (!uuidValido(uuid, mensaje))
         return false;
+    // Only a list found (2000) replaces the last one and counts as found.
+    bool encontrados = false;
     return receptor(
         ctx, [&](ClienteCancelacion &c) { return c.consultarRelacionados(rfcReceptor, uuid); },
         [&](db::Db &db, const ResultadoReceptor &r) {
-            // Only a list found replaces the last one.
-            const QString codigo = r.codigo.isEmpty() ? QStringLiteral("2000") : r.codigo;
-            if (codigo != QLatin1String("2000"))
+            const QString codigo = r.codigo;
+            encontrados = codigo == QLatin1String("2000");
+            if (!encontrados)
                 return true;
             if (!db.exec(QStringLiteral("DELETE FROM CRELACIONADO")))
                 return false;
@@ -550,7 +556,7 @@ bool ConsultarRelacionadosMultiPac(const ContextoPac &ctx, const QString &rfcRec
                     return false;
             return true;
         },
-        mensaje, QStringLiteral("RelAcuse") + uuid + QStringLiteral(".xml"));
+        mensaje, QStringLiteral("RelAcuse") + uuid + QStringLiteral(".xml")) && encontrados;
 }
 
 } // namespace nuv::cancelacion

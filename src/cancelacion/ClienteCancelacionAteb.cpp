@@ -143,7 +143,10 @@ ClienteCancelacionAteb::Respuesta ClienteCancelacionAteb::enviar(const QString &
                                             operacion + QStringLiteral("Result"));
     const xml::Node codigo = hijo(res, QStringLiteral("CodigoError"));
     const xml::Node texto = hijo(res, QStringLiteral("Mensaje"));
-    if (codigo.isNull() || texto.isNull()) {
+    // The receiver-side services read a missing element as empty text; a
+    // cancellation without them is an answer it cannot read.
+    const bool receptor = operacion != QLatin1String("CancelaCFDIs");
+    if (!receptor && (codigo.isNull() || texto.isNull())) {
         *mensaje = kMsgSinDatosAcuse;
         return r;
     }
@@ -362,7 +365,7 @@ ResultadoReceptor ClienteCancelacionAteb::aceptarRechazar(const QString &, const
     const Respuesta a = enviarFirmada(QStringLiteral("AceptacionRechazo"), uuid, palabra, r);
     if (!a.leida)
         return r;
-    r.mensaje = a.mensaje;
+    // A refusal, or an answer without its acknowledgement, is not told.
     if (!a.codigo.isEmpty() || a.acuse.isEmpty()) {
         r.codigo = a.codigo;
         return r;
@@ -371,7 +374,8 @@ ResultadoReceptor ClienteCancelacionAteb::aceptarRechazar(const QString &, const
     r.codigo = QStringLiteral("1000");
     r.mensaje = kMsgRespuestaEnviada;
     r.acuse = BytesDeAcuse(a.acuse);
-    r.resultados.append({uuid.trimmed(), r.codigo, StatusRespuestaAceptada(palabra == QLatin1String("Aceptacion"))});
+    // ARECHAZO keeps the answer as the console gave it.
+    r.resultados.append({uuid.trimmed(), r.codigo, respuesta});
     return r;
 }
 
@@ -382,8 +386,11 @@ ResultadoReceptor ClienteCancelacionAteb::consultarRelacionados(const QString &,
     const Respuesta a = enviarFirmada(QStringLiteral("ConsultaRelacionados"), uuid, {}, r);
     if (!a.leida)
         return r;
-    if (rehusada(a, r))
+    // The PAC's refusal of this query is not told in a box.
+    if (rehusada(a, r)) {
+        r.mensaje.clear();
         return r;
+    }
     r.acuse = BytesDeAcuse(a.acuse);
     const xml::Document d = xml::Document::parse(r.acuse);
     const QString resultado =

@@ -120,6 +120,24 @@ void frmFacturar_Pagos::construir()
     panel(QStringLiteral("framePagoBancario"), cmdVerPagoBancario);
     panel(QStringLiteral("framePagoSPEI"), cmdVerPagoSPEI);
     panel(QStringLiteral("framePagosListaPagos"), cmdVerPagoImpuestos);
+    // Each page's moving frame is light 3-D; its panels are white and borderless.
+    for (QWidget *movil : {forma.frameMovilEncabezado, forma.frameMovilPagos}) {
+        movil->setAutoFillBackground(true);
+        QPalette color = movil->palette();
+        color.setColor(QPalette::Window, color.color(QPalette::Light));
+        movil->setPalette(color);
+    }
+    for (QFrame *p : std::initializer_list<QFrame *>{forma.frameDatosCliente, forma.frameRelacionados, forma.framePagoBancario,
+                                                     forma.framePagoSPEI, forma.framePagosListaPagos})
+        p->setFrameShape(QFrame::NoFrame);
+    for (QWidget *p : std::initializer_list<QWidget *>{forma.frameDatosCliente, forma.frameRelacionados, forma.framePagosBuscar,
+                                                       forma.framePagosDatosPag, forma.framePagoBancario, forma.framePagoSPEI,
+                                                       forma.framePagosListaPagos}) {
+        p->setAutoFillBackground(true);
+        QPalette color = p->palette();
+        color.setColor(QPalette::Window, Qt::white);
+        p->setPalette(color);
+    }
     invoicing::AjustaGridCaptura(MSFGrelacionados);
     forms::anchosTwips(MSFGrelacionados, {5200, 4000});
     invoicing::AjustaGridCaptura(MSFGDR);

@@ -16,8 +16,10 @@ namespace nuv::reportes {
 
 namespace {
 
-// Amounts are exact money rounded to cents: SQLite hands doubles and
-// PostgreSQL numeric text, and the totals must agree.
+// Amounts are exact decimals: SQLite hands doubles and PostgreSQL numeric
+// text, and the totals must agree. They keep the fractions of a cent that a
+// converted amount carries (the totals round once, when printed); the sixth
+// decimal only drops a double's noise.
 const QSet<QString> kDinero = {QStringLiteral("SUBTOTAL"), QStringLiteral("DESCUENTO"), QStringLiteral("TOTAL"),
                                QStringLiteral("IVATRAS"),  QStringLiteral("IVARET"),    QStringLiteral("TOTALFAC"),
                                QStringLiteral("ABONO"),    QStringLiteral("SALDOFAC")};
@@ -39,7 +41,7 @@ std::shared_ptr<report::MemoryRowSource> lee(db::Query& q)
             if (v.isNull())
                 fila << QVariant();
             else if (kDinero.contains(c))
-                fila << text::Decimal::fromVariant(v).round(2).toVariant();
+                fila << text::Decimal::fromVariant(v).round(6).normalized().toVariant();
             else if (kDecimales.contains(c))
                 fila << text::Decimal::fromVariant(v).normalized().toVariant();
             else if (c == QLatin1String("FECHA"))

@@ -710,16 +710,17 @@ ResultadoReceptor receptorSinEnvio(const QString &mensaje)
     return r;
 }
 
-// The first invoice series of a branch whose certificate can be read.
-QString serieSucursal(db::Db *db)
+// The branches' invoice series, in branch order.
+QStringList seriesSucursales(db::Db *db)
 {
+    QStringList series;
     if (!db)
-        return {};
+        return series;
     db::Query q = db->query(QStringLiteral("SELECT SERIEFACTURA FROM SUCURSALES ORDER BY SUCURSAL"));
     while (q.ok() && q.next())
-        if (const QString s = q.text(QStringLiteral("SERIEFACTURA")).trimmed(); !s.isEmpty())
-            return s;
-    return {};
+        if (const QString s = q.text(QStringLiteral("SERIEFACTURA")).trimmed(); !s.isEmpty() && !series.contains(s))
+            series << s;
+    return series;
 }
 
 const QHash<QString, QString> &mensajesAceptacion()
@@ -737,11 +738,41 @@ const QHash<QString, QString> &mensajesAceptacion()
 
 const QString kMsgProblemasPendientes = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ");
 
+// The code of a receiver-side answer. An answer that came with no usable
+// code reads as the empty code, with the PAC's message; only an exchange
+// that brought nothing back is no answer.
+bool codigoReceptor(const Respuesta &resp, ResultadoReceptor &r)
+{
+    if (leerCodigo(resp, r.codigo, r.mensaje))
+        return true;
+    if (resp.envio.http.body.isEmpty())
+        return false;
+    r.codigo.clear();
+    r.mensaje = resp.campo(QStringLiteral("mensaje"));
+    return true;
+}
+
+} // namespace
+
+namespace {
+
+// The certificate and key of the first branch invoice series that has them.
+bool sellosSucursal(const LeerCredenciales &leer, db::Db *db, Sellos &s, QString *mensaje)
+{
+    *mensaje = kMsgSinSellosDFacture;
+    for (const QString &serie : seriesSucursales(db))
+        if (leerSellos(leer, serie, false, s, mensaje))
+            return true;
+    return false;
+}
+
 } // namespace
 
 ResultadoReceptor ClienteCancelacionDFacture::consultarPendientes(const QString &rfcReceptor)
 {
-    const QString rfc = rfcReceptor.trimmed();
+    // No receiver: nothing is asked and nothing is said.
+    if (rfcReceptor.isEmpty())
+        return receptorSinEnvio({});
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     QString mensaje;
     if (!servicio.abrirCuenta(&mensaje))
@@ -751,12 +782,12 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarPendientes(const QString 
     l.endpoint = servicio.endpoint();
     if (l.endpoint.isEmpty())
         return receptorSinEnvio(servicio.sinDireccion());
-    l.campos = {{QStringLiteral("rfcReceptor"), rfc}};
+    l.campos = {{QStringLiteral("rfcReceptor"), rfcReceptor}};
     l.intentos = kIntentosCancelacion;
     const Respuesta resp = servicio.enviar(l);
     ResultadoReceptor r = receptorSinEnvio({});
     r.statusHttp = resp.envio.statusHttp;
-    if (!leerCodigo(resp, r.codigo, r.mensaje))
+    if (!codigoReceptor(resp, r))
         return r;
     r.respondio = true;
     const QString pac = r.mensaje;
@@ -780,14 +811,12 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarPendientes(const QString 
 ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfcReceptor, const QString &uuid,
                                                               const QString &respuesta)
 {
-    const QString rfc = rfcReceptor.trimmed();
     const QString u = uuid.trimmed();
-    // The console's caption ("Aceptación", "Rechazo") in the service's words.
-    const QString que = db::Dialect::normalizedKey(respuesta);
+    // The console's caption ("Aceptacion", "Rechazo") in the service's words;
+    // any other answer goes with both empty.
+    const QString que = respuesta.toUpper();
     if (!signing::EsUuid(u))
         return receptorSinEnvio(QStringLiteral("Falta un folio fiscal válido; no se envió la respuesta."));
-    if (que != QLatin1String("ACEPTACION") && que != QLatin1String("RECHAZO"))
-        return receptorSinEnvio(QStringLiteral("La respuesta debe ser ACEPTACION o RECHAZO."));
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     QString mensaje;
     if (!servicio.abrirCuenta(&mensaje))
@@ -798,23 +827,25 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
     if (l.endpoint.isEmpty())
         return receptorSinEnvio(servicio.sinDireccion());
     Sellos sellos;
-    if (!servicio.destinoLlave(l.endpoint, &mensaje) ||
-        !leerSellos(m_credenciales, serieSucursal(m_ctx.db), false, sellos, &mensaje))
+    if (!servicio.destinoLlave(l.endpoint, &mensaje) || !sellosSucursal(m_credenciales, m_ctx.db, sellos, &mensaje))
         return receptorSinEnvio(mensaje);
+    if (rfcReceptor.isEmpty())
+        return receptorSinEnvio({});
     const bool acepta = que == QLatin1String("ACEPTACION");
-    l.campos = {{QStringLiteral("rfc"), rfc},
+    const bool rechaza = que == QLatin1String("RECHAZO");
+    l.campos = {{QStringLiteral("rfc"), rfcReceptor},
                 {QStringLiteral("certificado"), sellos.certificado},
                 {QStringLiteral("llave"), sellos.llave},
                 {QStringLiteral("password_llave"), sellos.password},
                 {QStringLiteral("aceptacion"), acepta ? u : QString()},
-                {QStringLiteral("rechazo"), acepta ? QString() : u}};
+                {QStringLiteral("rechazo"), rechaza ? u : QString()}};
     l.intentos = kIntentosCancelacion;
     const Respuesta resp = servicio.enviar(l);
     for (auto &[nombre, valor] : l.campos)
         crypto::cleanse(valor);
     ResultadoReceptor r = receptorSinEnvio({});
     r.statusHttp = resp.envio.statusHttp;
-    if (!leerCodigo(resp, r.codigo, r.mensaje))
+    if (!codigoReceptor(resp, r))
         return r;
     r.respondio = true;
     const QString pac = r.mensaje;
@@ -827,8 +858,9 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
             const QString codigo = c.isNull() ? QString() : c.text().trimmed();
             if (codigo.isEmpty())
                 continue;
-            const QString status = codigo == QLatin1String("1000") ? StatusRespuestaAceptada(acepta)
-                                                                   : mensajesAceptacion().value(codigo);
+            const QString status = codigo != QLatin1String("1000") ? mensajesAceptacion().value(codigo)
+                                   : acepta || rechaza                 ? StatusRespuestaAceptada(acepta)
+                                                                       : QString();
             r.resultados.append({id.isNull() ? QString() : id.text().trimmed(), codigo, status});
         }
     } else if (r.codigo == QLatin1String("1101")) {
@@ -856,10 +888,12 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QStrin
     l.endpoint = servicio.endpoint();
     if (l.endpoint.isEmpty())
         return receptorSinEnvio(servicio.sinDireccion());
-    Sellos sellos;
-    if (!servicio.destinoLlave(l.endpoint, &mensaje) ||
-        !leerSellos(m_credenciales, serieSucursal(m_ctx.db), false, sellos, &mensaje))
+    if (!servicio.destinoLlave(l.endpoint, &mensaje))
         return receptorSinEnvio(mensaje);
+    // Without the branch's certificate nothing is asked and nothing is said.
+    Sellos sellos;
+    if (!sellosSucursal(m_credenciales, m_ctx.db, sellos, &mensaje))
+        return receptorSinEnvio({});
     l.campos = {{QStringLiteral("uuid"), u},
                 {QStringLiteral("rfc"), rfc},
                 {QStringLiteral("certificado"), sellos.certificado},
@@ -870,8 +904,12 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QStrin
         crypto::cleanse(valor);
     ResultadoReceptor r = receptorSinEnvio({});
     r.statusHttp = resp.envio.statusHttp;
-    if (!leerCodigo(resp, r.codigo, r.mensaje))
+    if (!leerCodigo(resp, r.codigo, r.mensaje)) {
+        // An answer without a usable code is passed over in silence.
+        if (!resp.envio.http.body.isEmpty())
+            r.mensaje.clear();
         return r;
+    }
     r.respondio = true;
     if (r.codigo == QLatin1String("2000")) {
         r.mensaje.clear();
@@ -892,6 +930,9 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QStrin
         r.mensaje = QStringLiteral("El Folio Fiscal '%1' no pertenece al receptor").arg(u);
     } else if (r.codigo == QLatin1String("1101")) {
         r.mensaje = QStringLiteral("No existen peticiones para el RFC receptor");
+    } else {
+        // Any other code: nothing stored, nothing shown.
+        r.mensaje.clear();
     }
     return r;
 }

@@ -679,6 +679,9 @@ TEST(CancelacionAvisos, ElReceptorVeCadaRespuestaConSuIcono)
         {"No existen documentos relacionados al Folio Fiscal 'ABC'", I::Ninguno},
         {"El Folio Fiscal 'ABC' no pertenece al receptor", I::Ninguno},
         {"No existen peticiones para el RFC receptor", I::Ninguno},
+        {"Respuesta Enviada Exitosamente", I::Ninguno},
+        {"No se encontraron peticiones pendientes", I::Ninguno},
+        {"Error al Procesar la Petición: Detalles: 301\r\n Mensaje: RFC inválido", I::Error},
         {"Sin conexión a internet", std::nullopt},
     };
     for (const auto &[mensaje, icono] : casos) {
@@ -687,6 +690,8 @@ TEST(CancelacionAvisos, ElReceptorVeCadaRespuestaConSuIcono)
         if (a)
             EXPECT_EQ(a->icono, *icono) << mensaje;
     }
+    // Ateb's refusal of the pending query comes under its own title.
+    EXPECT_EQ(AvisoDelReceptor(QStringLiteral("Error al Procesar la Petición: Detalles: 301"))->titulo, QStringLiteral("NUVFAC"));
 }
 
 TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
@@ -964,8 +969,8 @@ TEST(ReceptorCancelacion, LasRespuestasDelPacQuedanEnSusTablas)
     while (q.next())
         filas << q.text(QStringLiteral("UUIDREL")) + q.text(QStringLiteral("TIPORELACIONADO")) + q.text(QStringLiteral("RELACIONADOS"));
     EXPECT_EQ(filas, (QStringList{QStringLiteral("AHIJO2000"), QStringLiteral("BPADRE2000"), QStringLiteral("CPADRE2000")}));
-    // Nothing related: the last list stays.
-    ASSERT_TRUE(ConsultarRelacionadosMultiPac(ctx, EmpresaReal::kRfcEmisor, u2));
+    // Nothing related: the last list stays, and nothing is found.
+    EXPECT_FALSE(ConsultarRelacionadosMultiPac(ctx, EmpresaReal::kRfcEmisor, u2));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CRELACIONADO")).toInt(), 3);
     stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
 }
@@ -1072,7 +1077,7 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
         bool sigue; // still pending afterwards
     };
     const Paso pasos[] = {{u1, w->Opt1(), "1000", QStringLiteral("Aceptación"), false},
-                          {u2, w->Opt2(), "1003", QStringLiteral("Sello No Corresponde al RFC Receptor."), true}};
+                          {u2, w->Opt2(), "1003", QStringLiteral("Sello No Corresponde al RFC Receptor."), false}};
     for (const Paso &x : pasos) {
         SCOPED_TRACE(x.codigo);
         if (x.uuid != u1)
@@ -1119,6 +1124,9 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
     ASSERT_EQ(w->MSFAR()->rowCount(), 1 + respuestasU2);
     EXPECT_EQ(w->MSFAR()->item(0, 0)->text(), u1);
     EXPECT_EQ(w->MSFAR()->item(1, 0)->text(), u2);
+    // Every answer takes its request off the list: it comes back with the next query.
+    EXPECT_LT(fila(u2), 0);
+    w->CmdConsultar_Click();
     marca(u2);
     resultado(u2, "1003");
     QTest::mouseClick(w->cmdAceptar(), Qt::LeftButton);
@@ -1126,12 +1134,13 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
     ASSERT_EQ(w->MSFAR()->rowCount(), ahora);
     EXPECT_EQ(w->MSFAR()->item(0, 0)->text(), u2);
 
-    // No RFC chosen: the query goes as it stands, with no refusal of its own.
+    // No RFC chosen: nothing is asked and nothing is said.
     const int consultas = pac.peticiones(QStringLiteral("ConsultarPendientesCFDI"));
+    const qsizetype avisos = rec.box.texts().size();
     w->CmbRfc()->setCurrentIndex(-1);
     w->CmdConsultar_Click();
-    EXPECT_EQ(pac.peticiones(QStringLiteral("ConsultarPendientesCFDI")), consultas + 1);
-    EXPECT_EQ(pac.ultima(QStringLiteral("ConsultarPendientesCFDI")).value(QStringLiteral("rfcReceptor")), QString());
+    EXPECT_EQ(pac.peticiones(QStringLiteral("ConsultarPendientesCFDI")), consultas);
+    EXPECT_EQ(rec.box.texts().size(), avisos) << rec.box.texts().join(u'\n').toStdString();
     delete guarda.data();
     stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
 }
@@ -1151,7 +1160,7 @@ TEST_F(Cancelacion, AtebFirmaLaAceptacionYLaEnviaConLasPalabrasDelSat)
         const stamping::ResultadoReceptor r = cliente->aceptarRechazar(EmpresaReal::kRfcEmisor, kOtroUuid, respuesta);
         ASSERT_TRUE(r.respondio) << r.mensaje.toStdString();
         ASSERT_EQ(r.resultados.size(), 1);
-        EXPECT_EQ(r.resultados.first().status, stamping::StatusRespuestaAceptada(respuesta != QLatin1String("Rechazo")));
+        EXPECT_EQ(r.resultados.first().status, respuesta);
         EXPECT_EQ(r.mensaje, QStringLiteral("Respuesta Enviada Exitosamente"));
         const FakeAtebCancelacion::Recibido ultimo = m_pac.recibidos().constLast();
         EXPECT_EQ(ultimo.operacion, QStringLiteral("AceptacionRechazo"));
@@ -1185,6 +1194,25 @@ TEST_F(Cancelacion, AtebFirmaLaAceptacionYLaEnviaConLasPalabrasDelSat)
     const QByteArray archivo = lee(m_emp.empresa().salida() + QStringLiteral("ARecAcuse") + kOtroUuid + QStringLiteral(".xml"));
     EXPECT_TRUE(archivo.contains("<Acuse")) << archivo.toStdString();
     EXPECT_FALSE(archivo.contains('\n'));
+}
+
+// Ateb's receiver services read an answer without its elements as empty
+// text: the pending query finds nothing pending and says so, the related
+// query finds nothing and says nothing.
+TEST_F(Cancelacion, AtebLeeVacioLoQueSuRespuestaNoTrae)
+{
+    const auto ajustes = settings::Store::open();
+    ASSERT_TRUE(ajustes->setValue(kAjusteRfcPacReceptor, QStringLiteral("SAT970701NN3")));
+    m_pac.responde(FakeAtebCancelacion::Modo::Vacia);
+    auto cliente = CrearClienteCancelacionAteb(ctx());
+    const stamping::ResultadoReceptor pendientes = cliente->consultarPendientes(EmpresaReal::kRfcEmisor);
+    EXPECT_TRUE(pendientes.respondio);
+    EXPECT_EQ(pendientes.mensaje, QStringLiteral("No se encontraron peticiones pendientes"));
+    EXPECT_TRUE(pendientes.pendientes.isEmpty());
+    const stamping::ResultadoReceptor relacionados = cliente->consultarRelacionados(EmpresaReal::kRfcEmisor, kOtroUuid);
+    EXPECT_TRUE(relacionados.respondio);
+    EXPECT_TRUE(relacionados.mensaje.isEmpty()) << relacionados.mensaje.toStdString();
+    EXPECT_TRUE(relacionados.relacionados.isEmpty());
 }
 
 // The cancellation search window: on opening it offers to ask the SAT again

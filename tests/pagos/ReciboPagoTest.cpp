@@ -37,6 +37,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -982,6 +983,20 @@ TEST_F(ReciboVentana, AyudaPorControlYPaneles)
     EXPECT_TRUE(v->panelPlegado(QStringLiteral("framePagoBancario")));
     EXPECT_TRUE(v->panelPlegado(QStringLiteral("framePagoSPEI")));
     EXPECT_FALSE(v->panelPlegado(QStringLiteral("framePagosListaPagos")));
+    // White borderless panels on the light 3-D of their page.
+    for (const char *movil : {"frameMovilEncabezado", "frameMovilPagos"}) {
+        const QWidget *m = v->findChild<QWidget *>(QLatin1String(movil));
+        ASSERT_TRUE(m) << movil;
+        EXPECT_EQ(m->palette().color(QPalette::Window), m->palette().color(QPalette::Light)) << movil;
+    }
+    for (const char *panel : {"frameDatosCliente", "frameRelacionados", "framePagosBuscar", "framePagosDatosPag",
+                              "framePagoBancario", "framePagoSPEI", "framePagosListaPagos"}) {
+        const QWidget *p = v->findChild<QWidget *>(QLatin1String(panel));
+        ASSERT_TRUE(p) << panel;
+        EXPECT_EQ(p->palette().color(QPalette::Window), QColor(Qt::white)) << panel;
+        if (const auto *f = qobject_cast<const QFrame *>(p); f && !qobject_cast<const QGroupBox *>(p))
+            EXPECT_EQ(f->frameShape(), QFrame::NoFrame) << panel;
+    }
 
     v->cmdAyuda->click();
     ASSERT_TRUE(shell::sistema().ModoAyuda);

@@ -278,6 +278,8 @@ TEST_F(Reportes, CobranzaPorFacturaPagadaConSuPropioTipoDeCambio)
     EXPECT_EQ(cobranza.totalAbonos, d("3088"));
     for (const char *t : {"Reporte de Recibos de Pagos", "$6,728.00", "$3,088.00", "Saldo Total:", "$3,640.00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
+    // The payment date as stored, its time included.
+    EXPECT_TRUE(texto.contains(QStringLiteral("10/03/2025 12:00:00"))) << texto.toStdString();
     const auto estados = cobranza.pages->findAll(QStringLiteral("txtStatus"));
     ASSERT_EQ(estados.size(), 4u);
     EXPECT_EQ(estados[0]->text, "A");
@@ -403,10 +405,33 @@ TEST_F(Reportes, DetalleConLineasEImpuestos)
         EXPECT_TRUE(texto.contains(QStringLiteral("ASESORÍA TÉCNICA")));
         EXPECT_EQ(texto.contains(QStringLiteral("Impuestos por Partida")), impuestos == 1);
         EXPECT_TRUE(texto.contains(QStringLiteral("Página 1 de 1")) || texto.contains(QStringLiteral("Página")));
+        // Quantities as stored, not as money.
+        QStringList cantidades;
+        for (const auto *c : det.pages->findAll(QStringLiteral("Field5")))
+            cantidades << c->text;
+        EXPECT_EQ(cantidades, (QStringList{"2", "1", "1"}));
         // Three documents with lines, one line each: no rule above a first line.
         for (const auto *regla : det.pages->findAll(QStringLiteral("Line2")))
             EXPECT_EQ(regla->section, "ReportFooter");
     }
+}
+
+// Converted amounts keep their fractions of a cent: the total is the sum
+// rounded once, not the sum of rounded rows.
+TEST_F(Reportes, TotalesRedondeanLaSumaNoCadaFila)
+{
+    const QString fila = QStringLiteral("SELECT 'A' AS SERIE, %1 AS FOLIO, 'A' AS STATUS, 1712.345 AS SUBTOTAL, 0 AS DESCUENTO, "
+                                        "0 AS IVATRAS, 0 AS IVARET, 1712.345 AS TOTAL");
+    ConsultaReporte c;
+    c.sql = fila.arg(1) + QStringLiteral(" UNION ALL ") + fila.arg(2);
+    QString e;
+    auto datos = CargarDatos(db(), c, {}, &e);
+    ASSERT_TRUE(datos) << e.toStdString();
+    ArRepDoc lista(datos->filas);
+    const QString texto = pdfTexto(lista);
+    EXPECT_EQ(lista.sumas[4], d("3424.69"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("$3,424.69"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("$3,424.70"))) << texto.toStdString();
 }
 
 TEST_F(Reportes, PolizasPorDocumentoYDelMes)

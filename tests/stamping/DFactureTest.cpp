@@ -701,9 +701,53 @@ TEST_F(DFacture, ServiciosDelReceptorLeenLasRespuestas)
     const ResultadoReceptor ninguno = cliente->consultarRelacionados(test::EmpresaReal::kRfcEmisor, uuid);
     EXPECT_EQ(ninguno.codigo, QStringLiteral("2001"));
     EXPECT_EQ(ninguno.mensaje, QStringLiteral("No existen documentos relacionados al Folio Fiscal '%1'").arg(uuid));
-    // A blank RFC goes as it stands: the service answers for it.
+    // A blank RFC goes as it stands: the service answers for it. An empty
+    // one asks nothing and says nothing.
     EXPECT_TRUE(cliente->consultarPendientes(QStringLiteral(" ")).respondio);
-    EXPECT_EQ(m_pac.ultima(QStringLiteral("ConsultarPendientesCFDI")).value(QStringLiteral("rfcReceptor")), QString());
+    const int consultas = m_pac.peticiones(QStringLiteral("ConsultarPendientesCFDI"));
+    const ResultadoReceptor sinRfc = cliente->consultarPendientes(QString());
+    EXPECT_FALSE(sinRfc.respondio);
+    EXPECT_TRUE(sinRfc.mensaje.isEmpty()) << sinRfc.mensaje.toStdString();
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("ConsultarPendientesCFDI")), consultas);
+
+    // An answer without a code is an answer of any other code: the pending
+    // and answer readers tell their problem, the related one says nothing.
+    const QByteArray sinCodigo = "<a:mensaje>Servicio en mantenimiento</a:mensaje>";
+    for (const char *operacion : {"ConsultarPendientesCFDI", "AceptacionRechazoCFDI", "ConsultarRelacionadosCFDI"})
+        m_pac.setResultado(QLatin1String(operacion), sinCodigo);
+    const ResultadoReceptor r1 = cliente->consultarPendientes(test::EmpresaReal::kRfcEmisor);
+    const ResultadoReceptor r2 = cliente->aceptarRechazar(test::EmpresaReal::kRfcEmisor, uuid, QStringLiteral("Rechazo"));
+    for (const ResultadoReceptor &r : {r1, r2}) {
+        EXPECT_TRUE(r.respondio);
+        EXPECT_EQ(r.mensaje, QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: Servicio en mantenimiento"));
+    }
+    const ResultadoReceptor r3 = cliente->consultarRelacionados(test::EmpresaReal::kRfcEmisor, uuid);
+    EXPECT_FALSE(r3.respondio);
+    EXPECT_TRUE(r3.mensaje.isEmpty()) << r3.mensaje.toStdString();
+    m_pac.setResultado(QStringLiteral("ConsultarRelacionadosCFDI"), "<a:codigo>3000</a:codigo><a:mensaje>Otro</a:mensaje>");
+    EXPECT_TRUE(cliente->consultarRelacionados(test::EmpresaReal::kRfcEmisor, uuid).mensaje.isEmpty());
+
+    // An answer that is neither goes with both empty; its result keeps no status.
+    m_pac.setResultado(QStringLiteral("AceptacionRechazoCFDI"),
+                       "<a:codigo>1000</a:codigo><a:ListaResultado><a:codigo>1000</a:codigo><a:uuid>" + uuid.toUtf8() +
+                           "</a:uuid></a:ListaResultado>");
+    const ResultadoReceptor otra = cliente->aceptarRechazar(test::EmpresaReal::kRfcEmisor, uuid, QStringLiteral("Quizá"));
+    ASSERT_EQ(otra.resultados.size(), 1);
+    EXPECT_EQ(otra.resultados[0].status, QString());
+    const auto sinAccion = m_pac.ultima(QStringLiteral("AceptacionRechazoCFDI"));
+    EXPECT_EQ(sinAccion.value(QStringLiteral("aceptacion")), QString());
+    EXPECT_EQ(sinAccion.value(QStringLiteral("rechazo")), QString());
+
+    // No branch invoice series with its seals: the answer says so, the
+    // related query asks nothing and says nothing.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIEFACTURA = 'ZZ'")));
+    const int preguntas = m_pac.peticiones(QStringLiteral("ConsultarRelacionadosCFDI"));
+    const ResultadoReceptor sinSellos = cliente->consultarRelacionados(test::EmpresaReal::kRfcEmisor, uuid);
+    EXPECT_FALSE(sinSellos.respondio);
+    EXPECT_TRUE(sinSellos.mensaje.isEmpty()) << sinSellos.mensaje.toStdString();
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("ConsultarRelacionadosCFDI")), preguntas);
+    EXPECT_EQ(cliente->aceptarRechazar(test::EmpresaReal::kRfcEmisor, uuid, QStringLiteral("Rechazo")).mensaje,
+              QStringLiteral("Ocurrió un error al obtener los sellos digitales"));
 }
 
 } // namespace
