@@ -125,7 +125,15 @@ std::unique_ptr<QSaveFile> escribeAcuse(db::Db &db, const DocumentoCancelable &d
 void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac, TipoDocumentoPac tipo,
             ResultadoCancelacionDocumento &r)
 {
-    const QString codigo = CodigoAGuardar(pac.codigoTalCual ? pac.codigo : pac.codigo.trimmed(), tipo).left(kAnchoCodigoCancelacion);
+    QString codigo = CodigoAGuardar(pac.codigoTalCual ? pac.codigo : pac.codigo.trimmed(), tipo);
+    // DFacture's withholding code that the column cannot hold is not stored,
+    // neither cut: the row keeps its code and acknowledgement.
+    if (codigo.size() > kAnchoCodigoCancelacion && pac.pac == kPacDFacture && tipo == TipoDocumentoPac::Retenciones) {
+        qWarning().noquote() << "cancellation answer of" << d.serie + QString::number(d.folio)
+                             << "not stored: its code is too long";
+        return;
+    }
+    codigo.truncate(kAnchoCodigoCancelacion);
     db::Transaction tx(db);
     db::Query q = db.query(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?") +
                                db.dialect().forUpdate(),
@@ -252,13 +260,7 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
                         .arg(folio);
         return r;
     }
-    if (dir->endpoint.isEmpty() && !cliente->direccionPropia()) {
-        r.mensaje = QStringLiteral("El PAC %1 no tiene configurada la dirección de su servicio de cancelación; no se envió "
-                                   "el documento %2%3.")
-                        .arg(pac, serie)
-                        .arg(folio);
-        return r;
-    }
+    // An address missing here is the client's to tell (or keep silent on).
 
     SolicitudCancelacion s;
     s.tipo = tipo;

@@ -6,6 +6,7 @@
 #include "platform/text/Decimal.h"
 #include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/xml/Dom.h"
 #include "platform/xml/Writer.h"
 #include "signing/db/RegistroSeries.h"
 #include "stamping/AlmacenTimbre.h"
@@ -416,12 +417,17 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         }
     } else if (const auto b64 = CampoRetorno(servicio, QStringLiteral("acuseCancelBase64")); b64 && !b64->trimmed().isEmpty()) {
         // The acknowledgement's own bytes, whatever their encoding.
+        // Kept only when they load as a document with a root; else there is
+        // no acknowledgement.
         const std::optional<QByteArray> acuse = crypto::base64Decode(b64->trimmed());
-        if (acuse)
-            r.acuse = *acuse;
-        else
+        if (!acuse)
             qCWarning(lcProdigia) << s.serie + QString::number(s.folio) << "acknowledgement is not Base64";
+        else if (xml::Document::parse(*acuse).root().isNull())
+            qCWarning(lcProdigia) << s.serie + QString::number(s.folio) << "acknowledgement is not XML";
+        else
+            r.acuse = *acuse;
     }
+    r.acuseVacio = r.acuse.isEmpty();
 
     // A code the column cannot hold is not stored, neither cut; the
     // acknowledgement read so far still goes to its file.

@@ -443,13 +443,14 @@ QString textoDeCodigo(const QString &codigo, bool retencion)
     return {};
 }
 
-// What the user is told of each cancellation code.
-QString mensajeCancelacion(const QString &codigo, const QString &mensajePac, bool retencion)
+// What the user is told of each cancellation code; a code the service does
+// not know is told as received.
+QString mensajeCancelacion(const QString &codigo, const QString &recibido, const QString &mensajePac, bool retencion)
 {
     const QString propio = textoDeCodigo(codigo, retencion);
     if (!propio.isNull())
         return propio;
-    return QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo ") + codigo + QStringLiteral(": ") +
+    return QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo ") + recibido + QStringLiteral(": ") +
            mensajePac;
 }
 
@@ -524,10 +525,9 @@ bool leerSellos(const LeerCredenciales &leer, const QString &serie, bool conPfx,
             s.pfx = std::move(*pfx);
     }
     if (!ok && conPfx) {
-        // No container: the two boxes of the withholding clients, naming the
-        // file that stands where the container would; nothing more is said.
-        const QString falta = cer.isEmpty() ? c->rutaCer : c->rutaKey;
-        ui::messages().info(QStringLiteral("El Archivo Especificado en : ") + falta
+        // No container: the two boxes of the withholding clients, naming
+        // where the container would stand; nothing more is said.
+        ui::messages().info(QStringLiteral("El Archivo Especificado en : ") + signing::RutaContenedorPFX()
                                 + QStringLiteral(" de NUV No Existe o no Contiene el Archivo"),
                             QStringLiteral("NUVFAC"));
         ui::messages().error(signing::kMsgErrorPfx, QStringLiteral("NUVFAC"));
@@ -671,12 +671,20 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     }
     r.respondio = true;
     r.codigo = codigo;
-    r.mensaje = mensajeCancelacion(codigo, mensajePac, retencion);
+    // The code is told from the table blanks aside; a withholding code the
+    // table does not know is stored and shown as received.
+    const bool conocido = !textoDeCodigo(codigo, retencion).isNull();
+    const QString recibido = retencion && !conocido ? resp.campo(QStringLiteral("codigo")) : codigo;
+    r.mensaje = mensajeCancelacion(codigo, recibido, mensajePac, retencion);
     if (codigo != QLatin1String("201") && codigo != QLatin1String("202")) {
         // A code of the service's own keeps the stored acknowledgement; any
         // other, the empty one included, empties it.
-        r.acuseSinCambio = !textoDeCodigo(codigo, retencion).isNull();
+        r.acuseSinCambio = conocido;
         r.acuseVacio = !r.acuseSinCambio;
+        if (retencion && !conocido) {
+            r.codigo = recibido;
+            r.codigoTalCual = true;
+        }
         return r;
     }
 
@@ -686,9 +694,17 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     acuse.campos = {{QStringLiteral("uuid"), uuid}};
     acuse.serie = s.serie;
     acuse.folio = s.folio;
-    acuse.intentos = kIntentosCancelacion;
-    const Respuesta ra = servicio.enviar(acuse);
-    r.acuse = ra.envio.respondio ? acuseDe(ra.campo(QStringLiteral("acuse"))) : QByteArray();
+    // A read-only query: asked again while no answer arrives, and its
+    // acknowledgement read whatever the HTTP status.
+    acuse.intentos = 1;
+    Respuesta ra;
+    for (int i = 0; i < kIntentosCancelacion; ++i) {
+        ra = servicio.enviar(acuse);
+        const net::NetError e = ra.envio.http.error;
+        if (ra.envio.statusHttp.isEmpty() || (e != net::NetError::TransportError && e != net::NetError::Timeout))
+            break;
+    }
+    r.acuse = acuseDe(ra.campo(QStringLiteral("acuse")));
     if (r.acuse.isEmpty()) {
         // Stored with an empty acknowledgement; the user is told why.
         r.acuseVacio = true;

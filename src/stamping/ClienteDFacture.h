@@ -73,8 +73,6 @@ public:
     // CancelarCFDI (CFDI) or SubirPFX and CancelacionRetenciones (withholding
     // receipts), with motive and substitute; AcuseCancelacion after 201/202.
     ResultadoCancelacion cancelar(const SolicitudCancelacion &solicitud) override;
-    // The environment's endpoint setting serves, as for stamping.
-    bool direccionPropia() const override { return !m_cfg.endpoint.isEmpty(); }
     ResultadoReceptor consultarPendientes(const QString &rfcReceptor) override;
     ResultadoReceptor aceptarRechazar(const QString &rfcReceptor, const QString &uuid, const QString &respuesta) override;
     ResultadoReceptor consultarRelacionados(const QString &rfcReceptor, const QString &uuid) override;

@@ -107,8 +107,6 @@ public:
     // A client that cannot carry the motive or the substitute refuses the
     // request (respondio false, mensaje set) before sending anything.
     virtual ResultadoCancelacion cancelar(const SolicitudCancelacion &solicitud) = 0;
-    // A client with an address setting of its own needs no PACS row's.
-    virtual bool direccionPropia() const { return false; }
 
     // Receiver side; the defaults say the PAC does not offer the service.
     virtual ResultadoReceptor consultarPendientes(const QString &rfcReceptor)

@@ -105,7 +105,8 @@ TEST_F(DestinoLlave, PacsRowAtAnotherServerReceivesNothing)
 
 // A fresh installation, before the configuration download fills PACS:
 // DFacture's own address setting carries the cancellation as it carries
-// the stamping; without it nothing is sent and the user is told why.
+// the stamping; without it nothing is sent and the client, not the
+// dispatcher, says why.
 TEST_F(DestinoLlave, SinFilaPacsCancelaEnLaDireccionDeSuAjuste)
 {
     ui::ScopedRecordingMessages mensajes;
@@ -118,11 +119,9 @@ TEST_F(DestinoLlave, SinFilaPacsCancelaEnLaDireccionDeSuAjuste)
             {{stamping::kAjusteDFactureEndpoint, conAjuste ? m_pac.urlServicio() : QString()}}));
         const ResultadoCancelacionDocumento r = CancelarMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio,
                                                                  QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_sat);
-        EXPECT_EQ(r.enviada, conAjuste) << r.mensaje.toStdString();
         EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), conAjuste ? 1 : 0);
         if (!conAjuste)
-            EXPECT_TRUE(r.mensaje.contains(QStringLiteral("no tiene configurada la dirección de su servicio de cancelación")))
-                << r.mensaje.toStdString();
+            EXPECT_EQ(r.mensaje, QStringLiteral("No está configurada la dirección del servicio DFacture."));
     }
 }
 

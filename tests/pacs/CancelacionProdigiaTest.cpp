@@ -142,6 +142,7 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
         QString acuse;
         int cajas;          // the client's boxes
         bool archivo = false; // the acknowledgement file, byte for byte
+        QByteArray acusePac = {}; // the acknowledgement's bytes; empty: the fake's own
     } casos[] = {
         {"http500", FakeProdigia::Modo::Falla500, QStringLiteral("201"), {}, QStringLiteral("No se pudo cancelar"), {}, 1},
         {"vacio", FakeProdigia::Modo::CuerpoVacio, QStringLiteral("201"), {}, QStringLiteral("No se pudo cancelar"), {}, 1},
@@ -156,6 +157,12 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
          QStringLiteral("antes"), 0, true},
         {"rechazoCodigoLargo", FakeProdigia::Modo::Timbrar, QString(), QStringLiteral("CFDI40102-RECHAZADO-X"), nulo,
          QStringLiteral("antes"), 0},
+        // An acknowledgement that is Base64 but not XML is none: the code
+        // kept, the acknowledgement empty, no file (nor on a break-off).
+        {"acuseNoXml", FakeProdigia::Modo::Timbrar, QStringLiteral("205"), {}, QStringLiteral("205"), QStringLiteral(""), 0,
+         false, QByteArray("Acuse: sin datos")},
+        {"codigoLargoAcuseNoXml", FakeProdigia::Modo::Timbrar, QStringLiteral("201-EN-PROCESO-SAT-21"), {}, nulo,
+         QStringLiteral("antes"), 0, false, QByteArray("{\"acuse\": null}")},
     };
     const test::DocumentoSellado d{m_s.serie, m_s.folio};
     const QString archivoAcuse = m_emp.empresa().salida() + cancelacion::NombreArchivoAcuse(m_s.serie, m_s.folio);
@@ -167,6 +174,7 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
                                     {m_s.serie, m_s.folio}));
         m_pac.setModo(c.modo);
         m_pac.setCancelacion(c.codigoPac, c.codigoRechazo);
+        m_pac.setAcuseCancelacion(c.acusePac);
         m_mensajes.box.clear();
         cancelacion::CancelacionMotivo motivo(m_emp.contexto(1500),
                                               {QStringLiteral("1"), m_s.serie, m_s.folio, m_s.total, m_s.uuid,
@@ -190,12 +198,13 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
         EXPECT_EQ(lee(archivoAcuse), c.archivo ? FakeProdigia::acuse(m_s.uuid, c.codigoPac) : QByteArray());
         // A broken-off answer asks nothing more: the SAT's query, whose
         // address fails here, would tell a box of its own.
-        if (c.cajas == 0) {
+        if (c.cajas == 0 && !c.guardado.isValid()) {
             EXPECT_TRUE(m_mensajes.box.entries.isEmpty()) << m_mensajes.box.texts().join(u'\n').toStdString();
             EXPECT_TRUE(r.cancelacion.mensaje.isEmpty()) << r.cancelacion.mensaje.toStdString();
             EXPECT_TRUE(r.cancelacion.avisos.isEmpty()) << r.cancelacion.avisos.join(u'\n').toStdString();
         }
     }
+    m_pac.setAcuseCancelacion({});
     RegistrarClienteCancelacion(kPacProdigia, {});
 }
 
@@ -280,7 +289,18 @@ TEST_F(CancelacionProdigia, RetencionesLeenSuTablaDeCodigos)
             EXPECT_TRUE(r.mensaje.isEmpty());
         else
             EXPECT_EQ(r.mensaje, QStringLiteral("Error al cancelar\r\nCódigo de respuesta: 1205.\r\nMensaje de respuesta: ") + texto);
+        EXPECT_FALSE(r.acuse.isEmpty());
     }
+    // An acknowledgement that does not load as XML is no acknowledgement,
+    // so a 1201 on it does not make the receipt cancelled.
+    m_pac.setCancelacion(QStringLiteral("1201"));
+    m_pac.setAcuseCancelacion("Cancelada");
+    const ResultadoCancelacion r = cancelar(s);
+    EXPECT_TRUE(r.respondio);
+    EXPECT_EQ(r.codigo, QStringLiteral("1201"));
+    EXPECT_TRUE(r.acuse.isEmpty());
+    EXPECT_TRUE(r.acuseVacio);
+    m_pac.setAcuseCancelacion({});
 }
 
 } // namespace

@@ -194,9 +194,8 @@ TEST(SolicitudesSat, KeyOrCertificateThatCannotBeReadWritesNoRequest)
     const auto credC = fx.emp.registro().credenciales(QStringLiteral("C"));
     ASSERT_TRUE(credW && credC);
     ASSERT_TRUE(t->db().exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = 'no_esta.cer' WHERE SERIE = 'C'")));
-    const QString cerFaltante = fx.emp.registro().rutaArchivo(QStringLiteral("no_esta.cer"));
-    for (const auto &[serie, archivo] : {std::pair{QStringLiteral("W"), credW->rutaKey},
-                                        std::pair{QStringLiteral("C"), cerFaltante}}) {
+    // Either file failing, the boxes name where the container would stand.
+    for (const QString &serie : {QStringLiteral("W"), QStringLiteral("C")}) {
         SCOPED_TRACE(serie.toStdString());
         ui::ScopedRecordingMessages msgs;
         signing::SolicitudesSat s(fx.emp.registro(), QStringLiteral("PAC850101AB1"));
@@ -204,7 +203,9 @@ TEST(SolicitudesSat, KeyOrCertificateThatCannotBeReadWritesNoRequest)
         ASSERT_EQ(msgs.box.entries.size(), 2) << msgs.box.texts().join('\n').toStdString();
         EXPECT_EQ(msgs.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
         EXPECT_EQ(msgs.box.entries[0].text,
-                  "El Archivo Especificado en : " + archivo + " de NUV No Existe o no Contiene el Archivo");
+                  "El Archivo Especificado en : " + signing::RutaContenedorPFX() +
+                      " de NUV No Existe o no Contiene el Archivo");
+        EXPECT_FALSE(QFileInfo::exists(signing::RutaContenedorPFX()));
         EXPECT_EQ(msgs.box.entries[1].kind, ui::RecordingMessageBox::Kind::Error);
         EXPECT_EQ(msgs.box.entries[1].text, "Error al crear el Archivo PFX");
         for (const auto &e : msgs.box.entries)

@@ -14,6 +14,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 #include "signing/db/RegistroSeries.h"
+#include "signing/db/SolicitudesSat.h"
 #include "stamping/AlmacenTimbre.h"
 #include "stamping/ClienteDFacture.h"
 #include "stamping/Despachador.h"
@@ -382,20 +383,25 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
         EXPECT_EQ(h->second, accion.toUtf8());
     }
     m_pac.setProxy(0);
-    // A row without the cancellation address: the container goes to the
-    // service's own address, the cancellation nowhere, and nothing is stored.
-    {
+    // A row without the cancellation address, with or without the service's
+    // setting: the container goes to the service's own address, the
+    // cancellation nowhere, nothing is stored and no box is shown.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOSTRETCAN = NULL WHERE PAC = 'DFACTURE'")));
+    for (const bool conAjuste : {true, false}) {
+        SCOPED_TRACE(conAjuste ? "con ajuste" : "sin ajuste");
         const auto ajustes = settings::Store::open();
-        ASSERT_TRUE(ajustes && ajustes->setValue(kAjusteDFactureEndpoint, m_pac.urlServicio()));
+        ASSERT_TRUE(ajustes && ajustes->setValue(kAjusteDFactureEndpoint, conAjuste ? m_pac.urlServicio() : QString()));
         struct Quita {
             ~Quita() { settings::Store::open()->setValue(kAjusteDFactureEndpoint, QString()); }
         } quitaAjuste;
-        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOSTRETCAN = NULL WHERE PAC = 'DFACTURE'")));
+        ui::ScopedRecordingMessages msgs;
         const int subidas = m_pac.peticiones(QStringLiteral("SubirPFX"));
         const int enviadas = m_pac.peticiones(QStringLiteral("CancelacionRetenciones"));
         const auto r = cancela();
         EXPECT_FALSE(r.cancelada);
         EXPECT_EQ(r.mensaje, QStringLiteral("Sin conexión a internet"));
+        EXPECT_FALSE(cancelacion::AvisoDelPac(r.mensaje, true, kPacDFacture)) << "a box of the dispatcher's own";
+        EXPECT_TRUE(msgs.box.entries.isEmpty()) << msgs.box.texts().join('\n').toStdString();
         EXPECT_EQ(m_pac.peticiones(QStringLiteral("SubirPFX")) - subidas, 1);
         EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")), enviadas);
         EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QStringLiteral("205"));
@@ -405,13 +411,17 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
         const char *codigo;
         const char *mensaje;
         const char *acuse;
+        const char *guardado = nullptr; // CODIGOCANCELACION after it; null: the code
     } casos[] = {
         {"203", "UUID No aplicable para cancelación", "<Previo/>"},
-        {"205", "UUID No existe", "<Previo/>"},
+        // Too long for its column: told, and the row keeps what it had.
+        {"CODIGO-DE-VEINTIUNO-X", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo CODIGO-DE-VEINTIUNO-X: Respuesta del PAC",
+         "<Previo/>", "203"},
+        {" 205 ", "UUID No existe", "<Previo/>", "205"}, // the table's codes blanks aside
         {"602", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo 602: Respuesta del PAC", ""},
-        {"999", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo 999: Respuesta del PAC", ""},
+        {" 999 ", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo  999 : Respuesta del PAC", ""}, // as received
         {"", "Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo : ", ""}, // a fault with no code
-        {"500", "UUID No existe", ""}, // HTTP 500 whose answer holds code 205: kept as it was
+        {"500", "UUID No existe", "", "205"}, // HTTP 500 whose answer holds code 205: kept as it was
     };
     // Sent from the cancellation window's model: a refusal's box is the
     // error box titled NUVFAC, the others plain.
@@ -441,7 +451,9 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
         const bool error = r.cancelacion.mensaje.startsWith(u"Error");
         EXPECT_EQ(r.delPac->icono, error ? cancelacion::AvisoPac::Icono::Error : cancelacion::AvisoPac::Icono::Ninguno);
         EXPECT_EQ(r.delPac->titulo, error ? QStringLiteral("NUVFAC") : QString());
-        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), con500 ? QStringLiteral("205") : QLatin1String(c.codigo));
+        EXPECT_EQ(m_emp.db().scalar(QStringLiteral("SELECT CODIGOCANCELACION FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                    {d->serie, d->folio}).toString(),
+                  QLatin1String(c.guardado ? c.guardado : c.codigo));
         EXPECT_EQ(acuseGuardado(), QString::fromUtf8(c.acuse));
         m_pac.quitaResultado(QStringLiteral("CancelacionRetenciones"));
     }
@@ -455,7 +467,7 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
         const int enviadas = m_pac.peticiones(QStringLiteral("CancelacionRetenciones"));
         const auto r = cancela();
         EXPECT_TRUE(r.mensaje.isEmpty()) << r.mensaje.toStdString();
-        EXPECT_EQ(msgs.box.texts(), (QStringList{QStringLiteral("El Archivo Especificado en : ") + cred->rutaCer +
+        EXPECT_EQ(msgs.box.texts(), (QStringList{QStringLiteral("El Archivo Especificado en : ") + signing::RutaContenedorPFX() +
                                                      QStringLiteral(" de NUV No Existe o no Contiene el Archivo"),
                                                  QStringLiteral("Error al crear el Archivo PFX")}));
         ASSERT_EQ(msgs.box.entries.size(), 2);
@@ -463,6 +475,7 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
         EXPECT_EQ(msgs.box.entries[1].kind, ui::RecordingMessageBox::Kind::Error);
         for (const auto &b : msgs.box.entries)
             EXPECT_EQ(b.title, QStringLiteral("NUVFAC"));
+        EXPECT_FALSE(QFileInfo::exists(signing::RutaContenedorPFX()));
         EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")), enviadas);
     }
     ASSERT_TRUE(QFile::rename(cred->rutaCer + QStringLiteral(".fuera"), cred->rutaCer));
@@ -500,13 +513,29 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
     }
     m_pac.setCodigoSubirPfx(QStringLiteral("100"));
 
-    // 201 with its acknowledgement: stored and the file written, the code's text told.
+    // 201 with its acknowledgement: stored and the file written, the code's
+    // text told; the acknowledgement is asked again while none arrives.
     m_pac.setAcuse("<Acuse>ret</Acuse>");
     m_pac.setCodigoCancelacion(QStringLiteral("201"));
+    m_pac.setAcuseSinRespuesta(2);
+    const int acuses = m_pac.peticiones(QStringLiteral("AcuseCancelacion"));
     const auto r = cancela();
     EXPECT_TRUE(r.cancelada) << r.mensaje.toStdString();
     EXPECT_EQ(r.mensaje, QStringLiteral("El Documento Electronico ha sido Cancelalado"));
     EXPECT_EQ(acuseGuardado(), QStringLiteral("<Acuse>ret</Acuse>"));
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("AcuseCancelacion")) - acuses, 3);
+
+    // An acknowledgement that comes with an error status is read all the same.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE RETENCIONES SET CANCELADA = 0 WHERE SERIE = ? AND FOLIO = ?"),
+                                {d->serie, d->folio}));
+    m_pac.setResultado(QStringLiteral("AcuseCancelacion"),
+                       "<a:acuse>" + QByteArray("<Acuse>500</Acuse>").toBase64() + "</a:acuse>", 500);
+    m_pac.setCodigoCancelacion(QStringLiteral("202"));
+    const auto r500 = cancela();
+    EXPECT_TRUE(r500.cancelada) << r500.mensaje.toStdString();
+    EXPECT_EQ(r500.mensaje, QStringLiteral("El UUID ha sido Previamente Cancelado"));
+    EXPECT_EQ(acuseGuardado(), QStringLiteral("<Acuse>500</Acuse>"));
+    m_pac.quitaResultado(QStringLiteral("AcuseCancelacion"));
 }
 
 TEST_F(DFacture, CancelaConMotivoYCadaCodigoLlegaAlDespachador)

@@ -207,6 +207,12 @@ void FakeDFacture::setProxy(int status, int veces)
     m_proxyVeces = veces;
 }
 
+void FakeDFacture::setAcuseSinRespuesta(int veces)
+{
+    std::lock_guard lock(m_datos);
+    m_acuseSinRespuesta = veces;
+}
+
 void FakeDFacture::setRevisaAntesDeSuTimbre(bool revisa)
 {
     std::lock_guard lock(m_datos);
@@ -234,6 +240,10 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
     std::lock_guard lock(m_datos);
     m_cuenta[p.operacion] += 1;
     m_ultimas.insert(p.operacion, p.hojas);
+    if (p.operacion == QLatin1String("AcuseCancelacion") && m_acuseSinRespuesta > 0) {
+        --m_acuseSinRespuesta;
+        return FakeHttpResponse::drop();
+    }
     if (const auto it = m_resultados.constFind(p.operacion); it != m_resultados.cend())
         return FakeHttpResponse::xml(sobre(p.operacion, it->first), it->second);
 

@@ -63,6 +63,9 @@ public:
     // instead of the PAC's answer. 0: no proxy. `veces` > 0: only the
     // first that many cancellation answers are the proxy's.
     void setProxy(int status, int veces = 0);
+    // The next `veces` acknowledgement requests are read and left unanswered
+    // (the connection dropped).
+    void setAcuseSinRespuesta(int veces);
     // Checks a document it already stamped too, before it looks for that
     // stamp (its 72 hours among the checks), as a stricter PAC may.
     void setRevisaAntesDeSuTimbre(bool revisa);
@@ -87,6 +90,7 @@ private:
     int m_demora = 0;
     int m_proxy = 0;
     int m_proxyVeces = 0;
+    int m_acuseSinRespuesta = 0;
     bool m_revisaAntes = false;
 };
 

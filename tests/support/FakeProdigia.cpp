@@ -136,6 +136,12 @@ void FakeProdigia::setCancelacion(const QString &codigo, const QString &codigoRe
     m_codigoRechazo = codigoRechazo;
 }
 
+void FakeProdigia::setAcuseCancelacion(const QByteArray &bytes)
+{
+    std::lock_guard lock(m_datos);
+    m_acuseCancelacion = bytes;
+}
+
 int FakeProdigia::peticiones(const QString &operacion) const
 {
     std::lock_guard lock(m_datos);
@@ -203,7 +209,10 @@ FakeHttpResponse FakeProdigia::responder(const HttpRequestRecord &req)
                  "<cancelaciones><cancelacion>" + campo("uuid", uuid) + campo("codigo", QStringLiteral(" %1 ").arg(m_codigoCancelacion)) +
                  campo("mensaje", QStringLiteral("Solicitud recibida")) + "</cancelacion></cancelaciones>";
             if (p.operacion != QLatin1String("cancelarConOpciones"))
-                s += campo("acuseCancelBase64", QString::fromLatin1(acuse(uuid, m_codigoCancelacion).toBase64()));
+                s += campo("acuseCancelBase64",
+                           QString::fromLatin1((m_acuseCancelacion.isEmpty() ? acuse(uuid, m_codigoCancelacion)
+                                                                            : m_acuseCancelacion)
+                                                   .toBase64()));
         }
         return FakeHttpResponse::xml(sobre(p.operacion, s + "</servicioCancel>"));
     }

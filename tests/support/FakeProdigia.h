@@ -59,6 +59,8 @@ public:
     void setCancelacion(const QString &codigo, const QString &codigoRechazo = QStringLiteral("301"));
     // The acknowledgement the cancellation returns (Base64 of these bytes).
     static QByteArray acuse(const QString &uuid, const QString &estatus);
+    // Bytes returned in place of acuse()'s (empty: acuse()'s).
+    void setAcuseCancelacion(const QByteArray &bytes);
 
     int peticiones(const QString &operacion) const;
     Peticion ultima() const;
@@ -75,6 +77,7 @@ private:
     OpcionesRevisionPac m_revision;
     QString m_codigoCancelacion = QStringLiteral("201");
     QString m_codigoRechazo = QStringLiteral("301");
+    QByteArray m_acuseCancelacion;
     QHash<QString, int> m_cuenta;
     QHash<QString, QByteArray> m_timbres; // by SelloCFD
     Peticion m_ultima;

@@ -14,6 +14,7 @@
 #include "signing/db/RegistroSeries.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -77,6 +78,11 @@ std::optional<QByteArray> CrearContenedorPFX(const QString &rutaKey, const QStri
     QByteArray pw = password.toUtf8();
     crypto::ScopedCleanse limpiar(pw);
     return crypto::createPkcs12(*cert, *key, pw, crypto::Pkcs12Profile::Modern, error);
+}
+
+QString RutaContenedorPFX()
+{
+    return QDir(CarpetaArchivosPrograma()).filePath(QStringLiteral("pfxpkcs12.pfx"));
 }
 
 bool CrearArchivoPFX(const QString &rutaKey, const QString &rutaCer, const QString &password, const QString &destino,
@@ -261,11 +267,9 @@ bool SolicitudesSat::FirmarAceptacionRechazo(const QString &serie, const QString
 bool SolicitudesSat::firma(const Datos &d)
 {
     // The key is read straight from the series' key file: no key container
-    // is written for a request.
-    // The key and certificate files stand where the key container would: the
-    // one that cannot be read is named.
-    const auto sinContenedor = [](const QString &ruta) {
-        ui::messages().info(QStringLiteral("El Archivo Especificado en : ") + ruta
+    // is written for a request, though the boxes name where it would stand.
+    const auto sinContenedor = [] {
+        ui::messages().info(QStringLiteral("El Archivo Especificado en : ") + RutaContenedorPFX()
                                 + QStringLiteral(" de NUV No Existe o no Contiene el Archivo"),
                             kTituloSolicitudes);
         falla(kMsgErrorPfx);
@@ -273,10 +277,10 @@ bool SolicitudesSat::firma(const Datos &d)
     };
     const auto key = LeerLlavePrivada(d.rutaKey, d.password);
     if (!key)
-        return sinContenedor(d.rutaKey);
+        return sinContenedor();
     const auto cert = crypto::Certificate::fromFile(d.rutaCer);
     if (!cert)
-        return sinContenedor(d.rutaCer);
+        return sinContenedor();
     QString error;
     xml::Document doc = xml::Document::parse(d.cuerpo.toUtf8(), &error);
     xml::SigningIdentity id;

@@ -31,6 +31,10 @@ bool EsUuid(const QString &texto);
 // in memory (for a peer that takes it in a request).
 std::optional<QByteArray> CrearContenedorPFX(const QString &rutaKey, const QString &rutaCer, const QString &password,
                                              QString *error = nullptr);
+// Where the key container would stand, the program folder's
+// "pfxpkcs12.pfx": the boxes of a container that cannot be made name it,
+// though none is ever written there.
+QString RutaContenedorPFX();
 // Writes a PKCS#12 container of the certificate and key under the key's
 // password, owner-only, at `destino`. The caller deletes it right after use.
 bool CrearArchivoPFX(const QString &rutaKey, const QString &rutaCer, const QString &password, const QString &destino,
