@@ -767,7 +767,8 @@ TEST_F(VentanaPago, FechaDePagoDeHoyYNuevoPagoArriba)
     v->window()->resize(900, 400);
     v->window()->show();
     QApplication::processEvents();
-    QScrollBar *barra = v->frameFondoPagos->verticalScrollBar();
+    auto *barra = v->findChild<QScrollBar *>(QStringLiteral("ScrollBarPagos"));
+    ASSERT_TRUE(barra);
     ASSERT_GT(barra->maximum(), 0);
     barra->setValue(barra->maximum());
     QTest::mouseClick(v->cmdNuevoPago, Qt::LeftButton);
