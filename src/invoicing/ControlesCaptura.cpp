@@ -150,8 +150,8 @@ void PaginaPaneles::pinta(const QString &bloque)
 void PaginaPaneles::panel(const QString &nombre, QWidget *marco, QWidget *cuerpo, int top, int alto, const QStringList &mueve,
                           int plegado)
 {
-    // Every panel of a page has the same left and width.
-    coloca(marco, 120, top, 10095, plegado);
+    // Every panel of a page has the same left and width, inside the page.
+    coloca(marco, 120, top, std::min(10095, m_ancho - 120), plegado);
     // Its title row as designed: the title (a check box at 120, a label at
     // 360), "(opcional)", the "v" button and the rule; the body below it.
     QList<QWidget *> fila;

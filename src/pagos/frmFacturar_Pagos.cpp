@@ -98,6 +98,12 @@ frmFacturar_Pagos::frmFacturar_Pagos(db::Db &db, invoicing::ContextoCaptura ctx,
 
 frmFacturar_Pagos::~frmFacturar_Pagos() = default;
 
+QSize frmFacturar_Pagos::sizeHint() const
+{
+    using invoicing::PaginaPaneles;
+    return QSize(PaginaPaneles::pixeles(11025), PaginaPaneles::pixeles(9570)).expandedTo(minimumSizeHint());
+}
+
 void frmFacturar_Pagos::construir()
 {
     Ui::frmFacturar_Pagos forma;
@@ -114,7 +120,8 @@ void frmFacturar_Pagos::construir()
     // The project number of one customer installation: shown, never stored.
     lblNumProyecto->setVisible(m_ctx.esClienteBALSIR);
     txtNumProyecto->setVisible(m_ctx.esClienteBALSIR);
-    invoicing::AjustaGridCaptura(MSFGrelacionados);
+    // The related CFDI's grid takes the height its panel leaves it.
+    invoicing::AjustaGridCaptura(MSFGrelacionados, 2);
     invoicing::AjustaGridCaptura(MSFGDR);
     invoicing::AjustaGridCaptura(MSFGPagos);
     acomodar(forma);
@@ -155,6 +162,7 @@ void frmFacturar_Pagos::construir()
     for (QWidget *w : findChildren<QWidget *>())
         w->updateGeometry();
     conectar();
+    resize(sizeHint());
 }
 
 void frmFacturar_Pagos::acomodar(const Ui::frmFacturar_Pagos &forma)
@@ -167,6 +175,9 @@ void frmFacturar_Pagos::acomodar(const Ui::frmFacturar_Pagos &forma)
                         QRect(10410, 0, 255, 6255), 240);
     m_pagos->monta(TabControl, forma.frameFondoPagos, "ScrollBarPagos", QRect(120, 360, 11175, 6735),
                    QRect(10560, 0, 255, 6255), 120);
+    // The window's layout leaves both viewports their designed height.
+    for (QWidget *fondo : {static_cast<QWidget *>(forma.frameFondoEncabezado), static_cast<QWidget *>(forma.frameFondoPagos)})
+        fondo->setMinimumHeight(fondo->maximumHeight());
     TabControl->setCurrentIndex(0);
     // The header fields in rows above the receiver's panel, each row a
     // caption and its field twice over.

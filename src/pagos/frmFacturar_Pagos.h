@@ -43,6 +43,8 @@ class frmFacturar_Pagos : public QWidget {
 public:
     frmFacturar_Pagos(db::Db &db, invoicing::ContextoCaptura ctx, QWidget *parent = nullptr);
     ~frmFacturar_Pagos() override;
+    // The designed client area, or what the pages need if that is more.
+    QSize sizeHint() const override;
 
     ReciboPago &recibo() { return m_recibo; }
     const invoicing::RelacionadosCaptura &relacionados() const { return m_relacionados->relacionados(); }
