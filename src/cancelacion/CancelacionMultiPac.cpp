@@ -336,27 +336,23 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
 // answer is written in one transaction.
 using Escritura = std::function<bool(db::Db &, const ResultadoReceptor &)>;
 
-// The output folder of the first branch's invoice series: the receiver's
-// acknowledgement files go there.
+// The output folder of the first branch's invoice series, as stored: the
+// receiver's acknowledgement files go there. The receiver's requests are
+// signed with that same series, so its folder is the signed request's too.
 QString rutaPrimeraSerieFactura(db::Db &db)
 {
     return db.scalar(QStringLiteral("SELECT C.RUTA FROM CLAFIEL C INNER JOIN SUCURSALES S ON S.SERIEFACTURA = C.SERIE "
                                     "ORDER BY S.SUCURSAL"))
-        .toString()
-        .trimmed();
+        .toString();
 }
 
 // The SAT's acknowledgement a PAC handed over, as a file of the receiver's
-// (its line feeds removed); a failure is told and changes nothing stored.
+// (its line feeds removed, an empty one as an empty file) in that folder;
+// without one, under its bare name in the working folder. A failure is told
+// and changes nothing stored.
 void guardaAcuseReceptor(db::Db &db, const QByteArray &acuse, const QString &nombre, QString *mensaje)
 {
-    if (acuse.isEmpty() || nombre.isEmpty())
-        return;
-    // Without a series folder there is nowhere of the company's to put it.
-    const QString ruta = rutaPrimeraSerieFactura(db);
-    if (ruta.isEmpty())
-        return;
-    QSaveFile f(signing::RutaDocumentoSerie(ruta, nombre));
+    QSaveFile f(signing::RutaDocumentoSerie(rutaPrimeraSerieFactura(db), nombre));
     QByteArray bytes = acuse;
     bytes.replace('\n', QByteArray());
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())
@@ -370,7 +366,7 @@ void guardaAcuseReceptor(db::Db &db, const QByteArray &acuse, const QString &nom
 }
 
 bool receptor(const ContextoPac &ctx, const std::function<ResultadoReceptor(ClienteCancelacion &)> &llamada,
-              const Escritura &escribe, QString *mensaje, const QString &archivoAcuse = {})
+              const Escritura &escribe, QString *mensaje, const QString &archivoAcuse)
 {
     if (!ctx.db)
         return false;
@@ -391,7 +387,8 @@ bool receptor(const ContextoPac &ctx, const std::function<ResultadoReceptor(Clie
         return false;
     db::Transaction tx(db);
     if (tx.ok() && escribe(db, r) && tx.commit()) {
-        guardaAcuseReceptor(db, r.acuse, archivoAcuse, mensaje);
+        if (r.archivaAcuse)
+            guardaAcuseReceptor(db, r.acuse, archivoAcuse, mensaje);
         return true;
     }
     if (mensaje)

@@ -335,6 +335,7 @@ ResultadoReceptor ClienteCancelacionAteb::consultarPendientes(const QString &rfc
     }
     for (const xml::Node &u : raiz.selectNodes(QStringLiteral(".//*[local-name()='UUID']")))
         r.pendientes.append({u.text().trimmed(), r.codigo});
+    r.archivaAcuse = true;
     return r;
 }
 
@@ -374,6 +375,7 @@ ResultadoReceptor ClienteCancelacionAteb::aceptarRechazar(const QString &, const
     r.codigo = QStringLiteral("1000");
     r.mensaje = kMsgRespuestaEnviada;
     r.acuse = BytesDeAcuse(a.acuse);
+    r.archivaAcuse = true;
     // ARECHAZO keeps the answer as the console gave it.
     r.resultados.append({uuid.trimmed(), r.codigo, respuesta});
     return r;
@@ -398,6 +400,8 @@ ResultadoReceptor ClienteCancelacionAteb::consultarRelacionados(const QString &,
     const int clave = resultado.indexOf(QStringLiteral("Clave: "));
     r.codigo = clave < 0 ? QString() : resultado.mid(clave + 7, 4);
     r.respondio = true;
+    // Whatever it found, even nothing, the acknowledgement is filed.
+    r.archivaAcuse = true;
     if (r.codigo == QLatin1String("2000")) {
         for (const auto &[seccion, tipo] : {std::pair{"UuidsRelacionadosHijos", "HIJO"}, std::pair{"UuidsRelacionadosPadres", "PADRE"}})
             for (const xml::Node &u : d.selectNodes(QStringLiteral("//*[local-name()='%1']/*[local-name()='UuidRelacionado']")

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,7 +19,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -62,6 +66,58 @@ QTableWidget *GridCaptura(QWidget *padre, const char *nombre, const QStringList 
     return g;
 }
 
+namespace {
+
+// The wheel over a page turns that page's bar.
+class RuedaABarra : public QObject {
+public:
+    RuedaABarra(QScrollBar *barra, QObject *padre) : QObject(padre), m_barra(barra) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != QEvent::Wheel)
+            return false;
+        QCoreApplication::sendEvent(m_barra, e);
+        return true;
+    }
+
+private:
+    QScrollBar *m_barra;
+};
+
+} // namespace
+
+void PaginaPaneles::monta(QTabWidget *tabs, QScrollArea *fondo, const char *barra, QRect fondoTwips, QRect lugar, int left)
+{
+    const int i = tabs->indexOf(fondo);
+    auto *hoja = new QWidget;
+    tabs->insertTab(i, hoja, tabs->tabText(i));
+    tabs->removeTab(i + 1);
+    auto *capa = new QVBoxLayout(hoja);
+    capa->setContentsMargins(pixeles(fondoTwips.left()),
+                             std::max(0, pixeles(fondoTwips.top()) - tabs->tabBar()->sizeHint().height()), 0, 0);
+    capa->addWidget(fondo, 1, Qt::AlignLeft | Qt::AlignTop);
+    fondo->setMaximumSize(pixeles(fondoTwips.width()), pixeles(fondoTwips.height()));
+    fondo->setMinimumWidth(pixeles(fondoTwips.width()));
+    fondo->setFrameShape(QFrame::NoFrame);
+    fondo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QWidget *movil = fondo->takeWidget();
+    movil->setParent(fondo->viewport());
+    movil->show();
+    fondo->show();
+    fondo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *b = new QScrollBar(Qt::Vertical, fondo);
+    b->setObjectName(QString::fromLatin1(barra));
+    b->setGeometry(pixeles(lugar.left()), pixeles(lugar.top()), pixeles(lugar.width()), pixeles(lugar.height()));
+    b->raise();
+    fondo->viewport()->installEventFilter(new RuedaABarra(b, fondo));
+    this->barra(b, left);
+    // The moving frames are light 3-D.
+    movil->setAutoFillBackground(true);
+    QPalette color = movil->palette();
+    color.setColor(QPalette::Window, color.color(QPalette::Light));
+    movil->setPalette(color);
+}
+
 void PaginaPaneles::barra(QScrollBar *b, int left)
 {
     m_barra = b;
@@ -91,10 +147,11 @@ void PaginaPaneles::pinta(const QString &bloque)
         w->setGeometry(pixeles(t.left()), pixeles(t.top()), pixeles(t.width()), pixeles(t.height()));
 }
 
-void PaginaPaneles::panel(const QString &nombre, QWidget *marco, QWidget *cuerpo, int top, int alto, const QStringList &mueve)
+void PaginaPaneles::panel(const QString &nombre, QWidget *marco, QWidget *cuerpo, int top, int alto, const QStringList &mueve,
+                          int plegado)
 {
-    // Every panel of a page has the same left and width.
-    coloca(marco, 120, top, 10095, 495);
+    // Every panel of a page has the same left and width, inside the page.
+    coloca(marco, 120, top, std::min(10095, m_ancho - 120), plegado);
     // Its title row as designed: the title (a check box at 120, a label at
     // 360), "(opcional)", the "v" button and the rule; the body below it.
     QList<QWidget *> fila;
@@ -118,7 +175,7 @@ void PaginaPaneles::panel(const QString &nombre, QWidget *marco, QWidget *cuerpo
         if (regla->frameShape() == QFrame::HLine)
             regla->setGeometry(pixeles(240), pixeles(480), pixeles(9840) - pixeles(240), 1);
     cuerpo->hide();
-    m_paneles.insert(nombre, {marco, cuerpo, alto, mueve});
+    m_paneles.insert(nombre, {marco, cuerpo, alto, plegado, mueve});
 }
 
 void PaginaPaneles::pon(const QString &nombre, bool desplegado)
@@ -128,8 +185,8 @@ void PaginaPaneles::pon(const QString &nombre, bool desplegado)
         return;
     const Panel &p = *it;
     // The shift is fixed per panel, whatever the others hold.
-    const int desplazamiento = p.alto - 495;
-    m_twips[nombre].setHeight(desplegado ? p.alto : 495);
+    const int desplazamiento = p.alto - p.plegado;
+    m_twips[nombre].setHeight(desplegado ? p.alto : p.plegado);
     pinta(nombre);
     p.cuerpo->setGeometry(0, pixeles(495), p.marco->width(), pixeles(p.alto) - pixeles(495));
     p.cuerpo->setVisible(desplegado);
@@ -142,7 +199,14 @@ void PaginaPaneles::pon(const QString &nombre, bool desplegado)
 
 bool PaginaPaneles::desplegado(const QString &nombre) const
 {
-    return m_paneles.contains(nombre) && m_twips.value(nombre).height() != 495;
+    const auto it = m_paneles.constFind(nombre);
+    return it != m_paneles.cend() && m_twips.value(nombre).height() != it->plegado;
+}
+
+void PaginaPaneles::altoDesplegado(const QString &nombre, int alto)
+{
+    if (const auto it = m_paneles.find(nombre); it != m_paneles.end())
+        it->alto = alto;
 }
 
 void PaginaPaneles::ajusta(const QString &ultimo)
@@ -150,12 +214,30 @@ void PaginaPaneles::ajusta(const QString &ultimo)
     if (!m_twips.contains(ultimo))
         return;
     const QRect t = m_twips.value(ultimo);
-    m_alto = t.top() + t.height() + 495;
-    m_movil->setMinimumSize(pixeles(10335), pixeles(m_alto));
-    m_movil->resize(pixeles(10335), pixeles(m_alto));
-    // The maximum is a 16-bit integer.
+    m_alto = t.top() + t.height() + m_fin;
+    m_movil->setMinimumSize(pixeles(m_ancho), pixeles(m_alto));
+    m_movil->resize(pixeles(m_ancho), pixeles(m_alto));
+    // The maximum is a 16-bit integer; a page shorter than 5000 has nothing
+    // to scroll and stays at its top.
     if (m_barra)
-        m_barra->setMaximum(std::clamp(m_alto - 5000, -32768, 32767));
+        m_barra->setMaximum(std::clamp(m_alto - 5000, 0, 32767));
+}
+
+void ColocaEnFilas(QWidget *contenedor, QGridLayout *filas, const QList<int> &left, const QList<int> &ancho)
+{
+    QList<std::tuple<QWidget *, int, int, int>> campos;
+    for (int i = 0; i < filas->count(); ++i)
+        if (QWidget *c = filas->itemAt(i)->widget()) {
+            int fila, columna, alto, span;
+            filas->getItemPosition(i, &fila, &columna, &alto, &span);
+            campos << std::tuple{c, fila, columna, span};
+        }
+    delete contenedor->layout();
+    for (const auto &[c, fila, columna, span] : std::as_const(campos)) {
+        const int derecha = left[columna + span - 1] + ancho[columna + span - 1];
+        c->setGeometry(PaginaPaneles::pixeles(left[columna]), PaginaPaneles::pixeles(120 + 420 * fila),
+                       PaginaPaneles::pixeles(derecha) - PaginaPaneles::pixeles(left[columna]), c->sizeHint().height());
+    }
 }
 
 void AjustaGridCaptura(QTableWidget *g, int filasVisibles)

@@ -16,10 +16,13 @@
 #include <functional>
 
 class QFrame;
+class QGridLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QScrollBar;
+class QTabWidget;
 class QTableWidget;
 class QWidget;
 
@@ -45,44 +48,60 @@ void AjustaGridCaptura(QTableWidget *g, int filasVisibles = 4);
 
 // A scrolled page of the capture window whose blocks and folding panels sit
 // where the window was designed, in twips (15 to a pixel). A folded panel is
-// its title row alone (495 twips); unfolding one moves the panels listed for
-// it down by its unfolded height less 495, and folding moves them back.
-// The page's moving frame ends 495 twips below its last block; its bar runs
-// from 0 to that height less 5000, one unit a twip, and the frame's top
-// follows the bar.
+// its title row alone (495 twips unless told); unfolding one moves the panels
+// listed for it down by its unfolded height less its folded one, and folding
+// moves them back. The page's moving frame, `ancho` across, ends `fin` twips
+// below its last block; its bar runs from 0 to that height less 5000 (no
+// less than 0), one unit a twip, and the frame's top follows the bar.
 class PaginaPaneles {
 public:
-    explicit PaginaPaneles(QWidget *movil) : m_movil(movil) {}
+    explicit PaginaPaneles(QWidget *movil, int ancho = 10335, int fin = 495) : m_movil(movil), m_ancho(ancho), m_fin(fin) {}
     static int pixeles(int twips) { return (twips + 7) / 15; }
+    // The page's scroll area, taken from its tab into a plain page of the
+    // same tab: the viewport at `fondo` (twips from the tab's page, below
+    // its tabs), borderless, the moving frame at `left` in it and the bar
+    // `barra` at `lugar` in it; the wheel over the page turns the bar.
+    void monta(QTabWidget *tabs, QScrollArea *fondo, const char *barra, QRect fondoTwips, QRect lugar, int left);
     // The moving frame's left in its viewport and the bar that scrolls it.
     void barra(QScrollBar *b, int left);
+    QScrollBar *barra() const { return m_barra; }
     // A block taken out of the page's layout and placed at its design geometry.
     void coloca(QWidget *w, int left, int top, int width, int height);
     // A panel, folded, at its design place: its frame, the body its title row
     // folds and unfolds, its unfolded height and the panels it moves.
-    void panel(const QString &nombre, QWidget *marco, QWidget *cuerpo, int top, int alto, const QStringList &mueve);
+    void panel(const QString &nombre, QWidget *marco, QWidget *cuerpo, int top, int alto, const QStringList &mueve,
+               int plegado = 495);
     void pon(const QString &nombre, bool desplegado);
     bool desplegado(const QString &nombre) const;
-    // The page ends 495 twips below the bottom of `ultimo`; the bar's
+    // The height the panel takes at its next unfolding.
+    void altoDesplegado(const QString &nombre, int alto);
+    // The page ends `fin` twips below the bottom of `ultimo`; the bar's
     // maximum follows.
     void ajusta(const QString &ultimo);
     int alto() const { return m_alto; } // twips
+    QRect twips(const QString &bloque) const { return m_twips.value(bloque); }
 
 private:
     struct Panel {
         QWidget *marco, *cuerpo;
-        int alto;
+        int alto, plegado;
         QStringList mueve;
     };
     void pinta(const QString &bloque);
 
     QWidget *m_movil;
     QScrollBar *m_barra = nullptr;
+    int m_ancho, m_fin;
     int m_left = 0, m_alto = 0;
     QHash<QString, Panel> m_paneles;
     QHash<QString, QWidget *> m_bloques;
     QHash<QString, QRect> m_twips; // each block's geometry in twips
 };
+
+// The fields of `filas` (a grid inside `contenedor`'s layout) placed in rows
+// 420 twips apart from 120, a grid column at left[c] and ancho[c] across,
+// each field its own height; the container's layout goes.
+void ColocaEnFilas(QWidget *contenedor, QGridLayout *filas, const QList<int> &left, const QList<int> &ancho);
 
 // Fills a box from a catalogue reader (db, list, filter). `sinEleccion`
 // leaves it with no entry chosen and no text; otherwise the reader's choice stays.

@@ -262,26 +262,6 @@ void frmFacturar::construir()
     conectar();
 }
 
-namespace {
-
-// The wheel over a page turns that page's bar.
-class RuedaABarra : public QObject {
-public:
-    RuedaABarra(QScrollBar *barra, QObject *padre) : QObject(padre), m_barra(barra) {}
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() != QEvent::Wheel)
-            return false;
-        QCoreApplication::sendEvent(m_barra, e);
-        return true;
-    }
-
-private:
-    QScrollBar *m_barra;
-};
-
-} // namespace
-
 // What the form cannot hold: names and values known at run time, measured
 // sizes, the lines grid's columns and the folding panels.
 void frmFacturar::acomodar(const Ui::frmFacturar &forma)
@@ -329,62 +309,17 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     // Each page's viewport where it was designed, below the tab row, with its
     // bar where it was designed in it; the bar moves the page's frame and the
     // wheel turns the bar.
-    const auto pagina = [&](QScrollArea *fondo, PaginaPaneles &p, const char *barra, int left, int top, int width,
-                            int height, QRect barraTwips) {
-        const int i = TabControl->indexOf(fondo);
-        auto *hoja = new QWidget;
-        TabControl->insertTab(i, hoja, TabControl->tabText(i));
-        TabControl->removeTab(i + 1);
-        auto *capa = new QVBoxLayout(hoja);
-        capa->setContentsMargins(px(left), std::max(0, px(top) - TabControl->tabBar()->sizeHint().height()), 0, 0);
-        capa->addWidget(fondo, 1, Qt::AlignLeft | Qt::AlignTop);
-        fondo->setMaximumSize(px(width), px(height));
-        fondo->setMinimumWidth(px(width));
-        fondo->setFrameShape(QFrame::NoFrame);
-        fondo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        QWidget *movil = fondo->takeWidget();
-        movil->setParent(fondo->viewport());
-        movil->show();
-        fondo->show();
-        fondo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        auto *b = new QScrollBar(Qt::Vertical, fondo);
-        b->setObjectName(QString::fromLatin1(barra));
-        b->setGeometry(px(barraTwips.left()), px(barraTwips.top()), px(barraTwips.width()), px(barraTwips.height()));
-        b->raise();
-        fondo->viewport()->installEventFilter(new RuedaABarra(b, fondo));
-        p.barra(b, 120);
-        // The moving frames are light 3-D.
-        movil->setAutoFillBackground(true);
-        QPalette color = movil->palette();
-        color.setColor(QPalette::Window, color.color(QPalette::Light));
-        movil->setPalette(color);
-    };
     m_encabezado = std::make_unique<PaginaPaneles>(forma.frameMovilEncabezado);
     m_detalle = std::make_unique<PaginaPaneles>(forma.frameMovilDetalle);
-    pagina(forma.frameFondoEncabezado, *m_encabezado, "ScrollBarEncabezado", 120, 480, 10695, 5895,
-           QRect(10440, 0, 255, 5895));
-    pagina(forma.frameFondoDetalle, *m_detalle, "ScrollBarDetalle", 50, 360, 10815, 6255, QRect(10530, 150, 255, 5895));
+    m_encabezado->monta(TabControl, forma.frameFondoEncabezado, "ScrollBarEncabezado", QRect(120, 480, 10695, 5895),
+                        QRect(10440, 0, 255, 5895), 120);
+    m_detalle->monta(TabControl, forma.frameFondoDetalle, "ScrollBarDetalle", QRect(50, 360, 10815, 6255),
+                     QRect(10530, 150, 255, 5895), 120);
     TabControl->setCurrentIndex(0);
     // The header fields in rows 420 twips apart, from 120 to 2640, each row
     // a caption and its field twice over.
-    {
-        QGridLayout *filas = forma.capa_2;
-        filas->addWidget(chkInfoCorvalo, 6, 2, 1, 2);
-        static constexpr int kLeft[] = {120, 2160, 4680, 7200}, kAncho[] = {2010, 2400, 2400, 3000};
-        QList<std::tuple<QWidget *, int, int, int>> campos;
-        for (int i = 0; i < filas->count(); ++i)
-            if (QWidget *c = filas->itemAt(i)->widget()) {
-                int fila, columna, alto, ancho;
-                filas->getItemPosition(i, &fila, &columna, &alto, &ancho);
-                campos << std::tuple{c, fila, columna, ancho};
-            }
-        delete forma.frameMovilEncabezado->layout();
-        for (const auto &[c, fila, columna, ancho] : std::as_const(campos)) {
-            const int derecha = kLeft[columna + ancho - 1] + kAncho[columna + ancho - 1];
-            c->setGeometry(px(kLeft[columna]), px(120 + 420 * fila), px(derecha) - px(kLeft[columna]),
-                           c->sizeHint().height());
-        }
-    }
+    forma.capa_2->addWidget(chkInfoCorvalo, 6, 2, 1, 2);
+    ColocaEnFilas(forma.frameMovilEncabezado, forma.capa_2, {120, 2160, 4680, 7200}, {2010, 2400, 2400, 3000});
     m_detalle->coloca(forma.framePartidas, 0, 120, 10335, 2415);
     m_detalle->coloca(forma.frameTotales, 120, 3480, 10095, 2775);
     const struct {

@@ -98,6 +98,12 @@ frmFacturar_Pagos::frmFacturar_Pagos(db::Db &db, invoicing::ContextoCaptura ctx,
 
 frmFacturar_Pagos::~frmFacturar_Pagos() = default;
 
+QSize frmFacturar_Pagos::sizeHint() const
+{
+    using invoicing::PaginaPaneles;
+    return QSize(PaginaPaneles::pixeles(11025), PaginaPaneles::pixeles(9570)).expandedTo(minimumSizeHint());
+}
+
 void frmFacturar_Pagos::construir()
 {
     Ui::frmFacturar_Pagos forma;
@@ -114,35 +120,13 @@ void frmFacturar_Pagos::construir()
     // The project number of one customer installation: shown, never stored.
     lblNumProyecto->setVisible(m_ctx.esClienteBALSIR);
     txtNumProyecto->setVisible(m_ctx.esClienteBALSIR);
-    // The folding panels (the form opens them folded but for the list of payments).
-    panel(QStringLiteral("frameDatosCliente"), cmdVerDatosCliente);
-    panel(QStringLiteral("frameRelacionados"), cmdVerCompRelacionados);
-    panel(QStringLiteral("framePagoBancario"), cmdVerPagoBancario);
-    panel(QStringLiteral("framePagoSPEI"), cmdVerPagoSPEI);
-    panel(QStringLiteral("framePagosListaPagos"), cmdVerPagoImpuestos);
-    // Each page's moving frame is light 3-D; its panels are white and borderless.
-    for (QWidget *movil : {forma.frameMovilEncabezado, forma.frameMovilPagos}) {
-        movil->setAutoFillBackground(true);
-        QPalette color = movil->palette();
-        color.setColor(QPalette::Window, color.color(QPalette::Light));
-        movil->setPalette(color);
-    }
-    for (QFrame *p : std::initializer_list<QFrame *>{forma.frameDatosCliente, forma.frameRelacionados, forma.framePagoBancario,
-                                                     forma.framePagoSPEI, forma.framePagosListaPagos})
-        p->setFrameShape(QFrame::NoFrame);
-    for (QWidget *p : std::initializer_list<QWidget *>{forma.frameDatosCliente, forma.frameRelacionados, forma.framePagosBuscar,
-                                                       forma.framePagosDatosPag, forma.framePagoBancario, forma.framePagoSPEI,
-                                                       forma.framePagosListaPagos}) {
-        p->setAutoFillBackground(true);
-        QPalette color = p->palette();
-        color.setColor(QPalette::Window, Qt::white);
-        p->setPalette(color);
-    }
-    invoicing::AjustaGridCaptura(MSFGrelacionados);
-    forms::anchosTwips(MSFGrelacionados, {5200, 4000});
+    // The related CFDI's grid takes the height its panel leaves it.
+    invoicing::AjustaGridCaptura(MSFGrelacionados, 2);
     invoicing::AjustaGridCaptura(MSFGDR);
-    forms::anchosTwips(MSFGDR, {2150, 800, 800, 1000, 1800, 1800, 1800, 2000, 0, 0, 0, 1100, 1100});
     invoicing::AjustaGridCaptura(MSFGPagos);
+    acomodar(forma);
+    forms::anchosTwips(MSFGrelacionados, {5200, 4000});
+    forms::anchosTwips(MSFGDR, {2150, 800, 800, 1000, 1800, 1800, 1800, 2000, 0, 0, 0, 1100, 1100});
     forms::anchosTwips(MSFGPagos, {600, 800, 800, 1000, 1800, 1800, 1800, 2000, 1100, 2000, 1000, 800, 800, 800, 800, 800, 0});
     DTPFechaPago->setDate(shell::HoyMexico());
 
@@ -178,6 +162,77 @@ void frmFacturar_Pagos::construir()
     for (QWidget *w : findChildren<QWidget *>())
         w->updateGeometry();
     conectar();
+    resize(sizeHint());
+}
+
+void frmFacturar_Pagos::acomodar(const Ui::frmFacturar_Pagos &forma)
+{
+    // Both pages as designed (twips): the header's frame ends 40 below its
+    // last panel, the payments' frame 495 below.
+    m_encabezado = std::make_unique<invoicing::PaginaPaneles>(forma.frameMovilEncabezado, 10200, 40);
+    m_pagos = std::make_unique<invoicing::PaginaPaneles>(forma.frameMovilPagos, 10335, 495);
+    m_encabezado->monta(TabControl, forma.frameFondoEncabezado, "ScrollBarEncabezado", QRect(120, 480, 10650, 6255),
+                        QRect(10410, 0, 255, 6255), 240);
+    m_pagos->monta(TabControl, forma.frameFondoPagos, "ScrollBarPagos", QRect(120, 360, 11175, 6735),
+                   QRect(10560, 0, 255, 6255), 120);
+    // The window's layout leaves both viewports their designed height.
+    for (QWidget *fondo : {static_cast<QWidget *>(forma.frameFondoEncabezado), static_cast<QWidget *>(forma.frameFondoPagos)})
+        fondo->setMinimumHeight(fondo->maximumHeight());
+    TabControl->setCurrentIndex(0);
+    // The header fields in rows above the receiver's panel, each row a
+    // caption and its field twice over.
+    invoicing::ColocaEnFilas(forma.frameMovilEncabezado, forma.formGenerales, {120, 2160, 4680, 7200},
+                             {2010, 2400, 2400, 3000});
+    delete forma.frameMovilPagos->layout();
+    m_pagos->coloca(forma.framePagosBuscar, 120, 120, 10095, 675);
+    m_pagos->coloca(forma.framePagosGridRelacionados, 120, 960, 10095, 2655);
+    m_pagos->coloca(forma.framePagosDatosPag, 120, 3840, 10095, 2295);
+    // The embedded list of payments keeps its own height.
+    m_listaPagos = forma.frmPago20PagosListaPagos;
+    m_listaPagos->setFixedHeight(m_listaPagos->sizeHint().height());
+    const struct {
+        const char *nombre;
+        invoicing::PaginaPaneles *pagina;
+        QPushButton *boton;
+        QWidget *marco, *cuerpo;
+        int top, alto, plegado;
+        QStringList mueve;
+    } paneles[] = {
+        {"frameDatosCliente", m_encabezado.get(), cmdVerDatosCliente, forma.frameDatosCliente,
+         forma.frameDatosClienteContenido, 2040, 2895, 480, {"frameRelacionados"}},
+        {"frameRelacionados", m_encabezado.get(), cmdVerCompRelacionados, forma.frameRelacionados,
+         forma.frameRelacionadosContenido, 2640, 4335, 495, {}},
+        {"framePagoBancario", m_pagos.get(), cmdVerPagoBancario, forma.framePagoBancario, forma.framePagoBancarioContenido,
+         6360, 2930, 495, {"framePagoSPEI", "framePagosListaPagos"}},
+        {"framePagoSPEI", m_pagos.get(), cmdVerPagoSPEI, forma.framePagoSPEI, forma.framePagoSPEIContenido, 7080, 2055,
+         495, {"framePagosListaPagos"}},
+        {"framePagosListaPagos", m_pagos.get(), cmdVerPagoImpuestos, forma.framePagosListaPagos,
+         forma.framePagosListaPagosContenido, 7800, 2055, 495, {}},
+    };
+    for (const auto &p : paneles) {
+        const QString nombre = QString::fromLatin1(p.nombre);
+        p.boton->setFixedSize(invoicing::PaginaPaneles::pixeles(255), invoicing::PaginaPaneles::pixeles(255));
+        p.pagina->panel(nombre, p.marco, p.cuerpo, p.top, p.alto, p.mueve, p.plegado);
+        m_paginaDe.insert(nombre, p.pagina);
+        connect(p.boton, &QPushButton::clicked, this, [this, nombre] { plegar(nombre); });
+    }
+    // The list of payments opens unfolded at 2055.
+    m_pagos->pon(QStringLiteral("framePagosListaPagos"), true);
+    m_encabezado->ajusta(QStringLiteral("frameRelacionados"));
+    m_pagos->ajusta(QStringLiteral("framePagosListaPagos"));
+    // Its panels are white and borderless.
+    for (QFrame *p : std::initializer_list<QFrame *>{forma.frameDatosCliente, forma.frameRelacionados, forma.framePagoBancario,
+                                                     forma.framePagoSPEI, forma.framePagosListaPagos})
+        p->setFrameShape(QFrame::NoFrame);
+    for (QWidget *p : std::initializer_list<QWidget *>{forma.frameDatosCliente, forma.frameRelacionados, forma.framePagosBuscar,
+                                                       forma.framePagosGridRelacionados, forma.framePagosDatosPag,
+                                                       forma.framePagoBancario, forma.framePagoSPEI,
+                                                       forma.framePagosListaPagos}) {
+        p->setAutoFillBackground(true);
+        QPalette color = p->palette();
+        color.setColor(QPalette::Window, Qt::white);
+        p->setPalette(color);
+    }
 }
 
 void frmFacturar_Pagos::tomaControles(const Ui::frmFacturar_Pagos &forma)
@@ -577,13 +632,12 @@ customers::frmGridClientes *frmFacturar_Pagos::cmdBuscar_Click()
 
 namespace {
 
-// A field of a form panel with its label.
+// A field of a panel with its caption ("lbl" and the field's name).
 void habilitaConEtiqueta(QWidget *w, bool si)
 {
     w->setEnabled(si);
-    if (auto *f = qobject_cast<QFormLayout *>(w->parentWidget()->layout()))
-        if (QWidget *l = f->labelForField(w))
-            l->setEnabled(si);
+    if (auto *l = w->parentWidget()->findChild<QLabel *>(QStringLiteral("lbl") + w->objectName(), Qt::FindDirectChildrenOnly))
+        l->setEnabled(si);
 }
 
 } // namespace
@@ -789,7 +843,7 @@ void frmFacturar_Pagos::cmdNuevoPago_Click()
         m_recibo.pagoActual().monedaP = txtMonedaP->currentText();
         mostrarPago();
         TDBTipoCambioP->setValor(Decimal(0));
-        frameFondoPagos->verticalScrollBar()->setValue(0);
+        m_pagos->barra()->setValue(0);
     }
 }
 
@@ -895,31 +949,28 @@ void frmFacturar_Pagos::cmdAyuda_Click()
         ayuda::AbrirAyuda(this);
 }
 
-void frmFacturar_Pagos::panel(const QString &nombre, QPushButton *boton)
-{
-    m_paneles.insert(nombre, findChild<QWidget *>(nombre + QStringLiteral("Contenido")));
-    connect(boton, &QPushButton::clicked, this, [this, nombre] { plegar(nombre); });
-}
-
 bool frmFacturar_Pagos::panelPlegado(const QString &panel) const
 {
-    const QWidget *c = m_paneles.value(panel);
-    return c && c->isHidden();
+    const invoicing::PaginaPaneles *p = m_paginaDe.value(panel);
+    return p && !p->desplegado(panel);
 }
 
 void frmFacturar_Pagos::plegar(const QString &panel)
 {
-    QWidget *c = m_paneles.value(panel);
-    if (!c)
+    invoicing::PaginaPaneles *p = m_paginaDe.value(panel);
+    if (!p)
         return;
-    c->setVisible(c->isHidden());
+    const bool abrir = !p->desplegado(panel);
+    // The list of payments unfolds to its title row and the list as tall as it is now.
+    if (abrir && panel == u"framePagosListaPagos")
+        p->altoDesplegado(panel, 495 + m_listaPagos->height() * 15);
+    p->pon(panel, abrir);
+    p->ajusta(p == m_encabezado.get() ? QStringLiteral("frameRelacionados") : QStringLiteral("framePagosListaPagos"));
     // Only the receiver and related-CFDI buttons show which way they go.
-    const char *boton = panel == u"frameDatosCliente"   ? "cmdVerDatosCliente"
-                        : panel == u"frameRelacionados" ? "cmdVerCompRelacionados"
-                                                         : nullptr;
-    if (boton)
-        if (auto *b = findChild<QPushButton *>(QString::fromLatin1(boton)))
-            b->setText(c->isHidden() ? QStringLiteral("v") : QStringLiteral("^"));
+    if (panel == u"frameDatosCliente")
+        cmdVerDatosCliente->setText(abrir ? QStringLiteral("^") : QStringLiteral("v"));
+    else if (panel == u"frameRelacionados")
+        cmdVerCompRelacionados->setText(abrir ? QStringLiteral("^") : QStringLiteral("v"));
 }
 
 void frmFacturar_Pagos::registraAyuda()

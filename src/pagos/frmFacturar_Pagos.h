@@ -4,6 +4,7 @@
 // shares with its dialogs; the documents, checks, save and generation are
 // the model's.
 
+#include "invoicing/ControlesCaptura.h"
 #include "invoicing/ListaRelacionados.h"
 #include "invoicing/frmFacturar.h"
 #include "lines/CampoNumerico.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -41,6 +43,8 @@ class frmFacturar_Pagos : public QWidget {
 public:
     frmFacturar_Pagos(db::Db &db, invoicing::ContextoCaptura ctx, QWidget *parent = nullptr);
     ~frmFacturar_Pagos() override;
+    // The designed client area, or what the pages need if that is more.
+    QSize sizeHint() const override;
 
     ReciboPago &recibo() { return m_recibo; }
     const invoicing::RelacionadosCaptura &relacionados() const { return m_relacionados->relacionados(); }
@@ -115,6 +119,8 @@ protected:
 
 private:
     void construir();
+    // Both pages' blocks and panels where the window was designed.
+    void acomodar(const Ui::frmFacturar_Pagos &forma);
     void tomaControles(const Ui::frmFacturar_Pagos &forma);
     void conectar();
     void cargar();
@@ -129,8 +135,6 @@ private:
     void txtNumCtaPag_Validate();
     void codigoPostalDejado();
     void TraeLeyendas();
-    // A folding panel of the form: its button folds its content.
-    void panel(const QString &nombre, QPushButton *boton);
     void registraAyuda();
     void pagoDesdeCampos();
     void formaDePago();
@@ -152,7 +156,9 @@ private:
         QString texto, respaldo;
     };
     std::array<Leyenda, 5> m_leyendas;
-    QHash<QString, QWidget *> m_paneles;     // panel name -> its content
+    std::unique_ptr<invoicing::PaginaPaneles> m_encabezado, m_pagos; // the two scrolled pages
+    QHash<QString, invoicing::PaginaPaneles *> m_paginaDe;             // the page of each folding panel
+    QWidget *m_listaPagos = nullptr;                                   // the embedded list of payments
     QHash<QObject *, QString> m_ayudaFoco;   // control -> help key on focus
     QHash<QObject *, QString> m_ayudaRaton;  // control -> help key on mouse moves
     QHash<QObject *, QString> m_ayudaPanel;  // frame or title -> panel, on clicks while folded

@@ -88,6 +88,7 @@ struct ResultadoReceptor {
     QList<CfdiRelacionado> relacionados;
     QList<ResultadoRespuesta> resultados; // of an acceptance or rejection answered "1000"
     QByteArray acuse; // the SAT's acknowledgement when the PAC hands it over
+    bool archivaAcuse = false; // the acknowledgement goes to its file, empty or not
 };
 
 // What a receiver's answer accepted by the PAC reports, once its

@@ -44,6 +44,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTableWidget>
@@ -1213,6 +1215,57 @@ TEST_F(Cancelacion, AtebLeeVacioLoQueSuRespuestaNoTrae)
     EXPECT_TRUE(relacionados.respondio);
     EXPECT_TRUE(relacionados.mensaje.isEmpty()) << relacionados.mensaje.toStdString();
     EXPECT_TRUE(relacionados.relacionados.isEmpty());
+}
+
+// Ateb's acknowledgements of the receiver's queries are filed as received,
+// only their line feeds removed, an empty one as an empty file; a pending
+// answer that lists nothing files nothing, and without a branch invoice series
+// the pending list goes under its bare name into the working folder.
+TEST_F(Cancelacion, AtebArchivaLosAcusesDelReceptor)
+{
+    const auto ajustes = settings::Store::open();
+    ASSERT_TRUE(ajustes->setValue(kAjusteRfcPacReceptor, QStringLiteral("SAT970701NN3")));
+    stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, &CrearClienteCancelacionAteb);
+    struct Deja {
+        QString carpeta = QDir::currentPath();
+        ~Deja()
+        {
+            QDir::setCurrent(carpeta);
+            stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
+        }
+    } deja;
+    const QString salida = m_emp.empresa().salida();
+    const QString pendientes = QStringLiteral("PPendAcusePP0.xml");
+    const QByteArray acuse = FakeAtebCancelacion::acusePendientes(QStringLiteral("1100"));
+    QByteArray archivado = acuse;
+    archivado.replace('\n', QByteArray());
+    ASSERT_TRUE(archivado.contains('\r'));
+    QString mensaje;
+
+    m_pac.responde(FakeAtebCancelacion::Modo::Pendientes, QStringLiteral("1100"));
+    ASSERT_TRUE(ConsultarPendientesMultiPac(ctx(), EmpresaReal::kRfcEmisor, &mensaje)) << mensaje.toStdString();
+    EXPECT_EQ(lee(salida + pendientes), archivado);
+
+    // Nothing pending: the last list's file stays as it was.
+    m_pac.responde(FakeAtebCancelacion::Modo::SinAcuse);
+    EXPECT_TRUE(ConsultarPendientesMultiPac(ctx(), EmpresaReal::kRfcEmisor, &mensaje));
+    EXPECT_EQ(mensaje, QStringLiteral("No se encontraron peticiones pendientes"));
+    EXPECT_EQ(lee(salida + pendientes), archivado);
+    // Related documents whose acknowledgement came empty: an empty file.
+    EXPECT_FALSE(ConsultarRelacionadosMultiPac(ctx(), EmpresaReal::kRfcEmisor, kOtroUuid, &mensaje));
+    const QFileInfo relacionados(salida + QStringLiteral("RelAcuse") + kOtroUuid + QStringLiteral(".xml"));
+    EXPECT_TRUE(relacionados.exists());
+    EXPECT_EQ(relacionados.size(), 0);
+
+    QTemporaryDir trabajo;
+    ASSERT_TRUE(trabajo.isValid());
+    ASSERT_TRUE(QDir::setCurrent(trabajo.path()));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIEFACTURA = ''")));
+    m_pac.responde(FakeAtebCancelacion::Modo::Pendientes, QStringLiteral("1100"));
+    ASSERT_TRUE(ConsultarPendientesMultiPac(ctx(), EmpresaReal::kRfcEmisor, &mensaje)) << mensaje.toStdString();
+    EXPECT_EQ(lee(trabajo.filePath(pendientes)), archivado);
+    EXPECT_EQ(QDir(trabajo.path()).entryList(QDir::Files), QStringList{pendientes}) << "written under a temporary name";
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")).toInt(), 2);
 }
 
 // The cancellation search window: on opening it offers to ask the SAT again

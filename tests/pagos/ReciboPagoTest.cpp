@@ -994,7 +994,9 @@ TEST_F(ReciboVentana, AyudaPorControlYPaneles)
         const QWidget *p = v->findChild<QWidget *>(QLatin1String(panel));
         ASSERT_TRUE(p) << panel;
         EXPECT_EQ(p->palette().color(QPalette::Window), QColor(Qt::white)) << panel;
-        if (const auto *f = qobject_cast<const QFrame *>(p); f && !qobject_cast<const QGroupBox *>(p))
+        // No border and no caption drawn: no group box.
+        EXPECT_FALSE(qobject_cast<const QGroupBox *>(p)) << panel;
+        if (const auto *f = qobject_cast<const QFrame *>(p))
             EXPECT_EQ(f->frameShape(), QFrame::NoFrame) << panel;
     }
 

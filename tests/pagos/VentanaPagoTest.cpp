@@ -13,6 +13,7 @@
 #include "pagos/DialogosPago.h"
 #include "pagos/ReciboPago.h"
 #include "pagos/frmFacturar_Pagos.h"
+#include "platform/ui/Medida.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Subventana.h"
 #include "support/RelojMexico.h"
@@ -767,7 +768,8 @@ TEST_F(VentanaPago, FechaDePagoDeHoyYNuevoPagoArriba)
     v->window()->resize(900, 400);
     v->window()->show();
     QApplication::processEvents();
-    QScrollBar *barra = v->frameFondoPagos->verticalScrollBar();
+    auto *barra = v->findChild<QScrollBar *>(QStringLiteral("ScrollBarPagos"));
+    ASSERT_TRUE(barra);
     ASSERT_GT(barra->maximum(), 0);
     barra->setValue(barra->maximum());
     QTest::mouseClick(v->cmdNuevoPago, Qt::LeftButton);
@@ -828,4 +830,149 @@ TEST_F(VentanaPago, ElRfcCorregidoVuelveABlanco)
         if (w != v.get() && w->isVisible() && w->inherits("nuv::report::ReportViewer"))
             w->close();
     v->close();
+}
+
+// Both pages as designed, in twips: the header fields above the receiver's
+// panel, the panels at their tops and heights, folding moving the panels
+// below them, each page's frame ending below its last panel and its bar
+// running to that height less 5000 (none on a header shorter than that).
+TEST_F(VentanaPago, PanelesYBarrasComoSeDisenaron)
+{
+    ui::ScopedRecordingMessages rec;
+    auto v = ventana(true);
+    v->show();
+    QApplication::processEvents();
+    const auto px = [](int twips) { return (twips + 7) / 15; };
+    const auto control = [&](const char *n) {
+        QWidget *w = v->findChild<QWidget *>(QString::fromLatin1(n));
+        EXPECT_TRUE(w) << n;
+        return w;
+    };
+    auto *tabs = v->TabControl;
+    QScrollBar *barras[] = {v->findChild<QScrollBar *>(QStringLiteral("ScrollBarEncabezado")),
+                            v->findChild<QScrollBar *>(QStringLiteral("ScrollBarPagos"))};
+    ASSERT_TRUE(barras[0] && barras[1]);
+    // Header fields: two to a row from 120, all above the receiver's panel.
+    EXPECT_EQ(control("cmbSucursal")->pos(), QPoint(px(2160), px(120)));
+    for (const char *n : {"cmbSucursal", "txtTipoDeComprobante", "txtUsoCFDI", "txtExportacion",
+                          "txtRegimenFiscalReceptor", "txtNumProyecto", "txtObservaciones"})
+        EXPECT_LE(control(n)->geometry().bottom(), px(2040)) << n;
+    // Blocks that never fold.
+    for (auto [n, top, alto] : {std::tuple{"framePagosBuscar", 120, 675}, {"framePagosGridRelacionados", 960, 2655},
+                                {"framePagosDatosPag", 3840, 2295}})
+        EXPECT_EQ(control(n)->geometry(), QRect(px(120), px(top), px(10095), px(alto))) << n;
+    for (const char *b : {"cmdVerDatosCliente", "cmdVerCompRelacionados", "cmdVerPagoBancario", "cmdVerPagoSPEI",
+                          "cmdVerPagoImpuestos"})
+        EXPECT_EQ(control(b)->geometry(), QRect(px(9720), px(120), px(255), px(255))) << b;
+
+    // What each page shows after the clicks on its buttons: the panels' tops
+    // and heights, the frame's height and the bar's maximum.
+    struct Panel {
+        const char *nombre;
+        int top, alto;
+    };
+    const struct Caso {
+        int pagina;
+        QStringList clics;
+        QList<Panel> paneles;
+        int contenido, maximo;
+    } casos[] = {
+        {0, {}, {{"frameDatosCliente", 2040, 480}, {"frameRelacionados", 2640, 495}}, 3175, 0},
+        {0, {"cmdVerDatosCliente"}, {{"frameDatosCliente", 2040, 2895}, {"frameRelacionados", 5055, 495}}, 5590, 590},
+        {0, {"cmdVerDatosCliente", "cmdVerDatosCliente"}, {{"frameRelacionados", 2640, 495}}, 3175, 0},
+        {0, {"cmdVerCompRelacionados"}, {{"frameRelacionados", 2640, 4335}}, 7015, 2015},
+        {0, {"cmdVerDatosCliente", "cmdVerCompRelacionados"}, {{"frameRelacionados", 5055, 4335}}, 9430, 4430},
+        {1,
+         {},
+         {{"framePagoBancario", 6360, 495}, {"framePagoSPEI", 7080, 495}, {"framePagosListaPagos", 7800, 2055}},
+         10350,
+         5350},
+        {1, {"cmdVerPagoBancario"}, {{"framePagoBancario", 6360, 2930}, {"framePagoSPEI", 9515, 495},
+                                     {"framePagosListaPagos", 10235, 2055}}, 12785, 7785},
+        {1, {"cmdVerPagoSPEI"}, {{"framePagoSPEI", 7080, 2055}, {"framePagosListaPagos", 9360, 2055}}, 11910, 6910},
+        {1, {"cmdVerPagoBancario", "cmdVerPagoSPEI"}, {{"framePagoSPEI", 9515, 2055}, {"framePagosListaPagos", 11795, 2055}},
+         14345, 9345},
+        {1, {"cmdVerPagoBancario", "cmdVerPagoBancario"}, {{"framePagoSPEI", 7080, 495}, {"framePagosListaPagos", 7800, 2055}},
+         10350, 5350},
+        {1, {"cmdVerPagoImpuestos"}, {{"framePagosListaPagos", 7800, 495}}, 8790, 3790},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.clics.join(u',').toStdString());
+        auto w = ventana(true);
+        w->show();
+        w->TabControl->setCurrentIndex(c.pagina);
+        QApplication::processEvents();
+        for (const QString &b : c.clics)
+            QTest::mouseClick(w->findChild<QPushButton *>(b), Qt::LeftButton);
+        for (const Panel &p : c.paneles)
+            EXPECT_EQ(w->findChild<QWidget *>(QString::fromLatin1(p.nombre))->geometry(),
+                      QRect(px(120), px(p.top), px(c.pagina ? 10095 : 10080), px(p.alto)))
+                << p.nombre;
+        QScrollBar *barra = w->findChild<QScrollBar *>(c.pagina ? QStringLiteral("ScrollBarPagos")
+                                                                : QStringLiteral("ScrollBarEncabezado"));
+        EXPECT_EQ(w->findChild<QWidget *>(c.pagina ? QStringLiteral("frameMovilPagos") : QStringLiteral("frameMovilEncabezado"))
+                      ->height(),
+                  px(c.contenido));
+        EXPECT_EQ(barra->maximum(), c.maximo);
+        EXPECT_EQ(barra->minimum(), 0);
+        w->close();
+    }
+    EXPECT_EQ(v->cmdVerDatosCliente->text(), u"v");
+    QTest::mouseClick(v->cmdVerDatosCliente, Qt::LeftButton);
+    EXPECT_EQ(v->cmdVerDatosCliente->text(), u"^");
+    QTest::mouseClick(v->cmdVerPagoBancario, Qt::LeftButton);
+    EXPECT_EQ(v->cmdVerPagoBancario->text(), u"v");
+
+    // Each bar where it was designed in its viewport, stepping 100 and 500
+    // twips; its position is the frame's top, negated (the header's with
+    // both its panels open).
+    v->chkTipoRelacion->click();
+    const struct {
+        const char *movil;
+        QRect fondo, barra;
+        int left;
+    } paginas[] = {{"frameMovilEncabezado", QRect(120, 480, 10650, 6255), QRect(10410, 0, 255, 6255), 240},
+                   {"frameMovilPagos", QRect(120, 360, 11175, 6735), QRect(10560, 0, 255, 6255), 120}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(paginas[i].movil);
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        QScrollBar *b = barras[i];
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_EQ(b->orientation(), Qt::Vertical);
+        EXPECT_EQ(b->singleStep(), 100);
+        EXPECT_EQ(b->pageStep(), 500);
+        EXPECT_EQ(b->value(), 0);
+        const QRect &l = paginas[i].barra;
+        EXPECT_EQ(b->geometry(), QRect(px(l.left()), px(l.top()), px(l.width()), px(l.height())));
+        EXPECT_EQ(b->parentWidget()->size(), QSize(px(paginas[i].fondo.width()), px(paginas[i].fondo.height())));
+        QWidget *movil = control(paginas[i].movil);
+        EXPECT_EQ(movil->width(), px(i ? 10335 : 10200));
+        b->setValue(1200);
+        EXPECT_EQ(movil->pos(), QPoint(px(paginas[i].left), -px(1200)));
+        b->setValue(0);
+        EXPECT_EQ(movil->pos(), QPoint(px(paginas[i].left), 0));
+    }
+
+    // The list of payments folds from its opening height and unfolds to its
+    // title row and the list as tall as it is.
+    QWidget *lista = control("frmPago20PagosListaPagos");
+    QTest::mouseClick(v->cmdVerPagoImpuestos, Qt::LeftButton);
+    EXPECT_TRUE(v->panelPlegado(QStringLiteral("framePagosListaPagos")));
+    QTest::mouseClick(v->cmdVerPagoImpuestos, Qt::LeftButton);
+    EXPECT_EQ(control("framePagosListaPagos")->height(), px(495 + lista->height() * 15));
+    EXPECT_EQ(v->cmdVerPagoImpuestos->text(), u"v");
+    EXPECT_GE(control("framePagosListaPagos")->height(), lista->geometry().bottom());
+
+    // Every panel open, each field has the room its text needs.
+    QTest::mouseClick(v->cmdVerPagoSPEI, Qt::LeftButton);
+    for (int i = 0; i < 2; ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        QStringList estrechos;
+        for (const ui::ControlEstrecho &c : ui::controlesEstrechos(v.get()))
+            estrechos << ui::describe(c);
+        EXPECT_TRUE(estrechos.isEmpty()) << estrechos.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(rec.box.entries.isEmpty());
 }

@@ -62,6 +62,14 @@ QByteArray FakeAtebCancelacion::acuse(const QString &uuid, const QString &rfcEmi
            "c2VsbG8gZGVsIFNBVA==</SignatureValue><KeyInfo><KeyName>00001088888800000016</KeyName></KeyInfo></Signature></Acuse>";
 }
 
+QByteArray FakeAtebCancelacion::acusePendientes(const QString &estatus)
+{
+    return QStringLiteral("<AcusePeticionesPendientes xmlns=\"http://cancelacfd.sat.gob.mx\" CodEstatus=\"%1\">\r\n"
+                          "<UUID>%2</UUID>\r\n<UUID>%3</UUID>\n</AcusePeticionesPendientes>")
+        .arg(estatus, kPendientes[0], kPendientes[1])
+        .toUtf8();
+}
+
 FakeHttpResponse FakeAtebCancelacion::responder(const HttpRequestRecord &req)
 {
     Recibido r;
@@ -123,6 +131,10 @@ FakeHttpResponse FakeAtebCancelacion::responder(const HttpRequestRecord &req)
             500);
     case Modo::Corta:
         return FakeHttpResponse::drop();
+    case Modo::Pendientes:
+        return sobre("<CodigoError /><Mensaje /><XmlAcuseSAT>" +
+                     QString::fromUtf8(acusePendientes(m_estatus)).toHtmlEscaped().toUtf8().replace("\r", "&#13;") +
+                     "</XmlAcuseSAT>");
     }
     return FakeHttpResponse::drop();
 }

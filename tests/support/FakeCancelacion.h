@@ -27,6 +27,7 @@ public:
         Vacia,       // HTTP 200 with an empty body
         Falla500,    // HTTP 500 with a SOAP fault
         Corta,       // the connection is closed without an answer
+        Pendientes,  // CodigoError empty and a pending-requests acknowledgement, CodEstatus = estatus, two UUIDs
     };
     static inline const QString kEspacioNombres = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaservices");
 
@@ -45,6 +46,12 @@ public:
     QList<Recibido> recibidos() const;
     // The acknowledgement it sends for a UUID, byte for byte.
     static QByteArray acuse(const QString &uuid, const QString &rfcEmisor, const QString &estatus);
+    // The pending-requests acknowledgement it sends, its lines ended by CR LF
+    // (the CR as a character reference, so that it survives the parser) and
+    // by a bare LF.
+    static QByteArray acusePendientes(const QString &estatus);
+    static inline const QString kPendientes[] = {QStringLiteral("11111111-2222-3333-4444-555555555555"),
+                                                 QStringLiteral("66666666-7777-8888-9999-AAAAAAAAAAAA")};
 
 private:
     FakeHttpResponse responder(const HttpRequestRecord &req);
