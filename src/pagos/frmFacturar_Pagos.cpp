@@ -1281,6 +1281,10 @@ void frmFacturar_Pagos::CmdGenerar_Click()
         if (!avisos.isEmpty())
             ui::messages().warning(avisos.join(u'\n'), QStringLiteral("NUVCFDIR"));
     } else {
+        // A generation that stopped before the stamp ends as a failed save
+        // does, before the end message says why.
+        if (!gen.ok)
+            ui::messages().warning(invoicing::kMsgErrorGuardado);
         const QString texto =
             !gen.ok ? QStringLiteral("El recibo de pago %1 quedó guardado con el folio %2, pero no se generó su CFDI:\n")
                               .arg(m_recibo.encabezado.serie, folio) +
@@ -1343,7 +1347,7 @@ void frmFacturar_Pagos::cmdPreview_Click()
             texto = QStringLiteral("No se puede generar el CFDI del recibo:\n") + r.guardado.reparos.join(u'\n');
         ui::messages().warning(texto, QStringLiteral("NUVCFDIR"));
     } else if (!r.generacion.ok) {
-        ui::messages().warning(r.generacion.errores.join(u'\n'), QStringLiteral("NUVCFDIR"));
+        ui::messages().warning(invoicing::kMsgErrorGuardado);
     } else if (diseno) {
         auto *visor = new report::ReportViewer(diseno);
         visor->setAttribute(Qt::WA_DeleteOnClose);

@@ -5,12 +5,8 @@
 #include "platform/text/Decimal.h"
 
 #include <QEventLoop>
-#include <QPointer>
-#include <QProgressDialog>
 #include <QSet>
 #include <QThread>
-
-#include <atomic>
 
 namespace nuv::reportes {
 
@@ -18,13 +14,20 @@ namespace {
 
 // Amounts are exact decimals: SQLite hands doubles and PostgreSQL numeric
 // text, and the totals must agree. They keep the fractions of a cent that a
-// converted amount carries (the totals round once, when printed); the sixth
-// decimal only drops a double's noise.
+// converted amount carries (the totals round once, when printed); a double
+// keeps only its 15 significant digits, which drops the noise of a product.
 const QSet<QString> kDinero = {QStringLiteral("SUBTOTAL"), QStringLiteral("DESCUENTO"), QStringLiteral("TOTAL"),
                                QStringLiteral("IVATRAS"),  QStringLiteral("IVARET"),    QStringLiteral("TOTALFAC"),
                                QStringLiteral("ABONO"),    QStringLiteral("SALDOFAC")};
 const QSet<QString> kDecimales = {QStringLiteral("PRECIO"), QStringLiteral("DESCUENTOART"), QStringLiteral("IMPORTE"),
                                   QStringLiteral("CANTIDAD"), QStringLiteral("BASE"), QStringLiteral("TASAOCUOTA")};
+
+text::Decimal importe(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::Double)
+        return text::Decimal::fromString(QString::number(v.toDouble(), 'g', 15)).normalized();
+    return text::Decimal::fromVariant(v).normalized();
+}
 
 std::shared_ptr<report::MemoryRowSource> lee(db::Query& q)
 {
@@ -41,13 +44,11 @@ std::shared_ptr<report::MemoryRowSource> lee(db::Query& q)
             if (v.isNull())
                 fila << QVariant();
             else if (kDinero.contains(c))
-                fila << text::Decimal::fromVariant(v).round(6).normalized().toVariant();
+                fila << importe(v).toVariant();
             else if (kDecimales.contains(c))
                 fila << text::Decimal::fromVariant(v).normalized().toVariant();
             else if (c == QLatin1String("FECHA"))
                 fila << QVariant(q.dateTime(c));
-            else if (v.typeId() == QMetaType::QString)
-                fila << QVariant(v.toString().trimmed());
             else
                 fila << v;
         }
@@ -81,7 +82,7 @@ QString TablaLineas(const QString& tabla)
     return {};
 }
 
-std::optional<DatosReporte> CargarDatos(db::Db& db, const ConsultaReporte& c, const Avance& avance, QString* error)
+std::optional<DatosReporte> CargarDatos(db::Db& db, const ConsultaReporte& c, QString* error)
 {
     const auto falla = [&](const QString& e) -> std::optional<DatosReporte> {
         if (error)
@@ -103,8 +104,6 @@ std::optional<DatosReporte> CargarDatos(db::Db& db, const ConsultaReporte& c, co
                                              "WHERE FOLIO = ? AND SERIE = ? ORDER BY PARTIDA")
                                   .arg(lineas);
     for (int r = 0; r < total; ++r) {
-        if (avance && !avance(r, total))
-            return falla(QString());
         if (d.filas->value(r, QStringLiteral("STATUS")).toString() == QLatin1String("C"))
             continue;
         const QString serie = d.filas->value(r, QStringLiteral("SERIE")).toString();
@@ -130,12 +129,10 @@ std::optional<DatosReporte> CargarDatos(db::Db& db, const ConsultaReporte& c, co
                 d.impuestos.insert(ClaveLinea(serie, folio, control), filasImp);
         }
     }
-    if (avance)
-        avance(total, total);
     return d;
 }
 
-std::optional<DatosReporte> CargarConProgreso(db::Db& db, const ConsultaReporte& c, QWidget* padre, QString* error)
+std::optional<DatosReporte> CargarAparte(db::Db& db, const ConsultaReporte& c, QString* error)
 {
     // A connection is used by the thread that opened it: the worker opens
     // its own on the same database.
@@ -143,41 +140,22 @@ std::optional<DatosReporte> CargarConProgreso(db::Db& db, const ConsultaReporte&
     const QString base = db.currentDatabase();
     const QString central = db.centralDatabase();
 
-    QPointer<QProgressDialog> dlg = new QProgressDialog(QStringLiteral("Leyendo los documentos del reporte..."),
-                                                        QStringLiteral("Cancelar"), 0, 0, padre);
-    dlg->setWindowTitle(QStringLiteral("Reportes"));
-    dlg->setWindowModality(Qt::WindowModal);
-    dlg->setMinimumDuration(300);
-    std::atomic_bool cancelado = false;
-    QObject::connect(dlg, &QProgressDialog::canceled, dlg, [&cancelado] { cancelado = true; });
-
     std::optional<DatosReporte> resultado;
     QString fallo;
     QThread* hilo = QThread::create([&] {
         auto conexion = db::openSecondConnection(ajustes, central, base, &fallo);
         if (!conexion)
             return;
-        resultado = CargarDatos(*conexion, c,
-                                [&](int hechos, int total) {
-                                    QMetaObject::invokeMethod(dlg.data(), [dlg, hechos, total] {
-                                        if (dlg) {
-                                            dlg->setMaximum(total);
-                                            dlg->setValue(hechos);
-                                        }
-                                    }, Qt::QueuedConnection);
-                                    return !cancelado.load();
-                                },
-                                &fallo);
+        resultado = CargarDatos(*conexion, c, &fallo);
     });
     QEventLoop espera;
     QObject::connect(hilo, &QThread::finished, &espera, &QEventLoop::quit);
     hilo->start();
+    // The windows keep drawing; a click waits until the report is read.
     if (!hilo->isFinished())
-        espera.exec();
+        espera.exec(QEventLoop::ExcludeUserInputEvents);
     hilo->wait();
     delete hilo;
-    // Updates still queued are dropped with the window.
-    delete dlg.data();
     if (!resultado && error)
         *error = fallo;
     return resultado;

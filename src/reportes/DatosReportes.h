@@ -9,8 +9,6 @@
 
 #include <QHash>
 
-class QWidget;
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,19 +27,13 @@ QString ClaveLinea(const QString& serie, qint64 folio, qint64 control);
 // Line table of a header table; empty for any other name.
 QString TablaLineas(const QString& tabla);
 
-// Called with the documents done and their count; returning false stops
-// the reading.
-using Avance = std::function<bool(int hechos, int total)>;
-
 // Runs the report's query (and, for the detailed list, the lines and
 // taxes of every document that is not cancelled). nullopt with the engine's
-// text, or an empty text when it was stopped.
-std::optional<DatosReporte> CargarDatos(db::Db& db, const ConsultaReporte& c, const Avance& avance = {},
-                                        QString* error = nullptr);
+// text.
+std::optional<DatosReporte> CargarDatos(db::Db& db, const ConsultaReporte& c, QString* error = nullptr);
 
-// The same on a connection of its own in a worker thread, while a progress
-// window with a "Cancelar" button keeps the interface drawing.
-
-std::optional<DatosReporte> CargarConProgreso(db::Db& db, const ConsultaReporte& c, QWidget* padre, QString* error);
+// The same on a connection of its own in a worker thread, while the
+// interface keeps drawing.
+std::optional<DatosReporte> CargarAparte(db::Db& db, const ConsultaReporte& c, QString* error);
 
 } // namespace nuv::reportes

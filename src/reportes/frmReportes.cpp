@@ -33,7 +33,7 @@ frmReportes::frmReportes(db::Db& db, QWidget* parent) : QWidget(parent), m_db(db
     setWindowTitle(QStringLiteral("Reportes"));
     setAttribute(Qt::WA_DeleteOnClose);
     ui::colocaEnEsquina(this);
-    m_cargar = [this](db::Db& d, const ConsultaReporte& c, QString* e) { return CargarConProgreso(d, c, this, e); };
+    m_cargar = &CargarAparte;
     m_mostrar = &MuestraReporte;
 
     m_tabs = new QTabWidget(this);

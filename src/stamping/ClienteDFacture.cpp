@@ -773,14 +773,23 @@ bool codigoReceptor(const Respuesta &resp, ResultadoReceptor &r)
 namespace {
 
 // The certificate and key of the first branch invoice series that has them.
+// Files of that series that cannot be read fail the call without a word.
 bool sellosSucursal(const LeerCredenciales &leer, db::Db *db, Sellos &s, QString *mensaje)
 {
-    *mensaje = kMsgSinSellosDFacture;
-    for (const QString &serie : seriesSucursales(db))
+    for (const QString &serie : seriesSucursales(db)) {
         if (leerSellos(leer, serie, false, s, mensaje))
             return true;
+        if (*mensaje != kMsgSinSellosDFacture) {
+            mensaje->clear();
+            return false;
+        }
+    }
+    *mensaje = kMsgSinSellosDFacture;
     return false;
 }
+
+// A text the answer leaves out is stored empty, never NULL.
+QString textoGuardado(const QString &t) { return t.isNull() ? QStringLiteral("") : t; }
 
 } // namespace
 
@@ -814,7 +823,7 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarPendientes(const QString 
             const QList<xml::Node> items = n.childElements();
             for (const xml::Node &i : items.isEmpty() ? QList<xml::Node>{n} : items)
                 if (const QString u = i.text().trimmed(); !u.isEmpty())
-                    r.pendientes.append({u, {}});
+                    r.pendientes.append({u, textoGuardado({})});
         }
     } else if (r.codigo == QLatin1String("1101")) {
         r.mensaje = pac.isEmpty() ? QStringLiteral("No hay documentos pendientes") : pac;
@@ -827,12 +836,9 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarPendientes(const QString 
 ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfcReceptor, const QString &uuid,
                                                               const QString &respuesta)
 {
-    const QString u = uuid.trimmed();
     // The console's caption ("Aceptacion", "Rechazo") in the service's words;
     // any other answer goes with both empty.
     const QString que = respuesta.toUpper();
-    if (!signing::EsUuid(u))
-        return receptorSinEnvio(QStringLiteral("Falta un folio fiscal válido; no se envió la respuesta."));
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     QString mensaje;
     if (!servicio.abrirCuenta(&mensaje))
@@ -853,8 +859,8 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
                 {QStringLiteral("certificado"), sellos.certificado},
                 {QStringLiteral("llave"), sellos.llave},
                 {QStringLiteral("password_llave"), sellos.password},
-                {QStringLiteral("aceptacion"), acepta ? u : QString()},
-                {QStringLiteral("rechazo"), rechaza ? u : QString()}};
+                {QStringLiteral("aceptacion"), acepta ? uuid : QString()},
+                {QStringLiteral("rechazo"), rechaza ? uuid : QString()}};
     l.intentos = kIntentosCancelacion;
     const Respuesta resp = servicio.enviar(l);
     for (auto &[nombre, valor] : l.campos)
@@ -877,7 +883,7 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
             const QString status = codigo != QLatin1String("1000") ? mensajesAceptacion().value(codigo)
                                    : acepta || rechaza                 ? StatusRespuestaAceptada(acepta)
                                                                        : QString();
-            r.resultados.append({id.isNull() ? QString() : id.text().trimmed(), codigo, status});
+            r.resultados.append({id.isNull() ? QString() : id.text().trimmed(), codigo, textoGuardado(status)});
         }
     } else if (r.codigo == QLatin1String("1101")) {
         r.mensaje = pac.isEmpty() ? mensajesAceptacion().value(QStringLiteral("1001")) : pac;
@@ -891,10 +897,6 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
 
 ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QString &rfcReceptor, const QString &uuid)
 {
-    const QString rfc = rfcReceptor.trimmed();
-    const QString u = uuid.trimmed();
-    if (!signing::EsUuid(u))
-        return receptorSinEnvio(QStringLiteral("Falta un folio fiscal válido; no se consultaron los relacionados."));
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     QString mensaje;
     if (!servicio.abrirCuenta(&mensaje))
@@ -910,8 +912,8 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QStrin
     Sellos sellos;
     if (!sellosSucursal(m_credenciales, m_ctx.db, sellos, &mensaje))
         return receptorSinEnvio({});
-    l.campos = {{QStringLiteral("uuid"), u},
-                {QStringLiteral("rfc"), rfc},
+    l.campos = {{QStringLiteral("uuid"), uuid},
+                {QStringLiteral("rfc"), rfcReceptor},
                 {QStringLiteral("certificado"), sellos.certificado},
                 {QStringLiteral("llave"), sellos.llave},
                 {QStringLiteral("password_llave"), sellos.password}};
@@ -933,17 +935,18 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QStrin
                             {QStringLiteral("UuidsRelacionadosPadres"), QStringLiteral("PADRE")}};
         for (const auto &[lista, tipo] : listas) {
             const QString ruta = QStringLiteral(".//*[local-name()='%1']/*[local-name()='value']").arg(lista);
+            // Each item's texts as they come between their tags.
             for (const xml::Node &v : resp.resultado.selectNodes(ruta)) {
                 const xml::Node id = v.firstChildElement(QStringLiteral("Uuid"));
                 const xml::Node emisor = v.firstChildElement(QStringLiteral("RfcEmisor"));
-                r.relacionados.append({id.isNull() ? QString() : id.text().trimmed(),
-                                       emisor.isNull() ? QString() : emisor.text().trimmed(), tipo});
+                r.relacionados.append({textoGuardado(id.isNull() ? QString() : id.text()),
+                                       textoGuardado(emisor.isNull() ? QString() : emisor.text()), tipo});
             }
         }
     } else if (r.codigo == QLatin1String("2001")) {
-        r.mensaje = QStringLiteral("No existen documentos relacionados al Folio Fiscal '%1'").arg(u);
+        r.mensaje = QStringLiteral("No existen documentos relacionados al Folio Fiscal '%1'").arg(uuid);
     } else if (r.codigo == QLatin1String("2002")) {
-        r.mensaje = QStringLiteral("El Folio Fiscal '%1' no pertenece al receptor").arg(u);
+        r.mensaje = QStringLiteral("El Folio Fiscal '%1' no pertenece al receptor").arg(uuid);
     } else if (r.codigo == QLatin1String("1101")) {
         r.mensaje = QStringLiteral("No existen peticiones para el RFC receptor");
     } else {

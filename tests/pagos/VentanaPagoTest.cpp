@@ -33,6 +33,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -594,6 +596,41 @@ TEST_F(VentanaPago, ObjetoSinImpuestoConservaLosEscalonados)
         db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"), {folio}).toString();
     const auto chk = cfdi40::prueba::revisarConSat(QStringLiteral("pago_objeto01_%1").arg(test::testEngineName()), xml, cadena);
     EXPECT_EQ(chk.codigo, 0) << chk.salida.toStdString();
+    v->close();
+}
+
+// A receipt saved under its folio whose CFDI then cannot be written ends as
+// a failed save: the general error under the program's title, then the end
+// message naming the folio; the receipt stays stored and not generated.
+TEST_F(VentanaPago, GenerarQueNoEscribeElCfdiDiceElErrorGeneral)
+{
+    const auto a = facturaPPD(QStringLiteral("1000"));
+    ui::ScopedRecordingMessages rec;
+    auto v = abre();
+    receptor(*v);
+    v->DTPFechaPago->setDate(QDate(2025, 3, 10));
+    agrega(*v, a);
+    // The series' folder is a file: no XML can go there.
+    QTemporaryDir dir;
+    QFile bloqueo(dir.filePath(QStringLiteral("no-es-carpeta")));
+    ASSERT_TRUE(bloqueo.open(QIODevice::WriteOnly));
+    bloqueo.close();
+    const QVariant ruta = db().scalar(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = 'P'"));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = 'P'"), {bloqueo.fileName() + u'/'}));
+    const qint64 antes = db().scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) FROM PAGOS WHERE SERIE = 'P'")).toLongLong();
+    rec.box.clear();
+    v->CmdGenerar_Click();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = 'P'"), {ruta}));
+    const qint64 folio = db().scalar(QStringLiteral("SELECT MAX(FOLIO) FROM PAGOS WHERE SERIE = 'P'")).toLongLong();
+    ASSERT_EQ(folio, antes + 1);
+    ASSERT_EQ(rec.box.entries.size(), 2) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("Ha ocurrido un error, intentelo nuevamente"));
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_EQ(rec.box.entries[0].title, QStringLiteral("NUVCFDIR"));
+    EXPECT_TRUE(rec.box.entries[1].text.contains(QStringLiteral("quedó guardado con el folio %1").arg(folio)))
+        << rec.box.entries[1].text.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM PAGOS WHERE SERIE = 'P' AND FOLIO = ?"), {folio}).toString(),
+              QStringLiteral("S"));
     v->close();
 }
 

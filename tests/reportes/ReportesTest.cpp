@@ -45,6 +45,7 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -184,7 +185,7 @@ protected:
         if (!p.consulta)
             return std::make_shared<report::MemoryRowSource>();
         QString e;
-        auto datos = CargarDatos(db(), *p.consulta, {}, &e);
+        auto datos = CargarDatos(db(), *p.consulta, &e);
         EXPECT_TRUE(datos) << e.toStdString();
         return datos ? datos->filas : std::make_shared<report::MemoryRowSource>();
     }
@@ -393,7 +394,7 @@ TEST_F(Reportes, DetalleConLineasEImpuestos)
         const auto p = ReporteMensual(db(), f);
         ASSERT_TRUE(p.consulta);
         QString e;
-        auto datos = CargarDatos(db(), *p.consulta, {}, &e);
+        auto datos = CargarDatos(db(), *p.consulta, &e);
         ASSERT_TRUE(datos) << e.toStdString();
         // The cancelled invoice's lines are never read.
         EXPECT_EQ(datos->lineas.size(), 3);
@@ -410,6 +411,12 @@ TEST_F(Reportes, DetalleConLineasEImpuestos)
         for (const auto *c : det.pages->findAll(QStringLiteral("Field5")))
             cantidades << c->text;
         EXPECT_EQ(cantidades, (QStringList{"2", "1", "1"}));
+        // A row's colour fills its whole section: each row's background
+        // starts where the one above ends, with no white strip between.
+        const auto fondos = det.pages->findAll(QStringLiteral("fondo"));
+        ASSERT_EQ(fondos.size(), 4u);
+        for (size_t i = 1; i < fondos.size(); ++i)
+            EXPECT_DOUBLE_EQ(fondos[i]->rect.top(), fondos[i - 1]->rect.bottom()) << i;
         // Three documents with lines, one line each: no rule above a first line.
         for (const auto *regla : det.pages->findAll(QStringLiteral("Line2")))
             EXPECT_EQ(regla->section, "ReportFooter");
@@ -425,13 +432,29 @@ TEST_F(Reportes, TotalesRedondeanLaSumaNoCadaFila)
     ConsultaReporte c;
     c.sql = fila.arg(1) + QStringLiteral(" UNION ALL ") + fila.arg(2);
     QString e;
-    auto datos = CargarDatos(db(), c, {}, &e);
+    auto datos = CargarDatos(db(), c, &e);
     ASSERT_TRUE(datos) << e.toStdString();
     ArRepDoc lista(datos->filas);
     const QString texto = pdfTexto(lista);
     EXPECT_EQ(lista.sumas[4], d("3424.69"));
     EXPECT_TRUE(texto.contains(QStringLiteral("$3,424.69"))) << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("$3,424.70"))) << texto.toStdString();
+
+    // Exact amounts are not cut to a few decimals on the way, and texts print
+    // as stored, blanks included.
+    const QString exacta = QStringLiteral("SELECT 'A' AS SERIE, %1 AS FOLIO, ' O''BRIEN  ' AS NOMBRE, 'A' AS STATUS, "
+                                          "0.0024999996 AS SUBTOTAL, 0 AS DESCUENTO, 0 AS IVATRAS, 0 AS IVARET, "
+                                          "0.0024999996 AS TOTAL");
+    c.sql = exacta.arg(1) + QStringLiteral(" UNION ALL ") + exacta.arg(2);
+    datos = CargarDatos(db(), c, &e);
+    ASSERT_TRUE(datos) << e.toStdString();
+    ArRepDoc casiMedio(datos->filas);
+    const QString textoCasi = pdfTexto(casiMedio);
+    EXPECT_EQ(casiMedio.sumas[4], d("0.0049999992"));
+    EXPECT_FALSE(textoCasi.contains(QStringLiteral("$0.01"))) << textoCasi.toStdString();
+    const auto clientes = casiMedio.pages->findAll(QStringLiteral("Field1"));
+    ASSERT_EQ(clientes.size(), 2u);
+    EXPECT_EQ(clientes[0]->text, " O'BRIEN  ");
 }
 
 TEST_F(Reportes, PolizasPorDocumentoYDelMes)
@@ -583,10 +606,23 @@ TEST_F(Reportes, VentanaMuestraElDisenoElegido)
     EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(rec.box.entries[0].title, shell::TituloPrograma());
 
-    // Read on a worker with its own connection.
+    // Read on a worker with its own connection; meanwhile the window opens
+    // no window of its own and says nothing.
     w.CmbPeriodo()->setCurrentIndex(2);
     w.dtpAnio()->setDate(QDate(2025, 1, 1));
+    const QWidgetList antesDeLeer = QApplication::topLevelWidgets();
+    QWidgetList abiertasAlLeer;
+    bool leyendo = false;
+    QTimer::singleShot(0, &w, [&] {
+        leyendo = true;
+        for (QWidget *v : QApplication::topLevelWidgets())
+            if (!antesDeLeer.contains(v))
+                abiertasAlLeer << v;
+    });
     w.CmdSHP_Click();
+    EXPECT_TRUE(leyendo);
+    EXPECT_TRUE(abiertasAlLeer.isEmpty());
+    EXPECT_EQ(rec.box.entries.size(), 1u) << rec.box.texts().join(u'\n').toStdString();
     ASSERT_EQ(mostrados.size(), 1u);
     EXPECT_TRUE(dynamic_cast<ArRepDoc *>(mostrados[0].get()));
     EXPECT_EQ(mostrados[0]->data->rowCount(), 4);

@@ -779,4 +779,38 @@ TEST_F(DFacture, ServiciosDelReceptorLeenLasRespuestas)
               QStringLiteral("Ocurrió un error al obtener los sellos digitales"));
 }
 
+// What an answer leaves out is stored as empty text, never NULL: the pending
+// request's answer, the status of a result code the service does not list,
+// and the issuer of a related CFDI whose item does not name it.
+TEST_F(DFacture, LoQueLaRespuestaNoTraeSeGuardaVacio)
+{
+    const QString uuid = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+    m_pac.setResultado(QStringLiteral("ConsultarPendientesCFDI"),
+                       "<a:codigo>1100</a:codigo><a:uuids>" + uuid.toUtf8() + "</a:uuids>");
+    m_pac.setResultado(QStringLiteral("AceptacionRechazoCFDI"),
+                       "<a:codigo>1000</a:codigo><a:ListaResultado><a:codigo>1999</a:codigo><a:uuid>" + uuid.toUtf8() +
+                           "</a:uuid></a:ListaResultado>");
+    m_pac.setResultado(QStringLiteral("ConsultarRelacionadosCFDI"),
+                       "<a:codigo>2000</a:codigo><a:UuidsRelacionadosHijos><a:value><a:Uuid>"
+                       "C3333333-3333-3333-3333-333333333333</a:Uuid></a:value></a:UuidsRelacionadosHijos>"
+                       "<a:UuidsRelacionadosPadres><a:UuidPadre/></a:UuidsRelacionadosPadres>");
+    RegistrarClienteCancelacion(kPacDFacture, &CrearClienteCancelacionDFacture);
+    const ContextoPac ctx = m_emp.contexto();
+    // Rows of the table whose column holds '' and rows where it is NULL.
+    const auto vacios = [&db = m_emp.db()](const char *tabla, const char *columna) {
+        const QString sql = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 ").arg(QLatin1String(tabla), QLatin1String(columna));
+        return std::pair{db.scalar(sql + QStringLiteral("= ''")).toInt(), db.scalar(sql + QStringLiteral("IS NULL")).toInt()};
+    };
+    QString mensaje;
+    EXPECT_TRUE(cancelacion::ConsultarPendientesMultiPac(ctx, test::EmpresaReal::kRfcEmisor, &mensaje)) << mensaje.toStdString();
+    EXPECT_EQ(vacios("PPENDIENTES", "RESPUESTA"), std::pair(1, 0));
+    EXPECT_TRUE(cancelacion::AceptarRechazarMultiPac(ctx, test::EmpresaReal::kRfcEmisor, uuid, QStringLiteral("Rechazo"), &mensaje))
+        << mensaje.toStdString();
+    EXPECT_EQ(vacios("ARECHAZO", "STATUS"), std::pair(1, 0));
+    EXPECT_TRUE(cancelacion::ConsultarRelacionadosMultiPac(ctx, test::EmpresaReal::kRfcEmisor, uuid, &mensaje))
+        << mensaje.toStdString();
+    EXPECT_EQ(vacios("CRELACIONADO", "RFCEMISOR"), std::pair(1, 0));
+    RegistrarClienteCancelacion(kPacDFacture, {});
+}
+
 } // namespace
