@@ -114,7 +114,8 @@ bool clavesPorDescripcion(db::Db& db, const Catalogo& c, const QSet<QString>& bu
 }
 
 enum class Calculo { Directo, Vacio, AnioNo, CadenaTimbre, Delegacion, PorIeps };
-enum Version : unsigned { V33 = 1, V40 = 2, Pago = 4, Doc40 = V40 | Pago, Ambas = V33 | V40 | Pago };
+// CE: the foreign-trade invoice's rows, with its complement header.
+enum Version : unsigned { V33 = 1, V40 = 2, Pago = 4, CE = 8, Doc40 = V40 | Pago, Ambas = V33 | V40 | Pago | CE };
 
 struct Columna {
     const char* nombre;  // as the layouts bind it
@@ -206,7 +207,7 @@ const Columna kColumnas[] = {
     {"CLAVEPRODSERV", "C.CLAVEPRODSERV", Calculo::Directo, Ambas, kProdServ},
     {"CONTROL", "C.CONTROL"},
     {"DESCUENTOART", "C.DESCUENTOART"},
-    {"CLAVEPREDIAL", "C.CLAVEPREDIAL", Calculo::Directo, V33 | V40},
+    {"CLAVEPREDIAL", "C.CLAVEPREDIAL", Calculo::Directo, V33 | V40 | CE},
     {"EXPORTACION", "B.EXPORTACION", Calculo::Directo, Doc40},
     {"REGIMENFISCALRECEPTOR", "B.REGIMENFISCALRECEPTOR", Calculo::Directo, Doc40},
     {"OBJETOIMP", "C.OBJETOIMP", Calculo::Directo, Doc40},
@@ -231,6 +232,9 @@ const Columna kColumnas[] = {
     {"CADPAGO", "E.CADPAGO", Calculo::Directo, Pago},
     {"SELLOPAGO", "E.SELLOPAGO", Calculo::Directo, Pago},
     {"CONTROL_RP", "E.CONTROL_RP", Calculo::Directo, Pago},
+    // The foreign-trade header.
+    {"MOTIVOTRASLADO", "E.MOTIVOTRASLADO", Calculo::Directo, CE},
+    {"TIPOOPERACION", "E.TIPOOPERACION", Calculo::Directo, CE},
 };
 
 // Selected columns, each once, by position.
@@ -267,13 +271,13 @@ QVariant anioNo(const QVariant& anio, const QVariant& numero)
 }
 
 // The receiver's municipality line: empty for a blank one, NULL for none.
-QVariant delegacion(const QVariant& v)
+QVariant delegacion(const QVariant& v, const QString& etiqueta)
 {
     if (v.isNull())
         return QVariant(QMetaType::fromType<QString>());
     const QString d = texto(v);
     const bool enBlanco = d.trimmed().isEmpty();
-    return enBlanco ? QString() : QStringLiteral("MPO. / ALCALD. ") + d;
+    return enBlanco ? QString() : etiqueta + d;
 }
 
 // "IEPS ", the percentage with two decimals in at most five characters, " %".
@@ -336,15 +340,17 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
     const int iPorIeps = sel.indice(QStringLiteral("B.PORCENTAJEIEPS"));
 
     // Table names come from the fixed lists of the callers.
+    QString satelite;
+    if (version == Pago)
+        satelite = QStringLiteral("INNER JOIN RECEPCION_PAGOS AS E ON B.SERIE = E.SERIE AND B.FOLIO = E.FOLIO ");
+    else if (version == CE)
+        satelite = QStringLiteral("INNER JOIN COMERCIOEXTERIOR AS E ON B.FOLIO = E.FOLIO AND B.SERIE = E.SERIE ");
     const QString sql = QStringLiteral("SELECT ") + sel.lista()
         + QStringLiteral(" FROM DATOSELECTRONICA AS A INNER JOIN %1 AS B ON A.SERIE = B.SERIE AND A.FOLIO = B.FOLIO "
                          "INNER JOIN %2 AS C ON B.FOLIO = C.FOLIO AND B.SERIE = C.SERIE "
                          "INNER JOIN SUCURSALES AS D ON D.SUCURSAL = B.SUCURSAL %3"
                          "WHERE A.FOLIO = ? AND A.SERIE = ? ORDER BY C.PARTIDA%4")
-              .arg(tabla, detalle,
-                   version == Pago ? QStringLiteral("INNER JOIN RECEPCION_PAGOS AS E ON B.SERIE = E.SERIE AND B.FOLIO = E.FOLIO ")
-                                   : QString(),
-                   version == Pago ? QStringLiteral(", E.PARTIDA") : QString());
+              .arg(tabla, detalle, satelite, version == Pago ? QStringLiteral(", E.PARTIDA") : QString());
     db::Query q = db.query(sql, {folio, serie});
     if (!q.ok()) {
         res.error = q.error();
@@ -424,7 +430,7 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
                 fila << cadenaTimbre(f[iUuid], f[iFechaTimbrado], f[iSello], f[iCertSat], *timbre);
                 break;
             case Calculo::Delegacion:
-                fila << delegacion(f[iDelegacion]);
+                fila << delegacion(f[iDelegacion], version == CE ? QStringLiteral("DELEG. ") : QStringLiteral("MPO. / ALCALD. "));
                 break;
             case Calculo::PorIeps:
                 fila << porIeps(f[iPorIeps]);
@@ -538,6 +544,14 @@ FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint
 FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 folio)
 {
     return consultar(db, serie, folio, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"), Pago);
+}
+
+FilasImpresion ConsultaReporteComercioExterior(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
+                                               const QString& detalle)
+{
+    if (!parDeTablas(tabla, detalle, false))
+        return sinConsulta(tabla, detalle);
+    return consultar(db, serie, folio, tabla, detalle, CE);
 }
 
 FilasImpresion ConsultaFactura33(db::Db& db, const QString& serie, qint32 folio)

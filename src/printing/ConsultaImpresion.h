@@ -57,6 +57,14 @@ FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint
 // columns plus those of its first payment (RECEPCION_PAGOS); one row at most.
 FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 folio);
 
+// The rows of a document with the foreign-trade complement (an invoice, or a
+// credit note with its line table), whatever its CFDI version: the values as
+// stored, the receiver's municipality after "DELEG. ", and the complement's
+// MOTIVOTRASLADO and TIPOOPERACION last. A document without its
+// COMERCIOEXTERIOR row has no rows.
+FilasImpresion ConsultaReporteComercioExterior(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
+                                               const QString& detalle);
+
 // The rows of a stored CFDI 3.3 invoice (FACTURAS/DETFAC). Such a document
 // keeps its catalogue values as descriptions; unit, product key, use,
 // regime, payment method, payment form and currency are shown as the

@@ -1,6 +1,7 @@
 #include "printing/FacturaComplemento33.h"
 
 #include "printing/Apilado.h"
+#include "printing/ConsultaImpresion.h"
 #include "printing/DatosImpresion.h"
 #include "printing/Eventos33.h"
 #include "printing/ValoresFila.h"
@@ -144,8 +145,8 @@ void ArFacturaSPC33::formatoDetalle(FormatContext& ctx)
         sub.subreport.reset();
         if (texto(ctx.value(QStringLiteral("CLAVEPREDIAL"))).isEmpty()) {
             sub.visible = false;
-            // The line closes at 588 twips, its separator with it.
-            detalle.height = 588;
+            // The line closes shorter, its separator with it.
+            detalle.height = altoSinPredial();
             separador.rect.moveTop(detalle.height - 15);
             return;
         }
@@ -201,7 +202,8 @@ void ArFacturaSPC33::formatoPieReporte(FormatContext&)
         for (const auto& [control, columna] : campos) {
             Control& c = at(QLatin1String(control));
             c.text = q.isNull(QLatin1String(columna)) ? QString() : q.text(QLatin1String(columna));
-            c.format.clear();
+            if (!localesConMascara())
+                c.format.clear();
         }
         auto mostrar = [this](const char* importe, std::initializer_list<const char*> fila) {
             if (valorDe(at(QLatin1String(importe)).text).isZero())
@@ -542,13 +544,28 @@ QByteArray imagen(const QString& carpeta, const QString& nombre)
 }
 
 ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
-                          const ServiciosImpresion& servicios, const QString& diseno)
+                          const ServiciosImpresion& servicios, const QString& diseno, bool comercioExterior = false)
 {
     ResultadoImpresion res;
     try {
-        const DatosImpresionFactura datos = LeerImpresionFactura(db, args, rutaRegeneracion);
+        DatosImpresionFactura datos = comercioExterior ? LeerDatosImpresionFactura(db, args.serie, args.folio, rutaRegeneracion)
+                                                       : LeerImpresionFactura(db, args, rutaRegeneracion);
         if (!datos.errorLectura.isEmpty())
             throw std::runtime_error(datos.errorLectura.toStdString());
+        if (comercioExterior) {
+            const FilasImpresion f = ConsultaReporteComercioExterior(db, args.serie.trimmed(), args.folio, QStringLiteral("FACTURAS"),
+                                                                     QStringLiteral("DETFAC"));
+            if (!f.ok())
+                throw std::runtime_error(f.error.toStdString());
+            datos.filas = f.filas;
+            // Its place of issue is branch '1', whatever the document's branch.
+            datos.sucursal.reset();
+            db::Query uno = db.query(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE SUCURSAL = '1'"));
+            if (!uno.ok())
+                throw std::runtime_error(uno.error().toStdString());
+            if (uno.next())
+                datos.sucursal = SucursalImpresion{uno.text(QStringLiteral("CIUDAD")), uno.text(QStringLiteral("ESTADO"))};
+        }
         if (!datos.rutaSerie)
             throw std::runtime_error(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(args.serie.trimmed()).toStdString());
         if (!datos.emisor || !datos.emisor->rfc)
@@ -556,7 +573,8 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
         const EncabezadoImpresion enc = datos.encabezado.value_or(EncabezadoImpresion{});
         const EmisorImpresion& em = *datos.emisor;
         if (!datos.sucursal)
-            throw std::runtime_error(QStringLiteral("No existe la sucursal %1").arg(enc.sucursal).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("No existe la sucursal %1").arg(comercioExterior ? QStringLiteral("1") : enc.sucursal).toStdString());
         const QString lugar = datos.sucursal->ciudad + QStringLiteral(", ") + datos.sucursal->estado;
 
         // A pagaré whose term is no number of days, or a missing term, fails.
@@ -564,7 +582,18 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
             throw std::runtime_error("El documento tiene pagaré y no tiene plazo");
         if (!enc.pagare.isEmpty())
             diasPlazoPagare(enc.plazo);
-        const QString letra = importeEnLetra(servicios, enc.total, enc.moneda);
+        QString letra;
+        if (comercioExterior) {
+            // The foreign-trade invoice names its currency by the old one-letter
+            // codes P, D, U and E, or by the SAT key the capture stores.
+            ServiciosImpresion porLetra = servicios;
+            porLetra.monedaPorLetra = true;
+            letra = importeEnLetra(porLetra, enc.total, enc.moneda);
+            if (letra.isEmpty())
+                letra = importeEnLetra(servicios, enc.total, enc.moneda, true);
+        } else {
+            letra = importeEnLetra(servicios, enc.total, enc.moneda);
+        }
 
         std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(diseno) : nullptr;
         if (!d)
@@ -574,7 +603,9 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
             throw std::runtime_error(QStringLiteral("No existe el diseño %1").arg(diseno).toStdString());
 
         d->data = datos.filas;
-        d->caption = args.serie + QLatin1Char(' ') + QString::number(args.folio);
+        // The foreign-trade invoice writes the folio with the blank of its sign.
+        const QString folio = (comercioExterior && args.folio >= 0 ? QStringLiteral(" ") : QString()) + QString::number(args.folio);
+        d->caption = args.serie + QLatin1Char(' ') + folio;
         d->sSerie = args.serie;
         d->lFolio = args.folio;
         d->sSucursal = enc.sucursal;
@@ -585,7 +616,7 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
         ponerLogo(*d, servicios.carpetaPrograma, em.logotipo);
         d->DESGLOCE = args.desglose;
         d->at(QStringLiteral("Label15")).text = em.empresa;
-        d->at(QStringLiteral("Label16")).text = lineaDireccion(em);
+        d->at(QStringLiteral("Label16")).text = comercioExterior ? lineaDireccionCE(em) : lineaDireccion(em);
         d->at(QStringLiteral("Label17")).text = lineaCiudadDeleg(em);
         d->at(QStringLiteral("Label39")).text = em.contribuyente == em.empresa ? QString() : em.contribuyente;
         d->at(QStringLiteral("Label33")).text = lineaRfcConGuiones(em);
@@ -600,7 +631,7 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
         if (enc.pagare.isEmpty()) {
             ocultarPagare(*d);
         } else {
-            ponerPagare(*d, enc, em.empresa, lugar, args.serie + QStringLiteral("  ") + QString::number(args.folio));
+            ponerPagare(*d, enc, em.empresa, lugar, args.serie + QStringLiteral("  ") + folio);
             pie.height = 6855;
         }
 
@@ -634,11 +665,15 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
         const bool cupon = imagenExtra("IMGCUPON", enc.cupon);
         const bool servicio = textoExtra("LBLSERVICIO", enc.servicio);
         const bool promocion = imagenExtra("ImgPromocion", enc.promocion);
-        double alto = AltoPieExtras(!enc.pagare.isEmpty(), garantia, cupon, servicio, promocion, enc.pagare.isEmpty() ? alturaDiseno : pie.height);
-        // A picture the footer shows is never left below its end.
+        const double antes = enc.pagare.isEmpty() ? alturaDiseno : pie.height;
+        double alto = comercioExterior ? AltoPieComercioExterior(!enc.pagare.isEmpty(), garantia, cupon, servicio, promocion, antes)
+                                       : AltoPieExtras(!enc.pagare.isEmpty(), garantia, cupon, servicio, promocion, antes);
+        // A picture the footer shows is never left below its end (the
+        // foreign-trade invoice keeps its table's heights: the band still
+        // holds what prints beyond them).
         for (const char* c : {"IMGCUPON", "ImgPromocion"}) {
             const Control& x = d->at(QLatin1String(c));
-            if (x.visible)
+            if (x.visible && !comercioExterior)
                 alto = std::max(alto, Fondo(x));
         }
         pie.height = alto;
@@ -655,6 +690,12 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
 }
 
 } // namespace
+
+ResultadoImpresion ImprimirFacturaExtrasCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                           const ServiciosImpresion& servicios, const QString& diseno)
+{
+    return lanzar(db, args, rutaRegeneracion, servicios, diseno, true);
+}
 
 ResultadoImpresion ImprimirFacturaSPC(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                       const ServiciosImpresion& servicios)

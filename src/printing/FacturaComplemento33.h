@@ -43,7 +43,11 @@ protected:
     // The complement's block of the group footer.
     virtual void bloqueComplemento();
     // The euro test of the currency step (EUR too: the SAT's key).
-    bool esEuro(const QString& moneda) const;
+    virtual bool esEuro(const QString& moneda) const;
+    // Height of a line without predial account.
+    virtual double altoSinPredial() const { return 588; }
+    // The local taxes print under their designed masks (else as stored).
+    virtual bool localesConMascara() const { return false; }
     // True when a row of the document's currency passes the euro test.
     bool documentoEnEuros();
     // Table of the local taxes: the stored ones, or the staged ones for a preview.
@@ -92,6 +96,14 @@ ResultadoImpresion ImprimirFacturaIEDU(db::Db& db, const ArgumentosImpresion& ar
                                        const ServiciosImpresion& servicios);
 ResultadoImpresion VistaPreviaFacturaIEDU(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                           const ServiciosImpresion& servicios);
+
+// The invoice launcher of these layouts for the foreign-trade invoice
+// (ArFacturaCe33 and its preview, made by servicios.crearDiseno): its rows
+// from ConsultaReporteComercioExterior, the place of issue of branch '1',
+// the caption and pagaré folio with the blank of the folio's sign, and the
+// report footer's heights of that invoice.
+ResultadoImpresion ImprimirFacturaExtrasCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                           const ServiciosImpresion& servicios, const QString& diseno);
 
 namespace impresion {
 

@@ -234,30 +234,6 @@ namespace {
 // The 4.0 variants, or the complement's 3.3-style layout.
 enum class Familia { Cfdi40, Cfdi33 };
 
-// The foreign-trade invoice's lines come with its complement header or not
-// at all; its place of issue is always branch '1'.
-void comoFacturaCE(db::Db& db, const QString& serie, qint32 folio, DatosImpresionFactura& datos)
-{
-    if (!datos.errorLectura.isEmpty())
-        return;
-    try {
-        const bool conCE = consultar(db, QStringLiteral("SELECT 1 FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}).next();
-        if (datos.filas && !conCE) {
-            QStringList columnas;
-            for (int c = 0; c < datos.filas->columnCount(); ++c)
-                columnas << datos.filas->columnName(c);
-            datos.filas = std::make_shared<report::MemoryRowSource>(columnas, QList<QVariantList>{});
-        }
-        db::Query uno = consultar(db, QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE SUCURSAL = '1'"), {});
-        if (uno.next())
-            datos.sucursal = SucursalImpresion{uno.text(QStringLiteral("CIUDAD")), uno.text(QStringLiteral("ESTADO"))};
-        else
-            datos.errorLectura = QStringLiteral("No existe la sucursal 1");
-    } catch (const std::exception& e) {
-        datos.errorLectura = QString::fromUtf8(e.what());
-    }
-}
-
 std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
                                                       const QString& rutaRegeneracion, const ServiciosImpresion& servicios,
                                                       Familia familia)
@@ -294,9 +270,6 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
         return fallo;
     }
 
-    // The foreign-trade invoice prints whatever its query finds, even no line.
-    const bool facturaCE = en33 && d->tabla == QLatin1String("FACTURAS") && d->complemento.startsWith(QLatin1String("CExterior"));
-
     // Without its complement rows the printout would be a document that
     // does not match its XML: say so instead of writing it.
     const QVariant filas = d->tablaDatos.isEmpty() || !db.tableExists(d->tablaDatos)
@@ -307,7 +280,7 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
         fallo.error = db.lastError();
         return fallo;
     }
-    if (filas.toLongLong() == 0 && !facturaCE) {
+    if (filas.toLongLong() == 0) {
         fallo.error = QStringLiteral("El documento %1 %2 no tiene los datos de su complemento %3; no se puede imprimir.")
                           .arg(serie)
                           .arg(args.folio)
@@ -325,7 +298,6 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
         s.emisor33 = true;
         s.contribuyenteEnSegundaLinea = true;
         s.monedaPorLetra = s.lineasPorEntidadINE = d->diseno33 == QLatin1String("ArNotas33INE");
-        s.facturaCE = facturaCE;
         s.crearDiseno = [&db, nombre = d->diseno33 + (vistaPrevia ? QStringLiteral("Preview") : QString())](const QString&) {
             return CrearImpresoComplemento33(db, nombre);
         };
@@ -338,10 +310,7 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
     };
     try {
         if (d->tabla == QLatin1String("FACTURAS")) {
-            DatosImpresionFactura datos = LeerImpresionFactura(db, args, rutaRegeneracion);
-            if (facturaCE)
-                comoFacturaCE(db, serie, args.folio, datos);
-            return ImprimirFactura(args, datos, s);
+            return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), s);
         }
         return ImprimirNota(db, d->tabla, args, rutaRegeneracion, s);
     } catch (const std::exception& e) {

@@ -14,45 +14,35 @@ using report::FormatContext;
 
 using valores::texto;
 
-ArFacturaCe33::ArFacturaCe33(db::Db& db, const QString& diseno) : ArFactura33(db, diseno)
+ArFacturaCe33::ArFacturaCe33(db::Db& db) : ArFacturaCe33(db, QStringLiteral("ArFacturaCe33"), false)
 {
 }
 
-void ArFacturaCe33::reportEnd()
+ArFacturaCe33::ArFacturaCe33(db::Db& db, const QString& diseno, bool vistaPrevia) : ArFacturaSPC33(db, diseno, vistaPrevia)
 {
-    // Option 1 writes the PDF and closes; otherwise the viewer stays open.
-    IsPreview = false;
-    MustStateOpen = opcion != 1;
-    ArFactura33::reportEnd();
 }
 
 void ArFacturaCe33::formatoEncabezado(FormatContext& ctx)
 {
-    lugarExpedicion(ctx, false);
+    ArFacturaSPC33::formatoEncabezado(ctx);
     encabezadoCE33();
 }
 
-void ArFacturaCe33::formatoPie1(FormatContext&)
+void ArFacturaCe33::bloqueComplemento()
 {
-    relacionados();
     mercanciasCE33();
 }
 
-ArFacturaCe33Preview::ArFacturaCe33Preview(db::Db& db) : ArFacturaCe33(db, QStringLiteral("ArFacturaCe33Preview"))
-{
-}
-
-void ArFacturaCe33Preview::reportEnd()
-{
-    IsPreview = false;
-    MustStateOpen = true;
-    ArFactura33::reportEnd();
-}
-
-bool ArFacturaCe33Preview::monedaEsEuro(const QString& moneda) const
+bool ArFacturaCe33::esEuro(const QString& moneda) const
 {
     const QString m = moneda.trimmed();
-    return ArFacturaCe33::monedaEsEuro(m) || m == QLatin1String("EURO") || m == QLatin1String("Euros");
+    if (m == QLatin1String("EUROS") || m == QLatin1String("E"))
+        return true;
+    return vistaPrevia() && (m == QLatin1String("Euro") || m == QLatin1String("EURO") || m == QLatin1String("Euros"));
+}
+
+ArFacturaCe33Preview::ArFacturaCe33Preview(db::Db& db) : ArFacturaCe33(db, QStringLiteral("ArFacturaCe33Preview"), true)
+{
 }
 
 ArNotasCe33::ArNotasCe33(db::Db& db, const QString& diseno) : ArNotas33(db, diseno)
@@ -132,16 +122,28 @@ ResultadoImpresion lanzar(db::Db& db, const QString& tabla, ArgumentosImpresion 
 
 } // namespace
 
+namespace {
+
+ResultadoImpresion facturaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                             const ServiciosImpresion& servicios, const QString& diseno)
+{
+    ServiciosImpresion s = servicios;
+    s.crearDiseno = [&db](const QString& nombre) { return CrearImpresoComplemento33(db, nombre); };
+    return ImprimirFacturaExtrasCE(db, args, rutaRegeneracion, s, diseno);
+}
+
+} // namespace
+
 ResultadoImpresion ImprimirFacturaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                      const ServiciosImpresion& servicios)
 {
-    return lanzar(db, QStringLiteral("FACTURAS"), args, false, rutaRegeneracion, servicios);
+    return facturaCE(db, args, rutaRegeneracion, servicios, QStringLiteral("ArFacturaCe33"));
 }
 
 ResultadoImpresion VistaPreviaFacturaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                         const ServiciosImpresion& servicios)
 {
-    return lanzar(db, QStringLiteral("FACTURAS"), args, true, rutaRegeneracion, servicios);
+    return facturaCE(db, args, rutaRegeneracion, servicios, QStringLiteral("ArFacturaCe33Preview"));
 }
 
 ResultadoImpresion ImprimirNotaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,

@@ -9,32 +9,36 @@
 // provisional rows and the re-staged complement go with the rollback.
 
 #include "printing/Factura33.h"
+#include "printing/FacturaComplemento33.h"
 #include "printing/ImprimirFactura.h"
 #include "printing/Nota33.h"
 
 namespace nuv::printing {
 
-// The 3.3 invoice with the foreign-trade blocks for either complement code.
-class ArFacturaCe33 : public ArFactura33 {
+// The 3.3-style invoice with the foreign-trade blocks for either complement
+// code: the complement's header, owner and addressee under the receiver, the
+// goods and their specific descriptions after the lines, and the totals,
+// seals, addenda, promissory note and extras in the report footer.
+class ArFacturaCe33 : public ArFacturaSPC33 {
 public:
-    explicit ArFacturaCe33(db::Db& db, const QString& diseno = QStringLiteral("ArFacturaCe33"));
+    explicit ArFacturaCe33(db::Db& db);
 
 protected:
-    void reportEnd() override;
+    ArFacturaCe33(db::Db& db, const QString& diseno, bool vistaPrevia);
     void formatoEncabezado(report::FormatContext& ctx) override;
-    void formatoPie1(report::FormatContext& ctx) override;
+    void bloqueComplemento() override;
+    // Its print twin knows a euro document by "EUROS" and "E" only, the
+    // preview also by "Euro", "EURO" and "Euros"; neither by the key EUR.
+    bool esEuro(const QString& moneda) const override;
+    double altoSinPredial() const override { return 585; }
+    bool localesConMascara() const override { return true; }
 };
 
-// The preview twin: titled "VISTA PREVIA", the staged local taxes, more
-// spellings of the euro; it never exports or closes.
+// The preview twin: titled "VISTA PREVIA", the staged local taxes, the two
+// tax totals under the euro mask too; it never exports or closes.
 class ArFacturaCe33Preview : public ArFacturaCe33 {
 public:
     explicit ArFacturaCe33Preview(db::Db& db);
-
-protected:
-    void reportEnd() override;
-    QString tablaLocales() const override { return QStringLiteral("TEMP_IMPLOCALES"); }
-    bool monedaEsEuro(const QString& moneda) const override;
 };
 
 // The 3.3 note with the foreign-trade blocks: the complement's header, owner

@@ -1209,14 +1209,17 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
                 EXPECT_TRUE(letra.isEmpty()) << letra.toStdString();
             else
                 EXPECT_TRUE(letra.contains(u' ' + m.palabra + u' ') || letra.endsWith(u' ' + m.palabra)) << letra.toStdString();
-            // The preview's own section heights, not the printout's.
+            // The preview's own section heights, not the printout's (its
+            // report footer takes the launcher's height: no extras here).
             const std::pair<const char *, double> alturas[] = {
-                {"ReportHeader", 5090}, {"PageHeader", 300}, {"Detail", 1080}, {"PageFooter", 705}, {"GroupFooter2", 6705}};
+                {"ReportHeader", 4485}, {"PageHeader", 435}, {"Detail", 900}, {"PageFooter", 675}, {"ReportFooter", 3570}};
             for (const auto &[seccion, alto] : alturas)
                 EXPECT_EQ(d->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
             const report::RunResult corrida = d->ejecutar();
             ASSERT_TRUE(corrida.ok) << corrida.error.toStdString();
-            test::EnOrden(test::TextoPaginas(*d), {QStringLiteral("SUBTOTAL:") + m.signo, QStringLiteral("IVA:") + m.signo,
+            // The preview masks the two tax totals too.
+            test::EnOrden(test::TextoPaginas(*d), {QStringLiteral("SUBTOTAL:") + m.signo,
+                                                   QStringLiteral("TOTAL IMPUESTOS TRASLADADOS:") + m.signo,
                                                    QStringLiteral("TOTAL:") + m.signo});
         }
     }
@@ -1282,7 +1285,6 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
         {"los cuatro sin pagare", "", "UN AÑO", png_, "EN SITIO", png_, 10895},
         {"cupon y servicio sin pagare", "", "", png_, "EN SITIO", {}, 0},
     };
-    double diseno = -1;
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre);
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = ?, GARANTIA = ?, CUPON = ?, SERVICIO = ?, PROMOCION = ?, "
@@ -1296,13 +1298,47 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
             const printing::ResultadoImpresion r = imprime(carpeta, vista);
             ASSERT_TRUE(r.ok) << r.error.toStdString();
             EXPECT_EQ(r.diseno->name, vista ? QStringLiteral("ArFacturaCe33Preview") : QStringLiteral("ArFacturaCe33"));
-            if (diseno < 0)
-                diseno = printing::CrearImpresoComplemento33(db(), QStringLiteral("ArFacturaCe33"))->sectionAt(QStringLiteral("ReportFooter")).height;
+            const double diseno = printing::CrearImpresoComplemento33(db(), r.diseno->name)->sectionAt(QStringLiteral("ReportFooter")).height;
             EXPECT_EQ(r.diseno->sectionAt(QStringLiteral("ReportFooter")).height, c.alto > 0 ? c.alto : diseno);
+            // Without a promissory note the warranty takes the note's place.
+            const report::Control &garantia = r.diseno->at(QStringLiteral("LBLGARANTIA"));
+            EXPECT_EQ(garantia.visible, *c.garantia != 0);
+            if (*c.garantia)
+                EXPECT_EQ(garantia.top(), *c.pagare ? 8415 : 5670);
             EXPECT_EQ(r.diseno->mostrarimg, ninguno ? 0 : 1);
             if (!vista)
                 test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
         }
+    }
+
+    // The receiver's municipality prints after "DELEG."; a blank one prints
+    // nothing. The caption and the promissory note's folio keep the blank of
+    // the folio's sign.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '3/30', GARANTIA = '', CUPON = '', SERVICIO = '', "
+                                         "PROMOCION = '' WHERE SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
+    const std::pair<const char *, const char *> municipios[] = {{"MIGUEL HIDALGO", "DELEG. MIGUEL HIDALGO"}, {"   ", nullptr}};
+    for (const auto &[municipio, linea] : municipios) {
+        SCOPED_TRACE(municipio);
+        ASSERT_TRUE(db().begin());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET DELEGACION = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {QLatin1String(municipio), g.serie, g.folio}));
+        const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_municipio"));
+        const printing::ResultadoImpresion r = imprime(carpeta, false);
+        db().rollback();
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const QString folio = QString::number(g.folio);
+        EXPECT_EQ(r.diseno->caption, g.serie + QStringLiteral("  ") + folio);
+        EXPECT_EQ(r.diseno->at(QStringLiteral("Label55")).text, g.serie + QStringLiteral("   ") + folio);
+        test::ImpresoPdf p;
+        test::LeePdf(db(), g.serie, g.folio, carpeta, p);
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+        if (linea)
+            test::EnOrden(p.texto, {QStringLiteral("CIUDAD      :"), QLatin1String(linea), QStringLiteral("RFC    :")});
+        else // only the issuer's line names one
+            EXPECT_EQ(p.texto.count(QStringLiteral("DELEG.")), 1) << p.texto.toStdString();
+        EXPECT_FALSE(p.texto.contains(QStringLiteral("ALCALD."))) << p.texto.toStdString();
+        test::SinEncimados(carpeta + g.serie + folio + QStringLiteral(".PDF"));
     }
 
     // The issuer's colony stored with its "COL." follows the address directly.
