@@ -1,10 +1,20 @@
 #include "printing/Apilado.h"
 
+#include <algorithm>
+
 namespace nuv::printing {
 
 double Fondo(const report::Control& c)
 {
     return c.top() + c.height();
+}
+
+void AltoHastaControles(report::Section& s, double alto)
+{
+    s.height = alto;
+    for (const report::Control& c : s.controls)
+        if (c.visible)
+            s.height = std::max(s.height, Fondo(c));
 }
 
 double BajoAncla(const report::Control& ancla)

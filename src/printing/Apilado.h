@@ -14,6 +14,11 @@ namespace nuv::printing {
 // Lower edge of a control.
 double Fondo(const report::Control& c);
 
+// A section `alto` twips high, or as high as its lowest visible control
+// when that one reaches further (an empty one too): the band keeps the room
+// of everything it shows below `alto`.
+void AltoHastaControles(report::Section& s, double alto);
+
 // Top of a row placed against the one above it: that row's top when it is
 // hidden, its top plus its height when it is shown.
 double BajoAncla(const report::Control& ancla);

@@ -233,14 +233,6 @@ using namespace impresion;
     throw std::runtime_error(mensaje.toStdString());
 }
 
-bool enPieDeReporte(report::Report& r, const QString& control)
-{
-    const report::Section* pie = r.section(QStringLiteral("ReportFooter"));
-    return pie && std::any_of(pie->controls.begin(), pie->controls.end(), [&](const report::Control& c) {
-               return c.name.compare(control, Qt::CaseInsensitive) == 0;
-           });
-}
-
 } // namespace
 
 namespace {
@@ -357,8 +349,8 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         for (const char* c : {"LBLSERVICIO", "lblgarantia", "IMGCUPON", "ImgPromocion"})
             d->at(QLatin1String(c)).visible = false;
 
-        // An extra shows or hides its own group footer; the 4.0 receipt keeps
-        // them all in its report footer, which stays.
+        // An extra shows or hides its own group footer; the receipts keep
+        // them all in their report footer, which stays.
         auto mostrarSeccion = [&](const char* seccion, bool visible) {
             if (report::Section* s = d->section(QLatin1String(seccion)))
                 s->visible = visible;
@@ -402,7 +394,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         textoOpcional("lblgarantia", "GroupFooter5", enc.garantia);
         // Without a promissory note a receipt's guarantee takes the note's
         // place in the report footer.
-        if (clase.pago && enc.pagare.isEmpty() && !enc.garantia.isEmpty() && enPieDeReporte(*d, QStringLiteral("lblgarantia")))
+        if (clase.pago && enc.pagare.isEmpty() && !enc.garantia.isEmpty())
             d->at(QStringLiteral("lblgarantia")).setTop(5670);
         imagenOpcional("IMGCUPON", "GroupFooter6", enc.cupon);
         textoOpcional("LBLSERVICIO", "GroupFooter7", enc.servicio);

@@ -96,6 +96,11 @@ ArPago33::ArPago33(db::Db& db, const QString& diseno) : ArEventos33(db, diseno)
     tablaEncabezado = QStringLiteral("PAGOS");
     tablaDetalle = QStringLiteral("DETPAGOS");
     onFormat(QStringLiteral("GroupHeader1"), [this](FormatContext& c) { formatoPago(c); });
+    // The receipt's own design prints its stamp block and extras once, in
+    // the report footer; the customer designs keep them in group footers,
+    // as the invoice does.
+    if (!section(QStringLiteral("GroupFooter2")))
+        onFormat(QStringLiteral("ReportFooter"), [this](FormatContext& c) { formatoPie2(c); });
 }
 
 void ArPago33::reportStart()
@@ -179,12 +184,20 @@ void ArPago33::formatoPie2(FormatContext& ctx)
 {
     if (at(QStringLiteral("PageBreak1")).enabled)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
-    Control& metodo = at(QStringLiteral("txtMetodoPago"));
-    metodo.text = metodo.text.toUpper();
+    // Observations, a rule under them, then the stamp block in its frame.
     Control& obs = at(QStringLiteral("Field33"));
     if (obs.text.isEmpty())
         obs.setHeight(0);
-    apilarSellos(ctx, Fondo(obs));
+    const double base = Fondo(obs);
+    at(QStringLiteral("Line5")).setTop(base + 30);
+    Control& marco = at(QStringLiteral("Shape6"));
+    marco.setTop(base + 60);
+    apilarSellos(ctx, marco.top());
+    marco.setHeight(Fondo(at(QStringLiteral("Field16"))) + 120 - marco.top());
+    // 2620 high whatever the driver set, grown to the extras it shows below.
+    AltoHastaControles(ctx.section(), 2620);
+    Control& metodo = at(QStringLiteral("txtMetodoPago"));
+    metodo.text = metodo.text.toUpper();
 }
 
 void ArPago33::formatoPiePagina(FormatContext&)

@@ -485,13 +485,8 @@ void ArPago40::formatoPie2(FormatContext& ctx)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
     salto.enabled = false;
     // The footer is 2620 high whatever the driver set, and grows to hold
-    // what it shows below that (the extras): this engine holds a picture
-    // only when its section reaches it.
-    report::Section& pie = ctx.section();
-    pie.height = 2620;
-    for (const Control& c : pie.controls)
-        if (c.visible)
-            pie.height = std::max(pie.height, Fondo(c));
+    // what it shows below that (the extras).
+    AltoHastaControles(ctx.section(), 2620);
     Control& metodo = at(QStringLiteral("txtMetodoPago"));
     metodo.text = metodo.text.toUpper();
 }

@@ -756,9 +756,10 @@ TEST(PaymentDriver, ReportFooterHeightFollowsTheExtras)
         const ResultadoImpresion r = ImprimirPago(a, datos, serviciosPrueba(nullptr));
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.diseno->sectionAt("ReportFooter").height, c.alto) << c.pagare << "|" << c.garantia << "|" << c.servicio;
-        // A layout that keeps the guarantee in a group footer of its own
-        // (the 3.3 receipt's) keeps its place there.
-        EXPECT_EQ(r.diseno->at("lblgarantia").top(), 0) << c.garantia;
+        // A guarantee without a promissory note takes the note's place; with
+        // one it keeps its design place.
+        const bool enLugarDelPagare = *c.garantia && !*c.pagare;
+        EXPECT_EQ(r.diseno->at("lblgarantia").top(), enLugarDelPagare ? 5670 : 0) << c.pagare << "|" << c.garantia;
     }
     const ResultadoImpresion f = imprimir(a, datosFactura());
     ASSERT_TRUE(f.ok) << f.error.toStdString();
