@@ -5,6 +5,7 @@
 
 #include "LocalesApoyo.h"
 #include "Impresion40.h"
+#include "support/FilasImpresion.h"
 #include "complements/Complementos.h"
 #include "complements/EntidadesINE.h"
 #include "complements/INE.h"
@@ -482,6 +483,32 @@ TEST_F(Impresion33, UsedVehicleInvoiceWritesItsPdfOnlyWithOptionOne)
     const QString contribuyente = db().scalar(QStringLiteral("SELECT CONTRIBUYENTE FROM VARSIS")).toString();
     const QString empresa = db().scalar(QStringLiteral("SELECT EMPRESA FROM VARSIS")).toString();
     EXPECT_EQ(r.diseno->at(QStringLiteral("Label39")).text, contribuyente == empresa ? QString() : contribuyente);
+}
+
+TEST_F(Impresion33, AddendaTextBreaksTheReducedInvoicesBeforeTheirExtras)
+{
+    // A line with addenda text enables the break under the stamp block: what
+    // follows starts a page of its own, without column headings.
+    const auto g = documento33(EmpresaReal::capturaFactura());
+    for (const char* diseno : {"ArFactura33INE", "ArFactura33VU"}) {
+        SCOPED_TRACE(diseno);
+        for (const bool conAddenda : {true, false}) {
+            auto d = preparar(g, QLatin1String(diseno));
+            ASSERT_TRUE(d);
+            test::ColumnaEnCadaFila(*d, QStringLiteral("ADDENDA"), conAddenda ? QStringLiteral("ORDEN DE COMPRA 4471") : QString());
+            ASSERT_TRUE(report::layout(*d).ok);
+            EXPECT_EQ(d->at(QStringLiteral("PageBreak1")).enabled, conAddenda);
+            const report::Document& doc = *d->pages;
+            int sellos = -1;
+            for (int p = 0; p < doc.pageCount(); ++p) {
+                if (doc.pageText(p).contains(QStringLiteral("SELLO DIGITAL DEL SAT")))
+                    sellos = p;
+            }
+            ASSERT_GE(sellos, 0);
+            EXPECT_EQ(doc.pageCount(), sellos + (conAddenda ? 2 : 1));
+            EXPECT_FALSE(doc.pageText(doc.pageCount() - 1).contains(QStringLiteral("PRECIO UNIT.")) && conAddenda);
+        }
+    }
 }
 
 TEST_F(Impresion33, PreviewBesideAStoredCreditNoteLeavesTheDatabaseIdentical)
