@@ -396,6 +396,55 @@ void ArFactura33::apilarLocales33()
     at(QStringLiteral("Field28")).setTop(total);
 }
 
+void ArFactura33::resumenImpuestos33()
+{
+    // A line tax counts when the tax catalogue knows it: by its description,
+    // as the older program stored it, or by the SAT key this one stores. The
+    // tests below read the catalogue's description, exactly as written.
+    const QString desde = QStringLiteral("FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON A.IMPUESTO = B.DESCRIPCION OR A.IMPUESTO = B.C_IMPUESTO "
+                                         "WHERE A.SERIE = ? AND A.FOLIO = ? ");
+    const QVariantList llave{sSerie, lFolio};
+    ResumenImpuestos r;
+    {
+        db::Query q = consulta(QStringLiteral("SELECT B.DESCRIPCION AS IMPUESTO, A.TIPOFACTOR, SUM(A.IMPORTE) AS IMPORTE ") + desde
+                                   + QStringLiteral("AND A.RETENCIONOTRASLADO = 'Traslado' GROUP BY A.TIPOFACTOR, B.DESCRIPCION"),
+                               llave);
+        while (q.next()) {
+            // A group without a factor type meets no test.
+            if (q.isNull(QStringLiteral("TIPOFACTOR")))
+                continue;
+            const QString impuesto = q.text(QStringLiteral("IMPUESTO"));
+            const bool exento = q.text(QStringLiteral("TIPOFACTOR")) == QLatin1String("Exento");
+            const int t = impuesto.contains(QLatin1String("IVA")) ? 0
+                          : impuesto == QLatin1String("IEPS")     ? 1
+                          : impuesto == QLatin1String("ISR")      ? 2
+                                                                  : -1;
+            if (t < 0)
+                continue;
+            if (exento) {
+                r.exento[t] = true;
+            } else {
+                r.trasladado[t] += Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
+                r.presente[t] = true;
+            }
+        }
+    }
+    {
+        db::Query q = consulta(QStringLiteral("SELECT B.DESCRIPCION AS IMPUESTO, SUM(A.IMPORTE) AS IMPORTE ") + desde
+                                   + QStringLiteral("AND A.RETENCIONOTRASLADO = 'Retencion' GROUP BY B.DESCRIPCION"),
+                               llave);
+        while (q.next()) {
+            const QString impuesto = q.text(QStringLiteral("IMPUESTO"));
+            const int t = impuesto == QLatin1String("IVA") ? 0 : impuesto == QLatin1String("IEPS") ? 1 : impuesto == QLatin1String("ISR") ? 2 : -1;
+            if (t < 0)
+                continue;
+            r.retenido[t] = Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
+            r.conRetencion[t] = true;
+        }
+    }
+    mostrarResumenImpuestos(r);
+}
+
 void ArFactura33::formatoPie2(FormatContext& ctx)
 {
     if (at(QStringLiteral("PageBreak1")).enabled)
@@ -403,7 +452,7 @@ void ArFactura33::formatoPie2(FormatContext& ctx)
     const bool euro = importesEuro();
     ceroSinDesglose();
     impuestosLocales33();
-    impuestosFederales(ctx);
+    resumenImpuestos33();
     apilarLocales33();
 
     // Observations and the lower edge of the totals block.

@@ -87,6 +87,10 @@ protected:
     bool guardado33 = false;
 
 private:
+    // The federal taxes column of the totals: transferred taxes summed by tax
+    // and factor type (any name holding "IVA" is IVA), exempt ones flagged,
+    // withheld ones by tax ("IVA", "IEPS", "ISR" exactly).
+    void resumenImpuestos33();
     void impuestosLocales33();
     void apilarLocales33();
 

@@ -641,8 +641,8 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
             return ISR;
         return Ninguno;
     };
-    Decimal trasladado[3], retenido[3];
-    bool presente[3] = {}, exento[3] = {}, conRetencion[3] = {};
+    ResumenImpuestos r;
+    auto& [trasladado, retenido, presente, exento, conRetencion] = r;
 
     // Every row of a tax counts, under its key or its description: the
     // withheld amounts are summed like the transferred ones.
@@ -671,7 +671,12 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
             conRetencion[t] = true;
         }
     }
+    mostrarResumenImpuestos(r);
+}
 
+void ArFactura40::mostrarResumenImpuestos(const ResumenImpuestos& r)
+{
+    const auto& [trasladado, retenido, presente, exento, conRetencion] = r;
     const char* const tras[] = {"txtIvaTras", "txtIepsTras", "txtIsrTras"};
     const char* const ret[] = {"txtIvaRet", "txtIepsRet", "txtIsrRet"};
     const char* const lblTras[] = {"lblTituloIvaTras", "lblTituloIepsTras", "lblTituloIsrTras"};
@@ -681,11 +686,9 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
     for (int t = 0; t < 3; ++t) {
         at(QLatin1String(tras[t])).text = trasladado[t].toString();
         at(QLatin1String(ret[t])).text = retenido[t].toString();
-        const bool verTras = presente[t] || !trasladado[t].isZero();
-        at(QLatin1String(lblTras[t])).visible = at(QLatin1String(tras[t])).visible = verTras;
+        at(QLatin1String(lblTras[t])).visible = at(QLatin1String(tras[t])).visible = presente[t];
         at(QLatin1String(lblExento[t])).visible = at(QLatin1String(txtExento[t])).visible = exento[t];
-        const bool verRet = conRetencion[t] || !retenido[t].isZero();
-        at(QLatin1String(lblRet[t])).visible = at(QLatin1String(ret[t])).visible = verRet;
+        at(QLatin1String(lblRet[t])).visible = at(QLatin1String(ret[t])).visible = conRetencion[t];
     }
 
     // Transferred block: labels and amounts are two chains, each advanced

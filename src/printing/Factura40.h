@@ -135,6 +135,15 @@ protected:
     // tax as the whole name), never by its SAT code.
     void impuestosFederales(report::FormatContext& ctx, bool porNombre = false);
 
+    // The column of federal taxes as read: amounts and flags per tax (IVA,
+    // IEPS, ISR). The six amounts are written as plain numbers; a row shows
+    // only while its flag is set, and the rows left are stacked from the top.
+    struct ResumenImpuestos {
+        text::Decimal trasladado[3], retenido[3];
+        bool presente[3] = {}, exento[3] = {}, conRetencion[3] = {};
+    };
+    void mostrarResumenImpuestos(const ResumenImpuestos& r);
+
     // Local-tax rows from IMPLOCALES, and their stacking under `ancla` (the
     // withheld ISR row) with the total line `separacionTotal` twips under the
     // last one.

@@ -349,6 +349,26 @@ bool EmpresaReal::agregaArticulo(const QString &clave, const QString &descripcio
                                  const QString &claveProdServ, const QString &claveUnidad, QString *error,
                                  bool retieneIsr)
 {
+    lines::ImpuestoLinea iva;
+    iva.retencionOTraslado = lines::kTraslado;
+    iva.impuesto = QStringLiteral("IVA");
+    iva.tipoFactor = QStringLiteral("Tasa");
+    iva.tasaOCuota = text::Decimal::fromString(QStringLiteral("0.16"));
+    QList<lines::ImpuestoLinea> impuestos{iva};
+    if (retieneIsr) {
+        lines::ImpuestoLinea isr = iva;
+        isr.retencionOTraslado = lines::kRetencion;
+        isr.impuesto = QStringLiteral("ISR");
+        isr.tasaOCuota = text::Decimal::fromString(QStringLiteral("0.10"));
+        impuestos.append(isr);
+    }
+    return agregaArticulo(clave, descripcion, precio, claveProdServ, claveUnidad, impuestos, error);
+}
+
+bool EmpresaReal::agregaArticulo(const QString &clave, const QString &descripcion, const QString &precio,
+                                 const QString &claveProdServ, const QString &claveUnidad,
+                                 const QList<lines::ImpuestoLinea> &impuestos, QString *error)
+{
     ui::ScopedRecordingMessages rec;
     articles::EditorArticulo e(db(), articles::Accion::Agregar);
     QString err;
@@ -363,19 +383,7 @@ bool EmpresaReal::agregaArticulo(const QString &clave, const QString &descripcio
     e.datos.gravado = 1;
     e.datos.pgravado = text::Decimal(16);
     catalogs40::SeleccionaClaveCombo(e.objetoImp, QStringLiteral("02"));
-    lines::ImpuestoLinea iva;
-    iva.retencionOTraslado = lines::kTraslado;
-    iva.impuesto = QStringLiteral("IVA");
-    iva.tipoFactor = QStringLiteral("Tasa");
-    iva.tasaOCuota = text::Decimal::fromString(QStringLiteral("0.16"));
-    e.impuestos.filas = {iva};
-    if (retieneIsr) {
-        lines::ImpuestoLinea isr = iva;
-        isr.retencionOTraslado = lines::kRetencion;
-        isr.impuesto = QStringLiteral("ISR");
-        isr.tasaOCuota = text::Decimal::fromString(QStringLiteral("0.10"));
-        e.impuestos.filas.append(isr);
-    }
+    e.impuestos.filas = impuestos;
     TodoPermitido permisos;
     const auto r = articles::GuardaArticulo(db(), e, permisos);
     if (!r.ok())

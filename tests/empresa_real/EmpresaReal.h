@@ -106,6 +106,10 @@ public:
     bool agregaArticulo(const QString &clave, const QString &descripcion, const QString &precio,
                         const QString &claveProdServ, const QString &claveUnidad, QString *error,
                         bool retieneIsr = false);
+    // The same with the article's own tax rows (object of tax "02").
+    bool agregaArticulo(const QString &clave, const QString &descripcion, const QString &precio,
+                        const QString &claveProdServ, const QString &claveUnidad,
+                        const QList<lines::ImpuestoLinea> &impuestos, QString *error);
 
     struct Linea {
         QString articulo;

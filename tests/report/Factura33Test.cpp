@@ -5,6 +5,7 @@
 
 #include "LocalesApoyo.h"
 #include "Impresion40.h"
+#include "support/FilasImpresion.h"
 #include "complements/Complementos.h"
 #include "complements/EntidadesINE.h"
 #include "complements/INE.h"
@@ -182,6 +183,109 @@ TEST_F(Impresion33, TaxSummaryLocalTaxesAndStampBlockStack)
     EXPECT_EQ(textoDe(*d->pages), antes);
 }
 
+TEST_F(Impresion33, TaxColumnShowsTheRowsTheLinesHaveStackedFromTheTop)
+{
+    // Articles as a user keys them: exempt IVA, IVA at 0 %, and IVA with
+    // IVA and ISR withheld.
+    auto impuesto = [](const QString& clase, const char* nombre, const char* factor, const char* tasa) {
+        lines::ImpuestoLinea i;
+        i.retencionOTraslado = clase;
+        i.impuesto = QLatin1String(nombre);
+        i.tipoFactor = QLatin1String(factor);
+        if (*tasa)
+            i.tasaOCuota = Decimal::fromString(QLatin1String(tasa));
+        return i;
+    };
+    const auto iva16 = impuesto(lines::kTraslado, "IVA", "Tasa", "0.16");
+    QString error;
+    for (const auto& [clave, impuestos] : std::initializer_list<std::pair<const char*, QList<lines::ImpuestoLinea>>>{
+             {"EXE-1", {impuesto(lines::kTraslado, "IVA", "Exento", "")}},
+             {"CERO-1", {impuesto(lines::kTraslado, "IVA", "Tasa", "0.000000")}},
+             {"RET-1", {iva16, impuesto(lines::kRetencion, "IVA", "Tasa", "0.106667"), impuesto(lines::kRetencion, "ISR", "Tasa", "0.10")}}})
+        ASSERT_TRUE(f.empresa().agregaArticulo(QLatin1String(clave), QStringLiteral("ARTICULO ") + QLatin1String(clave),
+                                               QStringLiteral("1000"), QStringLiteral("81111500"), QStringLiteral("E48"), impuestos,
+                                               &error))
+            << error.toStdString();
+
+    // Rows expected to show, with their label and field tops (0: hidden).
+    struct Fila {
+        const char *etiqueta, *importe;
+        double top, topImporte;
+        const char* texto;
+    };
+    const struct {
+        const char* caso;
+        QList<EmpresaReal::Linea> lineas;
+        std::vector<Fila> filas;
+        bool retenidos;
+        double topRetenidos; // one ISR-exempt label height under that row's place
+    } casos[] = {
+        {"rated and exempt IVA",
+         {{QStringLiteral("SERV-1"), QStringLiteral("1"), {}}, {QStringLiteral("EXE-1"), QStringLiteral("1"), {}}},
+         {{"lblTituloIvaTras", "txtIvaTras", 630, 615, "$160.00"}, {"lblIvaExento", "txtIvaExento", 840, 825, "$0.00"}},
+         false,
+         990 + 270},
+        {"exempt IVA alone",
+         {{QStringLiteral("EXE-1"), QStringLiteral("2"), {}}},
+         {{"lblIvaExento", "txtIvaExento", 630, 615, "$0.00"}},
+         false,
+         780 + 270},
+        {"IVA at 0 %", {{QStringLiteral("CERO-1"), QStringLiteral("1"), {}}}, {{"lblTituloIvaTras", "txtIvaTras", 630, 615, "$0.00"}}, false, 1110},
+        {"IVA and ISR withheld",
+         {{QStringLiteral("RET-1"), QStringLiteral("1"), {}}},
+         {{"lblTituloIvaTras", "txtIvaTras", 630, 615, "$160.00"},
+          {"lblTituloIvaRet", "txtIvaRet", 1110, 1110, "$106.67"},
+          {"lblTituloIsrRet", "txtIsrRet", 1320, 1320, "$100.00"}},
+         true,
+         1110},
+    };
+    const char* const todas[][2] = {{"lblTituloIvaTras", "txtIvaTras"}, {"lblIvaExento", "txtIvaExento"},
+                                    {"lblTituloIepsTras", "txtIepsTras"}, {"lblIepsExento", "txtIepsExento"},
+                                    {"lblTituloIsrTras", "txtIsrTras"},   {"lblIsrExento", "txtIsrExento"},
+                                    {"lblTituloIvaRet", "txtIvaRet"},     {"lblTituloIepsRet", "txtIepsRet"},
+                                    {"lblTituloIsrRet", "txtIsrRet"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+        c.lineas = caso.lineas;
+        const auto g = documento33(c);
+        auto d = preparar(g);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(report::layout(*d).ok);
+        auto at = [&](const char* n) -> report::Control& { return d->at(QLatin1String(n)); };
+        for (const auto& [etiqueta, importe] : todas) {
+            const auto it = std::find_if(caso.filas.begin(), caso.filas.end(),
+                                         [&](const Fila& fila) { return qstrcmp(fila.etiqueta, etiqueta) == 0; });
+            const bool ver = it != caso.filas.end();
+            EXPECT_EQ(at(etiqueta).visible, ver) << etiqueta;
+            EXPECT_EQ(at(importe).visible, ver) << importe;
+            if (!ver)
+                continue;
+            EXPECT_EQ(at(etiqueta).top(), it->top) << etiqueta;
+            EXPECT_EQ(at(importe).top(), it->topImporte) << importe;
+            EXPECT_EQ(at(importe).text, QLatin1String(it->texto)) << importe;
+        }
+        EXPECT_TRUE(at("lblImpuestosTrasladados").visible);
+        EXPECT_EQ(at("lblImpuestosTrasladados").top(), 630);
+        EXPECT_EQ(at("lblImpuestosRetenidos").visible, caso.retenidos);
+        EXPECT_EQ(at("lblImpuestosRetenidos").top(), caso.topRetenidos);
+        // The hidden withheld IEPS row keeps its place under the IVA row.
+        if (caso.retenidos)
+            EXPECT_EQ(at("lblTituloIepsRet").top(), 1320);
+    }
+    // Withheld and exempt taxes together, on paper.
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.lineas = {{QStringLiteral("RET-1"), QStringLiteral("1"), {}}, {QStringLiteral("EXE-1"), QStringLiteral("1"), {}}};
+    auto d = preparar(documento33(c));
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(report::layout(*d).ok);
+    const QString texto = textoDe(*d->pages);
+    for (const char* t : {"IMPUESTOS TRASLADADOS", "IVA EXENTO:", "IMPUESTOS RETENIDOS", "$106.67", "$100.00"})
+        EXPECT_TRUE(texto.contains(QLatin1String(t))) << t;
+    d->Ruta = carpetaPdf("factura33_impuestos");
+    EXPECT_TRUE(d->esporto().ok);
+}
+
 TEST_F(Impresion33, FiveLocalTaxesAllPrintAndCurrencyMasks)
 {
     EmpresaReal::Captura c = EmpresaReal::capturaFactura();
@@ -286,6 +390,7 @@ TEST_F(Impresion33, IneInvoiceListsEachEntityOnceWithLinesOnce)
     EmpresaReal::Captura c = EmpresaReal::capturaFactura();
     c.complementos = QStringLiteral("INE");
     c.folioTempINE = llave.folioTemp;
+    c.lineas.append({QStringLiteral("TOR-1"), QStringLiteral("4"), {}});
     c.folioTempImpLocales = locales({{false, "RET LOCAL", 2, 7}}).folioTemp;
     const auto g = f.documento(c);
 
@@ -311,6 +416,11 @@ TEST_F(Impresion33, IneInvoiceListsEachEntityOnceWithLinesOnce)
         EXPECT_TRUE(texto.contains(QStringLiteral("RET LOCAL")));
         EXPECT_TRUE(texto.contains(QStringLiteral("$7.00")));
         EXPECT_EQ(texto.count(QStringLiteral("SERV-1")), 1) << "each concept line once";
+        // The SAT keys are columns of the line, headed with the others on
+        // each page, not captioned on every line.
+        ASSERT_GT(texto.count(QStringLiteral("PRECIO UNIT.")), 0);
+        for (const char* titulo : {"CLAVE UNIDAD", "CLAVE PROD SERV"})
+            EXPECT_EQ(texto.count(QLatin1String(titulo)), texto.count(QStringLiteral("PRECIO UNIT."))) << titulo;
         EXPECT_TRUE(r.diseno->at(QStringLiteral("txtRegimen")).text.contains(QStringLiteral(" - ")))
             << r.diseno->at(QStringLiteral("txtRegimen")).text.toStdString();
         EXPECT_FALSE(r.diseno->at(QStringLiteral("txtExpedidoEn")).text.contains(QStringLiteral(" - "))) << "city and state only";
@@ -362,6 +472,9 @@ TEST_F(Impresion33, UsedVehicleInvoiceWritesItsPdfOnlyWithOptionOne)
     for (const char* t : {"COMPLEMENTO VEHICULOS USADOS", "VW & CO", "250,000.250000", "3VWFE21C04M000001", "1234567", "2017-06-30",
                           "NUEVO LAREDO"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
+    ASSERT_GT(texto.count(QStringLiteral("PRECIO UNIT.")), 0);
+    for (const char* titulo : {"CLAVE UNIDAD", "CLAVE PROD SERV"})
+        EXPECT_EQ(texto.count(QLatin1String(titulo)), texto.count(QStringLiteral("PRECIO UNIT."))) << titulo;
     auto* vu = dynamic_cast<ArFactura33VU*>(r.diseno.get());
     ASSERT_TRUE(vu);
     EXPECT_EQ(vu->DComplementoVU, 1);
@@ -370,6 +483,32 @@ TEST_F(Impresion33, UsedVehicleInvoiceWritesItsPdfOnlyWithOptionOne)
     const QString contribuyente = db().scalar(QStringLiteral("SELECT CONTRIBUYENTE FROM VARSIS")).toString();
     const QString empresa = db().scalar(QStringLiteral("SELECT EMPRESA FROM VARSIS")).toString();
     EXPECT_EQ(r.diseno->at(QStringLiteral("Label39")).text, contribuyente == empresa ? QString() : contribuyente);
+}
+
+TEST_F(Impresion33, AddendaTextBreaksTheReducedInvoicesBeforeTheirExtras)
+{
+    // A line with addenda text enables the break under the stamp block: what
+    // follows starts a page of its own, without column headings.
+    const auto g = documento33(EmpresaReal::capturaFactura());
+    for (const char* diseno : {"ArFactura33INE", "ArFactura33VU"}) {
+        SCOPED_TRACE(diseno);
+        for (const bool conAddenda : {true, false}) {
+            auto d = preparar(g, QLatin1String(diseno));
+            ASSERT_TRUE(d);
+            test::ColumnaEnCadaFila(*d, QStringLiteral("ADDENDA"), conAddenda ? QStringLiteral("ORDEN DE COMPRA 4471") : QString());
+            ASSERT_TRUE(report::layout(*d).ok);
+            EXPECT_EQ(d->at(QStringLiteral("PageBreak1")).enabled, conAddenda);
+            const report::Document& doc = *d->pages;
+            int sellos = -1;
+            for (int p = 0; p < doc.pageCount(); ++p) {
+                if (doc.pageText(p).contains(QStringLiteral("SELLO DIGITAL DEL SAT")))
+                    sellos = p;
+            }
+            ASSERT_GE(sellos, 0);
+            EXPECT_EQ(doc.pageCount(), sellos + (conAddenda ? 2 : 1));
+            EXPECT_FALSE(doc.pageText(doc.pageCount() - 1).contains(QStringLiteral("PRECIO UNIT.")) && conAddenda);
+        }
+    }
 }
 
 TEST_F(Impresion33, PreviewBesideAStoredCreditNoteLeavesTheDatabaseIdentical)
