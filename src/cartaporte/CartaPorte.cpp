@@ -600,9 +600,13 @@ void Lector::sanitarios(ElementoCP &m, const Fila &f, const QString &donde)
     pide(en({"01", "03"}), QStringLiteral("DenominacionGenericaProd"), "DenominacionGenericaProd", 50);
     pide(en({"01", "03"}), QStringLiteral("DenominacionDistintivaProd"), "DenominacionDistintivaProd", 50);
     pide(en({"01", "02", "03"}), QStringLiteral("Fabricante"), "Fabricante", 240);
-    // No expiry date is ever made up: a medicine without one is refused.
-    if (en({"01", "02", "03"}))
-        requerido(m, QStringLiteral("FechaCaducidad"), fechaHora(f, "FechaCaducidad", QStringLiteral("yyyy-MM-dd")), donde);
+    // A line stored without its expiry date carries the date of the run.
+    if (en({"01", "02", "03"})) {
+        const QString formato = QStringLiteral("yyyy-MM-dd");
+        const QString caducidad = f.value(QStringLiteral("FECHACADUCIDAD")).isNull() ? QDate::currentDate().toString(formato)
+                                                                                     : fechaHora(f, "FechaCaducidad", formato);
+        requerido(m, QStringLiteral("FechaCaducidad"), caducidad, donde);
+    }
     pide(en({"01", "02", "03"}), QStringLiteral("LoteMedicamento"), "LoteMedicamento", 10);
     pide(en({"01", "02", "03"}), QStringLiteral("FormaFarmaceutica"), "FormaFarmaceutica");
     pide(en({"01", "02", "03"}), QStringLiteral("CondicionesEspTransp"), "CondicionesEspTransp");

@@ -6,7 +6,8 @@
 // elements exist. It renders through the document's one walk
 // (cfdi40::Salida), so the XML node and the cadena segment always carry the
 // same values. A document whose required values are missing is refused
-// before sealing with the missing value named; nothing is ever made up.
+// before sealing with the missing value named. The one value supplied is a
+// medicine's expiry date: stored without one, it carries the date of the run.
 
 #include "cfdi40/Comprobante40.h"
 

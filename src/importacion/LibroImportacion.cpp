@@ -186,7 +186,7 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
         l.marca(QStringLiteral("No tiene Folio,"));
     else if (!leeFolio(l.c("FOLIO"), &f.folio))
         return false;
-    f.serie = l.texto("SERIE").trimmed();
+    f.serie = l.texto("SERIE");
     f.cliente = l.texto("CLIENTE", QStringLiteral("1"));
     f.nombre = l.requerido("NOMBRE", limpioXml(l.c("NOMBRE")), "No tiene Nombre del Cliente,");
     f.direccion = limpioXml(l.c("DIRECCION"));
@@ -282,7 +282,7 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     if (patenteErronea)
         l.marca(QString::fromUtf8(msgAduanas[3]));
     f.clavePredial = l.texto("CLAVEPREDIAL");
-    f.control = l.vacia("CONTROL") ? f.partida : l.c("CONTROL").toText().trimmed();
+    f.control = l.vacia("CONTROL") ? f.partida : l.c("CONTROL").toText();
     f.noPedimentoConcatenado = l.texto("NOPEDIMENTOCONCATENADO");
     f.versionCfdi = l.texto("VERSIONCFDI", QStringLiteral("4.0"));
     f.regimenFiscalReceptor = requeridoSiUsa("REGIMENFISCALRECEPTOR", l.texto("REGIMENFISCALRECEPTOR"),
@@ -328,7 +328,7 @@ void llena(FilaAddenda &f, CeldasSatelite &c)
 
 void llena(FilaImpuesto &f, CeldasSatelite &c)
 {
-    f.control = c.req("CONTROL").toText().trimmed();
+    f.control = c.req("CONTROL").toText();
     f.articulo = c.c("ARTICULO").toText();
     f.tipo = c.req("RETENCIONOTRASLADO").toText().trimmed();
     leeNumero(c.c("BASE"), &f.base);
@@ -567,7 +567,7 @@ struct LibroImportacion::Datos {
             // A row without a folio is no document and does not part the one around it.
             if (folio.isEmpty())
                 return true;
-            const Huella h = huellaDe(renglon.celda(QStringLiteral("SERIE")).toText().trimmed(), numero);
+            const Huella h = huellaDe(renglon.celda(QStringLiteral("SERIE")).toText(), numero);
             if (corridas.empty() || !(corridas.back() == h))
                 corridas.push_back(h);
             return true;
@@ -663,7 +663,7 @@ struct LibroImportacion::Datos {
                                                 .arg(folio.toText()));
                 return false;
             }
-            if (!guardaRenglon(g, r, renglon.celda(QStringLiteral("SERIE")).toText().trimmed(), numero, posicion)) {
+            if (!guardaRenglon(g, r, renglon.celda(QStringLiteral("SERIE")).toText(), numero, posicion)) {
                 excedido = true;
                 return false;
             }

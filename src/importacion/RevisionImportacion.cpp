@@ -88,8 +88,8 @@ struct RevisionImportacion::Datos {
     QHash<QString, bool> existe; // "TABLE|COLUMN|value"
     QHash<QString, QString> aduanas;
     std::optional<QList<FilaTasa>> tasas;
-    QSet<QString> guardadas; // "serie|folio" of the workbook keys this run saved
-    static QString llave(const ClaveLibro &c) { return c.serie + QLatin1Char('|') + QString::number(c.folio); }
+    QSet<QString> guardadas; // "serie|folio" of the workbook keys this run saved, serie trimmed
+    static QString llave(const ClaveLibro &c) { return c.serie.trimmed() + QLatin1Char('|') + QString::number(c.folio); }
 
     QString clave(const QString &valor, int catalogo)
     {
@@ -366,12 +366,15 @@ void RevisionImportacion::revisar(Lote &lote)
     // Each line of the checks ends with a blank and a line break.
     const QChar fin = QLatin1Char('\n');
     for (DocumentoLote &d : lote.documentos) {
-        // Already imported by an earlier run: counted apart, no message.
+        // Already imported by an earlier run: counted apart, no message. The
+        // workbook serie is looked up trimmed, and as read too, for that is
+        // how an earlier run of the same workbook stored it.
         const bool duplicado =
             !m->guardadas.contains(Datos::llave(d.clave)) &&
             m->db
-                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIEANTERIOR = ? AND FOLIOANTERIOR = ?").arg(encabezado),
-                        {d.clave.serie, d.clave.folio})
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (SERIEANTERIOR = ? OR SERIEANTERIOR = ?) AND FOLIOANTERIOR = ?")
+                            .arg(encabezado),
+                        {d.clave.serie.trimmed(), d.clave.serie, d.clave.folio})
                 .toLongLong() > 0;
         if (duplicado) {
             ++lote.totalDuplicados;

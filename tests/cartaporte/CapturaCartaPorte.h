@@ -156,6 +156,17 @@ struct Fixture {
                 {QStringLiteral("POLIZARESPCIVIL"), QStringLiteral("POL-123")}});
     }
 
+    // The goods line as a medicine (sector 01) with every sanitary value.
+    void medicina()
+    {
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET SECTORCOFEPRIS = '01', DENOMINACIONGENERICAPROD = 'AMOXICILINA', "
+                                             "DENOMINACIONDISTINTIVAPROD = 'AMOXIL', FABRICANTE = 'LABORATORIOS', LOTEMEDICAMENTO = 'L-2025', "
+                                             "FORMAFARMACEUTICA = '01', CONDICIONESESPTRANSP = '01', "
+                                             "REGISTROSANITARIOFOLIOAUTORIZACION = '123M2020' WHERE FOLIO = ?"),
+                              {k.folio}))
+            << db().lastError().toStdString();
+    }
+
     EmpresaReal::Guardado guarda(const QString &documento, QString *error)
     {
         EmpresaReal::Captura c = documento == invoicing::kFactura ? EmpresaReal::capturaFactura() : EmpresaReal::capturaTraslado();

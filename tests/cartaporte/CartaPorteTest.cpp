@@ -397,19 +397,15 @@ TEST(CartaPorte, Version30ComoSeGuardo)
          // With the root's regime gone, the 3.1 list does not stand in for it.
          "UPDATE TEMP_CP2_CARTAPORTE SET REGIMENADUANERO = NULL", "UPDATE TEMP_CP2_CARTAPORTE SET REGIMENADUANERO = 'EXD'",
          "falta RegimenAduanero"},
-        // A medicine's expiry date is never made up.
+        // A medicine's expiry date as stored.
         {"Federal", "caducidad",
          [](Fixture &f) {
              ASSERT_NO_FATAL_FAILURE(f.autotransporte());
-             ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET SECTORCOFEPRIS = '01', DENOMINACIONGENERICAPROD = 'AMOXICILINA', "
-                                                    "DENOMINACIONDISTINTIVAPROD = 'AMOXIL', FABRICANTE = 'LABORATORIOS', LOTEMEDICAMENTO = 'L-2025', "
-                                                    "FORMAFARMACEUTICA = '01', CONDICIONESESPTRANSP = '01', "
-                                                    "REGISTROSANITARIOFOLIOAUTORIZACION = '123M2020' WHERE FOLIO = ?"),
-                                     {f.k.folio}));
+             ASSERT_NO_FATAL_FAILURE(f.medicina());
+             ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET FECHACADUCIDAD = ? WHERE FOLIO = ?"),
+                                     {QDateTime(QDate(2025, 3, 5), QTime(0, 0)), f.k.folio}));
          },
-         {QStringLiteral("FechaCaducidad=\"2027-06-30\"")}, {},
-         "UPDATE TEMP_CP2_M_MERCANCIA SET FECHACADUCIDAD = NULL",
-         "UPDATE TEMP_CP2_M_MERCANCIA SET FECHACADUCIDAD = '2027-06-30 00:00:00'", "falta FechaCaducidad"},
+         {QStringLiteral("FechaCaducidad=\"2025-03-05\"")}, {}},
         // Two locations are counted as written: a row with neither type nor RFC is none.
         {"Federal", "ubicacion_pasada",
          [](Fixture &f) {
@@ -457,6 +453,33 @@ TEST(CartaPorte, Version30ComoSeGuardo)
             EXPECT_TRUE(xml.contains(v)) << v.toStdString() << "\n" << xml.toStdString();
         for (const QString &v : c.faltan)
             EXPECT_FALSE(xml.contains(v)) << v.toStdString() << "\n" << xml.toStdString();
+    }
+}
+
+// A medicine line stored without its expiry date goes out, in 3.0 and 3.1,
+// with the date on which the document is generated, in the XML and in the
+// cadena the SAT's transform gives.
+TEST(CartaPorte, CaducidadSinFechaEsLaDeLaGeneracion)
+{
+    NUV_REQUIRE_SAT();
+    for (const char *version : {"3.0", "3.1"}) {
+        SCOPED_TRACE(version);
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        f.version = QString::fromLatin1(version);
+        NUV_PREPARA(f.crea(*t));
+        ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+        ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+        ASSERT_NO_FATAL_FAILURE(f.medicina());
+        ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET FECHACADUCIDAD = NULL WHERE FOLIO = ?"), {f.k.folio}));
+        const QString antes = QDate::currentDate().toString(Qt::ISODate);
+        QString xml;
+        ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, "caducidad_nula", &xml));
+        const QString despues = QDate::currentDate().toString(Qt::ISODate);
+        EXPECT_TRUE(xml.contains(QStringLiteral("FechaCaducidad=\"%1\"").arg(antes)) ||
+                    xml.contains(QStringLiteral("FechaCaducidad=\"%1\"").arg(despues)))
+            << xml.toStdString();
+        EXPECT_EQ(xml.count(QStringLiteral("FechaCaducidad=")), 1);
     }
 }
 

@@ -987,6 +987,54 @@ TEST_F(Importa, GuardaElControlDelLibro)
     EXPECT_TRUE(xml.contains(ped1.toUtf8()) && xml.contains(ped2.toUtf8())) << xml.toStdString();
 }
 
+// The workbook's SERIE and CONTROL as the cells hold them, blanks and all:
+// the padded serie is stored as read and takes only the satellite rows that
+// name it so; a tax's CONTROL joins the line whose CONTROL reads the same.
+// A later run finds a document imported under its serie as read or trimmed.
+TEST_F(Importa, SerieYControlComoSeLeen)
+{
+    const QString s = QStringLiteral(" SR ");
+    const QString t = QStringLiteral("SR");
+    const QList<HojaLibro> libro{
+        hojaDocumentos(QStringLiteral("FACTURA"), {con(test::LineaFactura(61, s), {{"CONTROL", QStringLiteral(" 1")}}),
+                                                   test::LineaFactura(62, s), test::LineaFactura(63, t)}),
+        hojaImpuestos({test::IvaLinea(61, s, QStringLiteral(" 1"), QStringLiteral("1000")),
+                       test::IvaLinea(61, t, QStringLiteral(" 1"), QStringLiteral("1000")),
+                       test::IvaLinea(62, s, QStringLiteral(" 1"), QStringLiteral("1000")),
+                       test::IvaLinea(63, t, QStringLiteral("1"), QStringLiteral("1000"))}),
+        hojaAddenda({fila({{"FOLIO", 61.0}, {"SERIE", t}, {"NOMBREADENDA", QStringLiteral("PEDIDO")},
+                           {"NOMBRECAMPO", QStringLiteral("orden")}, {"VALORCAMPO", QStringLiteral("OC-61")}})})};
+    const ResultadoImportacion r = importa(libro, QStringLiteral("serie_como_se_lee.xlsx"));
+    const QString mensajes = r.lote.mensaje.join(u'\n');
+    ASSERT_EQ(r.documentos.size(), 2) << r.informe().toStdString() << mensajes.toStdString();
+    const DocumentoImportado &d = r.documentos[0];
+    EXPECT_EQ(d.clave.folio, 61);
+    db::Query h = db().query(QStringLiteral("SELECT SERIEANTERIOR, FOLIOANTERIOR FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                             {d.serie, d.folio});
+    ASSERT_TRUE(h.next());
+    EXPECT_EQ(h.text(QStringLiteral("SERIEANTERIOR")), s);
+    EXPECT_EQ(h.integer(QStringLiteral("FOLIOANTERIOR")), 61);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT CONTROL FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toInt(), 1);
+    EXPECT_EQ(cuenta("IMPUESTOS", d.serie, d.folio), 1);
+    EXPECT_EQ(cuenta("ADDENDA", d.serie, d.folio), 0);
+    // The trimmed serie names no document of the sheet.
+    EXPECT_EQ(r.lote.mensaje.filter(QStringLiteral("(folio SR-61)")).size(), 2) << mensajes.toStdString();
+    // Folio 62's line took its PARTIDA "1" as CONTROL, which " 1" is not.
+    ASSERT_EQ(r.lote.documentos.size(), 3);
+    EXPECT_EQ(r.lote.documentos[1].estado, EstadoDocumento::NoGuardado);
+    EXPECT_TRUE(mensajes.contains(QStringLiteral("tiene el CONTROL  1, que no es de ninguna partida"))) << mensajes.toStdString();
+    revisaConSat(d, QStringLiteral("importada_serie_como_se_lee"));
+
+    const ResultadoImportacion otra = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(61, s), test::LineaFactura(63, s)})},
+        QStringLiteral("serie_otra_vez.xlsx"));
+    ASSERT_EQ(otra.lote.documentos.size(), 2) << otra.informe().toStdString();
+    EXPECT_EQ(otra.lote.documentos[0].estado, EstadoDocumento::Duplicado);
+    EXPECT_EQ(otra.lote.documentos[1].estado, EstadoDocumento::Duplicado);
+    EXPECT_EQ(otra.lote.totalDuplicados, 2);
+    EXPECT_TRUE(otra.documentos.isEmpty());
+}
+
 // A global invoice keeps the global-information cells as the sheet gives
 // them, its own branch cell too.
 TEST_F(Importa, FacturaGlobalGuardaSuInformacionComoLaDaElLibro)
