@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 
 namespace nuv::cartaporte {
 
@@ -79,6 +80,10 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
     v->addWidget(nota);
     v->addWidget(PBStatus);
     v->addWidget(cmdSalir, 0, Qt::AlignRight);
+    // Buttons with pictures: the platform style's own, at its button size.
+    for (const auto &[boton, dibujo] : {std::pair{cmdDescargarPlantilla, QStyle::SP_ArrowDown}, {cmdCargar, QStyle::SP_DirOpenIcon},
+                                        {cmdImportar, QStyle::SP_DialogApplyButton}, {cmdSalir, QStyle::SP_DialogCloseButton}})
+        boton->setIcon(style()->standardIcon(dibujo));
     ui::colocaEnEsquina(this);
 
     connect(cmdDescargarPlantilla, &QPushButton::clicked, this, &frmImportaCatalogosCartaPorte::cmdDescargarPlantilla_Click);

@@ -28,38 +28,38 @@ public:
     }
     QString municipio(const QString &nombre, const QString &estado)
     {
-        return RellenaClave(porDescripcion(s("SELECT C_MUNICIPIO AS K, C_DESCRIPCION AS D FROM CAT_MUNICIPIO WHERE C_ESTADO = ? "
-                                             "ORDER BY C_MUNICIPIO"),
-                                           {estado}, nombre.trimmed()),
-                            3);
+        return porDescripcion(s("SELECT C_MUNICIPIO AS K, C_DESCRIPCION AS D FROM CAT_MUNICIPIO WHERE C_ESTADO = ? "
+                                "ORDER BY C_MUNICIPIO"),
+                              {estado}, nombre.trimmed());
     }
     // By name, the names in order (receiver and addressee).
     QString localidad(const QString &nombre, const QString &estado)
     {
-        return RellenaClave(porDescripcion(s("SELECT C_LOCALIDAD AS K, C_DESCRIPCION AS D FROM CAT_LOCALIDAD WHERE C_ESTADO = ? "
-                                             "ORDER BY C_DESCRIPCION, C_LOCALIDAD"),
-                                           {estado}, nombre.trimmed()),
-                            2);
+        return porDescripcion(s("SELECT C_LOCALIDAD AS K, C_DESCRIPCION AS D FROM CAT_LOCALIDAD WHERE C_ESTADO = ? "
+                                "ORDER BY C_DESCRIPCION, C_LOCALIDAD"),
+                              {estado}, nombre.trimmed());
     }
     // By postal code (issuer).
     QString localidadDelCodigo(const QString &cp, const QString &estado)
     {
-        return RellenaClave(primera(s("SELECT C_LOCALIDAD AS K FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = ? AND C_ESTADO = ? "
-                                      "ORDER BY C_LOCALIDAD"),
-                                    {cp, estado}),
-                            2);
+        return primera(s("SELECT C_LOCALIDAD AS K FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = ? AND C_ESTADO = ? "
+                         "ORDER BY C_LOCALIDAD"),
+                       {cp, estado});
     }
     // The first colony of the postal code by name: the stored colony only
     // says that there is one.
     QString colonia(const QString &cp)
     {
-        return RellenaClave(primera(s("SELECT CLAVECOLONIA AS K FROM CAT_COLONIA WHERE CLAVECP = ? ORDER BY DESCOLONIA, CLAVECOLONIA"),
-                                    {cp.trimmed()}),
-                            4);
+        return primera(s("SELECT CLAVECOLONIA AS K FROM CAT_COLONIA WHERE CLAVECP = ? ORDER BY DESCOLONIA, CLAVECOLONIA"),
+                       {cp.trimmed()});
     }
     QString paisPorNombre(const QString &nombre)
     {
-        return porDescripcion(s("SELECT C_PAIS AS K, DESCRIPCION AS D FROM CAT_PAIS ORDER BY C_PAIS"), {}, nombre);
+        QString e;
+        const QString k = ClavePaisPorDescripcion(m_db, nombre, &e);
+        if (!e.isEmpty())
+            falla(e);
+        return k;
     }
     QString paisPorClave(const QString &clave) { return primera(s("SELECT C_PAIS AS K FROM CAT_PAIS WHERE C_PAIS = ?"), {clave}); }
     // A foreign state: the first of the country whose name holds the text;
@@ -78,11 +78,12 @@ public:
     {
         db::Query q = m_db.query(sql, p);
         if (!q.ok())
-            m_errores << QStringLiteral("Comercio Exterior: no se pudo consultar (%1).").arg(q.error());
+            falla(q.error());
         return q;
     }
 
 private:
+    void falla(const QString &error) { m_errores << QStringLiteral("Comercio Exterior: no se pudo consultar (%1).").arg(error); }
     QString primera(const QString &sql, const QVariantList &p)
     {
         db::Query q = consulta(sql, p);

@@ -317,7 +317,12 @@ void ModeloCE::prefill()
         totalUSD = f.total;
     else
         recalculaTotalUSD();
+    // Emptying a transfer reason is a change of the box: its rule runs
+    // (an empty reason closes the owner's box).
+    const bool habiaMotivo = !campo(QStringLiteral("cmbMtraslado")).isEmpty();
     reglaTraslado(false);
+    if (habiaMotivo && campo(QStringLiteral("cmbMtraslado")).isEmpty())
+        cambiaMotivoTraslado();
     db::Query q = m_db.query(QStringLiteral("SELECT CURP, DIRECCION, COLONIA, CIUDAD, REFERENCIA, DELEGACION, ESTADO, CP, RFC "
                                             "FROM VARSIS"));
     if (q.next()) {
@@ -732,7 +737,7 @@ bool ModeloCE::guardarAnterior()
         if (campo(QStringLiteral("TxtPNumRegIdTrib")).trimmed().isEmpty())
             return fallaCampo(QStringLiteral("TxtPNumRegIdTrib"),
                               QStringLiteral("El campo Num. Reg. Id Trib. del Propietario es requerido"), nuvcfdi);
-        if (catalogs40::ObtenerClaveCatalogo(m_db, campo(QStringLiteral("txtPResidenciaFiscal")), catalogs40::kCatPais).isEmpty())
+        if (ClavePaisPorDescripcion(m_db, campo(QStringLiteral("txtPResidenciaFiscal")).trimmed()).isEmpty())
             return fallaCampo(QStringLiteral("txtPResidenciaFiscal"), QStringLiteral("La Residencia Fiscal no es Válido."), nuvfac);
     }
     if (curpHabilitada && campo(QStringLiteral("txtECurp")).trimmed().isEmpty())
@@ -741,7 +746,7 @@ bool ModeloCE::guardarAnterior()
         return fallaCampo(QStringLiteral("txtEDireccion"), QStringLiteral("El campo Direccion del emisor es requerido."), nuvcfdi);
     if (campo(QStringLiteral("txtEPais")).trimmed().isEmpty())
         return fallaCampo(QStringLiteral("txtEPais"), QStringLiteral("El campo Pais del emisor es requerido."), nuvcfdi);
-    if (catalogs40::ObtenerClaveCatalogo(m_db, campo(QStringLiteral("txtEPais")), catalogs40::kCatPais).isEmpty())
+    if (ClavePaisPorDescripcion(m_db, campo(QStringLiteral("txtEPais")).trimmed()).isEmpty())
         return fallaCampo(QStringLiteral("txtEPais"), QStringLiteral("El campo Pais del emisor no es Válido."), nuvfac);
     const QString cp = campo(QStringLiteral("txtECodigoPostal")).trimmed();
     if (cp.isEmpty())
@@ -779,7 +784,7 @@ bool ModeloCE::guardarAnterior()
                 antesDeAvisoDestinatario();
             return fallaCampo(s(control), mensaje, nuvfac);
         };
-        const QString pais = catalogs40::ObtenerClaveCatalogo(m_db, campo(QStringLiteral("txtDPais")), catalogs40::kCatPais);
+        const QString pais = ClavePaisPorDescripcion(m_db, campo(QStringLiteral("txtDPais")).trimmed());
         if (pais.isEmpty())
             return fallaDestinatario("txtDPais", QStringLiteral("El país del Destinatario no es Válido."));
         if (pais == u"MEX") {

@@ -111,10 +111,11 @@ frmComercioExterior::frmComercioExterior(db::Db& db, LlaveCE llave, std::functio
 }
 
 lines::CampoNumerico* frmComercioExterior::numero(QWidget* pagina, const char* nombre, const char* titulo,
-                                                 const QString& mascara, const char* limite)
+                                                 const QString& mascara, const char* limite, int decimales)
 {
     const Decimal tope = Decimal::fromString(QString::fromLatin1(limite));
     auto* e = new lines::CampoNumerico(mascara, Decimal() - tope, tope, pagina);
+    e->setDecimales(decimales);
     e->setObjectName(s(nombre));
     ponFila(pagina, QString::fromUtf8(titulo), e);
     m_textos.insert(s(nombre), e);
@@ -201,8 +202,10 @@ void frmComercioExterior::construir()
     combo(g, "Cmbincoterm", "Clave INCOTERM:");
     caja(g, "Txtnconf", "Numero Exportador Confiable:");
     combo(g, "CmbSubdivision", "Subdivisión:");
-    TDBNcambio = numero(g, "TDBNcambio", "Tipo de Cambio:", QStringLiteral("0.0000"), "99999");
-    TDBNTUSD = numero(g, "TDBNTUSD", "Total USD", QStringLiteral("0.00"), m_anterior ? "99999999999.9999" : "99999999999.99");
+    TDBNcambio = numero(g, "TDBNcambio", "Tipo de Cambio:", QStringLiteral("0.0000"), "99999", 4);
+    // Version 2.0's total is the goods' sum, shown only; the earlier one is typed.
+    TDBNTUSD = numero(g, "TDBNTUSD", "Total USD", QStringLiteral("0.00"), m_anterior ? "99999999999.9999" : "99999999999.99",
+                      m_anterior ? 4 : -1);
     TDBNcambio->setMascaraVista(QStringLiteral("$#,###,##0.0000; -$#,###,##0.0000"));
     TDBNTUSD->setMascaraVista(m_anterior ? QStringLiteral("$##,###,###,##0.00##") : QStringLiteral("$#,###,##0.00; -$#,###,##0.00"));
     caja(g, "Txtobscom", "Observaciones", 300);
@@ -248,13 +251,13 @@ void frmComercioExterior::construir()
     TDBNmercan = numero(m, "TDBNmercan", "Cantidad", QStringLiteral("#########.######"), "99999999.9999");
     combo(m, "Cmbmeruni", "Unidad");
     if (m_anterior) {
-        TDBNmervalun = numero(m, "TDBNmervalun", "Valor Unit", QStringLiteral("0.00"), "999999999.999999");
-        TDBNmervausd = numero(m, "TDBNmervausd", "Valor USD", QStringLiteral("0.00"), "999999999.999999");
+        TDBNmervalun = numero(m, "TDBNmervalun", "Valor Unit", QStringLiteral("0.00"), "999999999.999999", 6);
+        TDBNmervausd = numero(m, "TDBNmervausd", "Valor USD", QStringLiteral("0.00"), "999999999.999999", 6);
         TDBNmervalun->setMascaraVista(QStringLiteral("$###,###,##0.00####"));
         TDBNmervausd->setMascaraVista(QStringLiteral("$###,###,##0.00####"));
     } else {
-        TDBNmervalun = numero(m, "TDBNmervalun", "Valor Unit", QStringLiteral("0.000000"), "999999999.999999");
-        TDBNmervausd = numero(m, "TDBNmervausd", "Valor USD", QStringLiteral("0.0000"), "999999999.9999");
+        TDBNmervalun = numero(m, "TDBNmervalun", "Valor Unit", QStringLiteral("0.000000"), "999999999.999999", 6);
+        TDBNmervausd = numero(m, "TDBNmervausd", "Valor USD", QStringLiteral("0.0000"), "999999999.9999", 4);
         TDBNmervalun->setMascaraVista(QStringLiteral("$###,###,##0.000000"));
         TDBNmervausd->setMascaraVista(QStringLiteral("$###,###,##0.0000"));
     }
@@ -345,7 +348,8 @@ void frmComercioExterior::construir()
     fila->addWidget(cmdSalir);
     raiz->addLayout(fila);
 
-    // Rules run on the user's changes only; filling the fields runs none.
+    // Showing the model runs no rule of a field: the model runs those its
+    // own changes call for.
     auto regla = [this](auto accion) {
         return [this, accion] {
             if (m_mostrando)

@@ -41,8 +41,9 @@ public:
     QComboBox* lista(const QString& nombre) const { return m_listas.value(nombre); }
     QLineEdit* texto(const QString& nombre) const { return m_textos.value(nombre); }
     QTableWidget *MSFlexMerc = nullptr, *MSFlexDet = nullptr;
-    // Numeric boxes: their masks give the decimals, a typed value outside
-    // the range is not taken.
+    // Numeric boxes: their masks show the decimals, the money boxes hold
+    // their value rounded to them; a typed value outside the range is not
+    // taken.
     lines::CampoNumerico *TDBNcambio = nullptr, *TDBNTUSD = nullptr, *TDBNmercan = nullptr, *TDBNmervalun = nullptr,
                          *TDBNmervausd = nullptr;
     QCheckBox* CheckPropietario = nullptr;
@@ -63,7 +64,7 @@ private:
     QComboBox* combo(QWidget* pagina, const char* nombre, const char* titulo, bool editable = true);
     QLineEdit* caja(QWidget* pagina, const char* nombre, const char* titulo, int maximo = 0);
     lines::CampoNumerico* numero(QWidget* pagina, const char* nombre, const char* titulo, const QString& mascara,
-                                 const char* limite);
+                                 const char* limite, int decimales = -1);
 
     ModeloCE m_modelo;
     bool m_anterior;

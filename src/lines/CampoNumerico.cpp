@@ -27,7 +27,7 @@ void CampoNumerico::setMascara(const QString& mascara)
 
 void CampoNumerico::setValor(const text::Decimal& v)
 {
-    m_valor = v;
+    m_valor = m_decimales < 0 ? v : v.round(m_decimales);
     muestra();
 }
 
@@ -58,7 +58,10 @@ bool CampoNumerico::confirma()
         return false;
     text::Decimal v;
     // Outside the range or not a number: the box keeps its value.
-    if (!leeTexto(text(), v) || v < m_minimo || v > m_maximo) {
+    const bool numero = leeTexto(text(), v);
+    if (numero && m_decimales >= 0)
+        v = v.round(m_decimales);
+    if (!numero || v < m_minimo || v > m_maximo) {
         muestra();
         return false;
     }

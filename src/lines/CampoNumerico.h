@@ -1,8 +1,9 @@
 #pragma once
 // A numeric box: holds an exact decimal value, shows it with a VB mask and
 // a value range for what the user types. A value set from code is taken as
-// it is; a typed one is read only when the user changed the text, and is
-// reported by valorEditado when the box is left (or Enter is pressed).
+// it is (but for the rounding of a box of fixed decimals); a typed one is
+// read only when the user changed the text, and is reported by valorEditado
+// when the box is left (or Enter is pressed).
 // Leaving the box for another control of the window is reported by dejado,
 // edited or not.
 
@@ -29,6 +30,13 @@ public:
     void setMinimo(const QString& minimo) { m_minimo = text::Decimal::fromString(minimo); }
     void setMaximo(const QString& maximo) { m_maximo = text::Decimal::fromString(maximo); }
     text::Decimal maximo() const { return m_maximo; }
+    // A box of a fixed number of decimals holds its value rounded to them,
+    // typed or set, as its masks show it; -1 (the default) keeps any.
+    void setDecimales(int decimales)
+    {
+        m_decimales = decimales;
+        setValor(m_valor);
+    }
     // A second mask for the box while it does not have the focus (the first
     // one stays the mask the value is edited in).
     void setMascaraVista(const QString& m)
@@ -61,6 +69,7 @@ private:
     text::Decimal m_valor;
     text::Decimal m_minimo;
     text::Decimal m_maximo;
+    int m_decimales = -1;
 };
 
 } // namespace nuv::lines

@@ -450,6 +450,11 @@ TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
     const auto arriba = [&](QWidget *c) { return c->mapTo(&w, QPoint()).y(); };
     EXPECT_LT(arriba(w.cmbCatalogosCartaPorte) + w.cmbCatalogosCartaPorte->height(), arriba(w.chkTodos) + 1);
     EXPECT_LT(arriba(w.chkTodos) + w.chkTodos->height(), arriba(w.cmdImportar) + 1);
+    // Each of the four buttons shows a picture beside its caption.
+    for (QPushButton *b : {w.cmdDescargarPlantilla, w.cmdCargar, w.cmdImportar, w.cmdSalir}) {
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+        EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
+    }
     w.hide();
     ui::ScopedRecordingMessages rec;
     w.txtArchivoExcel->setText(QStringLiteral("   "));

@@ -37,6 +37,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -836,20 +837,30 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
         bool lista;
         const char *control, *valor, *mensaje;
     };
+    // "=KEY" stands for the catalogue's description of KEY; a key or a name
+    // without its accent is no description.
     const Paso pasos[] = {
+        {true, "cmbMtraslado", "05-Propiedad de terceros", nullptr},
+        {false, "TxtPNumRegIdTrib", "123456789", nullptr},
+        {true, "txtPResidenciaFiscal", "USA", "La Residencia Fiscal no es Válido."},
+        {true, "txtPResidenciaFiscal", "=USA", nullptr},
+        {true, "txtEPais", "MEX", "El campo Pais del emisor no es Válido."},
+        {true, "txtEPais", "Mexico", "El campo Pais del emisor no es Válido."},
+        {true, "txtEPais", "=MEX", nullptr},
         {true, "txtEColonia", "Colonia Inventada", "El campo Colonia del emisor no es Válido."},
         {true, "txtEColonia", "Obispado", nullptr},
         {false, "TxtDDireccion", "Padre Mier 100", nullptr},
         {true, "txtDPais", "Narnia", "El país del Destinatario no es Válido."},
-        {true, "txtDPais", "MEX", nullptr},
+        {true, "txtDPais", "MEX", "El país del Destinatario no es Válido."},
+        {true, "txtDPais", "Mexico", "El país del Destinatario no es Válido."},
+        {true, "txtDPais", "=MEX", nullptr},
         {false, "TxtDCodigoPostal", "64000", nullptr},
         {true, "txtDColonia", "Colonia Inventada", "El Campo Colonia del Destinatario no es Válido."},
         {true, "txtDColonia", "Obispado", "Información de Comercio Exterior Almacenada."},
     };
     for (const Paso &p : pasos) {
         const QString control = QString::fromLatin1(p.control);
-        const QString valor = control == u"txtDPais" && p.valor == std::string_view("MEX") ? nombrePais(QStringLiteral("MEX"))
-                                                                                          : QString::fromUtf8(p.valor);
+        const QString valor = p.valor[0] == '=' ? nombrePais(QString::fromLatin1(p.valor + 1)) : QString::fromUtf8(p.valor);
         if (p.lista)
             a.lista(control).texto = valor;
         else
@@ -866,6 +877,134 @@ TEST_F(ComercioExterior, VentanaMuestraElModelo)
             EXPECT_EQ(a.campoFallido.toStdString(), p.control);
     }
     ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CAT_TIPOOPERACION WHERE C_TIPOOPERACION = '2'")));
+    ASSERT_TRUE(BorrarTempCE(db(), {folioTemp, EmpresaReal::kUsuario}));
+}
+
+// What a user types into a numeric box and leaves it.
+void teclea(lines::CampoNumerico *caja, const QString &texto)
+{
+    caja->setText(texto);
+    caja->setModified(true);
+    QFocusEvent sale(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(caja, &sale);
+}
+
+// The money boxes hold their value with their own decimals, rounded as they
+// show it: typed, or the invoice's exchange rate that the opening puts in.
+TEST_F(ComercioExterior, CajasDeImporteGuardanSusDecimales)
+{
+    const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+    FacturaCE f = factura();
+    f.tipoCambio = Decimal::fromString(QStringLiteral("17.123456"));
+    ui::ScopedRecordingMessages rec;
+    frmComercioExterior w(db(), {folioTemp, EmpresaReal::kUsuario}, [&f] { return f; });
+    frmComercioExterior anterior(db(), {folioTemp, EmpresaReal::kUsuario}, [&f] { return f; }, true);
+    ASSERT_TRUE(w.abrir());
+    ASSERT_TRUE(anterior.abrir());
+    w.recoger();
+    EXPECT_EQ(w.modelo().captura().encabezado.tipoCambioUSD, Decimal::fromString(QStringLiteral("17.1235")));
+
+    struct Caso {
+        lines::CampoNumerico *caja;
+        const char *nombre, *tecleado, *guardado;
+    };
+    const Caso casos[] = {
+        {w.TDBNcambio, "TDBNcambio", "17.12345", "17.1235"},
+        {w.TDBNmervalun, "TDBNmervalun", "1.1234565", "1.123457"},
+        {w.TDBNmervausd, "TDBNmervausd", "2.34565", "2.3457"},
+        {anterior.TDBNcambio, "TDBNcambio (anterior)", "-17.00005", "-17.0001"},
+        {anterior.TDBNTUSD, "TDBNTUSD (anterior)", "10.12345", "10.1235"},
+        {anterior.TDBNmervalun, "TDBNmervalun (anterior)", "1.1234565", "1.123457"},
+        {anterior.TDBNmervausd, "TDBNmervausd (anterior)", "2.1234565", "2.123457"},
+        // Fewer decimals stay as typed.
+        {w.TDBNcambio, "TDBNcambio, dos decimales", "18.25", "18.25"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        teclea(c.caja, QString::fromLatin1(c.tecleado));
+        EXPECT_EQ(c.caja->valor(), Decimal::fromString(QString::fromLatin1(c.guardado)));
+    }
+    // What the box shows is what is staged.
+    teclea(w.TDBNcambio, QStringLiteral("17.12345"));
+    EXPECT_EQ(w.TDBNcambio->text(), QStringLiteral("$17.1235"));
+    w.recoger();
+    EXPECT_EQ(w.modelo().captura().encabezado.tipoCambioUSD, Decimal::fromString(QStringLiteral("17.1235")));
+    anterior.recoger();
+    EXPECT_EQ(anterior.modelo().captura().encabezado.totalUSD, Decimal::fromString(QStringLiteral("10.1235")));
+    ASSERT_TRUE(BorrarTempCE(db(), {folioTemp, EmpresaReal::kUsuario}));
+}
+
+// An exchange rate typed with five decimals reaches the stamped file as
+// the box shows it, and the file passes the SAT's checks.
+TEST_F(ComercioExterior, TipoDeCambioTecleadoLlegaAlArchivoComoSeVe)
+{
+    const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+    frmComercioExterior w(db(), {folioTemp, EmpresaReal::kUsuario}, &factura);
+    capturaCE(w.modelo(), kEstadosUnidos);
+    if (HasFatalFailure())
+        return;
+    w.mostrar();
+    teclea(w.TDBNcambio, QStringLiteral("17.12345"));
+    ui::ScopedRecordingMessages rec;
+    ASSERT_TRUE(w.guardar()) << rec.box.texts().join(u'\n').toStdString();
+    QString e;
+    const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e);
+    ASSERT_NE(g.folio, 0) << e.toStdString();
+    const cfdi40::ResultadoGeneracion res = s_emp->genera(g);
+    ASSERT_TRUE(res.ok) << res.errores.join(u'\n').toStdString();
+    QFile f(res.rutaXml);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    const xml::Document doc = xml::Document::parse(bytes);
+    EXPECT_EQ(todos(doc.root(), QStringLiteral("cce20:ComercioExterior")).value(0).attribute(QStringLiteral("TipoCambioUSD")),
+              QStringLiteral("17.1235"));
+    const QString nombre = QStringLiteral("cce20_tipocambio_%1").arg(test::testEngineName());
+    const auto check = cfdi40::prueba::revisarConSat(nombre, bytes, res.cadena);
+    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+    QProcess reglas;
+    reglas.setProcessChannelMode(QProcess::MergedChannels);
+    reglas.start(test::satDir() + QStringLiteral("/rules/validate"),
+                 {cfdi40::prueba::carpetaSalida() + u'/' + nombre + QStringLiteral(".xml")});
+    ASSERT_TRUE(reglas.waitForFinished(300000));
+    EXPECT_EQ(reglas.exitCode(), 0) << reglas.readAll().toStdString();
+}
+
+// Opened again on the open window, an invoice that is no longer a transfer
+// empties the transfer reason, and that change closes the owner's box;
+// its tick and the owner's fields stay.
+TEST_F(ComercioExterior, ReabrirSinTrasladoCierraElPropietario)
+{
+    const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+    FacturaCE f = factura();
+    f.documento = invoicing::kTraslado;
+    f.tipoDeComprobante = QStringLiteral("T - Traslado");
+    ui::ScopedRecordingMessages rec;
+    frmComercioExterior w(db(), {folioTemp, EmpresaReal::kUsuario}, [&f] { return f; });
+    ASSERT_TRUE(w.abrir());
+    QComboBox *motivo = w.lista(QStringLiteral("cmbMtraslado"));
+    const QString propiedad = entrada(w.modelo().lista(QStringLiteral("cmbMtraslado")), QStringLiteral("05"));
+    ASSERT_FALSE(propiedad.isEmpty());
+    motivo->lineEdit()->setText(propiedad);
+    emit motivo->lineEdit()->textEdited(propiedad);
+    ASSERT_TRUE(w.CheckPropietario->isEnabled());
+    w.CheckPropietario->click();
+    ASSERT_TRUE(w.CheckPropietario->isChecked());
+
+    // Still a transfer: the reason and the owner's box stay as they were.
+    ASSERT_TRUE(w.reabrir());
+    EXPECT_EQ(motivo->currentText(), propiedad);
+    EXPECT_TRUE(motivo->isEnabled());
+    EXPECT_TRUE(w.CheckPropietario->isEnabled());
+
+    f.documento = invoicing::kFactura;
+    f.tipoDeComprobante = QStringLiteral("I - Ingreso");
+    ASSERT_TRUE(w.reabrir());
+    EXPECT_TRUE(motivo->currentText().isEmpty());
+    EXPECT_FALSE(motivo->isEnabled());
+    EXPECT_FALSE(w.CheckPropietario->isEnabled());
+    EXPECT_TRUE(w.CheckPropietario->isChecked());
+    EXPECT_TRUE(w.texto(QStringLiteral("TxtPNumRegIdTrib"))->isVisibleTo(&w));
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'|').toStdString();
     ASSERT_TRUE(BorrarTempCE(db(), {folioTemp, EmpresaReal::kUsuario}));
 }
 
@@ -958,6 +1097,11 @@ TEST_F(ComercioExterior, ReglasDeLosDocumentosGuardadosCE11)
          "RPAIS = 'MEX', RESTADO = ' Nuevo León ', RMUNICIPIO = 'Monterrey', RLOCALIDAD = 'Monterrey', RCOLONIA = 'Obispado', "
          "RCODIGOPOSTAL = '64000'",
          l({"|c|2|99|1034|07|r1|039|NLE|MEX|64000|"}), {}},
+        // Keys go as the catalogue holds them, with no zeros added.
+        {"receptor mexicano, claves cortas del catálogo", v40, I, moral,
+         "RPAIS = 'MEX', RESTADO = 'Nuevo León', RMUNICIPIO = 'Apodaca', RLOCALIDAD = 'Apodaca', RCOLONIA = 'Centro', "
+         "RCODIGOPOSTAL = '66600'",
+         l({"|c|2|99|52|9|r1|6|NLE|MEX|66600|"}), {}},
         {"estado extranjero por contenido", v40, I, moral, "RPAIS = 'USA', RESTADO = 'exa'", l({"|r1|039|TX|USA|64280|"}), {}},
         {"emisor sin estado", v40, I, moral, "EESTADO = NULL", l({"|c|123X|12A|0750|r|ZZZ|99980|"}), {}},
         {"emisor sin colonia ni localidad", v40, I, moral, "ECOLONIA = NULL, ELOCALIDAD = NULL", l({"|c|123X|12A|r|033|ZAC|"}), {}},
@@ -968,6 +1112,10 @@ TEST_F(ComercioExterior, ReglasDeLosDocumentosGuardadosCE11)
         {"destinatario sin calle en 3.3", v33, I, moral, "DCALLE = NULL", {}, l({"654321"})},
         {"destinatario sin código postal en 4.0", v40, I, moral, "DCODIGOPOSTAL = NULL", l({"|64280|654321|Nombre|n100|"}), {}},
     };
+    for (const char *fila : {"INSERT INTO CAT_MUNICIPIO (C_MUNICIPIO, C_ESTADO, C_DESCRIPCION) VALUES ('6', 'NLE', 'Apodaca')",
+                             "INSERT INTO CAT_LOCALIDAD (C_LOCALIDAD, C_ESTADO, C_DESCRIPCION) VALUES ('9', 'NLE', 'Apodaca')",
+                             "INSERT INTO CAT_COLONIA (CLAVECOLONIA, CLAVECP, DESCOLONIA) VALUES ('52', '66600', 'Centro')"})
+        ASSERT_TRUE(db().exec(QString::fromLatin1(fila))) << db().lastError().toStdString();
     int folio = 0;
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
