@@ -75,7 +75,9 @@ if [ "${NUV_ORACLES:-1}" != 0 ]; then
   "$root/scripts/oracles.sh" --follow "$pgdir/oracles.stop" &
   follower=$!
 fi
-ctest --output-on-failure -j "$(nproc)" "$@"
+# Twice as many tests as processors: a test spends about half its time
+# waiting on its fake peers, its database server and its syncs.
+ctest --output-on-failure -j "$(( $(nproc) * 2 ))" "$@"
 if [ -n "$follower" ]; then
   touch "$pgdir/oracles.stop"
   wait "$follower" || true
