@@ -529,7 +529,18 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
     // the sealed file is written only when the stamped one is not.
     const bool selladoAlFinal = ganchos.timbrar && LoteGeneracion40Abierto();
     if (!selladoAlFinal && !GuardarArchivo(ruta, ConMarcaUtf8(xml), &e)) {
-        r.errores << e;
+        if (!ctx.sigueSinArchivo || LoteGeneracion40Abierto()) {
+            r.errores << e;
+            return r;
+        }
+        // Nobody was sent it: the row keeps the sealed bytes, so a later
+        // stamping writes the file again from there.
+        if (!GuardarDatosElectronicos(db, fila, &r.errores, d.tablas.encabezado))
+            return r;
+        r.ok = true;
+        r.timbre.mensaje = e;
+        if (ganchos.imprimir)
+            ganchos.imprimir(d.tablas, c.serie, folio, d.complemento, modo);
         return r;
     }
     const bool marcado = !ganchos.timbrar;

@@ -30,6 +30,11 @@ struct ContextoGeneracion {
     QString equipo;          // DONDE (15 characters)
     QString rutaXml;         // the file to write; empty: serie + folio + ".xml" in the series' folder
     CargadorDocumento40 cargar; // empty: CargarComprobante40
+    // Generar, outside a batch: an XML file that cannot be written does not
+    // stop the document. Its sealed bytes are stored with its row, it is
+    // marked generated and printed, and no PAC is asked (it stays unstamped,
+    // to be stamped later); the write error is the stamping's answer.
+    bool sigueSinArchivo = false;
 };
 
 struct GanchosGeneracion {

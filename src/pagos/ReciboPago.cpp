@@ -871,7 +871,11 @@ ReciboPago::ResultadoGenerar ReciboPago::generar(const cfdi40::ContextoGeneracio
     });
     if (r.guardado.folio == 0)
         return r;
-    r.generacion = GenerarCFDIPago(m_db, ctx, serie, qint32(r.guardado.folio), cfdi40::ModoGeneracion::Generar, ganchos);
+    // A receipt whose XML cannot be written is still generated and printed,
+    // unstamped.
+    cfdi40::ContextoGeneracion cg = ctx;
+    cg.sigueSinArchivo = true;
+    r.generacion = GenerarCFDIPago(m_db, cg, serie, qint32(r.guardado.folio), cfdi40::ModoGeneracion::Generar, ganchos);
     return r;
 }
 

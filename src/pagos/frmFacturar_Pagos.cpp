@@ -1274,6 +1274,11 @@ void frmFacturar_Pagos::CmdGenerar_Click()
     s.TimbradoExitoso = gen.timbrado;
     s.MensajeErrorPac = gen.timbre.mensaje;
     const QString folio = QString::number(r.guardado.folio);
+    // A generation that stopped before the stamp, or a printout whose
+    // driver failed, ends as a failed save does, before the end message.
+    const bool pdfNoEscrito = impreso && !impreso->ok && impreso->pdfNoEscrito;
+    if (!gen.ok || (impreso && !impreso->ok && !pdfNoEscrito))
+        ui::messages().warning(invoicing::kMsgErrorGuardado);
     if (gen.timbrado) {
         ui::messages().info(kRecibo + QLatin1Char(' ') + folio + QStringLiteral(" GENERADA EXITOSAMENTE"), QStringLiteral("NUVCFDIR"));
         QStringList avisos = gen.timbre.avisos + gen.avisos;
@@ -1281,10 +1286,6 @@ void frmFacturar_Pagos::CmdGenerar_Click()
         if (!avisos.isEmpty())
             ui::messages().warning(avisos.join(u'\n'), QStringLiteral("NUVCFDIR"));
     } else {
-        // A generation that stopped before the stamp ends as a failed save
-        // does, before the end message says why.
-        if (!gen.ok)
-            ui::messages().warning(invoicing::kMsgErrorGuardado);
         const QString texto =
             !gen.ok ? QStringLiteral("El recibo de pago %1 quedó guardado con el folio %2, pero no se generó su CFDI:\n")
                               .arg(m_recibo.encabezado.serie, folio) +
@@ -1292,7 +1293,7 @@ void frmFacturar_Pagos::CmdGenerar_Click()
                     : invoicing::MensajeSinTimbrar(kRecibo, m_recibo.encabezado.serie, r.guardado.folio, s.MensajeErrorPac);
         ui::messages().warning(texto, QStringLiteral("NUVCFDIR"));
     }
-    if (impreso && !impreso->ok)
+    if (pdfNoEscrito)
         ui::messages().warning(printing::AvisoImpresionFallida(m_recibo.encabezado.serie + QLatin1Char('-') + folio, gen.timbrado,
                                                                impreso->error),
                                QStringLiteral("NUVCFDIR"));
@@ -1346,14 +1347,14 @@ void frmFacturar_Pagos::cmdPreview_Click()
         if (!r.guardado.reparos.isEmpty())
             texto = QStringLiteral("No se puede generar el CFDI del recibo:\n") + r.guardado.reparos.join(u'\n');
         ui::messages().warning(texto, QStringLiteral("NUVCFDIR"));
-    } else if (!r.generacion.ok) {
+    } else if (!r.generacion.ok || (!diseno && !errorImpresion.isEmpty())) {
+        // A failure of the cadena, the seal or the print driver ends as a
+        // failed save does.
         ui::messages().warning(invoicing::kMsgErrorGuardado);
     } else if (diseno) {
         auto *visor = new report::ReportViewer(diseno);
         visor->setAttribute(Qt::WA_DeleteOnClose);
         visor->show();
-    } else if (!errorImpresion.isEmpty()) {
-        ui::messages().warning(QStringLiteral("No se pudo mostrar la vista previa:\n") + errorImpresion, QStringLiteral("NUVCFDIR"));
     }
 }
 

@@ -32,6 +32,7 @@ ResultadoImpresionGenerada ImprimirGenerado40(db::Db& db, const QString& tabla, 
         const report::RunResult corrida = d->ejecutar();
         if (!corrida.ok)
             errorCorrida = corrida.error;
+        r.pdfNoEscrito = !d->errorPdf().isEmpty();
         r.rutaPdf = d->rutaPdf();
     };
     try {
@@ -41,8 +42,10 @@ ResultadoImpresionGenerada ImprimirGenerado40(db::Db& db, const QString& tabla, 
     } catch (const std::exception& e) {
         r.error = QString::fromUtf8(e.what());
     }
-    if (r.error.isEmpty() && !QFileInfo::exists(r.rutaPdf))
+    if (r.error.isEmpty() && !QFileInfo::exists(r.rutaPdf)) {
         r.error = QStringLiteral("No se escribió el archivo %1").arg(r.rutaPdf);
+        r.pdfNoEscrito = true;
+    }
     r.ok = r.error.isEmpty();
     return r;
 }

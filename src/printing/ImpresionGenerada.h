@@ -20,6 +20,9 @@ struct ResultadoImpresionGenerada {
     bool ok = false;
     QString error;
     QString rutaPdf; // the file written
+    // The layout ran and only its PDF could not be written; otherwise the
+    // driver or the layout failed.
+    bool pdfNoEscrito = false;
 };
 
 // `tabla` is the header table of the document ("FACTURAS", "NOTASCRED",

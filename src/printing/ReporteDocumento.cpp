@@ -91,6 +91,7 @@ void ReporteDocumento::reportEnd()
         limpiarVistaPrevia();
     if (!MustStateOpen) {
         const report::ExportResult r = esporto();
+        m_errorPdf = r.ok ? QString() : r.message;
         if (!r.ok)
             throw std::runtime_error(r.message.toStdString());
         m_descargado = true;

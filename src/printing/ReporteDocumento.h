@@ -64,6 +64,8 @@ public:
 
     // True once the layout has closed itself or its viewer was closed.
     bool descargado() const { return m_descargado; }
+    // Why the last run could not write its PDF; empty when it could.
+    const QString& errorPdf() const { return m_errorPdf; }
 
 protected:
     // Removes the rows of a document saved only for its preview; each layout
@@ -77,6 +79,7 @@ private:
     // layout prints.
     void marcarSinTimbrar();
     bool m_descargado = false;
+    QString m_errorPdf;
 };
 
 } // namespace nuv::printing

@@ -108,9 +108,10 @@ std::optional<DatosReporte> CargarDatos(db::Db& db, const ConsultaReporte& c, QS
             continue;
         const QString serie = d.filas->value(r, QStringLiteral("SERIE")).toString();
         const qint64 folio = d.filas->value(r, QStringLiteral("FOLIO")).toLongLong();
+        // A document whose lines cannot be read prints without them.
         db::Query ql = db.query(sqlLineas, {folio, serie});
         if (!ql.ok())
-            return falla(ql.error());
+            continue;
         auto filasLinea = lee(ql);
         if (filasLinea->rowCount() == 0)
             continue;

@@ -29,7 +29,7 @@ QString TablaLineas(const QString& tabla);
 
 // Runs the report's query (and, for the detailed list, the lines and
 // taxes of every document that is not cancelled). nullopt with the engine's
-// text.
+// text; a document whose lines cannot be read is listed without them.
 std::optional<DatosReporte> CargarDatos(db::Db& db, const ConsultaReporte& c, QString* error = nullptr);
 
 // The same on a connection of its own in a worker thread, while the

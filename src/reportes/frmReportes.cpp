@@ -4,6 +4,7 @@
 #include "platform/db/Db.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Viewer.h"
+#include "platform/text/Format.h"
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "reportes/Disenos.h"
@@ -27,6 +28,31 @@
 #include <limits>
 
 namespace nuv::reportes {
+
+namespace {
+
+// A folio box that shows its value through a display format: with digit
+// places alone, 0 shows an empty box, and an empty box reads 0.
+class CajaFolio : public QSpinBox {
+public:
+    CajaFolio(const QString& formato, QWidget* padre) : QSpinBox(padre), m_formato(formato) {}
+
+protected:
+    QString textFromValue(int valor) const override { return text::Format(qint64(valor), m_formato); }
+    int valueFromText(const QString& texto) const override
+    {
+        return texto.trimmed().isEmpty() ? 0 : QSpinBox::valueFromText(texto);
+    }
+    QValidator::State validate(QString& texto, int& pos) const override
+    {
+        return texto.trimmed().isEmpty() ? QValidator::Acceptable : QSpinBox::validate(texto, pos);
+    }
+
+private:
+    QString m_formato;
+};
+
+} // namespace
 
 frmReportes::frmReportes(db::Db& db, QWidget* parent) : QWidget(parent), m_db(db)
 {
@@ -81,7 +107,7 @@ frmReportes::frmReportes(db::Db& db, QWidget* parent) : QWidget(parent), m_db(db
     // Date-range report.
     auto* tab2 = new QWidget;
     auto* marco2 = new QGroupBox(QStringLiteral("Reporte Facturas General"), tab2);
-    const FiltrosLista filtros = CreaFiltrosLista(m_db, marco2, this);
+    const FiltrosLista filtros = CreaFiltrosLista(m_db, marco2, this, QStringLiteral("########"));
     m_serie = filtros.serie;
     m_folio = filtros.folio;
     m_rfc = filtros.rfc;
@@ -206,13 +232,13 @@ void frmReportes::ejecutar(const Peticion& p)
     m_mostrar(std::move(r));
 }
 
-FiltrosLista CreaFiltrosLista(db::Db& db, QWidget* marco, QObject* dueno)
+FiltrosLista CreaFiltrosLista(db::Db& db, QWidget* marco, QObject* dueno, const QString& formatoFolio)
 {
     FiltrosLista f;
     f.serie = new QComboBox(marco);
     f.serie->setEditable(true);
     f.serie->setInsertPolicy(QComboBox::NoInsert);
-    f.folio = new QSpinBox(marco);
+    f.folio = formatoFolio.isEmpty() ? new QSpinBox(marco) : new CajaFolio(formatoFolio, marco);
     f.folio->setRange(0, std::numeric_limits<int>::max());
     f.rfc = new QComboBox(marco);
     f.nombre = new QComboBox(marco);

@@ -29,7 +29,8 @@ namespace nuv::reportes {
 
 // The customer, serie, folio and date-range filters of a list, laid out in
 // the first four rows of a grid on `marco`; the customer boxes look
-// customers up.
+// customers up. The folio box shows its value through formatoFolio when
+// one is given.
 struct FiltrosLista {
     QComboBox* serie = nullptr;
     QSpinBox* folio = nullptr;
@@ -39,7 +40,7 @@ struct FiltrosLista {
     CajasCliente* cajas = nullptr;
     QGridLayout* rejilla = nullptr;
 };
-FiltrosLista CreaFiltrosLista(db::Db& db, QWidget* marco, QObject* dueno);
+FiltrosLista CreaFiltrosLista(db::Db& db, QWidget* marco, QObject* dueno, const QString& formatoFolio = {});
 
 class frmReportes : public QWidget {
 public:

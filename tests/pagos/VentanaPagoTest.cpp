@@ -599,10 +599,10 @@ TEST_F(VentanaPago, ObjetoSinImpuestoConservaLosEscalonados)
     v->close();
 }
 
-// A receipt saved under its folio whose CFDI then cannot be written ends as
-// a failed save: the general error under the program's title, then the end
-// message naming the folio; the receipt stays stored and not generated.
-TEST_F(VentanaPago, GenerarQueNoEscribeElCfdiDiceElErrorGeneral)
+// A receipt whose XML cannot be written is still generated: marked "A",
+// its sealed CFDI kept with its row, no PAC asked, the printout attempted;
+// the window gives its end message and the PDF's, not the general error.
+TEST_F(VentanaPago, GenerarSinPoderEscribirElCfdiLoDejaGeneradoSinTimbrar)
 {
     const auto a = facturaPPD(QStringLiteral("1000"));
     ui::ScopedRecordingMessages rec;
@@ -610,7 +610,7 @@ TEST_F(VentanaPago, GenerarQueNoEscribeElCfdiDiceElErrorGeneral)
     receptor(*v);
     v->DTPFechaPago->setDate(QDate(2025, 3, 10));
     agrega(*v, a);
-    // The series' folder is a file: no XML can go there.
+    // The series' folder is a file: neither the XML nor the PDF can go there.
     QTemporaryDir dir;
     QFile bloqueo(dir.filePath(QStringLiteral("no-es-carpeta")));
     ASSERT_TRUE(bloqueo.open(QIODevice::WriteOnly));
@@ -618,19 +618,59 @@ TEST_F(VentanaPago, GenerarQueNoEscribeElCfdiDiceElErrorGeneral)
     const QVariant ruta = db().scalar(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = 'P'"));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = 'P'"), {bloqueo.fileName() + u'/'}));
     const qint64 antes = db().scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) FROM PAGOS WHERE SERIE = 'P'")).toLongLong();
+    const int timbres = s_pac->peticiones(QStringLiteral("GeneraTimbre"));
     rec.box.clear();
     v->CmdGenerar_Click();
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = 'P'"), {ruta}));
     const qint64 folio = db().scalar(QStringLiteral("SELECT MAX(FOLIO) FROM PAGOS WHERE SERIE = 'P'")).toLongLong();
     ASSERT_EQ(folio, antes + 1);
     ASSERT_EQ(rec.box.entries.size(), 2) << rec.box.texts().join(u'\n').toStdString();
-    EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("Ha ocurrido un error, intentelo nuevamente"));
-    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
-    EXPECT_EQ(rec.box.entries[0].title, QStringLiteral("NUVCFDIR"));
-    EXPECT_TRUE(rec.box.entries[1].text.contains(QStringLiteral("quedó guardado con el folio %1").arg(folio)))
+    EXPECT_TRUE(rec.box.entries[0].text.contains(QStringLiteral("P-%1 quedó guardado SIN TIMBRAR").arg(folio)))
+        << rec.box.entries[0].text.toStdString();
+    EXPECT_TRUE(rec.box.entries[0].text.contains(bloqueo.fileName())) << rec.box.entries[0].text.toStdString();
+    EXPECT_TRUE(rec.box.entries[1].text.startsWith(QStringLiteral("No se pudo escribir la representación impresa (PDF)")))
         << rec.box.entries[1].text.toStdString();
+    EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), timbres);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM PAGOS WHERE SERIE = 'P' AND FOLIO = ?"), {folio}).toString(),
-              QStringLiteral("S"));
+              QStringLiteral("A"));
+    db::Query q = db().query(QStringLiteral("SELECT UUID, SELLO, XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = 'P' AND FOLIO = ?"),
+                             {folio});
+    ASSERT_TRUE(q.next());
+    EXPECT_TRUE(q.text(QStringLiteral("UUID")).trimmed().isEmpty());
+    EXPECT_FALSE(q.text(QStringLiteral("SELLO")).isEmpty());
+    EXPECT_TRUE(q.text(QStringLiteral("XMLSELLADO")).contains(QStringLiteral("Sello=\"%1\"").arg(q.text(QStringLiteral("SELLO")))));
+    v->close();
+}
+
+// A print driver that fails ends the command as a failed save: Generate
+// says so before its end message (the receipt stamped all the same), the
+// preview says only that.
+TEST_F(VentanaPago, ElControladorDeImpresionQueFallaDiceElErrorGeneral)
+{
+    ui::ScopedRecordingMessages rec;
+    auto v = abre();
+    // No layout can be read.
+    QTemporaryDir vacia;
+    for (bool generar : {true, false}) {
+        SCOPED_TRACE(generar ? "Generate" : "Preview");
+        const auto a = facturaPPD(QStringLiteral("1000"));
+        receptor(*v);
+        v->DTPFechaPago->setDate(QDate(2025, 3, 10));
+        elige(v->txtFormaDePagoP, QStringLiteral("03"));
+        elige(v->txtMonedaP, QStringLiteral("MXN"));
+        agrega(*v, a);
+        ASSERT_EQ(v->MSFGDR->rowCount(), 1);
+        rec.box.clear();
+        qputenv("NUV_LAYOUT_DIR", vacia.path().toUtf8());
+        generar ? v->CmdGenerar_Click() : v->cmdPreview_Click();
+        qunsetenv("NUV_LAYOUT_DIR");
+        const QStringList cajas = rec.box.texts();
+        ASSERT_EQ(cajas.size(), generar ? 2 : 1) << cajas.join(u'\n').toStdString();
+        EXPECT_EQ(cajas[0], QStringLiteral("Ha ocurrido un error, intentelo nuevamente"));
+        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+        if (generar)
+            EXPECT_TRUE(cajas[1].endsWith(QStringLiteral(" GENERADA EXITOSAMENTE"))) << cajas[1].toStdString();
+    }
     v->close();
 }
 

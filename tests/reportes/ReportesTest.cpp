@@ -43,6 +43,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -421,6 +422,53 @@ TEST_F(Reportes, DetalleConLineasEImpuestos)
         for (const auto *regla : det.pages->findAll(QStringLiteral("Line2")))
             EXPECT_EQ(regla->section, "ReportFooter");
     }
+
+    // Lines that cannot be read leave their documents without lines; the
+    // list and its totals are all there.
+    f.detalle = true;
+    f.detalleImpuestos = false;
+    const auto p = ReporteMensual(db(), f);
+    ASSERT_TRUE(p.consulta);
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE DETFAC RENAME TO DETFAC_APARTE")));
+    QString e;
+    auto datos = CargarDatos(db(), *p.consulta, &e);
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE DETFAC_APARTE RENAME TO DETFAC")));
+    ASSERT_TRUE(datos) << e.toStdString();
+    EXPECT_EQ(datos->filas->rowCount(), 4);
+    EXPECT_TRUE(datos->lineas.isEmpty());
+    ArRepDocDetalle det(*datos, p.consulta->tabla, p.consulta->impuestos);
+    const QString texto = pdfTexto(det);
+    EXPECT_EQ(det.sumas[4], d("5410"));
+    EXPECT_FALSE(texto.contains(QStringLiteral("ARTICULO"))) << texto.toStdString();
+}
+
+// The folio box shows 0 as an empty box, and an emptied box reads 0.
+TEST_F(Reportes, FolioEnCeroEsUnaCajaVacia)
+{
+    frmReportes w(db());
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    QSpinBox *folio = w.TDBFolio();
+    EXPECT_EQ(folio->value(), 0);
+    EXPECT_EQ(folio->text(), QString());
+    folio->setValue(123456789);
+    EXPECT_EQ(folio->text(), QStringLiteral("123456789"));
+    // Emptied and typed as the user does, through the box's validator.
+    auto *edicion = folio->findChild<QLineEdit *>();
+    ASSERT_TRUE(edicion);
+    const auto tecla = [edicion](int key, const QString &texto = {}) {
+        QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier, texto);
+        QCoreApplication::sendEvent(edicion, &ev);
+    };
+    edicion->selectAll();
+    tecla(Qt::Key_Delete);
+    EXPECT_EQ(edicion->text(), QString());
+    folio->interpretText();
+    EXPECT_EQ(folio->value(), 0);
+    EXPECT_EQ(folio->text(), QString());
+    tecla(Qt::Key_2, QStringLiteral("2"));
+    tecla(Qt::Key_5, QStringLiteral("5"));
+    folio->interpretText();
+    EXPECT_EQ(folio->value(), 25);
 }
 
 // Converted amounts keep their fractions of a cent: the total is the sum
