@@ -183,8 +183,8 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
         r.texto = QStringLiteral("No hay conexión con la base de datos de la empresa.");
         return r;
     }
-    // A document in process or cancelled takes no new request: its SAT
-    // status decides it.
+    // A cancelled document takes no new request; one in process goes again
+    // (the PAC's answer and the SAT's status decide).
     QString error;
     const auto d = LeerDocumentoCancelable(*m_ctx.db, m_doc.tipoDocumento, m_doc.serie.trimmed(), m_doc.folio, &error);
     if (!d) {
@@ -193,10 +193,6 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
     }
     if (d->cancelada) {
         r.texto = QStringLiteral("El Documento ya ha sido Cancelado.");
-        return r;
-    }
-    if (d->codigo == QLatin1String("211") || d->codigo == QLatin1String("214")) {
-        r.texto = QStringLiteral("El Documento se encuentra en Proceso de Cancelación; consulte su Estatus en el SAT.");
         return r;
     }
     if (!registra(clave, s, &error)) {
@@ -213,10 +209,6 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
     if (r.exito) {
         r.texto = QStringLiteral("Factura Electrónica Cancelada");
         r.titulo = QStringLiteral("Cancelación de ") + m_doc.tipoDocumento;
-    } else if (r.cancelacion.codigo == QLatin1String("211") || r.cancelacion.codigo == QLatin1String("214")) {
-        // Received, not cancelled: the receiver or the SAT still decide.
-        r.texto = kMsgCancelacionEnProceso;
-        r.titulo = QStringLiteral("NUVCFDIR");
     } else {
         r.texto = QStringLiteral("No se pudo Cancelar el Documento");
         r.titulo = QStringLiteral("NUVCFDIR");

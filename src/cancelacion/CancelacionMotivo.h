@@ -12,11 +12,6 @@
 
 namespace nuv::cancelacion {
 
-inline const QString kMsgCancelacionEnProceso = QStringLiteral(
-    "La solicitud de cancelación fue recibida y está En Proceso De Cancelación: el documento sigue vigente hasta que el "
-    "SAT lo reporte cancelado (por ejemplo, cuando el receptor acepte la cancelación). Consulte su Estatus en el SAT más "
-    "tarde.");
-
 // What the opener hands over.
 struct DocumentoACancelar {
     QString sucursal;

@@ -103,27 +103,49 @@ QByteArray firmaSolicitud(db::Db &db, const DocumentoCancelable &d, TipoDocument
     return bytes;
 }
 
-// The acknowledgement's bytes under a temporary name, put in place by the
-// caller's commit; null when it has no place or cannot be written. Prodigia's
-// of a series without a folder goes to the working folder.
-std::unique_ptr<QSaveFile> escribeAcuse(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac)
+// The series' output folder as stored; empty (the working folder) for a
+// series without one.
+QString carpetaSerie(db::Db &db, const QString &serie)
 {
-    const auto s = signing::LeerSerieCsd(db, d.serie);
-    const bool sinCarpeta = !s || s->ruta.trimmed().isEmpty();
-    if (sinCarpeta && pac.pac != kPacProdigia)
-        return nullptr;
-    auto archivo = std::make_unique<QSaveFile>(
-        signing::RutaDocumentoSerie(sinCarpeta ? QString() : s->ruta, NombreArchivoAcuse(d.serie, d.folio)));
-    if (!archivo->open(QIODevice::WriteOnly) || archivo->write(pac.acuse) != pac.acuse.size())
-        return nullptr;
-    return archivo;
+    const auto s = signing::LeerSerieCsd(db, serie);
+    return s ? s->ruta : QString();
 }
 
+// The file the signed SAT request of a document is written to.
+QString rutaSolicitud(const QString &carpeta, const QString &serie, qint32 folio)
+{
+    return signing::RutaDocumentoSerie(carpeta, QStringLiteral("CancelXML") + serie + QString::number(folio) +
+                                                    QStringLiteral(".xml"));
+}
+
+// The acknowledgement's bytes in their file (written under a temporary name);
+// false when it cannot be written. The file stands in the series' folder
+// joined as stored; Prodigia's in the folder of the request file's path, that
+// is up to its last separator (the working folder when it has none).
+bool escribeAcuse(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac)
+{
+    QString carpeta = carpetaSerie(db, d.serie);
+    if (pac.pac == kPacProdigia) {
+        const QString solicitud = rutaSolicitud(carpeta, d.serie, d.folio);
+        carpeta = solicitud.left(solicitud.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    QSaveFile archivo(signing::RutaDocumentoSerie(carpeta, NombreArchivoAcuse(d.serie, d.folio)));
+    return archivo.open(QIODevice::WriteOnly) && archivo.write(pac.acuse) == pac.acuse.size() && archivo.commit();
+}
+
+// What became of a PAC's answer in the document's rows.
+enum class Guardado {
+    Guardado,   // stored
+    Conservado, // a request in process kept what it had
+    Fallido,    // the store failed: nothing changed
+};
+
 // Stores the PAC's answer: code, acknowledgement and (when backed by the
-// acknowledgement) the cancelled flag in one transaction; the file is put in
-// place once the rows are committed.
-void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac, TipoDocumentoPac tipo,
-            ResultadoCancelacionDocumento &r)
+// acknowledgement) the cancelled flag in one transaction. Prodigia's and
+// DFacture's withholding acknowledgement goes to its file whatever becomes
+// of the rows; the others' once the rows are stored.
+Guardado guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac, TipoDocumentoPac tipo,
+                ResultadoCancelacionDocumento &r)
 {
     QString codigo = CodigoAGuardar(pac.codigoTalCual ? pac.codigo : pac.codigo.trimmed(), tipo);
     // DFacture's withholding code that the column cannot hold is not stored,
@@ -131,7 +153,7 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
     if (codigo.size() > kAnchoCodigoCancelacion && pac.pac == kPacDFacture && tipo == TipoDocumentoPac::Retenciones) {
         qWarning().noquote() << "cancellation answer of" << d.serie + QString::number(d.folio)
                              << "not stored: its code is too long";
-        return;
+        return Guardado::Fallido;
     }
     codigo.truncate(kAnchoCodigoCancelacion);
     db::Transaction tx(db);
@@ -145,14 +167,14 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
     };
     if (!tx.ok() || !q.ok() || !q.next()) {
         falla();
-        return;
+        return Guardado::Fallido;
     }
     const QString guardado = text::vbTrim(q.text(QStringLiteral("CODIGOCANCELACION")));
     if (enEspera(guardado) && !avanza(codigo)) {
         r.avisos << QStringLiteral("El documento sigue en proceso de cancelación (%1); la respuesta %2 del PAC no cambia "
                                    "su estado.")
                         .arg(guardado, codigo);
-        return;
+        return Guardado::Conservado;
     }
     QString acuse = !pac.acuse.isEmpty()        ? TextoDeAcuse(pac.acuse)
                     : pac.acuseVacio            ? QString()
@@ -166,12 +188,21 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
     const bool cancelada =
         tipo == TipoDocumentoPac::Retenciones && !pac.acuse.isEmpty() && CodigoDeCancelada(codigo, pac.pac, tipo);
 
-    std::unique_ptr<QSaveFile> archivo;
-    if (!pac.acuse.isEmpty() && !(archivo = escribeAcuse(db, d, pac))) {
-        r.mensaje = kMsgFalloArchivoAcuse;
-        r.mensajeMostrado = false;
-    }
-    const bool ok =
+    const bool archivoAntes =
+        pac.pac == kPacProdigia || (pac.pac == kPacDFacture && tipo == TipoDocumentoPac::Retenciones);
+    // Told in place of the PAC's message; code and acknowledgement stay stored.
+    const auto archivo = [&] {
+        if (!pac.acuse.isEmpty() && !escribeAcuse(db, d, pac)) {
+            r.mensaje = kMsgFalloArchivoAcuse;
+            r.mensajeMostrado = false;
+        }
+    };
+    if (archivoAntes)
+        archivo();
+    // An acknowledgement longer than its columns is neither stored nor cut,
+    // on either engine: the rows stay as they were.
+    const bool cabe = pac.acuseSinCambio || acuse.size() <= kAnchoAcuseCancelacion;
+    const bool ok = cabe &&
         (pac.acuseSinCambio
              ? db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
                        {codigo, d.serie, d.folio}) &&
@@ -179,23 +210,22 @@ void guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion
                            {codigo, d.serie, d.folio})
              : db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
                        {codigo, acuse, d.serie, d.folio}) &&
-                   // The request's copy holds what its column holds.
                    db.exec(QStringLiteral("UPDATE CANCELACION SET CODIGOCANCELACION = ?, ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ?"),
-                           {codigo, acuse.left(kAnchoAcuseCancelacion), d.serie, d.folio})) &&
+                           {codigo, acuse, d.serie, d.folio})) &&
         (!cancelada || db.exec(QStringLiteral("UPDATE ") + d.tabla + QStringLiteral(" SET CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
                                {d.serie, d.folio}));
     if (!ok || !tx.commit()) {
-        if (archivo)
-            archivo->cancelWriting();
-        falla();
-        return;
+        if (!cabe)
+            qWarning().noquote() << "cancellation answer of" << d.serie + QString::number(d.folio)
+                                 << "not stored: its acknowledgement is longer than" << kAnchoAcuseCancelacion;
+        else
+            falla();
+        return Guardado::Fallido;
     }
     r.codigo = codigo;
-    // Told in place of the PAC's message; code and acknowledgement stay stored.
-    if (archivo && !archivo->commit()) {
-        r.mensaje = kMsgFalloArchivoAcuse;
-        r.mensajeMostrado = false;
-    }
+    if (!archivoAntes)
+        archivo();
+    return Guardado::Guardado;
 }
 
 ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio,
@@ -220,13 +250,9 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
         r.mensaje = QStringLiteral("El Documento ya ha sido Cancelado.");
         return r;
     }
-    if (d->uuid.isEmpty()) {
-        r.mensaje = QStringLiteral("El documento %1%2 no tiene folio fiscal (UUID); no se envió ninguna solicitud de "
-                                   "cancelación.")
-                        .arg(serie)
-                        .arg(folio);
+    // No request without a UUID; the window says the cancellation failed.
+    if (d->uuid.isEmpty())
         return r;
-    }
     if (!signing::MotivosCancelacion().contains(motivo)) {
         r.mensaje = QStringLiteral("Seleccione un Tipo de Motivo para realizar la Cancelación.");
         return r;
@@ -268,7 +294,7 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     s.folio = folio;
     s.tablaDocumento = d->tabla;
     s.uuid = d->uuid;
-    s.rfcEmisor = d->rfcEmisor;
+    s.rfcEmisor = d->rfcEmisorGuardado;
     s.rfcReceptor = d->rfcReceptor;
     s.total = d->total;
     s.motivo = motivo;
@@ -291,8 +317,7 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
         if (!respuesta.acuse.isEmpty()) {
             ResultadoCancelacion conPac = respuesta;
             conPac.pac = pac;
-            const auto archivo = escribeAcuse(db, *d, conPac);
-            if (!archivo || !archivo->commit())
+            if (!escribeAcuse(db, *d, conPac))
                 qWarning().noquote() << "cancellation acknowledgement of" << serie + QString::number(folio)
                                      << "not written";
         }
@@ -312,10 +337,22 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
                                "AND COALESCE(TRIM(CODIGOCANCELACION), '') NOT IN ('211', '214')"),
                 {kMsgSinConexionPac, d->serie, d->folio});
     // An answer with no code is stored too when its client says so.
+    Guardado guardado = Guardado::Conservado;
     if (respuesta.respondio && (!respuesta.codigo.trimmed().isEmpty() || respuesta.acuseVacio || respuesta.codigoTalCual)) {
         ResultadoCancelacion conPac = respuesta;
         conPac.pac = pac;
-        guarda(db, *d, conPac, tipo, r);
+        guardado = guarda(db, *d, conPac, tipo, r);
+    }
+    if (pac == kPacProdigia && respuesta.respondio) {
+        // Prodigia's answer that cannot be stored ends the cancellation:
+        // no SAT query, and the request file stays.
+        if (guardado == Guardado::Fallido)
+            return r;
+        // Each of its outcomes ends by removing the signed request that
+        // another PAC's attempt left for this document.
+        const QString solicitud = rutaSolicitud(carpetaSerie(db, serie), serie, folio);
+        if (!solicitud.isEmpty() && QFile::exists(solicitud))
+            QFile::remove(solicitud);
     }
 
     // DFacture's failed request ends here; the other PACs' outcome is
@@ -391,8 +428,10 @@ bool receptor(const ContextoPac &ctx, const std::function<ResultadoReceptor(Clie
             guardaAcuseReceptor(db, r.acuse, archivoAcuse, mensaje);
         return true;
     }
+    // Not told: the console shows no text of a failed store.
+    qWarning().noquote() << "receiver-side answer not stored:" << db.lastError();
     if (mensaje)
-        *mensaje = QStringLiteral("No se pudo guardar la respuesta del PAC: ") + db.lastError();
+        mensaje->clear();
     return false;
 }
 

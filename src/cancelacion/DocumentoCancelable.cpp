@@ -58,8 +58,10 @@ std::optional<DocumentoCancelable> LeerDocumentoCancelable(db::Db &db, const QSt
     db::Query v = db.query(QStringLiteral("SELECT RFC FROM VARSIS"));
     if (!v.ok())
         return falla(v.error());
-    if (v.next())
-        d.rfcEmisor = text::vbTrim(v.text(QStringLiteral("RFC")));
+    if (v.next()) {
+        d.rfcEmisorGuardado = v.text(QStringLiteral("RFC"));
+        d.rfcEmisor = text::vbTrim(d.rfcEmisorGuardado);
+    }
     return d;
 }
 

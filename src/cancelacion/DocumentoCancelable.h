@@ -22,7 +22,8 @@ struct DocumentoCancelable {
     QString serie;
     qint32 folio = 0;
     QString uuid;
-    QString rfcEmisor; // VARSIS.RFC
+    QString rfcEmisor; // VARSIS.RFC, blanks aside
+    QString rfcEmisorGuardado; // VARSIS.RFC as stored: what the PACs' requests carry
     QString rfcReceptor;
     QString total;     // as stored, exact
     QString codigo;    // CODIGOCANCELACION

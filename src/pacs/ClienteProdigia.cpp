@@ -240,7 +240,7 @@ QString ArregloUUIDProdigia(const SolicitudCancelacion &s)
     if (s.tipo == TipoDocumentoPac::Cfdi) {
         bool ok = false;
         const text::Decimal total = text::Decimal::fromString(s.total.trimmed(), &ok);
-        campos << s.uuid.trimmed() << s.rfcReceptor.trimmed() << s.rfcEmisor.trimmed()
+        campos << s.uuid.trimmed() << s.rfcReceptor.trimmed() << s.rfcEmisor
                << text::Format(ok ? total : text::Decimal(0), QStringLiteral("#0.00")) << s.motivo.trimmed();
     } else {
         campos << s.uuid.trimmed() << s.motivo.trimmed();
@@ -303,11 +303,7 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         }
     }
     const QString endpoint = m_cfg.direccion(s.tipo, s.endpoint);
-    if (endpoint.isEmpty()) {
-        r.mensaje = QStringLiteral("El PAC PRODIGIA no tiene configurada la dirección de su servicio de cancelación.");
-        return r;
-    }
-    if (!stamping::DestinoPermitidoLlave(stamping::kPacProdigia, endpoint, {m_cfg.endpoint, m_cfg.endpointRetenciones},
+    if (!endpoint.isEmpty() && !stamping::DestinoPermitidoLlave(stamping::kPacProdigia, endpoint, {m_cfg.endpoint, m_cfg.endpointRetenciones},
                                          &r.mensaje))
         return r;
     QString e;
@@ -325,18 +321,6 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         return r;
     }
 
-    const PeticionProdigia tipo = cfdi ? PeticionProdigia::Cancelacion : PeticionProdigia::CancelacionRetenciones;
-    QString llave = crypto::base64Encode(cred->llave);
-    QByteArray sobre = SobreProdigia(tipo, m_cfg, *cuenta,
-                                     {{QStringLiteral("rfcEmisor"), s.rfcEmisor.trimmed()},
-                                      {QStringLiteral("arregloUUID"), ArregloUUIDProdigia(s)},
-                                      {QStringLiteral("cert"), crypto::base64Encode(cred->certificado)},
-                                      {QStringLiteral("key"), llave},
-                                      {QStringLiteral("keyPass"), cred->password}});
-    crypto::cleanse(llave);
-    const RespuestaEnvio enviado = EnviarPeticionProdigia(m_ctx, endpoint, s.soapAction, sobre, s.serie, s.folio);
-    crypto::cleanse(sobre);
-    r.statusHttp = enviado.statusHttp;
     // No answer that can be read: the document keeps that said, with an empty
     // acknowledgement (a request in process stays so, see the dispatcher).
     auto sinRespuesta = [&r] {
@@ -345,6 +329,27 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         r.acuseVacio = true;
         r.mensajeMostrado = true;
     };
+    // Nowhere to send it is a send that failed.
+    if (endpoint.isEmpty()) {
+        r.mensaje = QStringLiteral("No se pudo Cancelar: El PAC PRODIGIA no tiene configurada la dirección de su servicio "
+                                   "de cancelación.");
+        ui::messages().warning(r.mensaje, kTituloErrorCancelar);
+        sinRespuesta();
+        return r;
+    }
+
+    const PeticionProdigia tipo = cfdi ? PeticionProdigia::Cancelacion : PeticionProdigia::CancelacionRetenciones;
+    QString llave = crypto::base64Encode(cred->llave);
+    QByteArray sobre = SobreProdigia(tipo, m_cfg, *cuenta,
+                                     {{QStringLiteral("rfcEmisor"), s.rfcEmisor},
+                                      {QStringLiteral("arregloUUID"), ArregloUUIDProdigia(s)},
+                                      {QStringLiteral("cert"), crypto::base64Encode(cred->certificado)},
+                                      {QStringLiteral("key"), llave},
+                                      {QStringLiteral("keyPass"), cred->password}});
+    crypto::cleanse(llave);
+    const RespuestaEnvio enviado = EnviarPeticionProdigia(m_ctx, endpoint, s.soapAction, sobre, s.serie, s.folio);
+    crypto::cleanse(sobre);
+    r.statusHttp = enviado.statusHttp;
     if (!enviado.respondio) {
         r.mensaje = QStringLiteral("No se pudo Cancelar: ") + enviado.mensaje;
         ui::messages().warning(r.mensaje, kTituloErrorCancelar);

@@ -200,16 +200,27 @@ stamping::RespuestaEnvio EnviarPeticionProdigia(const stamping::ContextoPac &ctx
     return r;
 }
 
+namespace {
+
+// The box of an answer that does not parse, with the parser's code and reason.
+QString errorXml(const xml::Document::ParseError &falla)
+{
+    return QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: ") +
+           QString::number(falla.code) + QStringLiteral(" Razon:  ") + falla.reason;
+}
+
+} // namespace
+
 xml::Document LeerRetornoProdigia(const QByteArray &cuerpo, QString *mensaje, bool *retornoIlegible)
 {
     if (retornoIlegible)
         *retornoIlegible = false;
     QString e;
-    const xml::Document sobre = xml::Document::parse(cuerpo, &e);
+    xml::Document::ParseError falla;
+    const xml::Document sobre = xml::Document::parse(cuerpo, &e, &falla);
     if (sobre.isNull()) {
         if (mensaje)
-            *mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  ") +
-                       (e.isEmpty() ? QStringLiteral("respuesta vacía") : e);
+            *mensaje = errorXml(falla);
         return {};
     }
     const xml::Node retorno = sobre.selectNode(QStringLiteral("//*[local-name()='return']"));
@@ -219,12 +230,12 @@ xml::Document LeerRetornoProdigia(const QByteArray &cuerpo, QString *mensaje, bo
                                       "nodo Return en la respuesta");
         return {};
     }
-    xml::Document interno = xml::Document::parse(retorno.text().trimmed().toUtf8(), &e);
+    xml::Document interno = xml::Document::parse(retorno.text().trimmed().toUtf8(), &e, &falla);
     if (interno.isNull()) {
         if (retornoIlegible)
             *retornoIlegible = true;
         if (mensaje)
-            *mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  ") + e;
+            *mensaje = errorXml(falla);
     }
     return interno;
 }

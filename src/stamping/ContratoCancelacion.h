@@ -27,7 +27,7 @@ struct SolicitudCancelacion {
     qint32 folio = 0;
     QString tablaDocumento;   // header table of the document (FACTURAS, NOTASCRED, RETENCIONES, ...)
     QString uuid;             // of the document's DATOSELECTRONICA row; never empty
-    QString rfcEmisor;        // VARSIS.RFC
+    QString rfcEmisor;        // VARSIS.RFC as stored
     QString rfcReceptor;
     QString total;            // the document's total as stamped
     QString motivo;           // "01".."04"

@@ -571,12 +571,17 @@ TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)
     EXPECT_TRUE(CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("01"), kOtroUuid, m_cfgSat).enviada);
     EXPECT_TRUE(m_pac.recibidos().constLast().solicitud.contains("FolioSustitucion=\"" + kOtroUuid.toUtf8() + "\""));
 
-    // No UUID, no request.
+    // No UUID, no request, and no word of the dispatcher's own.
     estado(QString());
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = '' WHERE SERIE = ? AND FOLIO = ?"), {m_doc.serie, m_doc.folio}));
     const int conSustituto = m_pac.recibidos().size();
     EXPECT_EQ(conSustituto, antes + 1);
-    EXPECT_FALSE(CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat).enviada);
+    rec.box.entries.clear();
+    const auto sinUuid = CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat);
+    EXPECT_FALSE(sinUuid.enviada);
+    EXPECT_FALSE(sinUuid.cancelada);
+    EXPECT_TRUE(sinUuid.mensaje.isEmpty()) << sinUuid.mensaje.toStdString();
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(m_pac.recibidos().size(), conSustituto);
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"), {m_uuid, m_doc.serie, m_doc.folio}));
 
@@ -824,6 +829,26 @@ TEST_F(Cancelacion, VentanaDiceElAcuseQueNoSeGuardoYLaCuentaFaltanteNoEsCaja)
         EXPECT_EQ(dato(QStringLiteral("ACUSECANCELACION")).toString(),
                   QString::fromUtf8(FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QStringLiteral("201"))));
         EXPECT_EQ(cancelada(), 0);
+        // In process is not cancelled: the window's word is the failure's.
+        EXPECT_EQ(rec.box.entries.constLast().text, QStringLiteral("No se pudo Cancelar el Documento"));
+        EXPECT_EQ(rec.box.entries.constLast().title, QStringLiteral("NUVCFDIR"));
+    }
+
+    // A document in process is sent again when the user asks; still in
+    // process, the window says it failed.
+    {
+        ui::ScopedRecordingMessages rec;
+        const int enviados = m_pac.recibidos().size();
+        CancelacionMotivo motivo(ctx(), aCancelar(), EmpresaReal::kUsuario, EmpresaReal::kEquipo);
+        motivo.setConfiguracionSat(m_cfgSat);
+        ASSERT_TRUE(motivo.cargar());
+        const ResultadoEnvio r = motivo.enviar(QStringLiteral("02"), {});
+        EXPECT_TRUE(r.enviado);
+        EXPECT_FALSE(r.exito);
+        EXPECT_EQ(r.texto, QStringLiteral("No se pudo Cancelar el Documento"));
+        EXPECT_EQ(r.titulo, QStringLiteral("NUVCFDIR"));
+        EXPECT_EQ(m_pac.recibidos().size(), enviados + 1);
+        EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("211"));
     }
 
     // A substitute pasted in lower case is stored and sent as it stands.
@@ -974,6 +999,12 @@ TEST(ReceptorCancelacion, LasRespuestasDelPacQuedanEnSusTablas)
     // Nothing related: the last list stays, and nothing is found.
     EXPECT_FALSE(ConsultarRelacionadosMultiPac(ctx, EmpresaReal::kRfcEmisor, u2));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CRELACIONADO")).toInt(), 3);
+    // An answer that cannot be stored changes nothing and says nothing.
+    ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE ARECHAZO")));
+    QString mensaje = QStringLiteral("antes");
+    EXPECT_FALSE(AceptarRechazarMultiPac(ctx, EmpresaReal::kRfcEmisor, u2, QStringLiteral("Aceptacion"), &mensaje));
+    EXPECT_TRUE(mensaje.isEmpty()) << mensaje.toStdString();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT UUID FROM PPENDIENTES")).toString(), u2);
     stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {});
 }
 

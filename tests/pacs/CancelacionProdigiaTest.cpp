@@ -124,9 +124,11 @@ TEST_F(CancelacionProdigia, CadaCodigoVuelveComoLoDioElPac)
 // What the document keeps of an answer without an acknowledgement, sent
 // from the motive window's model: the code (a refusal's as received) and an
 // empty acknowledgement; an answer that breaks off (no statusOk, a return
-// that is not XML, a code too long to store) stores nothing, though an
-// acknowledgement it brought is saved as its file. The client's own box is
-// the only one: the window does not tell it again.
+// that is not XML, a code or an acknowledgement too long to store) stores
+// nothing and asks the SAT nothing, though an acknowledgement it brought is
+// saved as its file. The client's own box is the only one: the window does
+// not tell it again. Every outcome that is stored removes the signed-request
+// file another PAC's attempt left; a break-off leaves it.
 TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
 {
     RegistrarClienteCancelacion(kPacProdigia, &pacs::CrearClienteCancelacionProdigia);
@@ -163,12 +165,22 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
          false, QByteArray("Acuse: sin datos")},
         {"codigoLargoAcuseNoXml", FakeProdigia::Modo::Timbrar, QStringLiteral("201-EN-PROCESO-SAT-21"), {}, nulo,
          QStringLiteral("antes"), 0, false, QByteArray("{\"acuse\": null}")},
+        // ACUSECANCELACION holds 8,000 characters: a longer acknowledgement
+        // is not stored, neither cut, on either engine; its file is written.
+        {"acuseLargo", FakeProdigia::Modo::Timbrar, QStringLiteral("201"), {}, nulo, QStringLiteral("antes"), 0, true,
+         "<Acuse>" + QByteArray(8000, 'x') + "</Acuse>"},
     };
     const test::DocumentoSellado d{m_s.serie, m_s.folio};
     const QString archivoAcuse = m_emp.empresa().salida() + cancelacion::NombreArchivoAcuse(m_s.serie, m_s.folio);
+    const QString solicitud =
+        m_emp.empresa().salida() + QStringLiteral("CancelXML") + m_s.serie + QString::number(m_s.folio) + QStringLiteral(".xml");
     for (const auto &c : casos) {
         SCOPED_TRACE(c.nombre);
         QFile::remove(archivoAcuse);
+        {
+            QFile f(solicitud);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("<Cancelacion/>") > 0);
+        }
         ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = NULL, "
                                                    "ACUSECANCELACION = 'antes' WHERE SERIE = ? AND FOLIO = ?"),
                                     {m_s.serie, m_s.folio}));
@@ -195,7 +207,18 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
         const QVariant acuse = m_emp.dato(d, QStringLiteral("ACUSECANCELACION"));
         EXPECT_FALSE(acuse.isNull());
         EXPECT_EQ(acuse.toString(), c.acuse);
-        EXPECT_EQ(lee(archivoAcuse), c.archivo ? FakeProdigia::acuse(m_s.uuid, c.codigoPac) : QByteArray());
+        EXPECT_EQ(lee(archivoAcuse), !c.archivo           ? QByteArray()
+                                     : c.acusePac.isEmpty() ? FakeProdigia::acuse(m_s.uuid, c.codigoPac)
+                                                            : c.acusePac);
+        EXPECT_EQ(QFile::exists(solicitud), !c.guardado.isValid());
+        // An answer that does not parse is told with the parser's code and reason.
+        if (c.modo == FakeProdigia::Modo::CuerpoVacio) {
+            const auto caja = std::find_if(m_mensajes.box.entries.cbegin(), m_mensajes.box.entries.cend(),
+                                           [](const auto &b) { return b.title == pacs::kTituloErrorCancelar; });
+            ASSERT_NE(caja, m_mensajes.box.entries.cend());
+            EXPECT_EQ(caja->text, QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 4 "
+                                                 "Razon:  Document is empty"));
+        }
         // A broken-off answer asks nothing more: the SAT's query, whose
         // address fails here, would tell a box of its own.
         if (c.cajas == 0 && !c.guardado.isValid()) {
@@ -208,24 +231,66 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
     RegistrarClienteCancelacion(kPacProdigia, {});
 }
 
-// A series without an output folder: the acknowledgement file is written
-// in the working folder, byte for byte.
+// A series without an output folder, or whose folder carries no separator:
+// the acknowledgement file is written in the working folder, byte for byte.
 TEST_F(CancelacionProdigia, SinCarpetaDeLaSerieElAcuseVaALaCarpetaDeTrabajo)
 {
     RegistrarClienteCancelacion(kPacProdigia, &pacs::CrearClienteCancelacionProdigia);
-    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ' ' WHERE SERIE = ?"), {m_s.serie}));
     cancelacion::ConfiguracionSat sat;
     sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc");
     const QString nombre = cancelacion::NombreArchivoAcuse(m_s.serie, m_s.folio);
-    QFile::remove(nombre);
     m_pac.setCancelacion(QStringLiteral("202"));
-    const auto r = cancelacion::CancelarMultiPac(m_emp.contexto(1500), m_s.serie, m_s.folio, m_s.tablaDocumento,
-                                                 m_s.motivo, {}, sat);
+    for (const QString &ruta : {QStringLiteral(" "), QStringLiteral("salida")}) {
+        SCOPED_TRACE(ruta.toStdString());
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = ?"), {ruta, m_s.serie}));
+        QFile::remove(nombre);
+        const auto r = cancelacion::CancelarMultiPac(m_emp.contexto(1500), m_s.serie, m_s.folio, m_s.tablaDocumento,
+                                                     m_s.motivo, {}, sat);
+        EXPECT_TRUE(r.enviada);
+        EXPECT_NE(r.mensaje, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"));
+        EXPECT_EQ(m_emp.dato({m_s.serie, m_s.folio}, QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("202"));
+        EXPECT_EQ(lee(nombre), FakeProdigia::acuse(m_s.uuid, QStringLiteral("202")));
+        QFile::remove(nombre);
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '' WHERE SERIE = ? "
+                                                   "AND FOLIO = ?"),
+                                    {m_s.serie, m_s.folio}));
+    }
+    RegistrarClienteCancelacion(kPacProdigia, {});
+}
+
+// Nowhere to send the cancellation is a failed send: told under the
+// client's title, stored as not cancelled, nothing sent; and the issuer's
+// RFC goes as the company stores it.
+TEST_F(CancelacionProdigia, SinDireccionEsUnEnvioFallidoYElRfcVaTalCual)
+{
+    RegistrarClienteCancelacion(kPacProdigia, &pacs::CrearClienteCancelacionProdigia);
+    cancelacion::ConfiguracionSat sat;
+    sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc");
+    const test::DocumentoSellado d{m_s.serie, m_s.folio};
+    const QString rfc = test::EmpresaReal::kRfcEmisor + QStringLiteral(" ");
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE VARSIS SET RFC = ?"), {rfc}));
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOSTCAN = NULL WHERE PAC = 'PRODIGIA'")));
+    auto r = cancelacion::CancelarMultiPac(m_emp.contexto(1500), m_s.serie, m_s.folio, m_s.tablaDocumento, m_s.motivo, {},
+                                           sat);
+    EXPECT_FALSE(r.cancelada);
+    EXPECT_TRUE(m_pac.requests().isEmpty());
+    ASSERT_FALSE(m_mensajes.box.entries.isEmpty());
+    const auto &caja = m_mensajes.box.entries.first();
+    EXPECT_EQ(caja.text, QStringLiteral("No se pudo Cancelar: El PAC PRODIGIA no tiene configurada la dirección de su "
+                                        "servicio de cancelación."));
+    EXPECT_EQ(caja.kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_EQ(caja.title, pacs::kTituloErrorCancelar);
+    EXPECT_EQ(m_emp.dato(d, QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("No se pudo cancelar"));
+    EXPECT_EQ(m_emp.dato(d, QStringLiteral("ACUSECANCELACION")).toString(), QString());
+
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOSTCAN = ? WHERE PAC = 'PRODIGIA'"), {m_pac.urlServicio()}));
+    m_pac.setCancelacion(QStringLiteral("202"));
+    r = cancelacion::CancelarMultiPac(m_emp.contexto(1500), m_s.serie, m_s.folio, m_s.tablaDocumento, m_s.motivo, {}, sat);
     EXPECT_TRUE(r.enviada);
-    EXPECT_NE(r.mensaje, QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion"));
-    EXPECT_EQ(m_emp.dato({m_s.serie, m_s.folio}, QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("202"));
-    EXPECT_EQ(lee(nombre), FakeProdigia::acuse(m_s.uuid, QStringLiteral("202")));
-    QFile::remove(nombre);
+    const FakeProdigia::Peticion p = m_pac.ultima();
+    EXPECT_EQ(p.rfcEmisor, rfc);
+    EXPECT_EQ(p.arregloUUID, m_s.uuid + QStringLiteral("|URE180429TM6|") + rfc + QStringLiteral("|1160.00|02"));
+    QFile::remove(m_emp.empresa().salida() + cancelacion::NombreArchivoAcuse(m_s.serie, m_s.folio));
     RegistrarClienteCancelacion(kPacProdigia, {});
 }
 

@@ -75,9 +75,10 @@ TEST(SolicitudesSat, CfdiCancellationUsesTheCurrentFormAndVerifies)
     ui::ScopedRecordingMessages msgs;
 
     // An RFC with "&" is escaped, and the digest covers the escaped text; one
-    // with "Ñ" is digested over its UTF-8 bytes.
+    // with "Ñ" is digested over its UTF-8 bytes; one stored with a blank goes
+    // as stored.
     for (const QString rfc : {QStringLiteral("EKU9003173C9"), QStringLiteral("B&W851107RX4"),
-                              QStringLiteral("ÑAÑ851107RX4")}) {
+                              QStringLiteral("ÑAÑ851107RX4"), QStringLiteral("EKU9003173C9 ")}) {
         SCOPED_TRACE(rfc.toStdString());
         ASSERT_TRUE(t->db().exec(QStringLiteral("UPDATE VARSIS SET RFC = ?"), {rfc}));
         signing::SolicitudesSat s(fx.emp.registro());
@@ -190,12 +191,20 @@ TEST(SolicitudesSat, KeyOrCertificateThatCannotBeReadWritesNoRequest)
     ASSERT_TRUE(fx.crear(t->db()));
     fx.emp.serieSat(QStringLiteral("W"), QStringLiteral("Facturas"), QStringLiteral("equivocada"));
     fx.emp.serieSat(QStringLiteral("C"), QStringLiteral("Facturas"));
+    fx.emp.serieSat(QStringLiteral("S"), QStringLiteral("Facturas"));
     const auto credW = fx.emp.registro().credenciales(QStringLiteral("W"));
     const auto credC = fx.emp.registro().credenciales(QStringLiteral("C"));
     ASSERT_TRUE(credW && credC);
     ASSERT_TRUE(t->db().exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVOCER = 'no_esta.cer' WHERE SERIE = 'C'")));
-    // Either file failing, the boxes name where the container would stand.
-    for (const QString &serie : {QStringLiteral("W"), QStringLiteral("C")}) {
+    // A sealed password that no longer opens (its last bytes altered).
+    QString sellada = t->db().scalar(QStringLiteral("SELECT CLAVE FROM CLAFIEL WHERE SERIE = 'S'")).toString();
+    ASSERT_GT(sellada.size(), 8);
+    sellada.replace(sellada.size() - 4, 4, sellada.endsWith(u"AAAA") ? QStringLiteral("BBBB") : QStringLiteral("AAAA"));
+    ASSERT_TRUE(t->db().exec(QStringLiteral("UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = 'S'"), {sellada}));
+    ASSERT_FALSE(fx.emp.registro().credenciales(QStringLiteral("S")));
+    // Either file or the password failing, the boxes name where the
+    // container would stand, and nothing of the password shows.
+    for (const QString &serie : {QStringLiteral("W"), QStringLiteral("C"), QStringLiteral("S")}) {
         SCOPED_TRACE(serie.toStdString());
         ui::ScopedRecordingMessages msgs;
         signing::SolicitudesSat s(fx.emp.registro(), QStringLiteral("PAC850101AB1"));

@@ -49,7 +49,26 @@ protected:
         ASSERT_TRUE(m_emp.apuntaA(m_pac, &e)) << e.toStdString();
         RegistrarClientePac(kPacDFacture, &CrearClienteDFacture);
     }
-    void TearDown() override { RegistrarClientePac(kPacDFacture, {}); }
+    void TearDown() override
+    {
+        RegistrarClientePac(kPacDFacture, {});
+        RegistrarClienteCancelacion(kPacDFacture, {});
+    }
+
+    // A stamped withholding receipt, with DFacture's cancellation client in
+    // place until the test ends.
+    std::optional<test::DocumentoSellado> retencionCancelable()
+    {
+        QString e;
+        auto d = m_emp.retencion(&e);
+        EXPECT_TRUE(d) << e.toStdString();
+        if (!d || TimbrarRetencionesMultiPac(m_emp.contexto(), d->serie, d->folio).estado != EstadoTimbrado::Timbrado) {
+            ADD_FAILURE() << "the withholding receipt was not stamped";
+            return std::nullopt;
+        }
+        RegistrarClienteCancelacion(kPacDFacture, &CrearClienteCancelacionDFacture);
+        return d;
+    }
 
     test::DocumentoSellado factura()
     {
@@ -329,14 +348,8 @@ TEST_F(DFacture, RetencionSinRespuestaOSinCodigoLoDiceConSuTexto)
 // ACUSECANCELACION keeps; without a container, the two boxes and nothing more.
 TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
 {
-    QString e;
-    const auto d = m_emp.retencion(&e);
-    ASSERT_TRUE(d) << e.toStdString();
-    ASSERT_EQ(TimbrarRetencionesMultiPac(m_emp.contexto(), d->serie, d->folio).estado, EstadoTimbrado::Timbrado);
-    RegistrarClienteCancelacion(kPacDFacture, &CrearClienteCancelacionDFacture);
-    struct Quita {
-        ~Quita() { RegistrarClienteCancelacion(kPacDFacture, {}); }
-    } quita;
+    const auto d = retencionCancelable();
+    ASSERT_TRUE(d);
     const auto acuseGuardado = [&] { return dato(*d, "ACUSECANCELACION"); };
     const auto cancela = [&] {
         return cancelacion::CancelarRetencionesMultiPac(m_emp.contexto(), d->serie, d->folio, QStringLiteral("02"), {});
@@ -814,3 +827,51 @@ TEST_F(DFacture, LoQueLaRespuestaNoTraeSeGuardaVacio)
 }
 
 } // namespace
+
+// A withholding receipt's acknowledgement goes to its file in the series'
+// folder as stored (the working folder when it has none), even when its rows
+// cannot take it (longer than ACUSECANCELACION); the requests carry the
+// issuer's RFC as the company stores it.
+TEST_F(DFacture, RetencionEscribeSuAcuseAunqueNoSeGuardeYLlevaElRfcTalCual)
+{
+    const auto d = retencionCancelable();
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLSOAPRETCAN = ?, URLPOSTRETCAN = ? WHERE PAC = 'DFACTURE'"),
+                                {kNsOperaciones + QStringLiteral("CancelacionRetenciones"), m_pac.urlServicio()}));
+    const QString rfc = test::EmpresaReal::kRfcEmisor + QStringLiteral(" ");
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE VARSIS SET RFC = ?"), {rfc}));
+    m_pac.setCodigoCancelacion(QStringLiteral("201"));
+    const QString nombre = cancelacion::NombreArchivoAcuse(d->serie, d->folio);
+    const struct {
+        const char *caso;
+        QString ruta;
+        QByteArray acuse;
+        bool guardado;
+    } casos[] = {
+        {"sin carpeta", QString(), "<Acuse>ret</Acuse>", true},
+        {"acuse largo", m_emp.empresa().salida(), "<Acuse>" + QByteArray(8000, 'x') + "</Acuse>", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '', ACUSECANCELACION = '' "
+                                                   "WHERE SERIE = ? AND FOLIO = ?"),
+                                    {d->serie, d->folio}));
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE RETENCIONES SET CANCELADA = 0 WHERE SERIE = ? AND FOLIO = ?"),
+                                    {d->serie, d->folio}));
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = ?"), {c.ruta, d->serie}));
+        m_pac.setAcuse(c.acuse);
+        QFile::remove(c.ruta + nombre);
+        const int antes = m_pac.requests().size();
+        const auto r = cancelacion::CancelarRetencionesMultiPac(m_emp.contexto(), d->serie, d->folio, QStringLiteral("02"), {});
+        EXPECT_EQ(r.cancelada, c.guardado);
+        EXPECT_EQ(r.mensaje, QStringLiteral("El Documento Electronico ha sido Cancelalado"));
+        EXPECT_EQ(test::lee(c.ruta + nombre), c.acuse);
+        EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), c.guardado ? QStringLiteral("201") : QString());
+        EXPECT_EQ(dato(*d, "ACUSECANCELACION"), c.guardado ? QString::fromUtf8(c.acuse) : QString());
+        int conRfc = 0;
+        for (qsizetype i = antes; i < m_pac.requests().size(); ++i)
+            conRfc += m_pac.requests().at(i).body.contains(">" + rfc.toUtf8() + "</");
+        EXPECT_EQ(conRfc, 2) << "SubirPFX and CancelacionRetenciones";
+        QFile::remove(c.ruta + nombre);
+    }
+}

@@ -393,11 +393,20 @@ Document& Document::operator=(Document&&) noexcept = default;
 
 Document Document::parse(const QByteArray& bytes, QString* error)
 {
+    return parse(bytes, error, nullptr);
+}
+
+Document Document::parse(const QByteArray& bytes, QString* error, ParseError* detail)
+{
     auto fail = [&](const QString& message) {
         if (error)
             *error = message;
+        if (detail && detail->reason.isEmpty())
+            detail->reason = message;
         return Document();
     };
+    if (detail)
+        *detail = {};
     if (bytes.size() > INT_MAX)
         return fail(QStringLiteral("El documento XML es demasiado grande"));
 
@@ -420,6 +429,10 @@ Document Document::parse(const QByteArray& bytes, QString* error)
         message = QStringLiteral("El documento XML no es válido");
         if (e && e->message)
             message += QStringLiteral(" (línea %1): %2").arg(e->line).arg(QString::fromUtf8(e->message).trimmed());
+        if (detail && e) {
+            detail->code = e->code;
+            detail->reason = e->message ? QString::fromUtf8(e->message).trimmed() : QString();
+        }
     }
     xmlFreeParserCtxt(ctxt);
     if (!message.isEmpty()) {

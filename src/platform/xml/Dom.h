@@ -91,8 +91,14 @@ public:
     Document(Document&&) noexcept;
     Document& operator=(Document&&) noexcept;
 
+    // The parser's own account of a failed parse: its error number and text.
+    struct ParseError {
+        int code = 0;
+        QString reason;
+    };
     // On failure the result is null and *error holds a message with the line.
     static Document parse(const QByteArray& bytes, QString* error = nullptr);
+    static Document parse(const QByteArray& bytes, QString* error, ParseError* detail);
     static Document load(const QString& path, QString* error = nullptr);
     // New document whose root element is qualifiedName in namespaceUri.
     static Document create(const QString& qualifiedName, const QString& namespaceUri = {});

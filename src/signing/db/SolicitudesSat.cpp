@@ -50,6 +50,17 @@ void falla(const QString &texto)
     ui::messages().error(texto, kTituloSolicitudes);
 }
 
+// The key is read straight from the series' key file: no key container is
+// written for a request, though the boxes name where it would stand.
+bool sinContenedor()
+{
+    ui::messages().info(QStringLiteral("El Archivo Especificado en : ") + RutaContenedorPFX()
+                            + QStringLiteral(" de NUV No Existe o no Contiene el Archivo"),
+                        kTituloSolicitudes);
+    falla(kMsgErrorPfx);
+    return false;
+}
+
 } // namespace
 
 bool EsUuid(const QString &s)
@@ -145,8 +156,13 @@ bool SolicitudesSat::leeSerie(const QString &serie, Datos &d)
     QString error;
     auto cred = m_registro.credenciales(*registro, &error);
     if (!cred) {
-        if (!registro->archivo.isEmpty() && !registro->archivoCer.isEmpty())
-            falla(error);
+        if (registro->archivo.isEmpty() || registro->archivoCer.isEmpty())
+            return false;
+        // Names that pass and no password: a sealed password that does not
+        // open gives no key, as a wrong one does.
+        if (!m_registro.rutaArchivo(registro->archivo).isEmpty() && !m_registro.rutaArchivo(registro->archivoCer).isEmpty())
+            return sinContenedor();
+        falla(error);
         return false;
     }
     d.rutaCer = cred->rutaCer;
@@ -159,7 +175,7 @@ bool SolicitudesSat::leeSerie(const QString &serie, Datos &d)
     db::Query v = m_registro.db().query(QStringLiteral("SELECT RFC FROM VARSIS"));
     if (!v.next())
         return false;
-    d.rfc = v.text(QStringLiteral("RFC")).trimmed();
+    d.rfc = v.text(QStringLiteral("RFC"));
     return true;
 }
 
@@ -201,9 +217,9 @@ bool SolicitudesSat::cancelacion(const QString &serie, qint64 folio, const QStri
     db::Query q = m_registro.db().query(
         QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
     if (q.next())
-        d.uuid = q.text(QStringLiteral("UUID")).trimmed();
+        d.uuid = q.text(QStringLiteral("UUID"));
     // No request without the document's UUID.
-    if (d.uuid.isEmpty())
+    if (d.uuid.trimmed().isEmpty())
         return false;
     if (!fechaDocumento(tabla, QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}, d, false))
         return false;
@@ -266,15 +282,6 @@ bool SolicitudesSat::FirmarAceptacionRechazo(const QString &serie, const QString
 
 bool SolicitudesSat::firma(const Datos &d)
 {
-    // The key is read straight from the series' key file: no key container
-    // is written for a request, though the boxes name where it would stand.
-    const auto sinContenedor = [] {
-        ui::messages().info(QStringLiteral("El Archivo Especificado en : ") + RutaContenedorPFX()
-                                + QStringLiteral(" de NUV No Existe o no Contiene el Archivo"),
-                            kTituloSolicitudes);
-        falla(kMsgErrorPfx);
-        return false;
-    };
     const auto key = LeerLlavePrivada(d.rutaKey, d.password);
     if (!key)
         return sinContenedor();
