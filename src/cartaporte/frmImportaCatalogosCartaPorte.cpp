@@ -15,7 +15,6 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -38,20 +37,19 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
 
     cmdDescargarPlantilla = new QPushButton(QStringLiteral("Descargar Plantilla"), this);
     cmdDescargarPlantilla->setObjectName(QStringLiteral("cmdDescargarPlantilla"));
-    auto *marco = new QGroupBox(this);
-    auto *label1 = new QLabel(QStringLiteral("Archivo Excel:"), marco);
-    auto *label2 = new QLabel(QStringLiteral("Catálogo a Importar:"), marco);
-    txtArchivoExcel = new QLineEdit(marco);
+    auto *label1 = new QLabel(QStringLiteral("Archivo Excel:"), this);
+    auto *label2 = new QLabel(QStringLiteral("Catálogo a Importar:"), this);
+    txtArchivoExcel = new QLineEdit(this);
     txtArchivoExcel->setObjectName(QStringLiteral("txtArchivoExcel"));
-    cmdCargar = new QPushButton(QStringLiteral("Buscar"), marco);
+    cmdCargar = new QPushButton(QStringLiteral("Buscar"), this);
     cmdCargar->setObjectName(QStringLiteral("cmdCargar"));
-    cmbCatalogosCartaPorte = new QComboBox(marco);
+    cmbCatalogosCartaPorte = new QComboBox(this);
     cmbCatalogosCartaPorte->setObjectName(QStringLiteral("cmbCatalogosCartaPorte"));
     cmbCatalogosCartaPorte->addItems(ListaCatalogosCartaPorte());
     cmbCatalogosCartaPorte->setCurrentIndex(-1);
-    chkTodos = new QCheckBox(QStringLiteral("Importar Todos"), marco);
+    chkTodos = new QCheckBox(QStringLiteral("Importar Todos"), this);
     chkTodos->setObjectName(QStringLiteral("chkTodos"));
-    cmdImportar = new QPushButton(QStringLiteral("Importar"), marco);
+    cmdImportar = new QPushButton(QStringLiteral("Importar"), this);
     cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
     auto *nota = new QLabel(QStringLiteral("La importación de algunos catálogos puede demorar varios minutos. Por favor no "
                                            "interrumpa el proceso."),
@@ -59,11 +57,12 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
     nota->setWordWrap(true);
     PBStatus = new QProgressBar(this);
     PBStatus->setObjectName(QStringLiteral("PBStatus"));
+    PBStatus->setTextVisible(false);
     PBStatus->setVisible(false);
     cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
     cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
 
-    auto *grid = new QGridLayout(marco);
+    auto *grid = new QGridLayout;
     grid->addWidget(label1, 0, 0, 1, 2);
     grid->addWidget(txtArchivoExcel, 1, 0);
     grid->addWidget(cmdCargar, 1, 1);
@@ -76,7 +75,7 @@ frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget
     top->addWidget(cmdDescargarPlantilla);
     auto *v = new QVBoxLayout(this);
     v->addLayout(top);
-    v->addWidget(marco);
+    v->addLayout(grid);
     v->addWidget(nota);
     v->addWidget(PBStatus);
     v->addWidget(cmdSalir, 0, Qt::AlignRight);

@@ -346,6 +346,7 @@ bool ModeloCE::cargarGuardado()
         ui::messages().error(e, kNuvcfdir);
         return false;
     }
+    const QString numRegIdTribAntes = campo(QStringLiteral("TxtDNumRegIdTrib"));
     if (h) {
         for (const Enlace& k : kEnlaces) {
             const QString v = (*h)[s(k.columna)];
@@ -371,6 +372,9 @@ bool ModeloCE::cargarGuardado()
     if (!campo(QStringLiteral("CmbCerOr")).isEmpty())
         cambiaCertificadoOrigen();
     cambiaTipoOperacion();
+    // The same number put back is no change.
+    if (campo(QStringLiteral("TxtDNumRegIdTrib")) != numRegIdTribAntes)
+        cambiaNumRegIdTribDestinatario();
     reglaTraslado(true);
     reglaCurp(m_db.scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString());
     return true;

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -455,6 +456,9 @@ TEST(frmImportaCatalogosCartaPorte, PideArchivoYCatalogoEImportaElElegido)
         EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
         EXPECT_FALSE(b->text().isEmpty()) << b->objectName().toStdString();
     }
+    // No frame around the controls; the progress bar is a bar, with no figure.
+    EXPECT_TRUE(w.findChildren<QGroupBox *>().isEmpty());
+    EXPECT_FALSE(w.PBStatus->isTextVisible());
     w.hide();
     ui::ScopedRecordingMessages rec;
     w.txtArchivoExcel->setText(QStringLiteral("   "));

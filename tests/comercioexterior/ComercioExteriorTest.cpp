@@ -44,6 +44,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string_view>
 
 using namespace nuv;
@@ -210,6 +211,15 @@ protected:
         ASSERT_FALSE(rec.box.entries.isEmpty());
         EXPECT_EQ(rec.box.entries.last().text, QStringLiteral("Información de Comercio Exterior Almacenada."));
         EXPECT_EQ(rec.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
+    }
+
+    // The open window showing a capture staged as capturaCE makes it.
+    static std::unique_ptr<frmComercioExterior> ventanaCapturada(qint64 folioTemp, const Receptor &r)
+    {
+        auto w = std::make_unique<frmComercioExterior>(db(), LlaveCE{folioTemp, EmpresaReal::kUsuario}, &factura);
+        capturaCE(w->modelo(), r);
+        w->mostrar();
+        return w;
     }
 
     // The invoice saved with the foreign receiver and the capture's key.
@@ -939,11 +949,10 @@ TEST_F(ComercioExterior, CajasDeImporteGuardanSusDecimales)
 TEST_F(ComercioExterior, TipoDeCambioTecleadoLlegaAlArchivoComoSeVe)
 {
     const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
-    frmComercioExterior w(db(), {folioTemp, EmpresaReal::kUsuario}, &factura);
-    capturaCE(w.modelo(), kEstadosUnidos);
+    const auto ventana = ventanaCapturada(folioTemp, kEstadosUnidos);
     if (HasFatalFailure())
         return;
-    w.mostrar();
+    frmComercioExterior &w = *ventana;
     teclea(w.TDBNcambio, QStringLiteral("17.12345"));
     ui::ScopedRecordingMessages rec;
     ASSERT_TRUE(w.guardar()) << rec.box.texts().join(u'\n').toStdString();
@@ -1005,6 +1014,54 @@ TEST_F(ComercioExterior, ReabrirSinTrasladoCierraElPropietario)
     EXPECT_TRUE(w.CheckPropietario->isChecked());
     EXPECT_TRUE(w.texto(QStringLiteral("TxtPNumRegIdTrib"))->isVisibleTo(&w));
     EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'|').toStdString();
+    ASSERT_TRUE(BorrarTempCE(db(), {folioTemp, EmpresaReal::kUsuario}));
+}
+
+// To the generic foreign RFC the addressee's tax number is asked for each
+// time the box is left empty: typed away, or emptied by the staged capture
+// the reopening puts back; a reopening that leaves it as it was asks nothing.
+TEST_F(ComercioExterior, NumRegIdTribVacioSeAvisaAlCambiar)
+{
+    const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+    const auto ventana = ventanaCapturada(folioTemp, kEstadosUnidos);
+    if (HasFatalFailure())
+        return;
+    frmComercioExterior &w = *ventana;
+    const QString aviso = QStringLiteral("Si el RFC del Receptor es \"XEXX010101000\" entonces es necesario agregar un valor "
+                                         "en Num Reg ID Trib del Receptor");
+    QLineEdit *caja = w.texto(QStringLiteral("TxtDNumRegIdTrib"));
+    ASSERT_EQ(caja->text(), QStringLiteral("ONH123456"));
+    ui::ScopedRecordingMessages rec;
+    const auto avisos = [&] {
+        QStringList t;
+        for (const auto &e : rec.box.entries)
+            if (e.text == aviso) {
+                EXPECT_EQ(e.kind, ui::RecordingMessageBox::Kind::Warning);
+                EXPECT_EQ(e.title, QStringLiteral("Validando Complemento Comercio Exterior"));
+                t << e.text;
+            }
+        rec.box.clear();
+        return t.size();
+    };
+    const auto teclea = [caja](const char *t) {
+        caja->setText(QString::fromLatin1(t));
+        emit caja->textEdited(caja->text());
+    };
+    teclea("");
+    EXPECT_EQ(avisos(), 1);
+    ASSERT_TRUE(w.guardar()) << rec.box.texts().join(u'\n').toStdString();
+    teclea("N");
+    teclea("NR-1");
+    EXPECT_EQ(avisos(), 0);
+
+    // Reopened to edit: the staged empty number replaces the typed one.
+    rec.box.answers << true;
+    ASSERT_TRUE(w.reabrir());
+    EXPECT_TRUE(caja->text().isEmpty());
+    EXPECT_EQ(avisos(), 1);
+    rec.box.answers << true;
+    ASSERT_TRUE(w.reabrir());
+    EXPECT_EQ(avisos(), 0);
     ASSERT_TRUE(BorrarTempCE(db(), {folioTemp, EmpresaReal::kUsuario}));
 }
 
