@@ -111,14 +111,17 @@ void ArFacturaSPC33::formatoDetalle(FormatContext& ctx)
         at(QStringLiteral("Label68")).text = texto(ctx.value(QStringLiteral("DESCRIPRET1")));
         at(QStringLiteral("Label69")).text = texto(ctx.value(QStringLiteral("DESCRIPRET2")));
         at(QStringLiteral("Label70")).text = texto(ctx.value(QStringLiteral("PORIEPS")));
-        // The discount keeps its caption and the amount in words the
-        // launcher's when the document stored none.
-        const QString descuento = texto(ctx.value(QStringLiteral("DESCRIPDESCUENTO")));
-        if (!descuento.trimmed().isEmpty())
-            at(QStringLiteral("Label40")).text = descuento;
-        const QString letra = texto(ctx.value(QStringLiteral("LETRA")));
-        if (!letra.isEmpty())
-            at(QStringLiteral("lblLetra")).text = letra;
+        // The discount caption and the amount in words from the row: a
+        // layout that prints them as stored takes every stored text, blank
+        // ones too; the others keep the design's caption and the launcher's
+        // words when the document stored none.
+        const QVariant descuento = ctx.value(QStringLiteral("DESCRIPDESCUENTO"));
+        const QVariant letra = ctx.value(QStringLiteral("LETRA"));
+        const bool comoVienen = leyendasComoVienen();
+        if (comoVienen ? !falta(descuento) : !texto(descuento).trimmed().isEmpty())
+            at(QStringLiteral("Label40")).text = texto(descuento);
+        if (comoVienen ? !falta(letra) : !texto(letra).isEmpty())
+            at(QStringLiteral("lblLetra")).text = texto(letra);
     });
     paso([&] { posicionTotal(ctx); });
     paso([&] {
@@ -582,25 +585,27 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
             throw std::runtime_error("El documento tiene pagaré y no tiene plazo");
         if (!enc.pagare.isEmpty())
             diasPlazoPagare(enc.plazo);
-        QString letra;
-        if (comercioExterior) {
-            // The foreign-trade invoice names its currency by the old one-letter
-            // codes P, D, U and E, or by the SAT key the capture stores.
-            ServiciosImpresion porLetra = servicios;
-            porLetra.monedaPorLetra = true;
-            letra = importeEnLetra(porLetra, enc.total, enc.moneda);
-            if (letra.isEmpty())
-                letra = importeEnLetra(servicios, enc.total, enc.moneda, true);
-        } else {
-            letra = importeEnLetra(servicios, enc.total, enc.moneda);
-        }
-
         std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(diseno) : nullptr;
         if (!d)
             d = CrearFacturaComplemento33(db, diseno);
         auto* f = dynamic_cast<ArFacturaSPC33*>(d.get());
         if (!f)
             throw std::runtime_error(QStringLiteral("No existe el diseño %1").arg(diseno).toStdString());
+
+        QString letra;
+        if (comercioExterior) {
+            // The foreign-trade invoice names its currency by the old one-letter
+            // codes P, D, U and E: the printout by the whole text, then by the
+            // SAT key the capture stores; the preview by its first letter only.
+            ServiciosImpresion porLetra = servicios;
+            porLetra.monedaPorLetra = true;
+            const QString moneda = enc.moneda.trimmed();
+            letra = importeEnLetra(porLetra, enc.total, f->vistaPrevia() ? moneda.left(1) : moneda);
+            if (letra.isEmpty() && !f->vistaPrevia())
+                letra = importeEnLetra(servicios, enc.total, enc.moneda, true);
+        } else {
+            letra = importeEnLetra(servicios, enc.total, enc.moneda);
+        }
 
         d->data = datos.filas;
         // The foreign-trade invoice writes the folio with the blank of its sign.

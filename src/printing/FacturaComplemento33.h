@@ -46,6 +46,9 @@ protected:
     virtual bool esEuro(const QString& moneda) const;
     // Height of a line without predial account.
     virtual double altoSinPredial() const { return 588; }
+    // The discount caption and the amount in words take the row's stored
+    // text even when it is blank (else only a text with something in it).
+    virtual bool leyendasComoVienen() const { return false; }
     // The local taxes print under their designed masks (else as stored).
     virtual bool localesConMascara() const { return false; }
     // True when a row of the document's currency passes the euro test.

@@ -32,6 +32,7 @@ protected:
     bool esEuro(const QString& moneda) const override;
     double altoSinPredial() const override { return 585; }
     bool localesConMascara() const override { return true; }
+    bool leyendasComoVienen() const override { return true; }
 };
 
 // The preview twin: titled "VISTA PREVIA", the staged local taxes, the two

@@ -1390,17 +1390,19 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
         // not the currency's key.
         if (c.tabla != u"FACTURAS")
             continue;
-        // Its amount in words names the currency as the printout does, by
-        // the SAT key only.
+        // Its amount in words names the currency by the first letter of the
+        // stored text: P, D, U (as "USD") or E; any other letter names none.
         const struct {
             const char *moneda;
             QString signo, palabra;
-        } monedas[] = {{"Euros", QStringLiteral("€"), QString()},
-                       {"EURO", QStringLiteral("€"), QString()},
+        } monedas[] = {{"Euros", QStringLiteral("€"), QStringLiteral("EUROS")},
+                       {"EURO", QStringLiteral("€"), QStringLiteral("EUROS")},
                        {"EUR", QStringLiteral("$"), QStringLiteral("EUROS")},
-                       {"USD", QStringLiteral("$"), QStringLiteral("DOLARES")},
-                       {"dolar", QStringLiteral("$"), QString()},
-                       {"MXN", QStringLiteral("$"), QStringLiteral("PESOS")}};
+                       {"USD", QStringLiteral("$"), QStringLiteral("USD")},
+                       {" dolar", QStringLiteral("$"), QStringLiteral("DOLARES")},
+                       {"Dolares", QStringLiteral("$"), QStringLiteral("DOLARES")},
+                       {"PESOS", QStringLiteral("$"), QStringLiteral("PESOS")},
+                       {"MXN", QStringLiteral("$"), QString()}};
         for (const auto &m : monedas) {
             SCOPED_TRACE(m.moneda);
             ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
@@ -1559,6 +1561,51 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
         db().rollback();
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.diseno->at(QStringLiteral("Label16")).text, linea);
+    }
+
+    // The discount caption and the amount in words print the document's
+    // stored texts, blank ones too; with none stored the design's caption
+    // and the launcher's words stay.
+    const struct {
+        const char *nombre;
+        const char *descripcion, *letra; // null: NULL stored
+    } leyendas[] = {
+        {"nulos", nullptr, nullptr},
+        {"vacios", "", ""},
+        {"capturados", "REBAJA:", "SON CIEN PESOS"},
+    };
+    for (const auto &c : leyendas) {
+        for (const bool vista : {false, true}) {
+            SCOPED_TRACE(std::string(c.nombre) + (vista ? " vista previa" : " impresa"));
+            ASSERT_TRUE(db().begin());
+            ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET DESCRIPDESCUENTO = ?, LETRA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                  {c.descripcion ? QVariant(QString::fromUtf8(c.descripcion)) : QVariant(),
+                                   c.letra ? QVariant(QString::fromUtf8(c.letra)) : QVariant(), g.serie, g.folio}));
+            const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_leyendas"));
+            const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+            if (!vista)
+                QFile::remove(pdf);
+            const printing::ResultadoImpresion r = imprime(carpeta, vista);
+            db().rollback();
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            const QString descuento = r.diseno->at(QStringLiteral("Label40")).text;
+            const QString letra = r.diseno->at(QStringLiteral("lblLetra")).text;
+            if (!c.descripcion) {
+                EXPECT_EQ(descuento, QStringLiteral("DESCUENTO:"));
+                EXPECT_FALSE(letra.isEmpty());
+            } else {
+                EXPECT_EQ(descuento, QString::fromUtf8(c.descripcion));
+                EXPECT_EQ(letra, QString::fromUtf8(c.letra));
+            }
+            const QString paginas = test::TextoPaginas(*r.diseno);
+            EXPECT_EQ(paginas.contains(QStringLiteral("DESCUENTO:")), !c.descripcion) << paginas.toStdString();
+            if (c.letra && *c.letra)
+                EXPECT_TRUE(paginas.contains(QString::fromUtf8(c.letra))) << paginas.toStdString();
+            if (!vista) {
+                ASSERT_TRUE(QFile::exists(pdf));
+                test::SinEncimados(pdf);
+            }
+        }
     }
 
     // Without its complement header the query finds no line: the invoice
