@@ -432,6 +432,9 @@ TEST_F(Impresion33, IneInvoiceListsEachEntityOnceWithLinesOnce)
         EXPECT_FALSE(r.diseno->at(QStringLiteral("txtExpedidoEn")).text.contains(QStringLiteral(" - "))) << "city and state only";
         EXPECT_EQ(r.diseno->caption, g.serie + QLatin1Char(' ') + QString::number(g.folio));
         EXPECT_EQ(r.diseno->at(QStringLiteral("Label55")).text, g.serie + QStringLiteral("  ") + QString::number(g.folio));
+        const report::Item* valor = r.diseno->pages->find(QStringLiteral("Label50"));
+        ASSERT_TRUE(valor) << "the pagaré prints";
+        EXPECT_TRUE(valor->text.startsWith(QStringLiteral("VALOR RECIBIDO  A MI (NUESTRA) ENTERA SATISFACCION")));
     }
 }
 
