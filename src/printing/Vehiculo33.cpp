@@ -41,8 +41,9 @@ void ArFactura33VU::formatoEncabezado(FormatContext& ctx)
 void ArFactura33VU::formatoDetalle(FormatContext& ctx)
 {
     detalleReducido(ctx, false);
+    // Rows that do not say which complement they carry print the vehicle.
     const QVariant c = ctx.value(QStringLiteral("complemento"));
-    if (!c.isNull() && c.toString() == QLatin1String("VEHICULOSUSADOS"))
+    if (!ctx.hasColumn(QStringLiteral("complemento")) || (!c.isNull() && c.toString() == QLatin1String("VEHICULOSUSADOS")))
         DComplementoVU = 1;
 }
 

@@ -415,6 +415,12 @@ TEST_F(Impresion33, IneInvoiceListsEachEntityOnceWithLinesOnce)
         EXPECT_TRUE(texto.contains(QStringLiteral("654321")));
         EXPECT_TRUE(texto.contains(QStringLiteral("RET LOCAL")));
         EXPECT_TRUE(texto.contains(QStringLiteral("$7.00")));
+        // The local rate keeps its two-decimal mask.
+        const report::Item* tasa = r.diseno->pages->find(QStringLiteral("txtTasaRetenciones"));
+        ASSERT_TRUE(tasa);
+        EXPECT_EQ(tasa->text, QStringLiteral("2.00"));
+        EXPECT_EQ(r.diseno->documentName, QStringLiteral("Documento Electrónico"));
+        EXPECT_GE(r.diseno->at(QStringLiteral("Line12")).top(), fondo(r.diseno->at(QStringLiteral("Shape7")))) << "rule under the INE box";
         EXPECT_EQ(texto.count(QStringLiteral("SERV-1")), 1) << "each concept line once";
         // The SAT keys are columns of the line, headed with the others on
         // each page, not captioned on every line.
@@ -426,6 +432,9 @@ TEST_F(Impresion33, IneInvoiceListsEachEntityOnceWithLinesOnce)
         EXPECT_FALSE(r.diseno->at(QStringLiteral("txtExpedidoEn")).text.contains(QStringLiteral(" - "))) << "city and state only";
         EXPECT_EQ(r.diseno->caption, g.serie + QLatin1Char(' ') + QString::number(g.folio));
         EXPECT_EQ(r.diseno->at(QStringLiteral("Label55")).text, g.serie + QStringLiteral("  ") + QString::number(g.folio));
+        const report::Item* valor = r.diseno->pages->find(QStringLiteral("Label50"));
+        ASSERT_TRUE(valor) << "the pagaré prints";
+        EXPECT_TRUE(valor->text.startsWith(QStringLiteral("VALOR RECIBIDO  A MI (NUESTRA) ENTERA SATISFACCION")));
     }
 }
 
@@ -483,6 +492,24 @@ TEST_F(Impresion33, UsedVehicleInvoiceWritesItsPdfOnlyWithOptionOne)
     const QString contribuyente = db().scalar(QStringLiteral("SELECT CONTRIBUYENTE FROM VARSIS")).toString();
     const QString empresa = db().scalar(QStringLiteral("SELECT EMPRESA FROM VARSIS")).toString();
     EXPECT_EQ(r.diseno->at(QStringLiteral("Label39")).text, contribuyente == empresa ? QString() : contribuyente);
+}
+
+TEST_F(Impresion33, UsedVehicleBlocksFollowTheRowsComplement)
+{
+    // Rows that say nothing of their complement print the vehicle blocks;
+    // rows of another complement do not.
+    const auto g = documento33(EmpresaReal::capturaFactura());
+    const std::pair<std::optional<QVariant>, int> casos[] = {
+        {std::nullopt, 1}, {QVariant(QStringLiteral("INE")), 0}, {QVariant(QStringLiteral("vehiculosusados")), 0},
+        {QVariant(QStringLiteral("VEHICULOSUSADOS")), 1}};
+    for (const auto& [valor, esperado] : casos) {
+        SCOPED_TRACE(valor ? valor->toString().toStdString() : "sin columna");
+        auto d = preparar<ArFactura33VU>(g, QStringLiteral("ArFactura33VU"));
+        ASSERT_TRUE(d);
+        test::CambiarColumna(*d, QStringLiteral("complemento"), valor);
+        ASSERT_TRUE(report::layout(*d).ok);
+        EXPECT_EQ(d->DComplementoVU, esperado);
+    }
 }
 
 TEST_F(Impresion33, AddendaTextBreaksTheReducedInvoicesBeforeTheirExtras)

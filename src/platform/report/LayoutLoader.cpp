@@ -372,6 +372,8 @@ void applyReport(Report& r, const QJsonObject& o, const QString& dir)
         r.name = o.value(QLatin1String("name")).toString();
     if (o.contains(QLatin1String("caption")))
         r.caption = o.value(QLatin1String("caption")).toString();
+    if (o.contains(QLatin1String("documentName")))
+        r.documentName = o.value(QLatin1String("documentName")).toString();
     if (o.contains(QLatin1String("font"))) {
         applyFont(r.defaultFont, o.value(QLatin1String("font")).toObject());
         for (Section& s : r.sections)

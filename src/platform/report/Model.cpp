@@ -98,4 +98,9 @@ QVariant FormatContext::value(const QString& column) const
     return m_data ? m_data->value(m_row, column) : QVariant();
 }
 
+bool FormatContext::hasColumn(const QString& column) const
+{
+    return m_data && m_data->columnIndex(column) >= 0;
+}
+
 } // namespace nuv::report

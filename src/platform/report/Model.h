@@ -123,6 +123,8 @@ public:
 
     QString name;
     QString caption;
+    // Name of the print job; the caption when empty.
+    QString documentName;
     PageSetup page;
     FontSpec defaultFont;
     std::vector<Section> sections; // in band order
@@ -195,6 +197,8 @@ public:
     Control& control(const QString& name) const;
     // Value of a column in the current row (invalid when there is none).
     QVariant value(const QString& column) const;
+    // Whether the rows carry that column (any letter case).
+    bool hasColumn(const QString& column) const;
     int row() const { return m_row; }
     // Page number being filled (1-based); page count is 0 until known.
     int pageNumber() const { return m_page; }

@@ -342,7 +342,7 @@ bool ReportViewer::print()
     if (!m_report->pages)
         return false;
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_report->caption);
+    printer.setDocName(m_report->documentName.isEmpty() ? m_report->caption : m_report->documentName);
     QPrintDialog dlg(&printer, this);
     dlg.setMinMax(1, std::max(1, m_state.pageCount()));
     if (m_report->fromPage > 0)

@@ -21,6 +21,7 @@ bool esCero(const QVariant& v)
 
 ArFactura32::ArFactura32(db::Db& db) : ArFactura33INE(db, QStringLiteral("ArFactura32"))
 {
+    mascaraTasaLocal = false;
 }
 
 void ArFactura32::reportStart()
