@@ -161,15 +161,24 @@ void ConectarAyuda(QWidget* ventana, const QString& forma, const QList<QPair<QWi
     for (const auto& [control, nombre] : controles) {
         if (!control)
             continue;
-        QList<QWidget*> receptores{control};
-        if (auto* g = qobject_cast<QAbstractScrollArea*>(control))
-            receptores << g->viewport();
-        for (QWidget* r : receptores) {
+        for (QWidget* r : VigilaAyuda(control, filtro, true))
             filtro->claves.insert(r, ClaveAyuda(forma, nombre));
-            r->installEventFilter(filtro);
-            r->setMouseTracking(true);
-        }
     }
+}
+
+QList<QWidget*> VigilaAyuda(QWidget* control, QObject* filtro, bool raton, QWidget* ventana)
+{
+    QList<QWidget*> receptores{control};
+    if (auto* g = qobject_cast<QAbstractScrollArea*>(control))
+        receptores << g->viewport();
+    for (QWidget* r : receptores) {
+        r->installEventFilter(filtro);
+        if (raton)
+            r->setMouseTracking(true);
+        if (ventana && r != ventana)
+            r->setAttribute(Qt::WA_NoMousePropagation);
+    }
+    return receptores;
 }
 
 } // namespace nuv::ayuda

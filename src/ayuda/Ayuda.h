@@ -63,4 +63,10 @@ QString ClaveAyuda(const QString& forma, const QString& control);
 // control part given with it.
 void ConectarAyuda(QWidget* ventana, const QString& forma, const QList<QPair<QWidget*, QString>>& controles);
 
+// Puts `filtro` on the widgets that get a control's focus and mouse moves
+// (the control, and a grid's viewport, which holds its cells), with mouse
+// tracking when `raton`, and returns them. With a `ventana`, their moves do
+// not reach the window's surface, which would answer with its own text.
+QList<QWidget*> VigilaAyuda(QWidget* control, QObject* filtro, bool raton, QWidget* ventana = nullptr);
+
 } // namespace nuv::ayuda

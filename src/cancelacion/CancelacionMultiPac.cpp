@@ -7,6 +7,7 @@
 #include "platform/text/Trim.h"
 #include "signing/db/RegistroSeries.h"
 #include "signing/db/SolicitudesSat.h"
+#include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 
 #include <QDebug>
@@ -446,7 +447,8 @@ std::optional<AvisoPac> AvisoDelReceptor(const QString &mensaje)
 {
     using I = AvisoPac::Icono;
     const QString m = mensaje.trimmed();
-    if (m.isEmpty() || m.startsWith(kMsgSinConexionPac))
+    // Ateb's services leave a missing account to the error text alone.
+    if (m.isEmpty() || m.startsWith(kMsgSinConexionPac) || m == kMsgSinCuentaAtebRecuperacion)
         return std::nullopt;
     static const QStringList avisos{
         QStringLiteral("No existen peticiones de cancelación en espera de respuesta para el UUID."),
@@ -470,6 +472,24 @@ std::optional<AvisoPac> AvisoDelReceptor(const QString &mensaje)
              m == QStringLiteral("No se encontraron peticiones pendientes"))
         a.icono = I::Ninguno;
     return a;
+}
+
+QList<AvisoPac> AvisosDelReceptor(const QString &mensaje)
+{
+    QString texto = mensaje;
+    const bool sinArchivo = texto.endsWith(kMsgFalloArchivoAcuse);
+    if (sinArchivo) {
+        texto.chop(kMsgFalloArchivoAcuse.size());
+        if (texto.endsWith(QLatin1Char('\n')))
+            texto.chop(1);
+    }
+    QList<AvisoPac> avisos;
+    if (const auto a = AvisoDelReceptor(texto))
+        avisos << *a;
+    // The acknowledgement that could not be filed is told last, in a box of its own.
+    if (sinArchivo)
+        avisos << AvisoPac{kMsgFalloArchivoAcuse, AvisoPac::Icono::Error, {}};
+    return avisos;
 }
 
 QString CodigoAGuardar(const QString &codigo, TipoDocumentoPac tipo)
@@ -519,9 +539,11 @@ bool ConsultarPendientesMultiPac(const ContextoPac &ctx, const QString &rfcRecep
             // Ateb's list replaces the last one; DFacture's adds to it.
             if (r.pac == kPacAteb && r.codigo == QLatin1String("1100") && !db.exec(QStringLiteral("DELETE FROM PPENDIENTES")))
                 return false;
-            // Requests already listed stay once.
+            // Ateb's list is taken whole, each request as often as it lists
+            // it; DFacture's adds only the requests not listed yet.
             for (const SolicitudPendiente &p : r.pendientes) {
-                const QVariant hay = db.scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES WHERE UUID = ?"), {p.uuid});
+                const QVariant hay = r.pac == kPacAteb ? QVariant(0)
+                                                       : db.scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES WHERE UUID = ?"), {p.uuid});
                 if (!hay.isValid())
                     return false;
                 if (hay.toLongLong() == 0 &&

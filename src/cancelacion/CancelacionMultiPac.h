@@ -61,6 +61,9 @@ struct AvisoPac {
 // The box of what a receiver-side service said, with the icon its answer
 // takes; none for what only goes to the error text of the request chain.
 std::optional<AvisoPac> AvisoDelReceptor(const QString &mensaje);
+// The boxes of a receiver-side dispatcher's text, in order: what the service
+// said, then an acknowledgement file that could not be written.
+QList<AvisoPac> AvisosDelReceptor(const QString &mensaje);
 
 bool ConsultarPendientesMultiPac(const stamping::ContextoPac &ctx, const QString &rfcReceptor, QString *mensaje = nullptr);
 bool AceptarRechazarMultiPac(const stamping::ContextoPac &ctx, const QString &rfcReceptor, const QString &uuid,

@@ -322,9 +322,10 @@ ResultadoReceptor ClienteCancelacionAteb::consultarPendientes(const QString &rfc
     r.statusHttp = a.statusHttp;
     if (!a.leida)
         return r;
-    r.respondio = true;
+    // A refusal stores nothing and counts as no answer.
     if (rehusada(a, r))
         return r;
+    r.respondio = true;
     r.acuse = BytesDeAcuse(a.acuse);
     const xml::Document d = xml::Document::parse(r.acuse);
     const xml::Node raiz = d.isNull() ? xml::Node() : d.root();
@@ -334,7 +335,7 @@ ResultadoReceptor ClienteCancelacionAteb::consultarPendientes(const QString &rfc
         return r;
     }
     for (const xml::Node &u : raiz.selectNodes(QStringLiteral(".//*[local-name()='UUID']")))
-        r.pendientes.append({u.text().trimmed(), r.codigo});
+        r.pendientes.append({u.text(), r.codigo});
     r.archivaAcuse = true;
     return r;
 }
@@ -406,8 +407,8 @@ ResultadoReceptor ClienteCancelacionAteb::consultarRelacionados(const QString &,
         for (const auto &[seccion, tipo] : {std::pair{"UuidsRelacionadosHijos", "HIJO"}, std::pair{"UuidsRelacionadosPadres", "PADRE"}})
             for (const xml::Node &u : d.selectNodes(QStringLiteral("//*[local-name()='%1']/*[local-name()='UuidRelacionado']")
                                                         .arg(QLatin1String(seccion))))
-                r.relacionados.append({hijo(u, QStringLiteral("Uuid")).text().trimmed(),
-                                       hijo(u, QStringLiteral("RfcEmisor")).text().trimmed(), QLatin1String(tipo)});
+                r.relacionados.append({hijo(u, QStringLiteral("Uuid")).text(), hijo(u, QStringLiteral("RfcEmisor")).text(),
+                                       QLatin1String(tipo)});
     } else if (r.codigo == QLatin1String("2001")) {
         r.mensaje = QStringLiteral("No existen documentos relacionados al Folio Fiscal '") + uuid + QLatin1Char('\'');
     } else if (r.codigo == QLatin1String("2002")) {

@@ -252,14 +252,13 @@ void frmConsultaCancelacion::llenaRelacionados(const QString &uuid)
 
 void frmConsultaCancelacion::muestraAviso(const QString &mensaje)
 {
-    const auto a = AvisoDelReceptor(mensaje);
-    if (!a)
-        return;
-    switch (a->icono) {
-    case AvisoPac::Icono::Error: ui::messages().error(a->texto, a->titulo); break;
-    case AvisoPac::Icono::Aviso: ui::messages().warning(a->texto, a->titulo); break;
-    case AvisoPac::Icono::Informacion: ui::messages().info(a->texto, a->titulo); break;
-    case AvisoPac::Icono::Ninguno: ui::messages().plain(a->texto, a->titulo); break;
+    for (const AvisoPac &a : AvisosDelReceptor(mensaje)) {
+        switch (a.icono) {
+        case AvisoPac::Icono::Error: ui::messages().error(a.texto, a.titulo); break;
+        case AvisoPac::Icono::Aviso: ui::messages().warning(a.texto, a.titulo); break;
+        case AvisoPac::Icono::Informacion: ui::messages().info(a.texto, a.titulo); break;
+        case AvisoPac::Icono::Ninguno: ui::messages().plain(a.texto, a.titulo); break;
+        }
     }
 }
 

@@ -631,20 +631,8 @@ void frmFacturar::conectarAyuda()
         if (!control)
             continue;
         const ControlAyuda a{QString::fromLatin1(nombre), (eventos & F) != 0, (eventos & M) != 0, (eventos & C) != 0};
-        QList<QWidget *> receptores{control};
-        // A grid's mouse moves arrive at its viewport.
-        if (auto *g = qobject_cast<QAbstractScrollArea *>(control))
-            receptores << g->viewport();
-        for (QWidget *r : receptores) {
+        for (QWidget *r : ayuda::VigilaAyuda(control, this, a.raton, this))
             m_ayuda.insert(r, a);
-            r->installEventFilter(this);
-            if (a.raton)
-                r->setMouseTracking(true);
-            // A control that explains itself keeps its mouse moves from the
-            // window, whose surface would answer them with its own text.
-            if (r != this)
-                r->setAttribute(Qt::WA_NoMousePropagation);
-        }
     }
     connect(cmdAyuda, &QPushButton::clicked, this, [this] {
         if (shell::sistema().ModoAyuda)

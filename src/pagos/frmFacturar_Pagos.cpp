@@ -982,14 +982,9 @@ void frmFacturar_Pagos::registraAyuda()
             if (!w)
                 continue;
             const QString clave = ClaveAyudaPagos(w == this ? QStringLiteral("FORM") : nombre);
-            mapa.insert(w, clave);
-            w->installEventFilter(this);
-            if (&mapa == &m_ayudaRaton)
-                w->setMouseTracking(true);
-            // A control that explains itself keeps its mouse moves from the
-            // window, whose surface would answer them with its own text.
-            if (w != this)
-                w->setAttribute(Qt::WA_NoMousePropagation);
+            // A grid's cells are its viewport's: the moves over them go there.
+            for (QWidget *r : ayuda::VigilaAyuda(w, this, &mapa == &m_ayudaRaton, this))
+                mapa.insert(r, clave);
             // An editable combo takes its focus through its line edit.
             if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit()) {
                 mapa.insert(c->lineEdit(), clave);

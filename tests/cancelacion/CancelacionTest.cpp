@@ -690,6 +690,7 @@ TEST(CancelacionAvisos, ElReceptorVeCadaRespuestaConSuIcono)
         {"No se encontraron peticiones pendientes", I::Ninguno},
         {"Error al Procesar la Petición: Detalles: 301\r\n Mensaje: RFC inválido", I::Error},
         {"Sin conexión a internet", std::nullopt},
+        {"Debe especificar usuario y contraseña para timbrado", std::nullopt},
     };
     for (const auto &[mensaje, icono] : casos) {
         const auto a = AvisoDelReceptor(QString::fromUtf8(mensaje));
@@ -1297,6 +1298,151 @@ TEST_F(Cancelacion, AtebArchivaLosAcusesDelReceptor)
     EXPECT_EQ(lee(trabajo.filePath(pendientes)), archivado);
     EXPECT_EQ(QDir(trabajo.path()).entryList(QDir::Files), QStringList{pendientes}) << "written under a temporary name";
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")).toInt(), 2);
+}
+
+// Ateb's receiver services through the console: the pending list is taken
+// as the SAT's acknowledgement lists it (a request listed twice is two rows,
+// values keep their blanks), a refused query stores nothing and leaves the
+// list and its ticks alone, and an acknowledgement that cannot be filed is
+// told in a critical box of its own after what the answer said.
+TEST_F(Cancelacion, AtebConsolaTomaElAcuseComoLlega)
+{
+    using Kind = ui::RecordingMessageBox::Kind;
+    const auto ajustes = settings::Store::open();
+    ASSERT_TRUE(ajustes->setValue(kAjusteRfcPacReceptor, QStringLiteral("SAT970701NN3")));
+    stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, &CrearClienteCancelacionAteb);
+    struct Deja {
+        ~Deja() { stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {}); }
+    } deja;
+    const QByteArray ns = "http://cancelacfd.sat.gob.mx";
+    const QString u1 = FakeAtebCancelacion::kPendientes[0];
+    const QString u2 = QStringLiteral(" ") + FakeAtebCancelacion::kPendientes[1] + QStringLiteral(" ");
+    const QByteArray pendientes = "<AcusePeticionesPendientes xmlns=\"" + ns + "\" CodEstatus=\"1100\"><UUID>" + u1.toUtf8() +
+                                  "</UUID><UUID>" + u2.toUtf8() + "</UUID><UUID>" + u1.toUtf8() +
+                                  "</UUID></AcusePeticionesPendientes>";
+    auto columna = [](QTableWidget *g, int c) {
+        QStringList l;
+        for (int i = 0; i < g->rowCount(); ++i)
+            l << (g->item(i, c) ? g->item(i, c)->text() : QString());
+        l.sort();
+        return l;
+    };
+    auto filas = [&](const QString &sql) {
+        QStringList l;
+        db::Query q = db().query(sql);
+        while (q.next()) {
+            QStringList valores;
+            for (int i = 0; i < q.columnCount(); ++i)
+                valores << q.value(i).toString();
+            l << valores.join(u'|');
+        }
+        l.sort();
+        return l;
+    };
+
+    ui::ScopedRecordingMessages rec;
+    auto *w = new frmConsultaCancelacion(ctx());
+    QPointer<frmConsultaCancelacion> guarda(w);
+    w->CmbCon()->setCurrentText(kConsultaPendientes);
+    m_pac.respondeAcuse(pendientes);
+    w->CmdConsultar_Click();
+    QStringList listadas{u1, u1, u2};
+    listadas.sort();
+    EXPECT_EQ(columna(w->MSFPeticiones(), 1), listadas);
+    EXPECT_EQ(filas(QStringLiteral("SELECT UUID FROM PPENDIENTES WHERE RESPUESTA = '1100' AND STATUS = 'Pendientes'")), listadas);
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+
+    // A refusal: one request, its critical box, nothing stored, the list and
+    // the user's tick as they were.
+    w->MSFPeticiones()->item(1, 0)->setCheckState(Qt::Checked);
+    m_pac.responde(FakeAtebCancelacion::Modo::Rechazo);
+    const qsizetype enviadas = m_pac.recibidos().size();
+    QString mensaje;
+    EXPECT_FALSE(ConsultarPendientesMultiPac(ctx(), EmpresaReal::kRfcEmisor, &mensaje));
+    EXPECT_EQ(m_pac.recibidos().size() - enviadas, 1);
+    w->CmdConsultar_Click();
+    ASSERT_FALSE(rec.box.entries.isEmpty());
+    EXPECT_EQ(rec.box.entries.constLast().kind, Kind::Error);
+    EXPECT_EQ(rec.box.entries.constLast().title, QStringLiteral("NUVFAC"));
+    EXPECT_TRUE(rec.box.entries.constLast().text.startsWith(
+        QStringLiteral("Error al Procesar la Petición: Detalles: 305\r\n Mensaje: La fecha de emisión")))
+        << rec.box.entries.constLast().text.toStdString();
+    EXPECT_EQ(rec.box.entries.size(), 1);
+    EXPECT_EQ(columna(w->MSFPeticiones(), 1), listadas);
+    EXPECT_EQ(w->MSFPeticiones()->item(1, 0)->checkState(), Qt::Checked);
+    EXPECT_EQ(filas(QStringLiteral("SELECT UUID FROM PPENDIENTES")), listadas);
+
+    // Related documents as received, blanks and all.
+    m_pac.respondeAcuse("<ConsultaRelacionados xmlns=\"" + ns + "\" Uuid=\"" + kOtroUuid.toUtf8() +
+                        "\"><Resultado>Clave: 2000 Se encontraron UUIDs relacionados</Resultado>"
+                        "<UuidsRelacionadosHijos xmlns=\"" + ns + "\"><UuidRelacionado><RfcEmisor> EKU9003173C9</RfcEmisor>"
+                        "<RfcReceptor>URE180429TM6</RfcReceptor><Uuid>" + u1.toUtf8() + " </Uuid></UuidRelacionado>"
+                        "</UuidsRelacionadosHijos></ConsultaRelacionados>");
+    EXPECT_TRUE(ConsultarRelacionadosMultiPac(ctx(), EmpresaReal::kRfcEmisor, kOtroUuid, &mensaje)) << mensaje.toStdString();
+    EXPECT_EQ(filas(QStringLiteral("SELECT UUIDREL, RFCEMISOR, TIPORELACIONADO FROM CRELACIONADO")),
+              QStringList{u1 + QStringLiteral(" | EKU9003173C9|HIJO")});
+
+    // Files that cannot be written: a folder stands where each goes.
+    const QString salida = m_emp.empresa().salida();
+    for (const QString &n : {QStringLiteral("PPendAcusePP0.xml"), QStringLiteral("RelAcuse") + kOtroUuid + QStringLiteral(".xml"),
+                             QStringLiteral("ARecAcuse") + u1 + QStringLiteral(".xml")}) {
+        QFile::remove(salida + n);
+        ASSERT_TRUE(QDir().mkpath(salida + n)) << n.toStdString();
+    }
+    const QString fallo = QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion");
+    const struct {
+        const char *caso;
+        std::function<void()> accion;
+        QList<std::pair<Kind, QString>> cajas;
+    } casos[] = {
+        {"pending list",
+         [&] {
+             m_pac.respondeAcuse(pendientes);
+             w->CmbCon()->setCurrentText(kConsultaPendientes);
+             w->CmdConsultar_Click();
+         },
+         {{Kind::Error, fallo}}},
+        {"nothing related",
+         [&] {
+             m_pac.respondeAcuse("<ConsultaRelacionados xmlns=\"" + ns + "\"><Resultado>Clave: 2001 No existen</Resultado>"
+                                 "</ConsultaRelacionados>");
+             w->CmbCon()->setCurrentText(kConsultaRelacionados);
+             w->TxtUuid()->setText(kOtroUuid);
+             w->CmdConsultar_Click();
+         },
+         {{Kind::Plain, QStringLiteral("No existen documentos relacionados al Folio Fiscal '") + kOtroUuid + QStringLiteral("'")},
+          {Kind::Error, fallo}}},
+        {"answer sent",
+         [&] {
+             m_pac.responde(FakeAtebCancelacion::Modo::Acuse, QStringLiteral("1000"));
+             w->CmbCon()->setCurrentText(kConsultaPendientes);
+             // One of the two rows of the request listed twice.
+             bool marcada = false;
+             for (int i = 0; i < w->MSFPeticiones()->rowCount(); ++i) {
+                 const bool esta = !marcada && w->MSFPeticiones()->item(i, 1)->text() == u1;
+                 w->MSFPeticiones()->item(i, 0)->setCheckState(esta ? Qt::Checked : Qt::Unchecked);
+                 marcada = marcada || esta;
+             }
+             w->Opt2()->setChecked(true);
+             w->cmdAceptar_Click();
+         },
+         {{Kind::Error, fallo}}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        rec.box.clear();
+        c.accion();
+        QList<std::pair<Kind, QString>> cajas;
+        for (const auto &e : rec.box.entries) {
+            cajas.append({e.kind, e.text});
+            EXPECT_EQ(e.title, ui::productTitle());
+        }
+        EXPECT_EQ(cajas, c.cajas);
+    }
+    // The rows of the answers stay stored; the answered request leaves the list.
+    EXPECT_EQ(filas(QStringLiteral("SELECT STATUS FROM ARECHAZO")), QStringList{QStringLiteral("Rechazo")});
+    EXPECT_EQ(columna(w->MSFPeticiones(), 1), QStringList{u2});
+    delete guarda.data();
 }
 
 // The cancellation search window: on opening it offers to ask the SAT again

@@ -1030,6 +1030,24 @@ TEST_F(ReciboVentana, AyudaPorControlYPaneles)
         EXPECT_EQ(ayuda::UltimaClaveAyuda(), QLatin1String(p.clave));
         EXPECT_EQ(ayuda::VentanaAyuda()->texto(), QString::fromUtf8(p.texto));
     }
+    // Over a grid's cells the moves reach its viewport, as the window system
+    // delivers them.
+    v->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
+    v->cmdVerCompRelacionados->click();
+    for (auto [grid, clave] : {std::pair{v->MSFGDR, "FRMFACTURAR_PAGOS_MSFGDR"},
+                               std::pair{v->MSFGrelacionados, "FRMFACTURAR_PAGOS_MSFGRELACIONADOS"}}) {
+        for (QWidget *p = grid; p; p = p->parentWidget())
+            if (v->TabControl->indexOf(p) >= 0)
+                v->TabControl->setCurrentWidget(p);
+        QCoreApplication::sendEvent(v->cmdSalir, &mueve); // another key first
+        QWidget *celdas = grid->viewport();
+        const QPoint punto = celdas->rect().center();
+        ASSERT_EQ(v->childAt(celdas->mapTo(v.get(), punto)), celdas) << clave;
+        QTest::mouseMove(celdas, punto);
+        EXPECT_EQ(ayuda::UltimaClaveAyuda(), QLatin1String(clave));
+    }
+    EXPECT_EQ(ayuda::VentanaAyuda()->texto(), u"Lista de los documentos relacionados.");
     clic(cliente);
     EXPECT_EQ(ayuda::UltimaClaveAyuda(), u"FRMFACTURAR_PAGOS_FRAMEDATOSCLIENTE");
 

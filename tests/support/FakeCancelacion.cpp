@@ -41,6 +41,13 @@ void FakeAtebCancelacion::responde(Modo modo, const QString &estatus)
     m_estatus = estatus;
 }
 
+void FakeAtebCancelacion::respondeAcuse(const QByteArray &acuse)
+{
+    std::lock_guard l(m_m);
+    m_modo = Modo::AcuseDado;
+    m_acuse = acuse;
+}
+
 QList<FakeAtebCancelacion::Recibido> FakeAtebCancelacion::recibidos() const
 {
     std::lock_guard l(m_m);
@@ -132,8 +139,12 @@ FakeHttpResponse FakeAtebCancelacion::responder(const HttpRequestRecord &req)
     case Modo::Corta:
         return FakeHttpResponse::drop();
     case Modo::Pendientes:
+    case Modo::AcuseDado:
         return sobre("<CodigoError /><Mensaje /><XmlAcuseSAT>" +
-                     QString::fromUtf8(acusePendientes(m_estatus)).toHtmlEscaped().toUtf8().replace("\r", "&#13;") +
+                     QString::fromUtf8(m_modo == Modo::Pendientes ? acusePendientes(m_estatus) : m_acuse)
+                         .toHtmlEscaped()
+                         .toUtf8()
+                         .replace("\r", "&#13;") +
                      "</XmlAcuseSAT>");
     }
     return FakeHttpResponse::drop();

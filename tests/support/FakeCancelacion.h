@@ -28,6 +28,7 @@ public:
         Falla500,    // HTTP 500 with a SOAP fault
         Corta,       // the connection is closed without an answer
         Pendientes,  // CodigoError empty and a pending-requests acknowledgement, CodEstatus = estatus, two UUIDs
+        AcuseDado,   // CodigoError empty and the acknowledgement given to respondeAcuse
     };
     static inline const QString kEspacioNombres = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaservices");
 
@@ -37,6 +38,8 @@ public:
     QString urlServicios() const { return urlHttps(QStringLiteral("/CancelacionServices/CancelacionServices.asmx")); }
 
     void responde(Modo modo, const QString &estatus = QStringLiteral("201"));
+    // Answers every request with this acknowledgement, byte for byte.
+    void respondeAcuse(const QByteArray &acuse);
 
     struct Recibido {
         QString operacion, soapAction, usuario, password;
@@ -58,6 +61,7 @@ private:
     mutable std::mutex m_m;
     Modo m_modo = Modo::Acuse;
     QString m_estatus = QStringLiteral("201");
+    QByteArray m_acuse;
     QList<Recibido> m_recibidos;
 };
 
