@@ -2,6 +2,7 @@
 
 #include "platform/db/Dialect.h"
 #include "platform/text/Decimal.h"
+#include "platform/text/Trim.h"
 
 #include <QHash>
 #include <QSet>
@@ -270,13 +271,18 @@ QVariant anioNo(const QVariant& anio, const QVariant& numero)
     return QString::number(anio.toLongLong()) + QLatin1Char('/') + texto(numero);
 }
 
+// How the header values reach the rows: the printouts' own wording, or as
+// stored with the municipality after "DELEG. " (the 3.3 payment receipt).
+enum class Valores { Impresos, Guardados };
+
 // The receiver's municipality line: empty for a blank one, NULL for none.
-QVariant delegacion(const QVariant& v, const QString& etiqueta)
+// Stored values count as blank only when made of spaces alone.
+QVariant delegacion(const QVariant& v, const QString& etiqueta, Valores valores)
 {
     if (v.isNull())
         return QVariant(QMetaType::fromType<QString>());
     const QString d = texto(v);
-    const bool enBlanco = d.trimmed().isEmpty();
+    const bool enBlanco = valores == Valores::Guardados ? text::vbRTrim(d).isEmpty() : d.trimmed().isEmpty();
     return enBlanco ? QString() : etiqueta + d;
 }
 
@@ -306,7 +312,7 @@ QVariant cadenaTimbre(const QVariant& uuid, const QVariant& fecha, const QVarian
 }
 
 FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const QString& tabla, const QString& detalle,
-                         Version version)
+                         Version version, Valores valores = Valores::Impresos)
 {
     FilasImpresion res;
     QString error;
@@ -381,8 +387,9 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
 
     // A 3.3 document: the keys of the stored descriptions, catalogue by
     // catalogue, each catalogue read once.
+    const bool conClaves = version == V33 && valores == Valores::Impresos;
     QHash<QString, QString> claves[kNumCatalogos];
-    if (version == V33) {
+    if (conClaves) {
         QSet<QString> buscadas[kNumCatalogos];
         for (int k = 0; k < columnas.size(); ++k) {
             if (columnas[k]->catalogo < 0)
@@ -411,7 +418,7 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
             switch (c.calculo) {
             case Calculo::Directo: {
                 const QVariant& v = f[origen[k]];
-                if (version == V33 && c.catalogo >= 0) {
+                if (conClaves && c.catalogo >= 0) {
                     const QHash<QString, QString>& cat = claves[c.catalogo];
                     const auto clave = cat.constFind(db::Dialect::normalizedKey(texto(v)));
                     fila << (clave == cat.constEnd() ? v : QVariant(*clave + QStringLiteral(" - ") + texto(v)));
@@ -430,7 +437,10 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
                 fila << cadenaTimbre(f[iUuid], f[iFechaTimbrado], f[iSello], f[iCertSat], *timbre);
                 break;
             case Calculo::Delegacion:
-                fila << delegacion(f[iDelegacion], version == CE ? QStringLiteral("DELEG. ") : QStringLiteral("MPO. / ALCALD. "));
+                fila << delegacion(f[iDelegacion],
+                                   version == CE || valores == Valores::Guardados ? QStringLiteral("DELEG. ")
+                                                                                  : QStringLiteral("MPO. / ALCALD. "),
+                                   valores);
                 break;
             case Calculo::PorIeps:
                 fila << porIeps(f[iPorIeps]);
@@ -448,15 +458,13 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
 namespace {
 
 // A header table with its own line table (names from fixed lists only).
-bool parDeTablas(const QString& tabla, const QString& detalle, bool conPagos)
+bool parDeTablas(const QString& tabla, const QString& detalle)
 {
     static const QHash<QString, QString> pares{{QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")},
                                                {QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")},
                                                {QStringLiteral("NOTASCARGO"), QStringLiteral("DETNCARGO")},
                                                {QStringLiteral("NOTASDESC"), QStringLiteral("DETNDESC")},
                                                {QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS")}};
-    if (conPagos && tabla == QLatin1String("PAGOS"))
-        return detalle == QLatin1String("DETPAGOS");
     return !detalle.isEmpty() && pares.value(tabla) == detalle;
 }
 
@@ -536,7 +544,7 @@ std::optional<QString> TraeRfcProvCertif(db::Db& db, const QString& serie, qint3
 FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
                                           const QString& detalle)
 {
-    if (!parDeTablas(tabla, detalle, false))
+    if (!parDeTablas(tabla, detalle))
         return sinConsulta(tabla, detalle);
     return consultar(db, serie, folio, tabla, detalle, V40);
 }
@@ -562,9 +570,14 @@ FilasImpresion ConsultaFactura33(db::Db& db, const QString& serie, qint32 folio)
 FilasImpresion ConsultaDocumento33(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
                                    const QString& detalle)
 {
-    if (!parDeTablas(tabla, detalle, true))
+    if (!parDeTablas(tabla, detalle))
         return sinConsulta(tabla, detalle);
     return consultar(db, serie, folio, tabla, detalle, V33);
+}
+
+FilasImpresion ConsultaEncabezadoPago33(db::Db& db, const QString& serie, qint32 folio)
+{
+    return consultar(db, serie, folio, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"), V33, Valores::Guardados);
 }
 
 } // namespace nuv::printing

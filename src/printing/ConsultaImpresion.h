@@ -74,10 +74,15 @@ FilasImpresion ConsultaReporteComercioExterior(db::Db& db, const QString& serie,
 // is shown as stored.
 FilasImpresion ConsultaFactura33(db::Db& db, const QString& serie, qint32 folio);
 
-// The same 3.3 rows for the other stored documents: a note, a transfer or a
-// payment receipt (header table with its line table, as for
-// ConsultaDocumentoImpresion, or "PAGOS" with "DETPAGOS").
+// The same 3.3 rows for the other stored documents: a note or a transfer
+// (header table with its line table, as for ConsultaDocumentoImpresion).
 FilasImpresion ConsultaDocumento33(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
                                    const QString& detalle);
+
+// The header row of a stored CFDI 3.3 payment receipt (PAGOS/DETPAGOS)
+// with the values as stored: use, regime and payment method without their
+// catalogue keys, and a municipality after "DELEG. " (empty when it holds
+// spaces alone).
+FilasImpresion ConsultaEncabezadoPago33(db::Db& db, const QString& serie, qint32 folio);
 
 } // namespace nuv::printing

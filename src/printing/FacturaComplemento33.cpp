@@ -584,7 +584,7 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
         if (!enc.pagare.isEmpty() && (falta(enc.plazo) || enc.plazo.toString().trimmed().isEmpty()))
             throw std::runtime_error("El documento tiene pagaré y no tiene plazo");
         if (!enc.pagare.isEmpty())
-            diasPlazoPagare(enc.plazo);
+            plazoPagare(enc.plazo);
         std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(diseno) : nullptr;
         if (!d)
             d = CrearFacturaComplemento33(db, diseno);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -140,14 +141,14 @@ QString lineaRfcConGuiones(const EmisorImpresion& e)
 }
 
 void ponerPagare(ReporteDocumento& d, const EncabezadoImpresion& enc, const QString& empresa, const QString& lugar,
-                 const QString& serieFolio)
+                 const QString& serieFolio, bool plazoConFraccion)
 {
     const Pagare pagare = partirPagare(enc.pagare);
     const QString importe = report::formatValue(QVariant::fromValue(enc.total.toString()), QStringLiteral("$ ###,##0.00"));
     auto poner = [&](const char* control, const QString& texto) { d.at(QLatin1String(control)).text = texto; };
     poner("ANIPAGA", QString::number(enc.fecha.date().year()));
     poner("FECHAPAGA", fechaPagare(enc.fecha));
-    poner("DIAPAGARE", enc.fecha.addDays(diasPlazoPagare(enc.plazo)).toString(QStringLiteral("dd/MM/yyyy")));
+    poner("DIAPAGARE", vencimientoPagare(enc.fecha, enc.plazo, plazoConFraccion).toString(QStringLiteral("dd/MM/yyyy")));
     poner("IMPAGARE", importe);
     poner("IMPPAGARE", importe);
     poner("Label46", empresa);
@@ -172,7 +173,7 @@ void ocultarPagare(ReporteDocumento& d)
         d.at(QLatin1String(c)).visible = false;
 }
 
-int diasPlazoPagare(const QVariant& plazo)
+double plazoPagare(const QVariant& plazo)
 {
     if (plazo.isNull() || !plazo.isValid())
         return 0;
@@ -183,7 +184,17 @@ int diasPlazoPagare(const QVariant& plazo)
     const double d = s.toDouble(&ok);
     if (!ok)
         throw std::runtime_error(QStringLiteral("El plazo del pagaré no es un número: %1").arg(s).toStdString());
-    return qRound(d);
+    return d;
+}
+
+QDate vencimientoPagare(const QDateTime& fecha, const QVariant& plazo, bool conFraccion)
+{
+    const double dias = plazoPagare(plazo);
+    if (!conFraccion)
+        return fecha.date().addDays(qRound(dias));
+    // Part of a day counts from the time of issue, on the clock as stored.
+    const QDateTime inicio(fecha.date(), fecha.time(), Qt::UTC);
+    return inicio.addMSecs(std::llround(dias * 86400000.0)).date();
 }
 
 QString archivoImagen(const QString& carpetaPrograma, const QString& nombre)
@@ -285,7 +296,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         if (!enc.pagare.isEmpty()) {
             if (clase.pago && (!enc.fecha.isValid() || enc.plazo.isNull() || !enc.plazo.isValid()))
                 fallar(QStringLiteral("El pagaré del recibo de pago %1 %2 no tiene fecha o plazo").arg(args.serie.trimmed()).arg(args.folio));
-            diasPlazoPagare(enc.plazo);
+            plazoPagare(enc.plazo);
         }
 
         // Invoices take the word from the currency's key alone.
@@ -339,7 +350,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
                                             ? QStringLiteral(" ")
                                             : QString();
             ponerPagare(*d, enc, em.empresa, lugarExpedicion,
-                        args.serie + QStringLiteral("  ") + blancoSigno + QString::number(args.folio));
+                        args.serie + QStringLiteral("  ") + blancoSigno + QString::number(args.folio), clase.pago);
             if (report::Section* s = d->section(QStringLiteral("GroupFooter4")))
                 s->visible = true;
         } else {

@@ -159,13 +159,19 @@ QString archivoImagen(const QString& carpetaPrograma, const QString& nombre);
 void ponerLogo(ReporteDocumento& d, const QString& carpetaPrograma, const QString& logotipo);
 // The pagaré block's captions of a document with a pagaré text: year, dates,
 // amounts, the issuer, the receiver, the place and the serie and folio as
-// the layout writes them; a term that is no number of days throws.
+// the layout writes them; a term that is no number of days throws. The due
+// date adds the term in whole days, or with its fraction of a day when
+// `plazoConFraccion`.
 void ponerPagare(ReporteDocumento& d, const EncabezadoImpresion& enc, const QString& empresa, const QString& lugar,
-                 const QString& serieFolio);
+                 const QString& serieFolio, bool plazoConFraccion = false);
 // Hides every control of the pagaré block.
 void ocultarPagare(ReporteDocumento& d);
-// Days of a pagaré's term (PLAZO); none is 0, a text that is no number throws.
-int diasPlazoPagare(const QVariant& plazo);
+// Days of a pagaré's term (PLAZO) as its number; none is 0, a text that is
+// no number throws.
+double plazoPagare(const QVariant& plazo);
+// The pagaré's due date: the issue date plus the term, rounded to whole days
+// or, `conFraccion`, with its fraction added to the time of issue.
+QDate vencimientoPagare(const QDateTime& fecha, const QVariant& plazo, bool conFraccion);
 // Shows the prepared layout through servicios.mostrar, else in its viewer.
 void mostrarDiseno(const std::shared_ptr<ReporteDocumento>& d, const ServiciosImpresion& servicios);
 

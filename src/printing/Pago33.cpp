@@ -3,6 +3,7 @@
 
 #include "platform/report/FieldFormat.h"
 #include "platform/text/Decimal.h"
+#include "platform/text/Trim.h"
 #include "printing/TextosCatalogo.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ const char* const kColumnasPago[] = {"CONTROL_RP",      "FECHAPAGO",       "FORM
 
 FilasImpresion ConsultaPago33(db::Db& db, const QString& serie, qint32 folio)
 {
-    FilasImpresion encabezado = ConsultaDocumento33(db, serie, folio, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"));
+    FilasImpresion encabezado = ConsultaEncabezadoPago33(db, serie, folio);
     if (!encabezado.ok() || !encabezado.filas || encabezado.filas->rowCount() == 0)
         return encabezado;
     const report::RowSource& h = *encabezado.filas;
@@ -113,7 +114,7 @@ void ArPago33::reportStart()
 
 void ArPago33::formatoPago(FormatContext& ctx)
 {
-    auto vacio = [this](const char* n) { return at(QLatin1String(n)).text.trimmed().isEmpty(); };
+    auto vacio = [this](const char* n) { return text::vbTrim(at(QLatin1String(n)).text).isEmpty(); };
     const bool banco = !std::all_of(std::begin(kCamposBanco), std::end(kCamposBanco), vacio);
     const bool spei = !std::all_of(std::begin(kCamposSpei), std::end(kCamposSpei), vacio);
     // Every payment starts from the band's design, whatever the one before hid.
@@ -147,9 +148,8 @@ void ArPago33::formatoDetalle(FormatContext& ctx)
         adjuntar(sub, QStringLiteral("ArDocRelPagos33"), datos);
         if (sub.subreport && !std::exchange(m_documentosEnganchados, true)) {
             // Each paid document's amounts in its own currency.
-            const bool euros = m_euros;
-            sub.subreport->onFormat(QStringLiteral("Detail"), [euros](FormatContext& c) {
-                const bool euro = euros && EsMonedaEuro(c.control(QStringLiteral("Field47")).text);
+            sub.subreport->onFormat(QStringLiteral("Detail"), [](FormatContext& c) {
+                const bool euro = EsMonedaEuro(c.control(QStringLiteral("Field47")).text);
                 for (const auto& [campo, columna] : {std::pair{"Field50", "IMPSALDOANT"}, std::pair{"Field51", "IMPPAGADO"},
                                                      std::pair{"Field52", "IMPSALDOINSOLUTO"}}) {
                     Control& f = c.control(QLatin1String(campo));
@@ -184,16 +184,6 @@ void ArPago33::formatoPie2(FormatContext& ctx)
 {
     if (at(QStringLiteral("PageBreak1")).enabled)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
-    // Observations, a rule under them, then the stamp block in its frame.
-    Control& obs = at(QStringLiteral("Field33"));
-    if (obs.text.isEmpty())
-        obs.setHeight(0);
-    const double base = Fondo(obs);
-    at(QStringLiteral("Line5")).setTop(base + 30);
-    Control& marco = at(QStringLiteral("Shape6"));
-    marco.setTop(base + 60);
-    apilarSellos(ctx, marco.top());
-    marco.setHeight(Fondo(at(QStringLiteral("Field16"))) + 120 - marco.top());
     // 2620 high whatever the driver set, grown to the extras it shows below.
     AltoHastaControles(ctx.section(), 2620);
     Control& metodo = at(QStringLiteral("txtMetodoPago"));

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 using namespace nuv;
@@ -62,7 +63,9 @@ TEST_F(Pago33, EachPaymentBandFollowsItsOwnBankAndSpeiData)
     ASSERT_GT(f2.folio, 0) << e.toStdString();
 
     // No bank data, then bank and SPEI data, then bank data alone.
-    PagosReal::Pago p1, p2, p3;
+    // A fourth one with bank data and a SPEI field holding a tab: only
+    // blanks make a field empty.
+    PagosReal::Pago p1, p2, p3, p4;
     p1.doctos = {{f1, Decimal(50), {}}};
     p2.forma = QStringLiteral("03");
     p2.numOperacion = QStringLiteral("77");
@@ -71,15 +74,23 @@ TEST_F(Pago33, EachPaymentBandFollowsItsOwnBankAndSpeiData)
     p2.doctos = {{f1, Decimal(16), {}}, {f2, Decimal(116), {}}};
     p3 = p2;
     p3.doctos = {{f1, Decimal(34), {}}};
-    const auto rp = pagos->recibo({p1, p2, p3}, &e);
+    p4 = p2;
+    p4.doctos = {{f1, Decimal(16), {}}};
+    const auto rp = pagos->recibo({p1, p2, p3, p4}, &e);
     ASSERT_GT(rp.folio, 0) << e.toStdString();
     ASSERT_TRUE(pagos->genera(rp).ok);
     ASSERT_TRUE(f.exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET TIPOCADPAGO = '01', CERTPAGO = 'CERT', CADPAGO = '||cadena||', "
                                       "SELLOPAGO = 'SELLO' WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 2"),
                        {rp.serie, rp.folio}));
-    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET TIPOCADPAGO = 'spei-only' WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET TIPOCADPAGO = 'spei-only', NOMBANEXTORD = '   ' "
+                                      "WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
                        {rp.serie, rp.folio}));
     ASSERT_TRUE(f.exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET MONEDAP = ' Euro ', MONTO = 1500 WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 3"),
+                       {rp.serie, rp.folio}));
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET TIPOCADPAGO = ? WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 4"),
+                       {QStringLiteral("\t"), rp.serie, rp.folio}));
+    // The document the third payment settles was issued in euros.
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE PAGOS_DETDR SET MONEDADR = 'Euro' WHERE SERIE = ? AND FOLIO = ? AND CONTROL_RP = 3"),
                        {rp.serie, rp.folio}));
 
     for (const char* diseno : {"ArPago33", "ArPago33Preview"}) {
@@ -96,7 +107,7 @@ TEST_F(Pago33, EachPaymentBandFollowsItsOwnBankAndSpeiData)
             d = f.preparar(QStringLiteral("PAGOS"), rp.serie, rp.folio);
         }
         ASSERT_TRUE(d);
-        ASSERT_EQ(d->data->rowCount(), 3);
+        ASSERT_EQ(d->data->rowCount(), 4);
         ASSERT_TRUE(report::layout(*d).ok);
 
         // Per payment, in order: the bands' left borders end where the band does.
@@ -117,15 +128,17 @@ TEST_F(Pago33, EachPaymentBandFollowsItsOwnBankAndSpeiData)
                     ++speis;
             }
         }
-        EXPECT_EQ(bordes, (QList<double>{1230, 3120, 2085}));
-        EXPECT_EQ(bancos, 2);
-        EXPECT_EQ(speis, 1) << "SPEI rows print only with bank data";
-        ASSERT_EQ(montos.size(), 3);
+        EXPECT_EQ(bordes, (QList<double>{1230, 3120, 2085, 3120}));
+        EXPECT_EQ(bancos, 3);
+        EXPECT_EQ(speis, 2) << "SPEI rows print only with bank data";
+        ASSERT_EQ(montos.size(), 4);
         EXPECT_EQ(montos[0], QStringLiteral("$50.00"));
         EXPECT_EQ(montos[1], QStringLiteral("$132.00"));
+        // The preview prints the payment's own amount in pesos, the paid
+        // documents' amounts in their currency as the receipt does.
         EXPECT_EQ(montos[2], vista ? QStringLiteral("$1,500.00") : QStringLiteral("€1,500.00"));
         EXPECT_EQ(pagados, (QStringList{QStringLiteral("$50.00"), QStringLiteral("$16.00"), QStringLiteral("$116.00"),
-                                        QStringLiteral("$34.00")}));
+                                        QStringLiteral("€34.00"), QStringLiteral("$16.00")}));
         const QString texto = d->pages->pageText(0);
         EXPECT_TRUE(texto.contains(vista ? QStringLiteral("VISTA PREVIA") : QStringLiteral("RECEPCION DE PAGO")));
         EXPECT_TRUE(texto.contains(QStringLiteral("DOCUMENTOS RELACIONADOS")));
@@ -157,15 +170,23 @@ TEST_F(Pago33, ExtrasInTheReportFooterUnderTheStampBlock)
     QImage cupon(400, 100, QImage::Format_RGB32);
     cupon.fill(Qt::darkGreen);
     ASSERT_TRUE(cupon.save(imagenes + QStringLiteral("/cupon33.png")));
+    // A receipt stored as 3.3 keeps its catalogue values as descriptions;
+    // they print as stored.
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE PAGOS SET REGIMEN = ?, USOCFDI = ?, METODOPAGO = ?, DELEGACION = ?, FECHA = ? "
+                                      "WHERE SERIE = ? AND FOLIO = ?"),
+                       {QStringLiteral("General de Ley Personas Morales"), QStringLiteral("Por definir"),
+                        QStringLiteral("Pago en una sola exhibición"), QStringLiteral("Cholula"),
+                        QDateTime(QDate(2026, 3, 5), QTime(10, 0)), rp.serie, rp.folio}));
     const struct {
-        const char *nombre, *observaciones, *pagare;
+        const char *nombre, *observaciones, *pagare, *plazo;
         bool conGarantia, conServicio, conCupon;
         double topGarantia;
-    } casos[] = {{"ninguno", "", "", false, false, false, 0},
-                 {"garantia", "Entrega en almacén", "", true, false, false, 5670},
-                 {"pagare_garantia", "", "2/30", true, false, false, 6915},
-                 {"servicio", "Entrega en almacén", "", false, true, false, 0},
-                 {"pagare_garantia_cupon", "", "2/30", true, false, true, 6915},
+        const char* vence;
+    } casos[] = {{"ninguno", "", "", "30", false, false, false, 0, ""},
+                 {"garantia", "Entrega en almacén", "", "30", true, false, false, 5670, ""},
+                 {"pagare_garantia", "", "2/30", "3", true, false, false, 6915, "08/03/2026"},
+                 {"servicio", "Entrega en almacén", "", "30", false, true, false, 0, ""},
+                 {"pagare_garantia_cupon", "", "2/30", "30", true, false, true, 6915, "04/04/2026"},
                  // Observations longer than their box still end above the rule.
                  {"observaciones_largas",
                   "Entrega en almacén central de lunes a viernes de nueve a dieciocho horas; el material se revisa a su "
@@ -173,12 +194,13 @@ TEST_F(Pago33, ExtrasInTheReportFooterUnderTheStampBlock)
                   "aceptan dentro de los treinta días siguientes con la factura original y el empaque completo. Los pagos "
                   "por transferencia deben indicar la serie y el folio del documento que liquidan para aplicarse el mismo "
                   "día; los depósitos en efectivo se aplican al día hábil siguiente de su confirmación por el banco.",
-                  "", true, false, false, 5670}};
+                  "", "30", true, false, false, 5670, ""}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
-        ASSERT_TRUE(f.exec(QStringLiteral("UPDATE PAGOS SET OBSERVACIONES = ?, PAGARE = ?, PLAZO = '30', GARANTIA = ?, SERVICIO = ?, CUPON = ? "
+        ASSERT_TRUE(f.exec(QStringLiteral("UPDATE PAGOS SET OBSERVACIONES = ?, PAGARE = ?, PLAZO = ?, GARANTIA = ?, SERVICIO = ?, CUPON = ? "
                                           "WHERE SERIE = ? AND FOLIO = ?"),
-                           {QString::fromUtf8(c.observaciones), QString::fromLatin1(c.pagare), c.conGarantia ? garantia : QString(),
+                           {QString::fromUtf8(c.observaciones), QString::fromLatin1(c.pagare), QString::fromLatin1(c.plazo),
+                            c.conGarantia ? garantia : QString(),
                             c.conServicio ? servicio : QString(), c.conCupon ? QStringLiteral("cupon33.png") : QString(), rp.serie,
                             rp.folio}));
         const auto d = f.preparar(QStringLiteral("PAGOS"), rp.serie, rp.folio);
@@ -199,13 +221,21 @@ TEST_F(Pago33, ExtrasInTheReportFooterUnderTheStampBlock)
         ASSERT_NE(cadena, items.end());
         for (auto it : {regla, marco, cadena})
             EXPECT_EQ(it->section, QStringLiteral("ReportFooter")) << it->name.toStdString();
-        // Observations above the rule, the stamp block's frame under it.
+        // Observations above the rule, the stamp block's frame under it, both
+        // where the design puts them unless long observations push them down.
         for (const char* n : {"lblObservaciones", "Field33"}) {
             const auto o = llamado(n);
             ASSERT_NE(o, items.end()) << n;
             EXPECT_LE(o->rect.bottom(), regla->rect.top()) << n;
         }
         EXPECT_EQ(llamado("Field33")->text, QString::fromUtf8(c.observaciones));
+        const double titulo = llamado("lblObservaciones")->rect.top();
+        if (std::strlen(c.observaciones) < 100) {
+            EXPECT_DOUBLE_EQ(regla->rect.top() - titulo, 990 - 135);
+            EXPECT_DOUBLE_EQ(marco->rect.top() - titulo, 1020 - 135);
+            EXPECT_DOUBLE_EQ(llamado("Label30")->rect.top() - titulo, 1365 - 135);
+        }
+        EXPECT_EQ(llamado("txtMetodoPago")->text, QStringLiteral("PAGO EN UNA SOLA EXHIBICIÓN"));
         EXPECT_GE(marco->rect.top(), regla->rect.top());
         EXPECT_LE(cadena->rect.bottom(), marco->rect.bottom());
         for (const auto& [texto, mostrado] : {std::pair{garantia, c.conGarantia}, std::pair{servicio, c.conServicio}}) {
@@ -224,6 +254,7 @@ TEST_F(Pago33, ExtrasInTheReportFooterUnderTheStampBlock)
             EXPECT_EQ(debo->section, QStringLiteral("ReportFooter"));
             EXPECT_GE(debo->rect.top(), marco->rect.bottom());
             EXPECT_EQ(llamado("LBLPORINT")->text, QStringLiteral("2%"));
+            EXPECT_EQ(llamado("DIAPAGARE")->text, QLatin1String(c.vence));
             const auto firma = llamado("Label63");
             EXPECT_LE(firma->rect.bottom(), item([&garantia](const report::Item& i) { return i.text == garantia; })->rect.top());
         }
@@ -235,6 +266,15 @@ TEST_F(Pago33, ExtrasInTheReportFooterUnderTheStampBlock)
             EXPECT_GE(imagen->rect.top(), item([&garantia](const report::Item& i) { return i.text == garantia; })->rect.bottom());
             EXPECT_LE(imagen->rect.bottom(), llamado("Label34")->rect.top());
         }
+        // The receiver block as stored, the municipality after "DELEG. ".
+        const std::vector<report::Item>& primera = d->pages->pages.front().items;
+        auto enPrimera = [&primera](const char* n) {
+            const auto it = std::find_if(primera.begin(), primera.end(), [n](const report::Item& i) { return i.name == QLatin1String(n); });
+            return it == primera.end() ? QString() : it->text;
+        };
+        EXPECT_EQ(enPrimera("txtRegimen"), QStringLiteral("General de Ley Personas Morales"));
+        EXPECT_EQ(enPrimera("txtUsoCFDI"), QStringLiteral("Por definir"));
+        EXPECT_EQ(enPrimera("Field22"), QStringLiteral("DELEG. Cholula"));
         EXPECT_TRUE(test::RayasSobreTexto(*d->pages).isEmpty()) << test::RayasSobreTexto(*d->pages).join(u'\n').toStdString();
         const QString pdf = carpeta + test::NombreDePrueba() + u'_' + QLatin1String(c.nombre) + QStringLiteral(".pdf");
         ASSERT_TRUE(report::exportPdf(*d->pages, pdf).ok) << pdf.toStdString();

@@ -45,6 +45,27 @@ TEST(Piezas33, ReceiptAmountsKeepTwoToSixDecimals)
         EXPECT_EQ(ImportePago33(c.valor, c.euro), QString::fromUtf8(c.texto)) << c.valor.toString().toStdString();
 }
 
+// A receipt's term adds its fraction of a day to the time of issue; an
+// invoice's term counts in whole days.
+TEST(Piezas33, PromissoryNoteDueDate)
+{
+    const QDateTime manana(QDate(2026, 3, 5), QTime(10, 0)), tarde(QDate(2026, 3, 5), QTime(14, 0));
+    const struct {
+        QDateTime fecha;
+        QVariant plazo;
+        bool fraccion;
+        QDate vence;
+    } casos[] = {{manana, QStringLiteral("2.5"), true, QDate(2026, 3, 7)},
+                 {tarde, QStringLiteral("2.5"), true, QDate(2026, 3, 8)},
+                 {manana, QStringLiteral("2.5"), false, QDate(2026, 3, 8)},
+                 {manana, 30, true, QDate(2026, 4, 4)},
+                 {manana, QStringLiteral(""), true, QDate(2026, 3, 5)}};
+    for (const auto& c : casos)
+        EXPECT_EQ(impresion::vencimientoPagare(c.fecha, c.plazo, c.fraccion), c.vence)
+            << c.fecha.toString(Qt::ISODate).toStdString() << " + " << c.plazo.toString().toStdString();
+    EXPECT_THROW(impresion::vencimientoPagare(manana, QStringLiteral("treinta"), true), std::runtime_error);
+}
+
 TEST(Piezas33, CurrencyWordFromKeysDescriptionsAndOldLetters)
 {
     const struct {
