@@ -77,7 +77,8 @@ bool CancelacionMotivo::cargar(QString *error)
 
 std::optional<Rechazo> CancelacionMotivo::validar(const QString &clave, const QString &sustitucion) const
 {
-    const QString s = sustitucion.trimmed();
+    // The box's text as typed: blanks are no UUID.
+    const QString &s = sustitucion;
     if (clave.isEmpty())
         return Rechazo{QStringLiteral("Seleccione un Tipo de Motivo para realizar la Cancelación."), CampoMotivo::Motivo};
     if (clave == QLatin1String("01") && s.isEmpty())
@@ -173,12 +174,12 @@ std::optional<AvisoPac> AvisoDelPac(const QString &mensaje, bool retencion, cons
 ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &sustitucion)
 {
     ResultadoEnvio r;
-    // Stored as the empty text, never NULL, when there is none.
-    const QString s = sustitucion.trimmed().isEmpty() ? QStringLiteral("") : sustitucion.trimmed();
-    if (const auto rechazo = validar(clave, s)) {
+    if (const auto rechazo = validar(clave, sustitucion)) {
         r.texto = rechazo->mensaje;
         return r;
     }
+    // Stored as the empty text, never NULL, when there is none.
+    const QString s = sustitucion.isEmpty() ? QStringLiteral("") : sustitucion;
     if (!m_ctx.db) {
         r.texto = QStringLiteral("No hay conexión con la base de datos de la empresa.");
         return r;

@@ -193,7 +193,7 @@ Guardado guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancela
         pac.pac == kPacProdigia || (pac.pac == kPacDFacture && tipo == TipoDocumentoPac::Retenciones);
     // Told in place of the PAC's message; code and acknowledgement stay stored.
     const auto archivo = [&] {
-        if (!pac.acuse.isEmpty() && !escribeAcuse(db, d, pac)) {
+        if ((!pac.acuse.isEmpty() || pac.archivoAcuse) && !escribeAcuse(db, d, pac)) {
             r.mensaje = kMsgFalloArchivoAcuse;
             r.mensajeMostrado = false;
         }

@@ -159,7 +159,7 @@ void frmCancelacionMotivoV20::cmdBuscar_Click()
 
 void frmCancelacionMotivoV20::txtUUIDSustituye_LostFocus()
 {
-    const QString s = m_sustituye->text().trimmed();
+    const QString s = m_sustituye->text();
     if (s.isEmpty() || EsUuid(s)) {
         forms::pintaFondo(m_sustituye, forms::kColorNormal);
         return;

@@ -493,19 +493,36 @@ ClienteCancelacionDFacture::ClienteCancelacionDFacture(ContextoPac ctx, Configur
 
 namespace {
 
+// No container: the two boxes of the withholding clients, naming where the
+// container would stand; nothing more is said.
+void sinContenedor()
+{
+    ui::messages().info(QStringLiteral("El Archivo Especificado en : ") + signing::RutaContenedorPFX()
+                            + QStringLiteral(" de NUV No Existe o no Contiene el Archivo"),
+                        QStringLiteral("NUVFAC"));
+    ui::messages().error(signing::kMsgErrorPfx, QStringLiteral("NUVFAC"));
+}
+
 // The series' certificate and key as the PAC takes them; the container only
 // when asked. Nothing is written to disk.
 bool leerSellos(const LeerCredenciales &leer, const QString &serie, bool conPfx, Sellos &s, QString *mensaje)
 {
     QString e;
-    std::optional<signing::CredencialesSerie> c = leer ? leer(serie, &e) : std::nullopt;
-    if (!c) {
-        // A withholding receipt of a series without its seal is not sent,
-        // and nothing is said of it.
+    auto porQue = signing::RegistroSeries::FallaCredenciales::SinSerie;
+    std::optional<signing::CredencialesSerie> c = leer ? leer(serie, &e, &porQue) : std::nullopt;
+    // A withholding receipt of a series without its seal is not sent, and
+    // nothing is said of it; a sealed password that does not open is told
+    // as a container that cannot be made.
+    if (!c && !(conPfx && porQue == signing::RegistroSeries::FallaCredenciales::SinPassword)) {
         if (conPfx)
             mensaje->clear();
         else
             *mensaje = kMsgSinSellosDFacture;
+        return false;
+    }
+    if (!c) {
+        sinContenedor();
+        mensaje->clear();
         return false;
     }
     s.password = c->password.trimmed();
@@ -525,12 +542,7 @@ bool leerSellos(const LeerCredenciales &leer, const QString &serie, bool conPfx,
             s.pfx = std::move(*pfx);
     }
     if (!ok && conPfx) {
-        // No container: the two boxes of the withholding clients, naming
-        // where the container would stand; nothing more is said.
-        ui::messages().info(QStringLiteral("El Archivo Especificado en : ") + signing::RutaContenedorPFX()
-                                + QStringLiteral(" de NUV No Existe o no Contiene el Archivo"),
-                            QStringLiteral("NUVFAC"));
-        ui::messages().error(signing::kMsgErrorPfx, QStringLiteral("NUVFAC"));
+        sinContenedor();
         mensaje->clear();
     } else if (!ok) {
         *mensaje = kMsgSinSellosDFacture + QStringLiteral(": ") + e;
@@ -705,11 +717,14 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
             break;
     }
     r.acuse = acuseDe(ra.campo(QStringLiteral("acuse")));
+    // The acknowledgement file is written whatever came, empty when nothing.
+    r.archivoAcuse = true;
     if (r.acuse.isEmpty()) {
-        // Stored with an empty acknowledgement; the user is told why.
+        // Stored with an empty acknowledgement. An answer without one says
+        // nothing more; a query that got no answer is told.
         r.acuseVacio = true;
-        r.mensaje += QStringLiteral("\r\nNo se pudo obtener el acuse de cancelación de DFacture: ") +
-                     (ra.envio.respondio ? QStringLiteral("la respuesta no trae el acuse.") : ra.falla());
+        if (!ra.envio.respondio)
+            r.mensaje += QStringLiteral("\r\nNo se pudo obtener el acuse de cancelación de DFacture: ") + ra.falla();
     }
     return r;
 }
@@ -980,14 +995,16 @@ std::unique_ptr<ClientePac> CrearClienteDFacture(const ContextoPac &ctx)
 std::unique_ptr<ClienteCancelacion> CrearClienteCancelacionDFacture(const ContextoPac &ctx)
 {
     db::Db *db = ctx.db;
-    LeerCredenciales credenciales = [db](const QString &serie, QString *error) -> std::optional<signing::CredencialesSerie> {
+    LeerCredenciales credenciales = [db](const QString &serie, QString *error,
+                                         signing::RegistroSeries::FallaCredenciales *falla)
+        -> std::optional<signing::CredencialesSerie> {
         if (!db)
             return std::nullopt;
         const auto proteccion = signing::ProteccionClave::deInstalacion(error);
         if (!proteccion)
             return std::nullopt;
         const signing::RegistroSeries registro(*db, signing::CarpetaArchivosPrograma(), *proteccion);
-        return registro.credenciales(serie, error);
+        return registro.credenciales(serie, error, falla);
     };
     return std::make_unique<ClienteCancelacionDFacture>(ctx, ConfiguracionDFacture::deInstalacion(),
                                                         abrirCuentaInstalacion(), std::move(credenciales));

@@ -4,6 +4,7 @@
 // account of the installation serves every issuer; the series' certificate
 // and key come from the series record and never touch the disk here.
 
+#include "signing/db/RegistroSeries.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/ContratoCancelacion.h"
 #include "stamping/ContratoPac.h"
@@ -45,9 +46,10 @@ struct ConfiguracionDFacture {
     QString soapAction(const QString &operacion) const;
 };
 
-// The series' key, certificate and key password in clear for one call.
-using LeerCredenciales =
-    std::function<std::optional<signing::CredencialesSerie>(const QString &serie, QString *error)>;
+// The series' key, certificate and key password in clear for one call;
+// *falla says why there are none.
+using LeerCredenciales = std::function<std::optional<signing::CredencialesSerie>(
+    const QString &serie, QString *error, signing::RegistroSeries::FallaCredenciales *falla)>;
 
 class ClienteDFacture : public ClientePac {
 public:

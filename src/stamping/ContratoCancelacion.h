@@ -51,6 +51,7 @@ struct ResultadoCancelacion {
     bool acuseSinCambio = false; // ACUSECANCELACION keeps what it held (a refusal that carries no text to keep)
     bool acuseVacio = false;     // ACUSECANCELACION becomes the empty text
     bool codigoTalCual = false;  // `codigo` is stored as it stands, blanks and all, even when empty
+    bool archivoAcuse = false;   // the acknowledgement file is written even when `acuse` is empty
     bool mensajeMostrado = false; // the client told `mensaje` in a box of its own
     // The answer broke off where the client still had to read it: nothing is
     // stored, no status is asked and no text is told.

@@ -739,15 +739,26 @@ TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
     EXPECT_EQ(rec.box.entries.constLast().text,
               QStringLiteral("Es posible que el Documento no Exista o que sea un Documento en Proceso de Cancelación."));
     EXPECT_EQ(rec.box.entries.constLast().kind, Kind::Plain);
-    // Only a box left empty takes the focus; one off the pattern is painted.
+    // Only a box left empty takes the focus; one off the pattern is painted,
+    // on leaving it and on sending. Blanks are no UUID: a box of blanks and
+    // a UUID with a blank around it are off the pattern.
     EXPECT_EQ(w->focusWidget(), w->txtUUIDSustituye());
     w->cmbMotivoCancelacion()->setFocus();
-    QTest::keyClicks(w->txtUUIDSustituye(), QStringLiteral("ABC-123"));
-    w->cmdEnviarCancelacion_Click();
-    EXPECT_EQ(rec.box.entries.constLast().text, kMsgPatronUuid);
-    EXPECT_EQ(rec.box.entries.constLast().kind, Kind::Plain);
-    EXPECT_EQ(forms::fondo(w->txtUUIDSustituye()), forms::kColorAviso);
-    EXPECT_EQ(w->focusWidget(), w->cmbMotivoCancelacion());
+    for (const QString &texto : {QStringLiteral("ABC-123"), QStringLiteral("   "),
+                                 QStringLiteral(" 5F3C2A10-1B2C-4D5E-8F90-A1B2C3D4E5F6 ")}) {
+        SCOPED_TRACE(texto.toStdString());
+        w->txtUUIDSustituye()->setText(texto);
+        const qsizetype antes = rec.box.entries.size();
+        w->txtUUIDSustituye_LostFocus();
+        w->cmdEnviarCancelacion_Click();
+        ASSERT_EQ(rec.box.entries.size(), antes + 2);
+        for (qsizetype i = antes; i < rec.box.entries.size(); ++i) {
+            EXPECT_EQ(rec.box.entries[i].text, kMsgPatronUuid);
+            EXPECT_EQ(rec.box.entries[i].kind, Kind::Plain);
+        }
+        EXPECT_EQ(forms::fondo(w->txtUUIDSustituye()), forms::kColorAviso);
+        EXPECT_EQ(w->focusWidget(), w->cmbMotivoCancelacion());
+    }
     w->txtUUIDSustituye()->clear();
     QTest::keyClicks(w->txtUUIDSustituye(), m_uuid.toLower());
     EXPECT_EQ(w->txtUUIDSustituye()->text(), m_uuid.toUpper());

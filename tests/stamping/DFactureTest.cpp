@@ -471,11 +471,24 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
         m_pac.quitaResultado(QStringLiteral("CancelacionRetenciones"));
     }
 
-    // No certificate to make the container from.
+    // No certificate to make the container from, or a sealed password that
+    // no longer opens (a database restored elsewhere): the same two boxes,
+    // nothing of the password in them.
     const auto cred = m_emp.empresa().registro().credenciales(d->serie);
     ASSERT_TRUE(cred);
-    ASSERT_TRUE(QFile::rename(cred->rutaCer, cred->rutaCer + QStringLiteral(".fuera")));
-    {
+    const QString sellada =
+        m_emp.db().scalar(QStringLiteral("SELECT CLAVE FROM CLAFIEL WHERE SERIE = ?"), {d->serie}).toString();
+    ASSERT_GT(sellada.size(), 8);
+    QString alterada = sellada;
+    alterada.replace(alterada.size() - 4, 4, alterada.endsWith(u"AAAA") ? QStringLiteral("BBBB") : QStringLiteral("AAAA"));
+    for (const bool sinPassword : {false, true}) {
+        SCOPED_TRACE(sinPassword ? "password sellada" : "sin certificado");
+        if (sinPassword) {
+            ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = ?"), {alterada, d->serie}));
+            ASSERT_FALSE(m_emp.empresa().registro().credenciales(d->serie));
+        } else {
+            ASSERT_TRUE(QFile::rename(cred->rutaCer, cred->rutaCer + QStringLiteral(".fuera")));
+        }
         ui::ScopedRecordingMessages msgs;
         const int enviadas = m_pac.peticiones(QStringLiteral("CancelacionRetenciones"));
         const auto r = cancela();
@@ -490,8 +503,11 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
             EXPECT_EQ(b.title, QStringLiteral("NUVFAC"));
         EXPECT_FALSE(QFileInfo::exists(signing::RutaContenedorPFX()));
         EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")), enviadas);
+        if (sinPassword)
+            ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET CLAVE = ? WHERE SERIE = ?"), {sellada, d->serie}));
+        else
+            ASSERT_TRUE(QFile::rename(cred->rutaCer + QStringLiteral(".fuera"), cred->rutaCer));
     }
-    ASSERT_TRUE(QFile::rename(cred->rutaCer + QStringLiteral(".fuera"), cred->rutaCer));
 
     // A series without its seal: nothing sent, nothing said.
     {
@@ -509,16 +525,25 @@ TEST_F(DFacture, RetencionCanceladaGuardaYDiceCadaCodigo)
     }
 
     // A refused container is sent again up to the bound; the cancellation
-    // goes once all the same. A 201 whose acknowledgement does not come is
-    // stored with the empty one and does not count as cancelled.
+    // goes once all the same. A 201 whose acknowledgement answer holds none
+    // is told by its code alone, stored with the empty acknowledgement and
+    // its (empty) file written, and does not count as cancelled.
     m_pac.setCodigoSubirPfx(QStringLiteral("301"));
     m_pac.setAcuse({});
     m_pac.setCodigoCancelacion(QStringLiteral("201"));
     {
+        const QString carpeta =
+            m_emp.db().scalar(QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {d->serie}).toString();
+        ASSERT_FALSE(carpeta.isEmpty());
+        const QString archivo = signing::RutaDocumentoSerie(carpeta, cancelacion::NombreArchivoAcuse(d->serie, d->folio));
+        QFile::remove(archivo);
         const int subidas = m_pac.peticiones(QStringLiteral("SubirPFX"));
         const int enviadas = m_pac.peticiones(QStringLiteral("CancelacionRetenciones"));
         const auto r = cancela();
         EXPECT_FALSE(r.cancelada);
+        EXPECT_EQ(r.mensaje, QStringLiteral("El Documento Electronico ha sido Cancelalado"));
+        ASSERT_TRUE(QFileInfo::exists(archivo));
+        EXPECT_EQ(QFileInfo(archivo).size(), 0);
         EXPECT_EQ(m_pac.peticiones(QStringLiteral("SubirPFX")) - subidas, 4); // the bound
         EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelacionRetenciones")) - enviadas, 1);
         EXPECT_EQ(dato(*d, "CODIGOCANCELACION"), QStringLiteral("201"));

@@ -209,23 +209,29 @@ std::optional<QString> RegistroSeries::password(const SerieCsd &s) const
     return m_proteccion.recuperar(s.clave);
 }
 
-std::optional<CredencialesSerie> RegistroSeries::credenciales(const QString &serie, QString *error) const
+std::optional<CredencialesSerie> RegistroSeries::credenciales(const QString &serie, QString *error,
+                                                              FallaCredenciales *falla) const
 {
     const auto s = leer(serie);
     if (!s) {
+        if (falla)
+            *falla = FallaCredenciales::SinSerie;
         if (error)
             *error = QStringLiteral("La serie ") + serie.trimmed()
                      + QStringLiteral(" no tiene certificado y archivo key configurados");
         return std::nullopt;
     }
-    return credenciales(*s, error);
+    return credenciales(*s, error, falla);
 }
 
-std::optional<CredencialesSerie> RegistroSeries::credenciales(const SerieCsd &registro, QString *error) const
+std::optional<CredencialesSerie> RegistroSeries::credenciales(const SerieCsd &registro, QString *error,
+                                                              FallaCredenciales *falla) const
 {
     const SerieCsd *s = &registro;
     const QString serie = registro.serie;
     if (s->archivo.isEmpty() || s->archivoCer.isEmpty()) {
+        if (falla)
+            *falla = FallaCredenciales::SinSerie;
         if (error)
             *error = QStringLiteral("La serie ") + serie.trimmed()
                      + QStringLiteral(" no tiene certificado y archivo key configurados");
@@ -236,12 +242,16 @@ std::optional<CredencialesSerie> RegistroSeries::credenciales(const SerieCsd &re
     const QString llave = rutaArchivo(s->archivo, &rechazo);
     const QString cer = llave.isEmpty() ? QString() : rutaArchivo(s->archivoCer, &rechazo);
     if (cer.isEmpty()) {
+        if (falla)
+            *falla = FallaCredenciales::NombreRechazado;
         if (error)
             *error = QStringLiteral("Serie ") + serie.trimmed() + QStringLiteral(": ") + rechazo;
         return std::nullopt;
     }
     auto pw = password(*s);
     if (!pw) {
+        if (falla)
+            *falla = FallaCredenciales::SinPassword;
         if (error)
             *error = QStringLiteral("No se pudo recuperar la contraseña de la llave privada de la serie ")
                      + serie.trimmed();

@@ -120,12 +120,20 @@ public:
     // reason in *error, when the name is not a bare file name.
     QString rutaArchivo(const QString &nombre, QString *error = nullptr) const;
 
+    // Why a series gave no credentials.
+    enum class FallaCredenciales {
+        SinSerie,       // no record, or no key or certificate named
+        NombreRechazado, // a stored name is not a bare file name
+        SinPassword,    // the sealed password does not unseal
+    };
     // Key path, certificate path and the password in clear for one call.
-    // nullopt with a message when the series is not configured or its
-    // password cannot be recovered.
-    std::optional<CredencialesSerie> credenciales(const QString &serie, QString *error = nullptr) const;
+    // nullopt with a message (and *falla) when the series is not configured
+    // or its password cannot be recovered.
+    std::optional<CredencialesSerie> credenciales(const QString &serie, QString *error = nullptr,
+                                                  FallaCredenciales *falla = nullptr) const;
     // The same from a record already read for this document.
-    std::optional<CredencialesSerie> credenciales(const SerieCsd &s, QString *error = nullptr) const;
+    std::optional<CredencialesSerie> credenciales(const SerieCsd &s, QString *error = nullptr,
+                                                  FallaCredenciales *falla = nullptr) const;
     std::optional<QString> password(const SerieCsd &s) const;
 
     // Another series whose key or certificate is the data folder's file of

@@ -154,13 +154,14 @@ bool SolicitudesSat::leeSerie(const QString &serie, Datos &d)
     if (!registro)
         return false;
     QString error;
-    auto cred = m_registro.credenciales(*registro, &error);
+    RegistroSeries::FallaCredenciales porQue{};
+    auto cred = m_registro.credenciales(*registro, &error, &porQue);
     if (!cred) {
-        if (registro->archivo.isEmpty() || registro->archivoCer.isEmpty())
+        if (porQue == RegistroSeries::FallaCredenciales::SinSerie)
             return false;
-        // Names that pass and no password: a sealed password that does not
-        // open gives no key, as a wrong one does.
-        if (!m_registro.rutaArchivo(registro->archivo).isEmpty() && !m_registro.rutaArchivo(registro->archivoCer).isEmpty())
+        // A sealed password that does not open gives no key, as a wrong one
+        // does.
+        if (porQue == RegistroSeries::FallaCredenciales::SinPassword)
             return sinContenedor();
         falla(error);
         return false;
