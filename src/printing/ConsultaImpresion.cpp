@@ -557,7 +557,7 @@ FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 fo
 FilasImpresion ConsultaReporteComercioExterior(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
                                                const QString& detalle)
 {
-    if (!parDeTablas(tabla, detalle, false))
+    if (!parDeTablas(tabla, detalle))
         return sinConsulta(tabla, detalle);
     return consultar(db, serie, folio, tabla, detalle, CE);
 }
