@@ -62,6 +62,10 @@ FilasImpresion ConsultaEntidadesINE(db::Db& db, const QString& serie, qint32 fol
 ArFactura33INE::ArFactura33INE(db::Db& db, const QString& diseno)
     : ArFactura33(db, diseno), nombreEntidad(nombreEntidadInstalado())
 {
+    // The INE and used-vehicle designs hold their totals, stamp and extras
+    // in the report footer; the older designs built on them in a group footer.
+    if (!section(QStringLiteral("GroupFooter2")))
+        onFormat(QStringLiteral("ReportFooter"), [this](FormatContext& c) { formatoPie2(c); });
 }
 
 void ArFactura33INE::entidades()

@@ -419,6 +419,15 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
             const auto alto = servicios.facturaCE ? &AltoPieComercioExterior : &AltoPieExtras;
             pie.height = alto(!enc.pagare.isEmpty(), !enc.garantia.isEmpty(), !enc.cupon.isEmpty(), !enc.servicio.isEmpty(),
                               !enc.promocion.isEmpty(), pie.height);
+        } else if (!d->section(QStringLiteral("GroupFooter4")) && enPieDeReporte(*d, QStringLiteral("Shape4"))) {
+            // A design that keeps the note and the other extras in its report
+            // footer makes the footer reach the lowest of them that prints.
+            report::Section& pie = d->sectionAt(QStringLiteral("ReportFooter"));
+            pie.height = 0;
+            for (const report::Control& c : pie.controls) {
+                if (c.visible)
+                    pie.height = std::max(pie.height, c.rect.bottom());
+            }
         }
 
         d->DESGLOCE = args.desglose;

@@ -534,7 +534,36 @@ TEST_F(Impresion33, AddendaTextBreaksTheReducedInvoicesBeforeTheirExtras)
             ASSERT_GE(sellos, 0);
             EXPECT_EQ(doc.pageCount(), sellos + (conAddenda ? 2 : 1));
             EXPECT_FALSE(doc.pageText(doc.pageCount() - 1).contains(QStringLiteral("PRECIO UNIT.")) && conAddenda);
+            // The text itself prints on the page after the break.
+            EXPECT_EQ(doc.pageText(doc.pageCount() - 1).contains(QStringLiteral("ORDEN DE COMPRA 4471")), conAddenda);
+            EXPECT_FALSE(doc.pageText(sellos).contains(QStringLiteral("ORDEN DE COMPRA 4471")) && conAddenda);
         }
+    }
+}
+
+TEST_F(Impresion33, ReducedInvoicesKeepTotalsStampAndExtrasInTheReportFooter)
+{
+    const QStringList siete{QStringLiteral("ReportHeader"), QStringLiteral("PageHeader"), QStringLiteral("GroupHeader1"),
+                            QStringLiteral("Detail"),       QStringLiteral("GroupFooter1"), QStringLiteral("PageFooter"),
+                            QStringLiteral("ReportFooter")};
+    const auto g = documento33(EmpresaReal::capturaFactura());
+    for (const char* diseno : {"ArFactura33INE", "ArFactura33VU", "ArFactura33VUPreview"}) {
+        SCOPED_TRACE(diseno);
+        auto d = preparar(g, QLatin1String(diseno));
+        ASSERT_TRUE(d);
+        QStringList nombres;
+        for (const report::Section& s : d->sections)
+            nombres << s.name;
+        EXPECT_EQ(nombres, siete);
+        // The extras keep their order below the totals, after the break.
+        const double salto = d->at(QStringLiteral("PageBreak1")).top();
+        double anterior = salto;
+        for (const char* c : {"Field19", "Shape4", "LBLGARANTIA", "IMGCUPON", "LBLSERVICIO", "ImgPromocion"}) {
+            EXPECT_GT(d->at(QLatin1String(c)).top(), anterior) << c;
+            anterior = d->at(QLatin1String(c)).top();
+        }
+        // Without extras the footer ends with the addenda field under the break.
+        EXPECT_EQ(d->sectionAt(QStringLiteral("ReportFooter")).height, d->at(QStringLiteral("Field19")).rect.bottom());
     }
 }
 

@@ -404,16 +404,21 @@ void applyReport(Report& r, const QJsonObject& o, const QString& dir)
     }
 
     // A variant may move every control of one of its base's sections into
-    // another before it changes or drops sections.
+    // another before it changes or drops sections: either the target's name,
+    // or {"to": name, "offset": twips} to place them that far down in it.
     const QJsonObject moves = o.value(QLatin1String("move")).toObject();
     for (auto it = moves.begin(); it != moves.end(); ++it) {
+        const QJsonObject dest = it.value().toObject();
+        const QString target = it.value().isObject() ? dest.value(QLatin1String("to")).toString() : it.value().toString();
+        const double offset = dest.value(QLatin1String("offset")).toDouble();
         Section* from = r.section(it.key());
-        Section* to = r.section(it.value().toString());
+        Section* to = r.section(target);
         if (!from || !to)
-            fail(QStringLiteral("la variante mueve controles entre secciones que no existen: %1, %2")
-                     .arg(it.key(), it.value().toString()));
-        for (Control& c : from->controls)
+            fail(QStringLiteral("la variante mueve controles entre secciones que no existen: %1, %2").arg(it.key(), target));
+        for (Control& c : from->controls) {
+            c.rect.translate(0, offset);
             to->controls.push_back(std::move(c));
+        }
         from->controls.clear();
     }
     const QJsonValue sections = o.value(QLatin1String("sections"));
