@@ -493,6 +493,12 @@ void Lector::mercancias(ElementoCP &cp)
     if (items.isEmpty() && m_fallo.isEmpty())
         m_faltas << QStringLiteral("La Carta Porte no tiene mercancías.");
     for (const Fila &f : items) {
+        // A goods line without its number cannot be written: its details are
+        // found by that number, and the document stops here.
+        if (f.value(QStringLiteral("PARTIDAMERCANCIA")).isNull()) {
+            m_fallo = QStringLiteral("una mercancía no tiene número de partida (PartidaMercancia)");
+            return;
+        }
         ElementoCP m{n("Mercancia"), {}, {}};
         mercancia(m, f);
         ms.hijos << m;

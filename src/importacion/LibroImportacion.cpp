@@ -179,8 +179,9 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
         return usa(n) ? l.requerido(n, valor, mensaje) : valor;
     };
     f.posicion = i + 1;
-    const QString suc = l.texto("SUCURSAL").trimmed();
-    f.sucursal = suc.isEmpty() ? sucursal : suc;
+    // The branch as the cell gives it; blanks alone take the run's branch.
+    const QString suc = l.texto("SUCURSAL");
+    f.sucursal = suc.trimmed().isEmpty() ? sucursal : suc;
     f.folioTexto = l.texto("FOLIO");
     if (l.vacia("FOLIO"))
         l.marca(QStringLiteral("No tiene Folio,"));
@@ -217,7 +218,7 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.subtotal = l.numero("SUBTOTAL");
     f.descuento = l.numero("DESCUENTO");
     f.total = l.numero("TOTAL");
-    f.partida = l.texto("PARTIDA", QStringLiteral("0")).trimmed();
+    f.partida = l.texto("PARTIDA", QStringLiteral("0"));
     f.articulo = l.texto("ARTICULO");
     f.descripcion = l.requerido("DESCRIPCION", limpioXml(l.c("DESCRIPCION")), "No tiene Descripcion del Articulo,");
     f.cantidad = l.numero("CANTIDAD");
@@ -313,7 +314,7 @@ struct CeldasSatelite {
 
 void llena(FilaInfoGlobal &f, CeldasSatelite &c)
 {
-    f.sucursal = c.c("SUCURSAL").toText();
+    f.sucursal = c.c("SUCURSAL").isEmpty() ? QStringLiteral("0") : c.c("SUCURSAL").toText();
     f.periodicidad = c.req("PERIODICIDAD").toText();
     f.meses = c.req("MESES").toText();
     f.anio = c.req("AÑO").toText();
@@ -321,8 +322,9 @@ void llena(FilaInfoGlobal &f, CeldasSatelite &c)
 
 void llena(FilaAddenda &f, CeldasSatelite &c)
 {
-    f.nombreAddenda = c.c("NOMBREADENDA").toText();
-    f.campo = c.c("NOMBRECAMPO").toText().toUpper();
+    // Empty names are stored as empty texts, not as NULL.
+    f.nombreAddenda = c.c("NOMBREADENDA").isEmpty() ? QStringLiteral("") : c.c("NOMBREADENDA").toText();
+    f.campo = c.c("NOMBRECAMPO").isEmpty() ? QStringLiteral("") : c.c("NOMBRECAMPO").toText().toUpper();
     f.valor = c.c("VALORCAMPO").isEmpty() ? QStringLiteral("0") : c.c("VALORCAMPO").toText();
 }
 

@@ -166,6 +166,9 @@ TEST(CartaPorte, DatosIncompletosSeRechazanAntesDeSellar)
          "UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = 'No'", "RegimenAduanero", true},
         {"UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET POLIZARESPCIVIL = NULL",
          "UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET POLIZARESPCIVIL = 'POL-123'", "PolizaRespCivil", false},
+        // A goods line without its number stops the writer (its details hang on it).
+        {"UPDATE TEMP_CP2_M_MERCANCIA SET PARTIDAMERCANCIA = NULL", "UPDATE TEMP_CP2_M_MERCANCIA SET PARTIDAMERCANCIA = 1",
+         "no tiene número de partida (PartidaMercancia)", false},
         // Keys outside the SAT's pattern are refused by name, never cut or sent.
         {"UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PLACASVM = '501-AAA'",
          "UPDATE TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PLACASVM = '501AAA'", "\"501-AAA\" de PlacaVM", false},

@@ -914,7 +914,8 @@ TEST_F(Importa, GuardaLosRenglonesComoLosDaElLibro)
                         test::IvaLinea(22, s, QStringLiteral("2"), QStringLiteral("1000")),
                         test::IvaLinea(22, s, QStringLiteral("3"), QStringLiteral("1000"))}),
          hojaAddenda({addenda(21, "PEDIDO", "orden", "OC-1"), addenda(99, "PEDIDO", "orden", "OC-9"),
-                      addenda(21, "ENTREGA", "lugar", "CEDIS"), addenda(22, "PEDIDO", "orden", "OC-2")})},
+                      addenda(21, "ENTREGA", "lugar", "CEDIS"), addenda(22, "PEDIDO", "orden", "OC-2"),
+                      fila({{"FOLIO", 22.0}, {"SERIE", s}, {"VALORCAMPO", QStringLiteral("SIN NOMBRE")}})})},
         QStringLiteral("renglones.xlsx"));
     ASSERT_EQ(r.documentos.size(), 2) << r.informe().toStdString();
     const DocumentoImportado &d21 = r.documentos[0], &d22 = r.documentos[1];
@@ -922,15 +923,17 @@ TEST_F(Importa, GuardaLosRenglonesComoLosDaElLibro)
         const DocumentoImportado *d;
         int partida;
         const char *nombre, *campo;
-    } esperadas[] = {{&d21, 3, "PEDIDO", "ORDEN"}, {&d21, 4, "ENTREGA", "LUGAR"}, {&d22, 5, "PEDIDO", "ORDEN"}};
+    } esperadas[] = {{&d21, 3, "PEDIDO", "ORDEN"}, {&d21, 4, "ENTREGA", "LUGAR"}, {&d22, 5, "PEDIDO", "ORDEN"}, {&d22, 6, "", ""}};
     for (const Fila &f : esperadas) {
         db::Query q = db().query(QStringLiteral("SELECT NOMBREADDENDA, NOMCAMPO FROM ADDENDA WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = ?"),
                                  {f.d->serie, f.d->folio, f.partida});
         ASSERT_TRUE(q.next()) << f.partida;
         EXPECT_EQ(q.text(QStringLiteral("NOMBREADDENDA")), QString::fromLatin1(f.nombre)) << f.partida;
         EXPECT_EQ(q.text(QStringLiteral("NOMCAMPO")), QString::fromLatin1(f.campo)) << f.partida;
+        // Empty names are stored as empty texts.
+        EXPECT_FALSE(q.isNull(QStringLiteral("NOMBREADDENDA")) || q.isNull(QStringLiteral("NOMCAMPO"))) << f.partida;
     }
-    EXPECT_EQ(cuenta("ADDENDA", d21.serie, d21.folio) + cuenta("ADDENDA", d22.serie, d22.folio), 3);
+    EXPECT_EQ(cuenta("ADDENDA", d21.serie, d21.folio) + cuenta("ADDENDA", d22.serie, d22.folio), 4);
     db::Query h = db().query(QStringLiteral("SELECT ADDENDA, COMPLEMENTO, VERSIONCFDI FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
                              {d21.serie, d21.folio});
     ASSERT_TRUE(h.next());
@@ -1035,8 +1038,43 @@ TEST_F(Importa, SerieYControlComoSeLeen)
     EXPECT_TRUE(otra.documentos.isEmpty());
 }
 
+// SUCURSAL and PARTIDA as the cells hold them: a branch of blanks is the
+// run's, any other is kept as read; PARTIDA " 1" and "1" are two lines, and
+// the first line's CONTROL is its PARTIDA as read, which its tax names.
+TEST_F(Importa, SucursalYPartidaComoSeLeen)
+{
+    const QString s = QStringLiteral("SP");
+    const ResultadoImportacion r = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"),
+                        {con(test::LineaFactura(71, s), {{"SUCURSAL", QStringLiteral("  ")}, {"PARTIDA", QStringLiteral(" 1")}}),
+                         con(test::LineaFactura(71, s), {{"PARTIDA", QStringLiteral("1")}, {"CONTROL", QStringLiteral("2")}}),
+                         con(test::LineaFactura(72, s), {{"SUCURSAL", QStringLiteral("1 ")}})}),
+         hojaImpuestos({test::IvaLinea(71, s, QStringLiteral(" 1"), QStringLiteral("1000")),
+                        test::IvaLinea(71, s, QStringLiteral("2"), QStringLiteral("1000")),
+                        test::IvaLinea(72, s, QStringLiteral("1"), QStringLiteral("1000"))})},
+        QStringLiteral("sucursal_partida.xlsx"));
+    const QString mensajes = r.lote.mensaje.join(u'\n');
+    ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString() << mensajes.toStdString();
+    const DocumentoImportado &d71 = r.documentos[0];
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d71.serie, d71.folio})
+                  .toString(),
+              QStringLiteral("1"));
+    // "1 " is no branch of the company's series: not saved, and told so.
+    ui::ScopedRecordingMessages cajas; // the loader's boxes
+    const Lote leido = CargarLibro(m_dir.filePath(QStringLiteral("sucursal_partida.xlsx")), PerfilActual(), QStringLiteral("FACTURA"),
+                                   QStringLiteral("1"));
+    ASSERT_EQ(leido.filas.size(), 3);
+    EXPECT_EQ(leido.filas[2].sucursal, QStringLiteral("1 "));
+    ASSERT_EQ(r.lote.documentos.size(), 2);
+    EXPECT_EQ(r.lote.documentos[1].estado, EstadoDocumento::NoGuardado);
+    EXPECT_EQ(r.lote.documentos[1].motivos, QStringList{kMsgSinFoliacion});
+    EXPECT_EQ(cuenta("DETFAC", d71.serie, d71.folio), 2);
+    EXPECT_EQ(cuenta("IMPUESTOS", d71.serie, d71.folio), 2);
+    revisaConSat(d71, QStringLiteral("importada_partida_como_se_lee"));
+}
+
 // A global invoice keeps the global-information cells as the sheet gives
-// them, its own branch cell too.
+// them, its own branch cell too; an empty branch cell is stored as 0.
 TEST_F(Importa, FacturaGlobalGuardaSuInformacionComoLaDaElLibro)
 {
     const QString s = QStringLiteral("GL");
@@ -1048,13 +1086,22 @@ TEST_F(Importa, FacturaGlobalGuardaSuInformacionComoLaDaElLibro)
     const HojaLibro info{QStringLiteral("INFORMACIONGLOBAL"), PerfilActual().infoGlobal.columnas,
                          {fila({{"SUCURSAL", QStringLiteral("7")}, {"SERIE", s}, {"FOLIO", 41.0},
                                 {"PERIODICIDAD", QStringLiteral("04 ")}, {"MESES", QStringLiteral(" 02")},
-                                {"AÑO", QStringLiteral("2026")}})}};
-    const ResultadoImportacion r = importa({hojaDocumentos(QStringLiteral("FACTURA"), {l}),
-                                            hojaImpuestos({test::IvaLinea(41, s, QStringLiteral("1"), QStringLiteral("1000"))}),
+                                {"AÑO", QStringLiteral("2026")}}),
+                          fila({{"SERIE", s}, {"FOLIO", 42.0}, {"PERIODICIDAD", QStringLiteral("04")},
+                                {"MESES", QStringLiteral("02")}, {"AÑO", QStringLiteral("2026")}})}};
+    FilaLibro l42 = l;
+    l42[QStringLiteral("FOLIO")] = Cell(42.0);
+    const ResultadoImportacion r = importa({hojaDocumentos(QStringLiteral("FACTURA"), {l, l42}),
+                                            hojaImpuestos({test::IvaLinea(41, s, QStringLiteral("1"), QStringLiteral("1000")),
+                                                           test::IvaLinea(42, s, QStringLiteral("1"), QStringLiteral("1000"))}),
                                             info},
                                            QStringLiteral("global.xlsx"));
-    ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString() << r.lote.mensaje.join(u'\n').toStdString();
+    ASSERT_EQ(r.documentos.size(), 2) << r.informe().toStdString() << r.lote.mensaje.join(u'\n').toStdString();
     const DocumentoImportado &d = r.documentos[0];
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUCURSAL FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?"),
+                          {r.documentos[1].serie, r.documentos[1].folio})
+                  .toString(),
+              QStringLiteral("0"));
     db::Query q = db().query(QStringLiteral("SELECT SUCURSAL, PERIODICIDAD, MESES FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?"),
                              {d.serie, d.folio});
     ASSERT_TRUE(q.next());
