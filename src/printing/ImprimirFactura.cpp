@@ -1,5 +1,7 @@
 #include "printing/ImprimirFactura.h"
 
+#include "printing/Apilado.h"
+
 #include "platform/report/FieldFormat.h"
 #include "printing/FacturaComplemento33.h"
 #include "shell/common/AmountInWords.h"
@@ -244,6 +246,14 @@ using namespace impresion;
     throw std::runtime_error(mensaje.toStdString());
 }
 
+bool enPieDeReporte(report::Report& r, const QString& control)
+{
+    const report::Section* pie = r.section(QStringLiteral("ReportFooter"));
+    return pie && std::any_of(pie->controls.begin(), pie->controls.end(), [&](const report::Control& c) {
+               return c.name.compare(control, Qt::CaseInsensitive) == 0;
+           });
+}
+
 } // namespace
 
 namespace {
@@ -422,12 +432,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         } else if (!d->section(QStringLiteral("GroupFooter4")) && enPieDeReporte(*d, QStringLiteral("Shape4"))) {
             // A design that keeps the note and the other extras in its report
             // footer makes the footer reach the lowest of them that prints.
-            report::Section& pie = d->sectionAt(QStringLiteral("ReportFooter"));
-            pie.height = 0;
-            for (const report::Control& c : pie.controls) {
-                if (c.visible)
-                    pie.height = std::max(pie.height, c.rect.bottom());
-            }
+            AltoHastaControles(d->sectionAt(QStringLiteral("ReportFooter")), 0);
         }
 
         d->DESGLOCE = args.desglose;
