@@ -373,15 +373,18 @@ bool receptor(const ContextoPac &ctx, const std::function<ResultadoReceptor(Clie
         *mensaje = r.mensaje;
     if (!r.respondio)
         return false;
-    db::Transaction tx(db);
-    if (tx.ok() && escribe(db, r) && tx.commit()) {
-        if (r.archivaAcuse)
-            guardaAcuseReceptor(db, r.acuse, archivoAcuse, mensaje);
-        return true;
+    bool guardada = false;
+    {
+        db::Transaction tx(db);
+        guardada = tx.ok() && escribe(db, r) && tx.commit();
+        if (!guardada && mensaje)
+            *mensaje = QStringLiteral("No se pudo guardar la respuesta del PAC: ") + db.lastError();
     }
-    if (mensaje)
-        *mensaje = QStringLiteral("No se pudo guardar la respuesta del PAC: ") + db.lastError();
-    return false;
+    // The SAT has the answer whatever became of its rows: its acknowledgement
+    // is filed all the same, once the rows are rolled back.
+    if (r.archivaAcuse)
+        guardaAcuseReceptor(db, r.acuse, archivoAcuse, mensaje);
+    return guardada;
 }
 
 QString ahora(db::Db &db)

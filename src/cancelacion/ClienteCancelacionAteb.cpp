@@ -152,7 +152,7 @@ ClienteCancelacionAteb::Respuesta ClienteCancelacionAteb::enviar(const QString &
     }
     r.leida = true;
     r.cuerpo = enviado.http.body;
-    r.codigo = codigo.text().trimmed();
+    r.codigo = codigo.text();
     r.mensaje = texto.text();
     r.acuse = hijo(res, QStringLiteral("XmlAcuseSAT")).text();
     return r;
