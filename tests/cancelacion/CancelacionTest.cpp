@@ -507,6 +507,17 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
         EXPECT_TRUE(m_pac.recibidos().constLast().solicitud.contains("Motivo=\"02\"")) << c.nombre;
         EXPECT_FALSE(QFile::exists(m_emp.empresa().salida() + QStringLiteral("CancelXML%1%2.xml").arg(m_doc.serie).arg(m_doc.folio)));
     }
+    // A refusal's code is stored as the PAC wrote it, a code of blanks too.
+    for (const QByteArray &codigo : {QByteArray(" 305 "), QByteArray(" ")}) {
+        estado(QVariant());
+        m_pac.respondeCodigo(codigo);
+        const ResultadoCancelacionDocumento r = CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"),
+                                                                 QStringLiteral("02"), {}, m_cfgSat);
+        EXPECT_TRUE(r.enviada) << codigo.constData();
+        EXPECT_FALSE(r.cancelada) << codigo.constData();
+        EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QString::fromUtf8(codigo)) << '"' << codigo.constData() << '"';
+        EXPECT_EQ(cancelada(), 0);
+    }
 }
 
 // The PAC's answer that cannot be stored leaves nothing behind and adds no
