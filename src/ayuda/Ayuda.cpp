@@ -7,8 +7,10 @@
 #include <QCloseEvent>
 #include <QHash>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -171,6 +173,10 @@ QList<QWidget*> VigilaAyuda(QWidget* control, QObject* filtro, bool raton, QWidg
     QList<QWidget*> receptores{control};
     if (auto* g = qobject_cast<QAbstractScrollArea*>(control))
         receptores << g->viewport();
+    // A grid's headings are part of it, but its header views take the moves
+    // over them on their own viewports.
+    if (auto* t = qobject_cast<QTableView*>(control))
+        receptores << t->horizontalHeader()->viewport() << t->verticalHeader()->viewport();
     for (QWidget* r : receptores) {
         r->installEventFilter(filtro);
         if (raton)

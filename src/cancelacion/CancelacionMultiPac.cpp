@@ -423,17 +423,25 @@ bool receptor(const ContextoPac &ctx, const std::function<ResultadoReceptor(Clie
         *mensaje = r.mensaje;
     if (!r.respondio)
         return false;
-    db::Transaction tx(db);
-    if (tx.ok() && escribe(db, r) && tx.commit()) {
-        if (r.archivaAcuse)
-            guardaAcuseReceptor(db, r.acuse, archivoAcuse, mensaje);
-        return true;
+    bool guardada = false;
+    QString fallo;
+    {
+        db::Transaction tx(db);
+        guardada = tx.ok() && escribe(db, r) && tx.commit();
+        if (!guardada)
+            fallo = db.lastError();
     }
-    // Not told: the console shows no text of a failed store.
-    qWarning().noquote() << "receiver-side answer not stored:" << db.lastError();
-    if (mensaje)
-        mensaje->clear();
-    return false;
+    if (!guardada) {
+        // Not told: the console shows no text of a failed store.
+        qWarning().noquote() << "receiver-side answer not stored:" << fallo;
+        if (mensaje)
+            mensaje->clear();
+    }
+    // The SAT has the answer whatever became of its rows: its acknowledgement
+    // is filed all the same, once the rows are rolled back.
+    if (r.archivaAcuse)
+        guardaAcuseReceptor(db, r.acuse, archivoAcuse, mensaje);
+    return guardada;
 }
 
 QString ahora(db::Db &db)

@@ -152,7 +152,7 @@ ClienteCancelacionAteb::Respuesta ClienteCancelacionAteb::enviar(const QString &
     }
     r.leida = true;
     r.cuerpo = enviado.http.body;
-    r.codigo = codigo.text().trimmed();
+    r.codigo = codigo.text();
     r.mensaje = texto.text();
     r.acuse = hijo(res, QStringLiteral("XmlAcuseSAT")).text();
     return r;
@@ -274,9 +274,11 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelar(const SolicitudCancelacion
     if (!a.leida)
         return r;
     if (!a.codigo.isEmpty()) {
-        // The refusal is kept as the PAC wrote it, its entities undone.
+        // The refusal is kept as the PAC wrote it, its entities undone, and
+        // stored so, a code of blanks too.
         r.respondio = true;
         r.codigo = a.codigo;
+        r.codigoTalCual = true;
         r.mensaje = QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") + a.codigo + QStringLiteral(" Mensaje: ") +
                     a.mensaje;
         r.textoAcuse = DecodificarEntidadesXML(QString::fromUtf8(a.cuerpo));

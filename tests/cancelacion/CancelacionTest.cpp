@@ -507,6 +507,17 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
         EXPECT_TRUE(m_pac.recibidos().constLast().solicitud.contains("Motivo=\"02\"")) << c.nombre;
         EXPECT_FALSE(QFile::exists(m_emp.empresa().salida() + QStringLiteral("CancelXML%1%2.xml").arg(m_doc.serie).arg(m_doc.folio)));
     }
+    // A refusal's code is stored as the PAC wrote it, a code of blanks too.
+    for (const QByteArray &codigo : {QByteArray(" 305 "), QByteArray(" ")}) {
+        estado(QVariant());
+        m_pac.respondeCodigo(codigo);
+        const ResultadoCancelacionDocumento r = CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"),
+                                                                 QStringLiteral("02"), {}, m_cfgSat);
+        EXPECT_TRUE(r.enviada) << codigo.constData();
+        EXPECT_FALSE(r.cancelada) << codigo.constData();
+        EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QString::fromUtf8(codigo)) << '"' << codigo.constData() << '"';
+        EXPECT_EQ(cancelada(), 0);
+    }
 }
 
 // The PAC's answer that cannot be stored leaves nothing behind and adds no
@@ -1311,6 +1322,44 @@ TEST_F(Cancelacion, AtebArchivaLosAcusesDelReceptor)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")).toInt(), 2);
 }
 
+// Ateb answers the receiver's services, with the PAC's RFC set, for the
+// length of a test.
+struct AtebEnElReceptor {
+    bool ok = settings::Store::open()->setValue(kAjusteRfcPacReceptor, QStringLiteral("SAT970701NN3"));
+    AtebEnElReceptor() { stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, &CrearClienteCancelacionAteb); }
+    ~AtebEnElReceptor() { stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {}); }
+};
+
+// Ateb's refusal code is taken as received, blanks and all; an answer whose
+// rows cannot be stored is rolled back and told, and its acknowledgement is
+// filed all the same.
+TEST_F(Cancelacion, AtebTomaElCodigoComoLlegaYArchivaAunSinGuardar)
+{
+    const AtebEnElReceptor ateb;
+    ASSERT_TRUE(ateb.ok);
+    QString mensaje;
+    for (const QByteArray codigo : {QByteArray(" "), QByteArray("\n\t"), QByteArray(" 305 ")}) {
+        SCOPED_TRACE(codigo.toStdString());
+        m_pac.respondeCodigo(codigo);
+        EXPECT_FALSE(ConsultarPendientesMultiPac(ctx(), EmpresaReal::kRfcEmisor, &mensaje));
+        EXPECT_EQ(mensaje, QStringLiteral("Error al Procesar la Petición: Detalles: ") + QString::fromUtf8(codigo) +
+                               QStringLiteral("\r\n Mensaje: Rechazada"));
+    }
+
+    const QString archivo = m_emp.empresa().salida() + QStringLiteral("PPendAcusePP0.xml");
+    QFile::remove(archivo);
+    // A table whose rows cannot be inserted as the answer gives them.
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE PPENDIENTES")));
+    ASSERT_TRUE(db().exec(QStringLiteral("CREATE TABLE PPENDIENTES (UUID VARCHAR(50), RESPUESTA VARCHAR(10), "
+                                         "STATUS VARCHAR(30), FECHA TIMESTAMP, OTRO INTEGER NOT NULL)")));
+    m_pac.responde(FakeAtebCancelacion::Modo::Pendientes, QStringLiteral("1100"));
+    EXPECT_FALSE(ConsultarPendientesMultiPac(ctx(), EmpresaReal::kRfcEmisor, &mensaje));
+    EXPECT_TRUE(mensaje.isEmpty()) << "no text of a failed store: " << mensaje.toStdString();
+    QByteArray archivado = FakeAtebCancelacion::acusePendientes(QStringLiteral("1100"));
+    archivado.replace('\n', QByteArray());
+    EXPECT_EQ(lee(archivo), archivado);
+}
+
 // Ateb's receiver services through the console: the pending list is taken
 // as the SAT's acknowledgement lists it (a request listed twice is two rows,
 // values keep their blanks), a refused query stores nothing and leaves the
@@ -1319,12 +1368,8 @@ TEST_F(Cancelacion, AtebArchivaLosAcusesDelReceptor)
 TEST_F(Cancelacion, AtebConsolaTomaElAcuseComoLlega)
 {
     using Kind = ui::RecordingMessageBox::Kind;
-    const auto ajustes = settings::Store::open();
-    ASSERT_TRUE(ajustes->setValue(kAjusteRfcPacReceptor, QStringLiteral("SAT970701NN3")));
-    stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, &CrearClienteCancelacionAteb);
-    struct Deja {
-        ~Deja() { stamping::RegistrarClienteCancelacion(stamping::kPacDFacture, {}); }
-    } deja;
+    const AtebEnElReceptor ateb;
+    ASSERT_TRUE(ateb.ok);
     const QByteArray ns = "http://cancelacfd.sat.gob.mx";
     const QString u1 = FakeAtebCancelacion::kPendientes[0];
     const QString u2 = QStringLiteral(" ") + FakeAtebCancelacion::kPendientes[1] + QStringLiteral(" ");

@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QMouseEvent>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTest>
 #include <QUuid>
@@ -1030,8 +1031,8 @@ TEST_F(ReciboVentana, AyudaPorControlYPaneles)
         EXPECT_EQ(ayuda::UltimaClaveAyuda(), QLatin1String(p.clave));
         EXPECT_EQ(ayuda::VentanaAyuda()->texto(), QString::fromUtf8(p.texto));
     }
-    // Over a grid's cells the moves reach its viewport, as the window system
-    // delivers them.
+    // Over a grid's headings, row numbers and cells the moves reach the
+    // widget under the pointer, as the window system delivers them.
     v->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(v.get()));
     v->cmdVerCompRelacionados->click();
@@ -1040,12 +1041,25 @@ TEST_F(ReciboVentana, AyudaPorControlYPaneles)
         for (QWidget *p = grid; p; p = p->parentWidget())
             if (v->TabControl->indexOf(p) >= 0)
                 v->TabControl->setCurrentWidget(p);
-        QCoreApplication::sendEvent(v->cmdSalir, &mueve); // another key first
-        QWidget *celdas = grid->viewport();
-        const QPoint punto = celdas->rect().center();
-        ASSERT_EQ(v->childAt(celdas->mapTo(v.get(), punto)), celdas) << clave;
-        QTest::mouseMove(celdas, punto);
-        EXPECT_EQ(ayuda::UltimaClaveAyuda(), QLatin1String(clave));
+        QHeaderView *titulos = grid->horizontalHeader();
+        QHeaderView *filas = grid->verticalHeader();
+        // A row, so that the row numbers show.
+        const int antes = grid->rowCount();
+        grid->setRowCount(std::max(antes, 1));
+        QCoreApplication::processEvents(); // the headers take their room
+        const std::pair<QWidget *, QPoint> sitios[] = {
+            {titulos->viewport(), QPoint(titulos->sectionViewportPosition(0) + 3, titulos->height() / 2)},
+            {filas->viewport(), QPoint(filas->width() / 2, filas->sectionViewportPosition(0) + 3)},
+            {grid->viewport(), grid->viewport()->rect().center()},
+        };
+        for (const auto &[sitio, punto] : sitios) {
+            SCOPED_TRACE(sitio == titulos->viewport() ? "headings" : sitio == filas->viewport() ? "row numbers" : "cells");
+            QCoreApplication::sendEvent(v->cmdSalir, &mueve); // another key first
+            ASSERT_EQ(v->childAt(sitio->mapTo(v.get(), punto)), sitio) << clave;
+            QTest::mouseMove(sitio, punto);
+            EXPECT_EQ(ayuda::UltimaClaveAyuda(), QLatin1String(clave));
+        }
+        grid->setRowCount(antes);
     }
     EXPECT_EQ(ayuda::VentanaAyuda()->texto(), u"Lista de los documentos relacionados.");
     clic(cliente);

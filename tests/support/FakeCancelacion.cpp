@@ -48,6 +48,13 @@ void FakeAtebCancelacion::respondeAcuse(const QByteArray &acuse)
     m_acuse = acuse;
 }
 
+void FakeAtebCancelacion::respondeCodigo(const QByteArray &codigo)
+{
+    std::lock_guard l(m_m);
+    m_modo = Modo::CodigoDado;
+    m_codigo = codigo;
+}
+
 QList<FakeAtebCancelacion::Recibido> FakeAtebCancelacion::recibidos() const
 {
     std::lock_guard l(m_m);
@@ -128,6 +135,8 @@ FakeHttpResponse FakeAtebCancelacion::responder(const HttpRequestRecord &req)
                      "del Emisor &amp; 'otros'</Mensaje><XmlAcuseSAT />");
     case Modo::SinAcuse:
         return sobre("<CodigoError /><Mensaje /><XmlAcuseSAT />");
+    case Modo::CodigoDado:
+        return sobre("<CodigoError>" + m_codigo + "</CodigoError><Mensaje>Rechazada</Mensaje><XmlAcuseSAT />");
     case Modo::Vacia:
         return FakeHttpResponse::xml({});
     case Modo::Falla500:

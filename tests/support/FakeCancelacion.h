@@ -29,6 +29,7 @@ public:
         Corta,       // the connection is closed without an answer
         Pendientes,  // CodigoError empty and a pending-requests acknowledgement, CodEstatus = estatus, two UUIDs
         AcuseDado,   // CodigoError empty and the acknowledgement given to respondeAcuse
+        CodigoDado,  // the CodigoError given to respondeCodigo, byte for byte, and a Mensaje
     };
     static inline const QString kEspacioNombres = QStringLiteral("https://cfdi.timbrado.com.mx/cancelaservices");
 
@@ -40,6 +41,8 @@ public:
     void responde(Modo modo, const QString &estatus = QStringLiteral("201"));
     // Answers every request with this acknowledgement, byte for byte.
     void respondeAcuse(const QByteArray &acuse);
+    // Answers every request with this CodigoError, byte for byte.
+    void respondeCodigo(const QByteArray &codigo);
 
     struct Recibido {
         QString operacion, soapAction, usuario, password;
@@ -62,6 +65,7 @@ private:
     Modo m_modo = Modo::Acuse;
     QString m_estatus = QStringLiteral("201");
     QByteArray m_acuse;
+    QByteArray m_codigo;
     QList<Recibido> m_recibidos;
 };
 
