@@ -143,8 +143,8 @@ enum class Guardado {
 
 // Stores the PAC's answer: code, acknowledgement and (when backed by the
 // acknowledgement) the cancelled flag in one transaction. Prodigia's and
-// DFacture's withholding acknowledgement goes to its file whatever becomes
-// of the rows; the others' once the rows are stored.
+// DFacture's acknowledgement goes to its file whatever becomes of the rows;
+// Ateb's once the rows are stored.
 Guardado guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac, TipoDocumentoPac tipo,
                 ResultadoCancelacionDocumento &r)
 {
@@ -189,8 +189,7 @@ Guardado guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancela
     const bool cancelada =
         tipo == TipoDocumentoPac::Retenciones && !pac.acuse.isEmpty() && CodigoDeCancelada(codigo, pac.pac, tipo);
 
-    const bool archivoAntes =
-        pac.pac == kPacProdigia || (pac.pac == kPacDFacture && tipo == TipoDocumentoPac::Retenciones);
+    const bool archivoAntes = pac.pac == kPacProdigia || pac.pac == kPacDFacture;
     // Told in place of the PAC's message; code and acknowledgement stay stored.
     const auto archivo = [&] {
         if ((!pac.acuse.isEmpty() || pac.archivoAcuse) && !escribeAcuse(db, d, pac)) {

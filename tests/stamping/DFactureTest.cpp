@@ -709,6 +709,24 @@ TEST_F(DFacture, CancelacionSinCodigoGuardaVacioYSinSellosEsError)
     EXPECT_FALSE(dato(d, "CODIGOCANCELACION").isEmpty());
     EXPECT_EQ(dato(d, "ACUSECANCELACION"), QString());
 
+    // An acknowledgement its rows cannot take still goes to its file.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '', ACUSECANCELACION = '' "
+                                               "WHERE SERIE = ? AND FOLIO = ?"),
+                                {d.serie, d.folio}));
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = ?"), {m_emp.empresa().salida(), d.serie}));
+    const QString archivo = m_emp.empresa().salida() + cancelacion::NombreArchivoAcuse(d.serie, d.folio);
+    QFile::remove(archivo);
+    const QByteArray largo = "<Acuse>" + QByteArray(8000, 'x') + "</Acuse>";
+    m_pac.setAcuse(largo);
+    const auto noCabe = cancelacion::CancelarMultiPac(m_emp.contexto(), d.serie, d.folio, QStringLiteral("FACTURAS"),
+                                                      QStringLiteral("02"), {}, sat);
+    EXPECT_TRUE(noCabe.enviada);
+    EXPECT_FALSE(noCabe.cancelada);
+    EXPECT_EQ(test::lee(archivo), largo);
+    EXPECT_EQ(dato(d, "CODIGOCANCELACION"), QString());
+    EXPECT_EQ(dato(d, "ACUSECANCELACION"), QString());
+    QFile::remove(archivo);
+
     const int enviadas = m_pac.peticiones(QStringLiteral("CancelarCFDI"));
     SolicitudCancelacion sinSerie = cancelacion(d);
     sinSerie.serie = QStringLiteral("ZZ");
