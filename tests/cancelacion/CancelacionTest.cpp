@@ -1331,7 +1331,7 @@ struct AtebEnElReceptor {
 };
 
 // Ateb's refusal code is taken as received, blanks and all; an answer whose
-// rows cannot be stored is rolled back and told, and its acknowledgement is
+// rows cannot be stored is rolled back without a word, and its acknowledgement is
 // filed all the same.
 TEST_F(Cancelacion, AtebTomaElCodigoComoLlegaYArchivaAunSinGuardar)
 {
