@@ -16,6 +16,7 @@ using valores::texto;
 
 ArFacturaCe33::ArFacturaCe33(db::Db& db, const QString& diseno) : ArFactura33(db, diseno)
 {
+    impuestoPorClave = true;
 }
 
 void ArFacturaCe33::reportEnd()
