@@ -1,7 +1,5 @@
 #include "printing/ImprimirFactura.h"
 
-#include "printing/Apilado.h"
-
 #include "platform/report/FieldFormat.h"
 #include "printing/FacturaComplemento33.h"
 #include "shell/common/AmountInWords.h"
@@ -413,26 +411,25 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
             c.picture = f.readAll();
         };
         textoOpcional("lblgarantia", "GroupFooter5", enc.garantia);
-        // Without a promissory note a receipt's guarantee takes the note's
-        // place in the report footer.
-        if (clase.pago && enc.pagare.isEmpty() && !enc.garantia.isEmpty())
+        // A design that keeps the note and the other extras in its report
+        // footer, as the INE and used-vehicle invoices do.
+        const bool extrasEnPie = !d->section(QStringLiteral("GroupFooter4")) && enPieDeReporte(*d, QStringLiteral("Shape4"));
+        // Without a promissory note the guarantee takes the note's place in
+        // the report footer.
+        if ((clase.pago || extrasEnPie) && enc.pagare.isEmpty() && !enc.garantia.isEmpty())
             d->at(QStringLiteral("lblgarantia")).setTop(5670);
         imagenOpcional("IMGCUPON", "GroupFooter6", enc.cupon);
         textoOpcional("LBLSERVICIO", "GroupFooter7", enc.servicio);
         imagenOpcional("ImgPromocion", "GroupFooter8", enc.promocion);
 
-        if (clase.pago || servicios.facturaCE) {
-            // A receipt's report footer takes the height of the extras it shows.
+        if (clase.pago || servicios.facturaCE || extrasEnPie) {
+            // The report footer takes the height of the extras it shows.
             report::Section& pie = d->sectionAt(QStringLiteral("ReportFooter"));
             if (!enc.pagare.isEmpty())
                 pie.height = 6855;
-            const auto alto = servicios.facturaCE ? &AltoPieComercioExterior : &AltoPieExtras;
+            const auto alto = servicios.facturaCE || (extrasEnPie && !clase.pago) ? &AltoPieComercioExterior : &AltoPieExtras;
             pie.height = alto(!enc.pagare.isEmpty(), !enc.garantia.isEmpty(), !enc.cupon.isEmpty(), !enc.servicio.isEmpty(),
                               !enc.promocion.isEmpty(), pie.height);
-        } else if (!d->section(QStringLiteral("GroupFooter4")) && enPieDeReporte(*d, QStringLiteral("Shape4"))) {
-            // A design that keeps the note and the other extras in its report
-            // footer makes the footer reach the lowest of them that prints.
-            AltoHastaControles(d->sectionAt(QStringLiteral("ReportFooter")), 0);
         }
 
         d->DESGLOCE = args.desglose;

@@ -62,6 +62,13 @@ bool Muestras33::exec(const QString &sql, const QVariantList &p, QString *error)
     return false;
 }
 
+bool ImpuestosPorDescripcion(db::Db &db, const QString &serie, qint64 folio)
+{
+    return db.exec(QStringLiteral("UPDATE IMPUESTOS SET IMPUESTO = (SELECT MIN(C.DESCRIPCION) FROM CAT_IMPUESTO C "
+                                  "WHERE C.C_IMPUESTO = IMPUESTOS.IMPUESTO) WHERE SERIE = ? AND FOLIO = ? AND IMPUESTO IS NOT NULL"),
+                   {serie, folio});
+}
+
 // The column's catalogue key replaced by the catalogue's description
 // (for units, its name), as the 3.3 program stored it.
 bool Muestras33::aDescripcion(const QString &tabla, const QString &columna, const QString &catalogo, const QString &clave,

@@ -36,6 +36,10 @@ struct Doc33 {
     QByteArray timbre;
 };
 
+// The document's line taxes held by the tax catalogue's description, as
+// documents issued as CFDI 3.3 store them.
+bool ImpuestosPorDescripcion(db::Db &db, const QString &serie, qint64 folio);
+
 class Muestras33 {
 public:
     static const QString kRelacion1;

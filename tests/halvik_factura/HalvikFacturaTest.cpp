@@ -95,6 +95,7 @@ protected:
         const cfdi40::ResultadoGeneracion r = s_m->empresa().genera(g);
         EXPECT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
         EXPECT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET VERSIONCFDI = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        EXPECT_TRUE(test::ImpuestosPorDescripcion(db(), g.serie, g.folio));
         return g;
     }
 

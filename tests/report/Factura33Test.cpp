@@ -4,6 +4,7 @@
 // and used-vehicle invoices, and the preview.
 
 #include "LocalesApoyo.h"
+#include "Muestras33.h"
 #include "Impresion40.h"
 #include "support/FilasImpresion.h"
 #include "complements/Complementos.h"
@@ -68,6 +69,8 @@ protected:
     {
         const EmpresaReal::Guardado g = f.documento(c);
         EXPECT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET VERSIONCFDI = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        // A 3.3 document holds its line taxes by the catalogue's description.
+        EXPECT_TRUE(test::ImpuestosPorDescripcion(db(), g.serie, g.folio));
         return g;
     }
 
@@ -272,6 +275,20 @@ TEST_F(Impresion33, TaxColumnShowsTheRowsTheLinesHaveStackedFromTheTop)
         // The hidden withheld IEPS row keeps its place under the IVA row.
         if (caso.retenidos)
             EXPECT_EQ(at("lblTituloIepsRet").top(), 1320);
+    }
+    // Line taxes held by their SAT key match no description: every row hides.
+    {
+        EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+        c.lineas = {{QStringLiteral("RET-1"), QStringLiteral("1"), {}}, {QStringLiteral("EXE-1"), QStringLiteral("1"), {}}};
+        const auto g = f.documento(c);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET VERSIONCFDI = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        auto d = preparar(g);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(report::layout(*d).ok);
+        for (const auto& [etiqueta, importe] : todas) {
+            EXPECT_FALSE(d->at(QLatin1String(etiqueta)).visible) << etiqueta;
+            EXPECT_FALSE(d->at(QLatin1String(importe)).visible) << importe;
+        }
     }
     // Withheld and exempt taxes together, on paper.
     EmpresaReal::Captura c = EmpresaReal::capturaFactura();
@@ -562,8 +579,37 @@ TEST_F(Impresion33, ReducedInvoicesKeepTotalsStampAndExtrasInTheReportFooter)
             EXPECT_GT(d->at(QLatin1String(c)).top(), anterior) << c;
             anterior = d->at(QLatin1String(c)).top();
         }
-        // Without extras the footer ends with the addenda field under the break.
-        EXPECT_EQ(d->sectionAt(QStringLiteral("ReportFooter")).height, d->at(QStringLiteral("Field19")).rect.bottom());
+    }
+    // The footer height by the extras present; without a note the guarantee
+    // takes the note's place.
+    const double propia = 8010, arriba = 7695;
+    const struct {
+        const char *pagare, *garantia, *servicio;
+        double alto, garantiaTop;
+    } casos[] = {
+        {"", "", "", 3570, arriba},
+        {"", "UN AÑO", "", 7500, 5670},
+        {"", "", "MANTENIMIENTO", 9450, arriba},
+        {"", "UN AÑO", "MANTENIMIENTO", propia, 5670},
+        {"3/30", "UN AÑO", "", 7500, arriba},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.pagare) + "|" + caso.garantia + "|" + caso.servicio);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = ?, PLAZO = '30', GARANTIA = ?, SERVICIO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {QString::fromUtf8(caso.pagare), QString::fromUtf8(caso.garantia), QString::fromUtf8(caso.servicio), g.serie, g.folio}));
+        for (const char* diseno : {"ArFactura33INE", "ArFactura33VU"}) {
+            SCOPED_TRACE(diseno);
+            auto d = preparar(g, QLatin1String(diseno));
+            ASSERT_TRUE(d);
+            EXPECT_EQ(d->sectionAt(QStringLiteral("ReportFooter")).height, caso.alto);
+            if (*caso.garantia)
+                EXPECT_EQ(d->at(QStringLiteral("LBLGARANTIA")).top(), caso.garantiaTop);
+            ASSERT_TRUE(report::layout(*d).ok);
+            if (*caso.garantia)
+                EXPECT_TRUE(textoDe(*d->pages).contains(QString::fromUtf8(caso.garantia)));
+            d->Ruta = carpetaPdf((std::string("extras_") + diseno + "_" + std::to_string(int(caso.alto)) + (*caso.pagare ? "p" : "")).c_str());
+            EXPECT_TRUE(d->esporto().ok);
+        }
     }
 }
 

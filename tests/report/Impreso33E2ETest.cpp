@@ -181,6 +181,7 @@ TEST(Impreso33, StoredInvoicesPrintTheirStampCadenaAndQr)
         ASSERT_TRUE(r.timbrado) << r.errores.join(u'\n').toStdString() << r.timbre.mensaje.toStdString();
         // Kept as a document issued as CFDI 3.3.
         ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET VERSIONCFDI = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        ASSERT_TRUE(test::ImpuestosPorDescripcion(db, g.serie, g.folio));
 
         printing::ArgumentosImpresion a;
         a.serie = g.serie;
