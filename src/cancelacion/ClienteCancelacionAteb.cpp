@@ -284,8 +284,9 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelar(const SolicitudCancelacion
         r.textoAcuse = DecodificarEntidadesXML(QString::fromUtf8(a.cuerpo));
         return r;
     }
-    const QByteArray acuse = BytesDeAcuse(a.acuse);
-    const std::optional<QString> estatus = estatusDe(acuse);
+    // The acknowledgement is read as it came; it is kept and filed without
+    // its line feeds, in the encoding it declares.
+    const std::optional<QString> estatus = estatusDe(BytesDeAcuse(a.acuse));
     if (!estatus) {
         r.mensaje = kMsgSinDatosAcuse;
         return r;
@@ -296,7 +297,8 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelar(const SolicitudCancelacion
         {QStringLiteral("202"), QStringLiteral("El UUID ha sido Previamente Cancelado")},
         {QStringLiteral("203"), QStringLiteral("UUID No aplicable para cancelación")},
         {QStringLiteral("205"), QStringLiteral("UUID No existe")}};
-    const QString estatusUuid = estatus->trimmed();
+    // The status is compared as the SAT wrote it: a padded code is not one it knows.
+    const QString &estatusUuid = *estatus;
     if (!mensajes.contains(estatusUuid)) {
         // A status this program does not know changes nothing stored.
         r.mensaje = QStringLiteral("Error al procesar la cancelacion, consulte soporte tecnico NUV: Detalles: ") +
@@ -308,7 +310,7 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelar(const SolicitudCancelacion
     // Only a cancellation carries its acknowledgement; the SAT's refusal
     // leaves the stored one alone.
     if (r.codigo == QLatin1String("201") || r.codigo == QLatin1String("202"))
-        r.acuse = acuse;
+        r.acuse = BytesDeAcuse(QString(a.acuse).remove(QLatin1Char('\n')));
     else
         r.acuseSinCambio = true;
     return r;

@@ -520,6 +520,56 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
     }
 }
 
+// Ateb's acknowledgement is kept and filed without its line feeds (carriage
+// returns stay), in the encoding it declares; its status is compared as the
+// SAT wrote it, so a padded code is one this program does not know.
+TEST_F(Cancelacion, AtebGuardaElAcuseSinSaltosYElEstatusComoLlega)
+{
+    using E = FakeSatEstatus::Estado;
+    const auto acuse = [&](const char *codificacion, const char *estatus) {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n<Acuse RfcEmisor=\"%2\">\n"
+                              "<Folios xmlns=\"http://cancelacfd.sat.gob.mx\">\n<UUID>%3</UUID>\n"
+                              "<EstatusUUID>%4</EstatusUUID>\n</Folios>\n<!-- Recepción 'SAT' -->\n</Acuse>\n")
+            .arg(QLatin1String(codificacion), EmpresaReal::kRfcEmisor, m_uuid, QLatin1String(estatus));
+    };
+    const struct {
+        const char *nombre;
+        QString acuse;
+        E sat;
+        QString codigo;   // stored
+        QByteArray archivo; // filed
+    } casos[] = {
+        {"utf-8 en proceso", acuse("utf-8", "201"), E{QStringLiteral("Vigente"), QStringLiteral("En proceso"), {}},
+         QStringLiteral("211"), QString(acuse("utf-8", "201")).remove(u'\n').toUtf8()},
+        {"latin-1 cancelado antes", acuse("ISO-8859-1", "202"), E{QStringLiteral("Cancelado"), {}, {}},
+         QStringLiteral("202"), crypto::toWindows1252(QString(acuse("ISO-8859-1", "202")).remove(u'\n'))},
+        {"estatus con blancos", acuse("utf-8", " 201 "), E{QStringLiteral("Vigente"), {}, {}},
+         QString(), QByteArray()},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        estado(QVariant());
+        m_pac.respondeAcuse(c.acuse.toUtf8());
+        m_sat.cambia(m_uuid, c.sat);
+        ui::ScopedRecordingMessages rec;
+        const ResultadoCancelacionDocumento r = CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"),
+                                                                 QStringLiteral("02"), {}, m_cfgSat);
+        EXPECT_TRUE(r.enviada);
+        EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), c.codigo);
+        EXPECT_EQ(lee(archivoAcuse()), c.archivo);
+        const QString guardado = dato(QStringLiteral("ACUSECANCELACION")).toString();
+        if (c.archivo.isEmpty()) {
+            EXPECT_TRUE(guardado.isEmpty()) << guardado.toStdString();
+            EXPECT_TRUE(r.mensaje.contains(QStringLiteral(
+                "Error al procesar la cancelacion, consulte soporte tecnico NUV: Detalles: <?xml")))
+                << r.mensaje.toStdString();
+        } else {
+            EXPECT_EQ(guardado, QString(c.acuse).remove(u'\n'));
+            EXPECT_TRUE(guardado.contains(u'\r'));
+        }
+    }
+}
+
 // The PAC's answer that cannot be stored leaves nothing behind and adds no
 // text of the dispatcher's own to the PAC's: the window says it failed.
 TEST_F(Cancelacion, DespachoQueNoGuardaNoAnadeTextoPropio)
