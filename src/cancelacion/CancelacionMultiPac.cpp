@@ -1,6 +1,7 @@
 #include "cancelacion/CancelacionMultiPac.h"
 
 #include "cancelacion/Acuse.h"
+#include "cancelacion/ClienteCancelacionAteb.h"
 #include "cancelacion/DocumentoCancelable.h"
 #include "cancelacion/TablasCancelacion.h"
 #include "platform/db/Db.h"
@@ -42,6 +43,17 @@ bool avanza(const QString &codigo)
            codigo == QLatin1String("1201") || codigo == QLatin1String("1202");
 }
 
+// A stored "request in process" also gives way to the SAT's refusal of the
+// UUID; neither an answer without a code nor a PAC's own refusal replaces it.
+bool sustituyeEnProceso(const ResultadoCancelacion &pac, const QString &codigo)
+{
+    if (avanza(codigo))
+        return true;
+    const bool rechazoSat = codigo == QLatin1String("203") || codigo == QLatin1String("205") ||
+                            (pac.pac == kPacDFacture && (codigo == QLatin1String("402") || codigo == QLatin1String("602")));
+    return rechazoSat && pac.pac != kPacProdigia && !(pac.pac == kPacAteb && pac.codigoTalCual);
+}
+
 struct Direccion {
     QString soapAction, endpoint;
 };
@@ -63,6 +75,20 @@ std::optional<Direccion> leeDireccion(db::Db &db, const QString &pac, TipoDocume
         d.endpoint = text::vbTrim(q.text(QStringLiteral("P")));
     }
     return d;
+}
+
+// DFacture's CFDI request takes the UUID and the receiver's RFC as they
+// stand in their rows.
+void comoGuardado(db::Db &db, const DocumentoCancelable &d, SolicitudCancelacion &s)
+{
+    // The table comes from the fixed list of documents.
+    db::Query h = db.query(QStringLiteral("SELECT RFC FROM ") + d.tabla + QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"),
+                           {d.serie, d.folio});
+    if (h.ok() && h.next())
+        s.rfcReceptor = h.text(QStringLiteral("RFC"));
+    db::Query u = db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio});
+    if (u.ok() && u.next())
+        s.uuid = u.text(QStringLiteral("UUID"));
 }
 
 std::optional<signing::RegistroSeries> registroSeries(db::Db &db, QString *error)
@@ -142,12 +168,23 @@ enum class Guardado {
 };
 
 // Stores the PAC's answer: code, acknowledgement and (when backed by the
-// acknowledgement) the cancelled flag in one transaction. Prodigia's and
-// DFacture's acknowledgement goes to its file whatever becomes of the rows;
-// Ateb's once the rows are stored.
+// acknowledgement) the cancelled flag in one transaction. DFacture's
+// acknowledgement goes to its file first, whatever becomes of the rows;
+// Prodigia's before the rows are written; Ateb's once they are stored.
 Guardado guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancelacion &pac, TipoDocumentoPac tipo,
                 ResultadoCancelacionDocumento &r)
 {
+    const bool archivoAntes = pac.pac == kPacProdigia || pac.pac == kPacDFacture;
+    // Told in place of the PAC's message; code and acknowledgement stay stored.
+    const auto archivo = [&] {
+        if ((!pac.acuse.isEmpty() || pac.archivoAcuse) && !escribeAcuse(db, d, pac)) {
+            r.mensaje = kMsgFalloArchivoAcuse;
+            r.mensajeMostrado = false;
+        }
+    };
+    // DFacture's file is written before the row is even read.
+    if (pac.pac == kPacDFacture)
+        archivo();
     QString codigo = CodigoAGuardar(pac.codigoTalCual ? pac.codigo : pac.codigo.trimmed(), tipo);
     // DFacture's withholding code that the column cannot hold is not stored,
     // neither cut: the row keeps its code and acknowledgement.
@@ -171,12 +208,14 @@ Guardado guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancela
         return Guardado::Fallido;
     }
     const QString guardado = text::vbTrim(q.text(QStringLiteral("CODIGOCANCELACION")));
-    if (enEspera(guardado) && !avanza(codigo)) {
+    if (enEspera(guardado) && !sustituyeEnProceso(pac, codigo)) {
         r.avisos << QStringLiteral("El documento sigue en proceso de cancelación (%1); la respuesta %2 del PAC no cambia "
                                    "su estado.")
                         .arg(guardado, codigo);
         return Guardado::Conservado;
     }
+    if (pac.pac == kPacProdigia)
+        archivo();
     QString acuse = !pac.acuse.isEmpty()        ? TextoDeAcuse(pac.acuse)
                     : pac.acuseVacio            ? QString()
                     : !pac.textoAcuse.isEmpty() ? pac.textoAcuse
@@ -189,16 +228,6 @@ Guardado guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancela
     const bool cancelada =
         tipo == TipoDocumentoPac::Retenciones && !pac.acuse.isEmpty() && CodigoDeCancelada(codigo, pac.pac, tipo);
 
-    const bool archivoAntes = pac.pac == kPacProdigia || pac.pac == kPacDFacture;
-    // Told in place of the PAC's message; code and acknowledgement stay stored.
-    const auto archivo = [&] {
-        if ((!pac.acuse.isEmpty() || pac.archivoAcuse) && !escribeAcuse(db, d, pac)) {
-            r.mensaje = kMsgFalloArchivoAcuse;
-            r.mensajeMostrado = false;
-        }
-    };
-    if (archivoAntes)
-        archivo();
     // An acknowledgement longer than its columns is neither stored nor cut,
     // on either engine: the rows stay as they were.
     const bool cabe = pac.acuseSinCambio || acuse.size() <= kAnchoAcuseCancelacion;
@@ -308,41 +337,53 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
             return r;
     }
 
-    const ResultadoCancelacion respuesta = cliente->cancelar(s);
-    if (respuesta.respondio && !archivoSolicitud.isEmpty())
-        QFile::remove(archivoSolicitud);
-    r.enviada = true;
-    if (respuesta.interrumpida) {
-        // An acknowledgement read before the answer broke off is still saved.
-        if (!respuesta.acuse.isEmpty()) {
+    if (pac == kPacDFacture && tipo == TipoDocumentoPac::Cfdi)
+        comoGuardado(db, *d, s);
+    ResultadoCancelacion respuesta;
+    Guardado guardado = Guardado::Conservado;
+    // Ateb's answer whose rows cannot be stored is a failed attempt: the same
+    // request goes again, four attempts in all.
+    for (int intento = 1;; ++intento) {
+        respuesta = cliente->cancelar(s);
+        if (respuesta.respondio && !archivoSolicitud.isEmpty())
+            QFile::remove(archivoSolicitud);
+        r.enviada = true;
+        if (respuesta.interrumpida) {
+            // An acknowledgement read before the answer broke off is still saved.
+            if (!respuesta.acuse.isEmpty()) {
+                ResultadoCancelacion conPac = respuesta;
+                conPac.pac = pac;
+                if (!escribeAcuse(db, *d, conPac))
+                    qWarning().noquote() << "cancellation acknowledgement of" << serie + QString::number(folio)
+                                         << "not written";
+            }
+            qWarning().noquote() << "cancellation answer of" << serie + QString::number(folio) << "broke off:" << respuesta.mensaje;
+            return r;
+        }
+        r.mensaje = respuesta.mensaje;
+        r.mensajeMostrado = respuesta.mensajeMostrado;
+        // A CFDI request that never reached the PAC leaves that said with the
+        // document, unless a request already in process keeps its acknowledgement;
+        // a withholding receipt keeps what it had.
+        const QString enProceso = d->codigo.trimmed();
+        if (tipo == TipoDocumentoPac::Cfdi && !respuesta.respondio && respuesta.mensaje.startsWith(kMsgSinConexionPac)
+            && enProceso != u"211"
+            && enProceso != u"214")
+            db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ? "
+                                   "AND COALESCE(TRIM(CODIGOCANCELACION), '') NOT IN ('211', '214')"),
+                    {kMsgSinConexionPac, d->serie, d->folio});
+        // An answer with no code is stored too when its client says so.
+        guardado = Guardado::Conservado;
+        if (respuesta.respondio && (!respuesta.codigo.trimmed().isEmpty() || respuesta.acuseVacio || respuesta.codigoTalCual)) {
             ResultadoCancelacion conPac = respuesta;
             conPac.pac = pac;
-            if (!escribeAcuse(db, *d, conPac))
-                qWarning().noquote() << "cancellation acknowledgement of" << serie + QString::number(folio)
-                                     << "not written";
+            guardado = guarda(db, *d, conPac, tipo, r);
         }
-        qWarning().noquote() << "cancellation answer of" << serie + QString::number(folio) << "broke off:" << respuesta.mensaje;
-        return r;
+        if (pac != kPacAteb || guardado != Guardado::Fallido || intento >= kIntentosCancelacionAteb)
+            break;
     }
-    r.mensaje = respuesta.mensaje;
-    r.mensajeMostrado = respuesta.mensajeMostrado;
-    // A CFDI request that never reached the PAC leaves that said with the
-    // document, unless a request already in process keeps its acknowledgement;
-    // a withholding receipt keeps what it had.
-    const QString enProceso = d->codigo.trimmed();
-    if (tipo == TipoDocumentoPac::Cfdi && !respuesta.respondio && respuesta.mensaje.startsWith(kMsgSinConexionPac)
-        && enProceso != u"211"
-        && enProceso != u"214")
-        db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ? "
-                               "AND COALESCE(TRIM(CODIGOCANCELACION), '') NOT IN ('211', '214')"),
-                {kMsgSinConexionPac, d->serie, d->folio});
-    // An answer with no code is stored too when its client says so.
-    Guardado guardado = Guardado::Conservado;
-    if (respuesta.respondio && (!respuesta.codigo.trimmed().isEmpty() || respuesta.acuseVacio || respuesta.codigoTalCual)) {
-        ResultadoCancelacion conPac = respuesta;
-        conPac.pac = pac;
-        guardado = guarda(db, *d, conPac, tipo, r);
-    }
+    if (pac == kPacAteb && guardado == Guardado::Fallido)
+        r.mensaje = kMsgSinDatosAcuse;
     if (pac == kPacProdigia && respuesta.respondio) {
         // Prodigia's answer that cannot be stored ends the cancellation:
         // no SAT query, and the request file stays.

@@ -250,15 +250,24 @@ QString totalPlano(const QString &total)
     return t;
 }
 
-// The acknowledgement as the PAC made it, from its first '<' (a byte-order
-// mark or stray bytes before it are not part of the document).
-QByteArray acuseDe(const QString &base64)
+// The acknowledgement's bytes once decoded. A withholding receipt's is
+// taken from its first '<' (a byte-order mark or stray bytes before it are
+// not part of the document); a CFDI's is kept exactly as delivered.
+QByteArray acuseDe(const QString &base64, bool desdeElPrimerMenor)
 {
     const auto bytes = crypto::base64Decode(base64.trimmed());
     if (!bytes)
         return {};
-    const qsizetype i = bytes->indexOf('<');
+    const qsizetype i = desdeElPrimerMenor ? bytes->indexOf('<') : 0;
     return i < 0 ? *bytes : bytes->mid(i);
+}
+
+// An HTTP answer came back, whatever its status; false when the endpoint
+// could not be reached, no answer arrived or nothing was sent.
+bool hayRespuesta(const RespuestaEnvio &e)
+{
+    return !e.statusHttp.isEmpty() && e.http.error != net::NetError::TransportError &&
+           e.http.error != net::NetError::Timeout;
 }
 
 } // namespace
@@ -545,9 +554,63 @@ bool leerSellos(const LeerCredenciales &leer, const QString &serie, bool conPfx,
         sinContenedor();
         mensaje->clear();
     } else if (!ok) {
-        *mensaje = kMsgSinSellosDFacture + QStringLiteral(": ") + e;
+        // The cancellation fails without a text of its own; the window says so.
+        qCWarning(lcDFacture).noquote() << "series" << serie << "seal files not read:" << e;
+        mensaje->clear();
     }
     return ok;
+}
+
+// The acknowledgement of a cancelled UUID. A read-only query: asked again
+// while no answer arrives, and its acknowledgement read whatever the HTTP
+// status.
+Respuesta pideAcuse(Servicio &servicio, const QString &endpoint, const QString &uuid, const SolicitudCancelacion &s)
+{
+    Llamada acuse;
+    acuse.operacion = QStringLiteral("AcuseCancelacion");
+    acuse.endpoint = endpoint;
+    acuse.campos = {{QStringLiteral("uuid"), uuid}};
+    acuse.serie = s.serie;
+    acuse.folio = s.folio;
+    acuse.intentos = 1;
+    Respuesta ra;
+    for (int i = 0; i < kIntentosCancelacion; ++i) {
+        ra = servicio.enviar(acuse);
+        if (ra.envio.statusHttp.isEmpty() || hayRespuesta(ra.envio))
+            break;
+    }
+    return ra;
+}
+
+// A CFDI's answer: its code as received decides, and is stored so; an
+// answer that is not XML, a fault or one without a code is the empty code.
+// "201" and "202" bring the acknowledgement, stored and filed as
+// delivered, empty when it cannot be fetched.
+ResultadoCancelacion respuestaCfdi(Servicio &servicio, const Respuesta &resp, const QString &endpointServicio,
+                                   const QString &uuid, const SolicitudCancelacion &s, ResultadoCancelacion r)
+{
+    if (!hayRespuesta(resp.envio)) {
+        r.mensaje = kMsgSinConexion;
+        return r;
+    }
+    const QString codigo = resp.campo(QStringLiteral("codigo"));
+    r.respondio = true;
+    r.codigo = codigo;
+    r.codigoTalCual = true;
+    r.mensaje = mensajeCancelacion(codigo, codigo, resp.campo(QStringLiteral("mensaje")), false);
+    if (codigo != QLatin1String("201") && codigo != QLatin1String("202")) {
+        // A code of the service's own keeps the stored acknowledgement; any
+        // other, the empty one included, empties it.
+        r.acuseSinCambio = !textoDeCodigo(codigo, false).isNull();
+        r.acuseVacio = !r.acuseSinCambio;
+        return r;
+    }
+    if (!endpointServicio.isEmpty())
+        r.acuse = acuseDe(pideAcuse(servicio, endpointServicio, uuid, s).campo(QStringLiteral("acuse")), false);
+    // The file is written whatever came, empty when nothing.
+    r.archivoAcuse = true;
+    r.acuseVacio = r.acuse.isEmpty();
+    return r;
 }
 
 } // namespace
@@ -558,6 +621,8 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     r.pac = nombre();
     const QString doc = documento(s.serie, s.folio);
     const QString uuid = s.uuid.trimmed();
+    // A CFDI's request carries the UUID and the receiver's RFC as stored.
+    const QString uuidGuardado = s.uuid;
     const QString motivo = s.motivo.trimmed();
     const QString sustituto = motivo == QLatin1String("01") ? s.folioSustitucion.trimmed() : QString();
     if (uuid.isEmpty()) {
@@ -585,7 +650,7 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     const QString endpointServicio = servicio.endpoint();
     const bool aLaFila = retencion && !m_cfg.pruebas;
     const QString endpointCancelacion = aLaFila ? s.endpoint.trimmed() : servicio.endpoint(s.endpoint);
-    if ((endpointCancelacion.isEmpty() && !aLaFila) || endpointServicio.isEmpty()) {
+    if (retencion && ((endpointCancelacion.isEmpty() && !aLaFila) || endpointServicio.isEmpty())) {
         r.mensaje = servicio.sinDireccion();
         return r;
     }
@@ -595,6 +660,11 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     Sellos sellos;
     if (!leerSellos(m_credenciales, s.serie, retencion, sellos, &r.mensaje))
         return r;
+    // A CFDI with nowhere to send its cancellation reaches no PAC.
+    if (!retencion && endpointCancelacion.isEmpty()) {
+        r.mensaje = kMsgSinConexion;
+        return r;
+    }
 
     Llamada l;
     l.serie = s.serie;
@@ -629,7 +699,7 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         l.operacion = QStringLiteral("CancelarCFDI");
         l.campos = {{QStringLiteral("rfcEmisor"), s.rfcEmisor},
                     {QStringLiteral("rfcReceptor"), s.rfcReceptor},
-                    {QStringLiteral("uuid"), uuid},
+                    {QStringLiteral("uuid"), uuidGuardado},
                     {QStringLiteral("total"), totalPlano(s.total)},
                     {QStringLiteral("certificado"), sellos.certificado},
                     {QStringLiteral("llave"), sellos.llave},
@@ -644,21 +714,21 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         l.soapAction = accion;
     l.endpoint = endpointCancelacion;
     Respuesta resp;
-    if (retencion) {
-        // An attempt that brought nothing that loads (no answer, a proxy's
-        // page) is sent again, up to the bound; a cancellation may repeat.
-        l.intentos = 1;
-        for (int i = 0; i < kIntentosCancelacion; ++i) {
-            resp = servicio.enviar(l);
-            if (!resp.doc.isNull() || resp.envio.statusHttp.isEmpty())
-                break;
-        }
-    } else {
+    // An attempt that brought nothing to read is sent again, up to the
+    // bound; a cancellation may repeat. For a withholding receipt that is
+    // also an answer that does not load (a proxy's page); a CFDI's answer
+    // is read whatever came with its status.
+    l.intentos = 1;
+    for (int i = 0; i < kIntentosCancelacion; ++i) {
         resp = servicio.enviar(l);
+        if (resp.envio.statusHttp.isEmpty() || (retencion ? !resp.doc.isNull() : hayRespuesta(resp.envio)))
+            break;
     }
     for (auto &[nombre, valor] : l.campos)
         crypto::cleanse(valor);
     r.statusHttp = resp.envio.statusHttp;
+    if (!retencion)
+        return respuestaCfdi(servicio, resp, endpointServicio, uuid, s, std::move(r));
     QString codigo, mensajePac;
     bool leido = leerCodigo(resp, codigo, mensajePac);
     // A withholding answer is read whatever its HTTP status.
@@ -700,23 +770,8 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         return r;
     }
 
-    Llamada acuse;
-    acuse.operacion = QStringLiteral("AcuseCancelacion");
-    acuse.endpoint = endpointServicio;
-    acuse.campos = {{QStringLiteral("uuid"), uuid}};
-    acuse.serie = s.serie;
-    acuse.folio = s.folio;
-    // A read-only query: asked again while no answer arrives, and its
-    // acknowledgement read whatever the HTTP status.
-    acuse.intentos = 1;
-    Respuesta ra;
-    for (int i = 0; i < kIntentosCancelacion; ++i) {
-        ra = servicio.enviar(acuse);
-        const net::NetError e = ra.envio.http.error;
-        if (ra.envio.statusHttp.isEmpty() || (e != net::NetError::TransportError && e != net::NetError::Timeout))
-            break;
-    }
-    r.acuse = acuseDe(ra.campo(QStringLiteral("acuse")));
+    const Respuesta ra = pideAcuse(servicio, endpointServicio, uuid, s);
+    r.acuse = acuseDe(ra.campo(QStringLiteral("acuse")), true);
     // The acknowledgement file is written whatever came, empty when nothing.
     r.archivoAcuse = true;
     if (r.acuse.isEmpty()) {

@@ -474,7 +474,10 @@ TEST_F(Cancelacion, DespachoGuardaElCodigoYSoloElSatMarcaLaCancelacion)
         {"203 y sin conexion", QStringLiteral("203"), M::Corta, "", vigente, QStringLiteral("203"), 0, false, false,
          "Sin conexión a internet"},
         {"211 y falla: sigue en proceso", QStringLiteral("211"), M::Corta, "", enProceso, QStringLiteral("211"), 0, false},
-        {"211 y 205 del PAC no lo pisa", QStringLiteral("211"), M::Acuse, "205", enProceso, QStringLiteral("211"), 0, false},
+        // The SAT's refusal replaces a request in process; the PAC's own does not.
+        {"211 y el 205 del SAT lo pisa", QStringLiteral("211"), M::Acuse, "205", vigente, QStringLiteral("205"), 0, false},
+        {"211 y el rechazo del PAC no lo pisa", QStringLiteral("211"), M::Rechazo, "", enProceso, QStringLiteral("211"), 0,
+         false},
         {"211 y el SAT ya lo cancelo", QStringLiteral("211"), M::Vacia, "", cancelado, QStringLiteral("201"), 1, false},
     };
     for (const auto &c : casos) {
@@ -570,9 +573,10 @@ TEST_F(Cancelacion, AtebGuardaElAcuseSinSaltosYElEstatusComoLlega)
     }
 }
 
-// The PAC's answer that cannot be stored leaves nothing behind and adds no
-// text of the dispatcher's own to the PAC's: the window says it failed.
-TEST_F(Cancelacion, DespachoQueNoGuardaNoAnadeTextoPropio)
+// The PAC's answer that cannot be stored is a failed attempt: the request
+// goes again, four times in all, and nothing is left behind; the window
+// says it failed, with no box of the dispatcher's own.
+TEST_F(Cancelacion, DespachoQueNoGuardaRepiteLaSolicitudYNoDejaNada)
 {
     estado(QVariant());
     m_pac.responde(FakeAtebCancelacion::Modo::Acuse, QStringLiteral("201"));
@@ -594,7 +598,9 @@ TEST_F(Cancelacion, DespachoQueNoGuardaNoAnadeTextoPropio)
     for (const QString &e : donde)
         ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE %1CANCELACION RENAME TO CANCELACION_FUERA").arg(e))) << db().lastError().toStdString();
     ui::ScopedRecordingMessages rec;
+    const qsizetype enviadas = m_pac.recibidos().size();
     const ResultadoCancelacionDocumento r = cancela();
+    EXPECT_EQ(m_pac.recibidos().size(), enviadas + 4);
     for (const QString &e : donde)
         ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE %1CANCELACION_FUERA RENAME TO CANCELACION").arg(e))) << db().lastError().toStdString();
     EXPECT_TRUE(r.enviada);
@@ -602,12 +608,15 @@ TEST_F(Cancelacion, DespachoQueNoGuardaNoAnadeTextoPropio)
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QString());
     EXPECT_EQ(cancelada(), 0);
     EXPECT_FALSE(QFile::exists(archivoAcuse()));
-    // The same text the PAC's answer gives when it is stored.
+    EXPECT_EQ(r.mensaje, kMsgSinDatosAcuse);
+    EXPECT_FALSE(AvisoDelPac(r.mensaje));
+    // Once the rows can take it, one attempt stores and files it.
     estado(QVariant());
+    const qsizetype antes = m_pac.recibidos().size();
     const ResultadoCancelacionDocumento guardada = cancela();
+    EXPECT_EQ(m_pac.recibidos().size(), antes + 1);
     EXPECT_EQ(lee(archivoAcuse()), FakeAtebCancelacion::acuse(m_uuid, EmpresaReal::kRfcEmisor, QStringLiteral("201")));
-    EXPECT_EQ(r.mensaje, guardada.mensaje);
-    EXPECT_FALSE(r.mensaje.contains(QStringLiteral("No se pudo guardar"))) << r.mensaje.toStdString();
+    EXPECT_EQ(guardada.mensaje, QStringLiteral("El Documento Electronico ha sido Cancelalado"));
 }
 
 TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)

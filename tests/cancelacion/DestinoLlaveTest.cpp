@@ -105,8 +105,7 @@ TEST_F(DestinoLlave, PacsRowAtAnotherServerReceivesNothing)
 
 // A fresh installation, before the configuration download fills PACS:
 // DFacture's own address setting carries the cancellation as it carries
-// the stamping; without it nothing is sent and the client, not the
-// dispatcher, says why.
+// the stamping; without it nothing is sent, as when no PAC can be reached.
 TEST_F(DestinoLlave, SinFilaPacsCancelaEnLaDireccionDeSuAjuste)
 {
     ui::ScopedRecordingMessages mensajes;
@@ -120,8 +119,11 @@ TEST_F(DestinoLlave, SinFilaPacsCancelaEnLaDireccionDeSuAjuste)
         const ResultadoCancelacionDocumento r = CancelarMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio,
                                                                  QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_sat);
         EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), conAjuste ? 1 : 0);
-        if (!conAjuste)
-            EXPECT_EQ(r.mensaje, QStringLiteral("No está configurada la dirección del servicio DFacture."));
+        if (!conAjuste) {
+            EXPECT_EQ(r.mensaje, stamping::kMsgSinConexion);
+            EXPECT_EQ(m_emp.dato(m_doc, QStringLiteral("ACUSECANCELACION")).toString(), stamping::kMsgSinConexion);
+            EXPECT_TRUE(mensajes.box.texts().isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();
+        }
     }
 }
 

@@ -70,6 +70,19 @@ protected:
         return d;
     }
 
+    // A stamped invoice, with DFacture's cancellation client in place until
+    // the test ends.
+    std::optional<test::DocumentoSellado> facturaCancelable()
+    {
+        const test::DocumentoSellado d = factura();
+        if (TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio).estado != EstadoTimbrado::Timbrado) {
+            ADD_FAILURE() << "the invoice was not stamped";
+            return std::nullopt;
+        }
+        RegistrarClienteCancelacion(kPacDFacture, &CrearClienteCancelacionDFacture);
+        return d;
+    }
+
     test::DocumentoSellado factura()
     {
         QString e;
@@ -581,9 +594,10 @@ TEST_F(DFacture, CancelaConMotivoYCadaCodigoLlegaAlDespachador)
     const auto d = factura();
     ASSERT_EQ(TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio).estado, EstadoTimbrado::Timbrado);
     // An acknowledgement in its own encoding, after a byte-order mark and
-    // stray bytes: kept from its first '<', byte for byte.
-    const QByteArray acuse = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Acuse RfcEmisor=\"O'BRIEN\">caf\xE9</Acuse>";
-    m_pac.setAcuse("\xEF\xBB\xBF  " + acuse);
+    // blanks: kept byte for byte as delivered.
+    const QByteArray acuse =
+        "\xEF\xBB\xBF  <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Acuse RfcEmisor=\"O'BRIEN\">caf\xE9</Acuse>";
+    m_pac.setAcuse(acuse);
 
     struct Caso {
         QString codigo;
@@ -669,12 +683,9 @@ TEST_F(DFacture, CancelaConMotivoYCadaCodigoLlegaAlDespachador)
 // the error box alone, and nothing is sent.
 TEST_F(DFacture, CancelacionSinCodigoGuardaVacioYSinSellosEsError)
 {
-    const auto d = factura();
-    ASSERT_EQ(TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio).estado, EstadoTimbrado::Timbrado);
-    RegistrarClienteCancelacion(kPacDFacture, &CrearClienteCancelacionDFacture);
-    struct Quita {
-        ~Quita() { RegistrarClienteCancelacion(kPacDFacture, {}); }
-    } quita;
+    const auto cancelable = facturaCancelable();
+    ASSERT_TRUE(cancelable);
+    const test::DocumentoSellado d = *cancelable;
     ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '', ACUSECANCELACION = "
                                                "'<Previo/>' WHERE SERIE = ? AND FOLIO = ?"),
                                 {d.serie, d.folio}));
@@ -735,6 +746,127 @@ TEST_F(DFacture, CancelacionSinCodigoGuardaVacioYSinSellosEsError)
     const auto error = cancelacion::AvisoDelPac(c.mensaje);
     ASSERT_TRUE(error);
     EXPECT_EQ(error->icono, cancelacion::AvisoPac::Icono::Error);
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas);
+}
+
+// Through the dispatcher: the code decides as received, whatever the HTTP
+// status; the SAT's answers replace a request in process, an answer
+// without a code does not; the request carries UUID and RFC as stored.
+TEST_F(DFacture, DespachoGuardaCadaCodigoTalCualYLaRespuestaDelSat)
+{
+    const auto cancelable = facturaCancelable();
+    ASSERT_TRUE(cancelable);
+    const test::DocumentoSellado d = *cancelable;
+    const QString uuid = dato(d, "UUID");
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                {uuid + QStringLiteral(" "), d.serie, d.folio}));
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                {QStringLiteral(" ") + test::EmpresaReal::kRfcCliente, d.serie, d.folio}));
+    cancelacion::ConfiguracionSat sat;
+    sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc"); // nobody answers
+    const auto respuesta = [](const char *codigo) {
+        return QByteArray("<a:codigo>") + codigo + "</a:codigo><a:mensaje>Respuesta del PAC</a:mensaje>";
+    };
+    ui::ScopedRecordingMessages rec;
+    const struct {
+        const char *nombre;
+        QString antes;
+        QByteArray markup; // empty: a SOAP fault with no code
+        int status;
+        QString codigo;    // stored
+        QString acuse;     // stored
+        QString mensaje;
+    } casos[] = {
+        {"203", QStringLiteral("211"), respuesta("203"), 200, QStringLiteral("203"), QStringLiteral("<Previo/>"),
+         QStringLiteral("UUID No aplicable para cancelación")},
+        {"402", QStringLiteral("214"), respuesta("402"), 200, QStringLiteral("402"), QStringLiteral("<Previo/>"),
+         QStringLiteral("El UUID enviado no tiene un formato correcto")},
+        {"602", QStringLiteral("211"), respuesta("602"), 200, QStringLiteral("602"), QStringLiteral("<Previo/>"),
+         QStringLiteral("Comprobante no encontrado.")},
+        {"205 con HTTP 500", QStringLiteral("211"), respuesta("205"), 500, QStringLiteral("205"),
+         QStringLiteral("<Previo/>"), QStringLiteral("UUID No existe")},
+        {"falla sin codigo", QStringLiteral("211"), {}, 500, QStringLiteral("211"), QStringLiteral("<Previo/>"),
+         QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo : ")},
+        {"201 con blancos", QString(), respuesta(" 201"), 200, QStringLiteral(" 201"), QString(),
+         QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo  201: Respuesta del PAC")},
+        {"desconocido", QString(), respuesta(" 999 "), 200, QStringLiteral(" 999 "), QString(),
+         QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo  999 : Respuesta del PAC")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = ?, ACUSECANCELACION = "
+                                                   "'<Previo/>' WHERE SERIE = ? AND FOLIO = ?"),
+                                    {c.antes.isNull() ? QStringLiteral("") : c.antes, d.serie, d.folio}));
+        if (c.markup.isEmpty()) {
+            m_pac.quitaResultado(QStringLiteral("CancelarCFDI"));
+            m_pac.setCodigoCancelacion(QString());
+        } else {
+            m_pac.setResultado(QStringLiteral("CancelarCFDI"), c.markup, c.status);
+        }
+        const int acuses = m_pac.peticiones(QStringLiteral("AcuseCancelacion"));
+        const auto r = cancelacion::CancelarMultiPac(m_emp.contexto(), d.serie, d.folio, QStringLiteral("FACTURAS"),
+                                                     QStringLiteral("02"), {}, sat);
+        EXPECT_EQ(r.mensaje, c.mensaje);
+        EXPECT_EQ(dato(d, "CODIGOCANCELACION"), c.codigo);
+        EXPECT_EQ(dato(d, "ACUSECANCELACION"), c.acuse);
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("AcuseCancelacion")), acuses);
+        const auto p = m_pac.ultima(QStringLiteral("CancelarCFDI"));
+        EXPECT_EQ(p.value(QStringLiteral("uuid")), uuid + QStringLiteral(" "));
+        EXPECT_EQ(p.value(QStringLiteral("rfcReceptor")), QStringLiteral(" ") + test::EmpresaReal::kRfcCliente);
+    }
+}
+
+// No answer is asked again, four attempts in all, and noted with the
+// document; a 201 files its acknowledgement as delivered, an empty one
+// when it cannot be fetched, and tells only its own text; seals that
+// cannot be read send nothing and say nothing of their own.
+TEST_F(DFacture, DespachoRepiteSinRespuestaYArchivaElAcuseTalCual)
+{
+    const auto cancelable = facturaCancelable();
+    ASSERT_TRUE(cancelable);
+    const test::DocumentoSellado d = *cancelable;
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = ?"), {m_emp.empresa().salida(), d.serie}));
+    const QString archivo = m_emp.empresa().salida() + cancelacion::NombreArchivoAcuse(d.serie, d.folio);
+    cancelacion::ConfiguracionSat sat;
+    sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc"); // nobody answers
+    const auto cancela = [&] {
+        return cancelacion::CancelarMultiPac(m_emp.contexto(), d.serie, d.folio, QStringLiteral("FACTURAS"),
+                                             QStringLiteral("02"), {}, sat);
+    };
+    ui::ScopedRecordingMessages rec;
+
+    m_pac.setModo(FakeDFacture::Modo::Corta);
+    int enviadas = m_pac.peticiones(QStringLiteral("CancelarCFDI"));
+    const auto sinRespuesta = cancela();
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas + 4);
+    EXPECT_EQ(sinRespuesta.mensaje, kMsgSinConexion);
+    EXPECT_EQ(dato(d, "ACUSECANCELACION"), kMsgSinConexion);
+    m_pac.setModo(FakeDFacture::Modo::Timbrar);
+
+    m_pac.setCodigoCancelacion(QStringLiteral("201"));
+    const QByteArray acuse = "\xEF\xBB\xBF \r\n<Acuse RfcEmisor=\"O'BRIEN\"/>";
+    m_pac.setAcuse(acuse);
+    QFile::remove(archivo);
+    EXPECT_EQ(cancela().mensaje, QStringLiteral("El Documento Electronico ha sido Cancelalado"));
+    EXPECT_EQ(test::lee(archivo), acuse);
+    EXPECT_TRUE(dato(d, "ACUSECANCELACION").endsWith(QStringLiteral(" \r\n<Acuse RfcEmisor=\"O'BRIEN\"/>")));
+
+    m_pac.setAcuseSinRespuesta(4);
+    EXPECT_EQ(cancela().mensaje, QStringLiteral("El Documento Electronico ha sido Cancelalado"));
+    EXPECT_TRUE(QFile::exists(archivo));
+    EXPECT_EQ(test::lee(archivo), QByteArray());
+    EXPECT_EQ(dato(d, "ACUSECANCELACION"), QString());
+
+    const auto cred = m_emp.empresa().registro().credenciales(d.serie);
+    ASSERT_TRUE(cred);
+    const QString aparte = cred->rutaKey + QStringLiteral(".aparte");
+    ASSERT_TRUE(QFile::rename(cred->rutaKey, aparte));
+    enviadas = m_pac.peticiones(QStringLiteral("CancelarCFDI"));
+    const int cajas = rec.box.texts().size();
+    const auto sinLlave = cancela();
+    ASSERT_TRUE(QFile::rename(aparte, cred->rutaKey));
+    EXPECT_TRUE(sinLlave.mensaje.isEmpty()) << sinLlave.mensaje.toStdString();
+    EXPECT_EQ(rec.box.texts().size(), cajas);
     EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas);
 }
 
