@@ -43,12 +43,15 @@ bool avanza(const QString &codigo)
            codigo == QLatin1String("1201") || codigo == QLatin1String("1202");
 }
 
-// A stored "request in process" also gives way to the SAT's refusal of the
-// UUID; neither an answer without a code nor a PAC's own refusal replaces it.
-bool sustituyeEnProceso(const ResultadoCancelacion &pac, const QString &codigo)
+// A CFDI's stored "request in process" also gives way to the SAT's refusal
+// of the UUID; neither an answer without a code nor a PAC's own refusal
+// replaces it, and a withholding receipt's gives way only to progress.
+bool sustituyeEnProceso(const ResultadoCancelacion &pac, const QString &codigo, TipoDocumentoPac tipo)
 {
     if (avanza(codigo))
         return true;
+    if (tipo != TipoDocumentoPac::Cfdi)
+        return false;
     const bool rechazoSat = codigo == QLatin1String("203") || codigo == QLatin1String("205") ||
                             (pac.pac == kPacDFacture && (codigo == QLatin1String("402") || codigo == QLatin1String("602")));
     return rechazoSat && pac.pac != kPacProdigia && !(pac.pac == kPacAteb && pac.codigoTalCual);
@@ -208,7 +211,7 @@ Guardado guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancela
         return Guardado::Fallido;
     }
     const QString guardado = text::vbTrim(q.text(QStringLiteral("CODIGOCANCELACION")));
-    if (enEspera(guardado) && !sustituyeEnProceso(pac, codigo)) {
+    if (enEspera(guardado) && !sustituyeEnProceso(pac, codigo, tipo)) {
         r.avisos << QStringLiteral("El documento sigue en proceso de cancelación (%1); la respuesta %2 del PAC no cambia "
                                    "su estado.")
                         .arg(guardado, codigo);
@@ -341,8 +344,8 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
         comoGuardado(db, *d, s);
     ResultadoCancelacion respuesta;
     Guardado guardado = Guardado::Conservado;
-    // Ateb's answer whose rows cannot be stored is a failed attempt: the same
-    // request goes again, four attempts in all.
+    // Ateb's CFDI answer whose rows cannot be stored is a failed attempt: the
+    // same request goes again, four attempts in all.
     for (int intento = 1;; ++intento) {
         respuesta = cliente->cancelar(s);
         if (respuesta.respondio && !archivoSolicitud.isEmpty())
@@ -379,10 +382,10 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
             conPac.pac = pac;
             guardado = guarda(db, *d, conPac, tipo, r);
         }
-        if (pac != kPacAteb || guardado != Guardado::Fallido || intento >= kIntentosCancelacionAteb)
+        if (pac != kPacAteb || tipo != TipoDocumentoPac::Cfdi || guardado != Guardado::Fallido || intento >= kIntentosCancelacionAteb)
             break;
     }
-    if (pac == kPacAteb && guardado == Guardado::Fallido)
+    if (pac == kPacAteb && tipo == TipoDocumentoPac::Cfdi && guardado == Guardado::Fallido)
         r.mensaje = kMsgSinDatosAcuse;
     if (pac == kPacProdigia && respuesta.respondio) {
         // Prodigia's answer that cannot be stored ends the cancellation:
