@@ -1407,10 +1407,10 @@ TEST_F(Cancelacion, AtebTomaElCodigoComoLlegaYArchivaAunSinGuardar)
 
     const QString archivo = m_emp.empresa().salida() + QStringLiteral("PPendAcusePP0.xml");
     QFile::remove(archivo);
-    // A table whose rows cannot be inserted as the answer gives them.
-    ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE PPENDIENTES")));
-    ASSERT_TRUE(db().exec(QStringLiteral("CREATE TABLE PPENDIENTES (UUID VARCHAR(50), RESPUESTA VARCHAR(10), "
-                                         "STATUS VARCHAR(30), FECHA TIMESTAMP, OTRO INTEGER NOT NULL)")));
+    // The company's own table moved aside and, in its place, a view of it
+    // that takes no writes: the answer's rows cannot be stored.
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE PPENDIENTES RENAME TO PPENDIENTES_APARTE")));
+    ASSERT_TRUE(db().exec(QStringLiteral("CREATE VIEW PPENDIENTES AS SELECT DISTINCT * FROM PPENDIENTES_APARTE")));
     m_pac.responde(FakeAtebCancelacion::Modo::Pendientes, QStringLiteral("1100"));
     EXPECT_FALSE(ConsultarPendientesMultiPac(ctx(), EmpresaReal::kRfcEmisor, &mensaje));
     EXPECT_TRUE(mensaje.isEmpty()) << "no text of a failed store: " << mensaje.toStdString();
