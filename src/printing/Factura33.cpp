@@ -399,11 +399,10 @@ void ArFactura33::apilarLocales33()
 void ArFactura33::resumenImpuestos33()
 {
     // A line tax counts when it holds a catalogue description, as the 3.3
-    // documents this design prints store it (or, where the design says so,
-    // its SAT key); the tests below read the description exactly as written.
-    const QString desde = QStringLiteral("FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON A.IMPUESTO = B.DESCRIPCION ")
-                          + (impuestoPorClave ? QStringLiteral("OR A.IMPUESTO = B.C_IMPUESTO ") : QString())
-                          + QStringLiteral("WHERE A.SERIE = ? AND A.FOLIO = ? ");
+    // documents this design prints store it; the tests below read the
+    // description exactly as written.
+    const QString desde = QStringLiteral("FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON A.IMPUESTO = B.DESCRIPCION "
+                                         "WHERE A.SERIE = ? AND A.FOLIO = ? ");
     const QVariantList llave{sSerie, lFolio};
     ResumenImpuestos r;
     {

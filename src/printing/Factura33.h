@@ -71,9 +71,6 @@ protected:
     // Whether those rows' rates keep their "#,##0.00" mask; the older designs
     // print the rate as stored.
     bool mascaraTasaLocal = true;
-    // Whether a line tax also counts by its SAT key: the foreign-trade design
-    // prints the documents this program saves, which store the key.
-    bool impuestoPorClave = false;
     // The table those local taxes are read from (a preview reads the
     // capture's staged rows, keyed to the provisional document).
     virtual QString tablaLocales() const { return QStringLiteral("IMPLOCALES"); }

@@ -16,7 +16,6 @@ using valores::texto;
 
 ArFacturaCe33::ArFacturaCe33(db::Db& db) : ArFacturaCe33(db, QStringLiteral("ArFacturaCe33"), false)
 {
-    impuestoPorClave = true;
 }
 
 ArFacturaCe33::ArFacturaCe33(db::Db& db, const QString& diseno, bool vistaPrevia) : ArFacturaSPC33(db, diseno, vistaPrevia)

@@ -1440,6 +1440,32 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
 {
     NUV_REQUIERE_IMPRESO();
     printing::InstalaImpresoComplementos();
+    // The printout and its preview are designed in the same seven sections,
+    // each at its own height.
+    const struct {
+        const char *diseno;
+        double ancho;
+        std::vector<double> alturas;
+    } disenos[] = {{"ArFacturaCe33", 11685, {4395, 465, 0, 885, 750, 405, 8445}},
+                   {"ArFacturaCe33Preview", 11625, {4485, 435, 0, 900, 750, 675, 8010}}};
+    const QStringList secciones{QStringLiteral("ReportHeader"), QStringLiteral("PageHeader"),   QStringLiteral("GroupHeader1"),
+                                QStringLiteral("Detail"),       QStringLiteral("GroupFooter1"), QStringLiteral("PageFooter"),
+                                QStringLiteral("ReportFooter")};
+    for (const auto &d : disenos) {
+        SCOPED_TRACE(d.diseno);
+        const auto r = printing::CrearImpresoComplemento33(db(), QLatin1String(d.diseno));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->page.printWidth, d.ancho);
+        QStringList nombres;
+        std::vector<double> alturas;
+        for (const report::Section &s : r->sections) {
+            nombres << s.name;
+            alturas.push_back(s.height);
+        }
+        EXPECT_EQ(nombres, secciones);
+        EXPECT_EQ(alturas, d.alturas);
+    }
+
     const auto g = guardada();
     ASSERT_NE(g.folio, 0);
     const test::ImpresoPdf timbrada = test::TimbraEImprime(*s_emp, g, QStringLiteral("FACTURAS"), QStringLiteral("ce_pies"));
@@ -1516,6 +1542,32 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
             if (!vista)
                 test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
         }
+    }
+
+    // The totals column prints the document's own totals and nothing else:
+    // the line taxes, stored under their SAT key, are not summed by tax.
+    {
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '', GARANTIA = '', CUPON = '', SERVICIO = '', PROMOCION = '' "
+                                             "WHERE SERIE = ? AND FOLIO = ?"),
+                              {g.serie, g.folio}));
+        EXPECT_GT(filas(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND IMPUESTO = '002' "
+                                       "AND RETENCIONOTRASLADO = 'Traslado'"),
+                        {g.serie, g.folio}),
+                  0);
+        const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_totales"));
+        const printing::ResultadoImpresion r = imprime(carpeta, false);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.diseno->name, QStringLiteral("ArFacturaCe33"));
+        test::ImpresoPdf p;
+        test::LeePdf(db(), g.serie, g.folio, carpeta, p);
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+        test::EnOrden(p.texto, {QStringLiteral("SUBTOTAL:"), QStringLiteral("DESCUENTO:"), QStringLiteral("TOTAL IMPUESTOS TRASLADADOS:"),
+                                QStringLiteral("TOTAL IMPUESTOS RETENIDOS"), QStringLiteral("TOTAL:")});
+        QString resto = p.texto;
+        resto.remove(QStringLiteral("TOTAL IMPUESTOS TRASLADADOS:")).remove(QStringLiteral("TOTAL IMPUESTOS RETENIDOS"));
+        for (const char *resumen : {"IMPUESTOS TRASLADADOS", "IMPUESTOS RETENIDOS", "IVA:", "IVA EXENTO:", "IEPS EXENTO:"})
+            EXPECT_FALSE(resto.contains(QLatin1String(resumen))) << resumen << "\n" << p.texto.toStdString();
+        test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
     }
 
     // The receiver's municipality prints after "DELEG."; a blank one prints
