@@ -481,16 +481,20 @@ void ArFactura33::reglasUltimaPagina(FormatContext& ctx)
     // it print no caption over the issuer's seal, those after it are left
     // as they are.
     const double pagina = ctx.pageNumber();
-    if (pagina == paginas) {
-        for (const char* n : {"Label28", "lblLetra", "Label23", "Field9", "Label35", "Field16", "Label18", "Label40", "Label19",
-                              "Label20", "txtIva", "Label5"})
-            at(QLatin1String(n)).visible = true;
-        ceroSinDesglose();
-        for (const char* n : {"Field18", "Field21", "Field17"})
-            at(QLatin1String(n)).visible = true;
-    } else if (pagina < paginas) {
+    if (pagina == paginas)
+        mostrarUltimaPagina();
+    else if (pagina < paginas)
         at(QStringLiteral("Label30")).visible = false;
-    }
+}
+
+void ArFactura33::mostrarUltimaPagina()
+{
+    for (const char* n : {"Label28", "lblLetra", "Label23", "Field9", "Label35", "Field16", "Label18", "Label40", "Label19", "Label20",
+                          "txtIva", "Label5"})
+        at(QLatin1String(n)).visible = true;
+    ceroSinDesglose();
+    for (const char* n : {"Field18", "Field21", "Field17"})
+        at(QLatin1String(n)).visible = true;
 }
 
 void ArFactura33::formatoPiePagina(FormatContext& ctx)

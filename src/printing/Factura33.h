@@ -77,6 +77,9 @@ protected:
     // Last-page rules on the page the line count estimates as the last:
     // amounts, seals and captions shown there, the seal caption hidden before.
     void reglasUltimaPagina(report::FormatContext& ctx);
+    // What the last page shows: the amount in words, the seals, the totals
+    // captions and the payment caption, the amounts zeroed without breakdown.
+    void mostrarUltimaPagina();
     // On a generic receiver without breakdown, subtotal, discount and tax
     // total print as zero.
     void ceroSinDesglose();

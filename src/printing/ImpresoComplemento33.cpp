@@ -33,6 +33,13 @@ void ArFacturaCe33::bloqueComplemento()
     mercanciasCE33();
 }
 
+void ArFacturaCe33::formatoPieReporte(FormatContext& ctx)
+{
+    ArFacturaSPC33::formatoPieReporte(ctx);
+    if (ctx.pageNumber() == paginas)
+        mostrarUltimaPagina();
+}
+
 bool ArFacturaCe33::esEuro(const QString& moneda) const
 {
     const QString m = moneda.trimmed();

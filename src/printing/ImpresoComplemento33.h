@@ -27,6 +27,9 @@ protected:
     ArFacturaCe33(db::Db& db, const QString& diseno, bool vistaPrevia);
     void formatoEncabezado(report::FormatContext& ctx) override;
     void bloqueComplemento() override;
+    // The footer is laid out before the last page's footer, so the last
+    // page's rules reach the totals when the footer lands on that page.
+    void formatoPieReporte(report::FormatContext& ctx) override;
     // Its print twin knows a euro document by "EUROS" and "E" only, the
     // preview also by "Euro", "EURO" and "Euros"; neither by the key EUR.
     bool esEuro(const QString& moneda) const override;

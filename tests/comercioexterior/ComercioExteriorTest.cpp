@@ -1478,6 +1478,7 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
     png.fill(Qt::darkGreen);
     ASSERT_TRUE(png.save(QDir(imagenes).filePath(QStringLiteral("cupon.png"))));
 
+    int desglose = 1;
     auto imprime = [&](const QString &carpeta, bool vistaPrevia) {
         printing::ArgumentosImpresion a;
         a.desdeCaptura = true;
@@ -1486,7 +1487,7 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
         a.serie = g.serie;
         a.folio = qint32(g.folio);
         a.opcion = 1;
-        a.desglose = 1;
+        a.desglose = desglose;
         printing::ServiciosImpresion s;
         s.crearDiseno = printing::CrearDiseno40(db());
         s.importeConLetra = &shell::ImporteConLetra;
@@ -1545,24 +1546,43 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
     }
 
     // The totals column prints the document's own totals and nothing else:
-    // the line taxes, stored under their SAT key, are not summed by tax.
-    {
-        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '', GARANTIA = '', CUPON = '', SERVICIO = '', PROMOCION = '' "
-                                             "WHERE SERIE = ? AND FOLIO = ?"),
-                              {g.serie, g.folio}));
-        EXPECT_GT(filas(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND IMPUESTO = '002' "
-                                       "AND RETENCIONOTRASLADO = 'Traslado'"),
-                        {g.serie, g.folio}),
-                  0);
+    // the line taxes, stored under their SAT key, are not summed by tax. On
+    // the last page a generic receiver without breakdown gets subtotal,
+    // discount and tax total as zero; the total keeps its amount.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '', GARANTIA = '', CUPON = '', SERVICIO = '', PROMOCION = '' "
+                                         "WHERE SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
+    EXPECT_GT(filas(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND IMPUESTO = '002' "
+                                   "AND RETENCIONOTRASLADO = 'Traslado'"),
+                    {g.serie, g.folio}),
+              0);
+    const struct {
+        const char *rfc;
+        int desglose;
+        bool ceros;
+    } receptores[] = {{"XEXX010101000", 1, false}, {"XEXX010101000", 0, true}, {"XAXX010101000", 0, true}, {"GUMA8001014K2", 0, false}};
+    for (const auto &c : receptores) {
+        SCOPED_TRACE(std::string(c.rfc) + (c.desglose ? " con desglose" : " sin desglose"));
+        ASSERT_TRUE(db().begin());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {QLatin1String(c.rfc), g.serie, g.folio}));
         const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_totales"));
+        desglose = c.desglose;
         const printing::ResultadoImpresion r = imprime(carpeta, false);
+        desglose = 1;
+        db().rollback();
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.diseno->name, QStringLiteral("ArFacturaCe33"));
         test::ImpresoPdf p;
         test::LeePdf(db(), g.serie, g.folio, carpeta, p);
         ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
-        test::EnOrden(p.texto, {QStringLiteral("SUBTOTAL:"), QStringLiteral("DESCUENTO:"), QStringLiteral("TOTAL IMPUESTOS TRASLADADOS:"),
-                                QStringLiteral("TOTAL IMPUESTOS RETENIDOS"), QStringLiteral("TOTAL:")});
+        QString plano = p.texto;
+        plano.remove(QRegularExpression(QStringLiteral("[ \\t]")));
+        test::EnOrden(plano, {c.ceros ? QStringLiteral("SUBTOTAL:0.00") : QStringLiteral("SUBTOTAL:$1,035.00"),
+                              c.ceros ? QStringLiteral("DESCUENTO:0.00") : QStringLiteral("DESCUENTO:$0.00"),
+                              QStringLiteral("TOTALIMPUESTOSTRASLADADOS:$165.60"), QStringLiteral("TOTALIMPUESTOSRETENIDOS$0.00"),
+                              QStringLiteral("Pagoenunasolaexhibición"), QStringLiteral("TOTAL:$1,200.60")});
+        EXPECT_EQ(r.diseno->at(QStringLiteral("Field17")).text == QLatin1String("0.00"), c.ceros);
         QString resto = p.texto;
         resto.remove(QStringLiteral("TOTAL IMPUESTOS TRASLADADOS:")).remove(QStringLiteral("TOTAL IMPUESTOS RETENIDOS"));
         for (const char *resumen : {"IMPUESTOS TRASLADADOS", "IMPUESTOS RETENIDOS", "IVA:", "IVA EXENTO:", "IEPS EXENTO:"})
