@@ -185,9 +185,11 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
         return r;
     }
     // A cancelled document takes no new request; one in process goes again
-    // (the PAC's answer and the SAT's status decide).
+    // (the PAC's answer and the SAT's status decide). A document without its
+    // header row goes too: the dispatcher decides whether its PAC takes it.
     QString error;
-    const auto d = LeerDocumentoCancelable(*m_ctx.db, m_doc.tipoDocumento, m_doc.serie.trimmed(), m_doc.folio, &error);
+    const auto d =
+        LeerDocumentoCancelable(*m_ctx.db, m_doc.tipoDocumento, m_doc.serie.trimmed(), m_doc.folio, &error, true);
     if (!d) {
         r.texto = error;
         return r;
