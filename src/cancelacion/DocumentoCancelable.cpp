@@ -43,7 +43,11 @@ std::optional<DocumentoCancelable> LeerDocumentoCancelable(db::Db &db, const QSt
                            {serie, folio});
     if (!q.ok())
         return falla(q.error());
-    if (!q.next() || (!aunSinEncabezado && q.isNull(QStringLiteral("HF"))))
+    // A document without its electronic-data row was never stamped here:
+    // there is nothing to cancel nor to ask, and nothing to say.
+    if (!q.next())
+        return falla(QString());
+    if (!aunSinEncabezado && q.isNull(QStringLiteral("HF")))
         return falla(QStringLiteral("No se encontraron los datos electrónicos del documento %1%2.").arg(serie).arg(folio));
     DocumentoCancelable d;
     d.tabla = t;

@@ -32,8 +32,9 @@ struct DocumentoCancelable {
 };
 
 // nullopt with the reason when the table is not a document table, the query
-// fails or the document has no electronic-data row, or no header row unless
-// aunSinEncabezado (then its receiver and total are empty).
+// fails or the document has no header row (unless aunSinEncabezado: then its
+// receiver and total are empty); nullopt with no reason when it has no
+// electronic-data row.
 std::optional<DocumentoCancelable> LeerDocumentoCancelable(db::Db &db, const QString &tabla, const QString &serie,
                                                            qint32 folio, QString *error = nullptr,
                                                            bool aunSinEncabezado = false);

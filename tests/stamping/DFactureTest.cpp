@@ -858,12 +858,17 @@ TEST_F(DFacture, DespachoSinEncabezadoEnviaReceptorYTotalVacios)
     EXPECT_EQ(r.codigo, QStringLiteral("205"));
     EXPECT_EQ(dato(d, "CODIGOCANCELACION"), QStringLiteral("205"));
 
-    // Without its electronic-data row nothing is sent.
+    // Without its electronic-data row nothing is sent and nothing is said
+    // but that the cancellation failed.
     ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FOLIO = FOLIO + 100000 WHERE SERIE = ? AND FOLIO = ?"),
                                 {d.serie, d.folio}));
-    const auto sinDatos = cancelacion::CancelarMultiPac(m_emp.contexto(), d.serie, d.folio, QStringLiteral("FACTURAS"),
-                                                        QStringLiteral("02"), {}, sat);
-    EXPECT_FALSE(sinDatos.enviada);
+    const cancelacion::ResultadoEnvio sinDatos = motivo.enviar(QStringLiteral("02"), {});
+    EXPECT_TRUE(sinDatos.enviado);
+    EXPECT_FALSE(sinDatos.exito);
+    EXPECT_FALSE(sinDatos.cancelacion.enviada);
+    EXPECT_TRUE(sinDatos.cancelacion.mensaje.isEmpty()) << sinDatos.cancelacion.mensaje.toStdString();
+    EXPECT_FALSE(sinDatos.delPac);
+    EXPECT_EQ(sinDatos.texto, QStringLiteral("No se pudo Cancelar el Documento"));
     EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas + 1);
 }
 
