@@ -185,14 +185,17 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
         return r;
     }
     // A cancelled document takes no new request; one in process goes again
-    // (the PAC's answer and the SAT's status decide).
+    // (the PAC's answer and the SAT's status decide). A document without its
+    // header or electronic-data row goes too: the dispatcher decides whether
+    // anything can be sent for it.
     QString error;
-    const auto d = LeerDocumentoCancelable(*m_ctx.db, m_doc.tipoDocumento, m_doc.serie.trimmed(), m_doc.folio, &error);
-    if (!d) {
+    const auto d =
+        LeerDocumentoCancelable(*m_ctx.db, m_doc.tipoDocumento, m_doc.serie.trimmed(), m_doc.folio, &error, true);
+    if (!d && !error.isEmpty()) {
         r.texto = error;
         return r;
     }
-    if (d->cancelada) {
+    if (d && d->cancelada) {
         r.texto = QStringLiteral("El Documento ya ha sido Cancelado.");
         return r;
     }

@@ -271,7 +271,11 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     }
     db::Db &db = *ctx.db;
     QString error;
-    const auto d = LeerDocumentoCancelable(db, tabla, serie, folio, &error);
+    const QString pac = CargarListaPacs(db).constFirst();
+    // DFacture's CFDI request goes even without the document's header row,
+    // with an empty receiver's RFC and total; the others need the row.
+    const bool sinEncabezado = pac == kPacDFacture && tipo == TipoDocumentoPac::Cfdi;
+    const auto d = LeerDocumentoCancelable(db, tabla, serie, folio, &error, sinEncabezado);
     if (!d) {
         r.mensaje = error;
         return r;
@@ -305,7 +309,6 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
         }
     }
 
-    const QString pac = CargarListaPacs(db).constFirst();
     r.pac = pac;
     const auto dir = leeDireccion(db, pac, tipo, &error);
     if (!dir)
@@ -344,8 +347,12 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
         comoGuardado(db, *d, s);
     ResultadoCancelacion respuesta;
     Guardado guardado = Guardado::Conservado;
-    // Ateb's CFDI answer whose rows cannot be stored is a failed attempt: the
-    // same request goes again, four attempts in all.
+    // Ateb's CFDI attempts are counted here, one request each: an exchange
+    // that failed, an answer that cannot be read and one whose rows cannot be
+    // stored are all failed attempts of the same request, four in all.
+    const bool cuentaIntentos = pac == kPacAteb && tipo == TipoDocumentoPac::Cfdi;
+    if (cuentaIntentos)
+        s.intentos = 1;
     for (int intento = 1;; ++intento) {
         respuesta = cliente->cancelar(s);
         if (respuesta.respondio && !archivoSolicitud.isEmpty())
@@ -382,10 +389,13 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
             conPac.pac = pac;
             guardado = guarda(db, *d, conPac, tipo, r);
         }
-        if (pac != kPacAteb || tipo != TipoDocumentoPac::Cfdi || guardado != Guardado::Fallido || intento >= kIntentosCancelacionAteb)
+        const bool fallido = guardado == Guardado::Fallido ||
+                             (!respuesta.respondio &&
+                              (respuesta.mensaje == kMsgSinConexionPac || respuesta.mensaje == kMsgSinDatosAcuse));
+        if (!cuentaIntentos || !fallido || intento >= kIntentosCancelacionAteb)
             break;
     }
-    if (pac == kPacAteb && tipo == TipoDocumentoPac::Cfdi && guardado == Guardado::Fallido)
+    if (cuentaIntentos && guardado == Guardado::Fallido)
         r.mensaje = kMsgSinDatosAcuse;
     if (pac == kPacProdigia && respuesta.respondio) {
         // Prodigia's answer that cannot be stored ends the cancellation:
@@ -406,7 +416,7 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
         if (!c.mensaje.isEmpty())
             r.avisos << c.mensaje;
     }
-    if (const auto final = LeerDocumentoCancelable(db, d->tabla, serie, folio)) {
+    if (const auto final = LeerDocumentoCancelable(db, d->tabla, serie, folio, nullptr, sinEncabezado)) {
         r.cancelada = final->cancelada;
         r.codigo = final->codigo;
     }

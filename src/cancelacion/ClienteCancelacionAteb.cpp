@@ -256,9 +256,10 @@ ResultadoCancelacion ClienteCancelacionAteb::cancelar(const SolicitudCancelacion
         return n.isNull() ? std::nullopt : std::optional<QString>(n.text());
     };
     // An exchange that failed, or an answer that cannot be read, counts as a
-    // failed attempt; four in all.
+    // failed attempt; four in all unless the caller counts them.
     Respuesta a;
-    for (int i = 0; i < kIntentosCancelacionAteb; ++i) {
+    const int intentos = s.intentos > 0 ? s.intentos : kIntentosCancelacionAteb;
+    for (int i = 0; i < intentos; ++i) {
         r.mensaje.clear();
         a = enviar(QStringLiteral("CancelaCFDIs"), QStringLiteral("xmlBytes"), xmlBytes, s.soapAction, s.endpoint, 1,
                    &r.mensaje);

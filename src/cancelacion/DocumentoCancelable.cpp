@@ -23,7 +23,7 @@ bool EsUuid(const QString &texto)
 }
 
 std::optional<DocumentoCancelable> LeerDocumentoCancelable(db::Db &db, const QString &tabla, const QString &serie,
-                                                           qint32 folio, QString *error)
+                                                           qint32 folio, QString *error, bool aunSinEncabezado)
 {
     auto falla = [&](const QString &e) -> std::optional<DocumentoCancelable> {
         if (error)
@@ -35,15 +35,19 @@ std::optional<DocumentoCancelable> LeerDocumentoCancelable(db::Db &db, const QSt
         return falla(QStringLiteral("Tipo de documento no válido para cancelar: ") + tabla);
     const bool ret = t == kTablaRetenciones;
     // The table and its columns come from the fixed list above.
-    db::Query q = db.query(QStringLiteral("SELECT H.%1 AS RR, H.%2 AS TOTAL, H.CANCELADA, D.UUID, D.CODIGOCANCELACION "
-                                          "FROM %3 H INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
-                                          "WHERE H.SERIE = ? AND H.FOLIO = ?")
+    db::Query q = db.query(QStringLiteral("SELECT H.%1 AS RR, H.%2 AS TOTAL, H.CANCELADA, H.FOLIO AS HF, D.UUID, "
+                                          "D.CODIGOCANCELACION FROM DATOSELECTRONICA D LEFT JOIN %3 H "
+                                          "ON H.SERIE = D.SERIE AND H.FOLIO = D.FOLIO WHERE D.SERIE = ? AND D.FOLIO = ?")
                                .arg(ret ? QStringLiteral("RFCRECEP") : QStringLiteral("RFC"),
                                     ret ? QStringLiteral("MONTOTOTOPERACION") : QStringLiteral("TOTAL"), t),
                            {serie, folio});
     if (!q.ok())
         return falla(q.error());
+    // A document without its electronic-data row was never stamped here:
+    // there is nothing to cancel nor to ask, and nothing to say.
     if (!q.next())
+        return falla(QString());
+    if (!aunSinEncabezado && q.isNull(QStringLiteral("HF")))
         return falla(QStringLiteral("No se encontraron los datos electrónicos del documento %1%2.").arg(serie).arg(folio));
     DocumentoCancelable d;
     d.tabla = t;

@@ -32,9 +32,12 @@ struct DocumentoCancelable {
 };
 
 // nullopt with the reason when the table is not a document table, the query
-// fails or the document has no header or electronic-data row.
+// fails or the document has no header row (unless aunSinEncabezado: then its
+// receiver and total are empty); nullopt with no reason when it has no
+// electronic-data row.
 std::optional<DocumentoCancelable> LeerDocumentoCancelable(db::Db &db, const QString &tabla, const QString &serie,
-                                                           qint32 folio, QString *error = nullptr);
+                                                           qint32 folio, QString *error = nullptr,
+                                                           bool aunSinEncabezado = false);
 
 // A UUID as the SAT writes it: 8-4-4-4-12 hexadecimal digits of either case.
 bool EsUuid(const QString &texto);

@@ -109,15 +109,16 @@ public:
         return true;
     }
 
-    // The environment's setting; else the address given, else the PACS row.
-    // The test environment never falls back on production addresses.
-    QString endpoint(const QString &dado = {}) const
+    // The environment's setting; else the address given, else (when
+    // deLaFila) the PACS row's service address. The test environment never
+    // falls back on production addresses.
+    QString endpoint(const QString &dado = {}, bool deLaFila = true) const
     {
         if (!m_cfg.endpoint.isEmpty() || m_cfg.pruebas)
             return m_cfg.endpoint;
         if (!dado.trimmed().isEmpty())
             return dado.trimmed();
-        if (!m_ctx.db)
+        if (!deLaFila || !m_ctx.db)
             return {};
         return m_ctx.db
             ->scalar(QStringLiteral("SELECT URLPOST FROM PACS WHERE UPPER(TRIM(PAC)) = ? ORDER BY ID"), {kPacDFacture})
@@ -645,11 +646,11 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         return r;
     // The acknowledgement and the container go to the service's address; the
     // cancellation to the PAC row's cancellation address unless a setting
-    // rules. A withholding receipt's goes where the PAC row says, nowhere
-    // when it says nothing; a test installation keeps to its test address.
+    // rules, nowhere when neither says one. A withholding receipt's goes
+    // where the PAC row says; a test installation keeps to its test address.
     const QString endpointServicio = servicio.endpoint();
     const bool aLaFila = retencion && !m_cfg.pruebas;
-    const QString endpointCancelacion = aLaFila ? s.endpoint.trimmed() : servicio.endpoint(s.endpoint);
+    const QString endpointCancelacion = aLaFila ? s.endpoint.trimmed() : servicio.endpoint(s.endpoint, false);
     if (retencion && ((endpointCancelacion.isEmpty() && !aLaFila) || endpointServicio.isEmpty())) {
         r.mensaje = servicio.sinDireccion();
         return r;

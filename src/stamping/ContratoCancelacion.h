@@ -35,6 +35,7 @@ struct SolicitudCancelacion {
     QByteArray solicitudFirmada; // the signed SAT request, for PACs that take it
     QString soapAction;       // of this PAC's PACS row (URLSOAPCAN / URLSOAPRETCAN)
     QString endpoint;         // of this PAC's PACS row (URLPOSTCAN / URLPOSTRETCAN)
+    int intentos = 0;         // requests the client may post for it; 0: its own bound
 };
 
 struct ResultadoCancelacion {

@@ -601,6 +601,17 @@ TEST_F(Cancelacion, DespachoQueNoGuardaRepiteLaSolicitudYNoDejaNada)
     const qsizetype enviadas = m_pac.recibidos().size();
     const ResultadoCancelacionDocumento r = cancela();
     EXPECT_EQ(m_pac.recibidos().size(), enviadas + 4);
+    // Lost connections, unreadable answers and answers that cannot be stored
+    // share the four attempts; the last failure's text is what is left.
+    using M = FakeAtebCancelacion::Modo;
+    m_pac.respondeEnOrden({M::Corta, M::SinAcuse, M::Acuse, M::Corta});
+    const qsizetype antesMezcla = m_pac.recibidos().size();
+    const ResultadoCancelacionDocumento mezcla = cancela();
+    EXPECT_EQ(m_pac.recibidos().size(), antesMezcla + 4);
+    EXPECT_EQ(mezcla.mensaje, stamping::kMsgSinConexionPac);
+    EXPECT_EQ(dato(QStringLiteral("ACUSECANCELACION")).toString(), stamping::kMsgSinConexionPac);
+    EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QString());
+    EXPECT_FALSE(QFile::exists(archivoAcuse()));
     for (const QString &e : donde)
         ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE %1CANCELACION_FUERA RENAME TO CANCELACION").arg(e))) << db().lastError().toStdString();
     EXPECT_TRUE(r.enviada);
@@ -654,6 +665,17 @@ TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)
     EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
     EXPECT_EQ(m_pac.recibidos().size(), conSustituto);
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"), {m_uuid, m_doc.serie, m_doc.folio}));
+
+    // A document whose header row is gone is not signed nor sent.
+    {
+        db::Transaction tx(db());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET FOLIO = FOLIO + 100000 WHERE SERIE = ? AND FOLIO = ?"),
+                              {m_doc.serie, m_doc.folio}));
+        const auto r = CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat);
+        EXPECT_FALSE(r.enviada);
+        EXPECT_TRUE(r.mensaje.startsWith(QStringLiteral("No se encontraron los datos electrónicos"))) << r.mensaje.toStdString();
+        EXPECT_EQ(m_pac.recibidos().size(), conSustituto);
+    }
 
     // A request that cannot be signed (the issuer's row is gone) ends with no
     // text or box of the dispatcher's own: the window says it failed.

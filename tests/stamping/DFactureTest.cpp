@@ -816,6 +816,62 @@ TEST_F(DFacture, DespachoGuardaCadaCodigoTalCualYLaRespuestaDelSat)
     }
 }
 
+// A document whose header row is gone still has its cancellation sent, with
+// an empty receiver's RFC and total, and the answer is stored as any other.
+TEST_F(DFacture, DespachoSinEncabezadoEnviaReceptorYTotalVacios)
+{
+    const auto cancelable = facturaCancelable();
+    ASSERT_TRUE(cancelable);
+    const test::DocumentoSellado d = *cancelable;
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE FACTURAS SET FOLIO = FOLIO + 100000 WHERE SERIE = ? AND FOLIO = ?"),
+                                {d.serie, d.folio}));
+    cancelacion::ConfiguracionSat sat;
+    sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc"); // nobody answers
+    ui::ScopedRecordingMessages rec;
+    m_pac.setCodigoCancelacion(QStringLiteral("205"));
+    const int enviadas = m_pac.peticiones(QStringLiteral("CancelarCFDI"));
+    // From the window, as the user sends it.
+    cancelacion::DocumentoACancelar doc;
+    doc.sucursal = QStringLiteral("1");
+    doc.serie = d.serie;
+    doc.folio = d.folio;
+    doc.total = QStringLiteral("1160.00");
+    doc.uuid = dato(d, "UUID");
+    doc.tipoDocumento = QStringLiteral("FACTURAS");
+    doc.rfcReceptor = test::EmpresaReal::kRfcCliente;
+    cancelacion::CancelacionMotivo motivo(m_emp.contexto(), doc, test::EmpresaReal::kUsuario, test::EmpresaReal::kEquipo);
+    motivo.setConfiguracionSat(sat);
+    ASSERT_TRUE(motivo.cargar());
+    const cancelacion::ResultadoEnvio enviado = motivo.enviar(QStringLiteral("02"), {});
+    ASSERT_TRUE(enviado.enviado) << enviado.texto.toStdString();
+    const cancelacion::ResultadoCancelacionDocumento &r = enviado.cancelacion;
+    EXPECT_FALSE(r.cancelada);
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas + 1);
+    const auto p = m_pac.ultima(QStringLiteral("CancelarCFDI"));
+    EXPECT_EQ(p.value(QStringLiteral("uuid")), dato(d, "UUID"));
+    EXPECT_EQ(p.value(QStringLiteral("rfcEmisor")), test::EmpresaReal::kRfcEmisor);
+    EXPECT_TRUE(p.contains(QStringLiteral("rfcReceptor")));
+    EXPECT_EQ(p.value(QStringLiteral("rfcReceptor")), QString());
+    EXPECT_TRUE(p.contains(QStringLiteral("total")));
+    EXPECT_EQ(p.value(QStringLiteral("total")), QString());
+    EXPECT_EQ(r.mensaje, QStringLiteral("UUID No existe"));
+    EXPECT_EQ(r.codigo, QStringLiteral("205"));
+    EXPECT_EQ(dato(d, "CODIGOCANCELACION"), QStringLiteral("205"));
+
+    // Without its electronic-data row nothing is sent and nothing is said
+    // but that the cancellation failed.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FOLIO = FOLIO + 100000 WHERE SERIE = ? AND FOLIO = ?"),
+                                {d.serie, d.folio}));
+    const cancelacion::ResultadoEnvio sinDatos = motivo.enviar(QStringLiteral("02"), {});
+    EXPECT_TRUE(sinDatos.enviado);
+    EXPECT_FALSE(sinDatos.exito);
+    EXPECT_FALSE(sinDatos.cancelacion.enviada);
+    EXPECT_TRUE(sinDatos.cancelacion.mensaje.isEmpty()) << sinDatos.cancelacion.mensaje.toStdString();
+    EXPECT_FALSE(sinDatos.delPac);
+    EXPECT_EQ(sinDatos.texto, QStringLiteral("No se pudo Cancelar el Documento"));
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas + 1);
+}
+
 // No answer is asked again, four attempts in all, and noted with the
 // document; a 201 files its acknowledgement as delivered, an empty one
 // when it cannot be fetched, and tells only its own text; seals that
@@ -868,6 +924,20 @@ TEST_F(DFacture, DespachoRepiteSinRespuestaYArchivaElAcuseTalCual)
     EXPECT_TRUE(sinLlave.mensaje.isEmpty()) << sinLlave.mensaje.toStdString();
     EXPECT_EQ(rec.box.texts().size(), cajas);
     EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas);
+
+    // A PACS row without its cancellation address sends nowhere, not to the
+    // stamping address: no PAC reached, and so noted with the document.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '', ACUSECANCELACION = '' "
+                                               "WHERE SERIE = ? AND FOLIO = ?"),
+                                {d.serie, d.folio}));
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLPOSTCAN = NULL WHERE PAC = 'DFACTURE'")));
+    const auto sinDireccion = cancela();
+    EXPECT_FALSE(sinDireccion.cancelada);
+    EXPECT_EQ(sinDireccion.mensaje, kMsgSinConexion);
+    EXPECT_EQ(dato(d, "ACUSECANCELACION"), kMsgSinConexion);
+    EXPECT_EQ(dato(d, "CODIGOCANCELACION"), QString());
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas);
+    EXPECT_EQ(rec.box.texts().size(), cajas);
 }
 
 TEST_F(DFacture, ServiciosDelReceptorLeenLasRespuestas)

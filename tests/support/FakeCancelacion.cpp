@@ -55,6 +55,12 @@ void FakeAtebCancelacion::respondeCodigo(const QByteArray &codigo)
     m_codigo = codigo;
 }
 
+void FakeAtebCancelacion::respondeEnOrden(const QList<Modo> &modos)
+{
+    std::lock_guard l(m_m);
+    m_enOrden = modos;
+}
+
 QList<FakeAtebCancelacion::Recibido> FakeAtebCancelacion::recibidos() const
 {
     std::lock_guard l(m_m);
@@ -126,7 +132,8 @@ FakeHttpResponse FakeAtebCancelacion::responder(const HttpRequestRecord &req)
             op + "Response xmlns=\"" + kEspacioNombres.toUtf8() + "\"><" + op + "Result>" + resultado + "</" + op +
             "Result></" + op + "Response></soap:Body></soap:Envelope>");
     };
-    switch (m_modo) {
+    const Modo modo = m_enOrden.isEmpty() ? m_modo : m_enOrden.takeFirst();
+    switch (modo) {
     case Modo::Acuse:
         return sobre("<CodigoError /><Mensaje>Solicitud recibida</Mensaje><XmlAcuseSAT>" +
                      QString::fromUtf8(acuse(uuid, rfc, m_estatus)).toHtmlEscaped().toUtf8() + "</XmlAcuseSAT>");
@@ -150,7 +157,7 @@ FakeHttpResponse FakeAtebCancelacion::responder(const HttpRequestRecord &req)
     case Modo::Pendientes:
     case Modo::AcuseDado:
         return sobre("<CodigoError /><Mensaje /><XmlAcuseSAT>" +
-                     QString::fromUtf8(m_modo == Modo::Pendientes ? acusePendientes(m_estatus) : m_acuse)
+                     QString::fromUtf8(modo == Modo::Pendientes ? acusePendientes(m_estatus) : m_acuse)
                          .toHtmlEscaped()
                          .toUtf8()
                          .replace("\r", "&#13;") +

@@ -43,6 +43,9 @@ public:
     void respondeAcuse(const QByteArray &acuse);
     // Answers every request with this CodigoError, byte for byte.
     void respondeCodigo(const QByteArray &codigo);
+    // The next requests are answered in these modes, one each, in order;
+    // then as before.
+    void respondeEnOrden(const QList<Modo> &modos);
 
     struct Recibido {
         QString operacion, soapAction, usuario, password;
@@ -63,6 +66,7 @@ private:
     FakeHttpResponse responder(const HttpRequestRecord &req);
     mutable std::mutex m_m;
     Modo m_modo = Modo::Acuse;
+    QList<Modo> m_enOrden;
     QString m_estatus = QStringLiteral("201");
     QByteArray m_acuse;
     QByteArray m_codigo;
