@@ -154,14 +154,15 @@ bool GuardarCartaPorteDocumento(db::Db &db, const LlaveStaging &captura, const Q
         if (!db.exec(QStringLiteral("UPDATE %1 SET SERIE = ?, FOLIO = ? WHERE FOLIO = ? AND QUIEN = ?").arg(p.temporal),
                      {serie, folio, captura.folio, captura.usuario}))
             return falla(db, error);
-    // ... then the rows under the document's key are added to the final
-    // tables, on the document's branch; they stay staged.
+    // ... then the user's rows under the document's key are added to the
+    // final tables, on the document's branch; they stay staged. A serie left
+    // empty makes the document's key look like a temporary one, so another
+    // user's capture under that temporary folio must not come along.
     const Reemplazos documento{{QStringLiteral("SUCURSAL"), {kTexto, {sucursal}}}};
     for (const ParCartaPorte &p : pares) {
         QVariantList parametros;
-        const QString sql = copia(p.final, p.temporal, p.columnas, documento, &parametros) +
-                            QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?");
-        if (!db.exec(sql, parametros + QVariantList{serie, folio}))
+        const QString sql = copia(p.final, p.temporal, p.columnas, documento, &parametros) + kWhereCaptura;
+        if (!db.exec(sql, parametros + QVariantList{serie, folio, captura.usuario}))
             return falla(db, error);
     }
     return tx.commit() || falla(db, error);

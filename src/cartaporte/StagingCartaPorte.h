@@ -48,8 +48,9 @@ qint64 NuevoFolioTempCartaPorte(db::Db &db, const QString &usuario, const QStrin
 
 // The commit of a document's save: the user's staged rows of temporary
 // folio `captura.folio` take the document's serie and folio in every staging
-// table, then every staged row under the document's serie and folio is
-// added to its final table, on the document's branch. Nothing is deleted.
+// table, then every staged row of the user under the document's serie and
+// folio is added to its final table, on the document's branch. Nothing is
+// deleted.
 // Runs inside the caller's transaction when there is one.
 bool GuardarCartaPorteDocumento(db::Db &db, const LlaveStaging &captura, const QString &sucursal, const QString &serie,
                                 qint64 folio, QString *error = nullptr);

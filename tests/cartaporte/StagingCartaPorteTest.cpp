@@ -244,6 +244,18 @@ TEST(StagingCartaPorte, ElGuardadoLlevaLaCapturaALaLlaveDelDocumento)
     EXPECT_EQ(f.staged(comillas), Fixture::porTabla({}));
     EXPECT_EQ(f.finales(QStringLiteral("2"), comillas.serie, comillas.folio), stagedB);
     EXPECT_EQ(f.finales(QStringLiteral("1"), g.serie, g.folio), stagedA);
+
+    // A document without serie, whose folio is the other user's temporary
+    // folio, gets this user's capture only.
+    f.nueva(kOtro);
+    const LlaveStaging c = f.nueva(EmpresaReal::kUsuario), otraB = f.nueva(kOtro);
+    ASSERT_NO_FATAL_FAILURE(f.capturaCompleta(c, 2, {QStringLiteral("1")}));
+    ASSERT_NO_FATAL_FAILURE(f.capturaCompleta(otraB, 1, {QStringLiteral("2"), QStringLiteral("3")}));
+    const QList<qint64> stagedC = f.staged(c), stagedOtraB = f.staged(otraB);
+    ASSERT_NE(c.folio, otraB.folio);
+    ASSERT_TRUE(GuardarCartaPorteDocumento(f.db(), c, QStringLiteral("1"), kSerieStagingCartaPorte, otraB.folio));
+    EXPECT_EQ(f.finales(QStringLiteral("1"), kSerieStagingCartaPorte, otraB.folio), stagedC);
+    EXPECT_EQ(f.staged(otraB), stagedOtraB);
 }
 
 TEST(StagingCartaPorte, LaPlantillaLlegaYaComoCapturaDe31)
