@@ -231,6 +231,14 @@ bool CapturaCartaPorte::descartar(QString *error)
     return RevertirCartaPorte(m_db, *m_instantanea, error);
 }
 
+bool CapturaCartaPorte::cancelar(QString *error)
+{
+    if (!BorrarCartaPorteSinSerie(m_db, m_llave.usuario, error))
+        return false;
+    m_instantanea = InstantaneaCartaPorte{m_llave, {}};
+    return true;
+}
+
 bool CapturaCartaPorte::cargarPlantilla(const QString &tipoComprobante, const QString &serie, qint64 folio,
                                         const QString &sucursal, FallaCartaPorte *falla)
 {

@@ -136,9 +136,12 @@ public:
     // the invoice's to commit.
     FallaCartaPorte aceptar();
     bool aceptada() const { return m_aceptada; }
-    // Cancel or closing without acceptance: the staged rows go back to what
-    // they were when the capture opened (nothing, for a new capture).
+    // Closing without acceptance: the staged rows go back to what they were
+    // when the capture opened (nothing, for a new capture).
     bool descartar(QString *error = nullptr);
+    // Cancel confirmed: every unsaved staged row of the user goes, this
+    // capture's included, and closing brings none of them back.
+    bool cancelar(QString *error = nullptr);
 
     // Replaces the staged rows by the Carta Porte of a saved invoice or
     // transfer (`tipoComprobante` "I" or "T" says where to look first) and

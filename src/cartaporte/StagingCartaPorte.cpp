@@ -147,33 +147,69 @@ bool GuardarCartaPorteDocumento(db::Db &db, const LlaveStaging &captura, const Q
     db::Transaction tx(db);
     if (!tx.ok())
         return falla(db, error);
-    const Reemplazos documento{{QStringLiteral("SUCURSAL"), {kTexto, {sucursal}}},
-                               {QStringLiteral("SERIE"), {kTexto, {serie}}},
-                               {QStringLiteral("FOLIO"), {kEntero, {folio}}}};
-    for (const ParCartaPorte &p : ParesCartaPorte()) {
-        // A document saved again keeps only the rows of its last save.
-        if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE SUCURSAL = ? AND SERIE = ? AND FOLIO = ?").arg(p.final),
-                     {sucursal, serie, folio}))
+    const QList<ParCartaPorte> &pares = ParesCartaPorte();
+    // Every staged row of the user under the temporary folio takes the
+    // document's key first, whatever its serie ...
+    for (const ParCartaPorte &p : pares)
+        if (!db.exec(QStringLiteral("UPDATE %1 SET SERIE = ?, FOLIO = ? WHERE FOLIO = ? AND QUIEN = ?").arg(p.temporal),
+                     {serie, folio, captura.folio, captura.usuario}))
             return falla(db, error);
-        if (captura.folio == 0)
-            continue;
+    // ... then the user's rows under the document's key are added to the
+    // final tables, on the document's branch; they stay staged. A serie left
+    // empty makes the document's key look like a temporary one, so another
+    // user's capture under that temporary folio must not come along.
+    const Reemplazos documento{{QStringLiteral("SUCURSAL"), {kTexto, {sucursal}}}};
+    for (const ParCartaPorte &p : pares) {
         QVariantList parametros;
         const QString sql = copia(p.final, p.temporal, p.columnas, documento, &parametros) + kWhereCaptura;
-        if (!db.exec(sql, parametros + llave(captura)))
+        if (!db.exec(sql, parametros + QVariantList{serie, folio, captura.usuario}))
             return falla(db, error);
     }
     return tx.commit() || falla(db, error);
 }
 
-bool BorrarCartaPorteTemporal(db::Db &db, const LlaveStaging &captura, QString *error)
+namespace {
+
+// The staging tables in the order their rows are discarded: the customs
+// documents and trailers of the 3.0 set after the rest, the 3.1 regimes last.
+const QList<const ParCartaPorte *> &ordenDescarte()
+{
+    static const QList<const ParCartaPorte *> orden = [] {
+        const QList<ParCartaPorte> &pares = ParesCartaPorte();
+        QList<const ParCartaPorte *> out;
+        for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 23, 24, 10, 22, 25})
+            out << &pares.at(i);
+        return out;
+    }();
+    return orden;
+}
+
+// One DELETE per staging table, in discard order, all or none.
+bool borraStaging(db::Db &db, const QList<const ParCartaPorte *> &tablas, const QString &condicion,
+                  const QVariantList &valores, QString *error)
 {
     db::Transaction tx(db);
     if (!tx.ok())
         return falla(db, error);
-    for (const ParCartaPorte &p : ParesCartaPorte())
-        if (!db.exec(QStringLiteral("DELETE FROM %1").arg(p.temporal) + kWhereCaptura, llave(captura)))
+    for (const ParCartaPorte *p : tablas)
+        if (!db.exec(QStringLiteral("DELETE FROM %1 WHERE ").arg(p->temporal) + condicion, valores))
             return falla(db, error);
     return tx.commit() || falla(db, error);
+}
+
+} // namespace
+
+bool BorrarCartaPorteTemporal(db::Db &db, const LlaveStaging &captura, QString *error)
+{
+    return borraStaging(db, ordenDescarte(), QStringLiteral("SERIE = ? AND FOLIO = ? AND QUIEN = ?"), llave(captura), error);
+}
+
+bool BorrarCartaPorteSinSerie(db::Db &db, const QString &usuario, QString *error)
+{
+    QList<const ParCartaPorte *> tablas;
+    for (const ParCartaPorte &p : ParesCartaPorte())
+        tablas << &p;
+    return borraStaging(db, tablas, QStringLiteral("SERIE = ? AND QUIEN = ?"), {kSerieStagingCartaPorte, usuario}, error);
 }
 
 std::optional<InstantaneaCartaPorte> TomarInstantaneaCartaPorte(db::Db &db, const LlaveStaging &captura, QString *error)
@@ -352,15 +388,16 @@ void InstalaGuardadoCartaPorte()
             captura.usuario = e.usuario;
             return GuardarCartaPorteDocumento(db, captura, d.sucursal, serie, folio, error);
         },
-        // The capture generated or abandoned: its staged rows go (the saved
-        // document keeps its committed copy).
-        [](db::Db &db, const invoicing::DocumentoCaptura &d, const QString &usuario) {
-            if (d.folioTempCP == 0)
-                return true;
-            LlaveStaging captura;
-            captura.folio = d.folioTempCP;
-            captura.usuario = usuario;
-            return BorrarCartaPorteTemporal(db, captura);
+        // Leaving or resetting the invoice window lets no Carta Porte row go.
+        {},
+        // The generation ended: the document's rows leave the staging tables
+        // (the final tables keep theirs).
+        [](db::Db &db, const QString &serie, qint64 folio, const QString &usuario) {
+            LlaveStaging documento;
+            documento.serie = serie;
+            documento.folio = folio;
+            documento.usuario = usuario;
+            return BorrarCartaPorteTemporal(db, documento);
         });
 }
 

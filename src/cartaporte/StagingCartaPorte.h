@@ -1,11 +1,11 @@
 #pragma once
 // The staged Carta Porte of a capture and its moves. A capture's rows live
-// in the TEMP_ twins under its staging key (staging serie, temporary folio,
-// user); nothing here reads, moves or deletes a row of another key or
-// another user. The document's save copies them into the final tables
-// inside its own transaction, replacing whatever the document held there,
-// and leaves them staged: a preview is the same save rolled back, and the
-// capture window lets go of its rows when it is done with them.
+// in the TEMP_ twins under its temporary key (empty serie, temporary folio,
+// user) while it is unsaved. The document's save gives them the document's
+// serie and folio and copies them into the final tables, inside its own
+// transaction; they stay staged under the document's key until the
+// generation ends. A preview is the same save rolled back. Nothing here
+// moves or deletes another user's staged rows.
 
 #include "platform/db/Db.h"
 
@@ -46,16 +46,21 @@ struct LlaveStaging {
 qint64 NuevoFolioTempCartaPorte(db::Db &db, const QString &usuario, const QString &sucursal, const QString &nombrePC,
                                 QString *error = nullptr);
 
-// The commit of a document's save: deletes the Carta Porte rows of the
-// document (branch, serie, folio) from the final tables and copies the
-// capture's staged rows there under the document's key. Runs inside the
-// caller's transaction when there is one. A capture of folio 0 leaves the
-// document without Carta Porte rows.
+// The commit of a document's save: the user's staged rows of temporary
+// folio `captura.folio` take the document's serie and folio in every staging
+// table, then every staged row of the user under the document's serie and
+// folio is added to its final table, on the document's branch. Nothing is
+// deleted.
+// Runs inside the caller's transaction when there is one.
 bool GuardarCartaPorteDocumento(db::Db &db, const LlaveStaging &captura, const QString &sucursal, const QString &serie,
                                 qint64 folio, QString *error = nullptr);
 
-// Deletes the capture's staged rows from every staging table.
+// Deletes the user's staged rows under the key's serie and folio from every
+// staging table.
 bool BorrarCartaPorteTemporal(db::Db &db, const LlaveStaging &captura, QString *error = nullptr);
+// Deletes every staged row of the user that is not saved yet (empty serie),
+// whatever its temporary folio.
+bool BorrarCartaPorteSinSerie(db::Db &db, const QString &usuario, QString *error = nullptr);
 
 // The staged rows of one capture as they stood when its window opened.
 struct InstantaneaCartaPorte {
@@ -64,15 +69,15 @@ struct InstantaneaCartaPorte {
 };
 std::optional<InstantaneaCartaPorte> TomarInstantaneaCartaPorte(db::Db &db, const LlaveStaging &captura,
                                                                 QString *error = nullptr);
-// Cancel, or closing the capture without saving it: the capture's staged
-// rows become those of the snapshot again (none for a new capture).
+// Closing the capture without saving it: the capture's staged rows become
+// those of the snapshot again (none for a new capture).
 bool RevertirCartaPorte(db::Db &db, const InstantaneaCartaPorte &instantanea, QString *error = nullptr);
 
 // A preview needs no restore of its own: the document window runs it
 // (provisional save with its Carta Porte commit, the layout reading the final
 // tables) inside printing::VistaPrevia's one transaction, always rolled back,
-// so the staged rows keep their temporary key and the final tables lose the
-// provisional rows.
+// so the staged rows get their temporary key back and the final tables lose
+// the provisional rows.
 
 // Copying a saved document's Carta Porte into a capture as its template.
 struct PlantillaCartaPorte {

@@ -1103,6 +1103,9 @@ void frmComplementoCartaPorte::cmdCancelar_Click()
                                                 "que quiere continuar y salir del Formulario?"),
                                  QStringLiteral("Confirmación")))
         return;
+    QString error;
+    if (!m_captura->cancelar(&error))
+        ui::messages().error(error);
     close();
 }
 

@@ -16,6 +16,7 @@ struct Registro {
     QString nombre;
     GuardarComplemento guardar;
     LiberarComplemento liberar;
+    TerminarComplemento terminar;
 };
 
 QList<Registro> &complementos()
@@ -61,15 +62,17 @@ QString insertSql(const QString &tabla, const QStringList &columnas, const QStri
 
 } // namespace
 
-void registrarGuardadoComplemento(const QString &nombre, GuardarComplemento guardar, LiberarComplemento liberar)
+void registrarGuardadoComplemento(const QString &nombre, GuardarComplemento guardar, LiberarComplemento liberar,
+                                  TerminarComplemento terminar)
 {
     for (auto &r : complementos())
         if (r.nombre == nombre) {
             r.guardar = std::move(guardar);
             r.liberar = std::move(liberar);
+            r.terminar = std::move(terminar);
             return;
         }
-    complementos().append({nombre, std::move(guardar), std::move(liberar)});
+    complementos().append({nombre, std::move(guardar), std::move(liberar), std::move(terminar)});
 }
 
 bool LiberarComplementosCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario)
@@ -77,6 +80,15 @@ bool LiberarComplementosCaptura(db::Db &db, const DocumentoCaptura &d, const QSt
     bool ok = true;
     for (const auto &r : complementos())
         if (r.liberar && !r.liberar(db, d, usuario))
+            ok = false;
+    return ok;
+}
+
+bool TerminarGeneracionComplementos(db::Db &db, const QString &serie, qint64 folio, const QString &usuario)
+{
+    bool ok = true;
+    for (const auto &r : complementos())
+        if (r.terminar && !r.terminar(db, serie, folio, usuario))
             ok = false;
     return ok;
 }

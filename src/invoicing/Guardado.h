@@ -52,13 +52,20 @@ using GuardarComplemento = std::function<bool(db::Db &db, const DocumentoCaptura
 // Releases what a complement's window staged for this capture (the capture
 // window reset or closed).
 using LiberarComplemento = std::function<bool(db::Db &db, const DocumentoCaptura &d, const QString &usuario)>;
-// Complement modules register their save (and their release) once at
-// start-up; saves run in the order registered, after the satellites of this
-// module.
-void registrarGuardadoComplemento(const QString &nombre, GuardarComplemento guardar, LiberarComplemento liberar = {});
+// The generation of a saved document ended (its outcome reported): what a
+// complement still holds for it under the document's serie and folio goes.
+using TerminarComplemento = std::function<bool(db::Db &db, const QString &serie, qint64 folio, const QString &usuario)>;
+// Complement modules register their save (and their release, and the end of
+// a generation) once at start-up; saves run in the order registered, after
+// the satellites of this module.
+void registrarGuardadoComplemento(const QString &nombre, GuardarComplemento guardar, LiberarComplemento liberar = {},
+                                  TerminarComplemento terminar = {});
 // Every registered release for this capture; false when one failed (the
 // others still run).
 bool LiberarComplementosCaptura(db::Db &db, const DocumentoCaptura &d, const QString &usuario);
+// Every registered end of generation for the document; false when one
+// failed (the others still run).
+bool TerminarGeneracionComplementos(db::Db &db, const QString &serie, qint64 folio, const QString &usuario);
 
 
 // "No existe la Serie:" message of an unconfigured series.

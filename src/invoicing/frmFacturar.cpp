@@ -1699,8 +1699,10 @@ void frmFacturar::ReiniciarCaptura()
     const QString guardado = QStringLiteral("%1 %2-%3").arg(cmbDocumento->currentText(), SerieDocumento).arg(FolioDocumento);
     lines::BorraEscalonados(captura());
     BorrarAddendaCaptura(m_db, d, m_ctx.usuario, SerieDocumento, FolioDocumento);
-    BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
+    BorrarComplementosCaptura();
     FolioTempCP = 0;
+    // The generated document's Carta Porte leaves the staging tables.
+    TerminarGeneracionComplementos(m_db, SerieDocumento, FolioDocumento, m_ctx.usuario);
     forms::LimpiaControles(this);
     m_partidas.reinicia();
     // The next document never takes over rows a failed clean-up left behind.
@@ -1757,7 +1759,7 @@ void frmFacturar::closeEvent(QCloseEvent *e)
     if (lines::frmDetFactura *detalle = dialogoLinea())
         detalle->close();
     BorrarAddendaCaptura(m_db, documento(), m_ctx.usuario, QString(), 0);
-    BorrarComplementosCaptura(); // releases the Carta Porte staged under FolioTempCP
+    BorrarComplementosCaptura(); // a Carta Porte staged under FolioTempCP stays
     FolioTempCP = 0;
     BorrarInfoCorvaloCaptura();
     e->accept();

@@ -1,14 +1,16 @@
 // The staged Carta Porte of a capture on a company made through the real
 // chain: its key, the commit inside the document's save, the preview as a
-// rolled-back save, the revert of a cancelled capture, the discard, the
-// template copy and the readers.
+// rolled-back save, the revert of a capture closed unsaved, Cancel, the end
+// of the generation, the template copy and the readers.
 
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
 #include "CapturaCartaPorte.h"
 #include "EmpresaReal.h"
+#include "cartaporte/CapturaCartaPorte.h"
 #include "cartaporte/StagingCartaPorte.h"
+#include "invoicing/Guardado.h"
 #include "printing/VistaPrevia.h"
 
 #include <QRegularExpression>
@@ -128,7 +130,7 @@ void crea(test::TestDatabase &t, Fixture &f)
 
 } // namespace
 
-TEST(StagingCartaPorte, DosUsuariosEnElMismoFolioTemporalNoSeTocan)
+TEST(StagingCartaPorte, ElGuardadoLlevaLaCapturaALaLlaveDelDocumento)
 {
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
@@ -137,13 +139,13 @@ TEST(StagingCartaPorte, DosUsuariosEnElMismoFolioTemporalNoSeTocan)
     const LlaveStaging a = f.nueva(EmpresaReal::kUsuario), b = f.nueva(kOtro);
     EXPECT_EQ(a.folio, 1);
     EXPECT_EQ(b.folio, 1);
-    // The header staged with the key keeps a second capture of the same login off it.
+    // The header staged with the key keeps a second capture of the same login
+    // off it; this one is left behind unsaved.
     const LlaveStaging a2 = f.nueva(EmpresaReal::kUsuario);
     EXPECT_EQ(a2.folio, 2);
-    ASSERT_TRUE(BorrarCartaPorteTemporal(f.db(), a2));
     ASSERT_NO_FATAL_FAILURE(f.capturaCompleta(a, 2, {QStringLiteral("10.5"), QStringLiteral("4.5")}));
     ASSERT_NO_FATAL_FAILURE(f.capturaCompleta(b, 1, {QStringLiteral("7")}));
-    const QList<qint64> stagedA = f.staged(a), stagedB = f.staged(b);
+    const QList<qint64> stagedA = f.staged(a), stagedB = f.staged(b), stagedA2 = f.staged(a2);
     EXPECT_EQ(stagedA, Fixture::porTabla({{"TEMP_CP2_CARTAPORTE", 1}, {"TEMP_CP2_UBICACIONES", 2},
                                           {"TEMP_CP2_M_MERCANCIA", 2}, {"TEMP_CP31_REGIMENESADUANEROS", 1}}));
 
@@ -164,53 +166,96 @@ TEST(StagingCartaPorte, DosUsuariosEnElMismoFolioTemporalNoSeTocan)
     const auto abiertoB = TomarInstantaneaCartaPorte(f.db(), b);
     ASSERT_TRUE(abiertoB);
 
-    // The save commits exactly this user's capture, under the document's branch.
-    const EmpresaReal::Guardado g = f.guarda(a);
-    ASSERT_GT(g.folio, 0);
-    EXPECT_EQ(f.finales(QStringLiteral("1"), g.serie, g.folio), stagedA);
-    EXPECT_EQ(f.cuenta(QStringLiteral("SELECT COUNT(*) FROM CP2_UBICACIONES WHERE SERIE = ? AND FOLIO = ? AND QUIEN <> ?"),
-                       {g.serie, g.folio, EmpresaReal::kUsuario}),
-              0);
-    EXPECT_EQ(f.staged(a), stagedA);
-    EXPECT_EQ(f.staged(b), stagedB);
-    // Saved again: the rows of the last save, once.
-    ASSERT_TRUE(GuardarCartaPorteDocumento(f.db(), a, QStringLiteral("1"), g.serie, g.folio));
-    EXPECT_EQ(f.finales(QStringLiteral("1"), g.serie, g.folio), stagedA);
-    // The same serie and folio in another branch is another document.
-    ASSERT_TRUE(GuardarCartaPorteDocumento(f.db(), b, QStringLiteral("2"), g.serie, g.folio));
-    EXPECT_EQ(f.finales(QStringLiteral("2"), g.serie, g.folio), stagedB);
-    EXPECT_EQ(f.finales(QStringLiteral("1"), g.serie, g.folio), stagedA);
-
     // A preview, run as the document window runs it, saves and commits, and
-    // leaves nothing of either behind.
+    // leaves the capture under its temporary key and no final row.
     EmpresaReal::Guardado previa;
-    QList<qint64> durante;
+    QList<qint64> durante, stagedDurante;
     const printing::ResultadoVistaPrevia r = printing::VistaPrevia(f.db(), [&](QString *) {
         previa = f.guarda(a);
         durante = f.finales(QStringLiteral("1"), previa.serie, previa.folio);
+        stagedDurante = f.staged({previa.serie, previa.folio, EmpresaReal::kUsuario});
         return std::shared_ptr<printing::ReporteDocumento>();
     });
     EXPECT_FALSE(r.ok); // nothing laid out here
     ASSERT_GT(previa.folio, 0);
     EXPECT_EQ(durante, stagedA);
+    EXPECT_EQ(stagedDurante, stagedA);
     EXPECT_EQ(f.finales(QStringLiteral("1"), previa.serie, previa.folio), Fixture::porTabla({}));
     EXPECT_EQ(f.cuenta(QStringLiteral("SELECT COUNT(*) FROM TRASLADOS WHERE SERIE = ? AND FOLIO = ?"), {previa.serie, previa.folio}), 0);
     EXPECT_EQ(f.staged(a), stagedA);
 
-    // Cancel brings the other user's capture back to where it stood at opening.
+    // The save moves this user's rows of the temporary folio to the
+    // document's key and copies them whole; they stay staged there.
+    const EmpresaReal::Guardado g = f.guarda(a);
+    ASSERT_GT(g.folio, 0);
+    const LlaveStaging documento{g.serie, g.folio, EmpresaReal::kUsuario};
+    EXPECT_EQ(f.staged(a), Fixture::porTabla({}));
+    EXPECT_EQ(f.staged(documento), stagedA);
+    EXPECT_EQ(f.finales(QStringLiteral("1"), g.serie, g.folio), stagedA);
+    EXPECT_EQ(f.cuenta(QStringLiteral("SELECT COUNT(*) FROM CP2_UBICACIONES WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ? "
+                                      "AND QUE = 'A' AND DONDE = ?"),
+                       {g.serie, g.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo}),
+              2);
+    EXPECT_EQ(f.staged(b), stagedB);
+    EXPECT_EQ(f.staged(a2), stagedA2);
+
+    // Closing the other user's capture unsaved brings it back to where it
+    // stood at opening.
     ASSERT_TRUE(f.db().exec(QStringLiteral("DELETE FROM TEMP_CP2_M_MERCANCIA WHERE QUIEN = ?"), {kOtro}));
     ASSERT_NO_FATAL_FAILURE(f.estaga(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE"), b, {{QStringLiteral("PERMSCT"), QStringLiteral("TPAF01")}}));
     ASSERT_TRUE(RevertirCartaPorte(f.db(), *abiertoB));
     const auto revertido = TomarInstantaneaCartaPorte(f.db(), b);
     ASSERT_TRUE(revertido);
     EXPECT_EQ(revertido->filas, abiertoB->filas);
-    EXPECT_EQ(f.staged(a), stagedA);
 
-    // A discard takes this capture's rows only; the saved document keeps its own.
-    ASSERT_TRUE(BorrarCartaPorteTemporal(f.db(), a));
-    EXPECT_EQ(f.staged(a), Fixture::porTabla({}));
+    // Cancel in a capture takes every unsaved row of its user, the capture
+    // left behind included, and closing brings none back; the saved
+    // document's staged rows and the other user's capture stay.
+    CapturaCartaPorte captura(f.db(), EmpresaReal::kUsuario, EmpresaReal::kEquipo);
+    ASSERT_TRUE(captura.abrir(0));
+    EXPECT_EQ(captura.llave().folio, std::max(g.folio, a2.folio) + 1);
+    ASSERT_NO_FATAL_FAILURE(f.estaga(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE"), captura.llave(),
+                                     {{QStringLiteral("PERMSCT"), QStringLiteral("TPAF01")}}));
+    ASSERT_TRUE(captura.cancelar());
+    ASSERT_TRUE(captura.descartar());
+    EXPECT_EQ(f.cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_CP2_CARTAPORTE WHERE SERIE = '' AND QUIEN = ?"),
+                       {EmpresaReal::kUsuario}),
+              0);
+    EXPECT_EQ(f.staged(captura.llave()), Fixture::porTabla({}));
+    EXPECT_EQ(f.staged(a2), Fixture::porTabla({}));
+    EXPECT_EQ(f.staged(documento), stagedA);
     EXPECT_EQ(f.staged(b), stagedB);
+
+    // The end of the generation takes the document's staged rows only.
+    ASSERT_TRUE(invoicing::TerminarGeneracionComplementos(f.db(), g.serie, g.folio, kOtro));
+    EXPECT_EQ(f.staged(documento), stagedA);
+    ASSERT_TRUE(invoicing::TerminarGeneracionComplementos(f.db(), g.serie, g.folio, EmpresaReal::kUsuario));
+    EXPECT_EQ(f.staged(documento), Fixture::porTabla({}));
     EXPECT_EQ(f.finales(QStringLiteral("1"), g.serie, g.folio), stagedA);
+    EXPECT_EQ(f.staged(b), stagedB);
+
+    // A serie with a quote is moved, copied and discarded as written.
+    const LlaveStaging comillas{QStringLiteral("T'1"), 7, kOtro};
+    ASSERT_TRUE(GuardarCartaPorteDocumento(f.db(), b, QStringLiteral("2"), comillas.serie, comillas.folio));
+    EXPECT_EQ(f.staged(b), Fixture::porTabla({}));
+    EXPECT_EQ(f.staged(comillas), stagedB);
+    EXPECT_EQ(f.finales(QStringLiteral("2"), comillas.serie, comillas.folio), stagedB);
+    ASSERT_TRUE(BorrarCartaPorteTemporal(f.db(), comillas));
+    EXPECT_EQ(f.staged(comillas), Fixture::porTabla({}));
+    EXPECT_EQ(f.finales(QStringLiteral("2"), comillas.serie, comillas.folio), stagedB);
+    EXPECT_EQ(f.finales(QStringLiteral("1"), g.serie, g.folio), stagedA);
+
+    // A document without serie, whose folio is the other user's temporary
+    // folio, gets this user's capture only.
+    f.nueva(kOtro);
+    const LlaveStaging c = f.nueva(EmpresaReal::kUsuario), otraB = f.nueva(kOtro);
+    ASSERT_NO_FATAL_FAILURE(f.capturaCompleta(c, 2, {QStringLiteral("1")}));
+    ASSERT_NO_FATAL_FAILURE(f.capturaCompleta(otraB, 1, {QStringLiteral("2"), QStringLiteral("3")}));
+    const QList<qint64> stagedC = f.staged(c), stagedOtraB = f.staged(otraB);
+    ASSERT_NE(c.folio, otraB.folio);
+    ASSERT_TRUE(GuardarCartaPorteDocumento(f.db(), c, QStringLiteral("1"), kSerieStagingCartaPorte, otraB.folio));
+    EXPECT_EQ(f.finales(QStringLiteral("1"), kSerieStagingCartaPorte, otraB.folio), stagedC);
+    EXPECT_EQ(f.staged(otraB), stagedOtraB);
 }
 
 TEST(StagingCartaPorte, LaPlantillaLlegaYaComoCapturaDe31)
@@ -231,7 +276,7 @@ TEST(StagingCartaPorte, LaPlantillaLlegaYaComoCapturaDe31)
                                           {QStringLiteral("PEDIMENTO"), QStringLiteral("25  47  3807  500000%1").arg(i)}}));
     const EmpresaReal::Guardado g = f.guarda(origen, QStringLiteral("2.0"));
     ASSERT_GT(g.folio, 0);
-    ASSERT_TRUE(BorrarCartaPorteTemporal(f.db(), origen));
+    ASSERT_TRUE(invoicing::TerminarGeneracionComplementos(f.db(), g.serie, g.folio, EmpresaReal::kUsuario));
 
     // Another user's capture, with rows of its own that the copy replaces.
     const LlaveStaging b = f.nueva(kOtro);

@@ -740,10 +740,10 @@ TEST(frmCartaPorte, EliminarDeLaListaBorraLoQueCuelga)
         << mensajes.box.texts().join(u'\n').toStdString();
 }
 
-// Generated or abandoned, a capture leaves no staged row: the invoice window
-// lets go of it when it resets after a generation and when it closes; the
-// generated document keeps its committed copy.
-TEST(frmCartaPorte, LaCapturaGeneradaOAbandonadaNoDejaFilas)
+// The generation's end takes the generated document's staged rows (the
+// document keeps its committed copy); leaving the invoice window lets go of
+// no Carta Porte row.
+TEST(frmCartaPorte, ElFinDeLaGeneracionQuitaLasFilasDelDocumento)
 {
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
@@ -760,6 +760,7 @@ TEST(frmCartaPorte, LaCapturaGeneradaOAbandonadaNoDejaFilas)
     const auto staged = [&] { return filas(QStringLiteral("temp"), QStringLiteral("QUIEN = ?"), {f.k.usuario}); };
     ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
     ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+    const qint64 capturadas = staged();
     ui::ScopedRecordingMessages mensajes;
     invoicing::ContextoCaptura ctx;
     ctx.usuario = f.k.usuario;
@@ -769,28 +770,32 @@ TEST(frmCartaPorte, LaCapturaGeneradaOAbandonadaNoDejaFilas)
     const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
     ASSERT_GT(g.folio, 0) << e.toStdString();
     ASSERT_TRUE(f.emp.genera(g).ok);
-    ASSERT_GT(staged(), 0);
+    EXPECT_EQ(filas(QStringLiteral("temp"), QStringLiteral("SERIE = ? AND FOLIO = ? AND QUIEN = ?"), {g.serie, g.folio, f.k.usuario}),
+              capturadas);
     {
         invoicing::frmFacturar w(f.db(), ctx);
         w.FolioTempCP = f.k.folio;
+        w.SerieDocumento = g.serie;
+        w.FolioDocumento = g.folio;
         w.ReiniciarCaptura(); // what a generation ends with
         EXPECT_EQ(w.FolioTempCP, 0);
     }
     EXPECT_EQ(staged(), 0);
-    EXPECT_GT(filas(QStringLiteral("final"), QStringLiteral("SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 0);
+    EXPECT_EQ(filas(QStringLiteral("final"), QStringLiteral("SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), capturadas);
 
-    // A capture given up with the invoice window.
+    // A capture left with the invoice window stays staged.
     f.k.folio = NuevoFolioTempCartaPorte(f.db(), f.k.usuario, QStringLiteral("1"), EmpresaReal::kEquipo, &e);
     ASSERT_GT(f.k.folio, 0) << e.toStdString();
     ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
-    ASSERT_GT(staged(), 0);
+    const qint64 dejadas = staged();
+    ASSERT_GT(dejadas, 0);
     {
         invoicing::frmFacturar w(f.db(), ctx);
         w.show();
         w.FolioTempCP = f.k.folio;
         w.close();
     }
-    EXPECT_EQ(staged(), 0);
+    EXPECT_EQ(staged(), dejadas);
 }
 
 // Without the Carta Porte catalogues the window offers their template: Yes
