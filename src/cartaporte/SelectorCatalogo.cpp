@@ -136,7 +136,8 @@ ConsultaCatalogoCP ConsultaCatalogo(int numero, const FiltrosCatalogoCP &filtros
     if (!c || columnaBusqueda < 0 || columnaBusqueda >= c->columnas.size())
         return {};
     ConsultaCatalogoCP q = base(*c, filtros);
-    const QString buscado = db::likeLiteral(texto.trimmed());
+    // A "%" or "_" the user types keeps its LIKE meaning; the text is bound.
+    const QString buscado = texto.trimmed();
     if (!db::isSearchable(texto)) {
         q.sql += conjuncion(q) + QStringLiteral("1 = 0"); // no key or name holds a control character
     } else if (!buscado.isEmpty()) {
@@ -152,8 +153,7 @@ ConsultaCatalogoCP ConsultaCatalogo(int numero, const FiltrosCatalogoCP &filtros
             patron = u'%' + buscado + u'%';
             break;
         }
-        q.sql += conjuncion(q) + QStringLiteral("UPPER(%1) LIKE UPPER(?)").arg(c->columnas[columnaBusqueda].columna) +
-                 db::kLikeEscape;
+        q.sql += conjuncion(q) + QStringLiteral("UPPER(%1) LIKE UPPER(?)").arg(c->columnas[columnaBusqueda].columna);
         q.parametros << patron;
     }
     // No order: the rows as the server gives them.

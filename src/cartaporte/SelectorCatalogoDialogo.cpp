@@ -104,8 +104,12 @@ void frmSeleccionCatalogoCP::Form_Load()
 
 void frmSeleccionCatalogoCP::TxtValor_Change()
 {
-    if (m_cargado)
+    if (!m_cargado)
+        return;
+    if (CATALOGO == kCatColonia)
         m_pausa->start();
+    else
+        Buscar();
 }
 
 void frmSeleccionCatalogoCP::Buscar()

@@ -45,8 +45,8 @@ public:
     int exec() override;
     void done(int r) override;
 
-    // Wait after the last keystroke before searching: the colony and
-    // postal-code catalogues are large.
+    // Every keystroke searches, except in the colony catalogue, which is
+    // large: there the search waits for a pause in the typing.
     static constexpr int kPausaEscrituraMs = 250;
 
     QLabel *Label1 = nullptr;

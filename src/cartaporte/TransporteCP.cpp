@@ -1,6 +1,7 @@
 #include "cartaporte/TransporteCP.h"
 
 #include "cartaporte/PatronesCartaPorte.h"
+#include "cartaporte/SelectorCatalogo.h"
 #include "cartaporte/ValidacionCartaPorte.h"
 
 namespace nuv::cartaporte {
@@ -57,11 +58,6 @@ db::Query fila(CapturaCartaPorte &c, const QString &tabla)
 
 } // namespace
 
-QString RemolqueDeConfiguracion(db::Db &db, const QString &configVehicular)
-{
-    return ReglaRemolqueConfiguracion(db, configVehicular).value_or(QString());
-}
-
 std::optional<QString> ReglaRemolqueConfiguracion(db::Db &db, const QString &configVehicular)
 {
     if (configVehicular.isEmpty())
@@ -102,8 +98,8 @@ FallaCartaPorte GuardarAutotransporteFederal(CapturaCartaPorte &c, const Autotra
                      kPagina);
     if (c.encabezado.version != u"2.0" && a.pesoBrutoVehicular == 0)
         return falla(QStringLiteral("Debe ingresar el valor Peso Bruto Vehícular"), QStringLiteral("TDBNPesoBrutoVehicular"), kPagina);
-    const QString regla = RemolqueDeConfiguracion(c.db(), a.configVehicular);
-    const bool remolques = regla == u"1" || regla == u"0, 1";
+    // Trailers as the configuration last found allows them.
+    const bool remolques = c.permiteRemolques();
     if (remolques) {
         const auto sufijo = [](int n) {
             return QStringLiteral("\r\nSi no desea incluir datos de Remolque %1 desmarque la casilla Considerar Remolque %1").arg(n);
@@ -143,7 +139,7 @@ FallaCartaPorte GuardarAutotransporteFederal(CapturaCartaPorte &c, const Autotra
                   c.inserta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR"),
                             {QStringLiteral("CONFIGVEHICULAR"), QStringLiteral("PLACASVM"), QStringLiteral("ANIOMODELOV"),
                              QStringLiteral("PESOBRUTOVEHICULAR")},
-                            {a.configVehicular, a.placaVM.trimmed(), a.anioModelo, a.pesoBrutoVehicular}) &&
+                            {ClaveCatalogoCP(a.configVehicular), a.placaVM.trimmed(), a.anioModelo, a.pesoBrutoVehicular}) &&
                   // The premium keeps its cents.
                   c.inserta(QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTESEGUROS"),
                             {QStringLiteral("ASEGURARESPCIVIL"), QStringLiteral("POLIZARESPCIVIL"), QStringLiteral("ASEGURAMEDAMBIENTE"),
@@ -164,7 +160,6 @@ FallaCartaPorte GuardarAutotransporteFederal(CapturaCartaPorte &c, const Autotra
     if (f)
         return f;
     c.tipoCartaPorte = kTransporteFederal;
-    c.remolqueConfiguracion = regla;
     return {};
 }
 

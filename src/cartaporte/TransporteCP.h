@@ -18,6 +18,8 @@ struct AutotransporteCP {
     bool conEncabezado = false, conVehiculo = false, conSeguros = false;
     QString permSCT; // keys
     QString numPermisoSCT;
+    // As the list shows it (key, blank, description): its key is staged,
+    // and nothing when it holds no blank. A reload gives the staged key.
     QString configVehicular;
     QString placaVM;
     int anioModelo = 0;
@@ -80,10 +82,9 @@ struct FerroviarioCP {
     QString concesionario;
 };
 
-// The trailer rule ("0", "1", "0, 1") of a vehicle configuration key.
-QString RemolqueDeConfiguracion(db::Db &db, const QString &configVehicular);
-// The same, nullopt when the catalogue has no such configuration (a NULL
-// rule reads as empty).
+// The trailer rule ("0", "1", "0, 1") of a vehicle configuration key,
+// nullopt when the catalogue has no such configuration (a NULL rule reads
+// as empty).
 std::optional<QString> ReglaRemolqueConfiguracion(db::Db &db, const QString &configVehicular);
 
 // Each returns the failure (its message, the field to mark) or an empty

@@ -91,7 +91,7 @@ FallaCartaPorte ValidarUbicacion(CapturaCartaPorte &c, UbicacionCP &u, const Pre
         if (u.tipoEstacion == u"01" || u.tipoEstacion == u"03" || transporte == u"01")
             u.considerarDomicilio = true;
         if (u.considerarDomicilio) {
-            if (u.domicilio.pais.isEmpty())
+            if (u.domicilio.pais.isEmpty() && u.domicilio.paisMostrado.isEmpty())
                 return falla(QStringLiteral("EL campo \"País\" de la sección Domicilio es requerido"), QStringLiteral("CmbPaisDomicilio"));
             if (u.domicilio.estado.isEmpty())
                 return falla(QStringLiteral("EL campo \"Estado\" de la sección Domicilio es requerido"), QStringLiteral("TxtEstadoDomicilio"));
@@ -187,10 +187,9 @@ bool EliminarUbicacion(CapturaCartaPorte &c, int partida)
 
 std::optional<LugarCodigoPostal> BuscarCodigoPostal(db::Db &db, const QString &codigoPostal)
 {
-    if (codigoPostal.trimmed().isEmpty())
-        return std::nullopt;
+    // The code as it stands in the field, blanks included.
     db::Query q = db.query(QStringLiteral("SELECT C_MUNICIPIO, C_LOCALIDAD, C_ESTADO FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = ?"),
-                           {codigoPostal.trimmed()});
+                           {codigoPostal});
     if (!q.ok() || !q.next())
         return std::nullopt;
     return LugarCodigoPostal{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};

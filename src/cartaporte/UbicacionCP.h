@@ -16,6 +16,10 @@ inline const QString kRfcExtranjeroGenerico = QStringLiteral("XEXX010101000");
 
 struct DomicilioCP {
     QString calle, numeroExterior, numeroInterior, colonia, localidad, referencia, municipio, estado, pais, codigoPostal;
+    // The country as its field shows it, where that differs from the key
+    // stored (a key the catalogue lacks stores none): the required-country
+    // check looks at what the user sees.
+    QString paisMostrado;
 };
 
 struct UbicacionCP {

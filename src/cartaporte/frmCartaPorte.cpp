@@ -89,6 +89,7 @@ void frmComplementoCartaPorte::construir()
     txtIdCCP = forma.txtIdCCP;
     cmdGeneradorIdCCP = forma.cmdGeneradorIdCCP;
     CmbTrasporteInternacional = forma.CmbTrasporteInternacional;
+    CmbTrasporteInternacional->setCurrentIndex(-1); // nothing answered yet
     CmbEntradaOSalidaMercancia = forma.CmbEntradaOSalidaMercancia;
     cmbPaisOrigenDestino = forma.cmbPaisOrigenDestino;
     CmbViaEntradaOSalida = forma.CmbViaEntradaOSalida;
@@ -305,20 +306,8 @@ void frmComplementoCartaPorte::conectar(const Ui::frmComplementoCartaPorte &form
         cmbRegimenAduanero->addItem(QString());
         cmbRegimenAduanero->addItems(opciones);
     });
-    connect(txtRegistroISTMO, &QLineEdit::textEdited, this, [this](const QString &t) {
-        static const QStringList si{kSi, QStringLiteral("Si"), QStringLiteral("si"), QStringLiteral("SI"), QStringLiteral("SÍ"),
-                                    QStringLiteral("sÍ")};
-        if (si.contains(t)) {
-            txtRegistroISTMO->setText(kSi);
-            cmbUbicacionPoloOrigen->setEnabled(true);
-            cmbUbicacionPoloDestino->setEnabled(true);
-        } else if (t.isEmpty()) {
-            for (QComboBox *c : {cmbUbicacionPoloOrigen, cmbUbicacionPoloDestino}) {
-                c->setCurrentIndex(c->count() > 0 ? 0 : -1);
-                c->setEnabled(false);
-            }
-        }
-    });
+    connect(txtRegistroISTMO, &QLineEdit::textEdited, this, [this] { reglaIstmo(false); });
+    txtRegistroISTMO->installEventFilter(this);
     connect(forma.cmdAgregarRegimenAduanero, &QPushButton::clicked, this, [this] { cmdAgregarRegimenAduanero_Click(); });
     connect(forma.cmdEliminarRegimenAduanero, &QPushButton::clicked, this, [this] {
         eliminaLinea(GridRegimenesAduaneros, kTablaRegimenesTemp, QStringLiteral("PARTIDAREGIMEN"), QStringLiteral(" de Regimenes Aduaneros?"));
@@ -372,8 +361,29 @@ void frmComplementoCartaPorte::comboCatalogo(QComboBox *combo, QPushButton *busc
     });
 }
 
+void frmComplementoCartaPorte::reglaIstmo(bool clic)
+{
+    static const QStringList si{kSi, QStringLiteral("Si"), QStringLiteral("si"), QStringLiteral("SI"), QStringLiteral("SÍ")};
+    const QString t = txtRegistroISTMO->text();
+    if (si.contains(t) || (clic && t == u"sÍ")) {
+        txtRegistroISTMO->setText(kSi);
+        cmbUbicacionPoloOrigen->setEnabled(true);
+        cmbUbicacionPoloDestino->setEnabled(true);
+    } else if (t.isEmpty()) {
+        for (QComboBox *c : {cmbUbicacionPoloOrigen, cmbUbicacionPoloDestino}) {
+            c->setCurrentIndex(c->count() > 0 ? 0 : -1);
+            c->setEnabled(false);
+        }
+    }
+}
+
 bool frmComplementoCartaPorte::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == txtRegistroISTMO) {
+        if (e->type() == QEvent::MouseButtonPress)
+            reglaIstmo(true);
+        return QWidget::eventFilter(o, e);
+    }
     if (auto *campo = qobject_cast<QLineEdit *>(o)) {
         if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason)
             validaAlSalir(campo);
@@ -416,9 +426,9 @@ bool frmComplementoCartaPorte::eligeAutotransporte()
 void frmComplementoCartaPorte::reglaRemolque()
 {
     MarcaCampoCP(CmbConfiguracionVehicular, false);
-    const QString texto = CmbConfiguracionVehicular->currentText().trimmed();
-    // A configuration not in the catalogue leaves the rule as it was.
-    if (const auto regla = ReglaRemolqueConfiguracion(m_db, texto.section(u' ', 0, 0)))
+    // A configuration not in the catalogue, or a bare key not yet shown with
+    // its description, leaves the rule as it was.
+    if (const auto regla = ReglaRemolqueConfiguracion(m_db, clave(CmbConfiguracionVehicular)))
         m_captura->remolqueConfiguracion = *regla;
     FrameRemolques->setEnabled(m_captura->permiteRemolques());
 }
@@ -454,6 +464,7 @@ bool frmComplementoCartaPorte::Form_Load()
         m_sinCatalogos = true;
         habilitaCaptura(false);
     }
+    cmbVersion_Click(); // the version shown is the invoice's from now on
     return true;
 }
 
@@ -513,16 +524,21 @@ void frmComplementoCartaPorte::LlenarCombosCartaPorte()
     llena({CmbTipoEmbarcacionMaritimo},
           QStringLiteral("SELECT C_CONFIGMARITIMA, DESCRIPCION FROM CAT_CONFMARITIMA_CP"));
     llena({CmbTipoCargaMaritimo}, QStringLiteral("SELECT C_TIPOCARGA, DESCRIPCION FROM CAT_TIPOCARGA_CP"));
-    llena({CmbNacionalidadEmbarcacionMaritimo, CmbResidenciaFiscalEmbarcador, CmbResidenciaFiscalTrasportista},
-          QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS"));
+    llena({CmbNacionalidadEmbarcacionMaritimo}, QStringLiteral("SELECT C_PAIS, DESCRIPCION FROM CAT_PAIS"));
     llena({CmbTipoDeServicio}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPOSERVICIOS_CP"));
     llena({CmbTipoDeTrafico}, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_TIPODETRAFICO_CP ORDER BY CLAVE"));
     llena({cmbUbicacionPoloOrigen, cmbUbicacionPoloDestino},
           QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_REGISTROISTMO_CP ORDER BY CLAVE"));
+    // The regimes follow the direction of the goods once one is shown.
+    if (!CmbEntradaOSalidaMercancia->currentText().isEmpty())
+        return;
+    const QStringList regimenes = OpcionesRegimenAduanero(m_db, {});
+    if (regimenes.isEmpty())
+        return;
     const QSignalBlocker b(cmbRegimenAduanero);
     cmbRegimenAduanero->clear();
     cmbRegimenAduanero->addItem(QString());
-    cmbRegimenAduanero->addItems(OpcionesRegimenAduanero(m_db, {}));
+    cmbRegimenAduanero->addItems(regimenes);
 }
 
 void frmComplementoCartaPorte::RefrescarCartaPorte()
@@ -553,8 +569,11 @@ void frmComplementoCartaPorte::CargarEncabezadoCartaPorte()
     txtRegistroISTMO->setEnabled(es3);
     txtPermisoTempNavegacion->setEnabled(es3);
     TDBNPuntal->setEnabled(es3);
-    CmbTrasporteInternacional->setCurrentIndex(qMax(0, CmbTrasporteInternacional->findText(e.transpInternac)));
-    CmbEntradaOSalidaMercancia->setCurrentIndex(qMax(0, CmbEntradaOSalidaMercancia->findText(e.entradaSalidaMerc)));
+    // An answer the list does not hold leaves the selection.
+    for (const auto &[c, t] : {std::pair{CmbTrasporteInternacional, e.transpInternac},
+                               std::pair{CmbEntradaOSalidaMercancia, e.entradaSalidaMerc}})
+        if (const int i = c->findText(t); i >= 0)
+            c->setCurrentIndex(i);
     seleccionaClave(cmbPaisOrigenDestino, e.paisOrigenDestino);
     seleccionaClave(CmbViaEntradaOSalida, e.viaEntradaSalida);
     TxtTotalDistanciaRecorrida->setValue(e.totalDistRec);
@@ -568,6 +587,7 @@ void frmComplementoCartaPorte::CargarEncabezadoCartaPorte()
     TxtNumTotalMercancias->setValue(t.numTotalMercancias);
     TxtCargoPorTasacionMercancias->setValue(t.cargoPorTasacion);
     txtLogInvRecDev->setText(t.logisticaInversa);
+    entregaVersion();
 }
 
 void frmComplementoCartaPorte::CargarTransporte()
@@ -888,6 +908,7 @@ void frmComplementoCartaPorte::cmbVersion_Click()
 {
     if (!m_captura->elegirVersion(cmbVersion->currentText()))
         return;
+    entregaVersion();
     const bool es3 = m_captura->encabezado.version != u"2.0";
     txtIdCCP->setText(m_captura->encabezado.idCCP);
     for (QWidget *w : {static_cast<QWidget *>(cmdGeneradorIdCCP), static_cast<QWidget *>(txtRegistroISTMO),
@@ -896,10 +917,21 @@ void frmComplementoCartaPorte::cmbVersion_Click()
         w->setEnabled(es3);
 }
 
+void frmComplementoCartaPorte::entregaVersion()
+{
+    const QString &version = m_captura->encabezado.version;
+    if (invoicing::frmFacturar *factura = invoicing::frmFacturar::abierta())
+        factura->VersionCartaPorte = version;
+    if (alElegirVersion)
+        alElegirVersion(version);
+}
+
 void frmComplementoCartaPorte::CmbTrasporteInternacional_Click()
 {
     MarcaCampoCP(CmbTrasporteInternacional, false);
     const bool si = CmbTrasporteInternacional->currentText() == kSi;
+    if (!si && CmbTrasporteInternacional->currentText() != u"No")
+        return;
     for (QComboBox *c : {CmbViaEntradaOSalida, CmbEntradaOSalidaMercancia, cmbPaisOrigenDestino}) {
         c->setEnabled(si);
         if (c->count() > 0)
@@ -937,8 +969,7 @@ AutotransporteCP frmComplementoCartaPorte::leerAutotransporte() const
     AutotransporteCP a;
     a.permSCT = clave(CmbPermisoSCTFederal);
     a.numPermisoSCT = TxtNumeroPermisoSCTFederal->text();
-    const QString config = CmbConfiguracionVehicular->currentText();
-    a.configVehicular = config.section(u' ', 0, 0);
+    a.configVehicular = CmbConfiguracionVehicular->currentText();
     a.placaVM = TxtPlacaVehiculoMotor->text();
     a.anioModelo = TxtAnioModeloFederal->value();
     a.pesoBrutoVehicular = TDBNPesoBrutoVehicular->value();

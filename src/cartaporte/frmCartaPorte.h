@@ -46,6 +46,9 @@ public:
     QString Sucursal;
     // Accepted: the folio and the version are the invoice's.
     std::function<void(qint64 folio, const QString &version)> alAceptar;
+    // The version shown is the invoice's as soon as it is chosen, when the
+    // opening ends and when a staged header comes back.
+    std::function<void(const QString &version)> alElegirVersion;
     // The catalogue template's download when the catalogues are missing:
     // unset they use the setting, the browser and a save dialog (tests).
     std::optional<QString> servidorPlantillas;
@@ -177,6 +180,10 @@ private:
     // A field left: its SAT pattern, the field coloured and the message shown.
     void validaAlSalir(QWidget *campo);
     void reglaRemolque();
+    void entregaVersion();
+    // "Sí" in its spellings opens the poles, an empty text closes them; a
+    // click also takes "sÍ".
+    void reglaIstmo(bool clic);
     // The means' own page only, in front; the motor one needs the
     // international-transport answer (false, with its message, without it).
     void eligeTransporte(int pagina);

@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace nuv::cartaporte {
@@ -118,8 +117,9 @@ frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCart
         campo->setToolTip(QString::fromUtf8(ayuda));
 
     CmbPaisDomicilio = con(new QComboBox, "CmbPaisDomicilio");
+    // Filled only through its search button and by the load.
     CmbPaisDomicilio->setEditable(true);
-    CmbPaisDomicilio->lineEdit()->setReadOnly(true);
+    CmbPaisDomicilio->setEnabled(false);
     TxtEstadoDomicilio = con(new QLineEdit, "TxtEstadoDomicilio");
     CodigoPostalDomicilio = con(new QLineEdit, "CodigoPostalDomicilio");
     CodigoPostalDomicilio->setMaxLength(12);
@@ -132,12 +132,18 @@ frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCart
     TxtReferenciaDomicilio = con(new QLineEdit, "TxtReferenciaDomicilio");
     FrameDomicilio = con(new QGroupBox(QStringLiteral("Domicilio")), "FrameDomicilio");
     auto *fd = new QFormLayout(FrameDomicilio);
+    // Country, state and postal code, the required ones, lose their mark
+    // when their search opens.
     const auto conBoton = [this](QWidget *campo, const char *boton, int catalogo, std::function<FiltrosCatalogoCP()> filtros) {
         auto *fila = new QHBoxLayout;
         fila->addWidget(campo, 1);
         auto *b = con(new QPushButton(QStringLiteral("B")), boton);
         fila->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [=, this] { abrePicker(catalogo, campo, filtros()); });
+        connect(b, &QPushButton::clicked, this, [=, this] {
+            if (campo == CmbPaisDomicilio || campo == TxtEstadoDomicilio || campo == CodigoPostalDomicilio)
+                MarcaCampoCP(campo, false);
+            abrePicker(catalogo, campo, filtros());
+        });
         return fila;
     };
     fd->addRow(QStringLiteral("* País:"), conBoton(CmbPaisDomicilio, "CmdBuscarPais", kCatPais, [] { return FiltrosCatalogoCP{}; }));
@@ -193,17 +199,8 @@ frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCart
     abajo->addWidget(CmdCancelar);
     v->addLayout(abajo);
 
-    m_pausaCp = new QTimer(this);
-    m_pausaCp->setSingleShot(true);
-    m_pausaCp->setInterval(kPausaCodigoPostalMs);
-    connect(m_pausaCp, &QTimer::timeout, this, &frmComplementoCartaPorteUbicacion::BuscarCodigoPostalAhora);
-    // A postal code typed is looked up once the typing pauses; one set by
-    // the load or by the picker is looked up at once.
-    connect(CodigoPostalDomicilio, &QLineEdit::textEdited, this, [this] { m_pausaCp->start(); });
-    connect(CodigoPostalDomicilio, &QLineEdit::textChanged, this, [this] {
-        if (!m_pausaCp->isActive() && !m_cargando)
-            BuscarCodigoPostalAhora();
-    });
+    // Every change of the postal code, typed, picked or loaded, looks it up.
+    connect(CodigoPostalDomicilio, &QLineEdit::textChanged, this, &frmComplementoCartaPorteUbicacion::BuscarCodigoPostalAhora);
     connect(ChkConsiderarDomicilio, &QCheckBox::toggled, FrameDomicilio, &QWidget::setEnabled);
     // Keys written back by a picker or the load are shown with their
     // description; the guard keeps that write from running the rule again.
@@ -236,7 +233,8 @@ frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCart
     connect(buscarResidencia, &QPushButton::clicked, this, [this] { abrePicker(kCatPais, CmbResidenciaFiscal, {}); });
     connect(buscarEstacion, &QPushButton::clicked, this,
             [this] { abrePicker(kCatEstaciones, CmbNumEstacion, {ClaveTransporte(m_captura.tipoCartaPorte), {}, {}, {}}); });
-    for (QLineEdit *e : {TxtRFCRemitenteDestinatarios, TxtNombreRemitenteDestinatario, TxtNumRegIdTrib, TxtNombreEstacion})
+    for (QLineEdit *e : {TxtRFCRemitenteDestinatarios, TxtNombreRemitenteDestinatario, TxtNumRegIdTrib, TxtNombreEstacion,
+                         TxtEstadoDomicilio, CodigoPostalDomicilio})
         e->installEventFilter(this);
     connect(cmdAgregar, &QPushButton::clicked, this, &frmComplementoCartaPorteUbicacion::cmdAgregar_Click);
     connect(CmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
@@ -244,6 +242,9 @@ frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCart
 
 bool frmComplementoCartaPorteUbicacion::eventFilter(QObject *o, QEvent *e)
 {
+    // A click on the state or the postal code takes its mark away.
+    if (e->type() == QEvent::MouseButtonPress && (o == TxtEstadoDomicilio || o == CodigoPostalDomicilio))
+        MarcaCampoCP(static_cast<QWidget *>(o), false);
     // A field left is checked against its SAT pattern: coloured, and its
     // message shown when it does not fit. The save decides what to refuse.
     if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason && !m_cargando)
@@ -301,7 +302,6 @@ void frmComplementoCartaPorteUbicacion::reglasPais()
 
 void frmComplementoCartaPorteUbicacion::BuscarCodigoPostalAhora()
 {
-    m_pausaCp->stop();
     if (ClaveCatalogoCP(CmbPaisDomicilio->currentText()) != u"MEX")
         return;
     if (const auto lugar = BuscarCodigoPostal(m_captura.db(), CodigoPostalDomicilio->text())) {
@@ -389,9 +389,8 @@ UbicacionCP frmComplementoCartaPorteUbicacion::leer() const
     u.distancia = TxtDistanciaRecorrida->value();
     u.considerarDomicilio = ChkConsiderarDomicilio->isChecked();
     DomicilioCP &d = u.domicilio;
-    d.pais = ClaveCatalogoCP(CmbPaisDomicilio->currentText());
-    if (d.pais.isEmpty())
-        d.pais = CmbPaisDomicilio->currentText().trimmed();
+    d.paisMostrado = CmbPaisDomicilio->currentText();
+    d.pais = ClaveCatalogoCP(d.paisMostrado); // a key the catalogue lacks: none
     d.estado = TxtEstadoDomicilio->text();
     d.codigoPostal = CodigoPostalDomicilio->text();
     d.municipio = TxtMunicipioDomicilio->text();
@@ -406,8 +405,6 @@ UbicacionCP frmComplementoCartaPorteUbicacion::leer() const
 
 void frmComplementoCartaPorteUbicacion::cmdAgregar_Click()
 {
-    if (m_pausaCp->isActive())
-        BuscarCodigoPostalAhora();
     UbicacionCP u = leer();
     PreguntasUbicacion preguntas;
     preguntas.masDeUnDestino = [] { return ui::messages().plainQuestion(QStringLiteral("¿Ingresará más de un Destino?"), {}, false); };

@@ -16,7 +16,6 @@ class QDoubleSpinBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class QTimer;
 
 namespace nuv::cartaporte {
 
@@ -47,9 +46,6 @@ public:
               *TxtNumExteriorDomicilio = nullptr, *TxtNumInteriorDomicilio = nullptr, *TxtReferenciaDomicilio = nullptr;
     QPushButton *cmdAgregar = nullptr, *CmdCancelar = nullptr;
 
-    // Wait after the last keystroke of the postal code before looking it up.
-    static constexpr int kPausaCodigoPostalMs = 300;
-
 protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
@@ -60,7 +56,6 @@ private:
     void abrePicker(int catalogo, QWidget *destino, const FiltrosCatalogoCP &filtros);
 
     CapturaCartaPorte &m_captura;
-    QTimer *m_pausaCp = nullptr;
     bool m_cargando = false;
 };
 

@@ -57,7 +57,7 @@ AutotransporteCP camion()
     AutotransporteCP a;
     a.permSCT = QStringLiteral("TPAF01");
     a.numPermisoSCT = QStringLiteral("0X2XTXZ0X5X0X3X2X1X0");
-    a.configVehicular = QStringLiteral("T3S1");
+    a.configVehicular = QStringLiteral("T3S1 Tractocamión de tres ejes y semirremolque");
     a.placaVM = QStringLiteral("501AAA");
     a.anioModelo = 2020;
     a.pesoBrutoVehicular = 3.5;
@@ -129,7 +129,9 @@ TEST(CapturaCartaPorte, FacturaPorAutotransporteValidadaYSellada)
     c.encabezado.transpInternac = QStringLiteral("No");
     EXPECT_TRUE(rechazo(c).startsWith(QStringLiteral("Debe elegir un medio de transporte")));
 
-    // A refused motor save leaves the staged transport as it was.
+    // A refused motor save leaves the staged transport as it was. The window
+    // has found the trailer rule of T3S1 ("1") when the user chose it.
+    c.remolqueConfiguracion = QStringLiteral("1");
     AutotransporteCP a = camion();
     a.subtipoRemolque1.clear();
     FallaCartaPorte falla = GuardarAutotransporteFederal(c, a);

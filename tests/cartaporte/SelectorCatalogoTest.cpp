@@ -118,9 +118,10 @@ TEST(SelectorCatalogo, BusquedasSobreLaBase)
         {"la otra vía no se cuela", kCatEstaciones, maritimo, 0, C::Contiene, QStringLiteral("EF"), {}},
         {"estados del país, contiene", kCatEstado, pais, 1, C::Contiene, QStringLiteral("Jal"), {"ZQA"}},
         {"filtro sin valor: nada", kCatMunicipio, {}, 0, C::IniciaCon, {}, {}},
-        // What the user types is matched as it stands.
-        {"guion bajo como dato", kCatEstado, pais, 0, C::IniciaCon, QStringLiteral("Z_B"), {}},
-        {"por ciento como dato", kCatEstado, pais, 0, C::Contiene, QStringLiteral("%"), {}},
+        // "_" and "%" typed by the user stay wildcards.
+        {"guion bajo comodín", kCatEstado, pais, 0, C::IniciaCon, QStringLiteral("Z_B"), {"ZQB"}},
+        {"por ciento comodín", kCatEstado, pais, 1, C::IniciaCon, QStringLiteral("Ja%Alto"), {"ZQA"}},
+        {"sólo por ciento: todo", kCatEstado, pais, 0, C::Contiene, QStringLiteral("%"), {"ZQA", "ZQB"}},
         {"NUL: nada, sin error", kCatEstado, pais, 0, C::IniciaCon, QStringLiteral("Z") + QChar(0), {}},
     };
     for (const auto &c : casos) {
@@ -170,9 +171,9 @@ TEST(SelectorCatalogo, VentanaEscribeLaClaveYOlvidaElFiltro)
     EXPECT_EQ(w.CmbCondiciones->currentText(), QStringLiteral("Que Inicie Con.."));
     EXPECT_EQ(w.modelo()->rowCount(), 2);
     EXPECT_EQ(w.modelo()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Descripción"));
-    // Typing waits for the pause; accepting searches what was typed.
+    // Every keystroke searches.
     w.TxtValor->setText(QStringLiteral("PM1"));
-    EXPECT_EQ(w.modelo()->rowCount(), 2);
+    EXPECT_EQ(w.modelo()->rowCount(), 1);
     w.cmdAceptar_Click();
     EXPECT_EQ(destino.text(), QStringLiteral("PM101"));
     EXPECT_TRUE(w.ParameterTipoTransporte.isEmpty());

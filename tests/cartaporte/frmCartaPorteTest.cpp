@@ -153,7 +153,7 @@ TEST(frmCartaPorte, CapturaPorVentanaYSusDialogos)
         boton("CmdAgregarMercancia")->click();
         EXPECT_EQ(ultimo(), QStringLiteral("Primero debe definir el Transporte Internacional"));
         EXPECT_TRUE(Resaltado(w.CmbTrasporteInternacional));
-        w.CmbTrasporteInternacional->setCurrentIndex(2);
+        w.CmbTrasporteInternacional->setCurrentIndex(w.CmbTrasporteInternacional->findText(QStringLiteral("No")));
         w.CmbTrasporteInternacional_Click();
         EXPECT_FALSE(Resaltado(w.CmbTrasporteInternacional));
         w.OptAutotrasportefederal->click();
@@ -404,6 +404,40 @@ TEST(frmCartaPorte, DialogoDeUbicacion)
         EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("CmdBuscarLocalidad"))->isEnabled(), lugar->localidad.isEmpty());
     }
     {
+        // The country is filled only through its search button; the
+        // required fields lose their mark when clicked or searched; the
+        // postal code is looked up at every change, as it stands.
+        frmComplementoCartaPorteUbicacion d(c, 0);
+        d.Form_Load();
+        EXPECT_FALSE(d.CmbPaisDomicilio->isEnabled());
+        EXPECT_TRUE(d.FrameDomicilio->isEnabled());
+        d.CmbPaisDomicilio->setEditText(QStringLiteral("DEU"));
+        for (QLineEdit *campo : {d.TxtEstadoDomicilio, d.CodigoPostalDomicilio}) {
+            MarcaCampoCP(campo, true);
+            clic(campo);
+            EXPECT_FALSE(Resaltado(campo)) << campo->objectName().toStdString();
+        }
+        d.CmbPaisDomicilio->setEditText(QStringLiteral("MEX"));
+        const struct {
+            QWidget *campo;
+            const char *boton;
+        } buscar[] = {{d.CmbPaisDomicilio, "CmdBuscarPais"}, {d.TxtEstadoDomicilio, "CmdBuscarEstado"},
+                      {d.CodigoPostalDomicilio, "CmdBuscarCodigoPostal"}};
+        for (const auto &b : buscar) {
+            SCOPED_TRACE(b.boton);
+            MarcaCampoCP(b.campo, true);
+            enElDialogo<frmSeleccionCatalogoCP>([](frmSeleccionCatalogoCP &p) { p.cmdCerrar_Click(); });
+            d.findChild<QPushButton *>(QLatin1String(b.boton))->click();
+            EXPECT_FALSE(Resaltado(b.campo));
+        }
+        EXPECT_TRUE(d.CmbPaisDomicilio->currentText().startsWith(QStringLiteral("MEX ")));
+        d.CodigoPostalDomicilio->setText(cp + u' ');
+        EXPECT_TRUE(d.TxtMunicipioDomicilio->text().isEmpty());
+        EXPECT_TRUE(d.findChild<QPushButton *>(QStringLiteral("CmdBuscarMunicipio"))->isEnabled());
+        d.CodigoPostalDomicilio->setText(cp);
+        EXPECT_EQ(d.TxtMunicipioDomicilio->text(), lugar->municipio);
+    }
+    {
         frmComplementoCartaPorteUbicacion d(c, 0);
         d.Form_Load();
         EXPECT_EQ(d.cmdAgregar->text(), QStringLiteral("Agregar"));
@@ -494,6 +528,21 @@ TEST(frmCartaPorte, DialogoDeUbicacion)
         d.CmdCancelar->click();
     }
     EXPECT_EQ(CargarUbicacion(c, 1)->nombre, QStringLiteral("CLIENTE O'BRIEN"));
+
+    // A stored country the catalogue lacks shows as stored, passes the
+    // required-country check and is saved as no country.
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_U_UBICACIONESDOMICILIO SET PAIS = 'ZZX' WHERE FOLIO = ?"), {f.k.folio}));
+    {
+        frmComplementoCartaPorteUbicacion d(c, 1);
+        d.Form_Load();
+        EXPECT_EQ(d.CmbPaisDomicilio->currentText(), QStringLiteral("ZZX"));
+        mensajes.box.clear();
+        d.cmdAgregar_Click();
+        EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT PAIS FROM TEMP_CP2_U_UBICACIONESDOMICILIO WHERE FOLIO = ?"), {f.k.folio}).toString(),
+              QString());
 }
 
 // The sea and air pages: a container added through the maritime container
@@ -880,7 +929,7 @@ TEST(frmCartaPorte, RegimenesSegunEntradaOSalida)
     EXPECT_TRUE(regimen->isEnabled());
     EXPECT_FALSE(ofrece("ZZE"));
     // Neither answer given: every regime, not to be chosen.
-    w.CmbTrasporteInternacional->setCurrentIndex(0);
+    w.CmbTrasporteInternacional->setCurrentIndex(-1);
     elige(QString());
     EXPECT_FALSE(regimen->isEnabled());
     EXPECT_TRUE(ofrece("ZZE") && ofrece("ZZS"));
@@ -1004,5 +1053,131 @@ TEST(frmCartaPorte, ListasConSusColumnas)
         auto *p = w.findChild<QPushButton *>(QLatin1String(b.nombre));
         ASSERT_TRUE(p) << b.nombre;
         EXPECT_EQ(p->text(), QString::fromUtf8(b.texto)) << b.nombre;
+    }
+}
+
+// The header as the user meets it: the version reaches the invoice as soon
+// as the window has opened and whenever it is chosen; the international
+// answer starts unanswered; the IdCCP is greyed; "sÍ" is taken on a click
+// only; the air residences have no list of their own.
+TEST(frmCartaPorte, EncabezadoAlAbrir)
+{
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_REGISTROISTMO_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Coatzacoalcos I')")))
+        << f.db().lastError().toStdString();
+    ui::ScopedRecordingMessages mensajes;
+    QStringList versiones;
+    {
+        frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        w.FOLIOCP = f.k.folio;
+        w.alElegirVersion = [&versiones](const QString &v) { versiones << v; };
+        ASSERT_TRUE(w.Form_Load());
+        ASSERT_FALSE(versiones.isEmpty());
+        EXPECT_EQ(versiones.last(), QStringLiteral("3.1"));
+        versiones.clear();
+        const QString id = w.txtIdCCP->text();
+        emit w.cmbVersion->activated(0);
+        EXPECT_EQ(versiones, QStringList{QStringLiteral("3.1")});
+        EXPECT_FALSE(w.txtIdCCP->isEnabled());
+        EXPECT_EQ(w.txtIdCCP->text().size(), 36);
+        EXPECT_TRUE(w.txtIdCCP->text().startsWith(QStringLiteral("CCC")));
+        EXPECT_NE(w.txtIdCCP->text(), id);
+
+        ASSERT_EQ(w.CmbTrasporteInternacional->count(), 2);
+        EXPECT_EQ(w.CmbTrasporteInternacional->itemText(0), QStringLiteral("Sí"));
+        EXPECT_EQ(w.CmbTrasporteInternacional->itemText(1), QStringLiteral("No"));
+        EXPECT_EQ(w.CmbTrasporteInternacional->currentIndex(), -1);
+
+        EXPECT_EQ(w.CmbResidenciaFiscalEmbarcador->count(), 0);
+        EXPECT_EQ(w.CmbResidenciaFiscalTrasportista->count(), 0);
+        EXPECT_GT(w.CmbNacionalidadEmbarcacionMaritimo->count(), 1);
+        w.CmbResidenciaFiscalEmbarcador->setEditText(QStringLiteral("MEX"));
+        EXPECT_TRUE(w.CmbResidenciaFiscalEmbarcador->currentText().startsWith(QStringLiteral("MEX ")));
+
+        const struct {
+            const char *texto;
+            bool clic;
+            const char *queda;
+            bool polos;
+        } istmo[] = {
+            {"SI", false, "Sí", true}, {"", false, "", false},   {"sÍ", false, "sÍ", false},
+            {"sÍ", true, "Sí", true},  {"No", false, "No", true}, {"", true, "", false},
+        };
+        for (const auto &k : istmo) {
+            SCOPED_TRACE(std::string(k.texto) + (k.clic ? " (click)" : " (typed)"));
+            const QString texto = QString::fromUtf8(k.texto);
+            w.txtRegistroISTMO->setText(texto);
+            if (k.clic)
+                clic(w.txtRegistroISTMO);
+            else
+                emit w.txtRegistroISTMO->textEdited(texto);
+            EXPECT_EQ(w.txtRegistroISTMO->text(), QString::fromUtf8(k.queda));
+            EXPECT_EQ(w.cmbUbicacionPoloOrigen->isEnabled(), k.polos);
+            EXPECT_EQ(w.cmbUbicacionPoloDestino->isEnabled(), k.polos);
+        }
+        w.close();
+    }
+    // Closed without accepting: the invoice kept the version it was given.
+    EXPECT_TRUE(versiones.isEmpty() || versiones.last() == QStringLiteral("3.1"));
+}
+
+// The vehicle configuration as the user leaves it: a bare key the catalogue
+// lacks is staged as no configuration and keeps the trailer rule the last
+// known configuration gave; a configuration without trailers stages none,
+// boxes ticked or not.
+TEST(frmCartaPorte, ConfiguracionVehicularYSusRemolques)
+{
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CAT_CONFIGAUTOTRANSPORTE_CP (C_NOMENCLATURA, DESCRIPCION, REMOLQUE) VALUES "
+                                           "('C2', 'Camión Unitario', '0')")));
+    const struct {
+        const char *escrito;
+        bool marco;
+        const char *guardada;
+        int remolques;
+    } casos[] = {{"ZZ9", true, "", 1}, {"C2", false, "C2", 0}};
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.escrito);
+        ui::ScopedRecordingMessages mensajes;
+        frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        w.FOLIOCP = f.k.folio;
+        ASSERT_TRUE(w.Form_Load());
+        w.CmbTrasporteInternacional->setCurrentIndex(w.CmbTrasporteInternacional->findText(QStringLiteral("No")));
+        w.CmbTrasporteInternacional_Click();
+        w.OptAutotrasportefederal->click();
+        elige(w.CmbPermisoSCTFederal, QStringLiteral("TPAF01"));
+        w.TxtNumeroPermisoSCTFederal->setText(QStringLiteral("0X2XTXZ0X5X0X3X2X1X0"));
+        w.CmbConfiguracionVehicular->setEditText(QStringLiteral("T3S1"));
+        ASSERT_TRUE(w.FrameRemolques->isEnabled());
+        w.CmbConfiguracionVehicular->setEditText(QLatin1String(k.escrito));
+        EXPECT_EQ(w.FrameRemolques->isEnabled(), k.marco);
+        w.TxtPlacaVehiculoMotor->setText(QStringLiteral("501AAA"));
+        w.TxtAnioModeloFederal->setValue(2020);
+        w.TDBNPesoBrutoVehicular->setValue(3.5);
+        w.ChkConsiderarRemolque1->setChecked(true);
+        w.CmdGuardarTipoDeTransporte_Click();
+        if (k.marco) {
+            // The rule still asks for the ticked trailer's fields.
+            EXPECT_TRUE(mensajes.box.texts().last().startsWith(
+                QStringLiteral("Ha ocurrió un error: Debe seleccionar el valor para Subtipo Remolque de la sección Remolque 1")));
+            elige(w.CmbSubtipoRemolque1, QStringLiteral("CTR004"));
+            w.TxtPlacaRemolque1->setText(QStringLiteral("REM001A"));
+            w.CmdGuardarTipoDeTransporte_Click();
+        }
+        EXPECT_EQ(mensajes.box.texts().last(), kMsgTransporteGuardado);
+        EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT CONFIGVEHICULAR FROM TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR "
+                                               "WHERE FOLIO = ?"),
+                                {f.k.folio})
+                      .toString(),
+                  QLatin1String(k.guardada));
+        EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES WHERE FOLIO = ?"), {f.k.folio})
+                      .toInt(),
+                  k.remolques);
     }
 }
