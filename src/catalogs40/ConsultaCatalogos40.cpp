@@ -284,7 +284,8 @@ SeleccionesCatalogos40& selecciones()
 
 bool CargaDatosSucursal(db::Db& db, const QString& sucursal, QString& txtRegimen, QString& txtCodigoPostal, QString* error)
 {
-    return recorre(db, QStringLiteral("SELECT CP, REGIMEN FROM SUCURSALES WHERE SUCURSAL = ?"), {sucursal},
+    return recorre(db, QStringLiteral("SELECT CP, REGIMEN FROM SUCURSALES WHERE ") + db::Dialect::equalsPadded(QStringLiteral("SUCURSAL")),
+                   {sucursal},
                    [&](db::Query& q) {
                        if (!q.isNull(QStringLiteral("REGIMEN")))
                            txtRegimen = q.text(QStringLiteral("REGIMEN"));

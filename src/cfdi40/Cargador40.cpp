@@ -617,7 +617,11 @@ void leerLugarExpedicion(CargaDocumento &d, const db::Query &h)
         if (const auto it = t_catalogos->cpSucursal.constFind(sucursal); it != t_catalogos->cpSucursal.constEnd())
             cp = *it;
     if (!cp) {
-        db::Query q = d.L.consulta(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), {h.value(hSucursal)});
+        // A header's branch as stored may carry trailing blanks (an
+        // imported cell as read); it is still that branch.
+        db::Query q = d.L.consulta(
+            QStringLiteral("SELECT CP FROM SUCURSALES WHERE ") + db::Dialect::equalsPadded(QStringLiteral("SUCURSAL")),
+            {h.value(hSucursal)});
         if (q.ok()) {
             cp = q.next() ? std::optional(q.text("CP")) : std::nullopt;
             if (t_catalogos)

@@ -20,7 +20,8 @@ qint64 TraeFolioAprobado(db::Db &db, const QString &tipo, const QString &sucursa
         return 0;
     }
     const QVariant maximo =
-        db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) FROM %1 WHERE SERIE = ? AND SUCURSAL = ?").arg(tabla),
+        db.scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) FROM %1 WHERE SERIE = ? AND %2")
+                      .arg(tabla, db::Dialect::equalsPadded(QStringLiteral("SUCURSAL"))),
                   {serie, sucursal});
     if (!maximo.isValid()) {
         *error = db.lastError();

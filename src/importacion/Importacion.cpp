@@ -302,13 +302,15 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
     // Without a series of its own the run takes the branch's series of the type.
     QString serieElegida = o.serie.trimmed();
     if (serieElegida.isEmpty() && !tipo->serieSucursal.isEmpty())
-        serieElegida = db.scalar(QStringLiteral("SELECT %1 FROM SUCURSALES WHERE SUCURSAL = ?").arg(tipo->serieSucursal),
+        serieElegida = db.scalar(QStringLiteral("SELECT %1 FROM SUCURSALES WHERE %2")
+                                     .arg(tipo->serieSucursal, db::Dialect::equalsPadded(QStringLiteral("SUCURSAL"))),
                                  {o.sucursal.trimmed()})
                            .toString()
                            .trimmed();
     // The series must be configured for the branch and type.
     const QVariant serie =
-        db.scalar(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ? AND SERIE = ?"),
+        db.scalar(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE %1 AND TIPO_DOCUMENTO = ? AND SERIE = ?")
+                      .arg(db::Dialect::equalsPadded(QStringLiteral("SUCURSAL"))),
                   {o.sucursal.trimmed(), tipo->clafiel, serieElegida});
     if (!serie.isValid()) {
         r.mensajeEntrada = kMsgSinFoliacion;
@@ -326,7 +328,7 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
     // Each series' key is opened once for the whole run: the save pass's
     // checks and the generation seal with it.
     signing::LoteSellos sellos;
-    LibroImportacion libro(o.archivo, perfil, o.tipo, o.sucursal.trimmed());
+    LibroImportacion libro(o.archivo, perfil, o.tipo, o.sucursal);
     r.lote = libro.resumen();
     Lote &lote = r.lote;
     if (!lote.leido)

@@ -261,7 +261,8 @@ void frmImportacionDatos::LlenarSeries()
     const TipoImportado *t = m_perfil.tipo(cmbDocumento->currentText());
     if (!t)
         return;
-    db::Query q = m_db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL = ? AND TIPO_DOCUMENTO = ?"),
+    db::Query q = m_db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE %1 AND TIPO_DOCUMENTO = ?")
+                                 .arg(db::Dialect::equalsPadded(QStringLiteral("SUCURSAL"))),
                              {cmbsucursal->currentText(), t->clafiel});
     while (q.next()) {
         const QString s = q.text(QStringLiteral("SERIE"));

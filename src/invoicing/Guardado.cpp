@@ -185,7 +185,11 @@ qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafi
 {
     *configurada = false;
     // The series row is locked first: saves of one series wait for each other.
-    db::Query c = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SERIE=? AND SUCURSAL=? AND TIPO_DOCUMENTO=?") +
+    // A branch is one branch whatever trailing blanks its name carries (an
+    // imported header keeps its cell as read): it finds its series and
+    // follows its folios.
+    const QString mismaSucursal = db::Dialect::equalsPadded(QStringLiteral("SUCURSAL"));
+    db::Query c = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SERIE=? AND %1 AND TIPO_DOCUMENTO=?").arg(mismaSucursal) +
                                db.dialect().forUpdate(),
                            {serie, sucursal.trimmed(), tipoClafiel});
     if (!c.ok()) {
@@ -195,8 +199,8 @@ qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafi
     if (!c.next())
         return 0;
     *configurada = true;
-    db::Query q = db.query(QStringLiteral("SELECT COALESCE(MAX(FOLIO),0)+1 AS FOLIO FROM %1 WHERE SERIE=? AND SUCURSAL=?")
-                               .arg(encabezado),
+    db::Query q = db.query(QStringLiteral("SELECT COALESCE(MAX(FOLIO),0)+1 AS FOLIO FROM %1 WHERE SERIE=? AND %2")
+                               .arg(encabezado, mismaSucursal),
                            {serie, sucursal});
     if (!q.ok() || !q.next()) {
         *error = q.ok() ? QString() : q.error();

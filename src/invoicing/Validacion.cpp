@@ -50,7 +50,8 @@ bool ValidaCampoDocumento(db::Db &db, const DocumentoCaptura &d, QString *serie,
     const TipoDocumento *tipo = d.tipo();
     if (!tipo)
         return true;
-    db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=? AND SERIE=?"),
+    db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE %1 AND TIPO_DOCUMENTO=? AND SERIE=?")
+                               .arg(db::Dialect::equalsPadded(QStringLiteral("SUCURSAL"))),
                            {d.sucursal, tipo->clafiel.trimmed(), d.serie.trimmed()});
     // A serie not configured for the branch and type stops without a word.
     if (!q.next())

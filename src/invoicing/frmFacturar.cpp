@@ -819,7 +819,8 @@ bool LlenarSeriesDeSucursal(db::Db &db, QComboBox *combo, const QString &sucursa
 {
     combo->clear();
     // In the order the database returns them: the first one is the default.
-    db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SUCURSAL=? AND TIPO_DOCUMENTO=?"),
+    db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE %1 AND TIPO_DOCUMENTO=?")
+                               .arg(db::Dialect::equalsPadded(QStringLiteral("SUCURSAL"))),
                            {sucursal, tipoDocumento});
     QStringList series;
     while (q.next()) {

@@ -610,7 +610,9 @@ DocumentoCargado CargarComprobantePago40(db::Db &db, const QString &serieArg, qi
                                QStringLiteral("exportación"));
     c.confirmacion = clave(h.text("CONFIRMACION"));
     {
-        db::Query q = L.consulta(QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = ?"), {h.value("SUCURSAL")});
+        // The branch as stored, trailing blanks or not (an imported cell as read).
+        db::Query q = L.consulta(QStringLiteral("SELECT CP FROM SUCURSALES WHERE ") + db::Dialect::equalsPadded(QStringLiteral("SUCURSAL")),
+                                 {h.value("SUCURSAL")});
         if (q.ok() && q.next()) {
             const QString cp = q.text(QStringLiteral("CP"));
             c.lugarExpedicion = clave(cp == u"0" ? h.text("LUGAREXPEDICION") : cp);

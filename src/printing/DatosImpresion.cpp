@@ -106,7 +106,9 @@ DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& ser
 
         d.emisor = LeerEmisorImpresion(db);
         if (d.encabezado) {
-            db::Query s = consultar(db, QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE SUCURSAL = ?"),
+            // The header's branch as stored, trailing blanks or not.
+            db::Query s = consultar(db, QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE ") +
+                                            db::Dialect::equalsPadded(QStringLiteral("SUCURSAL")),
                                     {d.encabezado->sucursal});
             if (s.next())
                 d.sucursal = SucursalImpresion{s.text(QStringLiteral("CIUDAD")), s.text(QStringLiteral("ESTADO"))};

@@ -155,7 +155,9 @@ ResultadoImpresion ImprimirNota(db::Db& db, const QString& tablaEncabezado, cons
             fallar(QStringLiteral("No están capturados los datos del emisor"));
         if (!em->rfc)
             fallar(QStringLiteral("El emisor no tiene RFC"));
-        db::Query s = consultar(db, QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE SUCURSAL = ?"), {sucursal});
+        db::Query s = consultar(db, QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE ") +
+                                        db::Dialect::equalsPadded(QStringLiteral("SUCURSAL")),
+                                {sucursal});
         if (!s.next())
             fallar(QStringLiteral("No existe la sucursal %1").arg(sucursal));
         const QString lugar = s.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + s.text(QStringLiteral("ESTADO"));

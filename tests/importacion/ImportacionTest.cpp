@@ -16,6 +16,7 @@
 #include "importacion/LibroImportacion.h"
 #include "importacion/RevisionImportacion.h"
 #include "importacion/frmImportacionDatos.h"
+#include "printing/DatosImpresion.h"
 #include "catalogs40/frmImportaCatalogos40.h"
 #include "platform/settings/Settings.h"
 #include "platform/db/Db.h"
@@ -379,7 +380,7 @@ protected:
         OpcionesImportacion o;
         o.archivo = ruta;
         o.tipo = tipo;
-        o.sucursal = QStringLiteral("1");
+        o.sucursal = m_sucursal;
         o.serie = serie;
         ContextoImportacion c;
         c.usuario = kUsuarioImporta;
@@ -439,6 +440,7 @@ protected:
     std::function<void(const QString &)> m_avisoTimbre; // the box of each unstamped document
     std::function<bool(int, int, const QString &)> m_progreso;
     QString m_pagare;                                // the company's promissory-note text
+    QString m_sucursal = QStringLiteral("1");       // the run's branch choice, as the combo gives it
 };
 
 // Workbook folios 7 (series X), 8 (X) and 7 (Y), in both formats: each
@@ -1039,11 +1041,17 @@ TEST_F(Importa, SerieYControlComoSeLeen)
 }
 
 // SUCURSAL and PARTIDA as the cells hold them: a branch of blanks is the
-// run's, any other is kept as read; PARTIDA " 1" and "1" are two lines, and
-// the first line's CONTROL is its PARTIDA as read, which its tax names.
+// run's choice, any other is kept as read; PARTIDA " 1" and "1" are two
+// lines, and the first line's CONTROL is its PARTIDA as read, which its tax
+// names. A branch read with trailing blanks ("1 ") is branch 1 for its
+// series and its folios, so imports and captures of the branch share one
+// numbering and never one folio.
 TEST_F(Importa, SucursalYPartidaComoSeLeen)
 {
     const QString s = QStringLiteral("SP");
+    const auto sucursal = [this](const QString &serie, qint64 folio) {
+        return db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}).toString();
+    };
     const ResultadoImportacion r = importa(
         {hojaDocumentos(QStringLiteral("FACTURA"),
                         {con(test::LineaFactura(71, s), {{"SUCURSAL", QStringLiteral("  ")}, {"PARTIDA", QStringLiteral(" 1")}}),
@@ -1054,23 +1062,58 @@ TEST_F(Importa, SucursalYPartidaComoSeLeen)
                         test::IvaLinea(72, s, QStringLiteral("1"), QStringLiteral("1000"))})},
         QStringLiteral("sucursal_partida.xlsx"));
     const QString mensajes = r.lote.mensaje.join(u'\n');
-    ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString() << mensajes.toStdString();
+    ASSERT_EQ(r.documentos.size(), 2) << r.informe().toStdString() << mensajes.toStdString();
     const DocumentoImportado &d71 = r.documentos[0];
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d71.serie, d71.folio})
-                  .toString(),
-              QStringLiteral("1"));
-    // "1 " is no branch of the company's series: not saved, and told so.
-    ui::ScopedRecordingMessages cajas; // the loader's boxes
-    const Lote leido = CargarLibro(m_dir.filePath(QStringLiteral("sucursal_partida.xlsx")), PerfilActual(), QStringLiteral("FACTURA"),
-                                   QStringLiteral("1"));
-    ASSERT_EQ(leido.filas.size(), 3);
-    EXPECT_EQ(leido.filas[2].sucursal, QStringLiteral("1 "));
-    ASSERT_EQ(r.lote.documentos.size(), 2);
-    EXPECT_EQ(r.lote.documentos[1].estado, EstadoDocumento::NoGuardado);
-    EXPECT_EQ(r.lote.documentos[1].motivos, QStringList{kMsgSinFoliacion});
+    const DocumentoImportado &d72 = r.documentos[1];
+    EXPECT_EQ(sucursal(d71.serie, d71.folio), QStringLiteral("1"));
+    EXPECT_EQ(sucursal(d72.serie, d72.folio), QStringLiteral("1 "));
+    EXPECT_EQ(d72.serie, d71.serie);
+    EXPECT_EQ(d72.folio, d71.folio + 1);
     EXPECT_EQ(cuenta("DETFAC", d71.serie, d71.folio), 2);
     EXPECT_EQ(cuenta("IMPUESTOS", d71.serie, d71.folio), 2);
     revisaConSat(d71, QStringLiteral("importada_partida_como_se_lee"));
+    // Its place of issue is branch 1's.
+    revisaConSat(d72, QStringLiteral("importada_sucursal_con_blancos"));
+    EXPECT_TRUE(lee(d72.rutaXml).contains(QByteArrayLiteral("LugarExpedicion=\"") + db().scalar(
+        QStringLiteral("SELECT CP FROM SUCURSALES WHERE SUCURSAL = '1'")).toString().toUtf8() + '"'));
+    // Its printout names branch 1's city.
+    const printing::DatosImpresionFactura impreso = printing::LeerDatosImpresionFactura(db(), d72.serie, qint32(d72.folio), {});
+    ASSERT_TRUE(impreso.sucursal) << impreso.errorLectura.toStdString();
+    EXPECT_EQ(impreso.sucursal->ciudad,
+              db().scalar(QStringLiteral("SELECT CIUDAD FROM SUCURSALES WHERE SUCURSAL = '1'")).toString());
+
+    // A capture in branch "1" follows the import's "1 " folio; the next
+    // import of "1 " follows the capture's.
+    EmpresaReal::Captura c;
+    c.serie = d72.serie;
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), {}}};
+    QString e;
+    const EmpresaReal::Guardado capturada = emp().captura(c, &e);
+    ASSERT_EQ(capturada.serie, d72.serie) << e.toStdString();
+    EXPECT_EQ(capturada.folio, d72.folio + 1) << e.toStdString();
+    EXPECT_EQ(sucursal(capturada.serie, capturada.folio), QStringLiteral("1"));
+    const ResultadoImportacion otra = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"), {con(test::LineaFactura(73, s), {{"SUCURSAL", QStringLiteral("1 ")}})}),
+         hojaImpuestos({test::IvaLinea(73, s, QStringLiteral("1"), QStringLiteral("1000"))})},
+        QStringLiteral("sucursal_tras_captura.xlsx"));
+    ASSERT_EQ(otra.documentos.size(), 1) << otra.informe().toStdString();
+    EXPECT_EQ(otra.documentos[0].folio, capturada.folio + 1);
+    EXPECT_EQ(sucursal(otra.documentos[0].serie, otra.documentos[0].folio), QStringLiteral("1 "));
+
+    // A branch choice with blanks reaches an empty or blank cell as it is,
+    // and numbers with branch 1.
+    m_sucursal = QStringLiteral("1 ");
+    const ResultadoImportacion elegida = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"), {con(test::LineaFactura(74, s), {{"SUCURSAL", QString()}}),
+                                                    con(test::LineaFactura(75, s), {{"SUCURSAL", QStringLiteral(" ")}})}),
+         hojaImpuestos({test::IvaLinea(74, s, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(75, s, QStringLiteral("1"), QStringLiteral("1000"))})},
+        QStringLiteral("sucursal_elegida.xlsx"));
+    ASSERT_EQ(elegida.documentos.size(), 2) << elegida.informe().toStdString();
+    for (const DocumentoImportado &d : elegida.documentos)
+        EXPECT_EQ(sucursal(d.serie, d.folio), QStringLiteral("1 ")) << d.folio;
+    EXPECT_EQ(elegida.documentos[0].folio, otra.documentos[0].folio + 1);
+    EXPECT_EQ(elegida.documentos[1].folio, otra.documentos[0].folio + 2);
 }
 
 // A global invoice keeps the global-information cells as the sheet gives

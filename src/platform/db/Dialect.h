@@ -30,6 +30,13 @@ public:
     // Case- and accent-insensitive key of an SQL text expression is computed
     // in C++ (see normalizedKey); this is the upper-case function.
     QString upper(const QString& expr) const { return QStringLiteral("UPPER(") + expr + QLatin1Char(')'); }
+    // "column = ?" as SQL Server compares texts: trailing blanks do not
+    // count ("1" and "1 " are equal), leading ones do. Both engines would
+    // otherwise tell them apart (a varchar keeps its blanks).
+    static QString equalsPadded(const QString& column)
+    {
+        return QStringLiteral("RTRIM(") + column + QStringLiteral(") = RTRIM(?)");
+    }
 
     // Key used to compare descriptions without regard to case or accents,
     // identical on both engines because it is computed here and stored.
