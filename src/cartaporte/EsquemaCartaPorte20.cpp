@@ -10,6 +10,8 @@
 #include "cartaporte/EsquemaCartaPorte.h"
 #include "shell/main/SchemaChain.h"
 
+#include <algorithm>
+
 namespace nuv::cartaporte {
 
 namespace {
@@ -455,18 +457,27 @@ void igualaColumnas40(shell::SchemaContext& ctx)
 }
 
 // Appends the 3.0 columns each table lacks: one report per failed column.
+// A column test that cannot be run is reported and the column is added all
+// the same; a table that is not there fails each of its columns.
 template <typename Nombre>
 void agregaColumnas30(shell::SchemaContext& ctx, Nombre nombre)
 {
     for (const ColumnaAgregada& c : ColumnasCartaPorte30()) {
         shell::StepRun run(ctx, kAlterFallo, kNUVCFDIR);
         const QString tabla = nombre(c.tabla);
-        bool falta = true;
-        if (ctx.probeFailed())
+        const std::optional<bool> hay = ctx.probeFailed() ? std::nullopt : ctx.db().hasTable(tabla);
+        if (hay && !*hay) {
             run.fail();
-        else
-            falta = !ctx.db().columnInfo(tabla, c.columna.nombre).has_value();
-        if (falta)
+            continue;
+        }
+        // A table always has columns: none read means the test failed.
+        const QList<db::ColumnInfo> columnas = hay ? ctx.db().columns(tabla) : QList<db::ColumnInfo>();
+        if (columnas.isEmpty())
+            run.fail();
+        const bool tiene = std::any_of(columnas.begin(), columnas.end(), [&c](const db::ColumnInfo& x) {
+            return x.name.compare(c.columna.nombre, Qt::CaseInsensitive) == 0;
+        });
+        if (!tiene)
             run.addColumn(tabla, c.columna.nombre + QLatin1Char(' ') + c.columna.tipo);
     }
 }

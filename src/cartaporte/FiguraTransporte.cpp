@@ -34,7 +34,7 @@ std::optional<FallaCaptura> ValidarFigura(const FiguraTransporte &f, qint64 part
     if (partesStaged == 0)
         return falla(QStringLiteral("Sí Tipo Figura es Igual a Propietario o Arrendatario, Debe Ingresar Partes Figura. "), {});
     const DomicilioFigura &d = f.domicilio;
-    if (d.pais.isEmpty())
+    if (d.pais.isEmpty() && d.paisTexto.isEmpty())
         return falla(QStringLiteral("EL campo \"País\" de la sección Domicilio es requerido"), QStringLiteral("PAIS"));
     if (d.estado.isEmpty())
         return falla(QStringLiteral("EL campo \"Estado\" de la sección Domicilio es requerido"), QStringLiteral("ESTADO"), true);
@@ -86,6 +86,7 @@ std::optional<FiguraTransporte> CapturaFigura::Cargar(qint64 partida)
         x.municipio = d.text(QStringLiteral("MUNICIPIO"));
         x.estado = d.text(QStringLiteral("ESTADO"));
         x.pais = d.text(QStringLiteral("PAIS"));
+        f.parteDomicilio = d.integer(kNumeroParte);
         x.codigoPostal = d.text(QStringLiteral("CODIGOPOSTAL"));
     }
     return f;
@@ -107,12 +108,15 @@ bool CapturaFigura::Guardar(qint64 partida, const FiguraTransporte &f, QString *
                        error))
         return error ? (*error = m_db.lastError(), false) : false;
     if (EsPropietarioOArrendatario(f.tipoFigura)) {
-        // The domicile sits beside the figure's first part line in the lists.
-        const QList<ParteTransporte> partes = Partes(partida);
+        qint64 parte = f.parteDomicilio;
+        if (parte == 0) {
+            const QList<ParteTransporte> partes = Partes(partida);
+            parte = partes.isEmpty() ? 0 : partes.first().numero;
+        }
         const DomicilioFigura &d = f.domicilio;
         if (!InsertarLinea(m_db, m_c, kDomicilios,
                            {{kPartida, partida},
-                            {kNumeroParte, partes.isEmpty() ? 0 : partes.first().numero},
+                            {kNumeroParte, parte},
                             {QStringLiteral("CALLE"), d.calle},
                             {QStringLiteral("NUMEROEXTERIOR"), d.numeroExterior},
                             {QStringLiteral("NUMEROINTERIOR"), d.numeroInterior},

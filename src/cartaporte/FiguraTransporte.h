@@ -10,7 +10,10 @@
 namespace nuv::cartaporte {
 
 struct DomicilioFigura {
+    // pais: the key stored; paisTexto: the country as captured, which may
+    // yield no key (a text without a blank) and still counts as given.
     QString calle, numeroExterior, numeroInterior, colonia, localidad, referencia, municipio, estado, pais, codigoPostal;
+    QString paisTexto;
 };
 
 struct FiguraTransporte {
@@ -18,6 +21,9 @@ struct FiguraTransporte {
     QString rfcFigura, numLicencia, nombreFigura, numRegIdTribFigura, residenciaFiscalFigura;
     DomicilioFigura domicilio;
     bool conDomicilio = false; // loaded: a domicile row was staged
+    // The part line the domicile sits beside in the figure lists; 0 takes
+    // the figure's first staged line.
+    qint64 parteDomicilio = 0;
 };
 
 // Owners ("02") and lessees ("03") provide parts of transport and have a domicile.

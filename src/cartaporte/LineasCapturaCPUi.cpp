@@ -6,6 +6,9 @@
 #include <QColor>
 #include <QComboBox>
 #include <QDialog>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QRegularExpressionValidator>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QPalette>
@@ -17,7 +20,39 @@ namespace nuv::cartaporte {
 
 namespace {
 const QColor kAmarillo(255, 255, 128);
-}
+
+// Watches one field for a click or for the focus leaving it.
+class Vigia : public QObject {
+public:
+    Vigia(QWidget *campo, QEvent::Type tipo, std::function<void()> accion)
+        : QObject(campo), m_tipo(tipo), m_accion(std::move(accion))
+    {
+        campo->installEventFilter(this);
+        // An editable combo takes clicks and the focus in its line edit.
+        if (auto *combo = qobject_cast<QComboBox *>(campo); combo && combo->lineEdit())
+            combo->lineEdit()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() != m_tipo)
+            return false;
+        if (m_tipo == QEvent::FocusOut) {
+            // Another window or a popup taking the focus does not leave the field.
+            const Qt::FocusReason r = static_cast<QFocusEvent *>(e)->reason();
+            if (r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason)
+                return false;
+        }
+        m_accion();
+        return false;
+    }
+
+private:
+    QEvent::Type m_tipo;
+    std::function<void()> m_accion;
+};
+} // namespace
 
 void Resaltar(QWidget *campo, bool si)
 {
@@ -104,6 +139,24 @@ QString ClaveDe(const QComboBox *combo)
     return ClaveCapturada(combo->currentText());
 }
 
+QString ClaveDeTexto(const QComboBox *combo, const QString &claveLeida)
+{
+    const QString t = combo->currentText();
+    if (!claveLeida.isEmpty() && t == claveLeida)
+        return claveLeida;
+    return ClaveCatalogoCP(t);
+}
+
+void BlanquearAlClic(QWidget *campo)
+{
+    new Vigia(campo, QEvent::MouseButtonPress, [campo] { Resaltar(campo, false); });
+}
+
+void AlDejar(QWidget *campo, std::function<void()> alDejar)
+{
+    new Vigia(campo, QEvent::FocusOut, std::move(alDejar));
+}
+
 void SeleccionarClave(QComboBox *combo, const QString &clave)
 {
     for (int i = 0; i < combo->count(); ++i)
@@ -120,7 +173,10 @@ QLineEdit *CampoNumero(QWidget *parent, int decimales)
     auto *e = new QLineEdit(parent);
     e->setAlignment(Qt::AlignRight);
     e->setProperty("decimales", decimales);
+    const QString patron = decimales > 0 ? QStringLiteral("\\d{0,12}(\\.\\d{0,%1})?").arg(decimales) : QStringLiteral("\\d{0,12}");
+    e->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), e));
     PonerNumero(e, text::Decimal(), decimales);
+    AlDejar(e, [e, decimales] { PonerNumero(e, NumeroDe(e), decimales); });
     return e;
 }
 
@@ -146,6 +202,12 @@ QTableWidget *GridLista(QWidget *parent, const QStringList &encabezados)
     g->verticalHeader()->hide();
     LlenarGrid(g, {});
     return g;
+}
+
+void AnchosTwips(QTableWidget *grid, const QList<int> &twips)
+{
+    for (int c = 0; c < twips.size() && c < grid->columnCount(); ++c)
+        grid->setColumnWidth(c, twips[c] / 15);
 }
 
 void LlenarGrid(QTableWidget *grid, const QList<QStringList> &filas)

@@ -52,17 +52,32 @@ void LlenarComboCatalogo(db::Db &db, QComboBox *combo, const QString &sql, bool 
 // takes typing gets the key as its text.
 void SeleccionarClave(QComboBox *combo, const QString &clave);
 QString ClaveDe(const QComboBox *combo);
+// The key of the combo's text: what stands before its first blank, nothing
+// for a text without one. A text that is still the key read from the row
+// (a key the catalogue no longer lists) keeps that key.
+QString ClaveDeTexto(const QComboBox *combo, const QString &claveLeida = {});
 
+// A numeric field of `decimales` decimals from 0 to 999999999999 and its
+// decimals: only digits and one point can be typed, and the value shows in
+// the format "###########0.00" (with as many decimals) once the field is left.
 QLineEdit *CampoNumero(QWidget *parent, int decimales);
 text::Decimal NumeroDe(const QLineEdit *campo);
 void PonerNumero(QLineEdit *campo, const text::Decimal &valor, int decimales);
 
 // A list grid with its headings.
 QTableWidget *GridLista(QWidget *parent, const QStringList &encabezados);
+// Column widths given in twips (15 to a pixel).
+void AnchosTwips(QTableWidget *grid, const QList<int> &twips);
 void LlenarGrid(QTableWidget *grid, const QList<QStringList> &filas);
 // The number in column `columna` of the selected data row; 0 when the list
 // is empty or no data row is selected.
 qint64 NumeroSeleccionado(const QTableWidget *grid, int columna = 0);
+
+// A click on the field turns its background white again.
+void BlanquearAlClic(QWidget *campo);
+// `alDejar` runs each time the focus leaves the field for another control of
+// the window, whether its text changed or not.
+void AlDejar(QWidget *campo, std::function<void()> alDejar);
 
 // A bare key typed or written into the field becomes "key description"
 // when catalogue `catalogo` has it (the picker's look-up).

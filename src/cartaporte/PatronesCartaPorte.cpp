@@ -9,8 +9,8 @@ namespace nuv::cartaporte {
 
 const QStringList &ExpresionesRegulares()
 {
-    // The plates take 5 to 7 characters, as the Carta Porte 3.1 schema does.
-    static const QString placa = QStringLiteral("^([^(?!.*\\s)-]{5,7})$");
+    // A plate takes six or seven characters.
+    static const QString placa = QStringLiteral("^([^(?!.*\\s)-]{6,7})$");
     static const QStringList p{
         QStringLiteral("^([A-Z&Ñ]{3,4}[0-9]{2}(0[1-9]|1[012])(0[1-9]|[12][0-9]|3[01])[A-Z0-9]{2}[0-9A])$"),
         QStringLiteral("^(OR[0-9]{6})$"),

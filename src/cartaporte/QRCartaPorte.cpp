@@ -53,7 +53,7 @@ std::optional<QString> GenerarQRCartaPorte(db::Db &db, const QString &texto, con
     QString e;
     const QByteArray bmp = stamping::ImagenQR(texto, &e);
     if (bmp.isEmpty())
-        return QStringLiteral("Encode Error: ") + e;
+        return QStringLiteral("Encode Error");
     if (!db.exec(QStringLiteral("UPDATE CP2_CARTAPORTE SET QRCCP = ? WHERE SUCURSAL = ? AND SERIE = ? AND FOLIO = ?"),
                  {bmp, sucursal, serie, folio}) ||
         db.rowsAffected() < 1)

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -75,13 +76,16 @@ frmCarroFerroviario::frmCarroFerroviario(db::Db &db, CapturaCP captura, qint64 p
     GridContenedores = GridLista(marco, {QStringLiteral("PartidaCarro"), QStringLiteral("PartidaCarroContenedor"),
                                          QStringLiteral("Tipo Contenedor"), QStringLiteral("Peso Contenedor Vacío"),
                                          QStringLiteral("Peso Neto Mercancía")});
-    // Column widths as designed, in twips (15 to a pixel).
-    const int anchos[] = {1100, 1100, 1400, 1800, 1700};
-    for (int c = 0; c < 5; ++c)
-        GridContenedores->setColumnWidth(c, anchos[c] / 15);
-    CmdAgregarContenedor = new QPushButton(QStringLiteral("+"), marco);
-    CmdModificarContenedor = new QPushButton(QStringLiteral("Modificar"), marco);
-    CmdEliminarContenedor = new QPushButton(QStringLiteral("-"), marco);
+    AnchosTwips(GridContenedores, {1100, 1100, 1400, 1800, 1700});
+    // Picture buttons: an image each, no caption.
+    const auto imagen = [marco](QStyle::StandardPixmap dibujo) {
+        auto *b = new QPushButton(marco);
+        b->setIcon(marco->style()->standardIcon(dibujo));
+        return b;
+    };
+    CmdAgregarContenedor = imagen(QStyle::SP_FileDialogNewFolder);
+    CmdModificarContenedor = imagen(QStyle::SP_FileDialogDetailedView);
+    CmdEliminarContenedor = imagen(QStyle::SP_TrashIcon);
     auto *mv = new QVBoxLayout(marco);
     auto *mb = new QHBoxLayout;
     mb->addWidget(CmdAgregarContenedor);

@@ -21,16 +21,15 @@ frmContenedorMaritimo::frmContenedorMaritimo(db::Db &db, CapturaCP captura, qint
     setWindowTitle(QStringLiteral("Carta Porte - Transporte Marítimo - Contenedor"));
     auto *form = new QFormLayout;
     txtMatriculaContenedor = new QLineEdit(this);
-    txtMatriculaContenedor->setMaxLength(15);
     txtMatriculaContenedor->setToolTip(QStringLiteral(
         "Atributo requerido para expresar la matrícula o número de identificación del contenedor marítimo donde se "
         "transportan los bienes o mercancías, el cual está integrado por el código del propietario, el número de serie y "
         "el dígito de control."));
     CmbTipoContenedor = new QComboBox(this);
+    CmbTipoContenedor->setEditable(true);
     CmbTipoContenedor->setToolTip(QStringLiteral("Atributo requerido para registrar la clave de identificación para el tipo de "
                                                  "contenedor marítimo donde se transportan los bienes o mercancías."));
     txtNumPrecinto = new QLineEdit(this);
-    txtNumPrecinto->setMaxLength(20);
     txtNumPrecinto->setToolTip(QStringLiteral("Atributo opcional para registrar el número de sello o precinto de los contenedores "
                                               "marítimos que son utilizados para transportar los bienes o mercancías."));
     form->addRow(QStringLiteral("* Matrícula Contenedor:"), txtMatriculaContenedor);
@@ -47,17 +46,14 @@ frmContenedorMaritimo::frmContenedorMaritimo(db::Db &db, CapturaCP captura, qint
     if (m_partida != 0)
         if (const auto r = CargarContenedorMaritimo(m_db, m_c, m_partida)) {
             txtMatriculaContenedor->setText(r->matricula);
+            // With an empty catalogue the stored type shows as its key, and
+            // saving it again keeps it.
+            m_tipoLeido = r->tipo;
             SeleccionarClave(CmbTipoContenedor, r->tipo);
-            // With an empty catalogue the stored type shows as its key, so
-            // that saving again keeps it.
-            if (CmbTipoContenedor->count() == 0 && !r->tipo.isEmpty()) {
-                CmbTipoContenedor->addItem(r->tipo);
-                CmbTipoContenedor->setCurrentIndex(CmbTipoContenedor->count() - 1);
-            }
             txtNumPrecinto->setText(r->precinto);
         }
-    connect(txtMatriculaContenedor, &QLineEdit::editingFinished, this, &frmContenedorMaritimo::txtMatriculaContenedor_LostFocus);
-    connect(txtNumPrecinto, &QLineEdit::editingFinished, this, &frmContenedorMaritimo::txtNumPrecinto_LostFocus);
+    AlDejar(txtMatriculaContenedor, [this] { txtMatriculaContenedor_LostFocus(); });
+    AlDejar(txtNumPrecinto, [this] { txtNumPrecinto_LostFocus(); });
     connect(cmdAgregar, &QPushButton::clicked, this, &frmContenedorMaritimo::cmdAgregar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &frmContenedorMaritimo::cmdCancelar_Click);
 }
@@ -77,7 +73,7 @@ void frmContenedorMaritimo::txtNumPrecinto_LostFocus()
 
 void frmContenedorMaritimo::cmdAgregar_Click()
 {
-    const ContenedorMaritimo c{txtMatriculaContenedor->text(), ClaveDe(CmbTipoContenedor), txtNumPrecinto->text()};
+    const ContenedorMaritimo c{txtMatriculaContenedor->text(), ClaveDeTexto(CmbTipoContenedor, m_tipoLeido), txtNumPrecinto->text()};
     GuardarYCerrar(this, ValidarContenedorMaritimo(c), [&](QString *e) {
         m_partida = GuardarContenedorMaritimo(m_db, m_c, m_partida, c, e);
         return m_partida > 0;
@@ -114,11 +110,12 @@ frmDerechoPaso::frmDerechoPaso(db::Db &db, CapturaCP captura, qint64 partida, st
     v->addLayout(BotonesGuardar(this, partida == 0, &cmdAgregar, &cmdCancelar));
 
     LlenarComboCatalogo(m_db, CmbTipoDerechoDePaso,
-                        QStringLiteral("SELECT C_DERECHOSDEPASO, DERECHO_PASO FROM CAT_DERECHOSDEPASO_CP ORDER BY C_DERECHOSDEPASO"),
+                        QStringLiteral("SELECT C_DERECHOSDEPASO, DERECHO_PASO FROM CAT_DERECHOSDEPASO_CP"),
                         false);
     CmbTipoDerechoDePaso->setCurrentIndex(-1);
     if (m_partida != 0)
         if (const auto r = CargarDerechoDePaso(m_db, m_c, m_partida)) {
+            m_tipoLeido = r->tipo;
             SeleccionarClave(CmbTipoDerechoDePaso, r->tipo);
             PonerNumero(txtKilometrajePagado, r->kilometrajePagado, 2);
         }
@@ -142,7 +139,7 @@ void frmDerechoPaso::CmdBuscarrTipoDerechoPaso_Click()
 
 void frmDerechoPaso::cmdAgregar_Click()
 {
-    const DerechoDePaso d{ClaveDe(CmbTipoDerechoDePaso), NumeroDe(txtKilometrajePagado)};
+    const DerechoDePaso d{ClaveDeTexto(CmbTipoDerechoDePaso, m_tipoLeido), NumeroDe(txtKilometrajePagado)};
     GuardarYCerrar(this, ValidarDerechoDePaso(d), [&](QString *e) {
         m_partida = GuardarDerechoDePaso(m_db, m_c, m_partida, d, e);
         return m_partida > 0;

@@ -37,6 +37,7 @@ private:
     db::Db &m_db;
     CapturaCP m_c;
     qint64 m_partida;
+    QString m_tipoLeido; // the type key the staged row holds
     std::function<void()> m_refrescar;
 };
 
@@ -62,6 +63,7 @@ private:
     db::Db &m_db;
     CapturaCP m_c;
     qint64 m_partida;
+    QString m_tipoLeido; // the type key the staged row holds
     std::function<void()> m_refrescar;
 };
 

@@ -18,6 +18,11 @@ namespace nuv::cartaporte {
 
 namespace {
 
+// The country texts that decide which domicile fields come from catalogues.
+const QString kMexico = QStringLiteral("MEX México");
+const QString kEstadosUnidos = QStringLiteral("USA Estados Unidos (los)");
+const QString kCanada = QStringLiteral("CAN Canadá");
+
 QHBoxLayout *conBoton(QWidget *campo, QPushButton *boton)
 {
     auto *h = new QHBoxLayout;
@@ -70,6 +75,7 @@ frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 p
     cmdModificarPartesFigura = new QPushButton(QStringLiteral("Modificar"), frmPartesFigura);
     cmdEliminarPartesFigura = new QPushButton(QStringLiteral("Eliminar"), frmPartesFigura);
     GridPartesTransporte = GridLista(frmPartesFigura, {QStringLiteral("Partida"), QStringLiteral("Partes Transporte")});
+    AnchosTwips(GridPartesTransporte, {1100, 3000});
     auto *fp = new QVBoxLayout(frmPartesFigura);
     auto *fpForm = new QFormLayout;
     fpForm->addRow(QStringLiteral("* Partes Figura"), cmbPartesFigura);
@@ -130,6 +136,10 @@ frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 p
     cmbTiposFigura->setCurrentIndex(-1);
     cmbPartesFigura->setCurrentIndex(-1);
 
+    for (QWidget *w : std::initializer_list<QWidget *>{CmbPaisDomicilio, cmbPartesFigura, CmbResidenciaFiscalFigura,
+                                                       CodigoPostalDomicilio, TxtEstadoDomicilio, TxtNumeroLicenciaFigura,
+                                                       txtRFCFigura, cmbTiposFigura})
+        BlanquearAlClic(w);
     connect(cmbTiposFigura, &QComboBox::activated, this, &frmFiguraTransporte::cmbTiposFigura_Click);
     connect(checkConsiderarDomicilio, &QCheckBox::clicked, this, &frmFiguraTransporte::checkConsiderarDomicilio_Click);
     connect(CmbPaisDomicilio, &QComboBox::editTextChanged, this, &frmFiguraTransporte::CmbPaisDomicilio_Change);
@@ -143,7 +153,7 @@ frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 p
     auto buscar = [this](QPushButton *boton, int catalogo, QWidget *destino) {
         connect(boton, &QPushButton::clicked, this, [this, catalogo, destino] {
             FiltrosCatalogoCP filtros;
-            filtros.pais = ClaveCapturada(CmbPaisDomicilio->currentText());
+            filtros.pais = ClaveDeTexto(CmbPaisDomicilio);
             filtros.estado = TxtEstadoDomicilio->text();
             filtros.codigoPostal = CodigoPostalDomicilio->text();
             BuscarEnCatalogo(m_db, catalogo, destino, filtros);
@@ -177,7 +187,6 @@ void frmFiguraTransporte::cmbTiposFigura_Click()
     if (EsPropietarioOArrendatario(tipo)) {
         frmPartesFigura->setEnabled(true);
         frmDomicilio->setEnabled(true);
-        checkConsiderarDomicilio->setChecked(true);
     } else if (tipo == u"01" || tipo == u"04") {
         frmPartesFigura->setEnabled(false);
         frmDomicilio->setEnabled(false);
@@ -193,12 +202,15 @@ void frmFiguraTransporte::CmbPaisDomicilio_Change()
 {
     if (m_enCascada)
         return;
-    const QString t = CmbPaisDomicilio->currentText().trimmed();
-    // A bare key completed here runs this handler again with the whole text.
-    if (!t.isEmpty() && !t.contains(u' ') && SetComboDisplayValue(m_db, CmbPaisDomicilio, kCatPais))
+    // A bare key is only looked up: completed, it runs this handler again
+    // with the whole text; unknown, it changes nothing.
+    const QString t = CmbPaisDomicilio->currentText();
+    if (!t.trimmed().contains(u' ')) {
+        if (!t.trimmed().isEmpty())
+            SetComboDisplayValue(m_db, CmbPaisDomicilio, kCatPais);
         return;
-    const QString pais = ClaveCapturada(t);
-    const bool mex = pais == u"MEX", norte = pais == u"USA" || pais == u"CAN";
+    }
+    const bool mex = t == kMexico, norte = t == kEstadosUnidos || t == kCanada;
     CmdBuscarEstado->setEnabled(mex || norte);
     TxtEstadoDomicilio->setEnabled(!(mex || norte));
     for (QPushButton *b : {CmdBuscarCodigoPostal, CmdBuscarColonia, CmdBuscarLocalidad, CmdBuscarMunicipio})
@@ -213,7 +225,7 @@ void frmFiguraTransporte::CmbPaisDomicilio_Change()
 
 void frmFiguraTransporte::CodigoPostalDomicilio_Change()
 {
-    if (m_enCascada || ClaveCapturada(CmbPaisDomicilio->currentText()) != u"MEX")
+    if (m_enCascada || CmbPaisDomicilio->currentText() != kMexico)
         return;
     db::Query q = m_db.query(QStringLiteral("SELECT C_MUNICIPIO, C_LOCALIDAD FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = ?"),
                              {CodigoPostalDomicilio->text()});
@@ -233,11 +245,14 @@ void frmFiguraTransporte::cmdAgregarPartesFigura_Click()
         return;
     }
     QString e;
-    if (m_figuras.GuardarParte(m_partida, m_parteActual, cmbPartesFigura->currentText().left(4), &e) == 0) {
+    const qint64 n = m_figuras.GuardarParte(m_partida, m_parteActual, cmbPartesFigura->currentText().left(4), &e);
+    if (n == 0) {
         ErrorBaseDatos(e);
         return;
     }
-    // The next Agregar adds another part instead of rewriting this one.
+    // The next Agregar adds another part instead of rewriting this one; the
+    // domicile goes beside the line just stored.
+    m_parteDomicilio = n;
     m_parteActual = 0;
     LlenarGridPartesTransporte();
     cmdAgregarPartesFigura->setText(QStringLiteral("Agregar"));
@@ -249,6 +264,7 @@ void frmFiguraTransporte::cmdModificarPartesFigura_Click()
     if (n == 0)
         return;
     m_parteActual = n;
+    m_parteDomicilio = n;
     for (const ParteTransporte &p : m_figuras.Partes(m_partida))
         if (p.numero == n)
             cmdAgregarPartesFigura->setText(QStringLiteral("Guardar"));
@@ -283,6 +299,7 @@ FiguraTransporte frmFiguraTransporte::figura() const
     f.nombreFigura = txtNombreFigura->text();
     f.numRegIdTribFigura = TxtNumRegIdTribFigura->text();
     f.residenciaFiscalFigura = CmbResidenciaFiscalFigura->currentText();
+    f.parteDomicilio = m_parteDomicilio;
     DomicilioFigura &d = f.domicilio;
     d.calle = TxtCalleDomicilio->text();
     d.numeroExterior = TxtNumExteriorDomicilio->text();
@@ -292,7 +309,8 @@ FiguraTransporte frmFiguraTransporte::figura() const
     d.referencia = TxtReferenciaDomicilio->text();
     d.municipio = TxtMunicipioDomicilio->text();
     d.estado = TxtEstadoDomicilio->text();
-    d.pais = ClaveCapturada(CmbPaisDomicilio->currentText());
+    d.pais = ClaveDeTexto(CmbPaisDomicilio, m_paisLeido);
+    d.paisTexto = CmbPaisDomicilio->currentText();
     d.codigoPostal = CodigoPostalDomicilio->text();
     return f;
 }
@@ -315,12 +333,14 @@ QWidget *frmFiguraTransporte::campo(const QString &columna) const
 void frmFiguraTransporte::cmdAgregar_Click()
 {
     const FiguraTransporte f = figura();
-    if (EsPropietarioOArrendatario(f.tipoFigura) && !m_figuras.Partes(m_partida).isEmpty()) {
-        // The domicile of an owner or lessee is always checked and stored.
-        checkConsiderarDomicilio->setChecked(true);
-        frmDomicilio->setEnabled(true);
-    }
     const auto falla = ValidarFigura(f, m_figuras.Partes(m_partida).size());
+    // An owner or lessee that got past its RFC, licence and parts has its
+    // domicile box set again: the domicile is always checked and stored.
+    if (EsPropietarioOArrendatario(f.tipoFigura) &&
+        (!falla || falla->campo == u"PAIS" || falla->campo == u"ESTADO" || falla->campo == u"CODIGOPOSTAL")) {
+        checkConsiderarDomicilio->setChecked(true);
+        checkConsiderarDomicilio_Click();
+    }
     if (QWidget *w = falla ? campo(falla->campo) : nullptr) {
         Resaltar(w);
         if (falla->foco)
@@ -349,10 +369,15 @@ void frmFiguraTransporte::cargar()
     if (!EsPropietarioOArrendatario(f->tipoFigura))
         return;
     checkConsiderarDomicilio->setChecked(f->conDomicilio);
-    frmDomicilio->setEnabled(f->conDomicilio);
+    checkConsiderarDomicilio_Click();
     if (!f->conDomicilio)
         return;
     const DomicilioFigura &d = f->domicilio;
+    m_paisLeido = d.pais;
+    m_parteDomicilio = f->parteDomicilio;
+    // The country's cascade turns a known key into key and description and
+    // clears the fields below it; they are filled after it, the postal code
+    // last, whose change refills the municipality and locality for México.
     CmbPaisDomicilio->setEditText(d.pais);
     TxtCalleDomicilio->setText(d.calle);
     TxtNumExteriorDomicilio->setText(d.numeroExterior);
@@ -362,9 +387,7 @@ void frmFiguraTransporte::cargar()
     TxtReferenciaDomicilio->setText(d.referencia);
     TxtMunicipioDomicilio->setText(d.municipio);
     TxtEstadoDomicilio->setText(d.estado);
-    m_enCascada = true; // the stored municipality and locality stay as stored
     CodigoPostalDomicilio->setText(d.codigoPostal);
-    m_enCascada = false;
 }
 
 void frmFiguraTransporte::done(int r)

@@ -84,6 +84,10 @@ private:
     CapturaFigura m_figuras;
     qint64 m_partida;
     qint64 m_parteActual = 0;
+    // The part line the domicile is stored beside: the line last stored or
+    // chosen in the parts list, else the one it was stored beside before.
+    qint64 m_parteDomicilio = 0;
+    QString m_paisLeido; // the country key the staged domicile holds
     bool m_nuevo;
     bool m_enCascada = false;
     QString m_tipoTransporte;

@@ -12,9 +12,13 @@
 #include "cartaporte/frmMercanciaCartaPorte.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,6 +42,40 @@ struct Captura : CapturaConLlave {
 void escribe(QComboBox *c, const QString &t)
 {
     c->setEditText(t);
+}
+
+// What the user does with the keyboard and the mouse, as the widget gets it.
+void teclea(QWidget *w, const QString &t)
+{
+    for (const QChar ch : t) {
+        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(w, &k);
+    }
+}
+
+void deja(QWidget *w)
+{
+    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &e);
+}
+
+void clic(QWidget *w)
+{
+    if (auto *c = qobject_cast<QComboBox *>(w); c && c->lineEdit())
+        w = c->lineEdit();
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// The countries and the postal code the domicile cascade looks up.
+void catalogoDomicilio(Captura &f)
+{
+    f.catalogo("DELETE FROM CAT_PAIS WHERE C_PAIS IN ('MEX', 'USA', 'CAN')");
+    f.catalogo("INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('MEX', 'México')");
+    f.catalogo("INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('USA', 'Estados Unidos (los)')");
+    f.catalogo("DELETE FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = '99998'");
+    f.catalogo("INSERT INTO CAT_CODIGOPOSTAL (C_CODIGOPOSTAL, C_ESTADO, C_MUNICIPIO, C_LOCALIDAD) VALUES ('99998', 'ZAC', '010', '03')");
 }
 
 } // namespace
@@ -277,6 +315,99 @@ TEST(DialogosCaptura, FiguraConPartesYDomicilio)
     EXPECT_EQ(f.refrescos, 1);
 }
 
+TEST(DialogosCaptura, FiguraComoLaVeElUsuario)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    NUV_PREPARA(f.prepara(*t));
+    f.catalogo("INSERT INTO CAT_FIGURATRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('02', 'Propietario')");
+    f.catalogo("INSERT INTO CAT_PARTETRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('PT01', 'Camion unitario')");
+    catalogoDomicilio(f);
+    {
+        frmFiguraTransporte d(f.db(), f.c, 0, QStringLiteral("Federal"), f.refresca);
+        EXPECT_EQ(d.GridPartesTransporte->columnWidth(0), 1100 / 15);
+        EXPECT_EQ(d.GridPartesTransporte->columnWidth(1), 3000 / 15);
+        d.cmbTiposFigura->setCurrentIndex(0);
+        d.cmbTiposFigura_Click();
+        EXPECT_TRUE(d.frmDomicilio->isEnabled());
+        EXPECT_FALSE(d.checkConsiderarDomicilio->isChecked()) << "the type enables the frame, it does not tick the box";
+        d.cmbPartesFigura->setCurrentIndex(0);
+        for (int i = 0; i < 2; ++i)
+            d.cmdAgregarPartesFigura_Click();
+        // Refused for its RFC: the box stays clear; a click whitens the field.
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("El campo \"RFC Figura\" es requerido. "));
+        EXPECT_FALSE(d.checkConsiderarDomicilio->isChecked());
+        EXPECT_TRUE(Resaltado(d.txtRFCFigura));
+        clic(d.txtRFCFigura);
+        EXPECT_FALSE(Resaltado(d.txtRFCFigura));
+        d.txtRFCFigura->setText(QStringLiteral("VAAM130719H60"));
+        d.TxtNumeroLicenciaFigura->setText(QStringLiteral("LIC-1"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("EL campo \"País\" de la sección Domicilio es requerido"));
+        EXPECT_TRUE(d.checkConsiderarDomicilio->isChecked()) << "set once RFC, licence and parts passed";
+        EXPECT_TRUE(Resaltado(d.CmbPaisDomicilio));
+        clic(d.CmbPaisDomicilio);
+        EXPECT_FALSE(Resaltado(d.CmbPaisDomicilio));
+
+        // The country cascade: a bare key is only looked up; the whole text decides.
+        escribe(d.CmbPaisDomicilio, QStringLiteral("ESP España"));
+        d.TxtEstadoDomicilio->setText(QStringLiteral("TX"));
+        struct Caso {
+            const char *tecleado, *texto;
+            bool estadoTecleado, cpTecleado;
+            const char *estado;
+        } casos[] = {
+            {"QQQ", "QQQ", true, true, "TX"},              // unknown key: nothing changes
+            {"USA", "USA Estados Unidos (los)", false, true, ""},
+            {"MEX", "MEX México", false, false, ""},
+            {"MEX abc", "MEX abc", true, true, ""},         // not México: everything typed
+        };
+        for (const Caso &c : casos) {
+            escribe(d.CmbPaisDomicilio, QString::fromUtf8(c.tecleado));
+            EXPECT_EQ(d.CmbPaisDomicilio->currentText(), QString::fromUtf8(c.texto)) << c.tecleado;
+            EXPECT_EQ(d.TxtEstadoDomicilio->isEnabled(), c.estadoTecleado) << c.tecleado;
+            EXPECT_EQ(d.CmdBuscarEstado->isEnabled(), !c.estadoTecleado) << c.tecleado;
+            EXPECT_EQ(d.CodigoPostalDomicilio->isEnabled(), c.cpTecleado) << c.tecleado;
+            EXPECT_EQ(d.CmdBuscarMunicipio->isEnabled(), !c.cpTecleado) << c.tecleado;
+            EXPECT_EQ(d.TxtEstadoDomicilio->text(), QString::fromUtf8(c.estado)) << c.tecleado;
+        }
+        escribe(d.CmbPaisDomicilio, QStringLiteral("MEX"));
+        d.TxtEstadoDomicilio->setText(QStringLiteral("ZAC"));
+        d.CodigoPostalDomicilio->setText(QStringLiteral("99998"));
+        EXPECT_EQ(d.TxtMunicipioDomicilio->text(), QStringLiteral("010"));
+        EXPECT_FALSE(d.CmdBuscarLocalidad->isEnabled());
+        // Line 2 chosen with Modificar: the domicile is stored beside it.
+        d.GridPartesTransporte->setCurrentCell(1, 0);
+        d.cmdModificarPartesFigura_Click();
+        d.cmdAgregar_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    const auto domicilio = [&f](const char *columna) {
+        return f.db().scalar(QStringLiteral("SELECT %1 FROM TEMP_CP2_FT_TF_PARTESTRANSPORTEDOMICILIO").arg(QLatin1String(columna)));
+    };
+    EXPECT_EQ(domicilio("PARTIDATFPARTESTRANSPORTE").toInt(), 2);
+    EXPECT_EQ(domicilio("PAIS").toString(), QStringLiteral("MEX"));
+    // Stored municipality and locality are refilled from the postal code on loading.
+    f.catalogo("UPDATE TEMP_CP2_FT_TF_PARTESTRANSPORTEDOMICILIO SET MUNICIPIO = 'viejo', LOCALIDAD = ''");
+    {
+        frmFiguraTransporte d(f.db(), f.c, 1, QStringLiteral("Federal"), f.refresca);
+        EXPECT_EQ(d.CmbPaisDomicilio->currentText(), QStringLiteral("MEX México"));
+        EXPECT_EQ(d.TxtEstadoDomicilio->text(), QStringLiteral("ZAC"));
+        EXPECT_EQ(d.TxtMunicipioDomicilio->text(), QStringLiteral("010"));
+        EXPECT_EQ(d.TxtLocalidadDomicilio->text(), QStringLiteral("03"));
+        EXPECT_FALSE(d.CmdBuscarMunicipio->isEnabled());
+        // A country key the catalogue does not hold, typed: it passes the
+        // check and is stored as an empty key.
+        escribe(d.CmbPaisDomicilio, QStringLiteral("QQQ"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(domicilio("PAIS").toString(), QString());
+    EXPECT_EQ(domicilio("PARTIDATFPARTESTRANSPORTE").toInt(), 2) << "kept beside the line it was stored beside";
+}
+
 TEST(DialogosCaptura, CarroConSusContenedores)
 {
     NUV_TEST_DATABASE(t);
@@ -330,6 +461,82 @@ TEST(DialogosCaptura, CarroConSusContenedores)
     EXPECT_EQ(f.filas("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"), 0);
     d.reject();
     EXPECT_EQ(f.filas("TEMP_CP2_M_TRANSPORTEFERROVIARIOCARRO"), 1);
+}
+
+// The numeric fields take digits and one point up to their range and show
+// their format once left; the container buttons are pictures; the maritime
+// fields are tested each time they are left.
+TEST(DialogosCaptura, CamposNumericosBotonesDeImagenYCamposQueSeDejan)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    NUV_PREPARA(f.prepara(*t));
+    f.catalogo("INSERT INTO CAT_DERECHOSDEPASO_CP (C_DERECHOSDEPASO, DERECHO_PASO) VALUES ('CDP002', 'Tramo B')");
+    f.catalogo("INSERT INTO CAT_DERECHOSDEPASO_CP (C_DERECHOSDEPASO, DERECHO_PASO) VALUES ('CDP001', 'Tramo A')");
+    f.catalogo("INSERT INTO CAT_CONTENEDORMARITIMO_CP (C_CONTENEDORMARITIMO, DESCRIPCION) VALUES ('CM001', 'Contenedor')");
+    struct Caso {
+        const char *tecleado, *queda, *alDejar;
+    };
+    const auto prueba = [](QLineEdit *campo, std::initializer_list<Caso> casos) {
+        for (const Caso &c : casos) {
+            campo->clear();
+            teclea(campo, QString::fromLatin1(c.tecleado));
+            EXPECT_EQ(campo->text(), QString::fromLatin1(c.queda)) << c.tecleado;
+            deja(campo);
+            EXPECT_EQ(campo->text(), QString::fromLatin1(c.alDejar)) << c.tecleado;
+        }
+    };
+    {
+        frmCarroFerroviario d(f.db(), f.c, 0, f.refresca);
+        for (QPushButton *b : {d.CmdAgregarContenedor, d.CmdModificarContenedor, d.CmdEliminarContenedor}) {
+            EXPECT_TRUE(b->text().isEmpty());
+            EXPECT_FALSE(b->icon().isNull());
+        }
+        prueba(d.txtToneladasNetasCarro, {{"-5", "5", "5.000"},
+                                          {"1,5t", "15", "15.000"},
+                                          {"12.34567", "12.345", "12.345"},
+                                          {"9999999999999.9999", "999999999999.999", "999999999999.999"},
+                                          {"", "", "0.000"}});
+        frmContenedorCarro c(f.db(), f.c, 1, 0, {});
+        prueba(c.txtPesoContenedorVacio, {{"-0.5x", "0.5", "0.500"}});
+        prueba(c.TxtPesoNetoMercancia, {{"7", "7", "7.000"}});
+    }
+    {
+        frmDerechoPaso d(f.db(), f.c, 0, f.refresca);
+        EXPECT_EQ(d.CmbTipoDerechoDePaso->itemText(0), QStringLiteral("CDP002 Tramo B")) << "in the catalogue's own order";
+        prueba(d.txtKilometrajePagado, {{"12.5", "12.5", "12.50"}, {"abc-1.234", "1.23", "1.23"}});
+        // A bare key the catalogue does not complete gives no type.
+        escribe(d.CmbTipoDerechoDePaso, QStringLiteral("CDP999"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Valor de Tipo Derecho De Paso es requerido"));
+        EXPECT_EQ(f.filas("TEMP_CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"), 0);
+    }
+    {
+        frmContenedorMaritimo d(f.db(), f.c, 0, f.refresca);
+        EXPECT_TRUE(d.CmbTipoContenedor->isEditable());
+        const QString matricula = QStringLiteral("Valor de Matricula Conenedor no válido, mínimo 11 caracteres máximo 15 caracteres");
+        const QString precinto = QStringLiteral("Valor de Número Precinto no válido, mínimo 5 caracteres máximo 20 caracteres");
+        // Longer texts can be typed, and each leave tests them again.
+        teclea(d.txtMatriculaContenedor, QString(16, u'A'));
+        EXPECT_EQ(d.txtMatriculaContenedor->text().size(), 16);
+        deja(d.txtMatriculaContenedor);
+        deja(d.txtMatriculaContenedor);
+        EXPECT_EQ(mensajes.box.texts().count(matricula), 2);
+        teclea(d.txtNumPrecinto, QString(21, u'9'));
+        deja(d.txtNumPrecinto);
+        EXPECT_EQ(mensajes.box.texts().last(), precinto);
+        EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Warning);
+        d.txtMatriculaContenedor->setText(QStringLiteral("ABCU1234567"));
+        d.txtNumPrecinto->setText(QStringLiteral("SELLO1"));
+        // A type typed without a blank is no type.
+        escribe(d.CmbTipoContenedor, QStringLiteral("CM001"));
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts().last(), QStringLiteral("Valor de Tipo Contenedor es requerido"));
+        d.CmbTipoContenedor->setCurrentIndex(0);
+        d.cmdAgregar_Click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
 }
 
 TEST(DialogosCaptura, DerechoDePasoYContenedorMaritimo)

@@ -3,6 +3,7 @@
 
 #include "support/TestDb.h"
 
+#include "cartaporte/EsquemaCartaPorte20.h"
 #include "cartaporte/TablasCartaPorte.h"
 #include "company/BaseDatosEmpresa.h"
 #include "empresa_real/CadenaEsquema.h"
@@ -281,4 +282,65 @@ TEST(EsquemaCartaPorte, LostConnectionShowsBothMessagesForEveryTableUnderEachSte
             EXPECT_EQ(r.avisos[i + 1].title, QString::fromLatin1(c.tituloCreate)) << c.paso;
         }
     }
+}
+
+// A test that cannot be run on a connection the client still holds open (the
+// server ended the session): each table shows the test message, then the
+// create message; each 3.0 column shows the alter message once.
+TEST(EsquemaCartaPorte, ProbesThatFailOnAnOpenConnectionAreReportedAndTheStatementIsTriedAllTheSame)
+{
+    NUV_TEST_DATABASE(t);
+    if (!t->isPostgres())
+        GTEST_SKIP() << "a session ended under an open connection needs a server";
+    db::Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase(QStringLiteral("EMPRESA1")));
+    std::unique_ptr<db::Db> perdida = t->openAnother();
+    ASSERT_TRUE(perdida && perdida->use(QStringLiteral("EMPRESA1")));
+    const QVariant pid = perdida->scalar(QStringLiteral("SELECT pg_backend_pid()"));
+    ASSERT_TRUE(db.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}));
+    ASSERT_TRUE(perdida->handle().isOpen());
+
+    const QString alter = QStringLiteral("Ha ocurrio un Error al procesar el Alter Table");
+    struct Caso {
+        const char* paso;
+        void (*fn)(shell::SchemaContext&);
+        QStringList avisos;
+    };
+    const auto veces = [](int n, const QStringList& par) {
+        QStringList out;
+        for (int i = 0; i < n; ++i)
+            out << par;
+        return out;
+    };
+    const int columnas = int(ColumnasCartaPorte30().size());
+    const Caso casos[] = {
+        {"catalogos 3.0", &CrearTablasCatalogosCartaPorte30, veces(7, {kMolveda, kCreate})},
+        {"columnas 3.0", &ActualizarTablasCartaPorte30, veces(columnas, {alter})},
+        {"columnas 3.0 temporales", &ActualizarTablasTemporalesCartaPorte30, veces(columnas, {alter})},
+        {"doc aduanera", &CrearTablasDocAduaneraRemolqueCcp, veces(4, {kMolveda, kCreate})},
+    };
+    for (const Caso& c : casos) {
+        const Corrida r = correPaso(*perdida, c.fn);
+        EXPECT_EQ(r.mensajes.join(u'\n').toStdString(), c.avisos.join(u'\n').toStdString()) << c.paso;
+    }
+}
+
+// A 3.0 column of a table that is not there fails with the alter message,
+// one for each column; the tables that are there are widened.
+TEST(EsquemaCartaPorte, ColumnsOfAMissingTableEachFailAndTheOthersAreAdded)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    Corrida primera;
+    empresaNueva(db, *t, &primera);
+    ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE CP2_M_TRANSPORTEMARITIMO")));
+    ASSERT_TRUE(db.exec(QStringLiteral("ALTER TABLE CP2_CARTAPORTE DROP COLUMN QrCCP")));
+    const Corrida r = correPaso(db, &ActualizarTablasCartaPorte30);
+    EXPECT_EQ(r.mensajes.join(u'\n').toStdString(),
+              QStringList(2, QStringLiteral("Ha ocurrio un Error al procesar el Alter Table")).join(u'\n').toStdString());
+    for (const auto& e : r.avisos) {
+        EXPECT_EQ(e.kind, ui::RecordingMessageBox::Kind::Error);
+        EXPECT_EQ(e.title, QStringLiteral("NUVCFDIR"));
+    }
+    EXPECT_TRUE(db.columnInfo(QStringLiteral("CP2_CARTAPORTE"), QStringLiteral("QrCCP")).has_value());
 }

@@ -125,9 +125,6 @@ TEST(PatronesCartaPorte, CadaCampoAceptaLoQueAceptaElEsquema)
         const char *atributo;
         QStringList valores;
     } casos[] = {
-        {kPatronPlaca, "PlacaVM",
-         {"ABC12", "ABC1234", "ABC12345", "AB12", "AB 123", "AB/123", "abc.12", "ABC(12", "ÑANDÚ1"}},
-        {kPatronPlacaRemolque, "Placa", {"ABC12", "ABC1234", "ABC12345", "AB\t123", "A?BCD1"}},
         {kPatronMatriculaContenedor, "MatriculaContenedor", {"ABCU1234567", "ABCU123456", "ABCU12345678901", "ABCU123456789012"}},
         {kPatronPrecinto, "NumPrecinto", {"12345", "1234", QString(20, u'9'), QString(21, u'9')}},
         {kPatronNombreRemitente, "NombreRemitenteDestinatario", {"A", QString(254, u'n'), QString(255, u'n'), "A|B"}},
@@ -162,6 +159,21 @@ TEST(PatronesCartaPorte, CadaCampoAceptaLoQueAceptaElEsquema)
                                         QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF\n")));
 }
 
+// The plates (slot 15, and slot 17 with the same text) are stricter than
+// the schema: six or seven characters outside the excluded set.
+TEST(PatronesCartaPorte, UnaPlacaTieneSeisOSieteCaracteres)
+{
+    const std::pair<const char *, bool> casos[] = {
+        {"ABC1234", true},  {"ABC123", true},  {"AB/123", true},  {"ÑANDÚ1", true},  {"ABC12", false},
+        {"ABC12345", false}, {"AB 123", false}, {"AB\t123", false}, {"AB-123", false}, {"abc.12", false},
+        {"ABC(12", false},   {"A?BCD1", false}, {"A!BCD1", false}, {"A*BCD1", false},
+    };
+    for (const int slot : {kPatronPlaca, kPatronPlacaRemolque})
+        for (const auto &[valor, valida] : casos)
+            EXPECT_EQ(ProbarExpresionRegular(ExpresionesRegulares().at(slot), QString::fromUtf8(valor)), valida)
+                << slot << " \"" << valor << "\"";
+}
+
 TEST(PatronesCartaPorte, UnCampoVacioPasaYElColorSigueAlResultado)
 {
     ASSERT_EQ(ExpresionesRegulares().size(), 21);
@@ -171,7 +183,7 @@ TEST(PatronesCartaPorte, UnCampoVacioPasaYElColorSigueAlResultado)
     campo.setText(QStringLiteral("AB-12"));
     EXPECT_FALSE(ValidaCampoTexto(&campo, ExpresionesRegulares().at(kPatronPlaca)));
     EXPECT_EQ(campo.palette().color(QPalette::Base), QColor(255, 255, 128));
-    campo.setText(QStringLiteral("AB/12"));
+    campo.setText(QStringLiteral("AB/123"));
     EXPECT_TRUE(ValidaCampoTexto(&campo, ExpresionesRegulares().at(kPatronPlaca)));
     EXPECT_EQ(campo.palette().color(QPalette::Base), QColor(255, 255, 255));
 }

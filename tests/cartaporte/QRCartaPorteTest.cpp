@@ -87,3 +87,11 @@ TEST(QRCartaPorte, ElTimbreGuardaElQRDeLaVerificacionDeLaCartaPorte)
     ASSERT_TRUE(r2.guardado) << r2.mensaje.toStdString();
     EXPECT_TRUE(r2.avisos.isEmpty()) << r2.avisos.join(u'\n').toStdString();
 }
+
+// A text longer than any QR symbol holds is refused with the encoder's
+// message alone, before the database is touched.
+TEST(QRCartaPorte, UnTextoQueNoCabeEsEncodeError)
+{
+    NUV_TEST_DATABASE(t);
+    EXPECT_EQ(GenerarQRCartaPorte(t->db(), QString(8000, u'A'), QString(), QStringLiteral("A"), 1), QStringLiteral("Encode Error"));
+}

@@ -181,7 +181,7 @@ TEST(frmCartaPorte, CapturaPorVentanaYSusDialogos)
             {w.TxtNumPolizaSeguroFederal, QStringLiteral("P1"), poliza, QStringLiteral("POL-123")},
             {w.TxtNumPolizaSeguroMaritimo, QString(31, u'9'), poliza, QString()},
             {w.TxtPlacaVehiculoMotor, QStringLiteral("501-AA"), QStringLiteral("Valor para \"Placa Vehículo Motor\" no válido"),
-             QStringLiteral("501AA")},
+             QStringLiteral("501AAA")},
             {w.TxtPlacaRemolque1, QStringLiteral("REM 01A"), QStringLiteral("Valor para \"Placa\" del Remolque 1 no válido"),
              QStringLiteral("REM001A")},
             {w.TxtPlacaRemolque2, QStringLiteral("REM00012"), QStringLiteral("Valor para \"Placa\" del Remolque 2 no válido"), QString()},
@@ -351,7 +351,7 @@ TEST(frmCartaPorte, CapturaPorVentanaYSusDialogos)
     QString xml;
     ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, "ventana_auto", &xml));
     for (const char *atributo : {"TotalDistRec=\"100.5\"", "PesoBrutoTotal=\"19.750\"", "NumTotalMercancias=\"2\"",
-                                 "ConfigVehicular=\"T3S1\"", "Placa=\"REM001A\"", "PlacaVM=\"501AA\""})
+                                 "ConfigVehicular=\"T3S1\"", "Placa=\"REM001A\"", "PlacaVM=\"501AAA\""})
         EXPECT_TRUE(xml.contains(QLatin1String(atributo))) << atributo;
 }
 

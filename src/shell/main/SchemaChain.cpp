@@ -65,15 +65,18 @@ bool SchemaContext::createMissing(const QStringList& tables, const std::function
                                   const QString& probeText, const QString& probeTitle, const QString& createText,
                                   const QString& createTitle)
 {
+    // A test that cannot be run (the connection closed, or its query
+    // refused) is reported, and the table is created all the same.
     QStringList missing;
-    if (probeFailed()) {
-        error(probeText, probeTitle);
-        missing = tables;
-    } else {
-        for (const QString& t : tables)
-            if (!m_db.tableExists(t))
-                missing << t;
+    bool untested = false;
+    for (const QString& t : tables) {
+        const std::optional<bool> exists = probeFailed() ? std::nullopt : m_db.hasTable(t);
+        untested = untested || !exists;
+        if (!exists.value_or(false))
+            missing << t;
     }
+    if (untested)
+        error(probeText, probeTitle);
     bool failed = false;
     for (const QString& t : missing)
         failed = !ddl(ddlFor(t)) || failed;
