@@ -323,31 +323,40 @@ QString CapturaCartaPorte::ultimoError() const
     return m_db.lastError();
 }
 
-int CargarMercanciasDeConceptos(CapturaCartaPorte &c, const QString &tipoComprobante, const QList<ConceptoCP> &conceptos)
+int CargarMercanciasDeConceptos(CapturaCartaPorte &c, const QString &tipoComprobante, const QList<ConceptoCP> &conceptos,
+                                QString *error)
 {
     const QString mercancia = QStringLiteral("TEMP_CP2_M_MERCANCIA");
     if (conceptos.isEmpty() || tipoComprobante.compare(QLatin1String("I"), Qt::CaseInsensitive) == 0 || c.cuenta(mercancia) > 0)
         return 0;
-    const auto clave = [&c](const char *sql, const QString &valor) {
-        return valor.isEmpty() ? QString() : c.db().scalar(QLatin1String(sql), {valor}).toString();
-    };
     db::Transaction tx(c.db());
     bool ok = tx.ok();
+    // The catalogue's key, or nothing when it has none; a failed look-up ends the rebuild.
+    const auto clave = [&c, &ok](const char *sql, const QString &valor) {
+        if (valor.isEmpty() || !ok)
+            return QString();
+        db::Query q = c.db().query(QLatin1String(sql), {valor});
+        ok = q.ok();
+        return ok && q.next() ? q.value(0).toString() : QString();
+    };
     int partida = 0;
     for (const ConceptoCP &k : conceptos) {
         if (!ok)
             break;
         ++partida;
-        ok = c.inserta(mercancia,
+        const QString producto = clave("SELECT MAX(C_PRODUCTO) FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = ?", k.claveProdServ);
+        const QString unidad = clave("SELECT MAX(C_UNIDAD) FROM CAT_CLAVEUNIDADPESO_CP WHERE C_UNIDAD = ?", k.claveUnidad);
+        ok = ok && c.inserta(mercancia,
                        {QStringLiteral("PARTIDAMERCANCIA"), QStringLiteral("BIENESTRANSP"), QStringLiteral("DESCRIPCION"),
                         QStringLiteral("CANTIDAD"), QStringLiteral("CLAVEUNIDAD"), QStringLiteral("UNIDAD"), QStringLiteral("PESOENKG"),
                         QStringLiteral("VALORMERCANCIA")},
-                       {partida, clave("SELECT MAX(C_PRODUCTO) FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = ?", k.claveProdServ),
-                        k.descripcion, k.cantidad,
-                        clave("SELECT MAX(C_UNIDAD) FROM CAT_CLAVEUNIDADPESO_CP WHERE C_UNIDAD = ?", k.claveUnidad), k.unidad, 0,
-                        k.importe});
+                       {partida, producto, k.descripcion, k.cantidad, unidad, k.unidad, 0, k.importe});
     }
-    return ok && tx.commit() ? partida : -1;
+    if (ok && tx.commit())
+        return partida;
+    if (error)
+        *error = c.ultimoError();
+    return -1;
 }
 
 } // namespace nuv::cartaporte

@@ -44,6 +44,8 @@ struct FallaCartaPorte {
     int pestana = -1;
     int pestanaTransporte = -1;
     QString titulo; // empty: the application's
+    bool foco = false;         // the field also takes the focus
+    bool marcaTrasAviso = false; // the field is coloured once the message is closed
     bool ok() const { return mensaje.isEmpty(); }
     explicit operator bool() const { return !ok(); }
 };
@@ -94,6 +96,13 @@ struct DerivadosCartaPorte {
     double distancia = 0;
 };
 
+// What the acceptance checks read as the window's fields show it.
+struct CamposVentanaCP {
+    QString subtipoRemolque1; // text of the first trailer's subtype
+    QString placaRemolque1;
+    QString regimenAduanero; // text of the customs-regime list
+};
+
 class CapturaCartaPorte {
 public:
     CapturaCartaPorte(db::Db &db, QString usuario, QString nombrePC);
@@ -115,6 +124,7 @@ public:
     QString tipoCartaPorte;
     // The trailer rule of the chosen vehicle configuration: "0", "1", "0, 1".
     QString remolqueConfiguracion;
+    CamposVentanaCP ventana;
 
     // A version chosen from the list: 3.x gets a new IdCCP, 2.0 none. Any
     // other text is refused and changes nothing.
@@ -185,8 +195,9 @@ struct ConceptoCP {
 // 1 to n in their order, each key carried over when the Carta Porte
 // catalogue has it. Only for a document other than an income invoice
 // ("I"), and only while no goods line is staged: lines the user already
-// completed are never replaced. Returns the number of lines seeded, -1 on
-// a database error.
-int CargarMercanciasDeConceptos(CapturaCartaPorte &captura, const QString &tipoComprobante, const QList<ConceptoCP> &conceptos);
+// completed are never replaced. Returns the number of lines seeded, -1
+// with *error on a database error (nothing is then seeded).
+int CargarMercanciasDeConceptos(CapturaCartaPorte &captura, const QString &tipoComprobante, const QList<ConceptoCP> &conceptos,
+                                QString *error = nullptr);
 
 } // namespace nuv::cartaporte

@@ -144,32 +144,38 @@ ResultadoMercancia ValidarMercancia(db::Db &db, const EntornoMercancia &e, Merca
 {
     const ContextoCartaPorte &ctx = e.ctx;
     auto no = [](FallaCaptura f) { return ResultadoMercancia{std::move(f), false}; };
-    if (m.bienesTransp.isEmpty())
+    // The checks look at what a typed field shows; a field emptied shows nothing.
+    const auto vacio = [&m](const char *columna, const QString &clave) { return m.texto(QLatin1String(columna), clave).isEmpty(); };
+    const auto vaciar = [&m](const char *columna, QString &clave) {
+        clave.clear();
+        m.textos.remove(QLatin1String(columna));
+    };
+    if (vacio("BIENESTRANSP", m.bienesTransp))
         return no(falla(QStringLiteral("El campo \"Bienes Transp\" es requerido."), QStringLiteral("BIENESTRANSP")));
     if (m.descripcion.isEmpty())
         return no(falla(QStringLiteral("El campo \"Descripcion\" es requerido."), QStringLiteral("DESCRIPCION"), true));
     if (m.cantidad.isZero())
         return no(falla(QStringLiteral("El campo \"Cantidad\" es requerido."), QStringLiteral("CANTIDAD"), true));
-    if (m.claveUnidad.isEmpty())
+    if (vacio("CLAVEUNIDAD", m.claveUnidad))
         return no(falla(QStringLiteral("El campo \"Clave Unidad\" es requerido."), QStringLiteral("CLAVEUNIDAD")));
     if (ctx.tipoTransporte != u"Ferroviario")
-        m.claveSTCC.clear();
+        vaciar("CLAVESTCC", m.claveSTCC);
     if (EsPeligroso(MaterialPeligrosoDe(db, m.bienesTransp).value_or(QString())) && m.materialPeligroso.isEmpty())
         return no(falla(QStringLiteral("El campo \"Material Peligroso\" es requerido ya que el valor de Bienes Transp se "
                                        "considera Material Peligroso"),
                         QStringLiteral("MATERIALPELIGROSO")));
-    if (m.materialPeligroso == kSi && m.cveMaterialPeligroso.isEmpty())
+    if (m.materialPeligroso == kSi && vacio("CVEMATERIALPELIGROSO", m.cveMaterialPeligroso))
         return no(falla(QStringLiteral("El campo \"Clave Material Peligroso\" es requerido cuando el valor de Material "
                                        "Peligroso es \"Sí\""),
                         QStringLiteral("CVEMATERIALPELIGROSO")));
     if (m.materialPeligroso != kSi)
-        m.cveMaterialPeligroso.clear();
-    if (m.cveMaterialPeligroso.isEmpty())
-        m.embalaje.clear();
-    else if (m.embalaje.isEmpty())
+        vaciar("CVEMATERIALPELIGROSO", m.cveMaterialPeligroso);
+    if (vacio("CVEMATERIALPELIGROSO", m.cveMaterialPeligroso))
+        vaciar("EMBALAJE", m.embalaje);
+    else if (vacio("EMBALAJE", m.embalaje))
         return no(falla(QStringLiteral("El campo \"Embalaje\" es requerido cuando es Material Peligroso"),
                         QStringLiteral("EMBALAJE"), true));
-    if (m.embalaje.isEmpty())
+    if (vacio("EMBALAJE", m.embalaje))
         m.descripEmbalaje.clear();
     else if (m.descripEmbalaje.isEmpty())
         return no(falla(QStringLiteral("El campo \"Descripción Embalaje\" es requerido cuando es Material Peligroso"),
@@ -179,14 +185,14 @@ ResultadoMercancia ValidarMercancia(db::Db &db, const EntornoMercancia &e, Merca
     if (ctx.tipoTransporte == u"Aereo" && m.valorMercancia.isZero())
         return no(falla(QStringLiteral("El campo Valor Mercancía es requerido para el tipo de Transporte Aéreo"),
                         QStringLiteral("VALORMERCANCIA"), true));
-    if (ctx.tipoTransporte == u"Aereo" && m.moneda.isEmpty())
+    if (ctx.tipoTransporte == u"Aereo" && vacio("MONEDA", m.moneda))
         return no(falla(QStringLiteral("El campo Moneda es requerido para el tipo de Transporte Aéreo"),
                         QStringLiteral("MONEDA"), true));
     if (!ctx.internacional() && ctx.entradaSalida != u"Salida")
         m.uuidComercioExt.clear();
     if (ctx.tipoTransporte == u"Maritimo") {
         const QString sufijo = QStringLiteral(" de Detalle Mercancía es requerido cuando es Transporte Marítimo");
-        if (m.unidadPesoMerc.isEmpty())
+        if (vacio("UNIDADPESOMERC", m.unidadPesoMerc))
             return no(falla(QStringLiteral("El campo Unidad Peso") + sufijo, QStringLiteral("UNIDADPESOMERC"), true));
         if (m.pesoBruto.isZero())
             return no(falla(QStringLiteral("El campo Peso Bruto") + sufijo, QStringLiteral("PESOBRUTO"), true));
@@ -195,7 +201,7 @@ ResultadoMercancia ValidarMercancia(db::Db &db, const EntornoMercancia &e, Merca
         if (m.pesoTara.isZero())
             return no(falla(QStringLiteral("El campo Peso Tara") + sufijo, QStringLiteral("PESOTARA"), true));
     } else {
-        m.unidadPesoMerc.clear();
+        vaciar("UNIDADPESOMERC", m.unidadPesoMerc);
         m.pesoBruto = m.pesoNeto = m.pesoTara = Decimal();
         m.numPiezas = 0;
     }

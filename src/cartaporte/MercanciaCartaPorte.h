@@ -53,7 +53,13 @@ struct Mercancia {
     Decimal pesoBruto, pesoNeto, pesoTara;
     qint64 numPiezas = 0;
 
+    // What each typed catalogue field shows, by column, when it is not its
+    // key alone (a typed key the catalogue does not hold keeps no key).
+    QHash<QString, QString> textos;
+
     QString cofe(const QString &columna) const { return cofepris.value(columna); }
+    // The field's text as shown: the entry of `textos`, else the key.
+    QString texto(const QString &columna, const QString &clave) const { return textos.value(columna, clave); }
 };
 
 // Tabs of the goods dialog, by index.

@@ -6,9 +6,10 @@ namespace {
 
 const QString kSi = QStringLiteral("Sí");
 
-FallaCartaPorte falla(const QString &mensaje, const QString &campo = {}, int pestana = -1, int pestanaTransporte = -1)
+FallaCartaPorte falla(const QString &mensaje, const QString &campo = {}, int pestana = -1, int pestanaTransporte = -1,
+                      bool foco = false, bool marcaTrasAviso = false)
 {
-    return {mensaje, campo, pestana, pestanaTransporte, kTituloValidacionCartaPorte};
+    return {mensaje, campo, pestana, pestanaTransporte, kTituloValidacionCartaPorte, foco, marcaTrasAviso};
 }
 
 QString campoPartida(const char *campo, const QString &partida)
@@ -62,19 +63,19 @@ FallaCartaPorte ValidarComplementoCartaPorte(CapturaCartaPorte &c)
     if (tipo.isEmpty())
         return falla(QStringLiteral("Debe elegir un medio de transporte de la sección \"Tipo De Transporte\" y dar click en el botón "
                                     "\"Guardar Sección Tipo De Transporte\" de la pestaña General en dich sección"));
-    if (tipo != kTransporteFederal && tipo != kTransporteFerroviario)
+    if (tipo == kTransporteFederal || tipo == kTransporteFerroviario) {
+        if (e.totalDistRec == 0)
+            return falla(QStringLiteral("El campo \"Total Distancia Recorrida\" es requerido para los tipos de transporte "
+                                        "\"Autotransporte Federal\" y \"Transporte Ferroviario\""));
+    } else {
         e.totalDistRec = 0;
+    }
+    // The first trailer as its fields show it.
     if (tipo == kTransporteFederal && c.permiteRemolques()) {
-        // The first staged trailer, as the motor save wrote it.
-        const LlaveStaging &k = c.llave();
-        db::Query r = c.db().query(QStringLiteral("SELECT SUBTIPOREM, PLACAS FROM TEMP_CP2_M_AUTOTRANSPORTEREMOLQUES "
-                                                  "WHERE SERIE = ? AND FOLIO = ? AND QUIEN = ? ORDER BY PARTIDAREMOLQUE"),
-                                   {k.serie, k.folio, k.usuario});
-        const bool hay = r.ok() && r.next();
-        if (!hay || r.text(QStringLiteral("SUBTIPOREM")).isEmpty())
+        if (c.ventana.subtipoRemolque1.isEmpty())
             return falla(QStringLiteral("El campo \"Tipo Remolque\" es requerido por el Tipo de Clave seleccionada en Config. Vehicular\""),
                          QStringLiteral("CmbSubtipoRemolque1"), 1, 1);
-        if (r.text(QStringLiteral("PLACAS")).isEmpty())
+        if (c.ventana.placaRemolque1.isEmpty())
             return falla(QStringLiteral("El campo \"Placa Remolque\" es requerido por el Tipo de Clave seleccionada en Config. Vehicular\""),
                          QStringLiteral("TxtPlacaRemolque1"), 1, 1);
     }
@@ -97,9 +98,9 @@ FallaCartaPorte ValidarComplementoCartaPorte(CapturaCartaPorte &c)
                                    {k.serie, k.folio, k.usuario});
         const bool hay = s.ok() && s.next();
         if (!hay || s.text(QStringLiteral("ASEGURAMEDAMBIENTE")).trimmed().isEmpty())
-            return falla(QStringLiteral("Los Campos \"Asegura Med Ambiente\" es requerido."), QStringLiteral("txtAseguraMedAmbiente"), 1, 1);
+            return falla(QStringLiteral("Los Campos \"Asegura Med Ambiente\" es requerido."), QStringLiteral("txtAseguraMedAmbiente"), 1, 1, true);
         if (s.text(QStringLiteral("POLIZAMEDAMBIENTE")).trimmed().isEmpty())
-            return falla(QStringLiteral("Los Campos \"Poliza Med Ambiente\" es requerido."), QStringLiteral("txtPolizaMedAmbiente"), 1, 1);
+            return falla(QStringLiteral("Los Campos \"Poliza Med Ambiente\" es requerido."), QStringLiteral("txtPolizaMedAmbiente"), 1, 1, true);
     }
     if (c.totales.unidadPeso.isEmpty())
         return falla(QStringLiteral("El campo \"Unidad Peso\" de mercancías es requerido."), QStringLiteral("CmbUnidadPesoMercancias"));
@@ -108,25 +109,19 @@ FallaCartaPorte ValidarComplementoCartaPorte(CapturaCartaPorte &c)
     // Every transport, rail included, runs from an origin to a destination.
     if (ubicaciones < 2)
         return falla(QStringLiteral("Se deben registrar al menos 2 Ubicaciones de la sección \"Ubicaciones\""));
-    // The total is the destinations' distances: it is asked for once the
-    // locations are there to give it.
-    if ((tipo == kTransporteFederal || tipo == kTransporteFerroviario) && e.totalDistRec == 0)
-        return falla(QStringLiteral("El campo \"Total Distancia Recorrida\" es requerido para los tipos de transporte "
-                                    "\"Autotransporte Federal\" y \"Transporte Ferroviario\""));
     if (tipo != kTransporteAereo)
         c.totales.cargoPorTasacion = 0;
     if (e.version == u"3.0" || e.version == u"3.1") {
-        if (e.transpInternac == kSi && !e.entradaSalidaMerc.isEmpty() &&
-            c.cuenta(QStringLiteral("TEMP_CP31_REGIMENESADUANEROS")) == 0)
+        if (e.transpInternac == kSi && !e.entradaSalidaMerc.isEmpty() && c.ventana.regimenAduanero.isEmpty())
             return falla(QStringLiteral("Si el campo \"Transporte Internacional\" contiene el valor \"Sí\", y \"Entrada/SalidaMercancía\" "
                                         "contiene un valor, entonces Regimen Aduanero es requerido "),
-                         QStringLiteral("cmbRegimenAduanero"));
+                         QStringLiteral("cmbRegimenAduanero"), -1, -1, true, true);
         if (e.registroIstmo == kSi && e.poloOrigen.isEmpty())
             return falla(QStringLiteral("Si RegistroISTMO es 'Sí', entonces Ubicacion Polo Origen es requerdio "),
-                         QStringLiteral("cmbUbicacionPoloOrigen"));
+                         QStringLiteral("cmbUbicacionPoloOrigen"), -1, -1, true, true);
         if (e.registroIstmo == kSi && e.poloDestino.isEmpty())
             return falla(QStringLiteral("Si RegistroISTMO es 'Sí', entonces Ubicacion Polo Destino es requerdio "),
-                         QStringLiteral("cmbUbicacionPoloDestino"));
+                         QStringLiteral("cmbUbicacionPoloDestino"), -1, -1, true, true);
     }
     return {};
 }

@@ -448,7 +448,15 @@ bool frmComplementoCartaPorte::Form_Load()
     for (int i = 1; i <= 4; ++i)
         TabTipoDeTransporte->setTabEnabled(i, false);
     LlenarCombosCartaPorte();
-    if (const int n = CargarMercanciasDeConceptos(*m_captura, TipoComprobante, Conceptos); n > 0)
+    const int n = CargarMercanciasDeConceptos(*m_captura, TipoComprobante, Conceptos, &error);
+    if (n < 0) {
+        // The window does not open; what this opening staged goes.
+        m_cargando = false;
+        m_captura->descartar();
+        ui::messages().error(error);
+        return false;
+    }
+    if (n > 0)
         CantConceptos = n;
     RefrescarCartaPorte();
     m_cargando = false;
@@ -1083,25 +1091,36 @@ void frmComplementoCartaPorte::leerEncabezado()
     t.numTotalMercancias = TxtNumTotalMercancias->value();
     t.cargoPorTasacion = TxtCargoPorTasacionMercancias->value();
     t.logisticaInversa = txtLogInvRecDev->text();
+    m_captura->ventana = {CmbSubtipoRemolque1->currentText(), TxtPlacaRemolque1->text(), cmbRegimenAduanero->currentText()};
 }
+
+namespace {
+
+// Brings the failed check's tabs forward and colours its field (focused
+// when asked); the field coloured, if any.
+QWidget *senalaFalla(frmComplementoCartaPorte &v, const FallaCartaPorte &f, bool foco)
+{
+    if (f.pestana >= 0)
+        v.SSCartaPorte->setCurrentIndex(f.pestana);
+    if (f.pestanaTransporte >= 0)
+        v.TabTipoDeTransporte->setCurrentIndex(f.pestanaTransporte);
+    QWidget *w = f.campo.isEmpty() ? nullptr : v.findChild<QWidget *>(f.campo);
+    if (w) {
+        MarcaCampoCP(w, true);
+        if (foco)
+            w->setFocus();
+    }
+    return w;
+}
+
+} // namespace
 
 void frmComplementoCartaPorte::marca(const FallaCartaPorte &f)
 {
     // Only the field of the last failed check stays marked.
     if (m_marcado)
         MarcaCampoCP(m_marcado, false);
-    m_marcado = nullptr;
-    if (f.pestana >= 0)
-        SSCartaPorte->setCurrentIndex(f.pestana);
-    if (f.pestanaTransporte >= 0)
-        TabTipoDeTransporte->setCurrentIndex(f.pestanaTransporte);
-    if (f.campo.isEmpty())
-        return;
-    if (QWidget *w = findChild<QWidget *>(f.campo)) {
-        MarcaCampoCP(w, true);
-        w->setFocus();
-        m_marcado = w;
-    }
+    m_marcado = senalaFalla(*this, f, true);
 }
 
 void frmComplementoCartaPorte::cmdGuardar_Click()
@@ -1114,9 +1133,13 @@ void frmComplementoCartaPorte::cmdGuardar_Click()
     TxtPesoBrutoTotalMercancias->setValue(m_captura->totales.pesoBrutoTotal);
     TxtPesoNetoTotalMercancias->setValue(m_captura->totales.pesoNetoTotal);
     TxtCargoPorTasacionMercancias->setValue(m_captura->totales.cargoPorTasacion);
-    marca(f);
     if (f) {
+        // The failed check's own marks, before or after its message; earlier marks stay.
+        if (!f.marcaTrasAviso)
+            senalaFalla(*this, f, f.foco);
         ui::messages().warning(f.mensaje, f.titulo);
+        if (f.marcaTrasAviso)
+            senalaFalla(*this, f, f.foco);
         return;
     }
     if (invoicing::frmFacturar *factura = invoicing::frmFacturar::abierta()) {

@@ -1,6 +1,7 @@
 #include "cartaporte/frmMercanciaCartaPorte.h"
 
 #include "shell/core/HoraMexico.h"
+#include "shell/grids/AyudasCombo.h"
 #include "cartaporte/CapturaCartaPorte.h"
 #include "cartaporte/LineasCapturaCPUi.h"
 #include "cartaporte/frmCarroFerroviario.h"
@@ -17,10 +18,14 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTextDocument>
+
+#include <memory>
 
 namespace nuv::cartaporte {
 
@@ -40,7 +45,42 @@ QString textoDe(const QWidget *w)
 {
     if (auto *c = qobject_cast<const QComboBox *>(w))
         return c->currentText();
+    if (auto *t = qobject_cast<const QPlainTextEdit *>(w))
+        return t->toPlainText();
     return w->property("text").toString();
+}
+
+// The key of a catalogue field or list: the text's first word when it holds
+// a blank, nothing otherwise (a key typed alone was never found).
+QString claveCatalogo(const QComboBox *campo)
+{
+    return shell::ObtenerClaveCombo(campo, shell::kClaveHastaBlanco);
+}
+
+// A text box over several lines that wraps its text and, like a one-line
+// field's maximum length, takes no character beyond `largo`: the part of
+// an entry that does not fit is dropped.
+QPlainTextEdit *multilinea(QPlainTextEdit *e, int largo)
+{
+    e->setTabChangesFocus(true);
+    e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    e->setFixedHeight(e->fontMetrics().lineSpacing() * 3 + 2 * e->frameWidth() + 8);
+    auto ultimo = std::make_shared<std::pair<int, int>>(0, 0); // where the last entry went, and its length
+    QObject::connect(e->document(), &QTextDocument::contentsChange, e,
+                     [ultimo](int desde, int, int agregados) { *ultimo = {desde, agregados}; });
+    QObject::connect(e, &QPlainTextEdit::textChanged, e, [e, largo, ultimo] {
+        const int sobra = int(e->toPlainText().size()) - largo;
+        if (sobra <= 0)
+            return;
+        const auto [desde, agregados] = *ultimo;
+        // A text set whole counts the document's end as added too.
+        const int fin = std::min(desde + agregados, e->document()->characterCount() - 1);
+        QTextCursor c(e->document());
+        c.setPosition(std::max(desde, fin - sobra));
+        c.setPosition(fin, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    });
+    return e;
 }
 
 // COFEPRIS fields shown as lists of their catalogues.
@@ -67,6 +107,17 @@ int largoCofepris(const QString &c)
                                        {QStringLiteral("DATOSMAQUILADOR"), 600}, {QStringLiteral("USOAUTORIZADO"), 1000},
                                        {QStringLiteral("DESCRIPCIONMATERIA"), 50}};
     return l.value(c, 50);
+}
+
+// COFEPRIS texts written over several lines.
+bool multilineaCofepris(const QString &c)
+{
+    static const QStringList l{QStringLiteral("NOMBREINGREDIENTEACTIVO"), QStringLiteral("FABRICANTE"),
+                               QStringLiteral("RAZONSOCIALEMPIMP"),       QStringLiteral("NUMREGSANPLAGCOFEPRIS"),
+                               QStringLiteral("DATOSFABRICANTE"),         QStringLiteral("DATOSFORMULADOR"),
+                               QStringLiteral("DATOSMAQUILADOR"),         QStringLiteral("USOAUTORIZADO"),
+                               QStringLiteral("DESCRIPCIONMATERIA")};
+    return l.contains(c);
 }
 
 } // namespace
@@ -170,6 +221,7 @@ void frmMercanciaCartaPorte::construir()
     GridDocAduaneros = forma.GridDocAduaneros;
     cmdAgregar = forma.cmdAgregar;
     cmdCancelar = forma.cmdCancelar;
+    multilinea(TxtDescripcionEmbalaje, 100);
     CmbClaveSTCC->lineEdit()->setMaxLength(7);
     cmbUnidad->lineEdit()->setMaxLength(20);
     for (QLineEdit *e : findChildren<QLineEdit *>())
@@ -242,11 +294,18 @@ void frmMercanciaCartaPorte::camposCofepris(QWidget *pagina, QFormLayout *f)
         {QStringLiteral("DESCRIPCIONMATERIA"), QStringLiteral("DescripcionMateria:")},
     };
     for (const CampoCofepris &c : CamposCofepris()) {
-        QWidget *w = listasCofepris().contains(c.columna) ? static_cast<QWidget *>(new QComboBox(pagina))
-                                                          : static_cast<QWidget *>(conLargo(new QLineEdit(pagina), largoCofepris(c.columna)));
+        QWidget *w = nullptr;
+        if (listasCofepris().contains(c.columna))
+            w = new QComboBox(pagina);
+        else if (multilineaCofepris(c.columna))
+            w = multilinea(new QPlainTextEdit(pagina), largoCofepris(c.columna));
+        else
+            w = conLargo(new QLineEdit(pagina), largoCofepris(c.columna));
         m_campos.insert(c.columna, w);
         m_cofepris << w;
         w->installEventFilter(this);
+        if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+            t->viewport()->installEventFilter(this); // the click lands on the text's area
         f->addRow(etiquetas.value(c.columna), w);
         if (c.columna == u"FABRICANTE") {
             DTPFechaCaducidad = new QDateEdit(pagina);
@@ -261,6 +320,18 @@ void frmMercanciaCartaPorte::camposCofepris(QWidget *pagina, QFormLayout *f)
             [this] { Resaltar(m_campos.value(QStringLiteral("PERMISOIMPORTACION")), false); });
 }
 
+QList<std::pair<QString, QComboBox *>> frmMercanciaCartaPorte::tecleados() const
+{
+    return {{QStringLiteral("BIENESTRANSP"), CmbBienesTransp},
+            {QStringLiteral("CLAVESTCC"), CmbClaveSTCC},
+            {QStringLiteral("CLAVEUNIDAD"), CmbClaveUnidad},
+            {QStringLiteral("CVEMATERIALPELIGROSO"), CmbClaveMaterialPeligroso},
+            {QStringLiteral("EMBALAJE"), CmbEmbalaje},
+            {QStringLiteral("MONEDA"), CmbMoneda},
+            {QStringLiteral("FRACCIONARANCELARIA"), CmbFraccionArancelaria},
+            {QStringLiteral("UNIDADPESOMERC"), CmbUnidadPeso}};
+}
+
 void frmMercanciaCartaPorte::conectar()
 {
     using D = frmMercanciaCartaPorte;
@@ -270,10 +341,10 @@ void frmMercanciaCartaPorte::conectar()
     connect(txtCantidad, &QLineEdit::editingFinished, this, &D::txtCantidad_Validate);
     connect(CmbBienesTransp, &QComboBox::editTextChanged, this, &D::CmbBienesTransp_Change);
     connect(cmbSectorCofepris, &QComboBox::activated, this, &D::cmbSectorCofepris_Click);
-    const QList<std::pair<QComboBox *, int>> tecleados{{CmbClaveSTCC, 8}, {CmbClaveUnidad, 18}, {CmbClaveMaterialPeligroso, 3},
-                                                       {CmbEmbalaje, 4}, {CmbFraccionArancelaria, 12}, {CmbMoneda, 11},
-                                                       {CmbUnidadPeso, 0}};
-    for (const auto &[campo, catalogo] : tecleados)
+    const QList<std::pair<QComboBox *, int>> completados{{CmbClaveSTCC, 8}, {CmbClaveUnidad, 18}, {CmbClaveMaterialPeligroso, 3},
+                                                         {CmbEmbalaje, 4}, {CmbFraccionArancelaria, 12}, {CmbMoneda, 11},
+                                                         {CmbUnidadPeso, 0}};
+    for (const auto &[campo, catalogo] : completados)
         connect(campo, &QComboBox::editTextChanged, this, [this, campo = campo, catalogo = catalogo] { completar(campo, catalogo); });
     const QList<std::tuple<QPushButton *, int, QComboBox *>> busquedas{
         {CmdBuscarClavePordServ, 1, CmbBienesTransp}, {CmdBuscarClaveSTCC, 8, CmbClaveSTCC},
@@ -333,7 +404,7 @@ void frmMercanciaCartaPorte::completar(QComboBox *campo, int catalogo)
 {
     const QString t = campo->currentText();
     if (campo == CmbEmbalaje && t.trimmed().contains(u' '))
-        TxtDescripcionEmbalaje->setText(t.trimmed().mid(t.trimmed().indexOf(u' ') + 1).trimmed());
+        TxtDescripcionEmbalaje->setPlainText(t.trimmed().mid(t.trimmed().indexOf(u' ') + 1).trimmed());
     if (!m_completando)
         CompletarClave(m_db, campo, catalogo);
 }
@@ -343,11 +414,11 @@ void frmMercanciaCartaPorte::CmbBienesTransp_Change()
     if (m_completando)
         return;
     if (const auto v = MaterialPeligrosoDe(m_db, CmbBienesTransp->currentText().trimmed())) {
-        m_valorMaterialPeligroso = *v;
+        s_valorMaterialPeligroso = *v;
         if (EsPeligroso(*v))
             VMPeligroso = 1;
     }
-    const bool peligroso = EsPeligroso(m_valorMaterialPeligroso);
+    const bool peligroso = EsPeligroso(s_valorMaterialPeligroso);
     if (!peligroso) {
         CmbMaterialPeligroso->setCurrentIndex(2);
         CmbClaveMaterialPeligroso->setEditText(QString());
@@ -367,6 +438,8 @@ void frmMercanciaCartaPorte::limpiarCofepris()
             c->setCurrentIndex(c->count() > 0 ? 0 : -1);
         else if (auto *e = qobject_cast<QLineEdit *>(w))
             e->clear();
+        else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+            t->clear();
         Resaltar(w, false);
     }
 }
@@ -374,7 +447,7 @@ void frmMercanciaCartaPorte::limpiarCofepris()
 void frmMercanciaCartaPorte::cmbSectorCofepris_Click()
 {
     limpiarCofepris();
-    const auto regla = ReglaSectorCofepris(ClaveDe(cmbSectorCofepris));
+    const auto regla = ReglaSectorCofepris(claveCatalogo(cmbSectorCofepris));
     if (!regla)
         return;
     ui::messages().plain(regla->mensaje); // OK only, no icon
@@ -390,10 +463,15 @@ void frmMercanciaCartaPorte::cmbSectorCofepris_Click()
 
 bool frmMercanciaCartaPorte::eventFilter(QObject *objeto, QEvent *evento)
 {
-    // A click on a COFEPRIS field takes its highlight away.
-    if (evento->type() == QEvent::MouseButtonPress)
-        if (auto *w = qobject_cast<QWidget *>(objeto); w && m_cofepris.contains(w))
+    // A click on a COFEPRIS field takes its highlight away; the import
+    // permit loses it when its text changes instead.
+    if (evento->type() == QEvent::MouseButtonPress) {
+        auto *w = qobject_cast<QWidget *>(objeto);
+        if (w && !m_cofepris.contains(w))
+            w = w->parentWidget();
+        if (w && m_cofepris.contains(w) && w != m_campos.value(QStringLiteral("PERMISOIMPORTACION")))
             Resaltar(w, false);
+    }
     return QDialog::eventFilter(objeto, evento);
 }
 
@@ -413,36 +491,39 @@ void frmMercanciaCartaPorte::txtCantidad_Validate()
 Mercancia frmMercanciaCartaPorte::mercancia() const
 {
     Mercancia m;
-    m.bienesTransp = ClaveDe(CmbBienesTransp);
-    m.claveSTCC = ClaveDe(CmbClaveSTCC);
+    m.bienesTransp = claveCatalogo(CmbBienesTransp);
+    m.claveSTCC = claveCatalogo(CmbClaveSTCC);
     m.descripcion = txtDescripcion->text();
     m.cantidad = NumeroDe(txtCantidad);
-    m.claveUnidad = ClaveDe(CmbClaveUnidad);
+    m.claveUnidad = claveCatalogo(CmbClaveUnidad);
     m.unidad = cmbUnidad->currentText();
     m.dimensiones = txtDimensiones->text();
     m.materialPeligroso = CmbMaterialPeligroso->currentText();
-    m.cveMaterialPeligroso = ClaveDe(CmbClaveMaterialPeligroso);
-    m.embalaje = ClaveDe(CmbEmbalaje);
-    m.descripEmbalaje = TxtDescripcionEmbalaje->text();
+    m.cveMaterialPeligroso = claveCatalogo(CmbClaveMaterialPeligroso);
+    m.embalaje = claveCatalogo(CmbEmbalaje);
+    m.descripEmbalaje = TxtDescripcionEmbalaje->toPlainText();
     m.pesoEnKg = NumeroDe(txtPesoEnKg);
     m.valorMercancia = NumeroDe(TxtValorMencancia);
-    m.moneda = ClaveDe(CmbMoneda);
-    m.fraccionArancelaria = ClaveDe(CmbFraccionArancelaria);
+    m.moneda = claveCatalogo(CmbMoneda);
+    m.fraccionArancelaria = claveCatalogo(CmbFraccionArancelaria);
     m.uuidComercioExt = TxtUUIDComercioExterior->text();
-    m.sectorCofepris = ClaveDe(cmbSectorCofepris);
+    m.sectorCofepris = claveCatalogo(cmbSectorCofepris);
     for (const CampoCofepris &c : CamposCofepris()) {
         const QWidget *w = m_campos.value(c.columna);
-        const QString v = qobject_cast<const QComboBox *>(w) ? ClaveDe(qobject_cast<const QComboBox *>(w)) : textoDe(w);
+        const auto *lista = qobject_cast<const QComboBox *>(w);
+        const QString v = lista ? claveCatalogo(lista) : textoDe(w);
         if (!v.isEmpty())
             m.cofepris.insert(c.columna, v);
     }
     if (DTPFechaCaducidad->date() != kSinFecha)
         m.fechaCaducidad = DTPFechaCaducidad->date();
-    m.unidadPesoMerc = ClaveDe(CmbUnidadPeso);
+    m.unidadPesoMerc = claveCatalogo(CmbUnidadPeso);
     m.pesoBruto = NumeroDe(TxtPesoBruto);
     m.pesoNeto = NumeroDe(TxtPesoNeto);
     m.pesoTara = NumeroDe(TxtPesoTara);
     m.numPiezas = NumeroDe(TxtNumeroPiezas).toInt64();
+    for (const auto &[columna, campo] : tecleados())
+        m.textos.insert(columna, campo->currentText());
     return m;
 }
 
@@ -450,21 +531,18 @@ void frmMercanciaCartaPorte::mostrarLimpiezas(const Mercancia &m)
 {
     // What the checks emptied shows empty, as it is stored.
     m_completando = true;
-    if (m.claveSTCC.isEmpty())
-        CmbClaveSTCC->setEditText(QString());
-    if (m.cveMaterialPeligroso.isEmpty())
-        CmbClaveMaterialPeligroso->setEditText(QString());
-    if (m.embalaje.isEmpty())
-        CmbEmbalaje->setEditText(QString());
+    for (const auto &[columna, campo] : tecleados())
+        if (m.textos.value(columna).isEmpty())
+            campo->setEditText(QString());
     if (m.descripEmbalaje.isEmpty())
         TxtDescripcionEmbalaje->clear();
     if (m.uuidComercioExt.isEmpty())
         TxtUUIDComercioExterior->clear();
-    if (m.unidadPesoMerc.isEmpty()) {
-        CmbUnidadPeso->setEditText(QString());
+    if (m.textos.value(QStringLiteral("UNIDADPESOMERC")).isEmpty()) {
         PonerNumero(TxtPesoBruto, m.pesoBruto, 3);
         PonerNumero(TxtPesoNeto, m.pesoNeto, 3);
         PonerNumero(TxtPesoTara, m.pesoTara, 3);
+        PonerNumero(TxtNumeroPiezas, Decimal(m.numPiezas), 0);
     }
     m_completando = false;
 }
@@ -523,7 +601,7 @@ void frmMercanciaCartaPorte::CargarMercancia()
         SeleccionarClave(CmbFraccionArancelaria, m->fraccionArancelaria);
         PonerNumero(txtCantidad, m->cantidad, 6);
         txtDimensiones->setText(m->dimensiones);
-        TxtDescripcionEmbalaje->setText(m->descripEmbalaje);
+        TxtDescripcionEmbalaje->setPlainText(m->descripEmbalaje);
         txtDescripcion->setText(m->descripcion);
         PonerNumero(txtPesoEnKg, m->pesoEnKg, 3);
         PonerNumero(TxtValorMencancia, m->valorMercancia, 2);
@@ -539,6 +617,8 @@ void frmMercanciaCartaPorte::CargarMercancia()
                 SeleccionarClave(combo, v);
             else if (auto *e = qobject_cast<QLineEdit *>(w))
                 e->setText(v);
+            else if (auto *t = qobject_cast<QPlainTextEdit *>(w))
+                t->setPlainText(v);
             if (m_ctx.v3x() && !v.isEmpty())
                 w->setEnabled(true);
         }

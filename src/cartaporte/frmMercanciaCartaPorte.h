@@ -18,6 +18,7 @@ class QDateEdit;
 class QFormLayout;
 class QGroupBox;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -70,7 +71,8 @@ public:
     QPushButton *CmdBuscarClavePordServ = nullptr, *CmdBuscarClaveSTCC = nullptr, *cmdBuscarClaveUnidad = nullptr;
     QPushButton *CmdBuscarClaveMaterialPeligroso = nullptr, *CmdBuscarEmbalaje = nullptr, *CmdBuscarMoneda = nullptr;
     QPushButton *CmdBuscarFraccionArancelaria = nullptr, *CmdBuscarClaveUnidadPeso = nullptr;
-    QLineEdit *txtDescripcion = nullptr, *txtCantidad = nullptr, *txtDimensiones = nullptr, *TxtDescripcionEmbalaje = nullptr;
+    QLineEdit *txtDescripcion = nullptr, *txtCantidad = nullptr, *txtDimensiones = nullptr;
+    QPlainTextEdit *TxtDescripcionEmbalaje = nullptr;
     QLineEdit *txtPesoEnKg = nullptr, *TxtValorMencancia = nullptr, *TxtUUIDComercioExterior = nullptr;
     QDateEdit *DTPFechaCaducidad = nullptr;
     // Detail
@@ -119,6 +121,8 @@ private:
     void construir();
     void camposCofepris(QWidget *pagina, QFormLayout *f);
     void conectar();
+    // The typed catalogue fields of the line, by column.
+    QList<std::pair<QString, QComboBox *>> tecleados() const;
     void LlenarCombosMercancia();
     void HabilitarCamposMercancia();
     void CargarMercancia();
@@ -138,7 +142,9 @@ private:
     qint64 m_partida;
     bool m_nuevo;
     qint64 m_destinos = 0;
-    QString m_valorMaterialPeligroso;
+    // M_PELIGROSO of the last product row found; kept from one opening of
+    // the dialog to the next while the program runs.
+    inline static QString s_valorMaterialPeligroso;
     std::function<void()> m_refrescar;
     QHash<QString, QWidget *> m_campos;
     QList<QWidget *> m_cofepris;

@@ -158,23 +158,61 @@ TEST(CapturaCartaPorte, FacturaPorAutotransporteValidadaYSellada)
     EXPECT_EQ(cargado.aseguraRespCivil, QStringLiteral("SEGUROS L'ÉTOILE & CO"));
     EXPECT_EQ(cargado.placaRemolque1, QStringLiteral("REM001A"));
 
-    // The total distance typed is not taken: it comes from the destinations.
+    // The total distance typed is not taken: it comes from the destinations,
+    // and it is asked for before any location.
+    const QString sinDistancia = QStringLiteral("El campo \"Total Distancia Recorrida\" es requerido para los tipos de transporte "
+                                                "\"Autotransporte Federal\" y \"Transporte Ferroviario\"");
     c.encabezado.totalDistRec = 80;
-    EXPECT_EQ(rechazo(c), QStringLiteral("Se deben ingresar Ubicaciones"));
+    EXPECT_EQ(rechazo(c), sinDistancia);
     UbicacionCP o = origen();
     ASSERT_FALSE(GuardarUbicacion(c, o));
     EXPECT_EQ(o.partida, 1);
     EXPECT_EQ(CargarUbicacion(c, 1)->idUbicacion, QStringLiteral("OR000001"));
+    EXPECT_EQ(rechazo(c), sinDistancia);
+    UbicacionCP d = destino();
+    ASSERT_FALSE(GuardarUbicacion(c, d));
+    EXPECT_EQ(d.partida, 2);
+
+    // The configuration asks for a trailer: the first one as its fields show
+    // it, whatever was staged; its tabs come forward, nothing takes the focus.
+    struct Remolque {
+        QString subtipo, placa, mensaje, campo;
+    };
+    for (const Remolque &r : QList<Remolque>{
+             {{}, QStringLiteral("REM001A"), QStringLiteral("El campo \"Tipo Remolque\" es requerido por el Tipo de Clave seleccionada en Config. Vehicular\""),
+              QStringLiteral("CmbSubtipoRemolque1")},
+             {QStringLiteral("CTR004 Caja"), {}, QStringLiteral("El campo \"Placa Remolque\" es requerido por el Tipo de Clave seleccionada en Config. Vehicular\""),
+              QStringLiteral("TxtPlacaRemolque1")}}) {
+        c.ventana = {r.subtipo, r.placa, {}};
+        falla = c.aceptar();
+        EXPECT_EQ(falla.mensaje, r.mensaje);
+        EXPECT_EQ(falla.campo, r.campo);
+        EXPECT_EQ(falla.pestana, 1);
+        EXPECT_EQ(falla.pestanaTransporte, 1);
+        EXPECT_FALSE(falla.foco);
+    }
+    c.ventana = {QStringLiteral("CTR004 Caja"), QStringLiteral("REM001A"), {}};
     EXPECT_EQ(rechazo(c), QStringLiteral("Se deben ingresar al menos una Mercancía"));
     ASSERT_NO_FATAL_FAILURE(mercancias(f, 2));
     EXPECT_EQ(rechazo(c), QStringLiteral("El campo \"Unidad Peso\" de mercancías es requerido."));
     c.totales = {12.5, QStringLiteral("KGM"), 0, 2, 99, {}};
     EXPECT_EQ(rechazo(c), QStringLiteral("Se deben ingresar al menos un Tipo Figura con clave 01 de Opereadores"));
     ASSERT_NO_FATAL_FAILURE(figuras(f));
-    EXPECT_EQ(rechazo(c), QStringLiteral("Se deben registrar al menos 2 Ubicaciones de la sección \"Ubicaciones\""));
-    UbicacionCP d = destino();
-    ASSERT_FALSE(GuardarUbicacion(c, d));
-    EXPECT_EQ(d.partida, 2);
+    // International transport with an entry: the regime list must show one,
+    // whatever regimes were added; marked after the message, with the focus.
+    c.encabezado.transpInternac = QStringLiteral("Sí");
+    c.encabezado.entradaSalidaMerc = QStringLiteral("Entrada");
+    c.encabezado.viaEntradaSalida = QStringLiteral("01");
+    falla = c.aceptar();
+    EXPECT_EQ(falla.mensaje, QStringLiteral("Si el campo \"Transporte Internacional\" contiene el valor \"Sí\", y \"Entrada/SalidaMercancía\" "
+                                            "contiene un valor, entonces Regimen Aduanero es requerido "));
+    EXPECT_EQ(falla.campo, QStringLiteral("cmbRegimenAduanero"));
+    EXPECT_TRUE(falla.foco && falla.marcaTrasAviso);
+    c.ventana.regimenAduanero = QStringLiteral("IMD Importación definitiva");
+    EXPECT_EQ(rechazo(c).toStdString(), "");
+    c.encabezado.transpInternac = QStringLiteral("No");
+    c.encabezado.entradaSalidaMerc.clear();
+    c.encabezado.viaEntradaSalida.clear();
     c.encabezado.registroIstmo = QStringLiteral("Sí");
     falla = c.aceptar();
     EXPECT_EQ(falla.mensaje, QStringLiteral("Si RegistroISTMO es 'Sí', entonces Ubicacion Polo Origen es requerdio "));
@@ -225,14 +263,20 @@ TEST(CapturaCartaPorte, TrasladoFerroviarioValidadoYSellado)
     EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIO")), 1);
     EXPECT_EQ(CargarFerroviario(c)->tipoDeTrafico, QStringLiteral("TT01"));
 
-    // Rail stations: a station type and number with its name.
+    // Rail stations: a station type and number with its name. The
+    // destination comes first: it alone gives the distance.
     UbicacionCP o = origen();
     EXPECT_EQ(GuardarUbicacion(c, o).campo, QStringLiteral("CmbTipoEstacion"));
     o.tipoEstacion = QStringLiteral("01");
     o.numEstacion = QStringLiteral("EF001");
     o.nombreEstacion = QStringLiteral("  ESTACION NORTE ");
-    ASSERT_FALSE(GuardarUbicacion(c, o));
-    EXPECT_EQ(CargarUbicacion(c, 1)->nombreEstacion, QStringLiteral("ESTACION NORTE"));
+    // A station of type 02 on rail carries no domicile.
+    UbicacionCP d = destino();
+    d.tipoEstacion = QStringLiteral("02");
+    d.numEstacion = QStringLiteral("EF002");
+    d.nombreEstacion = QStringLiteral("ESTACION SUR");
+    ASSERT_FALSE(GuardarUbicacion(c, d));
+    EXPECT_FALSE(CargarUbicacion(c, 1)->considerarDomicilio);
     ASSERT_NO_FATAL_FAILURE(mercancias(f, 1));
     ASSERT_NO_FATAL_FAILURE(figuras(f));
     // Totals typed by hand are not taken: count and weights come from the staged rows.
@@ -241,13 +285,8 @@ TEST(CapturaCartaPorte, TrasladoFerroviarioValidadoYSellado)
     EXPECT_DOUBLE_EQ(c.totales.pesoBrutoTotal, 6.25);
     EXPECT_EQ(c.totales.numTotalMercancias, 1);
     EXPECT_DOUBLE_EQ(c.totales.pesoNetoTotal, 12500); // 1000 x the cars' 12.5 net tons
-    // A station of type 02 on rail carries no domicile.
-    UbicacionCP d = destino();
-    d.tipoEstacion = QStringLiteral("02");
-    d.numEstacion = QStringLiteral("EF002");
-    d.nombreEstacion = QStringLiteral("ESTACION SUR");
-    ASSERT_FALSE(GuardarUbicacion(c, d));
-    EXPECT_FALSE(CargarUbicacion(c, 2)->considerarDomicilio);
+    ASSERT_FALSE(GuardarUbicacion(c, o));
+    EXPECT_EQ(CargarUbicacion(c, 2)->nombreEstacion, QStringLiteral("ESTACION NORTE"));
     ASSERT_EQ(rechazo(c).toStdString(), "");
 
     QString xml;

@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -57,6 +58,19 @@ void deja(QWidget *w)
 {
     QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(w, &e);
+}
+
+// A harmless product, and the national 3.1 road transport the goods dialog reads.
+const char *const kTornillos = "INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('31181701', 'Tornillos', '0')";
+const ContextoCartaPorte kNacional31{QStringLiteral("3.1"), QStringLiteral("No"), QString(), QStringLiteral("Federal")};
+
+// The line's remaining required values, then its save.
+void completaYGuarda(frmMercanciaCartaPorte &d, const QString &descripcion)
+{
+    d.txtDescripcion->setText(descripcion);
+    d.txtCantidad->setText(QStringLiteral("1"));
+    d.txtPesoEnKg->setText(QStringLiteral("2"));
+    d.cmdAgregar_Click();
 }
 
 void clic(QWidget *w)
@@ -186,6 +200,148 @@ TEST(DialogosCaptura, MercanciaRechazaGuardaYRecarga)
     }
     EXPECT_EQ(f.filas("TEMP_CP2_M_MERCANCIAGUIASIDENTIFICACION"), 1);
     EXPECT_EQ(f.filas("TEMP_CP2_M_MERCANCIA"), 1);
+}
+
+// A typed catalogue field is stored by the key its catalogue completed: a
+// key the catalogue does not hold stays on screen as typed, passes the
+// required-field checks on its text and is stored empty.
+TEST(DialogosCaptura, MercanciaGuardaLaClaveQueElCatalogoCompleto)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    NUV_PREPARA(f.prepara(*t));
+    f.catalogo(kTornillos);
+    f.catalogo("INSERT INTO CAT_CLAVEUNIDAD (C_CLAVEUNIDAD, NOMBRE) VALUES ('ZZU', 'Unidad de prueba')");
+    const ContextoCartaPorte &ctx = kNacional31;
+    const struct {
+        const char *nombre;
+        QString producto, unidad, muestraUnidad, bienesTransp, claveUnidad;
+    } casos[] = {
+        {"both keys completed", QStringLiteral("31181701"), QStringLiteral("ZZU"), QStringLiteral("ZZU Unidad de prueba"),
+         QStringLiteral("31181701"), QStringLiteral("ZZU")},
+        {"a unit key the catalogue lacks", QStringLiteral("31181701"), QStringLiteral("QQQ"), QStringLiteral("QQQ"),
+         QStringLiteral("31181701"), QString()},
+        {"a product key the catalogue lacks", QStringLiteral("99999999"), QStringLiteral("ZZU"), QStringLiteral("ZZU Unidad de prueba"),
+         QString(), QStringLiteral("ZZU")},
+        {"a product of blanks", QStringLiteral("   "), QStringLiteral("ZZU"), QStringLiteral("ZZU Unidad de prueba"), QString(),
+         QStringLiteral("ZZU")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        mensajes.box.clear();
+        qint64 partida = 0;
+        {
+            frmMercanciaCartaPorte d(f.db(), f.c, ctx, 0, f.refresca);
+            partida = d.Partida();
+            escribe(d.CmbBienesTransp, c.producto);
+            escribe(d.CmbClaveUnidad, c.unidad);
+            EXPECT_EQ(d.CmbClaveUnidad->currentText(), c.muestraUnidad);
+            completaYGuarda(d, QStringLiteral("TORNILLOS"));
+            EXPECT_EQ(d.result(), QDialog::Accepted) << mensajes.box.texts().join(u'\n').toStdString();
+        }
+        db::Query q = f.db().query(QStringLiteral("SELECT BIENESTRANSP, CLAVEUNIDAD FROM TEMP_CP2_M_MERCANCIA WHERE FOLIO = ? AND PARTIDAMERCANCIA = ?"),
+                                   {f.k.folio, partida});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.text(QStringLiteral("BIENESTRANSP")), c.bienesTransp);
+        EXPECT_EQ(q.text(QStringLiteral("CLAVEUNIDAD")), c.claveUnidad);
+    }
+}
+
+// The product key's dangerous-material state outlives the dialog: a later
+// line keeps it while its partial text matches no key.
+TEST(DialogosCaptura, MercanciaConservaElEstadoDelUltimoProducto)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    NUV_PREPARA(f.prepara(*t));
+    f.catalogo("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('12352106', 'Nitratos', '1')");
+    f.catalogo(kTornillos);
+    const ContextoCartaPorte &ctx = kNacional31;
+    for (const bool peligroso : {true, false}) {
+        SCOPED_TRACE(peligroso ? "after a dangerous product" : "after a harmless one");
+        {
+            frmMercanciaCartaPorte d(f.db(), f.c, ctx, 0, f.refresca);
+            escribe(d.CmbBienesTransp, peligroso ? QStringLiteral("12352106") : QStringLiteral("31181701"));
+            d.reject();
+        }
+        frmMercanciaCartaPorte d(f.db(), f.c, ctx, 0, f.refresca);
+        EXPECT_EQ(d.VMPeligroso, 0);
+        escribe(d.CmbBienesTransp, QStringLiteral("1"));
+        EXPECT_EQ(d.CmbClaveMaterialPeligroso->isEnabled(), peligroso);
+        EXPECT_EQ(d.CmbMaterialPeligroso->isEnabled(), peligroso);
+        EXPECT_EQ(d.VMPeligroso, 0);
+        d.reject();
+    }
+}
+
+// COFEPRIS texts and the packaging description run over several lines,
+// hold to their lengths and come back as saved; a click takes a field's
+// highlight away, the import permit loses it only when its text changes.
+TEST(DialogosCaptura, MercanciaTextosDeVariasLineas)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    NUV_PREPARA(f.prepara(*t));
+    f.catalogo(kTornillos);
+    f.catalogo("INSERT INTO CAT_SECTORCOFEPRIS_CP (CLAVE, DESCRIPCION) VALUES ('05', 'Plaguicidas')");
+    const ContextoCartaPorte &ctx = kNacional31;
+    const struct {
+        const char *columna;
+        int largo;
+    } varias[] = {{"NOMBREINGREDIENTEACTIVO", 1000}, {"FABRICANTE", 240}, {"RAZONSOCIALEMPIMP", 80}, {"NUMREGSANPLAGCOFEPRIS", 60},
+                  {"DATOSFABRICANTE", 600},          {"DATOSFORMULADOR", 600}, {"DATOSMAQUILADOR", 600}, {"USOAUTORIZADO", 1000},
+                  {"DESCRIPCIONMATERIA", 50}};
+    const QString texto = QStringLiteral("PRIMERA LÍNEA D'ÉL\nSEGUNDA");
+    {
+        frmMercanciaCartaPorte d(f.db(), f.c, ctx, 0, f.refresca);
+        for (const auto &v : varias) {
+            SCOPED_TRACE(v.columna);
+            auto *e = qobject_cast<QPlainTextEdit *>(d.Campo(QLatin1String(v.columna)));
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+            // Full, an entry is dropped past the limit; what was there stays.
+            e->setPlainText(QString(v.largo + 5, u'a'));
+            EXPECT_EQ(e->toPlainText(), QString(v.largo, u'a'));
+            e->setPlainText(QString(v.largo - 1, u'a'));
+            e->moveCursor(QTextCursor::Start);
+            e->insertPlainText(QStringLiteral("XYZ"));
+            EXPECT_EQ(e->toPlainText(), u'X' + QString(v.largo - 1, u'a'));
+        }
+        EXPECT_TRUE(qobject_cast<QLineEdit *>(d.Campo(QStringLiteral("NOMQUIMICO"))));
+        d.TxtDescripcionEmbalaje->setPlainText(QString(105, u'b'));
+        EXPECT_EQ(d.TxtDescripcionEmbalaje->toPlainText().size(), 100);
+
+        QWidget *nombre = d.Campo(QStringLiteral("NOMBREINGREDIENTEACTIVO"));
+        auto *permiso = qobject_cast<QLineEdit *>(d.Campo(QStringLiteral("PERMISOIMPORTACION")));
+        ASSERT_TRUE(permiso);
+        Resaltar(nombre);
+        Resaltar(permiso);
+        clic(qobject_cast<QPlainTextEdit *>(nombre)->viewport());
+        clic(permiso);
+        EXPECT_FALSE(Resaltado(nombre));
+        EXPECT_TRUE(Resaltado(permiso));
+        permiso->setText(QStringLiteral("A"));
+        EXPECT_FALSE(Resaltado(permiso));
+
+        // Sector 05: its six fields, saved with their line breaks.
+        d.cmbSectorCofepris->setCurrentIndex(1);
+        d.cmbSectorCofepris_Click();
+        for (const char *c : {"NOMBREINGREDIENTEACTIVO", "NUMREGSANPLAGCOFEPRIS", "DATOSFABRICANTE", "DATOSFORMULADOR", "DATOSMAQUILADOR",
+                              "USOAUTORIZADO"})
+            qobject_cast<QPlainTextEdit *>(d.Campo(QLatin1String(c)))->setPlainText(texto.left(50));
+        escribe(d.CmbBienesTransp, QStringLiteral("31181701"));
+        escribe(d.CmbClaveUnidad, QStringLiteral("H87"));
+        completaYGuarda(d, QStringLiteral("PLAGUICIDA"));
+        ASSERT_EQ(d.result(), QDialog::Accepted) << mensajes.box.texts().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT DATOSFABRICANTE FROM TEMP_CP2_M_MERCANCIA WHERE FOLIO = ?"), {f.k.folio}).toString(),
+              texto.left(50));
+    frmMercanciaCartaPorte d(f.db(), f.c, ctx, 1, f.refresca);
+    EXPECT_EQ(qobject_cast<QPlainTextEdit *>(d.Campo(QStringLiteral("USOAUTORIZADO")))->toPlainText(), texto.left(50));
+    d.reject();
 }
 
 TEST(DialogosCaptura, MercanciaDocumentosYPedimentos)

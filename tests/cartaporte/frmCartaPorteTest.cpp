@@ -125,7 +125,8 @@ TEST(frmCartaPorte, CapturaPorVentanaYSusDialogos)
     for (const char *sql : {"INSERT INTO CAT_CONFIGAUTOTRANSPORTE_CP (C_NOMENCLATURA, DESCRIPCION, REMOLQUE) VALUES "
                             "('C2', 'Camión Unitario (2 llantas en el eje delantero y 4 llantas en el trasero)', '0')",
                             "INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('31181701', 'Tornillos', '0')",
-                            "INSERT INTO CAT_FIGURATRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Operador')"})
+                            "INSERT INTO CAT_FIGURATRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Operador')",
+                            "INSERT INTO CAT_REGISTROISTMO_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Coatzacoalcos I')"})
         ASSERT_TRUE(f.db().exec(QString::fromUtf8(sql))) << f.db().lastError().toStdString();
     InstalaDialogosCartaPorte();
     const QString cp = f.db().scalar(QStringLiteral("SELECT MIN(C_CODIGOPOSTAL) FROM CAT_CODIGOPOSTAL")).toString();
@@ -292,8 +293,11 @@ TEST(frmCartaPorte, CapturaPorVentanaYSusDialogos)
         EXPECT_EQ(w.TxtNumTotalMercancias->value(), 2);
         EXPECT_DOUBLE_EQ(w.TxtPesoBrutoTotalMercancias->value(), 19.75);
 
-        // The weight unit's picker takes the field's mark away.
-        MarcaCampoCP(w.CmbUnidadPesoMercancias, true);
+        // Acceptance marks the weight unit; its picker takes the mark away.
+        mensajes.box.clear();
+        w.cmdGuardar_Click();
+        EXPECT_EQ(ultimo(), QStringLiteral("El campo \"Unidad Peso\" de mercancías es requerido."));
+        EXPECT_TRUE(Resaltado(w.CmbUnidadPesoMercancias));
         enElDialogo<frmSeleccionCatalogoCP>([](frmSeleccionCatalogoCP &p) { p.reject(); });
         w.CmdAbrirUnidadPeso->click();
         EXPECT_FALSE(Resaltado(w.CmbUnidadPesoMercancias));
@@ -317,6 +321,32 @@ TEST(frmCartaPorte, CapturaPorVentanaYSusDialogos)
         });
         boton("cmdAgregarTiposFigura")->click();
         EXPECT_EQ(w.GridTiposFigura->rowCount(), 1);
+
+        // The pole checks colour their list once the message is closed; a
+        // later failed check leaves the earlier mark in place.
+        struct AlAviso : ui::RecordingMessageBox {
+            QList<QWidget *> campos;
+            QList<bool> marcadosAlAvisar;
+            void warning(const QString &texto, const QString &titulo) override
+            {
+                for (QWidget *c : campos)
+                    marcadosAlAvisar << Resaltado(c);
+                RecordingMessageBox::warning(texto, titulo);
+            }
+        } aviso;
+        aviso.campos = {w.cmbUbicacionPoloOrigen, w.cmbUbicacionPoloDestino};
+        w.txtRegistroISTMO->setText(QStringLiteral("Sí"));
+        ui::setMessages(&aviso);
+        w.cmdGuardar_Click();
+        elige(w.cmbUbicacionPoloOrigen, QStringLiteral("01"));
+        w.cmdGuardar_Click();
+        ui::setMessages(&mensajes.box);
+        EXPECT_EQ(aviso.texts(), (QStringList{QStringLiteral("Si RegistroISTMO es 'Sí', entonces Ubicacion Polo Origen es requerdio "),
+                                              QStringLiteral("Si RegistroISTMO es 'Sí', entonces Ubicacion Polo Destino es requerdio ")}));
+        EXPECT_EQ(aviso.marcadosAlAvisar, (QList<bool>{false, false, true, false}));
+        EXPECT_TRUE(Resaltado(w.cmbUbicacionPoloOrigen) && Resaltado(w.cmbUbicacionPoloDestino));
+        w.txtRegistroISTMO->clear();
+        w.cmbUbicacionPoloOrigen->setCurrentIndex(0);
         mensajes.box.clear();
         w.cmdGuardar_Click();
         EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();
@@ -845,6 +875,29 @@ TEST(frmCartaPorte, ElFinDeLaGeneracionQuitaLasFilasDelDocumento)
         w.close();
     }
     EXPECT_EQ(staged(), dejadas);
+}
+
+// A rebuild of the goods that the database refuses keeps the window from
+// opening: its error is shown and nothing is left staged.
+TEST(frmCartaPorte, MercanciasDeLasLineasQueFallanNoAbren)
+{
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
+    ui::ScopedRecordingMessages mensajes;
+    frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    w.FOLIOCP = f.k.folio;
+    w.TipoComprobante = QStringLiteral("T");
+    // The second line's quantity does not fit its column.
+    w.Conceptos = {{QStringLiteral("TORNILLOS"), 10, QStringLiteral("PZA"), 150, QStringLiteral("31181701"), QStringLiteral("H87")},
+                   {QStringLiteral("TUERCAS"), 1e13, QStringLiteral("PZA"), 150, QStringLiteral("31181701"), QStringLiteral("H87")}};
+    EXPECT_FALSE(w.Form_Load());
+    ASSERT_EQ(mensajes.box.entries.size(), 1);
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Error);
+    EXPECT_FALSE(mensajes.box.entries[0].text.isEmpty());
+    EXPECT_EQ(w.CantConceptos, 0);
+    EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_CP2_M_MERCANCIA WHERE FOLIO = ?"), {f.k.folio}).toInt(), 0);
 }
 
 // Without the Carta Porte catalogues the window offers their template: Yes
