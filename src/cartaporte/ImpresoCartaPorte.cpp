@@ -134,6 +134,21 @@ void adjuntar(Control &c, const std::shared_ptr<Report> &r, Filas datos)
     c.subreport = r;
 }
 
+// A list whose captions print also without rows: with none it holds one
+// row of empty values.
+Filas siempreUnaFila(Filas datos)
+{
+    if (datos->rowCount() > 0)
+        return datos;
+    QStringList columnas;
+    for (int c = 0; c < datos->columnCount(); ++c)
+        columnas << datos->columnName(c);
+    QVariantList vacia;
+    for (int c = 0; c < datos->columnCount(); ++c)
+        vacia << QVariant();
+    return std::make_shared<MemoryRowSource>(columnas, QList<QVariantList>{vacia});
+}
+
 // The band ends at `alto`: what lies below it is not printed.
 void cortar(report::Section &s, double alto)
 {
@@ -309,6 +324,24 @@ void ganchosMercancias(Report &r, db::Db &db, const std::shared_ptr<Hijos> &hijo
                             QStringLiteral("CP2_M_MERCANCIADETALLEMERCANCIA"), d,
                             deLaPartida + QStringLiteral("PARTIDAMERCANCIA LIMIT 1"), {partida});
         adjuntar(ctx.control(QStringLiteral("SubDetalleMercancia")), h(QStringLiteral("ArSubDetalleMercancia")), detalle);
+
+        // The blocks with rows follow one another from the first block's place
+        // down; those without take no room, and the band ends at its rule.
+        // Each block starts a fraction of a twip below the one before, so
+        // that the engine stacks them in this order.
+        constexpr double kOrden = 0.6;
+        Control &primero = ctx.control(version3x ? QStringLiteral("SubDocumentacionAduanera") : QStringLiteral("SubPedimentos"));
+        double abajo = primero.top();
+        for (Control *bloque : {&primero, &ctx.control(QStringLiteral("SubGuiasIdentificacion")),
+                                &ctx.control(QStringLiteral("SubCantidadTransporta")), &ctx.control(QStringLiteral("SubDetalleMercancia"))}) {
+            bloque->visible = bloque->subreport != nullptr;
+            if (bloque->visible) {
+                bloque->setTop(abajo);
+                abajo += kOrden;
+            }
+        }
+        ctx.control(QStringLiteral("Line2")).setTop(abajo);
+        ctx.section().height = abajo;
     });
 }
 
@@ -451,8 +484,8 @@ void ganchosMaritimo(Report &r, db::Db &db, const std::shared_ptr<Hijos> &hijos)
         if (ctx.row() < 0 || texto(ctx.value(QStringLiteral("TipoCartaPorte"))) != QLatin1String("Maritimo"))
             return;
         adjuntar(ctx.control(QStringLiteral("SubContenedores")), (*hijos)(QStringLiteral("ArSubContenedoresMaritimos")),
-                 filas(db, QStringLiteral("*"), QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), documentoDe(ctx),
-                       QStringLiteral(" ORDER BY PARTIDATRANSMARITCONT")));
+                 siempreUnaFila(filas(db, QStringLiteral("*"), QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"), documentoDe(ctx),
+                                      QStringLiteral(" ORDER BY PARTIDATRANSMARITCONT"))));
     });
 }
 
@@ -475,11 +508,12 @@ void ganchosFerroviario(Report &r, db::Db &db, const std::shared_ptr<Hijos> &hij
             return;
         const Documento d = documentoDe(ctx);
         adjuntar(ctx.control(QStringLiteral("SubDerechosDePaso")), (*hijos)(QStringLiteral("ArSubDerechosDePaso")),
-                 filas(db, QStringLiteral("*"), QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"), d,
-                       QStringLiteral(" ORDER BY PARTIDATRANSPFERROVDER")));
+                 siempreUnaFila(filas(db, QStringLiteral("*"), QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"), d,
+                                      QStringLiteral(" ORDER BY PARTIDATRANSPFERROVDER"))));
+        // Without cars the car and container lines print empty.
         adjuntar(ctx.control(QStringLiteral("SubCarros")), (*hijos)(QStringLiteral("ArSubCarros")),
-                 filas(db, QStringLiteral("*"), QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARRO"), d,
-                       QStringLiteral(" ORDER BY PARTIDATRANSPFERROVCARRO")));
+                 siempreUnaFila(filas(db, QStringLiteral("*"), QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARRO"), d,
+                                      QStringLiteral(" ORDER BY PARTIDATRANSPFERROVCARRO"))));
     });
 }
 
@@ -489,13 +523,11 @@ void ganchosCarros(Report &r, db::Db &db, const std::shared_ptr<Hijos> &hijos)
     r.onFormat(QStringLiteral("Detail"), [&db, hijos](FormatContext &ctx) {
         if (ctx.row() < 0)
             return;
-        Control &lista = ctx.control(QStringLiteral("SubContenedoresCarro"));
-        adjuntar(lista, (*hijos)(QStringLiteral("ArSubContenedoresCarro")),
-                 filas(db, QStringLiteral("*"), QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"), documentoDe(ctx),
-                       QStringLiteral(" AND PARTIDATRANSPFERROVCARRO = ? ORDER BY PARTIDATRANSPFERROVCONT"),
-                       {ctx.value(QStringLiteral("PartidaTranspFerrovCarro"))}));
-        // A car without containers ends above their title.
-        cortar(ctx.section(), lista.subreport ? lista.top() + 2 : ctx.control(QStringLiteral("lblCarroContenedor")).top());
+        // A car without containers keeps its container title and an empty line.
+        adjuntar(ctx.control(QStringLiteral("SubContenedoresCarro")), (*hijos)(QStringLiteral("ArSubContenedoresCarro")),
+                 siempreUnaFila(filas(db, QStringLiteral("*"), QStringLiteral("CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"), documentoDe(ctx),
+                                      QStringLiteral(" AND PARTIDATRANSPFERROVCARRO = ? ORDER BY PARTIDATRANSPFERROVCONT"),
+                                      {ctx.value(QStringLiteral("PartidaTranspFerrovCarro"))})));
     });
 }
 

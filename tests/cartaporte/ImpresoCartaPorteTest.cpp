@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
@@ -71,6 +72,9 @@ void timbraEImprime(Fixture &f, test::FakeAteb &pac, const QString &documento, I
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
     ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+    const QString sobre = test::overprintsTool();
+    if (!sobre.isEmpty())
+        EXPECT_EQ(test::Sobreimpresiones(sobre, pdf).toStdString(), "");
 
     out->texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     const QString png = carpeta + g.serie + QString::number(g.folio);
@@ -258,6 +262,20 @@ QString textosDelBloque(db::Db &db, const EmpresaReal::Guardado &g)
     return textos.join(u'\n');
 }
 
+// The road invoice whose block the cases print, captured and saved; `antes`
+// stages more rows before the save.
+void guardaCarretero(Fixture &f, test::TestDatabase &t, EmpresaReal::Guardado *g, const std::function<void()> &antes = {})
+{
+    NUV_PREPARA(f.crea(t));
+    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+    if (antes)
+        ASSERT_NO_FATAL_FAILURE(antes());
+    QString e;
+    *g = f.guarda(invoicing::kFactura, &e);
+    ASSERT_GT(g->folio, 0) << e.toStdString();
+}
+
 } // namespace
 
 // What each part of the block shows or leaves out as the stored rows change:
@@ -268,12 +286,8 @@ TEST(ImpresoCartaPorte, ElBloqueMuestraYOcultaSegunLasFilasGuardadas)
     NUV_REQUIRE_SAT();
     NUV_TEST_DATABASE(t);
     Fixture f;
-    NUV_PREPARA(f.crea(*t));
-    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
-    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
-    QString e;
-    const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
-    ASSERT_GT(g.folio, 0) << e.toStdString();
+    EmpresaReal::Guardado g;
+    NUV_PREPARA(guardaCarretero(f, *t, &g));
 
     struct Caso {
         const char *nombre;
@@ -331,6 +345,22 @@ TEST(ImpresoCartaPorte, ElBloqueMuestraYOcultaSegunLasFilasGuardadas)
          {QStringLiteral("D E T A L L E     M E R C A N C I A"), QStringLiteral("XBX"), QStringLiteral("T R A N S P O R T E    M A R I T I M O")},
          {},
          QStringLiteral("XBX")},
+        {"a maritime document without containers prints the container line empty",
+         {QStringLiteral("UPDATE CP2_CARTAPORTE SET TIPOCARTAPORTE = 'Maritimo'") + doc},
+         {QStringLiteral("UPDATE CP2_CARTAPORTE SET TIPOCARTAPORTE = 'Federal'") + doc},
+         {QStringLiteral("T R A N S P O R T E    M A R I T I M O"), QStringLiteral("PermSCT:"), QStringLiteral("C O N T E N E D O R"),
+          QStringLiteral("Matricula Contenedor:"), QStringLiteral("Tipo Contenedor:"), QStringLiteral("Num Precinto:"),
+          QStringLiteral("F I G U R A")},
+         {}},
+        {"a rail document without rights of way or cars prints their lines empty",
+         {QStringLiteral("UPDATE CP2_CARTAPORTE SET TIPOCARTAPORTE = 'Ferroviario'") + doc},
+         {QStringLiteral("UPDATE CP2_CARTAPORTE SET TIPOCARTAPORTE = 'Federal'") + doc},
+         {QStringLiteral("T R A N S P O R T E    F E R R O V I A R I O"), QStringLiteral("D E R E C H O S   D E   P A S O"),
+          QStringLiteral("Tipo Derecho Paso:"), QStringLiteral("Kilometraje Pagado:"), QStringLiteral("C A R R O S"),
+          QStringLiteral("Tipo Carro:"), QStringLiteral("Tm. Netas Carro:"), QStringLiteral("C O N T E N E D O R"),
+          QStringLiteral("Tipo Contenedor:"), QStringLiteral("Peso Neto Merc:"), QStringLiteral("F I G U R A")},
+         {},
+         QStringLiteral("C O N T E N E D O R")},
         {"no insurance and a weight never captured",
          {QStringLiteral("UPDATE CP2_M_AUTOTRANSPORTESEGUROS SET FOLIO = -FOLIO") + doc,
           QStringLiteral("UPDATE CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR SET PESOBRUTOVEHICULAR = NULL") + doc},
@@ -355,6 +385,175 @@ TEST(ImpresoCartaPorte, ElBloqueMuestraYOcultaSegunLasFilasGuardadas)
 
     // A document without a Carta Porte header row gets no block.
     EXPECT_EQ(cartaporte::BloqueCartaPorte(f.db(), {g.serie, qint32(g.folio) + 1000, QStringLiteral("I")}, true), nullptr);
+}
+
+namespace {
+
+// Every item of the block laid out alone, with its page.
+struct Colocado {
+    int pagina;
+    const report::Item *item;
+};
+
+struct Bloque {
+    std::shared_ptr<report::Report> r;
+    std::vector<Colocado> items;
+
+    // The n-th item of that name, top to bottom.
+    const Colocado *de(const QString &nombre, int n = 0) const
+    {
+        for (const Colocado &c : items)
+            if (c.item->name == nombre && n-- == 0)
+                return &c;
+        return nullptr;
+    }
+    // How far below the n-th `arriba` the first `abajo` at or under it
+    // starts, on the same page.
+    double bajo(const QString &abajo, const QString &arriba, int n = 0) const
+    {
+        const Colocado *b = de(arriba, n);
+        if (b) {
+            for (const Colocado &c : items)
+                if (c.pagina == b->pagina && c.item->name == abajo && c.item->rect.top() >= b->item->rect.top() - 0.1)
+                    return c.item->rect.top() - b->item->rect.top();
+        }
+        ADD_FAILURE() << abajo.toStdString() << " under " << arriba.toStdString() << " not found";
+        return -1;
+    }
+};
+
+Bloque colocaBloque(db::Db &db, const EmpresaReal::Guardado &g, bool version3x = true)
+{
+    Bloque b;
+    b.r = cartaporte::BloqueCartaPorte(db, {g.serie, qint32(g.folio), QStringLiteral("I")}, version3x);
+    // One long page: every place is measured within one page.
+    if (b.r)
+        b.r->page.paperHeight = 200000;
+    if (!b.r || !report::layout(*b.r).ok)
+        return b;
+    for (int p = 0; p < int(b.r->pages->pages.size()); ++p)
+        for (const report::Item &i : b.r->pages->pages[p].items)
+            b.items.push_back({p, &i});
+    std::stable_sort(b.items.begin(), b.items.end(), [](const Colocado &x, const Colocado &y) {
+        return x.pagina < y.pagina || (x.pagina == y.pagina && x.item->rect.top() < y.item->rect.top() - 0.1);
+    });
+    return b;
+}
+
+} // namespace
+
+// The places the layouts give: the block's width, the domicile lines of a
+// location, the goods band and its customs block, the figure's domicile
+// values.
+TEST(ImpresoCartaPorte, ElBloqueImprimeCadaControlEnSuLugar)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    EmpresaReal::Guardado g;
+    NUV_PREPARA(guardaCarretero(f, *t, &g, [&f] {
+        // The driver's domicile.
+        f.estaga(QStringLiteral("CP2_FT_TF_PARTESTRANSPORTEDOMICILIO"),
+                 {{QStringLiteral("PARTIDATIPOSFIG"), 1}, {QStringLiteral("PARTIDATFPARTESTRANSPORTE"), 1},
+                  {QStringLiteral("CALLE"), QStringLiteral("CALLE DEL CHOFER")}, {QStringLiteral("MUNICIPIO"), QStringLiteral("015")},
+                  {QStringLiteral("ESTADO"), QStringLiteral("NLE")}, {QStringLiteral("PAIS"), QStringLiteral("MEX")},
+                  {QStringLiteral("CODIGOPOSTAL"), QStringLiteral("64000")}});
+    }));
+    const QString doc = QStringLiteral(" WHERE SERIE = '%1' AND FOLIO = %2").arg(g.serie).arg(g.folio);
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE CP2_U_UBICACIONESDOMICILIO SET NUMEROEXTERIOR = '120', NUMEROINTERIOR = '4B', "
+                                           "COLONIA = '0123', LOCALIDAD = '05', REFERENCIA = 'JUNTO AL PARQUE'") + doc));
+    {
+        const Bloque b = colocaBloque(f.db(), g);
+        ASSERT_FALSE(b.items.empty());
+        for (const char *banda : {"lblComplementoCartaPorte", "lblCartaPorte", "lblUbicaciones", "lblTipoCartaPorte", "lblFiguraTransporte"}) {
+            SCOPED_TRACE(banda);
+            const Colocado *c = b.de(QLatin1String(banda));
+            ASSERT_TRUE(c);
+            EXPECT_DOUBLE_EQ(c->item->rect.width(), 11600);
+        }
+        // The rule that closes the block is the last line drawn.
+        EXPECT_EQ(b.items.back().item->name, QStringLiteral("Line1"));
+        EXPECT_DOUBLE_EQ(b.items.back().item->rect.width(), 11600);
+        // Both numbers beside the street; the reference on the colonia line.
+        EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("lblNumeroExterior"), QStringLiteral("lblTipoUbicacion")), 1385);
+        EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("lblNumeroInterior"), QStringLiteral("lblTipoUbicacion")), 1385);
+        EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("lblReferencia"), QStringLiteral("lblTipoUbicacion")), 1605);
+        EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("txtReferencia"), QStringLiteral("txtColonia")), 0);
+        ASSERT_TRUE(b.de(QStringLiteral("txtNumeroInterior")));
+        EXPECT_EQ(b.de(QStringLiteral("txtNumeroInterior"))->item->text, QStringLiteral("4B"));
+        EXPECT_EQ(b.de(QStringLiteral("txtReferencia"))->item->text, QStringLiteral("JUNTO AL PARQUE"));
+        // The figure's domicile values, 540 twips each.
+        for (const char *v : {"txtPaisFigura", "txtCodigoPostalFigura", "txtEstadoFigura", "txtMunicipioFigura"}) {
+            SCOPED_TRACE(v);
+            const Colocado *c = b.de(QLatin1String(v));
+            ASSERT_TRUE(c);
+            EXPECT_DOUBLE_EQ(c->item->rect.width(), 540);
+        }
+        EXPECT_EQ(b.de(QStringLiteral("txtMunicipioFigura"))->item->text, QStringLiteral("015"));
+    }
+
+    // A goods line with no block to show ends 3765 twips below its top, at
+    // its rule; one customs document stands there, 645 twips tall, and the
+    // guides follow it.
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE CP2_M_MERCANCIAGUIASIDENTIFICACION SET PARTIDAMERCANCIA = 9") + doc));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE CP2_UBICACIONES SET IDUBICACION = ''") + doc));
+    {
+        const Bloque b = colocaBloque(f.db(), g);
+        EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("Line2"), QStringLiteral("lblBienesTransp")), 3765);
+        EXPECT_FALSE(b.de(QStringLiteral("lblGuiasIdentificacion")));
+        EXPECT_FALSE(b.de(QStringLiteral("lblCantidadTranspora")));
+        // The 2.0 goods band, printed from the same rows, ends at 1470.
+        const Bloque b20 = colocaBloque(f.db(), g, false);
+        EXPECT_DOUBLE_EQ(b20.bajo(QStringLiteral("Line2"), QStringLiteral("lblBienesTransp")), 1470);
+    }
+    ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO CP2_M_MERCANCIADOCADUANERA (SUCURSAL, SERIE, FOLIO, PARTIDAMERCANCIA, "
+                                           "PARTIDAMERCDOCADUANERA, TIPODOCUMENTO, IDENTDOCADUANERO, RFCIMPO) "
+                                           "VALUES ('1', '%1', %2, 1, 1, '01', 'DOC-77', 'EKU9003173C9')")
+                                .arg(g.serie)
+                                .arg(g.folio)));
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE CP2_M_MERCANCIAGUIASIDENTIFICACION SET PARTIDAMERCANCIA = 1") + doc));
+    {
+        const Bloque b = colocaBloque(f.db(), g);
+        EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("lblDocumentacionAduanera"), QStringLiteral("lblBienesTransp")), 3765);
+        EXPECT_NEAR(b.bajo(QStringLiteral("lblGuiasIdentificacion"), QStringLiteral("lblDocumentacionAduanera")), 645, 1);
+        ASSERT_TRUE(b.de(QStringLiteral("txtIdentDocAduanero")));
+        EXPECT_EQ(b.de(QStringLiteral("txtIdentDocAduanero"))->item->text, QStringLiteral("DOC-77"));
+    }
+}
+
+// Rail lines where the layout puts them, every car with its container title
+// also when it carries no container.
+TEST(ImpresoCartaPorte, ElTransporteFerroviarioImprimeSusLineasEnSuLugar)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Ferroviario")));
+    ASSERT_NO_FATAL_FAILURE(f.ferroviario());
+    ASSERT_TRUE(f.db().exec(QStringLiteral("DELETE FROM TEMP_CP2_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR WHERE PARTIDATRANSPFERROVCARRO = 2")));
+    QString e;
+    const EmpresaReal::Guardado g = f.guarda(invoicing::kTraslado, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    const Bloque b = colocaBloque(f.db(), g);
+    ASSERT_FALSE(b.items.empty());
+    const QString arriba = QStringLiteral("lblDerechosDePaso");
+    EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("lblTipoDerechoDePaso"), arriba), 270);
+    EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("lblCarros"), arriba), 540);
+    EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("lblTipoCarro"), arriba), 840);
+    EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("txtToneladasNetasCarro"), QStringLiteral("lblTipoCarro")), 210);
+    EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("lblCarroContenedor"), QStringLiteral("lblTipoCarro")), 435);
+    EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("lblTipoContenedor"), QStringLiteral("lblTipoCarro")), 735);
+    // "Tipo Contenedor:" at the left edge, as every caption of the band.
+    ASSERT_TRUE(b.de(QStringLiteral("lblTipoContenedor")));
+    EXPECT_DOUBLE_EQ(b.de(QStringLiteral("lblTipoContenedor"))->item->rect.left(), b.de(QStringLiteral("lblTipoCarro"))->item->rect.left());
+    // Car 2 (after car 1 and its two containers) keeps its title and an empty line.
+    EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("lblCarroContenedor"), QStringLiteral("lblTipoCarro"), 1), 435);
+    EXPECT_DOUBLE_EQ(b.bajo(QStringLiteral("lblTipoContenedor"), QStringLiteral("lblTipoCarro"), 1), 735);
+    EXPECT_FALSE(b.de(QStringLiteral("lblTipoContenedor"), 3));
+    const Colocado *vacio = b.de(QStringLiteral("txtTipoContenedorCarFerr"), 2);
+    ASSERT_TRUE(vacio);
+    EXPECT_EQ(vacio->item->text, QString());
 }
 
 // The commit keys each complement by its branch: a complement another branch
