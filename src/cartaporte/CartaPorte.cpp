@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QVariant>
 
+#include <algorithm>
 #include <initializer_list>
 #include <optional>
 
@@ -234,7 +235,7 @@ private:
     QString m_fallo;
     QString m_tipo, m_internac, m_entradaSalida;
     bool m_hayPeligrosos = false;  // a goods key the catalogue marks other than "0"
-    bool m_declaraPeligroso = false; // a dangerous line declared so ("Sí")
+    bool m_declaraPeligroso = false; // a dangerous line declared so ("Sí"); 3.x asks its insurance
     Decimal m_distancia; // Σ DistanciaRecorrida written on the destinations
 };
 
@@ -307,8 +308,16 @@ void Lector::raiz(ElementoCP &cp)
     m_tipo = texto(*h, "TipoCartaPorte");
     m_internac = texto(*h, "TranspInternac");
     m_entradaSalida = texto(*h, "EntradaSalidaMerc");
-    // The version is the document's complement code, whatever the column says.
-    cp.atributo(QStringLiteral("Version"), textoVersion(m_version));
+    // 2.0 writes its stored version (a NULL one is 2.0), which the SAT takes
+    // as "2.0" only; 3.x writes the version of the document's complement code.
+    if (v20()) {
+        const QString version = h->value(QStringLiteral("VERSION")).isNull() ? textoVersion(m_version) : texto(*h, "Version");
+        if (version != textoVersion(m_version))
+            invalido(donde, QStringLiteral("Version"), version);
+        cp.atributo(QStringLiteral("Version"), version);
+    } else {
+        cp.atributo(QStringLiteral("Version"), textoVersion(m_version));
+    }
     if (!v20())
         requerido(cp, QStringLiteral("IdCCP"), texto(*h, "IdCcp"), donde);
     requerido(cp, QStringLiteral("TranspInternac"), m_internac, donde);
@@ -522,12 +531,15 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     requerido(m, QStringLiteral("BienesTransp"), bienes, donde);
     m.opcional(QStringLiteral("ClaveSTCC"), guardado(f, "ClaveSTCC"));
     // 3.0 cleans the first 1000 stored characters (what cleaning lengthens past
-    // the schema's 1000 is refused by name); later versions cut the cleaned text.
+    // the schema's 1000 is refused by name); 2.0 trims the cleaned text, then
+    // cuts it; 3.1 cuts the cleaned text, then trims it.
+    const QString limpia = shell::LimpiarTextoXML(texto(f, "Descripcion"));
     const QString descripcion =
         m_version == VersionCartaPorte::V30
             ? comoEsta(shell::LimpiarTextoXML(texto(f, "Descripcion").left(1000)).trimmed(), QStringLiteral("Descripcion"),
                        QStringLiteral("[^|]{1,1000}"), donde)
-            : shell::LimpiarTextoXML(texto(f, "Descripcion")).left(1000).trimmed();
+        : v20() ? limpia.trimmed().left(1000)
+                : limpia.left(1000).trimmed();
     requerido(m, QStringLiteral("Descripcion"), descripcion, donde);
     m.atributo(QStringLiteral("Cantidad"), fijo(numero(f, "Cantidad"), 6));
     requerido(m, QStringLiteral("ClaveUnidad"), exacta(guardado(f, "ClaveUnidad"), QStringLiteral("ClaveUnidad"), donde), donde);
@@ -546,7 +558,8 @@ void Lector::mercancia(ElementoCP &m, const Fila &f)
     m_declaraPeligroso = m_declaraPeligroso || (peligroso && material == kSi);
     if (peligroso) {
         const QString clave = guardado(f, "CveMaterialPeligroso");
-        if (material == kSi) {
+        // 2.0 leaves out the hazard key and packaging it does not have.
+        if (material == kSi && !v20()) {
             requerido(m, QStringLiteral("CveMaterialPeligroso"), clave, donde);
             requerido(m, QStringLiteral("Embalaje"), guardado(f, "Embalaje"), donde);
         } else {
@@ -730,6 +743,9 @@ void Lector::autotransporte(ElementoCP &ms)
     const QString donde = QStringLiteral("Autotransporte");
     ElementoCP a{n("Autotransporte"), {}, {}};
     const auto permiso = primera(QStringLiteral("PermSCT, NumPermisoSCT"), QStringLiteral("CP2_M_AUTOTRANSPORTE"));
+    // A 2.0 document stored without its permit row carries no road transport.
+    if (!permiso && v20())
+        return;
     requerido(a, QStringLiteral("PermSCT"), permiso ? guardado(*permiso, "PermSCT") : QString(), donde);
     requerido(a, QStringLiteral("NumPermisoSCT"), permiso ? patron(texto(*permiso, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde, 50) : QString(), donde);
 
@@ -765,13 +781,15 @@ void Lector::autotransporte(ElementoCP &ms)
         requerido(e, QStringLiteral("AseguraRespCivil"), patron(libre(texto(*sg, "AseguraRespCivil"), -1), QStringLiteral("AseguraRespCivil"), "[^|]{3,50}", dsg), dsg);
         requerido(e, QStringLiteral("PolizaRespCivil"), patron(texto(*sg, "PolizaRespCivil"), QStringLiteral("PolizaRespCivil"), "[^|]{3,30}", dsg), dsg);
         // The environmental insurance goes with goods the catalogue marks as
-        // dangerous; a line declared dangerous cannot go without it.
+        // dangerous, when it was stored; in 3.x a line declared dangerous
+        // cannot go without it.
         const QString aseguraGuardado = texto(*sg, "AseguraMedAmbiente");
         const QString asegura = patron(libre(aseguraGuardado, -1), QStringLiteral("AseguraMedAmbiente"), "[^|]{3,50}", dsg);
         const auto poliza = [&] {
-            return patron(oCero(*sg, "PolizaMedAmbiente"), QStringLiteral("PolizaMedAmbiente"), "[^|]{3,30}", dsg);
+            return patron(v20() ? texto(*sg, "PolizaMedAmbiente") : oCero(*sg, "PolizaMedAmbiente"),
+                          QStringLiteral("PolizaMedAmbiente"), "[^|]{3,30}", dsg);
         };
-        if (m_declaraPeligroso) {
+        if (m_declaraPeligroso && !v20()) {
             requerido(e, QStringLiteral("AseguraMedAmbiente"), asegura, dsg);
             requerido(e, QStringLiteral("PolizaMedAmbiente"), poliza(), dsg);
         } else if (m_hayPeligrosos && !aseguraGuardado.isEmpty()) {
@@ -816,11 +834,13 @@ void Lector::maritimo(ElementoCP &ms)
                                           "NumAutorizacioNaviero, NumViaje, NumConocEmbarc"),
                            QStringLiteral("CP2_M_TRANSPORTEMARITIMO"));
     if (!b) {
-        falta(donde, QStringLiteral("los datos de la embarcación"));
+        // A 2.0 document stored without its vessel carries no maritime transport.
+        if (!v20())
+            falta(donde, QStringLiteral("los datos de la embarcación"));
         return;
     }
     ElementoCP t{n("TransporteMaritimo"), {}, {}};
-    t.conCierre = !v20(); // the vessel keeps its end tag, containers or not
+    t.conCierre = true; // the vessel keeps its end tag, containers or not
     t.opcional(QStringLiteral("PermSCT"), guardado(*b, "PermSCT"));
     t.opcional(QStringLiteral("NumPermisoSCT"), patron(texto(*b, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,30}", donde, 30));
     t.opcional(QStringLiteral("NombreAseg"), comoEsta(texto(*b, "NombreAseg"), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));
@@ -865,6 +885,9 @@ void Lector::maritimo(ElementoCP &ms)
         e.opcional(QStringLiteral("NumPrecinto"), patron(texto(c, "NumPrecinto"), QStringLiteral("NumPrecinto"), "[^|]{5,20}", dc, 20));
         t.hijos << e;
     }
+    // The 2.0 vessel carries at least one container.
+    if (v20() && t.hijos.isEmpty() && m_fallo.isEmpty())
+        falta(donde, QStringLiteral("al menos un contenedor"));
     ms.hijos << t;
 }
 
@@ -876,8 +899,8 @@ void Lector::aereo(ElementoCP &ms)
                                           "ResidenciaFiscalEmbarc, NombreEmbarcador"),
                            QStringLiteral("CP2_M_TRANSPORTEAEREO"));
     if (!a) {
-        // 3.0 leaves the air node out when no air row was stored.
-        if (m_version != VersionCartaPorte::V30)
+        // 2.0 and 3.0 leave the air node out when no air row was stored.
+        if (v31())
             falta(donde, QStringLiteral("los datos del transporte"));
         return;
     }
@@ -886,10 +909,7 @@ void Lector::aereo(ElementoCP &ms)
     // The air transport's texts are cut to their lengths, never refused for them.
     requerido(t, QStringLiteral("NumPermisoSCT"), patron(texto(*a, "NumPermisoSCT"), QStringLiteral("NumPermisoSCT"), "[^|]{1,50}", donde, 50), donde);
     const QString matricula = patron(texto(*a, "MatriculaAeronave"), QStringLiteral("MatriculaAeronave"), "([A-Z]|[0-9]|-){5,11}", donde, 10);
-    if (v20())
-        t.opcional(QStringLiteral("MatriculaAeronave"), matricula);
-    else
-        requerido(t, QStringLiteral("MatriculaAeronave"), matricula, donde);
+    requerido(t, QStringLiteral("MatriculaAeronave"), matricula, donde);
     t.opcional(QStringLiteral("NombreAseg"), comoEsta(v20() ? texto(*a, "NombreAseg") : oCero(*a, "NombreAseg"),
                                                       QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));
     t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*a, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
@@ -924,10 +944,13 @@ void Lector::aereo(ElementoCP &ms)
 void Lector::ferroviario(ElementoCP &ms)
 {
     const QString donde = QStringLiteral("Transporte ferroviario");
-    const auto r = primera(QStringLiteral("TipoDeServicio, TipoDeTrafico, NombreAseg, NumPolizaSeguro"),
+    const auto r = primera(v20() ? QStringLiteral("TipoDeServicio, TipoDeTrafico, NombreAseg, NumPolizaSeguro, Concesionario")
+                                 : QStringLiteral("TipoDeServicio, TipoDeTrafico, NombreAseg, NumPolizaSeguro"),
                            QStringLiteral("CP2_M_TRANSPORTEFERROVIARIO"));
     if (!r) {
-        falta(donde, QStringLiteral("los datos del transporte"));
+        // A 2.0 document stored without its rail row carries no rail transport.
+        if (!v20())
+            falta(donde, QStringLiteral("los datos del transporte"));
         return;
     }
     ElementoCP t{n("TransporteFerroviario"), {}, {}};
@@ -936,6 +959,10 @@ void Lector::ferroviario(ElementoCP &ms)
     requerido(t, QStringLiteral("TipoDeTrafico"), guardado(*r, "TipoDeTrafico"), donde);
     t.opcional(QStringLiteral("NombreAseg"), comoEsta(texto(*r, "NombreAseg"), QStringLiteral("NombreAseg"), "[^|]{3,50}", donde, 50));
     t.opcional(QStringLiteral("NumPolizaSeguro"), patron(texto(*r, "NumPolizaSeguro"), QStringLiteral("NumPolizaSeguro"), "[^|]{3,30}", donde, 30));
+    // The 2.0 rail transport has no place for the dealer a capture stored.
+    const QString concesionario = v20() ? texto(*r, "Concesionario") : QString();
+    if (!concesionario.isEmpty())
+        invalido(donde, QStringLiteral("Concesionario"), concesionario);
     for (const Fila &d : filas(QStringLiteral("TipoDeDerechosDePaso, KilometrajePagado"),
                                QStringLiteral("CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
                                QStringLiteral("ORDER BY PartidaTranspFerrovDer"))) {
@@ -954,7 +981,7 @@ void Lector::ferroviario(ElementoCP &ms)
     for (const Fila &c : carros) {
         const QString dc = donde + QStringLiteral(", carro %1").arg(texto(c, "PartidaTranspFerrovCarro"));
         ElementoCP e{n("Carro"), {}, {}};
-        e.conCierre = !v20(); // a car keeps its end tag, containers or not
+        e.conCierre = true; // a car keeps its end tag, containers or not
         requerido(e, QStringLiteral("TipoCarro"), guardado(c, "TipoCarro"), dc);
         requerido(e, QStringLiteral("MatriculaCarro"), patron(texto(c, "MatriculaCarro"), QStringLiteral("MatriculaCarro"), "[^|]{6,15}", dc, 15), dc);
         requerido(e, QStringLiteral("GuiaCarro"), patron(texto(c, "GuiaCarro"), QStringLiteral("GuiaCarro"), "[^|]{1,15}", dc, 15), dc);
@@ -984,9 +1011,7 @@ void Lector::figuras(ElementoCP &cp)
     if (!m_fallo.isEmpty())
         return;
     if (fs.isEmpty()) {
-        // A stored 2.0 document could go without figures; 3.x needs them.
-        if (!v20())
-            m_faltas << QStringLiteral("La Carta Porte no tiene figuras de transporte (TiposFigura).");
+        m_faltas << QStringLiteral("La Carta Porte no tiene figuras de transporte (TiposFigura).");
         return;
     }
     ElementoCP lista{n("FiguraTransporte"), {}, {}};
@@ -1016,10 +1041,10 @@ void Lector::figuras(ElementoCP &cp)
         if (!regIdGuardado.isEmpty() && residencia != u"MEX")
             e.opcional(QStringLiteral("ResidenciaFiscalFigura"), exacta(residencia, QStringLiteral("ResidenciaFiscalFigura"), donde));
         // Parts go only with types 02 and 03; stored parts of any type keep
-        // the figure's end tag (3.x).
+        // the figure's end tag.
         const QList<Fila> partes = filas(QStringLiteral("ParteTransporte"), QStringLiteral("CP2_FT_TF_PARTESTRANSPORTE"),
                                          QStringLiteral("AND PartidaTiposFig = ? ORDER BY PartidaTFPartesTransporte"), {partida});
-        e.conCierre = !v20() && !partes.isEmpty();
+        e.conCierre = !partes.isEmpty();
         if (tipo == u"02" || tipo == u"03")
             for (const Fila &p : partes) {
                 ElementoCP x{n("PartesTransporte"), {}, {}};
@@ -1213,13 +1238,23 @@ std::shared_ptr<const ElementoCP> arbolDeCodigo(db::Db &db, const QString &serie
     return version ? ArbolCartaPorte(db, serie, folio, *version, error) : nullptr;
 }
 
-QString nodoDe(const std::shared_ptr<const ElementoCP> &raiz, QString *error)
+// soloElemento: the element's lines alone, without the byte-order mark and
+// declaration that open a file.
+QString nodoDe(const std::shared_ptr<const ElementoCP> &raiz, QString *error, bool soloElemento = false)
 {
     if (!raiz)
         return {};
     cfdi40::SalidaXml x;
     emitirElemento(*raiz, x);
-    return QString::fromUtf8(x.terminar(error));
+    QByteArray texto = x.terminar(error);
+    if (soloElemento) {
+        const qsizetype fin = texto.indexOf("?>\r\n");
+        if (fin >= 0)
+            texto.remove(0, fin + 4);
+        // The root's own tabs, which the first element of a file goes without.
+        texto.prepend(QByteArray(std::max(raiz->tabs, 0), '\t'));
+    }
+    return QString::fromUtf8(texto);
 }
 
 QString cadenaDe(const std::shared_ptr<const ElementoCP> &raiz)
@@ -1240,7 +1275,8 @@ QString cadenaDe(const std::shared_ptr<const ElementoCP> &raiz)
 
 QString GeneraNodoCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
 {
-    return nodoDe(arbolDeCodigo(db, serie, folio, complemento, error), error);
+    // The 2.0 node goes into the document's own file as it is returned.
+    return nodoDe(arbolDeCodigo(db, serie, folio, complemento, error), error, complemento == kCodigoCartaPorte20);
 }
 
 QString GeneraCadenaCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)

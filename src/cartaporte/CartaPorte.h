@@ -78,7 +78,9 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarCartaPorte(db::Db &db, cons
 
 // The node and the cadena segment (no leading "||", no closing "|") on their
 // own, for a complement code; empty for a code that names no Carta Porte
-// version, and on a refusal (with *error).
+// version, and on a refusal (with *error). The 2.0 node is the element's
+// lines alone, as the document's file takes them: no byte-order mark, no
+// declaration.
 QString GeneraNodoCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
                              QString *error = nullptr);
 QString GeneraCadenaCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,

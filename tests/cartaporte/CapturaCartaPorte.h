@@ -203,6 +203,44 @@ struct Fixture {
         }
     }
 
+    // A vessel with one container, and the goods line's maritime detail.
+    void maritimo()
+    {
+        estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMO"),
+               {{QStringLiteral("TIPOEMBARCACION"), QStringLiteral("B01")}, {QStringLiteral("MATRICULA"), QStringLiteral("MX12345")},
+                {QStringLiteral("NUMEROOMI"), QStringLiteral("IMO1234567")}, {QStringLiteral("NACIONALIDADEMBARC"), QStringLiteral("MEX")},
+                {QStringLiteral("UNIDADESDEARQBRUTO"), 1500.25}, {QStringLiteral("TIPOCARGA"), QStringLiteral("CGS")},
+                {QStringLiteral("ESLORA"), 120.5}, {QStringLiteral("MANGA"), 20.125},
+                {QStringLiteral("NOMBREAGENTENAVIERO"), QStringLiteral("Agencia O'Neil & Peña")},
+                {QStringLiteral("NOMBREASEG"), QStringLiteral("Seguros Marítimos Peña")},
+                {QStringLiteral("NUMPOLIZASEGURO"), QStringLiteral("POL-MAR-1")},
+                {QStringLiteral("NOMBREEMBARCACION"), QStringLiteral("La Niña")},
+                {QStringLiteral("LINEANAVIERA"), QStringLiteral("Línea Peña")},
+                {QStringLiteral("NUMAUTORIZACIONAVIERO"), QStringLiteral("ANC001/2022")}, {QStringLiteral("NUMCERTITC"), QStringLiteral("ITC-001")}});
+        estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"),
+               {{QStringLiteral("PARTIDATRANSMARITCONT"), 1}, {QStringLiteral("TIPOCONTENEDOR"), QStringLiteral("CM001")},
+                {QStringLiteral("MATRICULACONTENEDOR"), QStringLiteral("ABCU1234567")}});
+        estaga(QStringLiteral("CP2_M_MERCANCIADETALLEMERCANCIA"),
+               {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("UNIDADPESOMERC"), QStringLiteral("KGM")},
+                {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5},
+                {QStringLiteral("NUMPIEZAS"), 3}});
+    }
+
+    void aereo()
+    {
+        estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
+               {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
+                {QStringLiteral("NUMEROGUIA"), QStringLiteral("1234567890ABC")}, {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")},
+                {QStringLiteral("NOMBREEMBARCADOR"), QStringLiteral("EMBARQUES D'ORO & CÍA")},
+                {QStringLiteral("MATRICULAAERONAVE"), QStringLiteral("XA-ABC")},
+                {QStringLiteral("NOMBREASEG"), QStringLiteral("Seguros Aéreos")},
+                // A shipper without RFC: its foreign tax id is not written, its residence is.
+                {QStringLiteral("RFCEMBARCADOR"), QStringLiteral("")},
+                {QStringLiteral("NUMREGIDTRIBEMBARC"), QStringLiteral("123456789")},
+                {QStringLiteral("RESIDENCIAFISCALEMBARC"), QStringLiteral("USA")},
+                {QStringLiteral("LUGARCONTRATO"), QStringLiteral("Peñón de los Baños")}});
+    }
+
     qint64 filasElectronicas(const EmpresaReal::Guardado &g)
     {
         return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})

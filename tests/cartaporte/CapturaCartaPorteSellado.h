@@ -69,11 +69,14 @@ inline QByteArray leer(const QString &ruta)
 
 // Saves the staged capture as doc, generates it and has the SAT check the
 // file (named after the document, the transport and the version); *xml is
-// the file's text.
-inline void selladoYChecado(Fixture &f, const QString &doc, const char *transporte, QString *xml)
+// the file's text, *guardado (when given) the saved document.
+inline void selladoYChecado(Fixture &f, const QString &doc, const char *transporte, QString *xml,
+                            EmpresaReal::Guardado *guardado = nullptr)
 {
     QString e;
     const EmpresaReal::Guardado g = f.guarda(doc, &e);
+    if (guardado)
+        *guardado = g;
     ASSERT_GT(g.folio, 0) << e.toStdString();
     const cfdi40::ResultadoGeneracion r = f.emp.genera(g);
     ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
@@ -95,6 +98,17 @@ inline void rechazado(Fixture &f, QString *motivo)
         *motivo = r.errores.join(u'\n');
         EXPECT_EQ(f.filasElectronicas(g), 0);
     }
+}
+
+// Runs quita, has the staged capture refused naming `nombrado`, then runs
+// repone.
+inline void rechazadoHastaReponer(Fixture &f, const QString &quita, const QString &repone, const QString &nombrado)
+{
+    ASSERT_TRUE(f.db().exec(quita)) << quita.toStdString() << ": " << f.db().lastError().toStdString();
+    QString motivo;
+    rechazado(f, &motivo);
+    EXPECT_TRUE(motivo.contains(nombrado)) << motivo.toStdString();
+    ASSERT_TRUE(f.db().exec(repone)) << repone.toStdString() << ": " << f.db().lastError().toStdString();
 }
 
 } // namespace nuv::test::cp

@@ -160,7 +160,7 @@ TEST(CartaPorte, DatosIncompletosSeRechazanAntesDeSellar)
          "UPDATE TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA SET IDDESTINO = 'DE000002'", "IDDestino", false},
         {"UPDATE TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA SET IDORIGEN = NULL",
          "UPDATE TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA SET IDORIGEN = 'OR000001'", "IDOrigen", false},
-        {"UPDATE TEMP_CP2_FT_TIPOSFIGURA SET FOLIO = -FOLIO", "UPDATE TEMP_CP2_FT_TIPOSFIGURA SET FOLIO = -FOLIO", "TiposFigura", true},
+        {"UPDATE TEMP_CP2_FT_TIPOSFIGURA SET FOLIO = -FOLIO", "UPDATE TEMP_CP2_FT_TIPOSFIGURA SET FOLIO = -FOLIO", "TiposFigura", false},
         {"UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = 'Sí', ENTRADASALIDAMERC = 'Salida', PAISORIGENDESTINO = 'USA', "
          "VIAENTRADASALIDA = '01'",
          "UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = 'No'", "RegimenAduanero", true},
@@ -276,26 +276,7 @@ TEST(CartaPorte, MaritimoYAereoSellados)
     };
     const QList<Caso> casos{
         {"Maritimo", "maritimo", "<cartaporte31:TransporteMaritimo",
-         [](Fixture &f) {
-             f.estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMO"),
-                      {{QStringLiteral("TIPOEMBARCACION"), QStringLiteral("B01")}, {QStringLiteral("MATRICULA"), QStringLiteral("MX12345")},
-                       {QStringLiteral("NUMEROOMI"), QStringLiteral("IMO1234567")}, {QStringLiteral("NACIONALIDADEMBARC"), QStringLiteral("MEX")},
-                       {QStringLiteral("UNIDADESDEARQBRUTO"), 1500.25}, {QStringLiteral("TIPOCARGA"), QStringLiteral("CGS")},
-                       {QStringLiteral("ESLORA"), 120.5}, {QStringLiteral("MANGA"), 20.125},
-                       {QStringLiteral("NOMBREAGENTENAVIERO"), QStringLiteral("Agencia O'Neil & Peña")},
-                       {QStringLiteral("NOMBREASEG"), QStringLiteral("Seguros Marítimos Peña")},
-                       {QStringLiteral("NUMPOLIZASEGURO"), QStringLiteral("POL-MAR-1")},
-                       {QStringLiteral("NOMBREEMBARCACION"), QStringLiteral("La Niña")},
-                       {QStringLiteral("LINEANAVIERA"), QStringLiteral("Línea Peña")},
-                       {QStringLiteral("NUMAUTORIZACIONAVIERO"), QStringLiteral("ANC001/2022")}});
-             f.estaga(QStringLiteral("CP2_M_TRANSPORTEMARITIMOCONTENEDOR"),
-                      {{QStringLiteral("PARTIDATRANSMARITCONT"), 1}, {QStringLiteral("TIPOCONTENEDOR"), QStringLiteral("CM001")},
-                       {QStringLiteral("MATRICULACONTENEDOR"), QStringLiteral("ABCU1234567")}});
-             f.estaga(QStringLiteral("CP2_M_MERCANCIADETALLEMERCANCIA"),
-                      {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("UNIDADPESOMERC"), QStringLiteral("KGM")},
-                       {QStringLiteral("PESOBRUTO"), 13}, {QStringLiteral("PESONETO"), 12.5}, {QStringLiteral("PESOTARA"), 0.5},
-                       {QStringLiteral("NUMPIEZAS"), 3}});
-         },
+         [](Fixture &f) { f.maritimo(); },
          {{"UPDATE TEMP_CP2_M_TRANSPORTEMARITIMO SET NUMPOLIZASEGURO = NULL",
            "UPDATE TEMP_CP2_M_TRANSPORTEMARITIMO SET NUMPOLIZASEGURO = 'POL-MAR-1'", "\"0\" de NumPolizaSeguro"},
           {"UPDATE TEMP_CP2_M_MERCANCIADETALLEMERCANCIA SET NUMPIEZAS = NULL",
@@ -303,19 +284,7 @@ TEST(CartaPorte, MaritimoYAereoSellados)
           {"UPDATE TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR SET MATRICULACONTENEDOR = ''",
            "UPDATE TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR SET MATRICULACONTENEDOR = 'ABCU1234567'", "falta MatriculaContenedor"}}},
         {"Aereo", "aereo", "<cartaporte31:TransporteAereo",
-         [](Fixture &f) {
-             f.estaga(QStringLiteral("CP2_M_TRANSPORTEAEREO"),
-                      {{QStringLiteral("PERMSCT"), QStringLiteral("TPTA01")}, {QStringLiteral("NUMPERMISOSCT"), QStringLiteral("PERM-AIR-1")},
-                       {QStringLiteral("NUMEROGUIA"), QStringLiteral("1234567890ABC")}, {QStringLiteral("CODIGOTRANSPORTISTA"), QStringLiteral("CA001")},
-                       {QStringLiteral("NOMBREEMBARCADOR"), QStringLiteral("EMBARQUES D'ORO & CÍA")},
-                       {QStringLiteral("MATRICULAAERONAVE"), QStringLiteral("XA-ABC")},
-                       {QStringLiteral("NOMBREASEG"), QStringLiteral("Seguros Aéreos")},
-                       // A shipper without RFC: its foreign tax id is not written, its residence is.
-                       {QStringLiteral("RFCEMBARCADOR"), QStringLiteral("")},
-                       {QStringLiteral("NUMREGIDTRIBEMBARC"), QStringLiteral("123456789")},
-                       {QStringLiteral("RESIDENCIAFISCALEMBARC"), QStringLiteral("USA")},
-                       {QStringLiteral("LUGARCONTRATO"), QStringLiteral("Peñón de los Baños")}});
-         },
+         [](Fixture &f) { f.aereo(); },
          {{"UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET MATRICULAAERONAVE = ''",
            "UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET MATRICULAAERONAVE = 'XA-ABC'", "falta MatriculaAeronave"},
           {"UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET NOMBREASEG = NULL",
@@ -444,11 +413,8 @@ TEST(CartaPorte, Version30ComoSeGuardo)
         ASSERT_NO_FATAL_FAILURE(f.base(QString::fromLatin1(c.tipo)));
         ASSERT_NO_FATAL_FAILURE(c.datos(f));
         if (c.quita) {
-            ASSERT_TRUE(f.db().exec(QString::fromUtf8(c.quita))) << f.db().lastError().toStdString();
-            QString motivo;
-            rechazado(f, &motivo);
-            EXPECT_TRUE(motivo.contains(QString::fromUtf8(c.nombrado))) << motivo.toStdString();
-            ASSERT_TRUE(f.db().exec(QString::fromUtf8(c.repone))) << f.db().lastError().toStdString();
+            ASSERT_NO_FATAL_FAILURE(
+                rechazadoHastaReponer(f, QString::fromUtf8(c.quita), QString::fromUtf8(c.repone), QString::fromUtf8(c.nombrado)));
         }
         QString xml;
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, c.archivo, &xml));
@@ -581,6 +547,14 @@ TEST(CartaPorte, MuestraSat20SeReconstruyeDesdeLasTablas)
     f.version = QStringLiteral("2.0");
     NUV_PREPARA(f.crea(*t));
     ASSERT_NO_FATAL_FAILURE(cargaMuestra(f, cp));
+    // The sample goes without figures, which the program writes as an empty
+    // figure list the SAT refuses: refused until a figure is stored.
+    QString motivo;
+    rechazado(f, &motivo);
+    EXPECT_TRUE(motivo.contains(QStringLiteral("TiposFigura"))) << motivo.toStdString();
+    f.estaga(QStringLiteral("CP2_FT_TIPOSFIGURA"), {{QStringLiteral("PARTIDATIPOSFIG"), 1}, {QStringLiteral("TIPOFIGURA"), QStringLiteral("01")},
+                                                    {QStringLiteral("RFCFIGURA"), QStringLiteral("VAAM130719H60")}});
+    const QString figura = QStringLiteral("|01|VAAM130719H60");
     const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
     ASSERT_GT(g.folio, 0) << e.toStdString();
 
@@ -588,13 +562,16 @@ TEST(CartaPorte, MuestraSat20SeReconstruyeDesdeLasTablas)
     ASSERT_FALSE(segmento.isEmpty()) << e.toStdString();
     const QString sat = cadenaSat(muestra);
     ASSERT_FALSE(sat.isEmpty());
-    // The Carta Porte is the sample's last complement: its values close the cadena.
-    EXPECT_TRUE(sat.endsWith(segmento + QStringLiteral("||"))) << segmento.toStdString() << "\n" << sat.toStdString();
+    // The Carta Porte is the sample's last complement: its values close the
+    // cadena, followed by the figure's.
+    EXPECT_TRUE(segmento.endsWith(figura)) << segmento.toStdString();
+    EXPECT_TRUE(sat.endsWith(segmento.chopped(figura.size()) + QStringLiteral("||"))) << segmento.toStdString() << "\n" << sat.toStdString();
     EXPECT_TRUE(segmento.startsWith(QStringLiteral("|2.0|Sí|Origen|"))) << segmento.toStdString();
 
+    // The node alone: no byte-order mark, no declaration, the root at one tab.
     const QString nodo = GeneraNodoCartaPorte20(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e);
-    EXPECT_TRUE(nodo.contains(QStringLiteral("<cartaporte20:CartaPorte ")) && nodo.contains(QStringLiteral("Version=\"2.0\"")))
-        << nodo.toStdString();
+    EXPECT_TRUE(nodo.startsWith(QStringLiteral("\t<cartaporte20:CartaPorte Version=\"2.0\" "))) << nodo.toStdString();
+    EXPECT_TRUE(nodo.endsWith(QStringLiteral("\r\n\t</cartaporte20:CartaPorte>\r\n"))) << nodo.toStdString();
     EXPECT_TRUE(GeneraNodoCartaPorte(f.db(), g.serie, g.folio, QStringLiteral("CPorte"), &e).isEmpty());
     EXPECT_TRUE(GeneraNodoCartaPorte30(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e).isEmpty());
 }
@@ -873,5 +850,159 @@ TEST(CartaPorte, ValoresComoSeGuardaron)
             EXPECT_TRUE(xml.contains(QStringLiteral("ConfigVehicular=\"T3S1\"")));
             EXPECT_FALSE(xml.contains(QStringLiteral("Remolque")));
         }
+    }
+}
+
+namespace {
+
+// A stored 2.0 capture of a transport kind: the shared rows and those of
+// its transport.
+void captura20(Fixture &f, test::TestDatabase &t, const char *tipo)
+{
+    f.version = QStringLiteral("2.0");
+    NUV_PREPARA(f.crea(t));
+    const QString tipoCP = QString::fromLatin1(tipo);
+    ASSERT_NO_FATAL_FAILURE(f.base(tipoCP));
+    if (tipoCP == u"Federal")
+        f.autotransporte();
+    else if (tipoCP == u"Maritimo")
+        f.maritimo();
+    else if (tipoCP == u"Aereo")
+        f.aereo();
+    else
+        f.ferroviario();
+}
+
+void ejecuta(Fixture &f, const QStringList &sentencias)
+{
+    for (const QString &sql : sentencias)
+        ASSERT_TRUE(f.db().exec(sql)) << sql.toStdString() << ": " << f.db().lastError().toStdString();
+}
+
+// The goods key as the catalogue import leaves it, with its hazard value.
+QStringList peligro(const char *valor)
+{
+    return {QStringLiteral("DELETE FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = '31181701'"),
+            QStringLiteral("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('31181701', 'Tornillos', '%1')")
+                .arg(QLatin1String(valor))};
+}
+
+} // namespace
+
+// A stored 2.0 document is written from what its rows hold: a transport
+// whose own row is missing is left out, hazard data and environmental
+// insurance that were not stored are left out, the description is trimmed
+// before it is cut, a NULL version is 2.0, and a car without containers or a
+// figure with parts of no written type keeps its end tag. Each whole CFDI is
+// sealed and passes the SAT's checks, and the node alone is the file's own.
+TEST(CartaPorte, Version20ComoSeGuardo)
+{
+    NUV_REQUIRE_SAT();
+    const QString apostrofos = QStringLiteral("&apos;").repeated(20);
+    struct Caso {
+        const char *archivo, *tipo;
+        QStringList sentencias;
+        QStringList esta, noEsta;
+    };
+    const QList<Caso> casos{
+        {"sin_autotransporte", "Federal", {QStringLiteral("DELETE FROM TEMP_CP2_M_AUTOTRANSPORTE")},
+         {}, {QStringLiteral("Autotransporte"), QStringLiteral("IdentificacionVehicular"), QStringLiteral("Seguros")}},
+        // Hazard key 1 declared "Sí" without its key: no key, no packaging.
+        {"peligroso_sin_clave", "Federal",
+         peligro("1") + QStringList{QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET MATERIALPELIGROSO = 'Sí', EMBALAJE = '4G', "
+                                                   "DESCRIPEMBALAJE = 'Cajas de cartón'")},
+         {QStringLiteral("MaterialPeligroso=\"Sí\" PesoEnKg=")}, {QStringLiteral("Embalaje")}},
+        // A dangerous line, no environmental insurer stored: neither insurer nor policy.
+        {"peligroso_sin_seguro_ambiental", "Federal",
+         peligro("1") + QStringList{QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET MATERIALPELIGROSO = 'Sí', CVEMATERIALPELIGROSO = '1266', "
+                                                   "EMBALAJE = '4G'"),
+                                    QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET POLIZAMEDAMBIENTE = 'PMA-001'")},
+         {QStringLiteral("MaterialPeligroso=\"Sí\" CveMaterialPeligroso=\"1266\" Embalaje=\"4G\"")},
+         {QStringLiteral("MedAmbiente")}},
+        // A NULL policy beside a stored insurer is no policy.
+        {"poliza_ambiental_nula", "Federal",
+         peligro("0,1") + QStringList{QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET MATERIALPELIGROSO = 'No'"),
+                                      QStringLiteral("UPDATE TEMP_CP2_M_AUTOTRANSPORTESEGUROS SET ASEGURAMEDAMBIENTE = 'AMBIENTAL SA', "
+                                                     "POLIZAMEDAMBIENTE = NULL")},
+         {QStringLiteral("PolizaRespCivil=\"POL-123\" AseguraMedAmbiente=\"AMBIENTAL SA\"/>")}, {QStringLiteral("PolizaMedAmbiente")}},
+        // A tab and a blank before ten acute accents that clean to two
+        // apostrophes each: the cleaned text trimmed, then cut to 1000.
+        {"descripcion_larga", "Federal",
+         {QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET DESCRIPCION = '%1'")
+              .arg(QStringLiteral("\t ") + QString(10, QChar(0x00B4)) + QString(988, u'A'))},
+         {QStringLiteral("Descripcion=\"%1%2\"").arg(apostrofos, QString(980, u'A'))}, {}},
+        {"version_nula", "Federal", {QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET VERSION = NULL")},
+         {QStringLiteral("<cartaporte20:CartaPorte Version=\"2.0\" ")}, {}},
+        {"sin_embarcacion", "Maritimo", {QStringLiteral("DELETE FROM TEMP_CP2_M_TRANSPORTEMARITIMO")},
+         {QStringLiteral("<cartaporte20:DetalleMercancia ")}, {QStringLiteral("TransporteMaritimo"), QStringLiteral("Contenedor")}},
+        {"sin_transporte_aereo", "Aereo", {QStringLiteral("DELETE FROM TEMP_CP2_M_TRANSPORTEAEREO")},
+         {QStringLiteral("\r\n\t\t</cartaporte20:Mercancias>\r\n")}, {QStringLiteral("TransporteAereo")}},
+        {"sin_transporte_ferroviario", "Ferroviario", {QStringLiteral("DELETE FROM TEMP_CP2_M_TRANSPORTEFERROVIARIO")},
+         {QStringLiteral("TotalDistRec=\"150.5\"")}, {QStringLiteral("TransporteFerroviario"), QStringLiteral("Carro"), QStringLiteral("DerechosDePaso")}},
+        // A service without containers: each car's start tag, then its end tag.
+        {"carro_sin_contenedores", "Ferroviario", {QStringLiteral("UPDATE CAT_TIPOSERVICIOS_CP SET CONTENEDOR = '0'")},
+         {QStringLiteral("ToneladasNetasCarro=\"6.250\">\r\n\t\t\t\t</cartaporte20:Carro>\r\n\t\t\t\t<cartaporte20:Carro "),
+          QStringLiteral("ToneladasNetasCarro=\"6.250\">\r\n\t\t\t\t</cartaporte20:Carro>\r\n\t\t\t</cartaporte20:TransporteFerroviario>")},
+         {QStringLiteral("Contenedor")}},
+        // A driver with a stored part: no part written, the end tag kept.
+        {"figura_con_partes", "Federal",
+         {QStringLiteral("INSERT INTO TEMP_CP2_FT_TF_PARTESTRANSPORTE (SUCURSAL, SERIE, FOLIO, QUE, QUIEN, DONDE, PARTIDATIPOSFIG, "
+                         "PARTIDATFPARTESTRANSPORTE, PARTETRANSPORTE) SELECT SUCURSAL, SERIE, FOLIO, QUE, QUIEN, DONDE, 1, 1, 'PT01' "
+                         "FROM TEMP_CP2_FT_TIPOSFIGURA")},
+         {QStringLiteral("NombreFigura=\"JOSÉ D&apos;ANGELO &amp; CÍA\">\r\n\t\t\t\t</cartaporte20:TiposFigura>\r\n\t\t</cartaporte20:FiguraTransporte>")},
+         {QStringLiteral("PartesTransporte")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.archivo);
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        NUV_PREPARA(captura20(f, *t, c.tipo));
+        ASSERT_NO_FATAL_FAILURE(ejecuta(f, c.sentencias));
+        QString xml;
+        EmpresaReal::Guardado g;
+        ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, c.archivo, &xml, &g));
+        for (const QString &trozo : c.esta)
+            EXPECT_TRUE(xml.contains(trozo)) << trozo.toStdString() << "\n" << xml.toStdString();
+        for (const QString &trozo : c.noEsta)
+            EXPECT_FALSE(xml.contains(trozo)) << trozo.toStdString() << "\n" << xml.toStdString();
+        // The node alone is what the file carries, with no file heading of its own.
+        QString e;
+        const QString nodo = GeneraNodoCartaPorte20(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e);
+        EXPECT_TRUE(nodo.startsWith(QStringLiteral("\t<cartaporte20:CartaPorte "))) << e.toStdString() << nodo.toStdString();
+        EXPECT_TRUE(xml.contains(nodo)) << nodo.toStdString();
+    }
+}
+
+// What a stored 2.0 document would carry and the SAT's schema refuses is
+// refused before sealing, by name, with no electronic data written: a
+// version other than 2.0, a vessel without containers, an aircraft without
+// its registration, a rail dealer (no attribute of 2.0). Put back, each
+// document is sealed and passes the SAT's checks.
+TEST(CartaPorte, Version20RechazaLoQueElSatNoToma)
+{
+    NUV_REQUIRE_SAT();
+    struct Caso {
+        const char *tipo, *archivo, *quita, *repone, *nombrado;
+    };
+    const Caso casos[] = {
+        {"Federal", "rechazo_auto", "UPDATE TEMP_CP2_CARTAPORTE SET VERSION = '2.1'", "UPDATE TEMP_CP2_CARTAPORTE SET VERSION = '2.0'",
+         "Carta Porte: el valor \"2.1\" de Version no es válido para el SAT."},
+        {"Maritimo", "rechazo_maritimo", "UPDATE TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR SET FOLIO = -FOLIO",
+         "UPDATE TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR SET FOLIO = -FOLIO", "Transporte marítimo: falta al menos un contenedor."},
+        {"Aereo", "rechazo_aereo", "UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET MATRICULAAERONAVE = NULL",
+         "UPDATE TEMP_CP2_M_TRANSPORTEAEREO SET MATRICULAAERONAVE = 'XA-ABC'", "Transporte aéreo: falta MatriculaAeronave."},
+        {"Ferroviario", "rechazo_ferroviario", "UPDATE TEMP_CP2_M_TRANSPORTEFERROVIARIO SET CONCESIONARIO = 'CONC-01'",
+         "UPDATE TEMP_CP2_M_TRANSPORTEFERROVIARIO SET CONCESIONARIO = NULL",
+         "Transporte ferroviario: el valor \"CONC-01\" de Concesionario no es válido para el SAT."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.tipo);
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        NUV_PREPARA(captura20(f, *t, c.tipo));
+        ASSERT_NO_FATAL_FAILURE(
+            rechazadoHastaReponer(f, QString::fromUtf8(c.quita), QString::fromUtf8(c.repone), QString::fromUtf8(c.nombrado)));
+        QString xml;
+        ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, c.archivo, &xml));
     }
 }
