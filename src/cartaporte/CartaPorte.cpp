@@ -1289,7 +1289,18 @@ QString GeneraNodoCartaPorte10(db::Db &db, const QString &serie, qint32 folio, c
 {
     if (complemento != kCodigoCartaPorte10)
         return {};
-    return nodoDe(ArbolCartaPorte10(db, serie, folio, tipoDeComprobante, error), error);
+    const auto raiz = ArbolCartaPorte10(db, serie, folio, tipoDeComprobante, error);
+    if (!raiz)
+        return {};
+    // The lines as they go inside a document's Complemento: without the
+    // declaration that opens a file, and the root at its own tab (the first
+    // element of a file takes none).
+    cfdi40::SalidaXml x;
+    emitirElemento(*raiz, x);
+    const QByteArray archivo = x.terminar(error);
+    if (archivo.isEmpty())
+        return {};
+    return u'\t' + QString::fromUtf8(archivo.mid(archivo.indexOf('\n') + 1));
 }
 
 QString GeneraCadenaCartaPorte10(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,

@@ -2,8 +2,9 @@
 // tables any more; the node is rebuilt from them with the value rules the
 // old program sealed with (which values are left out, which are written
 // empty, the defaults of NULL columns, the cuts and the roundings), so that
-// the rebuilt cadena equals the stored one. Only the SQL (bound values) and
-// the markup (one well-formed walk through Salida) are the program's own.
+// the rebuilt cadena equals the stored one, and with the old lines: the same
+// tabs, and an end tag wherever the old program wrote one. Only the SQL
+// (bound values) is the program's own.
 
 #include "cartaporte/CartaPorte.h"
 #include "cartaporte/FilasDocumento.h"
@@ -62,11 +63,29 @@ QString fecha(const Fila &f, const char *col)
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
 }
 
-ElementoCP elemento(const char *local)
+// cierre: the element keeps its end line also with no child.
+ElementoCP elemento(const char *local, bool cierre = false)
 {
     ElementoCP e;
     e.nombre = QStringLiteral("cartaporte:") + QLatin1String(local);
+    e.conCierre = cierre;
     return e;
+}
+
+// The root at one tab, each level one more.
+void sangrar(ElementoCP &e, int nivel)
+{
+    e.tabs = nivel;
+    for (ElementoCP &h : e.hijos)
+        sangrar(h, nivel + 1);
+}
+
+// The tables have no key: the old server read them in the order their rows
+// were stored, for a query without an order and among the rows an order
+// leaves tied. rowid and ctid are that order here.
+QString ordenDeLlegada(const db::Db &db)
+{
+    return db.engine() == db::Engine::PostgreSQL ? QStringLiteral("ctid") : QStringLiteral("rowid");
 }
 
 class Lector10 {
@@ -80,13 +99,15 @@ public:
     const QString &fallo() const { return m_fallo; }
 
 private:
-    // The document's rows; the rest of the condition and the order are fixed
-    // texts of this file, values go bound.
-    QList<Fila> filas(const QString &columnas, const QString &tabla, const QString &resto = {}, const QVariantList &mas = {});
-    std::optional<Fila> primera(const QString &columnas, const QString &tabla, const QString &resto = {},
-                                const QVariantList &mas = {})
+    // The document's rows, by the columns of orden and then as stored; the
+    // rest of the condition and the order are fixed texts of this file,
+    // values go bound.
+    QList<Fila> filas(const QString &columnas, const QString &tabla, const QString &orden = {}, const QString &condicion = {},
+                      const QVariantList &mas = {});
+    std::optional<Fila> primera(const QString &columnas, const QString &tabla, const QString &orden = {},
+                                const QString &condicion = {}, const QVariantList &mas = {})
     {
-        const QList<Fila> f = filas(columnas, tabla, resto, mas);
+        const QList<Fila> f = filas(columnas, tabla, orden, condicion, mas);
         return f.isEmpty() ? std::nullopt : std::optional<Fila>(f.first());
     }
     qint64 cuenta(const QString &tabla);
@@ -119,19 +140,24 @@ private:
     QString m_fallo;
 };
 
-QList<Fila> Lector10::filas(const QString &columnas, const QString &tabla, const QString &resto, const QVariantList &mas)
+QList<Fila> Lector10::filas(const QString &columnas, const QString &tabla, const QString &orden, const QString &condicion,
+                            const QVariantList &mas)
 {
     if (fallado())
         return {};
+    const QString resto = QStringLiteral("%1 ORDER BY %2%3").arg(condicion, orden.isEmpty() ? QString() : orden + QStringLiteral(", "),
+                                                                ordenDeLlegada(m_db));
     return FilasDocumento(m_db, m_serie, m_folio, columnas, tabla, resto, mas, &m_fallo);
 }
 
 qint64 Lector10::cuenta(const QString &tabla)
 {
-    const auto f = primera(QStringLiteral("COUNT(*) AS PARTIDAS"), tabla);
-    if (!f)
+    if (fallado())
         return 0;
-    return corto(valorDe(*f, "PARTIDAS"), QStringLiteral("el número de filas de %1").arg(tabla), true).value_or(0);
+    const QList<Fila> f = FilasDocumento(m_db, m_serie, m_folio, QStringLiteral("COUNT(*) AS PARTIDAS"), tabla, {}, {}, &m_fallo);
+    if (f.isEmpty())
+        return 0;
+    return corto(valorDe(f.first(), "PARTIDAS"), QStringLiteral("el número de filas de %1").arg(tabla), true).value_or(0);
 }
 
 std::optional<qint64> Lector10::corto(const QVariant &v, const QString &que, bool nuloEsCero)
@@ -199,9 +225,9 @@ void Lector10::ubicaciones(ElementoCP &cp)
         return;
     static const QString kDomicilio = QStringLiteral(
         "Calle, NumeroExterior, NumeroInterior, Colonia, Localidad, Referencia, Municipio, Estado, Pais, CodigoPostal");
-    ElementoCP lista = elemento("Ubicaciones");
+    ElementoCP lista = elemento("Ubicaciones", true);
     const QList<Fila> us = filas(QStringLiteral("PartidaUbicaciones, TipoEstacion, DistanciaRecorrida"),
-                                 QStringLiteral("CP_UBICACIONES"), QStringLiteral("ORDER BY PartidaUbicaciones"));
+                                 QStringLiteral("CP_UBICACIONES"), QStringLiteral("PartidaUbicaciones"));
     for (const Fila &u : us) {
         const auto partida = corto(valorDe(u, "PartidaUbicaciones"), QStringLiteral("El número de una ubicación"), false);
         if (!partida)
@@ -211,15 +237,15 @@ void Lector10::ubicaciones(ElementoCP &cp)
         const auto distancia = corto(QVariant(km.toString(0)), QStringLiteral("La distancia recorrida"), true);
         if (!distancia)
             return;
-        ElementoCP e = elemento("Ubicacion");
+        ElementoCP e = elemento("Ubicacion", true);
         e.opcional(QStringLiteral("TipoEstacion"), txt(u, "TipoEstacion"));
         if (*distancia >= 1)
             e.atributo(QStringLiteral("DistanciaRecorrida"), QString::number(*distancia));
 
-        const QString conUbic = QStringLiteral("AND PartidaUbic = ? ");
+        const QString conUbic = QStringLiteral("AND PartidaUbic = ?");
         const auto o = primera(QStringLiteral("IDOrigen, RFCRemitente, NombreRemitente, NumRegIdTrib, ResidenciaFiscal, NumEstacion, "
                                               "NombreEstacion, NavegacionTrafico, FechaSalida"),
-                               QStringLiteral("CP_U_UBICACIONORIGEN"), conUbic + QStringLiteral("ORDER BY PartidaUbicOrig"), {*partida});
+                               QStringLiteral("CP_U_UBICACIONORIGEN"), QStringLiteral("PartidaUbicOrig"), conUbic, {*partida});
         if (o && !fecha(*o, "FechaSalida").isEmpty()) {
             ElementoCP x = elemento("Origen");
             for (const char *c : {"IDOrigen", "RFCRemitente", "NombreRemitente", "NumRegIdTrib", "ResidenciaFiscal", "NumEstacion",
@@ -230,7 +256,7 @@ void Lector10::ubicaciones(ElementoCP &cp)
         }
         const auto d = primera(QStringLiteral("IDDestino, RFCDestinatario, NombreDestinatario, NumRegIdTrib, ResidenciaFiscal, "
                                               "NumEstacion, NombreEstacion, NavegacionTrafico, FechaHoraProgLlegada"),
-                               QStringLiteral("CP_U_UBICACIONDESTINO"), conUbic + QStringLiteral("ORDER BY PartidaUbicDest"), {*partida});
+                               QStringLiteral("CP_U_UBICACIONDESTINO"), QStringLiteral("PartidaUbicDest"), conUbic, {*partida});
         if (d && !fecha(*d, "FechaHoraProgLlegada").isEmpty()) {
             ElementoCP x = elemento("Destino");
             for (const char *c : {"IDDestino", "RFCDestinatario", "NombreDestinatario", "NumRegIdTrib", "ResidenciaFiscal",
@@ -240,7 +266,7 @@ void Lector10::ubicaciones(ElementoCP &cp)
             e.hijos << x;
         }
         const auto dom = primera(kDomicilio, QStringLiteral("CP_U_UBICACIONDOMICILIO"),
-                                 conUbic + QStringLiteral("ORDER BY PartidaUbicDomic"), {*partida});
+                                 QStringLiteral("PartidaUbicDomic"), conUbic, {*partida});
         if (dom && !txt(*dom, "Calle").isEmpty())
             e.hijos << domicilio(*dom);
         lista.hijos << e;
@@ -252,7 +278,7 @@ void Lector10::mercancias(ElementoCP &cp)
 {
     if (fallado())
         return;
-    ElementoCP ms = elemento("Mercancias");
+    ElementoCP ms = elemento("Mercancias", true);
     const bool aereoOTren = m_tipoCP == kAereo || m_tipoCP == kFerroviario;
     const bool ingresoOTraslado = m_tipo == u"I" || m_tipo == u"T";
     if (const auto t = primera(QStringLiteral("PesoBrutoTotal, UnidadPeso, PesoNetoTotal, NumTotalMercancias, CargoPorTasacion"),
@@ -281,7 +307,7 @@ void Lector10::mercancias(ElementoCP &cp)
                                                    "Unidad, Dimensiones, MaterialPeligroso, CveMaterialPeligroso, Embalaje, "
                                                    "DescripEmbalaje, PesoEnKg, ValorMercancia, Moneda, FraccionArancelaria, "
                                                    "UUIDComercioExt"),
-                                    QStringLiteral("CP_M_MERCANCIA"), QStringLiteral("ORDER BY PartidaMercancia"));
+                                    QStringLiteral("CP_M_MERCANCIA"), QStringLiteral("PartidaMercancia"));
     for (const Fila &f : lista) {
         const auto partida = corto(valorDe(f, "PartidaMercancia"), QStringLiteral("El número de una mercancía"), true);
         if (!partida)
@@ -309,11 +335,14 @@ void Lector10::mercancias(ElementoCP &cp)
         for (const char *c : {"Moneda", "FraccionArancelaria", "UUIDComercioExt"})
             m.opcional(QString::fromLatin1(c), txt(f, c));
 
-        // Quantities between locations only when there is more than one destination.
+        // A line with quantity rows, and every maritime line, keeps its end
+        // line; the quantities are written only when there is more than one
+        // destination.
+        const QList<Fila> cs = filas(QStringLiteral("PartidaMercCantTransp, Cantidad, IDOrigen, IDDestino"),
+                                     QStringLiteral("CP_M_MERCANCIACANTIDADTRANSPORTA"), QStringLiteral("PartidaMercCantTransp"),
+                                     QStringLiteral("AND PartidaMercancia = ?"), {*partida});
+        m.conCierre = m_tipoCP == kMaritimo || !cs.isEmpty();
         if (destinos > 1) {
-            const QList<Fila> cs = filas(QStringLiteral("PartidaMercCantTransp, Cantidad, IDOrigen, IDDestino"),
-                                         QStringLiteral("CP_M_MERCANCIACANTIDADTRANSPORTA"),
-                                         QStringLiteral("AND PartidaMercancia = ? ORDER BY PartidaMercCantTransp"), {*partida});
             for (const Fila &c : cs) {
                 if (!corto(valorDe(c, "PartidaMercCantTransp"), QStringLiteral("El número de una cantidad transportada"), true))
                     return;
@@ -326,7 +355,7 @@ void Lector10::mercancias(ElementoCP &cp)
         }
         if (m_tipoCP == kMaritimo) {
             if (const auto d = primera(QStringLiteral("UnidadPeso, PesoBruto, PesoNeto, PesoTara, NumPiezas"),
-                                       QStringLiteral("CP_M_MERCANCIADETALLEMERCANCIA"), QStringLiteral("AND PartidaMercancia = ?"),
+                                       QStringLiteral("CP_M_MERCANCIADETALLEMERCANCIA"), {}, QStringLiteral("AND PartidaMercancia = ?"),
                                        {*partida})) {
                 const auto piezas = corto(valorDe(*d, "NumPiezas"), QStringLiteral("El número de piezas"), true);
                 if (!piezas)
@@ -366,6 +395,7 @@ void Lector10::autotransporte(ElementoCP &ms)
     a.atributo(QStringLiteral("NumPermisoSCT"), corte(txt(*f, "NumPermisoSCT"), 50));
     a.atributo(QStringLiteral("NombreAseg"), corte(txt(*f, "NombreAseg"), 50));
     a.opcional(QStringLiteral("NumPolizaSeguro"), corte(cero(*f, "NumPolizaSeg"), 30));
+    a.conCierre = !m_permSCT.isEmpty() || m_remolques > 0;
     if (!m_permSCT.isEmpty()) {
         if (const auto v = primera(QStringLiteral("ConfigVehicular, PlacasVM, AnioModeloV"),
                                    QStringLiteral("CP_M_AUTOTRANSPORTEFEDERALIDENTIFICACIONVEHICULAR"))) {
@@ -377,7 +407,7 @@ void Lector10::autotransporte(ElementoCP &ms)
         }
     }
     if (m_remolques > 0) {
-        ElementoCP rs = elemento("Remolques");
+        ElementoCP rs = elemento("Remolques", true);
         for (const Fila &r : filas(QStringLiteral("SubTipoRem, Placas"), QStringLiteral("CP_M_AUTOTRANSPORTEFEDERALREMOLQUES"))) {
             ElementoCP x = elemento("Remolque");
             x.atributo(QStringLiteral("SubTipoRem"), cero(r, "SubTipoRem"));
@@ -432,7 +462,7 @@ void Lector10::maritimo(ElementoCP &ms)
     const auto anio = corto(valorDe(*f, "AnioEmbarcacion"), QStringLiteral("El año de la embarcación"), true);
     if (!anio)
         return;
-    ElementoCP t = elemento("TransporteMaritimo");
+    ElementoCP t = elemento("TransporteMaritimo", true);
     t.opcional(QStringLiteral("PermSCT"), txt(*f, "PermSCT"));
     t.opcional(QStringLiteral("NumPermisoSCT"), corte(txt(*f, "NumPermisoSCT"), 30));
     t.opcional(QStringLiteral("NombreAseg"), corte(txt(*f, "NombreAseg"), 50));
@@ -457,7 +487,7 @@ void Lector10::maritimo(ElementoCP &ms)
     t.opcional(QStringLiteral("NumViaje"), txt(*f, "NumViaje"));
     t.opcional(QStringLiteral("NumConocEmbarc"), txt(*f, "NumConocEmbarc"));
     for (const Fila &c : filas(QStringLiteral("MatriculaContenedor, TipoContenedor, NumPrecinto"),
-                               QStringLiteral("CP_M_TRANSPORTEMARITIMOCONTENEDOR"), QStringLiteral("ORDER BY PartidaTransMaritCont"))) {
+                               QStringLiteral("CP_M_TRANSPORTEMARITIMOCONTENEDOR"))) {
         ElementoCP x = elemento("Contenedor");
         x.atributo(QStringLiteral("MatriculaContenedor"), txt(c, "MatriculaContenedor"));
         x.atributo(QStringLiteral("TipoContenedor"), txt(c, "TipoContenedor"));
@@ -473,13 +503,12 @@ void Lector10::ferroviario(ElementoCP &ms)
                            QStringLiteral("CP_M_TRANSPORTEFERROVIARIO"));
     if (!f)
         return;
-    ElementoCP t = elemento("TransporteFerroviario");
+    ElementoCP t = elemento("TransporteFerroviario", true);
     t.atributo(QStringLiteral("TipoDeServicio"), txt(*f, "TipoDeServicio"));
     t.opcional(QStringLiteral("NombreAseg"), corte(txt(*f, "NombreAseg"), 50));
     t.opcional(QStringLiteral("NumPolizaSeguro"), corte(txt(*f, "NumPolizaSeguro"), 30));
     t.opcional(QStringLiteral("Concesionario"), cero(*f, "Concesionario"));
-    for (const Fila &d : filas(QStringLiteral("TipoDeDerechosDePaso, KilometrajePagado"), QStringLiteral("CP_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"),
-                               QStringLiteral("ORDER BY PartidaTranspFerrovDer"))) {
+    for (const Fila &d : filas(QStringLiteral("TipoDeDerechosDePaso, KilometrajePagado"), QStringLiteral("CP_M_TRANSPORTEFERROVIARIODERECHOSDEPASO"))) {
         ElementoCP x = elemento("DerechosDePaso");
         x.atributo(QStringLiteral("TipoDerechoDePaso"), txt(d, "TipoDeDerechosDePaso"));
         x.atributo(QStringLiteral("KilometrajePagado"), num(d, "KilometrajePagado").toString(2));
@@ -487,15 +516,14 @@ void Lector10::ferroviario(ElementoCP &ms)
     }
     // One car, holding every car container of the document.
     if (const auto c = primera(QStringLiteral("TipoCarro, MatriculaCarro, GuiaCarro, ToneladasNetasCarro"),
-                               QStringLiteral("CP_M_TRANSPORTEFERROVIARIOCARRO"), QStringLiteral("ORDER BY PartidaTranspFerrovCarro"))) {
-        ElementoCP carro = elemento("Carro");
+                               QStringLiteral("CP_M_TRANSPORTEFERROVIARIOCARRO"))) {
+        ElementoCP carro = elemento("Carro", true);
         carro.atributo(QStringLiteral("TipoCarro"), txt(*c, "TipoCarro"));
         carro.atributo(QStringLiteral("MatriculaCarro"), corte(txt(*c, "MatriculaCarro"), 15));
         carro.atributo(QStringLiteral("GuiaCarro"), corte(txt(*c, "GuiaCarro"), 15));
         carro.atributo(QStringLiteral("ToneladasNetasCarro"), num(*c, "ToneladasNetasCarro").toString(3));
         for (const Fila &k : filas(QStringLiteral("TipoContenedor, PesoContenedorVacio, PesoNetoMercancia"),
-                                   QStringLiteral("CP_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"),
-                                   QStringLiteral("ORDER BY PartidaTranspFerrovCarro, PartidaTranspFerrovCont"))) {
+                                   QStringLiteral("CP_M_TRANSPORTEFERROVIARIOCARROCONTENEDOR"))) {
             ElementoCP x = elemento("Contenedor");
             x.atributo(QStringLiteral("TipoContenedor"), txt(k, "TipoContenedor"));
             x.atributo(QStringLiteral("PesoContenedorVacio"), num(k, "PesoContenedorVacio").toString(3));
@@ -528,7 +556,9 @@ void Lector10::figura(ElementoCP &padre, const char *nombre, const Fila &f, cons
         e.atributo(QString::fromLatin1(residenciaCol), residencia);
     const auto d = primera(QStringLiteral("Calle, NumeroExterior, NumeroInterior, Colonia, Localidad, Referencia, Municipio, Estado, "
                                           "Pais, CodigoPostal"),
-                           tablaDomicilio, QStringLiteral("AND %1 = ?").arg(QLatin1String(partida)), {*linea});
+                           tablaDomicilio, QLatin1String(partida), QStringLiteral("AND %1 = ?").arg(QLatin1String(partida)), {*linea});
+    // A domicile row, with or without its street, keeps the end line.
+    e.conCierre = d.has_value();
     if (d && !txt(*d, "Calle").isEmpty())
         e.hijos << domicilio(*d);
     padre.hijos << e;
@@ -538,21 +568,24 @@ void Lector10::figuras(ElementoCP &cp)
 {
     if (fallado())
         return;
-    ElementoCP ft = elemento("FiguraTransporte");
+    ElementoCP ft = elemento("FiguraTransporte", true);
     if (const auto k = primera(QStringLiteral("CveTransporte"), QStringLiteral("CP_FIGURATRANSPORTE")))
         ft.atributo(QStringLiteral("CveTransporte"), cero(*k, "CveTransporte"));
 
     // Operators only for motor transport with its permit type.
     if (!m_permSCT.isEmpty()) {
-        ElementoCP ops = elemento("Operadores");
+        ElementoCP ops = elemento("Operadores", true);
         for (const Fila &f : filas(QStringLiteral("PartidaFTOperad, RFCOperador, NumLicencia, NombreOperador, NumRegIdTribOperador, "
                                                   "ResidenciaFiscalOperador"),
-                                   QStringLiteral("CP_FT_OPERADORES"), QStringLiteral("ORDER BY PartidaFTOperad")))
+                                   QStringLiteral("CP_FT_OPERADORES")))
             figura(ops, "Operador", f, "PartidaFTOperad", "RFCOperador", "NumLicencia", "NombreOperador", "NumRegIdTribOperador",
                    "ResidenciaFiscalOperador", true, QStringLiteral("CP_FT_OPERADORESDOMICILIO"));
-        // An empty list is not a valid element: it goes only with operators.
-        if (!ops.hijos.isEmpty())
-            ft.hijos << ops;
+        // The SAT takes no operators' list without an operator.
+        if (ops.hijos.isEmpty() && !fallado())
+            m_fallo = QStringLiteral("el autotransporte federal tiene el tipo de permiso %1 y ningún operador en CP_FT_OPERADORES; "
+                                     "el SAT no acepta la lista de operadores vacía.")
+                          .arg(m_permSCT);
+        ft.hijos << ops;
     }
     struct Tipo {
         const char *elemento, *tabla, *partida, *rfc, *nombre, *idTrib, *residencia, *domicilio;
@@ -571,7 +604,7 @@ void Lector10::figuras(ElementoCP &cp)
             continue;
         const QString cols = QStringLiteral("%1, %2, %3, %4, %5").arg(QLatin1String(t.partida), QLatin1String(t.rfc), QLatin1String(t.nombre),
                                                                      QLatin1String(t.idTrib), QLatin1String(t.residencia));
-        for (const Fila &f : filas(cols, QString::fromLatin1(t.tabla), QStringLiteral("ORDER BY %1").arg(QLatin1String(t.partida))))
+        for (const Fila &f : filas(cols, QString::fromLatin1(t.tabla)))
             figura(ft, t.elemento, f, t.partida, t.rfc, nullptr, t.nombre, t.idTrib, t.residencia, false,
                    QString::fromLatin1(t.domicilio));
     }
@@ -585,6 +618,8 @@ std::shared_ptr<const ElementoCP> ArbolCartaPorte10(db::Db &db, const QString &s
 {
     Lector10 l(db, serie, folio, tipoDeComprobante);
     auto raiz = l.cargar();
+    if (raiz)
+        sangrar(*raiz, 1);
     if (!raiz && error)
         *error = QStringLiteral("No se pudo leer la Carta Porte 1.0 del documento %1: %2").arg(serie + QString::number(folio), l.fallo());
     return raiz;

@@ -107,8 +107,7 @@ protected:
 // A Carta Porte 1.0 node alone, under an element that binds its prefix.
 xml::Document fragmento(const QString &nodo)
 {
-    const QString sinDeclaracion = nodo.mid(nodo.indexOf(u'\n') + 1);
-    return xml::Document::parse((QStringLiteral("<r xmlns:cartaporte=\"http://www.sat.gob.mx/CartaPorte\">") + sinDeclaracion +
+    return xml::Document::parse((QStringLiteral("<r xmlns:cartaporte=\"http://www.sat.gob.mx/CartaPorte\">") + nodo +
                                  QStringLiteral("</r>"))
                                     .toUtf8());
 }
@@ -367,6 +366,125 @@ TEST_F(Archivos33, CartaPorte10ConSusReglasDeValores)
     const cfdi40::DocumentoCargado c40 = cfdi40::CargarComprobante40(db(), g.serie, qint32(g.folio));
     EXPECT_FALSE(c40.comprobante);
     EXPECT_TRUE(c40.errores.join(u' ').contains(QStringLiteral("La Carta Porte 1.0"))) << c40.errores.join(u' ').toStdString();
+}
+
+// Carta Porte 1.0 comes out in the old program's lines: tabs from one at the
+// root, the end lines it wrote also for elements with nothing inside, and
+// the rows of the unnumbered queries in the order they were stored.
+TEST_F(Archivos33, CartaPorte10ConLasLineasDelProgramaAnterior)
+{
+    using Columnas = test::Muestras33::Columnas;
+    struct Fila {
+        const char *tabla;
+        Columnas columnas;
+    };
+    struct Caso {
+        const char *serie;
+        QList<Fila> filas;
+        QStringList lineas;
+        QString cadena;
+    };
+    const QVariant nulo;
+    const QList<Caso> casos{
+        // No location, no totals row, a maritime line without detail, a vessel
+        // without containers and no transport key.
+        {"CPA",
+         {{"CP_CartaPorte", {{"Version", "1.0"}, {"TranspInternac", "No"}, {"TipoCartaPorte", "Maritimo"}}},
+          {"CP_M_Mercancia", {{"PartidaMercancia", 1}, {"Cantidad", nulo}}},
+          {"CP_M_TransporteMaritimo", {{"PermSCT", nulo}}}},
+         {QStringLiteral("\t<cartaporte:CartaPorte Version=\"1.0\" TranspInternac=\"No\">"),
+          QStringLiteral("\t\t<cartaporte:Ubicaciones>"), QStringLiteral("\t\t</cartaporte:Ubicaciones>"),
+          QStringLiteral("\t\t<cartaporte:Mercancias>"),
+          QStringLiteral("\t\t\t<cartaporte:Mercancia Cantidad=\"0.000000\" PesoEnKg=\"0.000\">"),
+          QStringLiteral("\t\t\t</cartaporte:Mercancia>"),
+          QStringLiteral("\t\t\t<cartaporte:TransporteMaritimo TipoEmbarcacion=\"\" Matricula=\"\" NumeroOMI=\"\" NacionalidadEmbarc=\"\" "
+                         "UnidadesDeArqBruto=\"0.000\" TipoCarga=\"\" NumCertITC=\"\" NombreAgenteNaviero=\"\" NumAutorizacionNaviero=\"\">"),
+          QStringLiteral("\t\t\t</cartaporte:TransporteMaritimo>"), QStringLiteral("\t\t</cartaporte:Mercancias>"),
+          QStringLiteral("\t\t<cartaporte:FiguraTransporte>"), QStringLiteral("\t\t</cartaporte:FiguraTransporte>"),
+          QStringLiteral("\t</cartaporte:CartaPorte>")},
+         QStringLiteral("|1.0|No|0.000000|0.000|||||0.000||||")},
+        // A location with nothing inside; quantities with one destination; a
+        // permit without vehicle or trailers; operators stored out of their
+        // numbers, the first with a domicile row that has no street.
+        {"CPB",
+         {{"CP_CartaPorte", {{"Version", nulo}, {"TranspInternac", "No"}, {"TotalDistRec", "10.00"}, {"TipoCartaPorte", "Federal"}}},
+          {"CP_Ubicaciones", {{"PartidaUbicaciones", 1}, {"DistanciaRecorrida", nulo}}},
+          {"CP_U_UbicacionDestino", {{"PartidaUbic", 1}, {"PartidaUbicDest", 1}, {"IDDestino", "DE000001"}}},
+          {"CP_M_Mercancia", {{"PartidaMercancia", 1}, {"BienesTransp", "10101500"}, {"Descripcion", "Caja"}, {"Cantidad", "1"},
+                              {"ClaveUnidad", "H87"}, {"PesoEnKg", "5"}}},
+          {"CP_M_MercanciaCantidadTransporta", {{"PartidaMercancia", 1}, {"PartidaMercCantTransp", 1}, {"Cantidad", "1"},
+                                                {"IDOrigen", "OR000001"}, {"IDDestino", "DE000001"}}},
+          {"CP_M_AutotransporteFederal", {{"PermSCT", "TPAF01"}, {"NumPermisoSCT", "P1"}, {"NombreAseg", "SEG"}, {"NumPolizaSeg", "POL1"}}},
+          {"CP_FiguraTransporte", {{"CveTransporte", "01"}}},
+          {"CP_FT_Operadores", {{"PartidaFTOperad", 2}, {"RFCOperador", "GOMA850101AB1"}, {"NombreOperador", "B"},
+                                {"ResidenciaFiscalOperador", "MEX"}}},
+          {"CP_FT_OperadoresDomicilio", {{"PartidaFTOperad", 2}, {"Calle", ""}, {"Estado", "JAL"}}},
+          {"CP_FT_Operadores", {{"PartidaFTOperad", 1}, {"NombreOperador", "A"}}}},
+         {QStringLiteral("\t<cartaporte:CartaPorte Version=\"1.0\" TranspInternac=\"No\" TotalDistRec=\"10\">"),
+          QStringLiteral("\t\t<cartaporte:Ubicaciones>"), QStringLiteral("\t\t\t<cartaporte:Ubicacion>"),
+          QStringLiteral("\t\t\t</cartaporte:Ubicacion>"), QStringLiteral("\t\t</cartaporte:Ubicaciones>"),
+          QStringLiteral("\t\t<cartaporte:Mercancias>"),
+          QStringLiteral("\t\t\t<cartaporte:Mercancia BienesTransp=\"10101500\" Descripcion=\"Caja\" Cantidad=\"1.000000\" "
+                         "ClaveUnidad=\"H87\" PesoEnKg=\"5.000\">"),
+          QStringLiteral("\t\t\t</cartaporte:Mercancia>"),
+          QStringLiteral("\t\t\t<cartaporte:AutotransporteFederal PermSCT=\"TPAF01\" NumPermisoSCT=\"P1\" NombreAseg=\"SEG\" "
+                         "NumPolizaSeguro=\"POL1\">"),
+          QStringLiteral("\t\t\t</cartaporte:AutotransporteFederal>"), QStringLiteral("\t\t</cartaporte:Mercancias>"),
+          QStringLiteral("\t\t<cartaporte:FiguraTransporte CveTransporte=\"01\">"), QStringLiteral("\t\t\t<cartaporte:Operadores>"),
+          QStringLiteral("\t\t\t\t<cartaporte:Operador RFCOperador=\"GOMA850101AB1\" NombreOperador=\"B\">"),
+          QStringLiteral("\t\t\t\t</cartaporte:Operador>"), QStringLiteral("\t\t\t\t<cartaporte:Operador NombreOperador=\"A\"/>"),
+          QStringLiteral("\t\t\t</cartaporte:Operadores>"), QStringLiteral("\t\t</cartaporte:FiguraTransporte>"),
+          QStringLiteral("\t</cartaporte:CartaPorte>")},
+         QStringLiteral("|1.0|No|10|10101500|Caja|1.000000|H87|5.000|TPAF01|P1|SEG|POL1|01|GOMA850101AB1|B|A")},
+        // Rights of way stored out of their numbers; two cars, the first
+        // stored one written, without containers.
+        {"CPC",
+         {{"CP_CartaPorte", {{"TranspInternac", "No"}, {"TotalDistRec", nulo}, {"TipoCartaPorte", "Ferroviario"}}},
+          {"CP_M_Mercancia", {{"PartidaMercancia", 1}, {"Cantidad", "2"}, {"PesoEnKg", "1"}}},
+          {"CP_M_TransporteFerroviario", {{"TipoDeServicio", "TS01"}}},
+          {"CP_M_TransporteFerroviarioDerechosDePaso", {{"PartidaTranspFerrovDer", 2}, {"TipoDeDerechosDePaso", "CDP002"}, {"KilometrajePagado", "2"}}},
+          {"CP_M_TransporteFerroviarioDerechosDePaso", {{"PartidaTranspFerrovDer", 1}, {"TipoDeDerechosDePaso", "CDP001"}, {"KilometrajePagado", "1"}}},
+          {"CP_M_TransporteFerroviarioCarro", {{"PartidaTranspFerrovCarro", 2}, {"TipoCarro", "TC02"}, {"MatriculaCarro", "M2"},
+                                               {"GuiaCarro", "G2"}, {"ToneladasNetasCarro", "3"}}},
+          {"CP_M_TransporteFerroviarioCarro", {{"PartidaTranspFerrovCarro", 1}, {"TipoCarro", "TC01"}, {"MatriculaCarro", "M1"},
+                                               {"GuiaCarro", "G1"}, {"ToneladasNetasCarro", "4"}}}},
+         {QStringLiteral("\t<cartaporte:CartaPorte Version=\"1.0\" TranspInternac=\"No\" TotalDistRec=\"0\">"),
+          QStringLiteral("\t\t<cartaporte:Ubicaciones>"), QStringLiteral("\t\t</cartaporte:Ubicaciones>"),
+          QStringLiteral("\t\t<cartaporte:Mercancias>"),
+          QStringLiteral("\t\t\t<cartaporte:Mercancia Cantidad=\"2.000000\" PesoEnKg=\"1.000\"/>"),
+          QStringLiteral("\t\t\t<cartaporte:TransporteFerroviario TipoDeServicio=\"TS01\" Concesionario=\"0\">"),
+          QStringLiteral("\t\t\t\t<cartaporte:DerechosDePaso TipoDerechoDePaso=\"CDP002\" KilometrajePagado=\"2.00\"/>"),
+          QStringLiteral("\t\t\t\t<cartaporte:DerechosDePaso TipoDerechoDePaso=\"CDP001\" KilometrajePagado=\"1.00\"/>"),
+          QStringLiteral("\t\t\t\t<cartaporte:Carro TipoCarro=\"TC02\" MatriculaCarro=\"M2\" GuiaCarro=\"G2\" ToneladasNetasCarro=\"3.000\">"),
+          QStringLiteral("\t\t\t\t</cartaporte:Carro>"), QStringLiteral("\t\t\t</cartaporte:TransporteFerroviario>"),
+          QStringLiteral("\t\t</cartaporte:Mercancias>"), QStringLiteral("\t\t<cartaporte:FiguraTransporte>"),
+          QStringLiteral("\t\t</cartaporte:FiguraTransporte>"), QStringLiteral("\t</cartaporte:CartaPorte>")},
+         QStringLiteral("|1.0|No|0|2.000000|1.000|TS01|0|CDP002|2.00|CDP001|1.00|TC02|M2|G2|3.000")},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.serie);
+        const test::Doc33 d{QString::fromLatin1(c.serie), QString::fromLatin1(c.serie), 1};
+        QString e;
+        for (const Fila &f : c.filas)
+            ASSERT_TRUE(s_m->fila(f.tabla, d, f.columnas, &e)) << e.toStdString();
+        const QString nodo = cartaporte::GeneraNodoCartaPorte10(db(), d.serie, d.folio, QStringLiteral("CPorte"), QStringLiteral("I"), &e);
+        EXPECT_EQ(nodo, c.lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")) << e.toStdString();
+        EXPECT_EQ(cartaporte::GeneraCadenaCartaPorte10(db(), d.serie, d.folio, QStringLiteral("CPorte"), QStringLiteral("I"), &e),
+                  c.cadena);
+    }
+
+    // A permit type without operators would give an operators' list the SAT
+    // refuses: neither output is made, and the reason is told.
+    const test::Doc33 sin{QStringLiteral("CPD"), QStringLiteral("CPD"), 1};
+    QString e;
+    ASSERT_TRUE(s_m->fila("CP_CartaPorte", sin, {{"TranspInternac", "No"}, {"TipoCartaPorte", "Federal"}}, &e) &&
+                s_m->fila("CP_M_AutotransporteFederal", sin, {{"PermSCT", "TPAF01"}}, &e))
+        << e.toStdString();
+    for (const auto genera : {&cartaporte::GeneraNodoCartaPorte10, &cartaporte::GeneraCadenaCartaPorte10}) {
+        e.clear();
+        EXPECT_TRUE(genera(db(), sin.serie, sin.folio, QStringLiteral("CPorte"), QStringLiteral("I"), &e).isEmpty());
+        EXPECT_TRUE(e.contains(QStringLiteral("ningún operador"))) << e.toStdString();
+    }
 }
 
 // Credit and debit notes stored as CFDI 3.0 (dated 2011 or earlier) and
