@@ -127,13 +127,15 @@ bool CapturaCartaPorte::cargarEncabezado(QString *error)
         totales.cargoPorTasacion = t.value(QStringLiteral("CARGOPORTASACION")).toDouble();
         totales.logisticaInversa = t.text(QStringLiteral("LOGISTICAINVERSARECOLECCIONDEVOLUCION"));
     }
-    // The trailer rule follows the staged vehicle's configuration.
-    const QVariant regla = m_db.scalar(
+    // The trailer rule follows the staged vehicle's configuration; one the
+    // catalogue no longer has leaves the rule as it was.
+    db::Query regla = m_db.query(
         QStringLiteral("SELECT c.REMOLQUE FROM TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR v JOIN "
                        "CAT_CONFIGAUTOTRANSPORTE_CP c ON c.C_NOMENCLATURA = v.CONFIGVEHICULAR "
                        "WHERE v.SERIE = ? AND v.FOLIO = ? AND v.QUIEN = ?"),
         {m_llave.serie, m_llave.folio, m_llave.usuario});
-    remolqueConfiguracion = regla.toString();
+    if (regla.ok() && regla.next())
+        remolqueConfiguracion = regla.value(0).toString().trimmed();
     return true;
 }
 

@@ -56,6 +56,14 @@ db::Query fila(CapturaCartaPorte &c, const QString &tabla)
     return c.consulta(tabla);
 }
 
+// False, with the statement's error in *error, when the query failed.
+bool leida(const db::Query &q, QString *error)
+{
+    if (error)
+        *error = q.ok() ? QString() : (q.error().isEmpty() ? QStringLiteral("Error de base de datos") : q.error());
+    return q.ok();
+}
+
 } // namespace
 
 std::optional<QString> ReglaRemolqueConfiguracion(db::Db &db, const QString &configVehicular)
@@ -282,15 +290,21 @@ FallaCartaPorte GuardarTransporteFerroviario(CapturaCartaPorte &c, const Ferrovi
     return {};
 }
 
-AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c)
+AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c, QString *error)
 {
     AutotransporteCP a;
-    if (db::Query h = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE")); h.ok() && h.next()) {
+    db::Query h = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE"));
+    if (!leida(h, error))
+        return a;
+    if (h.next()) {
         a.conEncabezado = true;
         a.permSCT = h.text(QStringLiteral("PERMSCT"));
         a.numPermisoSCT = h.text(QStringLiteral("NUMPERMISOSCT"));
     }
-    if (db::Query v = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR")); v.ok() && v.next()) {
+    db::Query v = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR"));
+    if (!leida(v, error))
+        return a;
+    if (v.next()) {
         a.conVehiculo = true;
         a.configVehicular = v.text(QStringLiteral("CONFIGVEHICULAR"));
         a.placaVM = v.text(QStringLiteral("PLACASVM"));
@@ -299,7 +313,10 @@ AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c)
         a.anioModeloNulo = v.isNull(QStringLiteral("ANIOMODELOV"));
         a.pesoBrutoNulo = v.isNull(QStringLiteral("PESOBRUTOVEHICULAR"));
     }
-    if (db::Query s = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTESEGUROS")); s.ok() && s.next()) {
+    db::Query s = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTESEGUROS"));
+    if (!leida(s, error))
+        return a;
+    if (s.next()) {
         a.conSeguros = true;
         a.aseguraRespCivil = s.text(QStringLiteral("ASEGURARESPCIVIL"));
         a.polizaRespCivil = s.text(QStringLiteral("POLIZARESPCIVIL"));
@@ -310,7 +327,9 @@ AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c)
         a.primaSeguro = s.value(QStringLiteral("PRIMASEGURO")).toDouble();
     }
     db::Query r = TraeTempRemolques(c.llave()).abrir(c.db()); // in their order
-    for (int n = 1; r.ok() && n <= 2 && r.next(); ++n) {
+    if (!leida(r, error))
+        return a;
+    for (int n = 1; n <= 2 && r.next(); ++n) {
         (n == 1 ? a.remolque1 : a.remolque2) = true;
         (n == 1 ? a.subtipoRemolque1 : a.subtipoRemolque2) = r.text(QStringLiteral("SUBTIPOREM"));
         (n == 1 ? a.placaRemolque1 : a.placaRemolque2) = r.text(QStringLiteral("PLACAS"));
@@ -318,10 +337,10 @@ AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c)
     return a;
 }
 
-std::optional<MaritimoCP> CargarMaritimo(CapturaCartaPorte &c)
+std::optional<MaritimoCP> CargarMaritimo(CapturaCartaPorte &c, QString *error)
 {
     db::Query q = fila(c, QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMO"));
-    if (!q.ok() || !q.next())
+    if (!leida(q, error) || !q.next())
         return std::nullopt;
     const auto t = [&q](const char *col) { return q.text(QString::fromLatin1(col)); };
     const auto n = [&q](const char *col) { return q.value(QString::fromLatin1(col)).toDouble(); };
@@ -352,10 +371,10 @@ std::optional<MaritimoCP> CargarMaritimo(CapturaCartaPorte &c)
     return m;
 }
 
-std::optional<AereoCP> CargarAereo(CapturaCartaPorte &c)
+std::optional<AereoCP> CargarAereo(CapturaCartaPorte &c, QString *error)
 {
     db::Query q = fila(c, QStringLiteral("TEMP_CP2_M_TRANSPORTEAEREO"));
-    if (!q.ok() || !q.next())
+    if (!leida(q, error) || !q.next())
         return std::nullopt;
     const auto t = [&q](const char *col) { return q.text(QString::fromLatin1(col)); };
     return AereoCP{t("PERMSCT"),       t("NUMPERMISOSCT"),      t("MATRICULAAERONAVE"),      t("NOMBREASEG"),
@@ -363,10 +382,10 @@ std::optional<AereoCP> CargarAereo(CapturaCartaPorte &c)
                    t("RFCEMBARCADOR"), t("NUMREGIDTRIBEMBARC"), t("RESIDENCIAFISCALEMBARC"), t("NOMBREEMBARCADOR")};
 }
 
-std::optional<FerroviarioCP> CargarFerroviario(CapturaCartaPorte &c)
+std::optional<FerroviarioCP> CargarFerroviario(CapturaCartaPorte &c, QString *error)
 {
     db::Query q = fila(c, QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIO"));
-    if (!q.ok() || !q.next())
+    if (!leida(q, error) || !q.next())
         return std::nullopt;
     return FerroviarioCP{q.text(QStringLiteral("TIPODESERVICIO")), q.text(QStringLiteral("TIPODETRAFICO")), q.text(QStringLiteral("NOMBREASEG")),
                          q.text(QStringLiteral("NUMPOLIZASEGURO")), q.text(QStringLiteral("CONCESIONARIO"))};

@@ -96,10 +96,12 @@ FallaCartaPorte GuardarTransporteAereo(CapturaCartaPorte &captura, const AereoCP
 FallaCartaPorte GuardarTransporteFerroviario(CapturaCartaPorte &captura, const FerroviarioCP &f);
 
 // The staged rows back into the page's values; nullopt when none is staged.
-// The motor rows come back one table at a time, whichever are staged.
-AutotransporteCP CargarAutotransporte(CapturaCartaPorte &captura);
-std::optional<MaritimoCP> CargarMaritimo(CapturaCartaPorte &captura);
-std::optional<AereoCP> CargarAereo(CapturaCartaPorte &captura);
-std::optional<FerroviarioCP> CargarFerroviario(CapturaCartaPorte &captura);
+// The motor rows come back one table at a time, whichever are staged. A
+// statement that fails stops the reading and puts its error in *error
+// (empty when everything was read).
+AutotransporteCP CargarAutotransporte(CapturaCartaPorte &captura, QString *error = nullptr);
+std::optional<MaritimoCP> CargarMaritimo(CapturaCartaPorte &captura, QString *error = nullptr);
+std::optional<AereoCP> CargarAereo(CapturaCartaPorte &captura, QString *error = nullptr);
+std::optional<FerroviarioCP> CargarFerroviario(CapturaCartaPorte &captura, QString *error = nullptr);
 
 } // namespace nuv::cartaporte

@@ -35,8 +35,7 @@ FallaCartaPorte ValidarUbicacion(CapturaCartaPorte &c, UbicacionCP &u, const Pre
                      QStringLiteral("TxtDistanciaRecorrida"));
     u.idUbicacion = u.idUbicacion.trimmed().toUpper();
     if (u.idUbicacion.isEmpty() && preguntas.masDeUnDestino())
-        return falla(QStringLiteral("El campo \"ID Ubicacion\" es requerido cuando va más de un Tipo Ubicación Destino."),
-                     QStringLiteral("txtIDUbicaciones"));
+        return falla(QStringLiteral("El campo \"ID Ubicacion\" es requerido cuando va más de un Tipo Ubicación Destino."));
     // The SAT's form: OR or DE by the location's type, and six digits.
     if (!u.idUbicacion.isEmpty()) {
         const QString prefijo = u.tipoUbicacion == u"Origen" ? QStringLiteral("OR") : QStringLiteral("DE");
@@ -64,7 +63,8 @@ FallaCartaPorte ValidarUbicacion(CapturaCartaPorte &c, UbicacionCP &u, const Pre
                      QStringLiteral("CmbResidenciaFiscal"));
     if (u.rfc.isEmpty() && u.numRegIdTrib.isEmpty())
         return falla(QStringLiteral("El campo \"NumRegIdTrib\" es requerido si el RFC no esta Ingresado. "), QStringLiteral("TxtNumRegIdTrib"));
-    if (conEstacion(transporte) && u.numEstacion.isEmpty())
+    const bool sinEstacion = u.numEstacion.isEmpty() && u.numEstacionMostrada.isEmpty();
+    if (conEstacion(transporte) && sinEstacion)
         return falla(QStringLiteral("Cuando el tipo de transporte es Ferroviario, Maritimo o Aereo el campo \"Número Estación\" de la "
                                     "sección Origen es requerido"));
     if (c.encabezado.transpInternac == u"Sí" && u.considerarDomicilio) {
@@ -73,9 +73,9 @@ FallaCartaPorte ValidarUbicacion(CapturaCartaPorte &c, UbicacionCP &u, const Pre
         else if (transporte != u"01" && u.tipoEstacion.isEmpty())
             return falla(kMsgTipoEstacion, QStringLiteral("CmbTipoEstacion"));
     }
-    if (!u.tipoEstacion.isEmpty() && u.numEstacion.isEmpty())
+    if (!u.tipoEstacion.isEmpty() && sinEstacion)
         return falla(QStringLiteral("El campo \"Número Estación\" es requerido."), QStringLiteral("CmbNumEstacion"));
-    if (!u.numEstacion.isEmpty()) {
+    if (!sinEstacion) {
         u.nombreEstacion = u.nombreEstacion.trimmed();
         if (u.nombreEstacion.isEmpty())
             return falla(QStringLiteral("El campo \"Nombre Estación\" de la sección Origen es requerido"), QStringLiteral("TxtNombreEstacion"));
@@ -100,10 +100,6 @@ FallaCartaPorte ValidarUbicacion(CapturaCartaPorte &c, UbicacionCP &u, const Pre
                              QStringLiteral("CodigoPostalDomicilio"));
         }
     }
-    // A foreign sender or recipient is declared with the SAT's generic RFC
-    // next to its foreign tax number.
-    if (u.rfc.isEmpty() && !u.residenciaFiscal.isEmpty() && u.residenciaFiscal != u"MEX" && !u.numRegIdTrib.isEmpty())
-        u.rfc = kRfcExtranjeroGenerico;
     return {};
 }
 
@@ -113,7 +109,6 @@ FallaCartaPorte GuardarUbicacion(CapturaCartaPorte &c, UbicacionCP &u, const Pre
         return f;
     db::Transaction tx(c.db());
     const int partida = u.partida > 0 ? u.partida : c.siguientePartida(kUbicaciones, QStringLiteral("PARTIDAUBICACIONES"));
-    const bool esDestino = u.tipoUbicacion == u"Destino";
     bool ok = tx.ok() && partida > 0 && c.borra(kUbicaciones, {QStringLiteral("PARTIDAUBICACIONES")}, {partida}) &&
               c.borra(kDomicilios, {QStringLiteral("PARTIDAUBIC")}, {partida}) &&
               c.inserta(kUbicaciones,
@@ -124,7 +119,7 @@ FallaCartaPorte GuardarUbicacion(CapturaCartaPorte &c, UbicacionCP &u, const Pre
                          QStringLiteral("TIPOESTACION"), QStringLiteral("DISTANCIARECORRIDA")},
                         {partida, u.tipoUbicacion, u.idUbicacion, u.rfc, u.nombre, u.numRegIdTrib, u.residenciaFiscal, u.numEstacion,
                          u.nombreEstacion, u.navegacionTrafico, u.fechaHora, u.tipoEstacion,
-                         esDestino ? QVariant(u.distancia) : QVariant()});
+                         u.distancia});
     if (ok && u.considerarDomicilio) {
         const DomicilioCP &d = u.domicilio;
         ok = c.inserta(kDomicilios,

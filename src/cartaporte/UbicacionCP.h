@@ -11,9 +11,6 @@
 
 namespace nuv::cartaporte {
 
-// The tax identity the SAT gives a foreign sender or recipient.
-inline const QString kRfcExtranjeroGenerico = QStringLiteral("XEXX010101000");
-
 struct DomicilioCP {
     QString calle, numeroExterior, numeroInterior, colonia, localidad, referencia, municipio, estado, pais, codigoPostal;
     // The country as its field shows it, where that differs from the key
@@ -31,6 +28,9 @@ struct UbicacionCP {
     QString numRegIdTrib;
     QString residenciaFiscal; // country key
     QString numEstacion, nombreEstacion, navegacionTrafico, tipoEstacion; // keys
+    // The station as its field shows it: a bare key stores no station, yet
+    // the field is not empty for the checks.
+    QString numEstacionMostrada;
     QDateTime fechaHora;
     double distancia = 0;
     bool considerarDomicilio = true;
@@ -47,8 +47,8 @@ struct PreguntasUbicacion {
 };
 
 // The checks, in order; the first failure is returned. May normalise the
-// location (trimmed station name, the domicile switch, the foreign RFC)
-// and the header's international-transport answer.
+// location (trimmed station name, the domicile switch, a station type
+// cleared) and the header's international-transport answer.
 FallaCartaPorte ValidarUbicacion(CapturaCartaPorte &captura, UbicacionCP &u, const PreguntasUbicacion &preguntas = {});
 
 // Checks, then writes the location and its domicile in one transaction;

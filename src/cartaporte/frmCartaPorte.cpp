@@ -458,7 +458,13 @@ bool frmComplementoCartaPorte::Form_Load()
     }
     if (n > 0)
         CantConceptos = n;
-    RefrescarCartaPorte();
+    // What is staged could not be read back: the window does not open over
+    // a part of it.
+    if (!RefrescarCartaPorte(&error)) {
+        m_cargando = false;
+        ui::messages().error(error);
+        return false;
+    }
     m_cargando = false;
     m_sinCatalogos = false;
     if (!hayCatalogos()) {
@@ -494,11 +500,16 @@ bool frmComplementoCartaPorte::RevisarCatalogos()
         return true;
     if (!hayCatalogos())
         return false;
-    m_sinCatalogos = false;
     m_cargando = true;
     LlenarCombosCartaPorte();
-    RefrescarCartaPorte();
+    QString error;
+    const bool ok = RefrescarCartaPorte(&error);
     m_cargando = false;
+    if (!ok) {
+        ui::messages().error(error);
+        return false;
+    }
+    m_sinCatalogos = false;
     habilitaCaptura(true);
     return true;
 }
@@ -549,11 +560,17 @@ void frmComplementoCartaPorte::LlenarCombosCartaPorte()
     cmbRegimenAduanero->addItems(regimenes);
 }
 
-void frmComplementoCartaPorte::RefrescarCartaPorte()
+bool frmComplementoCartaPorte::RefrescarCartaPorte(QString *error)
 {
     CargarEncabezadoCartaPorte();
-    CargarTransporte();
+    QString e;
+    if (!CargarTransporte(&e)) {
+        if (error)
+            *error = e;
+        return false;
+    }
     RefrescarListas();
+    return true;
 }
 
 void frmComplementoCartaPorte::RefrescarListas()
@@ -598,11 +615,14 @@ void frmComplementoCartaPorte::CargarEncabezadoCartaPorte()
     entregaVersion();
 }
 
-void frmComplementoCartaPorte::CargarTransporte()
+bool frmComplementoCartaPorte::CargarTransporte(QString *error)
 {
     // Each staged means chooses its option as the user would (the last one
-    // found stands); with none staged the header's kind stands.
-    const AutotransporteCP a = CargarAutotransporte(*m_captura);
+    // found stands); with none staged the header's kind stands. A statement
+    // that fails ends the reload there.
+    const AutotransporteCP a = CargarAutotransporte(*m_captura, error);
+    if (!error->isEmpty())
+        return false;
     if (a.conEncabezado) {
         OptAutotrasportefederal->setChecked(true);
         eligeAutotransporte();
@@ -644,7 +664,10 @@ void frmComplementoCartaPorte::CargarTransporte()
         seleccionaClave(c, k);
         SetComboDisplayValue(m_db, c, numero);
     };
-    if (const auto m = CargarMaritimo(*m_captura)) {
+    const auto m = CargarMaritimo(*m_captura, error);
+    if (!error->isEmpty())
+        return false;
+    if (m) {
         OptTrasporteMaritimo->setChecked(true);
         eligeTransporte(2);
         m_captura->tipoCartaPorte = kTransporteMaritimo;
@@ -672,7 +695,10 @@ void frmComplementoCartaPorte::CargarTransporte()
         TxtNumViajeMaritimo->setText(m->numViaje);
         TxtNumConocEmbarque->setText(m->numConocEmbarc);
     }
-    if (const auto a = CargarAereo(*m_captura)) {
+    const auto aereo = CargarAereo(*m_captura, error);
+    if (!error->isEmpty())
+        return false;
+    if (const auto &a = aereo) {
         OptTrasporteAereo->setChecked(true);
         eligeTransporte(3);
         m_captura->tipoCartaPorte = kTransporteAereo;
@@ -690,7 +716,10 @@ void frmComplementoCartaPorte::CargarTransporte()
         TxtNombreEmbarcador->setText(a->nombreEmbarcador);
     }
     FrameRemolques->setEnabled(m_captura->permiteRemolques());
-    if (const auto r = CargarFerroviario(*m_captura)) {
+    const auto r = CargarFerroviario(*m_captura, error);
+    if (!error->isEmpty())
+        return false;
+    if (r) {
         OptTrasporteFerroviario->setChecked(true);
         eligeTransporte(4);
         m_captura->tipoCartaPorte = kTransporteFerroviario;
@@ -700,6 +729,7 @@ void frmComplementoCartaPorte::CargarTransporte()
         TxtNumPolizaSeguroFerroviario->setText(r->numPolizaSeguro);
         TxtConcesionarioFerroviario->setText(r->concesionario);
     }
+    return true;
 }
 
 namespace {
@@ -934,6 +964,12 @@ void frmComplementoCartaPorte::entregaVersion()
         alElegirVersion(version);
 }
 
+void frmComplementoCartaPorte::ResponderTransporteInternacional(bool si)
+{
+    CmbTrasporteInternacional->setCurrentIndex(CmbTrasporteInternacional->findText(si ? kSi : QStringLiteral("No")));
+    CmbTrasporteInternacional_Click();
+}
+
 void frmComplementoCartaPorte::CmbTrasporteInternacional_Click()
 {
     MarcaCampoCP(CmbTrasporteInternacional, false);
@@ -963,7 +999,10 @@ void frmComplementoCartaPorte::CmdCargarPlantilla_Click()
 {
     FallaCartaPorte f;
     if (m_captura->cargarPlantilla(TipoComprobante, TxtSeriePlantilla->text(), TxtFolioPlantilla->value(), Sucursal, &f)) {
-        RefrescarCartaPorte();
+        if (QString error; !RefrescarCartaPorte(&error)) {
+            ui::messages().error(error);
+            return;
+        }
         ui::messages().info(QStringLiteral("Datos del complemento cargados, ahora puede modificar o revisar según sus necesidades"),
                             QStringLiteral("Prellendado de datos"));
         return;

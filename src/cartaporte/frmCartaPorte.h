@@ -63,7 +63,12 @@ public:
     bool RevisarCatalogos();
     CapturaCartaPorte &captura() { return *m_captura; }
 
-    void RefrescarCartaPorte();
+    // The header, the transport section and the lists from what is staged;
+    // a database error ends it, false with the error in *error.
+    bool RefrescarCartaPorte(QString *error = nullptr);
+    // The answer to "¿Es Transporte Internacional?" given elsewhere (the
+    // location dialog), chosen here as the user would choose it.
+    void ResponderTransporteInternacional(bool si);
     // The six lists and the regimes, with the goods totals.
     void RefrescarListas();
     void LLenarGridUbicaciones();
@@ -174,7 +179,7 @@ private:
     bool hayCatalogos();
     void habilitaCaptura(bool si);
     void CargarEncabezadoCartaPorte();
-    void CargarTransporte();
+    bool CargarTransporte(QString *error);
     void leerEncabezado();
     void marca(const FallaCartaPorte &f);
     // A field left: its SAT pattern, the field coloured and the message shown.

@@ -3,6 +3,7 @@
 #include "shell/core/HoraMexico.h"
 #include "cartaporte/PatronesCartaPorte.h"
 #include "cartaporte/SelectorCatalogoDialogo.h"
+#include "cartaporte/frmCartaPorte.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCheckBox>
@@ -227,24 +228,52 @@ frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCart
                              {ClaveTransporte(m_captura.tipoCartaPorte), {}, {}, {}});
         const QString texto = CmbNumEstacion->currentText();
         if (texto.contains(u' '))
-            TxtNombreEstacion->setText(texto.section(u' ', 1).trimmed().toUpper());
+            TxtNombreEstacion->setText(texto.section(u' ', 1).trimmed()); // as the catalogue gives it
         m_cargando = false;
     });
     connect(buscarResidencia, &QPushButton::clicked, this, [this] { abrePicker(kCatPais, CmbResidenciaFiscal, {}); });
     connect(buscarEstacion, &QPushButton::clicked, this,
             [this] { abrePicker(kCatEstaciones, CmbNumEstacion, {ClaveTransporte(m_captura.tipoCartaPorte), {}, {}, {}}); });
-    for (QLineEdit *e : {TxtRFCRemitenteDestinatarios, TxtNombreRemitenteDestinatario, TxtNumRegIdTrib, TxtNombreEstacion,
-                         TxtEstadoDomicilio, CodigoPostalDomicilio})
+    for (QLineEdit *e : {TxtRFCRemitenteDestinatarios, TxtNombreRemitenteDestinatario, TxtNumRegIdTrib, TxtNombreEstacion})
         e->installEventFilter(this);
+    // A click takes the mark of a failed check away (the residence keeps
+    // its mark; the name has none to lose). Combos are clicked by choosing
+    // an item too; typed ones and the distance through their line.
+    m_blancoAlClic = {cbTipoUbicacion,     txtIDUbicaciones,      TxtRFCRemitenteDestinatarios, TxtNumRegIdTrib,
+                      CmbNumEstacion,      TxtNombreEstacion,     CmbNavegacionTrafico,         TxtDistanciaRecorrida,
+                      TxtEstadoDomicilio,  CodigoPostalDomicilio};
+    for (QWidget *w : std::as_const(m_blancoAlClic)) {
+        w->installEventFilter(this);
+        if (!qobject_cast<QLineEdit *>(w))
+            if (QLineEdit *linea = w->findChild<QLineEdit *>())
+                linea->installEventFilter(this);
+    }
+    for (QComboBox *c : {cbTipoUbicacion, CmbNumEstacion, CmbNavegacionTrafico})
+        connect(c, &QComboBox::activated, this, [c] { MarcaCampoCP(c, false); });
+    // Choosing a station type, by the user or by the load: an intermediate
+    // rail station has no domicile, an origin or destination station has one.
+    connect(CmbTipoEstacion, &QComboBox::currentIndexChanged, this, [this] {
+        MarcaCampoCP(CmbTipoEstacion, false);
+        const QString tipo = ClaveCatalogoCP(CmbTipoEstacion->currentText());
+        if (tipo == u"02" && ClaveTransporte(m_captura.tipoCartaPorte) == u"04")
+            ChkConsiderarDomicilio->setChecked(false);
+        else if (tipo == u"01" || tipo == u"03")
+            ChkConsiderarDomicilio->setChecked(true);
+    });
     connect(cmdAgregar, &QPushButton::clicked, this, &frmComplementoCartaPorteUbicacion::cmdAgregar_Click);
     connect(CmdCancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool frmComplementoCartaPorteUbicacion::eventFilter(QObject *o, QEvent *e)
 {
-    // A click on the state or the postal code takes its mark away.
-    if (e->type() == QEvent::MouseButtonPress && (o == TxtEstadoDomicilio || o == CodigoPostalDomicilio))
-        MarcaCampoCP(static_cast<QWidget *>(o), false);
+    // A click takes the mark away: on the field, or on the line inside a
+    // combo or the distance.
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto *w = static_cast<QWidget *>(o);
+        for (QWidget *campo : std::as_const(m_blancoAlClic))
+            if (w == campo || w->parentWidget() == campo)
+                MarcaCampoCP(campo, false);
+    }
     // A field left is checked against its SAT pattern: coloured, and its
     // message shown when it does not fit. The save decides what to refuse.
     if (e->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason && !m_cargando)
@@ -322,10 +351,16 @@ void frmComplementoCartaPorteUbicacion::Form_Load()
     CmbTipoEstacion->addItem(QString());
     while (q.ok() && q.next())
         CmbTipoEstacion->addItem(q.value(0).toString() + u' ' + q.value(1).toString());
+    // Motor transport has no stations: their fields are disabled and empty.
     const bool conEstacion = ClaveTransporte(m_captura.tipoCartaPorte) != u"01";
     for (QWidget *w : {static_cast<QWidget *>(CmbTipoEstacion), static_cast<QWidget *>(CmbNumEstacion),
+                       static_cast<QWidget *>(findChild<QPushButton *>(QStringLiteral("CmdBuscarEstacion"))),
                        static_cast<QWidget *>(TxtNombreEstacion)})
         w->setEnabled(conEstacion);
+    if (!conEstacion) {
+        CmbNumEstacion->setEditText(QString());
+        TxtNombreEstacion->clear();
+    }
     TxtFechaSalidaLlegada->setDate(shell::HoyMexico());
     if (Partida != 0)
         if (const auto u = CargarUbicacion(m_captura, Partida))
@@ -379,9 +414,8 @@ UbicacionCP frmComplementoCartaPorteUbicacion::leer() const
     u.nombre = TxtNombreRemitenteDestinatario->text();
     u.numRegIdTrib = TxtNumRegIdTrib->text();
     u.residenciaFiscal = CmbResidenciaFiscal->currentText().left(3).size() == 3 ? CmbResidenciaFiscal->currentText().left(3) : QString();
-    u.numEstacion = ClaveCatalogoCP(CmbNumEstacion->currentText());
-    if (u.numEstacion.isEmpty())
-        u.numEstacion = CmbNumEstacion->currentText().trimmed();
+    u.numEstacionMostrada = CmbNumEstacion->currentText();
+    u.numEstacion = ClaveCatalogoCP(u.numEstacionMostrada); // a bare key: none
     u.nombreEstacion = TxtNombreEstacion->text();
     u.navegacionTrafico = CmbNavegacionTrafico->currentText();
     u.tipoEstacion = CmbTipoEstacion->currentText().left(2).trimmed();
@@ -408,14 +442,30 @@ void frmComplementoCartaPorteUbicacion::cmdAgregar_Click()
     UbicacionCP u = leer();
     PreguntasUbicacion preguntas;
     preguntas.masDeUnDestino = [] { return ui::messages().plainQuestion(QStringLiteral("¿Ingresará más de un Destino?"), {}, false); };
-    preguntas.esInternacional = [] { return ui::messages().plainQuestion(QStringLiteral("¿Es Transporte Internacional?"), {}, false); };
+    // The answer is the Carta Porte window's own choice.
+    preguntas.esInternacional = [this] {
+        const bool si = ui::messages().plainQuestion(QStringLiteral("¿Es Transporte Internacional?"), {}, false);
+        if (auto *ventana = qobject_cast<frmComplementoCartaPorte *>(parentWidget()))
+            ventana->ResponderTransporteInternacional(si);
+        return si;
+    };
     if (const FallaCartaPorte f = GuardarUbicacion(m_captura, u, preguntas)) {
-        if (!f.campo.isEmpty())
-            if (QWidget *w = findChild<QWidget *>(f.campo)) {
-                MarcaCampoCP(w, true);
-                w->setFocus();
-            }
+        // What the checks before the failure settled stays in the fields.
+        TxtNombreEstacion->setText(u.nombreEstacion);
+        ChkConsiderarDomicilio->setChecked(u.considerarDomicilio);
+        if (u.tipoEstacion.isEmpty() && !CmbTipoEstacion->currentText().isEmpty())
+            CmbTipoEstacion->setCurrentIndex(-1);
+        QWidget *w = f.campo.isEmpty() ? nullptr : findChild<QWidget *>(f.campo);
+        if (w)
+            MarcaCampoCP(w, true);
         ui::messages().warning(f.mensaje, f.titulo);
+        // The cursor goes only to the distance, the identifier, the RFC,
+        // the tax number and the station name.
+        static const QStringList conFoco{QStringLiteral("TxtDistanciaRecorrida"), QStringLiteral("txtIDUbicaciones"),
+                                         QStringLiteral("TxtRFCRemitenteDestinatarios"), QStringLiteral("TxtNumRegIdTrib"),
+                                         QStringLiteral("TxtNombreEstacion")};
+        if (w && conFoco.contains(f.campo))
+            w->setFocus();
         return;
     }
     accept();

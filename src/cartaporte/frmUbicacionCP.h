@@ -57,6 +57,8 @@ private:
 
     CapturaCartaPorte &m_captura;
     bool m_cargando = false;
+    // The fields a click turns white again.
+    QList<QWidget *> m_blancoAlClic;
 };
 
 // Opens the dialog for the window's locations list.

@@ -331,13 +331,14 @@ TEST(CapturaCartaPorte, UbicacionesSeRevisanAntesDeEscribirse)
     }
     EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 0);
 
-    // A foreign recipient gets the SAT's generic RFC beside its tax number.
+    // A foreign recipient is staged as typed: its tax number and no RFC.
     UbicacionCP u = destino();
     u.rfc.clear();
     u.residenciaFiscal = QStringLiteral("USA");
     u.numRegIdTrib = QStringLiteral("123456789");
     ASSERT_FALSE(GuardarUbicacion(c, u));
-    EXPECT_EQ(CargarUbicacion(c, u.partida)->rfc, kRfcExtranjeroGenerico);
+    EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT RFCREMITENTEDESTINATARIO FROM TEMP_CP2_UBICACIONES WHERE FOLIO = ?"), {f.k.folio}).toString(),
+              QString());
     // Changed, it keeps its number; deleted, its domicile goes with it.
     u.nombre = QStringLiteral("ACME O'NEIL INC");
     ASSERT_FALSE(GuardarUbicacion(c, u));
@@ -346,6 +347,16 @@ TEST(CapturaCartaPorte, UbicacionesSeRevisanAntesDeEscribirse)
     EXPECT_EQ(CargarUbicacion(c, 1)->nombre, QStringLiteral("ACME O'NEIL INC"));
     ASSERT_TRUE(EliminarUbicacion(c, 1));
     EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_U_UBICACIONESDOMICILIO")), 0);
+
+    // An origin's distance is staged as its field shows it, 0.00.
+    UbicacionCP o = origen();
+    ASSERT_FALSE(GuardarUbicacion(c, o));
+    const QVariant distancia =
+        f.db().scalar(QStringLiteral("SELECT DISTANCIARECORRIDA FROM TEMP_CP2_UBICACIONES WHERE FOLIO = ? AND PARTIDAUBICACIONES = ?"),
+                      {f.k.folio, o.partida});
+    EXPECT_FALSE(distancia.isNull());
+    EXPECT_DOUBLE_EQ(distancia.toDouble(), 0.0);
+    ASSERT_TRUE(EliminarUbicacion(c, o.partida));
 
     // With more than one destination staged, a location kept without its
     // identifier is refused, the one being changed counted as it was stored.

@@ -575,6 +575,203 @@ TEST(frmCartaPorte, DialogoDeUbicacion)
               QString());
 }
 
+// The location dialog as the user meets it: the international answer
+// chosen in the Carta Porte window, the marks a click takes away and the
+// checks that colour or move the cursor, the station fields by transport
+// kind and station type, the station staged by its key only.
+TEST(frmCartaPorte, DialogoDeUbicacionSusMarcasYEstaciones)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
+    for (const char *sql : {"INSERT INTO CAT_TIPOESTACION_CP (C_ESTACION, DESCRIPCION) VALUES ('01', 'Origen Nacional')",
+                            "INSERT INTO CAT_TIPOESTACION_CP (C_ESTACION, DESCRIPCION) VALUES ('02', 'Intermedia')",
+                            "INSERT INTO CAT_TIPOESTACION_CP (C_ESTACION, DESCRIPCION) VALUES ('03', 'Destino Final Nacional')",
+                            "INSERT INTO CAT_ESTACIONES_CP (C_TRANSPORTE, C_IDENTIFICACION, DESCRIPCION) "
+                            "VALUES ('04', 'ZF901', 'Estación del Valle de México')"})
+        ASSERT_TRUE(f.db().exec(QString::fromUtf8(sql))) << f.db().lastError().toStdString();
+    const QString cp = f.db().scalar(QStringLiteral("SELECT MIN(C_CODIGOPOSTAL) FROM CAT_CODIGOPOSTAL")).toString();
+    const auto origenCompleto = [&cp](frmComplementoCartaPorteUbicacion &d) {
+        d.cbTipoUbicacion->setCurrentText(QStringLiteral("Origen"));
+        d.txtIDUbicaciones->setText(QStringLiteral("OR000001"));
+        d.TxtRFCRemitenteDestinatarios->setText(EmpresaReal::kRfcEmisor);
+        d.CmbPaisDomicilio->setEditText(QStringLiteral("MEX"));
+        d.TxtEstadoDomicilio->setText(QStringLiteral("CMX"));
+        d.CodigoPostalDomicilio->setText(cp);
+    };
+
+    // "¿Es Transporte Internacional?" answered in the dialog is the window's
+    // own choice of "Sí" or "No", with what that choice enables.
+    for (const bool si : {true, false}) {
+        SCOPED_TRACE(si);
+        ui::ScopedRecordingMessages mensajes;
+        frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        w.FOLIOCP = f.k.folio;
+        ASSERT_TRUE(w.Form_Load());
+        ASSERT_TRUE(w.CmbTrasporteInternacional->currentText().isEmpty());
+        w.captura().tipoCartaPorte = kTransporteFederal;
+        frmComplementoCartaPorteUbicacion d(w.captura(), 0, &w);
+        d.Form_Load();
+        origenCompleto(d);
+        mensajes.box.clear();
+        mensajes.box.answers = {si};
+        d.cmdAgregar_Click();
+        EXPECT_EQ(mensajes.box.texts(), QStringList{QStringLiteral("¿Es Transporte Internacional?")});
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_EQ(w.CmbTrasporteInternacional->currentText(), si ? QStringLiteral("Sí") : QStringLiteral("No"));
+        EXPECT_EQ(w.CmbViaEntradaOSalida->isEnabled(), si);
+        ASSERT_TRUE(EliminarUbicacion(w.captura(), 1));
+    }
+
+    ui::ScopedRecordingMessages mensajes;
+    CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    ASSERT_TRUE(c.abrir(f.k.folio));
+    c.encabezado.transpInternac = QStringLiteral("No");
+    c.tipoCartaPorte = kTransporteFederal;
+    {
+        // Motor transport: no station can be typed, searched or kept.
+        frmComplementoCartaPorteUbicacion d(c, 0);
+        d.CmbNumEstacion->setEditText(QStringLiteral("ZF901"));
+        d.TxtNombreEstacion->setText(QStringLiteral("ANTERIOR"));
+        d.Form_Load();
+        for (QWidget *w : {static_cast<QWidget *>(d.CmbTipoEstacion), static_cast<QWidget *>(d.CmbNumEstacion),
+                           static_cast<QWidget *>(d.TxtNombreEstacion),
+                           static_cast<QWidget *>(d.findChild<QPushButton *>(QStringLiteral("CmdBuscarEstacion")))})
+            EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_EQ(d.CmbNumEstacion->currentText(), QString());
+        EXPECT_EQ(d.TxtNombreEstacion->text(), QString());
+    }
+    {
+        // A failed check colours its field where it says so and moves the
+        // cursor only to the distance, the identifier, the RFC, the tax
+        // number and the station name.
+        const struct {
+            const char *caso;
+            std::function<void(frmComplementoCartaPorteUbicacion &)> cambia;
+            QList<bool> respuestas;
+            QString mensaje;
+            const char *coloreado, *foco; // nullptr: none
+        } casos[] = {
+            {"no type", [](frmComplementoCartaPorteUbicacion &d) { d.cbTipoUbicacion->setCurrentIndex(-1); }, {},
+             QStringLiteral("El campo \"Tipo Ubicación\" es requerido"), "cbTipoUbicacion", nullptr},
+            {"destination without distance",
+             [](frmComplementoCartaPorteUbicacion &d) {
+                 d.cbTipoUbicacion->setCurrentText(QStringLiteral("Destino"));
+                 d.txtIDUbicaciones->setText(QStringLiteral("DE000002"));
+             },
+             {}, QStringLiteral("El campo \"Distancia Recorrida\" es requerido cuando el Tipo de Ubicación es Destino"),
+             "TxtDistanciaRecorrida", "TxtDistanciaRecorrida"},
+            {"no identifier, more destinations to come", [](frmComplementoCartaPorteUbicacion &d) { d.txtIDUbicaciones->clear(); },
+             {true}, QStringLiteral("El campo \"ID Ubicacion\" es requerido cuando va más de un Tipo Ubicación Destino."), nullptr,
+             nullptr},
+            {"no RFC, no tax number, no residence",
+             [](frmComplementoCartaPorteUbicacion &d) { d.TxtRFCRemitenteDestinatarios->clear(); }, {},
+             QStringLiteral("El campo \"RFC Remitente Destinario\" es requerido cuando la Residencia es Diferente de México."),
+             "TxtRFCRemitenteDestinatarios", "TxtRFCRemitenteDestinatarios"},
+            {"domicile without state", [](frmComplementoCartaPorteUbicacion &d) { d.TxtEstadoDomicilio->clear(); }, {},
+             QStringLiteral("EL campo \"Estado\" de la sección Domicilio es requerido"), "TxtEstadoDomicilio", nullptr},
+        };
+        for (const auto &k : casos) {
+            SCOPED_TRACE(k.caso);
+            frmComplementoCartaPorteUbicacion d(c, 0);
+            d.Form_Load();
+            origenCompleto(d);
+            k.cambia(d);
+            mensajes.box.clear();
+            mensajes.box.answers = k.respuestas;
+            d.cmdAgregar_Click();
+            EXPECT_EQ(mensajes.box.texts().last(), k.mensaje);
+            EXPECT_EQ(d.result(), QDialog::Rejected);
+            for (const char *campo : {"cbTipoUbicacion", "txtIDUbicaciones", "TxtRFCRemitenteDestinatarios", "TxtDistanciaRecorrida",
+                                      "TxtEstadoDomicilio"})
+                EXPECT_EQ(Resaltado(d.findChild<QWidget *>(QLatin1String(campo))), k.coloreado && qstrcmp(campo, k.coloreado) == 0)
+                    << campo;
+            QWidget *foco = d.focusWidget(); // a spin box takes it through its line
+            if (foco && qobject_cast<QAbstractSpinBox *>(foco->parentWidget()))
+                foco = foco->parentWidget();
+            EXPECT_EQ(foco ? foco->objectName() : QString(), k.foco ? QLatin1String(k.foco) : QString());
+        }
+        EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_UBICACIONES")), 0);
+    }
+
+    c.tipoCartaPorte = kTransporteFerroviario;
+    {
+        // A click turns a marked field white again; the residence keeps its mark.
+        frmComplementoCartaPorteUbicacion d(c, 0);
+        d.Form_Load();
+        // What is clicked and the field it belongs to.
+        const std::pair<QWidget *, QWidget *> clics[] = {
+            {d.cbTipoUbicacion, d.cbTipoUbicacion},
+            {d.txtIDUbicaciones, d.txtIDUbicaciones},
+            {d.TxtRFCRemitenteDestinatarios, d.TxtRFCRemitenteDestinatarios},
+            {d.TxtNumRegIdTrib, d.TxtNumRegIdTrib},
+            {d.CmbNumEstacion, d.CmbNumEstacion},
+            {d.CmbNumEstacion->lineEdit(), d.CmbNumEstacion},
+            {d.TxtNombreEstacion, d.TxtNombreEstacion},
+            {d.CmbNavegacionTrafico, d.CmbNavegacionTrafico},
+            {d.TxtDistanciaRecorrida, d.TxtDistanciaRecorrida},
+            {d.TxtDistanciaRecorrida->findChild<QLineEdit *>(), d.TxtDistanciaRecorrida},
+        };
+        for (const auto &[clicado, campo] : clics) {
+            SCOPED_TRACE(campo->objectName().toStdString());
+            MarcaCampoCP(campo, true);
+            clic(clicado);
+            EXPECT_FALSE(Resaltado(campo));
+        }
+        MarcaCampoCP(d.CmbResidenciaFiscal, true);
+        clic(d.CmbResidenciaFiscal);
+        EXPECT_TRUE(Resaltado(d.CmbResidenciaFiscal));
+
+        // The station type, chosen, decides the domicile: none for an
+        // intermediate rail station, one for an origin or a final destination.
+        const struct {
+            const char *tipo;
+            bool antes, despues;
+        } tipos[] = {{"02", true, false}, {"01", false, true}, {"03", false, true}, {"", true, true}, {"", false, false}};
+        for (const auto &k : tipos) {
+            SCOPED_TRACE(std::string(k.tipo) + (k.antes ? " with a domicile" : " without"));
+            d.CmbTipoEstacion->setCurrentIndex(-1);
+            d.ChkConsiderarDomicilio->setChecked(k.antes);
+            MarcaCampoCP(d.CmbTipoEstacion, true);
+            if (*k.tipo)
+                elige(d.CmbTipoEstacion, QLatin1String(k.tipo));
+            else
+                d.CmbTipoEstacion->setCurrentIndex(0); // the empty item
+            EXPECT_EQ(d.ChkConsiderarDomicilio->isChecked(), k.despues);
+            EXPECT_EQ(d.FrameDomicilio->isEnabled(), k.despues);
+            EXPECT_FALSE(Resaltado(d.CmbTipoEstacion));
+        }
+
+        // A station key found in the catalogue brings its name as written there.
+        d.CmbNumEstacion->setEditText(QStringLiteral("ZF901"));
+        EXPECT_EQ(d.CmbNumEstacion->currentText(), QStringLiteral("ZF901 Estación del Valle de México"));
+        EXPECT_EQ(d.TxtNombreEstacion->text(), QStringLiteral("Estación del Valle de México"));
+    }
+    {
+        // A rail station typed as a bare key the catalogue lacks fills the
+        // field, so the checks pass, and is staged as no station.
+        frmComplementoCartaPorteUbicacion d(c, 0);
+        d.Form_Load();
+        origenCompleto(d);
+        elige(d.CmbTipoEstacion, QStringLiteral("02"));
+        d.CmbNumEstacion->setEditText(QStringLiteral("ZZ999"));
+        d.TxtNombreEstacion->setText(QStringLiteral("  PATIO NORTE "));
+        mensajes.box.clear();
+        d.cmdAgregar_Click();
+        EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();
+        ASSERT_EQ(d.result(), QDialog::Accepted);
+        db::Query q = f.db().query(QStringLiteral("SELECT NUMESTACION, NOMBREESTACION, TIPOESTACION FROM TEMP_CP2_UBICACIONES WHERE FOLIO = ?"),
+                                   {f.k.folio});
+        ASSERT_TRUE(q.ok() && q.next());
+        EXPECT_EQ(q.value(0).toString(), QString());
+        EXPECT_EQ(q.value(1).toString(), QStringLiteral("PATIO NORTE"));
+        EXPECT_EQ(q.value(2).toString(), QStringLiteral("02"));
+        EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_U_UBICACIONESDOMICILIO")), 0);
+    }
+}
+
 // The sea and air pages: a container added through the maritime container
 // seam refills its list, the maritime page saved from the window and reloaded
 // on the next opening, then the air page saved over it without its carrier
@@ -757,6 +954,50 @@ TEST(frmCartaPorte, RecargaElTransporteEnEscena)
     ASSERT_TRUE(w.Form_Load());
     EXPECT_EQ(w.TxtAnioModeloFederal->text(), QString());
     EXPECT_EQ(w.TDBNPesoBrutoVehicular->text(), QString());
+}
+
+// "Cargar" of a saved document whose vehicle configuration left the
+// catalogue keeps the trailer rule and frame the user had; a statement of
+// the reload that fails ends it and hands its error back.
+TEST(frmCartaPorte, PlantillaConservaLosRemolquesYReportaLosErrores)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(catalogos(f.db()));
+    ASSERT_NO_FATAL_FAILURE(f.base(kTransporteFederal));
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte()); // configuration C2, not in the catalogue
+    QString e;
+    const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+
+    ui::ScopedRecordingMessages mensajes;
+    frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    w.TipoComprobante = QStringLiteral("I");
+    ASSERT_TRUE(w.Form_Load());
+    w.ResponderTransporteInternacional(false);
+    w.OptAutotrasportefederal->click();
+    w.CmbConfiguracionVehicular->setEditText(QStringLiteral("T3S1"));
+    ASSERT_TRUE(w.FrameRemolques->isEnabled());
+    w.TxtSeriePlantilla->setText(g.serie);
+    w.TxtFolioPlantilla->setValue(int(g.folio));
+    mensajes.box.clear();
+    w.CmdCargarPlantilla_Click();
+    EXPECT_EQ(mensajes.box.texts(),
+              QStringList{QStringLiteral("Datos del complemento cargados, ahora puede modificar o revisar según sus necesidades")});
+    EXPECT_EQ(w.TxtPlacaVehiculoMotor->text(), QStringLiteral("501AAA"));
+    EXPECT_EQ(w.captura().remolqueConfiguracion, QStringLiteral("1"));
+    EXPECT_TRUE(w.FrameRemolques->isEnabled());
+
+    // The air table gone (every copy the engine keeps): the reload stops
+    // with the database's error.
+    for (int i = 0; i < 3 && f.db().exec(QStringLiteral("DROP TABLE TEMP_CP2_M_TRANSPORTEAEREO")); ++i) {
+    }
+    ASSERT_FALSE(f.db().query(QStringLiteral("SELECT * FROM TEMP_CP2_M_TRANSPORTEAEREO")).ok());
+    QString error;
+    EXPECT_FALSE(w.RefrescarCartaPorte(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("TEMP_CP2_M_TRANSPORTEAEREO"), Qt::CaseInsensitive)) << error.toStdString();
 }
 
 // Deleting a goods line, a figure or a rail car from the window's lists takes
