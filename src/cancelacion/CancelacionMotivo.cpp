@@ -208,8 +208,12 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
                         ? CancelarRetencionesMultiPac(m_ctx, m_doc.serie.trimmed(), m_doc.folio, clave, s)
                         : CancelarMultiPac(m_ctx, m_doc.serie.trimmed(), m_doc.folio, m_doc.tipoDocumento, clave, s, m_sat);
     r.exito = r.cancelacion.cancelada;
+    const bool retencion = m_doc.tipoDocumento == kTablaRetenciones;
+    for (const QString &m : r.cancelacion.mensajesIntentos)
+        if (const auto a = AvisoDelPac(m, retencion, r.cancelacion.pac))
+            r.intentos << *a;
     if (!r.cancelacion.mensajeMostrado)
-        r.delPac = AvisoDelPac(r.cancelacion.mensaje, m_doc.tipoDocumento == kTablaRetenciones, r.cancelacion.pac);
+        r.delPac = AvisoDelPac(r.cancelacion.mensaje, retencion, r.cancelacion.pac);
     if (r.exito) {
         r.texto = QStringLiteral("Factura Electrónica Cancelada");
         r.titulo = QStringLiteral("Cancelación de ") + m_doc.tipoDocumento;

@@ -46,7 +46,8 @@ std::optional<AvisoPac> AvisoDelPac(const QString &mensaje, bool retencion = fal
 struct ResultadoEnvio {
     bool enviado = false; // the request row was written and the dispatcher called
     ResultadoCancelacionDocumento cancelacion;
-    std::optional<AvisoPac> delPac; // shown first
+    QList<AvisoPac> intentos;       // shown first: what each failed attempt told
+    std::optional<AvisoPac> delPac; // shown next
     QString texto;        // the message for the user
     QString titulo;
     bool exito = false;

@@ -276,10 +276,19 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     // with an empty receiver's RFC and total; the others need the row.
     const bool sinEncabezado = pac == kPacDFacture && tipo == TipoDocumentoPac::Cfdi;
     const auto d = LeerDocumentoCancelable(db, tabla, serie, folio, &error, sinEncabezado);
-    if (!d) {
-        r.mensaje = error;
+    // A document with nothing to send ends here with no word of the
+    // dispatcher's own; DFacture's client, which reads the series' seals
+    // before the document, tells first a series without them.
+    const auto sinEnvio = [&](const QString &porQue) {
+        if (!porQue.isEmpty())
+            qWarning().noquote() << "cancellation of" << serie + QString::number(folio) << "not sent:" << porQue;
+        if (sinEncabezado)
+            if (auto cliente = CrearClienteCancelacion(pac, ctx))
+                cliente->sellosDeSerie(serie, &r.mensaje);
         return r;
-    }
+    };
+    if (!d)
+        return sinEnvio(error);
     r.codigo = d->codigo;
     if (d->cancelada) {
         r.cancelada = true;
@@ -288,7 +297,7 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     }
     // No request without a UUID; the window says the cancellation failed.
     if (d->uuid.isEmpty())
-        return r;
+        return sinEnvio({});
     if (!signing::MotivosCancelacion().contains(motivo)) {
         r.mensaje = QStringLiteral("Seleccione un Tipo de Motivo para realizar la Cancelación.");
         return r;
@@ -392,6 +401,11 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
         const bool fallido = guardado == Guardado::Fallido ||
                              (!respuesta.respondio &&
                               (respuesta.mensaje == kMsgSinConexionPac || respuesta.mensaje == kMsgSinDatosAcuse));
+        // Ateb tells the SAT's refusal of the UUID, and its own refusal,
+        // before their rows are written: a store that then fails has told it.
+        if (cuentaIntentos && guardado == Guardado::Fallido &&
+            (respuesta.codigoTalCual || respuesta.codigo == u"203" || respuesta.codigo == u"205"))
+            r.mensajesIntentos << respuesta.mensaje;
         if (!cuentaIntentos || !fallido || intento >= kIntentosCancelacionAteb)
             break;
     }

@@ -24,6 +24,9 @@ struct ResultadoCancelacionDocumento {
     QString mensaje;         // why not, or the PAC's word; for the user
     QStringList avisos;      // what failed apart (the acknowledgement file)
     bool mensajeMostrado = false; // the PAC's client has told `mensaje` already
+    // What attempts whose answer could not be stored told, in order, before
+    // `mensaje`.
+    QStringList mensajesIntentos;
 };
 
 // The codes that mean cancelled for a PAC and a withholding receipt.

@@ -200,8 +200,7 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click()
         ui::messages().warning(r.texto);
         return;
     }
-    if (r.delPac) {
-        const AvisoPac &a = *r.delPac;
+    const auto muestra = [](const AvisoPac &a) {
         if (a.icono == AvisoPac::Icono::Error)
             ui::messages().error(a.texto, a.titulo);
         else if (a.icono == AvisoPac::Icono::Aviso)
@@ -210,7 +209,11 @@ void frmCancelacionMotivoV20::cmdEnviarCancelacion_Click()
             ui::messages().info(a.texto, a.titulo);
         else
             ui::messages().plain(a.texto, a.titulo);
-    }
+    };
+    for (const AvisoPac &a : r.intentos)
+        muestra(a);
+    if (r.delPac)
+        muestra(*r.delPac);
     // The SAT query after the answer told its own boxes as it ran; its
     // texts in the dispatcher's avisos are not told twice.
     if (r.exito)

@@ -616,6 +616,18 @@ ResultadoCancelacion respuestaCfdi(Servicio &servicio, const Respuesta &resp, co
 
 } // namespace
 
+bool ClienteCancelacionDFacture::sellosDeSerie(const QString &serie, QString *mensaje)
+{
+    QString e;
+    std::optional<signing::CredencialesSerie> c = m_credenciales ? m_credenciales(serie, &e, nullptr) : std::nullopt;
+    if (!c) {
+        *mensaje = kMsgSinSellosDFacture;
+        return false;
+    }
+    crypto::cleanse(c->password);
+    return true;
+}
+
 ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancelacion &s)
 {
     ResultadoCancelacion r;
@@ -644,13 +656,17 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     if (!servicio.abrirCuenta(&r.mensaje))
         return r;
-    // The acknowledgement and the container go to the service's address; the
-    // cancellation to the PAC row's cancellation address unless a setting
-    // rules, nowhere when neither says one. A withholding receipt's goes
-    // where the PAC row says; a test installation keeps to its test address.
+    // The acknowledgement and the container go to the service's address. A
+    // CFDI's cancellation goes to the PAC row's cancellation address; only a
+    // row without one (a fresh installation) leaves it to the installation's
+    // own address, nowhere when there is none either. A withholding
+    // receipt's goes where the PAC row says; a test installation keeps to
+    // its test address.
     const QString endpointServicio = servicio.endpoint();
     const bool aLaFila = retencion && !m_cfg.pruebas;
-    const QString endpointCancelacion = aLaFila ? s.endpoint.trimmed() : servicio.endpoint(s.endpoint, false);
+    const bool direccionPropia = !retencion && s.endpoint.trimmed().isEmpty();
+    const QString endpointCancelacion = aLaFila || (!retencion && !direccionPropia) ? s.endpoint.trimmed()
+                                                                                    : servicio.endpoint({}, false);
     if (retencion && ((endpointCancelacion.isEmpty() && !aLaFila) || endpointServicio.isEmpty())) {
         r.mensaje = servicio.sinDireccion();
         return r;
@@ -708,11 +724,10 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     }
     l.campos.append({QStringLiteral("motivo"), motivo});
     l.campos.append({QStringLiteral("folioSustitucion"), sustituto});
-    // The withholding request goes with the PACS row's text as it stands.
-    if (retencion)
+    // The request goes with the PACS row's text as it stands, an empty one
+    // too; only the installation's own address takes the operation's own.
+    if (!direccionPropia || !s.soapAction.isEmpty())
         l.soapAction = s.soapAction;
-    else if (const QString accion = s.soapAction.trimmed(); !accion.isEmpty())
-        l.soapAction = accion;
     l.endpoint = endpointCancelacion;
     Respuesta resp;
     // An attempt that brought nothing to read is sent again, up to the

@@ -75,6 +75,8 @@ public:
     // CancelarCFDI (CFDI) or SubirPFX and CancelacionRetenciones (withholding
     // receipts), with motive and substitute; AcuseCancelacion after 201/202.
     ResultadoCancelacion cancelar(const SolicitudCancelacion &solicitud) override;
+    // The series' active seal record, read first for a CFDI's cancellation.
+    bool sellosDeSerie(const QString &serie, QString *mensaje) override;
     ResultadoReceptor consultarPendientes(const QString &rfcReceptor) override;
     ResultadoReceptor aceptarRechazar(const QString &rfcReceptor, const QString &uuid, const QString &respuesta) override;
     ResultadoReceptor consultarRelacionados(const QString &rfcReceptor, const QString &uuid) override;

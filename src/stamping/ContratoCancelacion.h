@@ -110,6 +110,15 @@ public:
     // A client that cannot carry the motive or the substitute refuses the
     // request (respondio false, mensaje set) before sending anything.
     virtual ResultadoCancelacion cancelar(const SolicitudCancelacion &solicitud) = 0;
+    // Asked when the document has nothing to send: a client that reads the
+    // series' seals before anything else tells here (false, *mensaje) that
+    // the series has none. Nothing is sent either way.
+    virtual bool sellosDeSerie(const QString &serie, QString *mensaje)
+    {
+        Q_UNUSED(serie);
+        Q_UNUSED(mensaje);
+        return true;
+    }
 
     // Receiver side; the defaults say the PAC does not offer the service.
     virtual ResultadoReceptor consultarPendientes(const QString &rfcReceptor)

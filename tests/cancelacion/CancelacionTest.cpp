@@ -155,6 +155,18 @@ protected:
         return {QStringLiteral("1"), m_doc.serie, m_doc.folio, m_total, m_uuid, QStringLiteral("FACTURAS"),
                 EmpresaReal::kRfcCliente};
     }
+    // The user sends the document from the motive window under motive 02;
+    // the window closes itself.
+    void enviaConMotivo02()
+    {
+        auto *w = new frmCancelacionMotivoV20(
+            std::make_unique<CancelacionMotivo>(ctx(), aCancelar(), EmpresaReal::kUsuario, EmpresaReal::kEquipo));
+        w->cancelacion().setConfiguracionSat(m_cfgSat);
+        w->show();
+        w->cmbMotivoCancelacion()->setCurrentIndex(1);
+        w->cmdEnviarCancelacion_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 
     std::unique_ptr<test::TestDatabase> m_t;
     test::EmpresaTimbrado m_emp;
@@ -612,6 +624,28 @@ TEST_F(Cancelacion, DespachoQueNoGuardaRepiteLaSolicitudYNoDejaNada)
     EXPECT_EQ(dato(QStringLiteral("ACUSECANCELACION")).toString(), stamping::kMsgSinConexionPac);
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QString());
     EXPECT_FALSE(QFile::exists(archivoAcuse()));
+    // The SAT's refusal of the UUID and the PAC's own are told before their
+    // rows are written: every attempt whose store then fails has told its
+    // answer, and the code stored stays.
+    const struct {
+        M modo;
+        QString estatus, dicho;
+    } contados[] = {{M::Acuse, QStringLiteral("205"), QStringLiteral("UUID No existe")},
+                    {M::Acuse, QStringLiteral("203"), QStringLiteral("UUID No aplicable para cancelación")},
+                    {M::Rechazo, {},
+                     QStringLiteral("Error al Procesar la Cancelacion: Detalles: 305 Mensaje: La fecha de emisión no está "
+                                    "dentro de la vigencia del CSD del Emisor & 'otros'")}};
+    for (const auto &c : contados) {
+        SCOPED_TRACE(c.dicho.toStdString());
+        m_pac.responde(c.modo, c.estatus);
+        const qsizetype antesDicho = m_pac.recibidos().size();
+        const ResultadoCancelacionDocumento dicho = cancela();
+        EXPECT_EQ(m_pac.recibidos().size(), antesDicho + 4);
+        EXPECT_EQ(dicho.mensajesIntentos, QStringList(4, c.dicho));
+        EXPECT_EQ(dicho.mensaje, kMsgSinDatosAcuse);
+        EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QString());
+    }
+    m_pac.responde(M::Acuse, QStringLiteral("201"));
     for (const QString &e : donde)
         ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE %1CANCELACION_FUERA RENAME TO CANCELACION").arg(e))) << db().lastError().toStdString();
     EXPECT_TRUE(r.enviada);
@@ -666,14 +700,17 @@ TEST_F(Cancelacion, DespachoRehusaSinUuidOMotivoIncompletoYVaSoloAlPrimerPac)
     EXPECT_EQ(m_pac.recibidos().size(), conSustituto);
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ? WHERE SERIE = ? AND FOLIO = ?"), {m_uuid, m_doc.serie, m_doc.folio}));
 
-    // A document whose header row is gone is not signed nor sent.
+    // A document whose header row is gone is not signed nor sent, and the
+    // dispatcher says nothing of it.
     {
         db::Transaction tx(db());
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET FOLIO = FOLIO + 100000 WHERE SERIE = ? AND FOLIO = ?"),
                               {m_doc.serie, m_doc.folio}));
+        rec.box.entries.clear();
         const auto r = CancelarMultiPac(ctx(), m_doc.serie, m_doc.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_cfgSat);
         EXPECT_FALSE(r.enviada);
-        EXPECT_TRUE(r.mensaje.startsWith(QStringLiteral("No se encontraron los datos electrónicos"))) << r.mensaje.toStdString();
+        EXPECT_TRUE(r.mensaje.isEmpty()) << r.mensaje.toStdString();
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
         EXPECT_EQ(m_pac.recibidos().size(), conSustituto);
     }
 
@@ -915,13 +952,7 @@ TEST_F(Cancelacion, VentanaDiceElAcuseQueNoSeGuardoYLaCuentaFaltanteNoEsCaja)
     } quita{archivoAcuse()};
     {
         ui::ScopedRecordingMessages rec;
-        auto *w = new frmCancelacionMotivoV20(
-            std::make_unique<CancelacionMotivo>(ctx(), aCancelar(), EmpresaReal::kUsuario, EmpresaReal::kEquipo));
-        w->cancelacion().setConfiguracionSat(m_cfgSat);
-        w->show();
-        w->cmbMotivoCancelacion()->setCurrentIndex(1);
-        w->cmdEnviarCancelacion_Click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        enviaConMotivo02();
         const QStringList textos = rec.box.texts();
         EXPECT_FALSE(textos.contains(QStringLiteral("El Documento Electronico ha sido Cancelalado"))) << textos.join(u'\n').toStdString();
         const auto falla = std::find_if(rec.box.entries.cbegin(), rec.box.entries.cend(), [](const auto &e) {
@@ -984,6 +1015,57 @@ TEST_F(Cancelacion, VentanaDiceElAcuseQueNoSeGuardoYLaCuentaFaltanteNoEsCaja)
     EXPECT_EQ(r.mensaje, QStringLiteral("Debe especificar usuario y contraseña para timbrado"));
     EXPECT_FALSE(AvisoDelPac(r.mensaje).has_value());
     EXPECT_EQ(m_pac.recibidos().size(), enviados);
+}
+
+// Each attempt whose answer could not be stored has told it, in the PAC's
+// box, before the window's failure; a document without its header row gets
+// the failure alone.
+TEST_F(Cancelacion, VentanaDiceCadaIntentoNoGuardadoYCallaElDocumentoSinEncabezado)
+{
+    using Kind = ui::RecordingMessageBox::Kind;
+    estado(QString());
+    m_sat.cambia(m_uuid, {QStringLiteral("Vigente"), {}, {}});
+    const auto esFracaso = [](const ui::RecordingMessageBox::Entry &e) {
+        return e.text == QStringLiteral("No se pudo Cancelar el Documento") && e.kind == Kind::Error &&
+               e.title == QStringLiteral("NUVCFDIR");
+    };
+    {
+        // A refusal whose whole answer is longer than the acknowledgement
+        // column cannot be stored: four attempts, each told.
+        const QByteArray codigo(8100, '7');
+        m_pac.respondeCodigo(codigo);
+        ui::ScopedRecordingMessages rec;
+        const qsizetype antes = m_pac.recibidos().size();
+        enviaConMotivo02();
+        EXPECT_EQ(m_pac.recibidos().size(), antes + 4);
+        ASSERT_EQ(rec.box.entries.size(), 5) << rec.box.texts().join(u'\n').left(2000).toStdString();
+        for (qsizetype i = 0; i < 4; ++i) {
+            EXPECT_EQ(rec.box.entries[i].text, QStringLiteral("Error al Procesar la Cancelacion: Detalles: ") +
+                                                   QString::fromLatin1(codigo) + QStringLiteral(" Mensaje: Rechazada"));
+            EXPECT_EQ(rec.box.entries[i].kind, Kind::Error);
+            EXPECT_EQ(rec.box.entries[i].title, QStringLiteral("NUVFAC"));
+        }
+        EXPECT_TRUE(esFracaso(rec.box.entries[4]));
+        EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QString());
+        EXPECT_EQ(dato(QStringLiteral("ACUSECANCELACION")).toString(), QString());
+    }
+    {
+        m_pac.responde(FakeAtebCancelacion::Modo::Acuse, QStringLiteral("201"));
+        db::Transaction tx(db());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET FOLIO = FOLIO + 100000 WHERE SERIE = ? AND FOLIO = ?"),
+                              {m_doc.serie, m_doc.folio}));
+        ui::ScopedRecordingMessages rec;
+        const qsizetype antes = m_pac.recibidos().size();
+        enviaConMotivo02();
+        EXPECT_EQ(m_pac.recibidos().size(), antes);
+        ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(esFracaso(rec.box.entries[0]));
+        // The request is still recorded.
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM CANCELACION WHERE SERIE = ? AND FOLIO = ?"),
+                              {m_doc.serie, m_doc.folio})
+                      .toInt(),
+                  1);
+    }
 }
 
 // The search window's customer boxes are the look-up pair: typed text is

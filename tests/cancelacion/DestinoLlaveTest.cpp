@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace nuv;
 using namespace nuv::cancelacion;
 using test::EmpresaReal;
@@ -100,6 +102,36 @@ TEST_F(DestinoLlave, PacsRowAtAnotherServerReceivesNothing)
     EXPECT_TRUE(r.enviada);
     EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), 1);
     EXPECT_FALSE(m_pac.ultima(QStringLiteral("CancelarCFDI")).value(QStringLiteral("llave")).isEmpty());
+    EXPECT_TRUE(m_intruso.requests().isEmpty());
+}
+
+// The PAC row's cancellation address and SOAPAction carry the request as
+// they stand, whatever address the installation names for the service.
+TEST_F(DestinoLlave, LaCancelacionVaALaDireccionYConLaAccionDeSuFila)
+{
+    ui::ScopedRecordingMessages mensajes;
+    const auto ajustes = settings::Store::open();
+    ASSERT_TRUE(ajustes && ajustes->setValues({{stamping::kAjusteDFactureEndpoint, m_intruso.urlServicio()}}));
+    struct Quita {
+        ~Quita() { settings::Store::open()->setValue(stamping::kAjusteDFactureEndpoint, QString()); }
+    } quitaAjuste;
+    m_pac.setCodigoCancelacion(QStringLiteral("205"));
+    // An empty text goes empty, not as the operation's own.
+    for (const QString &accion : {QStringLiteral(""), QStringLiteral("urn:otra/CancelarCFDI")}) {
+        SCOPED_TRACE(accion.toStdString());
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE PACS SET URLSOAPCAN = ?, URLPOSTCAN = ? WHERE PAC = 'DFACTURE'"),
+                                    {accion, m_pac.urlServicio()}));
+        const int antes = m_pac.peticiones(QStringLiteral("CancelarCFDI"));
+        const ResultadoCancelacionDocumento r = CancelarMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio,
+                                                                 QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_sat);
+        EXPECT_EQ(r.mensaje, QStringLiteral("UUID No existe"));
+        ASSERT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), antes + 1);
+        const auto headers = m_pac.requests().constLast().headers;
+        const auto h = std::find_if(headers.begin(), headers.end(),
+                                    [](const auto &p) { return p.first.compare("SOAPAction", Qt::CaseInsensitive) == 0; });
+        ASSERT_NE(h, headers.end());
+        EXPECT_EQ(h->second, accion.toUtf8());
+    }
     EXPECT_TRUE(m_intruso.requests().isEmpty());
 }
 

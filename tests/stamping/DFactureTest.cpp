@@ -870,6 +870,22 @@ TEST_F(DFacture, DespachoSinEncabezadoEnviaReceptorYTotalVacios)
     EXPECT_FALSE(sinDatos.delPac);
     EXPECT_EQ(sinDatos.texto, QStringLiteral("No se pudo Cancelar el Documento"));
     EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas + 1);
+
+    // The series' seals are read first: a series without them says so, in
+    // an error box, before the missing row ends it.
+    {
+        db::Transaction tx(m_emp.db());
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET ARCHIVO = '', ARCHIVOCER = '' WHERE SERIE = ?"), {d.serie}));
+        const cancelacion::ResultadoEnvio sinSellos = motivo.enviar(QStringLiteral("02"), {});
+        EXPECT_TRUE(sinSellos.enviado);
+        EXPECT_FALSE(sinSellos.exito);
+        EXPECT_FALSE(sinSellos.cancelacion.enviada);
+        ASSERT_TRUE(sinSellos.delPac);
+        EXPECT_EQ(sinSellos.delPac->texto, QStringLiteral("Ocurrió un error al obtener los sellos digitales"));
+        EXPECT_EQ(sinSellos.delPac->icono, cancelacion::AvisoPac::Icono::Error);
+        EXPECT_EQ(sinSellos.texto, QStringLiteral("No se pudo Cancelar el Documento"));
+        EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas + 1);
+    }
 }
 
 // No answer is asked again, four attempts in all, and noted with the
