@@ -850,7 +850,12 @@ void Lector::maritimo(ElementoCP &ms)
     requerido(t, QStringLiteral("Matricula"), guardado(*b, "Matricula"), donde);
     requerido(t, QStringLiteral("NumeroOMI"), guardado(*b, "NumeroOMI"), donde);
     const QString anio = texto(*b, "AnioEmbarcacion").trimmed();
-    if (!anio.isEmpty() && anio != u"0")
+    // The old column held a 16-bit year: anything above it never reaches the file.
+    bool entero = false;
+    const qlonglong anioNumero = anio.toLongLong(&entero);
+    if (entero && anioNumero > 32767)
+        invalido(donde, QStringLiteral("AnioEmbarcacion"), anio);
+    else if (!anio.isEmpty() && anio != u"0")
         t.atributo(QStringLiteral("AnioEmbarcacion"), anio);
     t.opcional(QStringLiteral("NombreEmbarc"), comoEsta(texto(*b, "NombreEmbarcacion"), QStringLiteral("NombreEmbarc"), "[^|]{1,50}", donde, 50));
     requerido(t, QStringLiteral("NacionalidadEmbarc"), exacta(guardado(*b, "NacionalidadEmbarc"), QStringLiteral("NacionalidadEmbarc"), donde), donde);
