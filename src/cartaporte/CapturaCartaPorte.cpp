@@ -39,6 +39,13 @@ const QStringList &VersionesCartaPorte()
     return v;
 }
 
+bool ConsultaLeida(const db::Query &q, QString *error)
+{
+    if (error)
+        *error = q.ok() ? QString() : (q.error().isEmpty() ? QStringLiteral("Error de base de datos") : q.error());
+    return q.ok();
+}
+
 CapturaCartaPorte::CapturaCartaPorte(db::Db &db, QString usuario, QString nombrePC) : m_db(db), m_nombrePC(std::move(nombrePC))
 {
     m_llave.usuario = std::move(usuario);
@@ -96,12 +103,12 @@ bool CapturaCartaPorte::permiteRemolques() const
 
 bool CapturaCartaPorte::cargarEncabezado(QString *error)
 {
+    // A statement that fails is no empty staging: the reload stops there
+    // with the database's error.
+    const auto leida = [error](const db::Query &q) { return ConsultaLeida(q, error); };
     db::Query q = TraeTempCartaPorte(m_llave).abrir(m_db);
-    if (!q.ok()) {
-        if (error)
-            *error = q.error();
+    if (!leida(q))
         return false;
-    }
     if (q.next() && !q.isNull(QStringLiteral("VERSION"))) {
         encabezado.transpInternac = q.text(QStringLiteral("TRANSPINTERNAC"));
         encabezado.entradaSalidaMerc = q.text(QStringLiteral("ENTRADASALIDAMERC"));
@@ -119,7 +126,9 @@ bool CapturaCartaPorte::cargarEncabezado(QString *error)
         }
     }
     db::Query t = consulta(QStringLiteral("TEMP_CP2_MERCANCIAS"));
-    if (t.ok() && t.next()) {
+    if (!leida(t))
+        return false;
+    if (t.next()) {
         totales.pesoBrutoTotal = t.value(QStringLiteral("PESOBRUTOTOTAL")).toDouble();
         totales.unidadPeso = t.text(QStringLiteral("UNIDADPESO"));
         totales.pesoNetoTotal = t.value(QStringLiteral("PESONETOTOTAL")).toDouble();
@@ -134,7 +143,9 @@ bool CapturaCartaPorte::cargarEncabezado(QString *error)
                        "CAT_CONFIGAUTOTRANSPORTE_CP c ON c.C_NOMENCLATURA = v.CONFIGVEHICULAR "
                        "WHERE v.SERIE = ? AND v.FOLIO = ? AND v.QUIEN = ?"),
         {m_llave.serie, m_llave.folio, m_llave.usuario});
-    if (regla.ok() && regla.next())
+    if (!leida(regla))
+        return false;
+    if (regla.next())
         remolqueConfiguracion = regla.value(0).toString().trimmed();
     return true;
 }
@@ -256,7 +267,12 @@ bool CapturaCartaPorte::cargarPlantilla(const QString &tipoComprobante, const QS
         CargarPlantillaCartaPorte(m_db, {tipoComprobante, s, folio, sucursal, m_llave, m_nombrePC}, &error);
     if (r == ResultadoPlantilla::Cargada) {
         const QString idCCP = encabezado.idCCP;
-        cargarEncabezado();
+        if (!cargarEncabezado(&error)) {
+            // The copy is staged but cannot be read back: the load is
+            // reported as failed, with the database's error.
+            *falla = {error, {}, -1, -1, QStringLiteral("Error al cargar datos precargados")};
+            return false;
+        }
         if (encabezado.version != u"2.0")
             encabezado.idCCP = idCCP.isEmpty() ? encabezado.idCCP : idCCP;
         if (encabezado.idCCP.isEmpty() && encabezado.version != u"2.0")

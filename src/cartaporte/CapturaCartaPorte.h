@@ -62,6 +62,10 @@ QString ClaveTransporte(const QString &tipoCartaPorte);
 // taken from this list only.
 const QStringList &VersionesCartaPorte();
 
+// False, with the statement's error in *error, when the query failed;
+// *error is emptied when it ran.
+bool ConsultaLeida(const db::Query &q, QString *error);
+
 struct EncabezadoCartaPorte {
     QString version = QStringLiteral("3.1");
     QString idCCP;
@@ -125,6 +129,10 @@ public:
     // The trailer rule of the chosen vehicle configuration: "0", "1", "0, 1".
     QString remolqueConfiguracion;
     CamposVentanaCP ventana;
+    // The goods dialog's hazardous-material flag: 1 once the product key of
+    // the line last edited there may be hazardous, 0 until the dialog opens
+    // and again at each of its openings; kept after it closes.
+    int vmPeligroso = 0;
 
     // A version chosen from the list: 3.x gets a new IdCCP, 2.0 none. Any
     // other text is refused and changes nothing.

@@ -56,14 +56,6 @@ db::Query fila(CapturaCartaPorte &c, const QString &tabla)
     return c.consulta(tabla);
 }
 
-// False, with the statement's error in *error, when the query failed.
-bool leida(const db::Query &q, QString *error)
-{
-    if (error)
-        *error = q.ok() ? QString() : (q.error().isEmpty() ? QStringLiteral("Error de base de datos") : q.error());
-    return q.ok();
-}
-
 } // namespace
 
 std::optional<QString> ReglaRemolqueConfiguracion(db::Db &db, const QString &configVehicular)
@@ -91,13 +83,15 @@ FallaCartaPorte GuardarAutotransporteFederal(CapturaCartaPorte &c, const Autotra
         return falla(QStringLiteral("Debe ingresar el valor para Placa Vehículo Motor"), QStringLiteral("TxtPlacaVehiculoMotor"), kPagina);
     if (a.anioModelo == 0)
         return falla(QStringLiteral("Debe ingresar el valor para Año Modelo"), QStringLiteral("TxtAñoModeloFederal"), kPagina);
-    // Hazardous goods are known from the lines staged, not from the line
-    // last edited.
-    const bool peligroso = HayMercanciaPeligrosa(c);
-    if (peligroso && a.aseguraRespCivil.isEmpty())
+    // The civil-liability insurance is asked for once the product key last
+    // edited in the goods dialog may be hazardous, whatever was answered
+    // for that line; the environmental insurance follows the lines staged.
+    const bool clavePeligrosa = c.vmPeligroso == 1;
+    if (clavePeligrosa && a.aseguraRespCivil.isEmpty())
         return falla(QStringLiteral("Debe ingresar el valor para Nombre Aseguradora"), QStringLiteral("TxtNombreAseguradoraFederal"), kPagina);
-    if (peligroso && a.polizaRespCivil.isEmpty())
+    if (clavePeligrosa && a.polizaRespCivil.isEmpty())
         return falla(QStringLiteral("Debe ingresar el valor para Num Poliza Seguro"), QStringLiteral("TxtNumPolizaSeguroFederal"), kPagina);
+    const bool peligroso = HayMercanciaPeligrosa(c);
     if (peligroso && a.aseguraMedAmbiente.isEmpty())
         return falla(QStringLiteral("Debe ingresar el valor para Nombre Aseguradora Med. Ambiente"), QStringLiteral("txtAseguraMedAmbiente"),
                      kPagina);
@@ -294,7 +288,7 @@ AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c, QString *error)
 {
     AutotransporteCP a;
     db::Query h = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTE"));
-    if (!leida(h, error))
+    if (!ConsultaLeida(h, error))
         return a;
     if (h.next()) {
         a.conEncabezado = true;
@@ -302,7 +296,7 @@ AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c, QString *error)
         a.numPermisoSCT = h.text(QStringLiteral("NUMPERMISOSCT"));
     }
     db::Query v = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTEIDENTIFICACIONVEHICULAR"));
-    if (!leida(v, error))
+    if (!ConsultaLeida(v, error))
         return a;
     if (v.next()) {
         a.conVehiculo = true;
@@ -314,7 +308,7 @@ AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c, QString *error)
         a.pesoBrutoNulo = v.isNull(QStringLiteral("PESOBRUTOVEHICULAR"));
     }
     db::Query s = fila(c, QStringLiteral("TEMP_CP2_M_AUTOTRANSPORTESEGUROS"));
-    if (!leida(s, error))
+    if (!ConsultaLeida(s, error))
         return a;
     if (s.next()) {
         a.conSeguros = true;
@@ -327,7 +321,7 @@ AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c, QString *error)
         a.primaSeguro = s.value(QStringLiteral("PRIMASEGURO")).toDouble();
     }
     db::Query r = TraeTempRemolques(c.llave()).abrir(c.db()); // in their order
-    if (!leida(r, error))
+    if (!ConsultaLeida(r, error))
         return a;
     for (int n = 1; n <= 2 && r.next(); ++n) {
         (n == 1 ? a.remolque1 : a.remolque2) = true;
@@ -340,7 +334,7 @@ AutotransporteCP CargarAutotransporte(CapturaCartaPorte &c, QString *error)
 std::optional<MaritimoCP> CargarMaritimo(CapturaCartaPorte &c, QString *error)
 {
     db::Query q = fila(c, QStringLiteral("TEMP_CP2_M_TRANSPORTEMARITIMO"));
-    if (!leida(q, error) || !q.next())
+    if (!ConsultaLeida(q, error) || !q.next())
         return std::nullopt;
     const auto t = [&q](const char *col) { return q.text(QString::fromLatin1(col)); };
     const auto n = [&q](const char *col) { return q.value(QString::fromLatin1(col)).toDouble(); };
@@ -374,7 +368,7 @@ std::optional<MaritimoCP> CargarMaritimo(CapturaCartaPorte &c, QString *error)
 std::optional<AereoCP> CargarAereo(CapturaCartaPorte &c, QString *error)
 {
     db::Query q = fila(c, QStringLiteral("TEMP_CP2_M_TRANSPORTEAEREO"));
-    if (!leida(q, error) || !q.next())
+    if (!ConsultaLeida(q, error) || !q.next())
         return std::nullopt;
     const auto t = [&q](const char *col) { return q.text(QString::fromLatin1(col)); };
     return AereoCP{t("PERMSCT"),       t("NUMPERMISOSCT"),      t("MATRICULAAERONAVE"),      t("NOMBREASEG"),
@@ -385,7 +379,7 @@ std::optional<AereoCP> CargarAereo(CapturaCartaPorte &c, QString *error)
 std::optional<FerroviarioCP> CargarFerroviario(CapturaCartaPorte &c, QString *error)
 {
     db::Query q = fila(c, QStringLiteral("TEMP_CP2_M_TRANSPORTEFERROVIARIO"));
-    if (!leida(q, error) || !q.next())
+    if (!ConsultaLeida(q, error) || !q.next())
         return std::nullopt;
     return FerroviarioCP{q.text(QStringLiteral("TIPODESERVICIO")), q.text(QStringLiteral("TIPODETRAFICO")), q.text(QStringLiteral("NOMBREASEG")),
                          q.text(QStringLiteral("NUMPOLIZASEGURO")), q.text(QStringLiteral("CONCESIONARIO"))};

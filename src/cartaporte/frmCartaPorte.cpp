@@ -306,7 +306,8 @@ void frmComplementoCartaPorte::conectar(const Ui::frmComplementoCartaPorte &form
         cmbRegimenAduanero->addItem(QString());
         cmbRegimenAduanero->addItems(opciones);
     });
-    connect(txtRegistroISTMO, &QLineEdit::textEdited, this, [this] { reglaIstmo(false); });
+    // Every change of the registration, typed or set by a reload, drives the poles.
+    connect(txtRegistroISTMO, &QLineEdit::textChanged, this, [this] { reglaIstmo(false); });
     txtRegistroISTMO->installEventFilter(this);
     connect(forma.cmdAgregarRegimenAduanero, &QPushButton::clicked, this, [this] { cmdAgregarRegimenAduanero_Click(); });
     connect(forma.cmdEliminarRegimenAduanero, &QPushButton::clicked, this, [this] {

@@ -845,7 +845,7 @@ void InstalaDialogosCartaPorte()
     a.mercancia = [captura](CapturaCartaPorte &c, int partida, QWidget *padre) {
         const ContextoCartaPorte ctx{c.encabezado.version, c.encabezado.transpInternac, c.encabezado.entradaSalidaMerc,
                                      c.tipoCartaPorte};
-        return AbrirMercancia(c.db(), captura(c), ctx, partida, {}, nullptr, padre) == QDialog::Accepted;
+        return AbrirMercancia(c.db(), captura(c), ctx, partida, {}, &c.vmPeligroso, padre) == QDialog::Accepted;
     };
     a.figura = [captura](CapturaCartaPorte &c, int partida, QWidget *padre) {
         return AbrirFiguraTransporte(c.db(), captura(c), partida, c.tipoCartaPorte, {}, padre) == QDialog::Accepted;

@@ -58,8 +58,11 @@ void elige(QComboBox *c, const QString &clave)
     ADD_FAILURE() << "no entry " << clave.toStdString() << " in " << c->objectName().toStdString();
 }
 
-void catalogos(db::Db &db)
+// The catalogue rows every capture here needs, and those a test adds.
+void catalogos(db::Db &db, std::initializer_list<const char *> mas = {})
 {
+    for (const char *sql : mas)
+        ASSERT_TRUE(db.exec(QString::fromUtf8(sql))) << db.lastError().toStdString();
     const QList<QPair<QString, QVariantList>> filas{
         {QStringLiteral("INSERT INTO CAT_TRANSPORTE_CP (C_TRANSPORTE, DESCRIPCION) VALUES (?, ?)"),
          {QStringLiteral("01"), QStringLiteral("Autotransporte")}},
@@ -1474,4 +1477,170 @@ TEST(frmCartaPorte, ConfiguracionVehicularYSusRemolques)
                       .toInt(),
                   k.remolques);
     }
+}
+
+// The civil-liability insurance is asked for at the motor save once the
+// product key last edited in the goods dialog may be hazardous, whatever
+// was answered for the line; each opening of the dialog starts the flag
+// again. The environmental insurance follows the staged lines.
+TEST(frmCartaPorte, SeguroDeResponsabilidadSegunLaUltimaClaveDeMercancia)
+{
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(
+        catalogos(f.db(), {"INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('12352106', 'Nitratos', '0,1')",
+                           "INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('31181701', 'Tornillos', '0')"}));
+    InstalaDialogosCartaPorte();
+    const QString nombre = QStringLiteral("Debe ingresar el valor para Nombre Aseguradora");
+    const struct {
+        const char *caso;
+        QStringList claves; // typed in the goods dialog, one opening each, closed without adding
+        bool lineaPeligrosa; // a staged line answered "Sí"
+        const char *aseguradora, *poliza;
+        QString mensaje; // empty: saved
+        const char *campo;
+    } casos[] = {
+        {"a key that may be hazardous, answered No", {QStringLiteral("12352106")}, false, "", "POL-123", nombre,
+         "TxtNombreAseguradoraFederal"},
+        {"its policy", {QStringLiteral("12352106")}, false, "SEGUROS DEL NORTE", "",
+         QStringLiteral("Debe ingresar el valor para Num Poliza Seguro"), "TxtNumPolizaSeguroFederal"},
+        {"a key never hazardous", {QStringLiteral("31181701")}, false, "", "", {}, nullptr},
+        {"the last opening's key counts", {QStringLiteral("12352106"), QStringLiteral("31181701")}, false, "", "", {}, nullptr},
+        {"the dialog not opened, a hazardous line staged", {}, true, "", "",
+         QStringLiteral("Debe ingresar el valor para Nombre Aseguradora Med. Ambiente"), "txtAseguraMedAmbiente"},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.caso);
+        ASSERT_TRUE(f.db().exec(QStringLiteral("DELETE FROM TEMP_CP2_M_MERCANCIA WHERE FOLIO = ?"), {f.k.folio}));
+        if (k.lineaPeligrosa)
+            ASSERT_NO_FATAL_FAILURE(f.estaga(QStringLiteral("CP2_M_MERCANCIA"),
+                                             {{QStringLiteral("PARTIDAMERCANCIA"), 1}, {QStringLiteral("BIENESTRANSP"), QStringLiteral("12352106")},
+                                              {QStringLiteral("MATERIALPELIGROSO"), QStringLiteral("Sí")}}));
+        ui::ScopedRecordingMessages mensajes;
+        frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        w.FOLIOCP = f.k.folio;
+        ASSERT_TRUE(w.Form_Load());
+        w.ResponderTransporteInternacional(false);
+        for (const QString &clave : k.claves) {
+            enElDialogo<frmMercanciaCartaPorte>([clave](frmMercanciaCartaPorte &d) {
+                d.CmbBienesTransp->setEditText(clave);
+                d.reject();
+            });
+            w.findChild<QPushButton *>(QStringLiteral("CmdAgregarMercancia"))->click();
+        }
+        w.OptAutotrasportefederal->click();
+        elige(w.CmbPermisoSCTFederal, QStringLiteral("TPAF01"));
+        w.TxtNumeroPermisoSCTFederal->setText(QStringLiteral("0X2XTXZ0X5X0X3X2X1X0"));
+        w.CmbConfiguracionVehicular->setEditText(QStringLiteral("T3S1"));
+        w.TxtPlacaVehiculoMotor->setText(QStringLiteral("501AAA"));
+        w.TxtAnioModeloFederal->setValue(2020);
+        w.TDBNPesoBrutoVehicular->setValue(3.5);
+        w.TxtNombreAseguradoraFederal->setText(QString::fromUtf8(k.aseguradora));
+        w.TxtNumPolizaSeguroFederal->setText(QString::fromUtf8(k.poliza));
+        mensajes.box.clear();
+        w.CmdGuardarTipoDeTransporte_Click();
+        ASSERT_EQ(mensajes.box.entries.size(), 1) << mensajes.box.texts().join(u'\n').toStdString();
+        if (k.mensaje.isEmpty()) {
+            EXPECT_EQ(mensajes.box.entries[0].text, kMsgTransporteGuardado);
+            EXPECT_EQ(w.captura().tipoCartaPorte, kTransporteFederal);
+        } else {
+            EXPECT_EQ(mensajes.box.entries[0].text, QStringLiteral("Ha ocurrió un error: ") + k.mensaje);
+            EXPECT_EQ(mensajes.box.entries[0].title, kTituloErrorTransporte);
+            EXPECT_TRUE(Resaltado(w.findChild<QWidget *>(QLatin1String(k.campo))));
+            EXPECT_TRUE(w.captura().tipoCartaPorte.isEmpty());
+        }
+        w.close();
+    }
+}
+
+// A header the window sets drives the ISTMO poles as a typed one does: a
+// template with the registration turns them on with its poles, one without
+// it resets and disables them. A statement of the header's reload that
+// fails is reported, never taken for an empty header.
+TEST(frmCartaPorte, PlantillaConRegistroIstmoYEncabezadoIlegible)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    Fixture f;
+    NUV_PREPARA(f.crea(*t));
+    ASSERT_NO_FATAL_FAILURE(catalogos(f.db(), {"INSERT INTO CAT_REGISTROISTMO_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Coatzacoalcos I')",
+                                               "INSERT INTO CAT_REGISTROISTMO_CP (CLAVE, DESCRIPCION) VALUES ('02', 'Coatzacoalcos II')"}));
+    // Two saved invoices: one registered in the ISTMO, one not.
+    QList<EmpresaReal::Guardado> guardados;
+    for (const bool istmo : {true, false}) {
+        QString e;
+        if (!guardados.isEmpty()) {
+            f.k.folio = NuevoFolioTempCartaPorte(f.db(), f.k.usuario, QStringLiteral("1"), EmpresaReal::kEquipo, &e);
+            ASSERT_GT(f.k.folio, 0) << e.toStdString();
+        }
+        ASSERT_NO_FATAL_FAILURE(f.base(kTransporteFederal));
+        ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+        if (istmo)
+            ASSERT_NO_FATAL_FAILURE(f.cabecera(kTransporteFederal, {{QStringLiteral("REGISTROISTMO"), QStringLiteral("Sí")},
+                                                                    {QStringLiteral("UBICACIONPOLOORIGEN"), QStringLiteral("01")},
+                                                                    {QStringLiteral("UBICACIONPOLODESTINO"), QStringLiteral("02")}}));
+        guardados << f.guarda(invoicing::kFactura, &e);
+        ASSERT_GT(guardados.last().folio, 0) << e.toStdString();
+    }
+
+    ui::ScopedRecordingMessages mensajes;
+    frmComplementoCartaPorte w(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    w.TipoComprobante = QStringLiteral("I");
+    ASSERT_TRUE(w.Form_Load());
+    const auto carga = [&](const EmpresaReal::Guardado &g) {
+        w.TxtSeriePlantilla->setText(g.serie);
+        w.TxtFolioPlantilla->setValue(int(g.folio));
+        mensajes.box.clear();
+        w.CmdCargarPlantilla_Click();
+    };
+    const QString cargados = QStringLiteral("Datos del complemento cargados, ahora puede modificar o revisar según sus necesidades");
+    // Typed and taken away again: the poles are off.
+    const auto teclea = [&w](const QString &texto) {
+        w.txtRegistroISTMO->setText(texto);
+        emit w.txtRegistroISTMO->textEdited(texto);
+        return w.cmbUbicacionPoloOrigen->isEnabled() && w.cmbUbicacionPoloDestino->isEnabled();
+    };
+    ASSERT_TRUE(teclea(QStringLiteral("si")));
+    ASSERT_FALSE(teclea(QString()));
+    const struct {
+        const char *caso;
+        bool istmo;
+        const char *texto, *origen, *destino;
+        bool polos;
+    } casos[] = {
+        {"a template registered in the ISTMO", true, "Sí", "01 Coatzacoalcos I", "02 Coatzacoalcos II", true},
+        {"a template without the registration", false, "", "", "", false},
+    };
+    for (const auto &k : casos) {
+        SCOPED_TRACE(k.caso);
+        if (!k.istmo)
+            ASSERT_TRUE(teclea(QStringLiteral("Sí")));
+        carga(guardados[k.istmo ? 0 : 1]);
+        EXPECT_EQ(mensajes.box.texts(), QStringList{cargados});
+        EXPECT_EQ(w.txtRegistroISTMO->text(), QString::fromUtf8(k.texto));
+        for (const auto &[polo, texto] : {std::pair{w.cmbUbicacionPoloOrigen, k.origen}, std::pair{w.cmbUbicacionPoloDestino, k.destino}}) {
+            EXPECT_EQ(polo->isEnabled(), k.polos) << polo->objectName().toStdString();
+            EXPECT_EQ(polo->currentText(), QString::fromUtf8(texto)) << polo->objectName().toStdString();
+        }
+    }
+
+    // The vehicle configurations' catalogue gone (every copy the engine
+    // keeps): the header's trailer rule cannot be read back.
+    for (int i = 0; i < 3 && f.db().exec(QStringLiteral("DROP TABLE CAT_CONFIGAUTOTRANSPORTE_CP")); ++i) {
+    }
+    ASSERT_FALSE(f.db().query(QStringLiteral("SELECT * FROM CAT_CONFIGAUTOTRANSPORTE_CP")).ok());
+    carga(guardados[0]);
+    ASSERT_EQ(mensajes.box.entries.size(), 1) << mensajes.box.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(mensajes.box.entries[0].text.contains(QStringLiteral("CAT_CONFIGAUTOTRANSPORTE_CP"), Qt::CaseInsensitive))
+        << mensajes.box.entries[0].text.toStdString();
+    EXPECT_EQ(mensajes.box.entries[0].title, QStringLiteral("Error al cargar datos precargados"));
+    // Nor does the window open over it.
+    mensajes.box.clear();
+    frmComplementoCartaPorte otra(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    otra.FOLIOCP = w.FOLIOCP;
+    EXPECT_FALSE(otra.Form_Load());
+    ASSERT_EQ(mensajes.box.entries.size(), 1);
+    EXPECT_TRUE(mensajes.box.entries[0].text.contains(QStringLiteral("CAT_CONFIGAUTOTRANSPORTE_CP"), Qt::CaseInsensitive))
+        << mensajes.box.entries[0].text.toStdString();
 }
