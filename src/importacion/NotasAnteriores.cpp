@@ -82,7 +82,8 @@ qint64 GuardarNota32(db::Db &db, const Lote &lote, const DocumentoLote &doc, con
         return falla(db.lastError());
     bool configurada = false;
     QString error;
-    const qint64 folio = invoicing::TraeFolio(db, tipo.encabezado, tipo.clafiel, f.sucursal, serie, &configurada, &error);
+    const qint64 folio = invoicing::TraeFolio(db, tipo.encabezado, tipo.clafiel, f.sucursal, serie, &configurada, &error,
+                                              nullptr, invoicing::Numeracion::PorSerie);
     if (!error.isEmpty())
         return falla(error);
     if (!configurada || folio <= 0)

@@ -130,15 +130,33 @@ qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bo
     const TipoDocumento *tipo = d.tipo();
     if (!tipo)
         return 0;
-    return TraeFolio(db, tipo->encabezado, tipo->clafiel, d.sucursal, serie, configurada, error, ocupado);
+    return TraeFolio(db, tipo->encabezado, tipo->clafiel, d.sucursal, serie, configurada, error, ocupado,
+                     d.importado ? Numeracion::PorSerie : Numeracion::PorSucursal);
 }
+
+namespace {
+
+// What a refused folio is, and what the user does about it.
+QString folioRehusado(const QString &serie, qint64 folio, const QString &porque, const QString &sucursal)
+{
+    return QStringLiteral("El folio %1 de la serie %2 %3. Dos documentos no pueden compartir serie y folio: configure "
+                          "en Foliación otra serie para la sucursal %4.")
+        .arg(folio)
+        .arg(serie.trimmed(), porque, sucursal.trimmed());
+}
+
+} // namespace
 
 QString MensajeFolioOcupado(const QString &serie, qint64 folio, const QString &donde, const QString &sucursal)
 {
-    return QStringLiteral("El folio %1 de la serie %2 ya pertenece a %3. Dos documentos no pueden compartir serie y "
-                          "folio: configure en Foliación otra serie para la sucursal %4.")
-        .arg(folio)
-        .arg(serie.trimmed(), donde, sucursal.trimmed());
+    return folioRehusado(serie, folio, QStringLiteral("ya pertenece a ") + donde, sucursal);
+}
+
+QString MensajeFolioDeOtraSucursal(const QString &serie, qint64 folio, const QString &otra, const QString &sucursal)
+{
+    return folioRehusado(serie, folio,
+                         QStringLiteral("es el siguiente de la sucursal %1, que numera esa serie en Foliación").arg(otra.trimmed()),
+                         sucursal);
 }
 
 QString MensajeSinTimbrar(const QString &documento, const QString &serie, qint64 folio, const QString &motivoPac)
@@ -181,10 +199,22 @@ QString DocumentoConSerieFolio(db::Db &db, const QString &serie, qint64 folio, Q
 }
 
 qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafiel, const QString &sucursal,
-                 const QString &serie, bool *configurada, QString *error, QString *ocupado)
+                 const QString &serie, bool *configurada, QString *error, QString *ocupado, Numeracion numeracion)
 {
     *configurada = false;
+    const bool porSerie = numeracion == Numeracion::PorSerie;
     // The series row is locked first: saves of one series wait for each other.
+    // Numbered over the serie, every branch's row of it is: two branches
+    // would otherwise both take the serie's next folio.
+    if (porSerie) {
+        db::Query todas = db.query(QStringLiteral("SELECT SUCURSAL FROM CLAFIEL WHERE SERIE=? AND TIPO_DOCUMENTO=? ORDER BY SUCURSAL") +
+                                       db.dialect().forUpdate(),
+                                   {serie, tipoClafiel});
+        if (!todas.ok()) {
+            *error = todas.error();
+            return 0;
+        }
+    }
     // A branch is one branch whatever trailing blanks its name carries (an
     // imported header keeps its cell as read): it finds its series and
     // follows its folios.
@@ -199,15 +229,36 @@ qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafi
     if (!c.next())
         return 0;
     *configurada = true;
-    db::Query q = db.query(QStringLiteral("SELECT COALESCE(MAX(FOLIO),0)+1 AS FOLIO FROM %1 WHERE SERIE=? AND %2")
-                               .arg(encabezado, mismaSucursal),
-                           {serie, sucursal});
+    db::Query q = db.query(QStringLiteral("SELECT COALESCE(MAX(FOLIO),0)+1 AS FOLIO FROM %1 WHERE SERIE=?%2")
+                               .arg(encabezado, porSerie ? QString() : QStringLiteral(" AND ") + mismaSucursal),
+                           porSerie ? QVariantList{serie} : QVariantList{serie, sucursal});
     if (!q.ok() || !q.next()) {
         *error = q.ok() ? QString() : q.error();
         *configurada = false;
         return 0;
     }
     const qint64 folio = q.integer(QStringLiteral("FOLIO"));
+    if (porSerie && folio > 1) {
+        // A branch that still has the serie in CLAFIEL and holds its highest
+        // folio takes the next one at its next capture, so that folio is not
+        // handed out here. A branch without the serie no longer numbers it.
+        db::Query otra = db.query(
+            QStringLiteral("SELECT h.SUCURSAL FROM %1 h WHERE h.SERIE=? AND h.FOLIO=? AND NOT (%2) AND EXISTS "
+                           "(SELECT 1 FROM CLAFIEL c WHERE c.SERIE=? AND c.TIPO_DOCUMENTO=? AND "
+                           "RTRIM(c.SUCURSAL) = LTRIM(RTRIM(h.SUCURSAL)))")
+                .arg(encabezado, db::Dialect::equalsPadded(QStringLiteral("h.SUCURSAL"))),
+            {serie, folio - 1, sucursal, serie, tipoClafiel});
+        if (!otra.ok()) {
+            *error = otra.error();
+            *configurada = false;
+            return 0;
+        }
+        if (otra.next()) {
+            (ocupado ? *ocupado : *error) =
+                MensajeFolioDeOtraSucursal(serie, folio, otra.text(QStringLiteral("SUCURSAL")), sucursal);
+            return 0;
+        }
+    }
     const QString donde = DocumentoConSerieFolio(db, serie, folio, error);
     if (!error->isEmpty()) {
         *configurada = false;

@@ -73,28 +73,38 @@ QString MensajeSerieNoExiste(const QString &serie, const QString &nombreTipo);
 inline const QString kTituloFolios = QStringLiteral("NUVCFDIR (validando folios)");
 inline const QString kMsgErrorGuardado = QStringLiteral("Ha ocurrido un error, intentelo nuevamente");
 
-// The next folio of serie in the document's branch and header table, or 0
-// when CLAFIEL has no row for serie, branch (trimmed) and type. Call it
-// inside the save's transaction: on PostgreSQL it locks the series row so
+// How a folio is numbered: a capture follows its own branch's folios of the
+// serie, an imported document the serie's highest folio in any branch.
+enum class Numeracion { PorSucursal, PorSerie };
+// The next folio of serie in the document's header table, in its branch
+// (an imported document: over every branch), or 0 when CLAFIEL has no row
+// for serie, branch (trimmed) and type. Call it inside the save's
+// transaction: on PostgreSQL it locks the series rows it numbers by, so
 // concurrent saves of the same series wait for each other.
 qint64 TraeFolio(db::Db &db, const DocumentoCaptura &d, const QString &serie, bool *configurada, QString *error,
                  QString *ocupado = nullptr);
 // The same for a header table and CLAFIEL document type given by the
 // caller (payment receipts: PAGOS, "Pagos").
-// Each branch numbers a serie on its own, but the electronic data, the lines
-// and the other rows of a document are keyed by serie and folio alone: a
-// folio another document already holds under the serie (another branch,
-// another document type, or generated data) is never handed out. Then it
+// A capture's branch numbers a serie on its own, but the electronic data,
+// the lines and the other rows of a document are keyed by serie and folio
+// alone: a folio another document already holds under the serie (another
+// branch, another document type, or generated data) is never handed out.
+// Numbered over the serie, neither is the folio another branch that still
+// has the serie in CLAFIEL would take next (it holds the highest). Then it
 // returns 0 with *configurada true and the reason for the user in *ocupado
 // (in *error when ocupado is null).
 qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafiel, const QString &sucursal,
-                 const QString &serie, bool *configurada, QString *error, QString *ocupado = nullptr);
+                 const QString &serie, bool *configurada, QString *error, QString *ocupado = nullptr,
+                 Numeracion numeracion = Numeracion::PorSucursal);
 // Where serie and folio are already used, in the user's words ("un documento
 // de FACTURAS de la sucursal 1"); empty when they are free. *error gets a
 // failed query.
 QString DocumentoConSerieFolio(db::Db &db, const QString &serie, qint64 folio, QString *error);
 // The refusal of a folio another document holds.
 QString MensajeFolioOcupado(const QString &serie, qint64 folio, const QString &donde, const QString &sucursal);
+// The refusal of the folio that follows, in another branch's own numbering
+// of the serie, its highest one.
+QString MensajeFolioDeOtraSucursal(const QString &serie, qint64 folio, const QString &otra, const QString &sucursal);
 // What Generate says of a document saved and sealed that no PAC stamped:
 // that it is not stamped, the PAC's reason, and where to stamp it later.
 QString MensajeSinTimbrar(const QString &documento, const QString &serie, qint64 folio, const QString &motivoPac);

@@ -9,9 +9,6 @@
 #include "PagosReal.h"
 
 #include "invoicing/Guardado.h"
-#include "mantenimiento/MigracionDatos.h"
-#include "signing/db/EditorSerie.h"
-#include "platform/ui/MessageBox.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
@@ -22,50 +19,6 @@ using namespace nuv;
 using test::EmpresaReal;
 
 namespace {
-
-// Branch 2 comes in as the data migration of a multi-branch installation
-// brings it: a copy of branch 1's row under another number and address.
-void migraSucursalDos(db::Db &db)
-{
-    mantenimiento::TablaOrigen t;
-    t.abierta = true;
-    t.columnas = QStringList{"SUCURSAL", "DESCRIPCION", "DIRECCION", "COLONIA", "CIUDAD", "DELEGACION", "ESTADO",
-                             "PAIS", "CP", "LADA", "TELEFONO", "TELEFONO2", "FAX", "SERIEFACTURA", "SERIENOTACREDITO",
-                             "SERIENOTACARGO", "SERIENOTADESCUENTO", "SERIETRASLADO", "IVA", "RETIVA", "RETISR", "QUE",
-                             "QUIEN", "CUANDO", "DONDE", "REGIMEN"};
-    db::Query q = db.query(QStringLiteral("SELECT ") + t.columnas.join(u',') + QStringLiteral(" FROM SUCURSALES WHERE SUCURSAL = '1'"));
-    ASSERT_TRUE(q.next()) << q.error().toStdString();
-    QVariantList fila;
-    for (const QString &c : t.columnas)
-        fila << q.value(c);
-    fila[0] = QStringLiteral("2");
-    fila[1] = QStringLiteral("NORTE");
-    fila[2] = QStringLiteral("AV. NORTE 2");
-    t.filas << fila;
-    mantenimiento::DatosOrigen datos;
-    datos.sucursales = t;
-    mantenimiento::OpcionesCopia o;
-    o.sucursales = true;
-    o.clientes = o.articulos = false;
-    o.producto = QStringLiteral("NUVCFDIM");
-    o.baseOrigen = QStringLiteral("VEZARODO");
-    mantenimiento::InteraccionCopia io{[](const QString &) { return true; }, [](const QString &) {}, {}};
-    ASSERT_TRUE(mantenimiento::CopiarACFDi(db, datos, o, io));
-    ASSERT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SUCURSALES")).toInt(), 2);
-}
-
-// The series window in Modify mode, its branch box set to `sucursal`.
-void mueveSerie(EmpresaReal &emp, const QString &serie, const QString &sucursal)
-{
-    ui::ScopedRecordingMessages rec;
-    signing::EditorSerie e(emp.registro(), signing::EditorSerie::Accion::Modificar, serie);
-    ASSERT_TRUE(e.cargar());
-    ASSERT_TRUE(e.sucursales().contains(sucursal));
-    e.campos().sucursal = sucursal;
-    e.campos().contrasena = test::csdEmisor().password;
-    ASSERT_TRUE(e.guardar()) << rec.box.texts().join(u'\n').toStdString();
-    ASSERT_EQ(emp.registro().leer(serie)->sucursal, sucursal);
-}
 
 int filas(db::Db &db, const QString &sql, const QVariantList &p)
 {
@@ -84,7 +37,8 @@ TEST(SerieEnDosSucursales, ElFolioQueOtroDocumentoTieneSeRehusaAntesDeEscribir)
     ASSERT_TRUE(emp.crear(t->db(), t->settings(), &error)) << error.toStdString();
     test::PagosReal pagos(emp);
     ASSERT_TRUE(pagos.preparar(&error)) << error.toStdString();
-    ASSERT_NO_FATAL_FAILURE(migraSucursalDos(emp.db()));
+    ASSERT_TRUE(emp.migraSucursal(QStringLiteral("2"), &error)) << error.toStdString();
+    ASSERT_EQ(emp.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SUCURSALES")).toInt(), 2);
     db::Db &db = emp.db();
 
     // Branch 1 issues invoice A-1 and receipt P-1.
@@ -104,8 +58,8 @@ TEST(SerieEnDosSucursales, ElFolioQueOtroDocumentoTieneSeRehusaAntesDeEscribir)
     ASSERT_EQ(p1.folio, 1) << error.toStdString();
 
     // Both series move to branch 2, whose own numbering starts at 1.
-    ASSERT_NO_FATAL_FAILURE(mueveSerie(emp, QStringLiteral("A"), QStringLiteral("2")));
-    ASSERT_NO_FATAL_FAILURE(mueveSerie(emp, QStringLiteral("P"), QStringLiteral("2")));
+    ASSERT_TRUE(emp.mueveSerie(QStringLiteral("A"), QStringLiteral("2"), &error)) << error.toStdString();
+    ASSERT_TRUE(emp.mueveSerie(QStringLiteral("P"), QStringLiteral("2"), &error)) << error.toStdString();
 
     EmpresaReal::Captura c = EmpresaReal::capturaFactura();
     c.sucursal = QStringLiteral("2");
@@ -136,7 +90,7 @@ TEST(SerieEnDosSucursales, ElFolioQueOtroDocumentoTieneSeRehusaAntesDeEscribir)
 
     // A serie no other document used numbers branch 2 on its own.
     ASSERT_TRUE(emp.agregaSerie(QStringLiteral("B"), QStringLiteral("Facturas"), &error)) << error.toStdString();
-    ASSERT_NO_FATAL_FAILURE(mueveSerie(emp, QStringLiteral("B"), QStringLiteral("2")));
+    ASSERT_TRUE(emp.mueveSerie(QStringLiteral("B"), QStringLiteral("2"), &error)) << error.toStdString();
     c.serie = QStringLiteral("B");
     const EmpresaReal::Guardado b1 = emp.captura(c, &error);
     ASSERT_EQ(b1.folio, 1) << error.toStdString();

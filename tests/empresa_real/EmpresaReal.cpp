@@ -18,6 +18,7 @@
 #include "invoicing/Validacion.h"
 #include "lines/EditorImpuestos.h"
 #include "lines/EntradaPartida.h"
+#include "mantenimiento/MigracionDatos.h"
 #include "platform/excel/WorkbookWriter.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/CentralDb.h"
@@ -312,6 +313,50 @@ bool EmpresaReal::agregaSerie(const QString &serie, const QString &tipo, QString
     e.campos().serie = serie;
     if (!e.guardar())
         return falla(error, QStringLiteral("series %1: %2").arg(serie, mensajes(rec.box)));
+    return true;
+}
+
+bool EmpresaReal::migraSucursal(const QString &sucursal, QString *error)
+{
+    mantenimiento::TablaOrigen t;
+    t.abierta = true;
+    t.columnas = QStringList{"SUCURSAL", "DESCRIPCION", "DIRECCION", "COLONIA", "CIUDAD", "DELEGACION", "ESTADO",
+                             "PAIS", "CP", "LADA", "TELEFONO", "TELEFONO2", "FAX", "SERIEFACTURA", "SERIENOTACREDITO",
+                             "SERIENOTACARGO", "SERIENOTADESCUENTO", "SERIETRASLADO", "IVA", "RETIVA", "RETISR", "QUE",
+                             "QUIEN", "CUANDO", "DONDE", "REGIMEN"};
+    db::Query q = db().query(QStringLiteral("SELECT ") + t.columnas.join(u',') + QStringLiteral(" FROM SUCURSALES WHERE SUCURSAL = '1'"));
+    if (!q.next())
+        return falla(error, QStringLiteral("branch 1: ") + q.error());
+    QVariantList fila;
+    for (const QString &c : t.columnas)
+        fila << q.value(c);
+    fila[0] = sucursal;
+    fila[1] = QStringLiteral("NORTE");
+    fila[2] = QStringLiteral("AV. NORTE 2");
+    t.filas << fila;
+    mantenimiento::DatosOrigen datos;
+    datos.sucursales = t;
+    mantenimiento::OpcionesCopia o;
+    o.sucursales = true;
+    o.clientes = o.articulos = false;
+    o.producto = QStringLiteral("NUVCFDIM");
+    o.baseOrigen = QStringLiteral("VEZARODO");
+    mantenimiento::InteraccionCopia io{[](const QString &) { return true; }, [](const QString &) {}, {}};
+    if (!mantenimiento::CopiarACFDi(db(), datos, o, io))
+        return falla(error, QStringLiteral("branch %1 not migrated").arg(sucursal));
+    return true;
+}
+
+bool EmpresaReal::mueveSerie(const QString &serie, const QString &sucursal, QString *error)
+{
+    ui::ScopedRecordingMessages rec;
+    signing::EditorSerie e(*m_registro, signing::EditorSerie::Accion::Modificar, serie);
+    if (!e.cargar() || !e.sucursales().contains(sucursal))
+        return falla(error, QStringLiteral("series %1 in branch %2: %3").arg(serie, sucursal, mensajes(rec.box)));
+    e.campos().sucursal = sucursal;
+    e.campos().contrasena = csdEmisor().password;
+    if (!e.guardar() || m_registro->leer(serie)->sucursal != sucursal)
+        return falla(error, QStringLiteral("series %1 not moved: %2").arg(serie, mensajes(rec.box)));
     return true;
 }
 

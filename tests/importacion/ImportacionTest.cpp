@@ -16,6 +16,7 @@
 #include "importacion/LibroImportacion.h"
 #include "importacion/RevisionImportacion.h"
 #include "importacion/frmImportacionDatos.h"
+#include "invoicing/Guardado.h"
 #include "printing/DatosImpresion.h"
 #include "catalogs40/frmImportaCatalogos40.h"
 #include "platform/settings/Settings.h"
@@ -1511,6 +1512,100 @@ TEST_F(Importa, FolioAprobado)
             activos << int(q.integer(QStringLiteral("ACTIVO")));
         EXPECT_EQ(activos, c.activos) << c.que;
     }
+}
+
+// An import numbers the run's serie over every branch. A serie moved from
+// branch 1 to branch 2 goes on above branch 1's folios, the capture of
+// branch 2 follows the import, and no two documents share serie and folio.
+// A branch that still numbers the serie in Foliación and holds its highest
+// folio keeps the next one: the import refuses it. Runs last: it leaves a
+// second branch.
+TEST_F(Importa, LaSerieSeNumeraEnTodasLasSucursales)
+{
+    const QString s = QStringLiteral("MV");
+    QString e;
+    ASSERT_TRUE(emp().migraSucursal(QStringLiteral("2"), &e)) << e.toStdString();
+    ASSERT_TRUE(emp().agregaSerie(s, QStringLiteral("Facturas"), &e)) << e.toStdString();
+    EmpresaReal::Captura c;
+    c.serie = s;
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), {}}};
+    for (qint64 folio : {1, 2}) {
+        const EmpresaReal::Guardado g = emp().captura(c, &e);
+        ASSERT_EQ(g.folio, folio) << e.toStdString();
+    }
+    ASSERT_TRUE(emp().mueveSerie(s, QStringLiteral("2"), &e)) << e.toStdString();
+
+    const auto folios = [this, &s](const QString &sucursal) {
+        QList<qint64> r;
+        db::Query q = db().query(QStringLiteral("SELECT FOLIO FROM FACTURAS WHERE SERIE = ? AND SUCURSAL = ? ORDER BY FOLIO"),
+                                 {s, sucursal});
+        while (q.next())
+            r << q.integer(QStringLiteral("FOLIO"));
+        return r;
+    };
+    // Workbook rows of branch 2, the cell as read and the run's choice.
+    m_sucursal = QStringLiteral("2");
+    const ResultadoImportacion r = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"), {con(test::LineaFactura(91, s), {{"SUCURSAL", QStringLiteral("2")}}),
+                                                    con(test::LineaFactura(92, s), {{"SUCURSAL", QString()}})}),
+         hojaImpuestos({test::IvaLinea(91, s, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(92, s, QStringLiteral("1"), QStringLiteral("1000"))})},
+        QStringLiteral("serie_movida.xlsx"), QStringLiteral("FACTURA"), s);
+    ASSERT_EQ(r.documentos.size(), 2) << r.informe().toStdString() << r.lote.mensaje.join(u'\n').toStdString();
+    EXPECT_EQ(r.documentos[0].folio, 3);
+    EXPECT_EQ(r.documentos[1].folio, 4);
+    EXPECT_EQ(folios(QStringLiteral("2")), (QList<qint64>{3, 4}));
+    revisaConSat(r.documentos[0], QStringLiteral("importada_serie_movida"));
+
+    // Branch 2's capture follows its imported folios; branch 1 no longer has
+    // the serie.
+    c.sucursal = QStringLiteral("2");
+    const EmpresaReal::Guardado g5 = emp().captura(c, &e);
+    EXPECT_EQ(g5.folio, 5) << e.toStdString();
+    c.sucursal = QStringLiteral("1");
+    EXPECT_EQ(emp().captura(c, &e).folio, 0);
+    EXPECT_EQ(folios(QStringLiteral("1")), (QList<qint64>{1, 2}));
+
+    // The series table of an older installation may still give serie MV to
+    // branch 1 too. Branch 2 holds the highest folio: the import numbers on.
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO CLAFIEL (SERIE, SUCURSAL, TIPO_DOCUMENTO, ARCHIVO, ARCHIVOCER, CLAVE, "
+                                         "RUTA, SERVIDOR, CERTIFICADO) SELECT SERIE, '1', TIPO_DOCUMENTO, ARCHIVO, "
+                                         "ARCHIVOCER, CLAVE, RUTA, SERVIDOR, CERTIFICADO FROM CLAFIEL WHERE SERIE = ?"),
+                          {s}));
+    const auto importaUna = [&](qint64 folioLibro, const QString &sucursal) {
+        m_sucursal = sucursal;
+        return importa({hojaDocumentos(QStringLiteral("FACTURA"), {con(test::LineaFactura(folioLibro, s), {{"SUCURSAL", sucursal}})}),
+                        hojaImpuestos({test::IvaLinea(folioLibro, s, QStringLiteral("1"), QStringLiteral("1000"))})},
+                       QStringLiteral("serie_dos_sucursales_%1.xlsx").arg(folioLibro), QStringLiteral("FACTURA"), s);
+    };
+    const ResultadoImportacion seis = importaUna(93, QStringLiteral("2"));
+    ASSERT_EQ(seis.documentos.size(), 1) << seis.informe().toStdString() << seis.lote.mensaje.join(u'\n').toStdString();
+    EXPECT_EQ(seis.documentos[0].folio, 6);
+    // For branch 1 the serie's next folio, 7, is the one branch 2's next
+    // capture takes: refused, and said, before anything is kept.
+    const ResultadoImportacion rehusada = importaUna(94, QStringLiteral("1"));
+    EXPECT_TRUE(rehusada.documentos.isEmpty()) << rehusada.informe().toStdString();
+    EXPECT_TRUE(rehusada.lote.mensaje.join(u'\n').contains(
+        invoicing::MensajeFolioDeOtraSucursal(s, 7, QStringLiteral("2"), QStringLiteral("1"))))
+        << rehusada.lote.mensaje.join(u'\n').toStdString();
+    EXPECT_EQ(folios(QStringLiteral("1")), (QList<qint64>{1, 2}));
+    c.sucursal = QStringLiteral("2");
+    EXPECT_EQ(emp().captura(c, &e).folio, 7) << e.toStdString();
+    // Branch 1's own capture meets branch 2's folio 3 and is refused.
+    c.sucursal = QStringLiteral("1");
+    EXPECT_EQ(emp().captura(c, &e).folio, 0);
+    EXPECT_TRUE(e.contains(invoicing::MensajeFolioOcupado(s, 3, QStringLiteral("un documento de FACTURAS de la sucursal 2"),
+                                                          QStringLiteral("1"))))
+        << e.toStdString();
+    EXPECT_EQ(folios(QStringLiteral("2")), (QList<qint64>{3, 4, 5, 6, 7}));
+
+    // Not one serie and folio twice, in the headers or the electronic data.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT FOLIO FROM FACTURAS WHERE SERIE = ? GROUP BY FOLIO "
+                                         "HAVING COUNT(*) > 1) d"),
+                          {s}).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT FOLIO FROM DATOSELECTRONICA WHERE SERIE = ? GROUP BY "
+                                         "FOLIO HAVING COUNT(*) > 1) d"),
+                          {s}).toInt(), 0);
 }
 
 } // namespace

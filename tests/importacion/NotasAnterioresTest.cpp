@@ -245,7 +245,7 @@ protected:
         OpcionesImportacion o;
         o.archivo = ruta;
         o.tipo = tipo;
-        o.sucursal = QStringLiteral("1");
+        o.sucursal = m_sucursal;
         ContextoImportacion c;
         c.usuario = QStringLiteral("IMPORTA");
         c.nombrePC = EmpresaReal::kEquipo;
@@ -270,6 +270,7 @@ protected:
     static inline std::unique_ptr<EmpresaReal> s_emp;
     static inline QString s_skip, s_error;
     QTemporaryDir m_dir;
+    QString m_sucursal = QStringLiteral("1"); // the run's branch choice
 };
 
 // Two credit notes of two and one lines: saved under the branch's credit
@@ -408,6 +409,35 @@ TEST_F(NotasAnteriores, NotasDeCargoYDescuento)
             EXPECT_TRUE(d.rutaXml.isEmpty());
         }
     }
+}
+
+// A note numbers the run's serie over every branch: with the credit serie
+// moved to branch 2, branch 2's note follows branch 1's. Runs last: it
+// leaves the serie in a second branch.
+TEST_F(NotasAnteriores, LaSerieSeNumeraEnTodasLasSucursales)
+{
+    QString e;
+    ASSERT_TRUE(s_emp->migraSucursal(QStringLiteral("2"), &e)) << e.toStdString();
+    const auto nota = [this](qint64 folio) {
+        return importa({hojaNotas(QStringLiteral("NOTACREDITO"), {lineaNota(folio, 1, QStringLiteral("A1"), 1, 100)})},
+                       QStringLiteral("nota_%1.xlsx").arg(folio), QStringLiteral("NOTACREDITO"));
+    };
+    const ResultadoImportacion uno = nota(61);
+    ASSERT_EQ(uno.documentos.size(), 1) << uno.informe().toStdString();
+    ASSERT_TRUE(s_emp->mueveSerie(QStringLiteral("NC"), QStringLiteral("2"), &e)) << e.toStdString();
+    m_sucursal = QStringLiteral("2");
+    const ResultadoImportacion dos = nota(62);
+    ASSERT_EQ(dos.documentos.size(), 1) << dos.informe().toStdString() << dos.lote.mensaje.join(u'\n').toStdString();
+    EXPECT_EQ(dos.documentos[0].serie, QStringLiteral("NC"));
+    EXPECT_EQ(dos.documentos[0].folio, uno.documentos[0].folio + 1);
+    EXPECT_EQ(valor(QStringLiteral("SELECT SUCURSAL FROM NOTASCRED WHERE SERIE = 'NC' AND FOLIO = ?"), {dos.documentos[0].folio})
+                  .toString(),
+              QStringLiteral("2"));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM (SELECT FOLIO FROM NOTASCRED WHERE SERIE = 'NC' GROUP BY FOLIO "
+                                   "HAVING COUNT(*) > 1) d"),
+                    {})
+                  .toInt(),
+              0);
 }
 
 } // namespace
