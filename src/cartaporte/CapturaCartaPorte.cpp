@@ -349,14 +349,28 @@ int CargarMercanciasDeConceptos(CapturaCartaPorte &c, const QString &tipoComprob
         return 0;
     db::Transaction tx(c.db());
     bool ok = tx.ok();
-    // The catalogue's key, or nothing when it has none; a failed look-up ends the rebuild.
+    // The catalogue's key, or the empty text when it has none; a failed look-up ends the rebuild.
     const auto clave = [&c, &ok](const char *sql, const QString &valor) {
-        if (valor.isEmpty() || !ok)
-            return QString();
-        db::Query q = c.db().query(QLatin1String(sql), {valor});
-        ok = q.ok();
-        return ok && q.next() ? q.value(0).toString() : QString();
+        QString r;
+        if (!valor.isEmpty() && ok) {
+            db::Query q = c.db().query(QLatin1String(sql), {valor});
+            ok = q.ok();
+            if (ok && q.next())
+                r = q.value(0).toString();
+        }
+        return TextoStaging(r);
     };
+    // What the user completes in the goods dialog starts as the empty text.
+    const QStringList porCompletar{QStringLiteral("CLAVESTCC"),           QStringLiteral("DIMENSIONES"),
+                                   QStringLiteral("MATERIALPELIGROSO"),   QStringLiteral("CVEMATERIALPELIGROSO"),
+                                   QStringLiteral("EMBALAJE"),            QStringLiteral("DESCRIPEMBALAJE"),
+                                   QStringLiteral("MONEDA"),              QStringLiteral("FRACCIONARANCELARIA"),
+                                   QStringLiteral("UUIDCOMERCIOEXT")};
+    const QStringList columnas = QStringList{QStringLiteral("PARTIDAMERCANCIA"), QStringLiteral("BIENESTRANSP"),
+                                             QStringLiteral("DESCRIPCION"),      QStringLiteral("CANTIDAD"),
+                                             QStringLiteral("CLAVEUNIDAD"),      QStringLiteral("UNIDAD"),
+                                             QStringLiteral("PESOENKG"),         QStringLiteral("VALORMERCANCIA")} +
+                                 porCompletar;
     int partida = 0;
     for (const ConceptoCP &k : conceptos) {
         if (!ok)
@@ -364,11 +378,10 @@ int CargarMercanciasDeConceptos(CapturaCartaPorte &c, const QString &tipoComprob
         ++partida;
         const QString producto = clave("SELECT MAX(C_PRODUCTO) FROM CAT_CLAVEPRODSERVCP_CP WHERE C_PRODUCTO = ?", k.claveProdServ);
         const QString unidad = clave("SELECT MAX(C_UNIDAD) FROM CAT_CLAVEUNIDADPESO_CP WHERE C_UNIDAD = ?", k.claveUnidad);
-        ok = ok && c.inserta(mercancia,
-                       {QStringLiteral("PARTIDAMERCANCIA"), QStringLiteral("BIENESTRANSP"), QStringLiteral("DESCRIPCION"),
-                        QStringLiteral("CANTIDAD"), QStringLiteral("CLAVEUNIDAD"), QStringLiteral("UNIDAD"), QStringLiteral("PESOENKG"),
-                        QStringLiteral("VALORMERCANCIA")},
-                       {partida, producto, k.descripcion, k.cantidad, unidad, k.unidad, 0, k.importe});
+        const QVariantList valores =
+            QVariantList{partida, producto, TextoStaging(k.descripcion), k.cantidad, unidad, TextoStaging(k.unidad), 0, k.importe} +
+            QVariantList(porCompletar.size(), TextoStaging(QString()));
+        ok = ok && c.inserta(mercancia, columnas, valores);
     }
     if (ok && tx.commit())
         return partida;

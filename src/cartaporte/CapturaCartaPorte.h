@@ -119,8 +119,9 @@ public:
     db::Db &db() const { return m_db; }
     const LlaveStaging &llave() const { return m_llave; }
     const QString &nombrePC() const { return m_nombrePC; }
-    // The staging rows' branch.
-    QString sucursal() const { return QString(); }
+    // The staging rows' branch: the empty text (the document's save gives
+    // them the document's own).
+    QString sucursal() const { return TextoStaging(QString()); }
 
     EncabezadoCartaPorte encabezado;
     TotalesMercanciasCP totales;

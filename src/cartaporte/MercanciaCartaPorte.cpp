@@ -57,6 +57,16 @@ constexpr FilaRegla kReglas[] = {
     {"DESCRIPCIONMATERIA", "dddd"},
 };
 
+// The row's texts as the staged rows keep them: an empty key or field is
+// the empty text. Dates and numbers go as they are.
+Valores textosStaging(Valores v)
+{
+    for (auto &[columna, valor] : v)
+        if (valor.typeId() == QMetaType::QString)
+            valor = TextoStaging(valor.toString());
+    return v;
+}
+
 FallaCaptura falla(const QString &mensaje, const QString &campo, bool foco = false, bool habilitar = false)
 {
     return FallaCaptura{mensaje, campo, {}, true, foco, habilitar};
@@ -413,8 +423,9 @@ bool CapturaMercancia::Guardar(qint64 partida, const Mercancia &m, QString *erro
                           {QStringLiteral("NUMPIEZAS"), m.numPiezas}};
     db::Transaction tx(m_db);
     if (!tx.ok() || !BorrarLineas(m_db, m_c, linea(kTablaMercancia, partida), error) ||
-        !BorrarLineas(m_db, m_c, linea(kTablaDetalle, partida), error) || !InsertarLinea(m_db, m_c, kTablaMercancia, v, error) ||
-        !InsertarLinea(m_db, m_c, kTablaDetalle, detalle, error))
+        !BorrarLineas(m_db, m_c, linea(kTablaDetalle, partida), error) ||
+        !InsertarLinea(m_db, m_c, kTablaMercancia, textosStaging(v), error) ||
+        !InsertarLinea(m_db, m_c, kTablaDetalle, textosStaging(detalle), error))
         return error ? (*error = m_db.lastError(), false) : false;
     if (!tx.commit()) {
         if (error)

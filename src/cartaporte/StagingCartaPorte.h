@@ -22,6 +22,13 @@ namespace nuv::cartaporte {
 // The serie of every staged capture: captures are told apart by folio and user.
 inline const QString kSerieStagingCartaPorte = QString(QLatin1String(""));
 
+// A text as the staged rows keep it: nothing typed, no key found or a field
+// emptied is the empty text, never NULL.
+inline QString TextoStaging(const QString &t)
+{
+    return t.isNull() ? QString(QLatin1String("")) : t;
+}
+
 // Complement codes whose document carries a staged Carta Porte.
 bool EsCodigoCartaPorte(const QString &codigoComplemento);
 

@@ -471,6 +471,37 @@ TEST(CapturaCartaPorte, MercanciasDeLasLineasDeUnTraslado)
     ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_M_MERCANCIA SET PESOENKG = 7 WHERE FOLIO = ?"), {f.k.folio}));
     EXPECT_EQ(CargarMercanciasDeConceptos(c, QStringLiteral("T"), lineas.mid(0, 1)), 0);
     EXPECT_EQ(c.cuenta(QStringLiteral("TEMP_CP2_M_MERCANCIA"), QStringLiteral("PESOENKG = 7")), 2);
+
+    // Keys not found, a line without unit and what the goods dialog completes
+    // start as the empty text; the COFEPRIS data stay NULL.
+    ASSERT_TRUE(f.db().exec(QStringLiteral("DELETE FROM TEMP_CP2_M_MERCANCIA WHERE FOLIO = ?"), {f.k.folio}));
+    const QList<ConceptoCP> sinClaves{lineas[0], lineas[1], {QStringLiteral("FLETE"), 1, QString(), 5, QString(), QString()}};
+    ASSERT_EQ(CargarMercanciasDeConceptos(c, QStringLiteral("T"), sinClaves), 3);
+    const struct {
+        int partida;
+        const char *bienes, *claveUnidad, *unidad;
+    } esperados[] = {{1, "31181701", "H87", "PZA"}, {2, "", "", "SERV"}, {3, "", "", ""}};
+    const QStringList vacias{QStringLiteral("SUCURSAL"),          QStringLiteral("CLAVESTCC"),
+                             QStringLiteral("DIMENSIONES"),       QStringLiteral("MATERIALPELIGROSO"),
+                             QStringLiteral("CVEMATERIALPELIGROSO"), QStringLiteral("EMBALAJE"),
+                             QStringLiteral("DESCRIPEMBALAJE"),   QStringLiteral("MONEDA"),
+                             QStringLiteral("FRACCIONARANCELARIA"), QStringLiteral("UUIDCOMERCIOEXT")};
+    for (const auto &e : esperados) {
+        SCOPED_TRACE(e.partida);
+        db::Query r = f.db().query(QStringLiteral("SELECT * FROM TEMP_CP2_M_MERCANCIA WHERE FOLIO = ? AND PARTIDAMERCANCIA = ?"),
+                                   {f.k.folio, e.partida});
+        ASSERT_TRUE(r.next());
+        for (const auto &[col, valor] : {std::pair{"BIENESTRANSP", e.bienes}, {"CLAVEUNIDAD", e.claveUnidad}, {"UNIDAD", e.unidad}}) {
+            EXPECT_FALSE(r.isNull(QLatin1String(col))) << col;
+            EXPECT_EQ(r.text(QLatin1String(col)), QString::fromUtf8(valor)) << col;
+        }
+        for (const QString &col : vacias) {
+            EXPECT_FALSE(r.isNull(col)) << col.toStdString();
+            EXPECT_TRUE(r.text(col).isEmpty()) << col.toStdString();
+        }
+        EXPECT_TRUE(r.isNull(QStringLiteral("SECTORCOFEPRIS")));
+        EXPECT_TRUE(r.isNull(QStringLiteral("FECHACADUCIDAD")));
+    }
 }
 
 namespace {

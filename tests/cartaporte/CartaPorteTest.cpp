@@ -33,6 +33,20 @@ using namespace nuv::cartaporte;
 using test::EmpresaReal;
 using namespace nuv::test::cp;
 
+namespace {
+
+// The road Carta Porte of a version: header, locations, one goods line,
+// a driver and the truck.
+void autotransporteDe(Fixture &f, test::TestDatabase &t, const QString &version)
+{
+    f.version = version;
+    NUV_PREPARA(f.crea(t));
+    ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+}
+
+} // namespace
+
 // Road transport in every version, as an invoice and as a transfer.
 TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
 {
@@ -41,10 +55,7 @@ TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
         SCOPED_TRACE(version.toStdString());
         NUV_TEST_DATABASE(t);
         Fixture f;
-        f.version = version;
-        NUV_PREPARA(f.crea(*t));
-        ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
-        ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+        NUV_PREPARA(autotransporteDe(f, *t, version));
 
         for (const QString &doc : {invoicing::kFactura, invoicing::kTraslado}) {
             SCOPED_TRACE(doc.toStdString());
@@ -89,10 +100,7 @@ TEST(CartaPorte, AutotransporteComoSeGuardo)
         SCOPED_TRACE(version.toStdString());
         NUV_TEST_DATABASE(t);
         Fixture f;
-        f.version = version;
-        NUV_PREPARA(f.crea(*t));
-        ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
-        ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+        NUV_PREPARA(autotransporteDe(f, *t, version));
         // A unit longer than the schema's 20 characters is cut (where the
         // engine stores one: PostgreSQL keeps the column's 20); a domestic
         // line of materia 05 carries its description.
@@ -203,10 +211,7 @@ TEST(CartaPorte, DatosIncompletosSeRechazanAntesDeSellar)
         SCOPED_TRACE(version.toStdString());
         NUV_TEST_DATABASE(t);
         Fixture f;
-        f.version = version;
-        NUV_PREPARA(f.crea(*t));
-        ASSERT_NO_FATAL_FAILURE(f.base(QStringLiteral("Federal")));
-        ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+        NUV_PREPARA(autotransporteDe(f, *t, version));
         for (const Caso &c : casos) {
             if (c.solo3x && version == u"2.0")
                 continue;
@@ -1007,5 +1012,42 @@ TEST(CartaPorte, Version20RechazaLoQueElSatNoToma)
             rechazadoHastaReponer(f, QString::fromUtf8(c.quita), QString::fromUtf8(c.repone), QString::fromUtf8(c.nombrado)));
         QString xml;
         ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, c.archivo, &xml));
+    }
+}
+
+// A goods line staged by the goods save with every optional field left
+// empty (stored as the empty text) is written as a line without those
+// attributes, in every version, and passes the SAT's checks.
+TEST(CartaPorte, MercanciaConCamposVaciosComoSinValor)
+{
+    NUV_REQUIRE_SAT();
+    for (const QString &version : kVersiones) {
+        SCOPED_TRACE(version.toStdString());
+        NUV_TEST_DATABASE(t);
+        Fixture f;
+        NUV_PREPARA(autotransporteDe(f, *t, version));
+        for (const char *tabla : {"TEMP_CP2_M_MERCANCIA", "TEMP_CP2_M_MERCANCIAGUIASIDENTIFICACION",
+                                  "TEMP_CP2_M_MERCANCIACANTIDADTRANSPORTA"})
+            ASSERT_TRUE(f.db().exec(QStringLiteral("DELETE FROM %1 WHERE FOLIO = ?").arg(QLatin1String(tabla)), {f.k.folio}));
+        const ContextoCartaPorte ctx{version, QStringLiteral("No"), QString(), QStringLiteral("Federal")};
+        Mercancia m = mercanciaBase("31181701", "TORNILLOS", 12);
+        m.materialPeligroso = QStringLiteral("No");
+        qint64 p = 0;
+        ASSERT_NO_FATAL_FAILURE(mercanciaCapturada(f, ctx, m, {}, &p));
+        ASSERT_EQ(p, 1);
+        ASSERT_EQ(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_CP2_M_MERCANCIA WHERE FOLIO = ? AND CLAVESTCC = '' AND "
+                                               "CVEMATERIALPELIGROSO = '' AND EMBALAJE = '' AND MONEDA = '' AND UUIDCOMERCIOEXT = ''"),
+                                {f.k.folio})
+                      .toInt(),
+                  1);
+        QString xml;
+        ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, invoicing::kFactura, "vacios", &xml));
+        const qsizetype desde = xml.indexOf(f.etiqueta("Mercancia") + u' ');
+        ASSERT_GE(desde, 0);
+        const QString linea = xml.mid(desde, xml.indexOf(u'>', desde) - desde);
+        EXPECT_FALSE(linea.contains(QStringLiteral("=\"\""))) << linea.toStdString();
+        for (const char *nombre : {"ClaveSTCC", "Dimensiones", "CveMaterialPeligroso", "Embalaje", "Moneda", "FraccionArancelaria",
+                                   "UUIDComercioExt", "SectorCOFEPRIS"})
+            EXPECT_FALSE(linea.contains(QLatin1String(nombre))) << nombre << "\n" << linea.toStdString();
     }
 }

@@ -5,6 +5,7 @@
 #include "support/TestDb.h"
 
 #include "CapturaCartaPorte.h"
+#include "cartaporte/CapturaCartaPorte.h"
 #include "cartaporte/LineasCapturaCPUi.h"
 #include "cartaporte/frmCarroFerroviario.h"
 #include "cartaporte/frmContenedorMaritimo.h"
@@ -245,6 +246,114 @@ TEST(DialogosCaptura, MercanciaGuardaLaClaveQueElCatalogoCompleto)
         ASSERT_TRUE(q.next());
         EXPECT_EQ(q.text(QStringLiteral("BIENESTRANSP")), c.bienesTransp);
         EXPECT_EQ(q.text(QStringLiteral("CLAVEUNIDAD")), c.claveUnidad);
+    }
+}
+
+// Every text column of a goods line the dialog stages holds a text: a
+// field left empty, a key its catalogue lacks and a key a check cleared are
+// the empty text, never NULL; only the expiry date nobody chose stays NULL.
+TEST(DialogosCaptura, MercanciaGuardaTextoVacioNoNulo)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    NUV_PREPARA(f.prepara(*t));
+    f.catalogo(kTornillos);
+    f.catalogo("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('12352106', 'Nitratos', '1')");
+    f.catalogo("INSERT INTO CAT_CLAVEUNIDAD (C_CLAVEUNIDAD, NOMBRE) VALUES ('ZZU', 'Unidad de prueba')");
+    QStringList textos{QStringLiteral("SUCURSAL"),      QStringLiteral("BIENESTRANSP"),         QStringLiteral("CLAVESTCC"),
+                       QStringLiteral("DESCRIPCION"),   QStringLiteral("CLAVEUNIDAD"),          QStringLiteral("UNIDAD"),
+                       QStringLiteral("DIMENSIONES"),   QStringLiteral("MATERIALPELIGROSO"),    QStringLiteral("CVEMATERIALPELIGROSO"),
+                       QStringLiteral("EMBALAJE"),      QStringLiteral("DESCRIPEMBALAJE"),      QStringLiteral("MONEDA"),
+                       QStringLiteral("FRACCIONARANCELARIA"), QStringLiteral("UUIDCOMERCIOEXT"), QStringLiteral("SECTORCOFEPRIS")};
+    for (const CampoCofepris &c : CamposCofepris())
+        textos << c.columna;
+    using Llenado = std::function<void(frmMercanciaCartaPorte &)>;
+    const struct {
+        const char *nombre;
+        Llenado llena;
+        QList<QPair<QString, QString>> esperado;
+    } casos[] = {
+        {"only the required fields", [](frmMercanciaCartaPorte &) {},
+         {{QStringLiteral("CLAVEUNIDAD"), QStringLiteral("ZZU")}, {QStringLiteral("CLAVESTCC"), QString()},
+          {QStringLiteral("MONEDA"), QString()}, {QStringLiteral("SECTORCOFEPRIS"), QString()}}},
+        {"a unit key the catalogue lacks", [](frmMercanciaCartaPorte &d) { escribe(d.CmbClaveUnidad, QStringLiteral("QQQ")); },
+         {{QStringLiteral("CLAVEUNIDAD"), QString()}}},
+        {"a rail key on a road transport, cleared by the check",
+         [](frmMercanciaCartaPorte &d) { escribe(d.CmbClaveSTCC, QStringLiteral("010101 Maiz")); },
+         {{QStringLiteral("CLAVESTCC"), QString()}}},
+        {"dangerous \"Sí\" with keys their catalogues lack",
+         [](frmMercanciaCartaPorte &d) {
+             escribe(d.CmbBienesTransp, QStringLiteral("12352106"));
+             d.CmbMaterialPeligroso->setEditText(QStringLiteral("Sí"));
+             escribe(d.CmbClaveMaterialPeligroso, QStringLiteral("ZZZ"));
+             escribe(d.CmbEmbalaje, QStringLiteral("4G"));
+             d.TxtDescripcionEmbalaje->setPlainText(QStringLiteral("CAJA"));
+         },
+         {{QStringLiteral("BIENESTRANSP"), QStringLiteral("12352106")}, {QStringLiteral("MATERIALPELIGROSO"), QStringLiteral("Sí")},
+          {QStringLiteral("CVEMATERIALPELIGROSO"), QString()}, {QStringLiteral("EMBALAJE"), QString()},
+          {QStringLiteral("DESCRIPEMBALAJE"), QStringLiteral("CAJA")}}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        qint64 partida = 0;
+        {
+            frmMercanciaCartaPorte d(f.db(), f.c, kNacional31, 0, f.refresca);
+            partida = d.Partida();
+            escribe(d.CmbBienesTransp, QStringLiteral("31181701"));
+            escribe(d.CmbClaveUnidad, QStringLiteral("ZZU"));
+            c.llena(d);
+            completaYGuarda(d, QStringLiteral("TORNILLOS"));
+            ASSERT_EQ(d.result(), QDialog::Accepted) << mensajes.box.texts().join(u'\n').toStdString();
+        }
+        db::Query q = f.db().query(QStringLiteral("SELECT * FROM TEMP_CP2_M_MERCANCIA WHERE FOLIO = ? AND PARTIDAMERCANCIA = ?"),
+                                   {f.k.folio, partida});
+        ASSERT_TRUE(q.next());
+        for (const QString &col : textos)
+            EXPECT_FALSE(q.isNull(col)) << col.toStdString();
+        for (const auto &[col, valor] : c.esperado)
+            EXPECT_EQ(q.text(col), valor) << col.toStdString();
+        EXPECT_TRUE(q.isNull(kFechaCaducidad));
+        db::Query det = f.db().query(QStringLiteral("SELECT UNIDADPESOMERC, SUCURSAL FROM TEMP_CP2_M_MERCANCIADETALLEMERCANCIA "
+                                                    "WHERE FOLIO = ? AND PARTIDAMERCANCIA = ?"),
+                                     {f.k.folio, partida});
+        ASSERT_TRUE(det.next());
+        EXPECT_FALSE(det.isNull(QStringLiteral("UNIDADPESOMERC")));
+        EXPECT_TRUE(det.text(QStringLiteral("UNIDADPESOMERC")).isEmpty());
+    }
+}
+
+// A goods line staged "Sí" with a hazardous key its catalogue lacks is
+// stopped by the acceptance of the window, naming its line.
+TEST(DialogosCaptura, AceptacionPideLaClavePeligrosaDeLaMercancia)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    NUV_PREPARA(f.prepara(*t));
+    ASSERT_NO_FATAL_FAILURE(f.base(kTransporteFederal));
+    ASSERT_NO_FATAL_FAILURE(f.autotransporte());
+    f.catalogo("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('31181701', 'Tornillos', '0')");
+    f.catalogo("INSERT INTO CAT_CLAVEPRODSERVCP_CP (C_PRODUCTO, DESCRIPCION, M_PELIGROSO) VALUES ('12352106', 'Nitratos', '1')");
+    f.catalogo("INSERT INTO CAT_CLAVEUNIDAD (C_CLAVEUNIDAD, NOMBRE) VALUES ('ZZU', 'Unidad de prueba')");
+    CapturaCartaPorte c(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+    ASSERT_TRUE(c.abrir(f.k.folio));
+    for (const bool peligroso : {false, true}) {
+        SCOPED_TRACE(peligroso ? "Sí" : "No");
+        {
+            frmMercanciaCartaPorte d(f.db(), f.c, kNacional31, 1, f.refresca);
+            escribe(d.CmbBienesTransp, peligroso ? QStringLiteral("12352106") : QStringLiteral("31181701"));
+            escribe(d.CmbClaveUnidad, QStringLiteral("ZZU"));
+            d.CmbMaterialPeligroso->setEditText(peligroso ? QStringLiteral("Sí") : QStringLiteral("No"));
+            escribe(d.CmbClaveMaterialPeligroso, QStringLiteral("ZZZ"));
+            escribe(d.CmbEmbalaje, QStringLiteral("4G"));
+            d.TxtDescripcionEmbalaje->setPlainText(QStringLiteral("CAJA"));
+            d.txtPesoEnKg->setText(QStringLiteral("12.5"));
+            d.cmdAgregar_Click();
+            ASSERT_EQ(d.result(), QDialog::Accepted) << mensajes.box.texts().join(u'\n').toStdString();
+        }
+        EXPECT_EQ(c.aceptar().mensaje.toStdString(),
+                  peligroso ? "El campo \"Clave Material Peligroso\" de la partida 1 de la Pestaña Mercancias es requerido." : "");
     }
 }
 
