@@ -120,6 +120,7 @@ bool CapturaCartaPorte::cargarEncabezado(QString *error)
         // says, it is taken up in the version offered.
         encabezado.version = VersionesCartaPorte().constLast();
         if (encabezado.version != u"2.0") {
+            encabezado.regimenAduanero = q.text(QStringLiteral("REGIMENADUANERO"));
             encabezado.registroIstmo = q.text(QStringLiteral("REGISTROISTMO"));
             encabezado.poloOrigen = q.text(QStringLiteral("UBICACIONPOLOORIGEN"));
             encabezado.poloDestino = q.text(QStringLiteral("UBICACIONPOLODESTINO"));

@@ -74,6 +74,7 @@ struct EncabezadoCartaPorte {
     QString paisOrigenDestino;
     QString viaEntradaSalida;
     double totalDistRec = 0;
+    QString regimenAduanero;
     QString registroIstmo;
     QString poloOrigen;
     QString poloDestino;

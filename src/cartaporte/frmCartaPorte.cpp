@@ -603,6 +603,8 @@ void frmComplementoCartaPorte::CargarEncabezadoCartaPorte()
     seleccionaClave(cmbPaisOrigenDestino, e.paisOrigenDestino);
     seleccionaClave(CmbViaEntradaOSalida, e.viaEntradaSalida);
     TxtTotalDistanciaRecorrida->setValue(e.totalDistRec);
+    if (es3)
+        seleccionaClave(cmbRegimenAduanero, e.regimenAduanero);
     txtRegistroISTMO->setText(e.registroIstmo);
     seleccionaClave(cmbUbicacionPoloOrigen, e.poloOrigen);
     seleccionaClave(cmbUbicacionPoloDestino, e.poloDestino);

@@ -1565,8 +1565,9 @@ TEST(frmCartaPorte, PlantillaConRegistroIstmoYEncabezadoIlegible)
     Fixture f;
     NUV_PREPARA(f.crea(*t));
     ASSERT_NO_FATAL_FAILURE(catalogos(f.db(), {"INSERT INTO CAT_REGISTROISTMO_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Coatzacoalcos I')",
-                                               "INSERT INTO CAT_REGISTROISTMO_CP (CLAVE, DESCRIPCION) VALUES ('02', 'Coatzacoalcos II')"}));
-    // Two saved invoices: one registered in the ISTMO, one not.
+                                               "INSERT INTO CAT_REGISTROISTMO_CP (CLAVE, DESCRIPCION) VALUES ('02', 'Coatzacoalcos II')",
+                                               "INSERT INTO CAT_REGIMENADUANERO_CP (CLAVE, DESCRIPCION) VALUES ('IMD', 'Definitivo de importación')"}));
+    // Two saved invoices: one registered in the ISTMO under a customs regime, one with neither.
     QList<EmpresaReal::Guardado> guardados;
     for (const bool istmo : {true, false}) {
         QString e;
@@ -1579,7 +1580,8 @@ TEST(frmCartaPorte, PlantillaConRegistroIstmoYEncabezadoIlegible)
         if (istmo)
             ASSERT_NO_FATAL_FAILURE(f.cabecera(kTransporteFederal, {{QStringLiteral("REGISTROISTMO"), QStringLiteral("Sí")},
                                                                     {QStringLiteral("UBICACIONPOLOORIGEN"), QStringLiteral("01")},
-                                                                    {QStringLiteral("UBICACIONPOLODESTINO"), QStringLiteral("02")}}));
+                                                                    {QStringLiteral("UBICACIONPOLODESTINO"), QStringLiteral("02")},
+                                                                    {QStringLiteral("REGIMENADUANERO"), QStringLiteral("IMD")}}));
         guardados << f.guarda(invoicing::kFactura, &e);
         ASSERT_GT(guardados.last().folio, 0) << e.toStdString();
     }
@@ -1608,9 +1610,10 @@ TEST(frmCartaPorte, PlantillaConRegistroIstmoYEncabezadoIlegible)
         bool istmo;
         const char *texto, *origen, *destino;
         bool polos;
+        const char *regimen;
     } casos[] = {
-        {"a template registered in the ISTMO", true, "Sí", "01 Coatzacoalcos I", "02 Coatzacoalcos II", true},
-        {"a template without the registration", false, "", "", "", false},
+        {"a template registered in the ISTMO", true, "Sí", "01 Coatzacoalcos I", "02 Coatzacoalcos II", true, "IMD Definitivo de importación"},
+        {"a template without the registration", false, "", "", "", false, ""},
     };
     for (const auto &k : casos) {
         SCOPED_TRACE(k.caso);
@@ -1619,6 +1622,8 @@ TEST(frmCartaPorte, PlantillaConRegistroIstmoYEncabezadoIlegible)
         carga(guardados[k.istmo ? 0 : 1]);
         EXPECT_EQ(mensajes.box.texts(), QStringList{cargados});
         EXPECT_EQ(w.txtRegistroISTMO->text(), QString::fromUtf8(k.texto));
+        // The staged regime is selected; none puts the list back on its blank item.
+        EXPECT_EQ(w.cmbRegimenAduanero->currentText(), QString::fromUtf8(k.regimen));
         for (const auto &[polo, texto] : {std::pair{w.cmbUbicacionPoloOrigen, k.origen}, std::pair{w.cmbUbicacionPoloDestino, k.destino}}) {
             EXPECT_EQ(polo->isEnabled(), k.polos) << polo->objectName().toStdString();
             EXPECT_EQ(polo->currentText(), QString::fromUtf8(texto)) << polo->objectName().toStdString();
