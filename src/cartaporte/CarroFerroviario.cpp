@@ -123,7 +123,8 @@ bool CapturaCarro::BorrarContenedor(qint64 carro, qint64 numero, QString *error)
 QList<QStringList> CapturaCarro::Contenedores(qint64 carro)
 {
     QList<QStringList> out;
-    db::Query q = LeerLineas(m_db, m_c, delCarro(kContenedores, carro), kContenedor);
+    // As the keyless table holds them: a rewritten container comes last.
+    db::Query q = LeerLineas(m_db, m_c, delCarro(kContenedores, carro), m_db.dialect().storageOrder());
     while (q.next())
         out << QStringList{q.text(kCarro), q.text(kContenedor), q.text(QStringLiteral("TIPOCONTENEDOR")),
                            num(q, QStringLiteral("PESOCONTENEDORVACIO")).toString(3),

@@ -477,8 +477,9 @@ void agregaColumnas30(shell::SchemaContext& ctx, Nombre nombre)
         const bool tiene = std::any_of(columnas.begin(), columnas.end(), [&c](const db::ColumnInfo& x) {
             return x.name.compare(c.columna.nombre, Qt::CaseInsensitive) == 0;
         });
+        // The table was tested above (or could not be): no second test.
         if (!tiene)
-            run.addColumn(tabla, c.columna.nombre + QLatin1Char(' ') + c.columna.tipo);
+            run.sendAddColumn(tabla, c.columna.nombre + QLatin1Char(' ') + c.columna.tipo);
     }
 }
 

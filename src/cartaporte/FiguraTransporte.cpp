@@ -167,7 +167,9 @@ bool CapturaFigura::BorrarParte(qint64 partida, qint64 numero, QString *error)
 QList<ParteTransporte> CapturaFigura::Partes(qint64 partida)
 {
     QList<ParteTransporte> out;
-    db::Query q = LeerLineas(m_db, m_c, de(kPartes, partida), kNumeroParte);
+    // The table has no key: its lines come as it holds them, a rewritten
+    // line after the others.
+    db::Query q = LeerLineas(m_db, m_c, de(kPartes, partida), m_db.dialect().storageOrder());
     while (q.next())
         out << ParteTransporte{q.integer(kNumeroParte), q.text(QStringLiteral("PARTETRANSPORTE"))};
     return out;

@@ -157,15 +157,34 @@ void AlDejar(QWidget *campo, std::function<void()> alDejar)
     new Vigia(campo, QEvent::FocusOut, std::move(alDejar));
 }
 
-void SeleccionarClave(QComboBox *combo, const QString &clave)
+namespace {
+
+bool SeleccionarListada(QComboBox *combo, const QString &clave)
 {
     for (int i = 0; i < combo->count(); ++i)
         if (ClaveCapturada(combo->itemText(i)) == clave) {
             combo->setCurrentIndex(i);
-            return;
+            return true;
         }
-    if (combo->isEditable())
+    return false;
+}
+
+} // namespace
+
+void SeleccionarClave(QComboBox *combo, const QString &clave)
+{
+    if (!SeleccionarListada(combo, clave) && combo->isEditable())
         combo->setEditText(clave);
+}
+
+QString ReabrirClave(QComboBox *combo, const QString &clave)
+{
+    if (combo->count() > 0) {
+        SeleccionarListada(combo, clave);
+        return {};
+    }
+    combo->setEditText(clave);
+    return clave;
 }
 
 QLineEdit *CampoNumero(QWidget *parent, int decimales)

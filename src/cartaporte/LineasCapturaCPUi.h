@@ -51,6 +51,11 @@ void LlenarComboCatalogo(db::Db &db, QComboBox *combo, const QString &sql, bool 
 // Selects the item whose key is `clave`; a combo without such an item that
 // takes typing gets the key as its text.
 void SeleccionarClave(QComboBox *combo, const QString &clave);
+// For a row reopened in an editable combo filled from its catalogue: the
+// item with the stored key is selected. A key the catalogue lacks shows as
+// the text only when the catalogue has no rows, and is then returned so that
+// an untouched save keeps it; a catalogue with rows leaves the combo empty.
+QString ReabrirClave(QComboBox *combo, const QString &clave);
 QString ClaveDe(const QComboBox *combo);
 // The key of the combo's text: what stands before its first blank, nothing
 // for a text without one. A text that is still the key read from the row

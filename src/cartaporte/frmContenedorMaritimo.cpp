@@ -46,10 +46,7 @@ frmContenedorMaritimo::frmContenedorMaritimo(db::Db &db, CapturaCP captura, qint
     if (m_partida != 0)
         if (const auto r = CargarContenedorMaritimo(m_db, m_c, m_partida)) {
             txtMatriculaContenedor->setText(r->matricula);
-            // With an empty catalogue the stored type shows as its key, and
-            // saving it again keeps it.
-            m_tipoLeido = r->tipo;
-            SeleccionarClave(CmbTipoContenedor, r->tipo);
+            m_tipoLeido = ReabrirClave(CmbTipoContenedor, r->tipo);
             txtNumPrecinto->setText(r->precinto);
         }
     AlDejar(txtMatriculaContenedor, [this] { txtMatriculaContenedor_LostFocus(); });
@@ -115,8 +112,7 @@ frmDerechoPaso::frmDerechoPaso(db::Db &db, CapturaCP captura, qint64 partida, st
     CmbTipoDerechoDePaso->setCurrentIndex(-1);
     if (m_partida != 0)
         if (const auto r = CargarDerechoDePaso(m_db, m_c, m_partida)) {
-            m_tipoLeido = r->tipo;
-            SeleccionarClave(CmbTipoDerechoDePaso, r->tipo);
+            m_tipoLeido = ReabrirClave(CmbTipoDerechoDePaso, r->tipo);
             PonerNumero(txtKilometrajePagado, r->kilometrajePagado, 2);
         }
     connect(CmbTipoDerechoDePaso, &QComboBox::editTextChanged, this, &frmDerechoPaso::CmbTipoDerechoDePaso_Change);

@@ -37,7 +37,7 @@ private:
     db::Db &m_db;
     CapturaCP m_c;
     qint64 m_partida;
-    QString m_tipoLeido; // the type key the staged row holds
+    QString m_tipoLeido; // the stored type key, shown because the catalogue is empty
     std::function<void()> m_refrescar;
 };
 
@@ -63,7 +63,7 @@ private:
     db::Db &m_db;
     CapturaCP m_c;
     qint64 m_partida;
-    QString m_tipoLeido; // the type key the staged row holds
+    QString m_tipoLeido; // the stored type key, shown because the catalogue is empty
     std::function<void()> m_refrescar;
 };
 

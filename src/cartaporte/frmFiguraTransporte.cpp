@@ -167,13 +167,15 @@ frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 p
     buscar(CmdBuscarLocalidad, kCatLocalidad, TxtLocalidadDomicilio);
     buscar(CmdBuscarColonia, kCatColonia, TxtColoniaDomicilio);
 
+    // Both frames wait for an owner or lessee type, also when a reopened
+    // figure shows none.
+    frmPartesFigura->setEnabled(false);
+    frmDomicilio->setEnabled(false);
     if (m_nuevo) {
         QString e;
         m_partida = m_figuras.SiguientePartida(&e);
         if (m_partida == 0)
             ErrorBaseDatos(e);
-        frmPartesFigura->setEnabled(false);
-        frmDomicilio->setEnabled(false);
     } else {
         cargar();
     }
@@ -230,8 +232,8 @@ void frmFiguraTransporte::CodigoPostalDomicilio_Change()
     db::Query q = m_db.query(QStringLiteral("SELECT C_MUNICIPIO, C_LOCALIDAD FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = ?"),
                              {CodigoPostalDomicilio->text()});
     if (q.next()) {
-        TxtMunicipioDomicilio->setText(q.text(QStringLiteral("C_MUNICIPIO")).trimmed());
-        TxtLocalidadDomicilio->setText(q.text(QStringLiteral("C_LOCALIDAD")).trimmed());
+        TxtMunicipioDomicilio->setText(q.text(QStringLiteral("C_MUNICIPIO")));
+        TxtLocalidadDomicilio->setText(q.text(QStringLiteral("C_LOCALIDAD")));
     }
     CmdBuscarMunicipio->setEnabled(TxtMunicipioDomicilio->text().isEmpty());
     CmdBuscarLocalidad->setEnabled(TxtLocalidadDomicilio->text().isEmpty());
@@ -366,7 +368,8 @@ void frmFiguraTransporte::cargar()
     txtNombreFigura->setText(f->nombreFigura);
     TxtNumRegIdTribFigura->setText(f->numRegIdTribFigura);
     CmbResidenciaFiscalFigura->setEditText(f->residenciaFiscalFigura);
-    if (!EsPropietarioOArrendatario(f->tipoFigura))
+    // The domicile goes with the type the combo shows, not the stored key.
+    if (!EsPropietarioOArrendatario(cmbTiposFigura->currentText().left(2)))
         return;
     checkConsiderarDomicilio->setChecked(f->conDomicilio);
     checkConsiderarDomicilio_Click();

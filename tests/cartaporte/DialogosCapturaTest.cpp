@@ -83,6 +83,31 @@ void clic(QWidget *w)
     QApplication::sendEvent(w, &e);
 }
 
+// An owner type and one part of transport.
+void catalogoFigura(Captura &f)
+{
+    f.catalogo("INSERT INTO CAT_FIGURATRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('02', 'Propietario')");
+    f.catalogo("INSERT INTO CAT_PARTETRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('PT01', 'Camion unitario')");
+}
+
+// Reopens staged line 1 in its dialog, with the dialog's type combo.
+template <typename Dialogo>
+std::unique_ptr<QDialog> reabreLinea1(Captura &f, QComboBox *Dialogo::*tipo, QComboBox **combo)
+{
+    auto d = std::make_unique<Dialogo>(f.db(), f.c, 1, f.refresca);
+    *combo = d.get()->*tipo;
+    return d;
+}
+
+// Its "Guardar" clicked: the dialog's result.
+int guarda(QDialog &d)
+{
+    for (QPushButton *b : d.findChildren<QPushButton *>())
+        if (b->text() == u"Guardar")
+            b->click();
+    return d.result();
+}
+
 // The countries and the postal code the domicile cascade looks up.
 void catalogoDomicilio(Captura &f)
 {
@@ -524,8 +549,7 @@ TEST(DialogosCaptura, FiguraConPartesYDomicilio)
     Captura f;
     NUV_PREPARA(f.prepara(*t));
     f.catalogo("INSERT INTO CAT_FIGURATRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Operador')");
-    f.catalogo("INSERT INTO CAT_FIGURATRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('02', 'Propietario')");
-    f.catalogo("INSERT INTO CAT_PARTETRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('PT01', 'Camion unitario')");
+    catalogoFigura(f);
     f.catalogo("INSERT INTO CAT_PARTETRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('PT02', 'Camion')");
     {
         frmFiguraTransporte d(f.db(), f.c, 0, QStringLiteral("Federal"), f.refresca);
@@ -586,8 +610,7 @@ TEST(DialogosCaptura, FiguraComoLaVeElUsuario)
     ui::ScopedRecordingMessages mensajes;
     Captura f;
     NUV_PREPARA(f.prepara(*t));
-    f.catalogo("INSERT INTO CAT_FIGURATRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('02', 'Propietario')");
-    f.catalogo("INSERT INTO CAT_PARTETRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('PT01', 'Camion unitario')");
+    catalogoFigura(f);
     catalogoDomicilio(f);
     {
         frmFiguraTransporte d(f.db(), f.c, 0, QStringLiteral("Federal"), f.refresca);
@@ -863,4 +886,180 @@ TEST(DialogosCaptura, DerechoDePasoYContenedorMaritimo)
                   QStringLiteral("CM001"));
     }
     EXPECT_EQ(f.refrescos, 3);
+}
+
+// The staging tables have no key: a line rewritten with Modificar (deleted
+// and stored again) is listed after the lines left alone.
+TEST(DialogosCaptura, UnaLineaReescritaSeListaAlFinal)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    NUV_PREPARA(f.prepara(*t));
+    catalogoFigura(f);
+    f.catalogo("INSERT INTO CAT_PARTETRANSPORTE_CP (CLAVE, DESCRIPCION) VALUES ('PT02', 'Camion')");
+    f.catalogo("INSERT INTO CAT_CONTENEDOR_CP (CLAVE, TIPO_CONTENEDOR) VALUES ('TC01', 'Contenedor de 20 pies')");
+    const auto columna = [](const QTableWidget *g, int c) {
+        QStringList out;
+        for (int r = 0; r < g->rowCount(); ++r)
+            out << g->item(r, c)->text();
+        return out;
+    };
+    {
+        frmFiguraTransporte d(f.db(), f.c, 0, QStringLiteral("Federal"), f.refresca);
+        d.cmbTiposFigura->setCurrentIndex(0);
+        d.cmbTiposFigura_Click();
+        for (int i : {0, 1, 0}) {
+            d.cmbPartesFigura->setCurrentIndex(i);
+            d.cmdAgregarPartesFigura_Click();
+        }
+        d.GridPartesTransporte->setCurrentCell(0, 0);
+        d.cmdModificarPartesFigura_Click();
+        d.cmbPartesFigura->setCurrentIndex(1);
+        d.cmdAgregarPartesFigura_Click();
+        EXPECT_EQ(columna(d.GridPartesTransporte, 0), (QStringList{"2", "3", "1"}));
+        EXPECT_EQ(columna(d.GridPartesTransporte, 1), (QStringList{"PT02", "PT01", "PT02"}));
+        d.reject();
+    }
+    {
+        frmCarroFerroviario d(f.db(), f.c, 0, f.refresca);
+        QString peso = QStringLiteral("1");
+        d.mostrarContenedor = [&peso](frmContenedorCarro &c) {
+            c.CmbTipoContenedor->setCurrentIndex(0);
+            c.txtPesoContenedorVacio->setText(peso);
+            c.TxtPesoNetoMercancia->setText(peso);
+            c.cmdAgregar_Click();
+        };
+        for (const char *p : {"1", "2"}) {
+            peso = QString::fromLatin1(p);
+            d.CmdAgregarContenedor_Click();
+        }
+        d.GridContenedores->setCurrentCell(0, 0);
+        peso = QStringLiteral("5");
+        d.CmdModificarContenedor_Click();
+        EXPECT_EQ(columna(d.GridContenedores, 1), (QStringList{"2", "1"}));
+        EXPECT_EQ(columna(d.GridContenedores, 3), (QStringList{"2.000", "5.000"}));
+        d.reject();
+    }
+}
+
+// A reopened figure whose type the combo cannot show keeps both frames off
+// and its domicile unread; the postal code gives the municipality and the
+// locality as the catalogue holds them, blanks and all.
+TEST(DialogosCaptura, FiguraSinTipoVisibleYMunicipioDelCatalogoTalCual)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    NUV_PREPARA(f.prepara(*t));
+    catalogoFigura(f);
+    catalogoDomicilio(f);
+    f.catalogo("DELETE FROM CAT_CODIGOPOSTAL WHERE C_CODIGOPOSTAL = '99997'");
+    f.catalogo("INSERT INTO CAT_CODIGOPOSTAL (C_CODIGOPOSTAL, C_ESTADO, C_MUNICIPIO, C_LOCALIDAD) VALUES ('99997', 'ZAC', ' 010 ', '03 ')");
+    {
+        frmFiguraTransporte d(f.db(), f.c, 0, QStringLiteral("Federal"), f.refresca);
+        d.cmbTiposFigura->setCurrentIndex(0);
+        d.cmbTiposFigura_Click();
+        d.cmbPartesFigura->setCurrentIndex(0);
+        d.cmdAgregarPartesFigura_Click();
+        d.txtRFCFigura->setText(QStringLiteral("VAAM130719H60"));
+        d.TxtNumeroLicenciaFigura->setText(QStringLiteral("LIC-1"));
+        d.checkConsiderarDomicilio->setChecked(true);
+        d.checkConsiderarDomicilio_Click();
+        escribe(d.CmbPaisDomicilio, QStringLiteral("MEX"));
+        d.TxtEstadoDomicilio->setText(QStringLiteral("ZAC"));
+        d.CodigoPostalDomicilio->setText(QStringLiteral("99997"));
+        EXPECT_EQ(d.TxtMunicipioDomicilio->text(), QStringLiteral(" 010 "));
+        EXPECT_EQ(d.TxtLocalidadDomicilio->text(), QStringLiteral("03 "));
+        EXPECT_FALSE(d.CmdBuscarMunicipio->isEnabled());
+        d.cmdAgregar_Click();
+        ASSERT_EQ(d.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT MUNICIPIO FROM TEMP_CP2_FT_TF_PARTESTRANSPORTEDOMICILIO")).toString(),
+              QStringLiteral(" 010 "));
+    struct Caso {
+        const char *que;
+        const char *sql;
+        qint64 partida;
+    } casos[] = {
+        {"type the catalogue no longer lists", "UPDATE TEMP_CP2_FT_TIPOSFIGURA SET TIPOFIGURA = '03'", 1},
+        {"no staged row", nullptr, 7},
+    };
+    for (const Caso &c : casos) {
+        if (c.sql)
+            f.catalogo(c.sql);
+        frmFiguraTransporte d(f.db(), f.c, c.partida, QStringLiteral("Federal"), f.refresca);
+        EXPECT_TRUE(d.cmbTiposFigura->currentText().isEmpty()) << c.que;
+        EXPECT_FALSE(d.frmPartesFigura->isEnabled()) << c.que;
+        EXPECT_FALSE(d.frmDomicilio->isEnabled()) << c.que;
+        EXPECT_FALSE(d.checkConsiderarDomicilio->isChecked()) << c.que;
+        EXPECT_TRUE(d.CmbPaisDomicilio->currentText().isEmpty()) << c.que;
+        d.reject();
+    }
+}
+
+// A reopened right of way or maritime container whose stored type the
+// catalogue no longer lists: with other types listed the combo is empty and
+// the save asks for a type, leaving the row as it was; with an empty
+// catalogue the key shows and an untouched save keeps it.
+TEST(DialogosCaptura, TipoGuardadoQueElCatalogoYaNoTiene)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages mensajes;
+    Captura f;
+    NUV_PREPARA(f.prepara(*t));
+    struct Caso {
+        const char *catalogo, *otroTipo, *columnaTipo, *tablaStaging, *requerido;
+        std::function<std::unique_ptr<QDialog>(QComboBox **tipo)> reabre; // line 1 again
+    };
+    f.catalogo("INSERT INTO CAT_DERECHOSDEPASO_CP (C_DERECHOSDEPASO, DERECHO_PASO) VALUES ('CDP001', 'Tramo A')");
+    f.catalogo("INSERT INTO CAT_CONTENEDORMARITIMO_CP (C_CONTENEDORMARITIMO, DESCRIPCION) VALUES ('CM001', 'Contenedor')");
+    {
+        frmDerechoPaso d(f.db(), f.c, 0, f.refresca);
+        d.txtKilometrajePagado->setText(QStringLiteral("12.5"));
+        d.CmbTipoDerechoDePaso->setCurrentIndex(0);
+        d.cmdAgregar_Click();
+        ASSERT_EQ(d.result(), QDialog::Accepted);
+    }
+    {
+        frmContenedorMaritimo d(f.db(), f.c, 0, f.refresca);
+        d.txtMatriculaContenedor->setText(QStringLiteral("ABCU1234567"));
+        d.CmbTipoContenedor->setCurrentIndex(0);
+        d.cmdAgregar_Click();
+        ASSERT_EQ(d.result(), QDialog::Accepted);
+    }
+    const Caso casos[] = {
+        {"CAT_DERECHOSDEPASO_CP", "INSERT INTO CAT_DERECHOSDEPASO_CP (C_DERECHOSDEPASO, DERECHO_PASO) VALUES ('CDP002', 'Tramo B')",
+         "TIPODEDERECHOSDEPASO", "TEMP_CP2_M_TRANSPORTEFERROVIARIODERECHOSDEPASO", "Valor de Tipo Derecho De Paso es requerido",
+         [&](QComboBox **tipo) { return reabreLinea1(f, &frmDerechoPaso::CmbTipoDerechoDePaso, tipo); }},
+        {"CAT_CONTENEDORMARITIMO_CP",
+         "INSERT INTO CAT_CONTENEDORMARITIMO_CP (C_CONTENEDORMARITIMO, DESCRIPCION) VALUES ('CM002', 'Tanque')", "TIPOCONTENEDOR",
+         "TEMP_CP2_M_TRANSPORTEMARITIMOCONTENEDOR", "Valor de Tipo Contenedor es requerido",
+         [&](QComboBox **tipo) { return reabreLinea1(f, &frmContenedorMaritimo::CmbTipoContenedor, tipo); }},
+    };
+    for (const Caso &c : casos) {
+        const QString tabla = QString::fromLatin1(c.catalogo);
+        const auto tipo = [&] {
+            return f.db()
+                .scalar(QStringLiteral("SELECT %1 FROM %2").arg(QLatin1String(c.columnaTipo), QLatin1String(c.tablaStaging)))
+                .toString();
+        };
+        const QString guardado = tipo();
+        ASSERT_FALSE(guardado.isEmpty()) << c.catalogo;
+        // Other types listed, the stored one gone.
+        f.catalogo(QStringLiteral("DELETE FROM %1").arg(tabla).toUtf8().constData());
+        f.catalogo(c.otroTipo);
+        QComboBox *combo = nullptr;
+        std::unique_ptr<QDialog> d = c.reabre(&combo);
+        EXPECT_TRUE(combo->currentText().isEmpty()) << c.catalogo;
+        EXPECT_EQ(guarda(*d), QDialog::Rejected) << c.catalogo;
+        EXPECT_EQ(mensajes.box.texts().last(), QString::fromUtf8(c.requerido)) << c.catalogo;
+        EXPECT_EQ(tipo(), guardado) << c.catalogo;
+        // No type listed at all.
+        f.catalogo(QStringLiteral("DELETE FROM %1").arg(tabla).toUtf8().constData());
+        d = c.reabre(&combo);
+        EXPECT_EQ(combo->currentText(), guardado) << c.catalogo;
+        EXPECT_EQ(guarda(*d), QDialog::Accepted) << c.catalogo;
+        EXPECT_EQ(tipo(), guardado) << c.catalogo;
+    }
 }

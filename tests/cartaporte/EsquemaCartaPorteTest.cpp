@@ -322,6 +322,36 @@ TEST(EsquemaCartaPorte, ProbesThatFailOnAnOpenConnectionAreReportedAndTheStateme
     for (const Caso& c : casos) {
         const Corrida r = correPaso(*perdida, c.fn);
         EXPECT_EQ(r.mensajes.join(u'\n').toStdString(), c.avisos.join(u'\n').toStdString()) << c.paso;
+        // Every column whose test could not run has its ALTER sent.
+        if (c.fn == &ActualizarTablasCartaPorte30 || c.fn == &ActualizarTablasTemporalesCartaPorte30)
+            EXPECT_EQ(r.log.filter(QStringLiteral("ALTER TABLE")).size(), columnas) << c.paso;
+    }
+}
+
+// A view that bears a table's name is no table: the step sends the CREATE,
+// which fails with the create message, and the view stays as it was.
+TEST(EsquemaCartaPorte, AViewWithATablesNameDoesNotCountAsTheTable)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    Corrida primera;
+    empresaNueva(db, *t, &primera);
+    struct Caso {
+        const char* paso;
+        void (*fn)(shell::SchemaContext&);
+        QString tabla;
+    };
+    const Caso casos[] = {
+        {"catalogos 3.0", &CrearTablasCatalogosCartaPorte30, TablasCatalogosCartaPorte30().first().nombre},
+        {"doc aduanera", &CrearTablasDocAduaneraRemolqueCcp, TablasDocAduaneraRemolqueCcp().first().nombre},
+    };
+    for (const Caso& c : casos) {
+        ASSERT_TRUE(db.exec(QStringLiteral("DROP TABLE ") + c.tabla)) << c.paso;
+        ASSERT_TRUE(db.exec(QStringLiteral("CREATE VIEW %1 AS SELECT 1 AS UNO").arg(c.tabla))) << c.paso;
+        const Corrida r = correPaso(db, c.fn);
+        EXPECT_EQ(r.mensajes, QStringList{kCreate}) << c.paso;
+        EXPECT_EQ(r.log.filter(QStringLiteral("CREATE TABLE"), Qt::CaseInsensitive).size(), 1) << c.paso;
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT UNO FROM ") + c.tabla).toInt(), 1) << c.paso;
     }
 }
 

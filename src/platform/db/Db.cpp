@@ -1593,7 +1593,7 @@ void Db::schemaRolledBack()
 
 bool Db::tableExists(const QString& table) { return hasTable(table).value_or(false); }
 
-std::optional<bool> Db::hasTable(const QString& table)
+std::optional<bool> Db::hasTable(const QString& table, Relations which)
 {
     auto [schema, name] = splitQualified(table);
     const auto probe = [this](const QString& sql, const QVariantList& params) -> std::optional<bool> {
@@ -1602,7 +1602,9 @@ std::optional<bool> Db::hasTable(const QString& table)
             return std::nullopt;
         return q.next();
     };
+    const bool viewsToo = which == Relations::TablesAndViews;
     if (engine() == Engine::SQLite) {
+        const QString types = viewsToo ? QStringLiteral("('table','view')") : QStringLiteral("('table')");
         if (!schema.isEmpty() && !isIdentifier(schema))
             return false;
         // The main schema's answers are kept while the file's schema version
@@ -1619,12 +1621,12 @@ std::optional<bool> Db::hasTable(const QString& table)
                 m_tablesSeenVersion = version.toLongLong();
                 m_tablesSeenEpoch = m_schemaEpoch;
             }
-            const QString key = lower(name);
+            const QString key = lower(name) + (viewsToo ? QString() : QStringLiteral("|table"));
             const auto seen = m_tablesSeen.constFind(key);
             if (seen != m_tablesSeen.cend())
                 return *seen;
             const std::optional<bool> exists = probe(
-                QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type IN ('table','view') AND lower(name) = lower(?)"),
+                QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE type IN %1 AND lower(name) = lower(?)").arg(types),
                 {name});
             if (exists)
                 m_tablesSeen.insert(key, *exists);
@@ -1634,23 +1636,25 @@ std::optional<bool> Db::hasTable(const QString& table)
         // the name up in the schema held in memory instead of the catalogue's
         // pages; names match without regard to case either way.
         if (sqlite3_libversion_number() >= 3037000)
-            return probe(QStringLiteral("SELECT 1 FROM pragma_table_list(?) WHERE schema = ? AND type IN ('table','view')"),
+            return probe(QStringLiteral("SELECT 1 FROM pragma_table_list(?) WHERE schema = ? AND type IN %1").arg(types),
                          {name, lower(schema)});
         const QString master = lower(schema) + QStringLiteral(".sqlite_master");
-        return probe(QStringLiteral("SELECT 1 FROM ") + master + QStringLiteral(" WHERE type IN ('table','view') AND lower(name) = lower(?)"),
+        return probe(QStringLiteral("SELECT 1 FROM ") + master + QStringLiteral(" WHERE type IN %1 AND lower(name) = lower(?)").arg(types),
                      {name});
     }
     // What information_schema.tables says, read from the catalogue itself:
     // the view costs the server several times more to plan, and the schema
     // chain asks this for every table at every start.
     const QString sch = schema.isEmpty() ? lower(m_current) : lower(schema);
+    const QString kinds = viewsToo ? QStringLiteral("('r', 'v', 'f', 'p')") : QStringLiteral("('r', 'p')");
     return probe(QStringLiteral(
                       "SELECT 1 FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
-                      "WHERE n.nspname = ? AND c.relname = ? AND c.relkind IN ('r', 'v', 'f', 'p') "
+                      "WHERE n.nspname = ? AND c.relname = ? AND c.relkind IN %1 "
                       "AND NOT pg_catalog.pg_is_other_temp_schema(n.oid) "
                       "AND (pg_catalog.pg_has_role(c.relowner, 'USAGE') "
                       "OR pg_catalog.has_table_privilege(c.oid, 'SELECT, INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER') "
-                      "OR pg_catalog.has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, REFERENCES'))"),
+                      "OR pg_catalog.has_any_column_privilege(c.oid, 'SELECT, INSERT, UPDATE, REFERENCES'))")
+                      .arg(kinds),
                   {sch, lower(name)});
 }
 

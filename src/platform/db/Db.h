@@ -262,8 +262,10 @@ public:
 
     // Schema probes on the current database.
     bool tableExists(const QString& table);
-    // The same, told apart from a probe that failed (nothing).
-    std::optional<bool> hasTable(const QString& table);
+    // The same, told apart from a probe that failed (nothing). UserTables
+    // leaves views and foreign tables out, as a schema step's test does.
+    enum class Relations { TablesAndViews, UserTables };
+    std::optional<bool> hasTable(const QString& table, Relations which = Relations::TablesAndViews);
     std::optional<ColumnInfo> columnInfo(const QString& table, const QString& column);
     QList<ColumnInfo> columns(const QString& table);
     bool indexExists(const QString& table, const QString& index);

@@ -27,6 +27,10 @@ public:
     virtual QString now() const = 0;
     // Suffix that locks the selected rows for the rest of the transaction.
     virtual QString forUpdate() const = 0;
+    // A row's place in its table's storage. Rows of a table with no key
+    // ordered by it come as the table holds them: a row rewritten (deleted
+    // and inserted again) comes after those left alone.
+    virtual QString storageOrder() const = 0;
     // Case- and accent-insensitive key of an SQL text expression is computed
     // in C++ (see normalizedKey); this is the upper-case function.
     QString upper(const QString& expr) const { return QStringLiteral("UPPER(") + expr + QLatin1Char(')'); }
@@ -53,6 +57,7 @@ public:
     QString columnType(const QString& t) const override;
     QString now() const override { return QStringLiteral("datetime('now','localtime')"); }
     QString forUpdate() const override { return QString(); }
+    QString storageOrder() const override { return QStringLiteral("rowid"); }
 
 protected:
     QString identityClause(const QString& type) const override;
@@ -65,6 +70,7 @@ public:
     QString columnType(const QString& t) const override;
     QString now() const override { return QStringLiteral("LOCALTIMESTAMP(0)"); }
     QString forUpdate() const override { return QStringLiteral(" FOR UPDATE"); }
+    QString storageOrder() const override { return QStringLiteral("ctid"); }
 
 protected:
     QString identityClause(const QString& type) const override;

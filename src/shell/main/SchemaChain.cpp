@@ -41,6 +41,11 @@ bool SchemaContext::addColumn(const QString& table, const QString& definition)
     // A table no step has created yet gets its columns when it is created.
     if (!m_db.tableExists(table) && !probeFailed())
         return true;
+    return sendAddColumn(table, definition);
+}
+
+bool SchemaContext::sendAddColumn(const QString& table, const QString& definition)
+{
     const QString what = QStringLiteral("ALTER TABLE %1 ADD %2").arg(table, definition);
     count(what);
     return logged(m_db.addColumn(table, definition), what);
@@ -70,7 +75,9 @@ bool SchemaContext::createMissing(const QStringList& tables, const std::function
     QStringList missing;
     bool untested = false;
     for (const QString& t : tables) {
-        const std::optional<bool> exists = probeFailed() ? std::nullopt : m_db.hasTable(t);
+        // A view of that name is no table: its CREATE fails and says so.
+        const std::optional<bool> exists =
+            probeFailed() ? std::nullopt : m_db.hasTable(t, db::Db::Relations::UserTables);
         untested = untested || !exists;
         if (!exists.value_or(false))
             missing << t;

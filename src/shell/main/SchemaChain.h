@@ -40,6 +40,8 @@ public:
     bool ddl(const QString& sqlServerDdl);
     bool exec(const QString& sql, const QVariantList& params = {});
     bool addColumn(const QString& table, const QString& definition);
+    // The ALTER alone, for a step that has made its own test of the table.
+    bool sendAddColumn(const QString& table, const QString& definition);
     bool alterColumn(const QString& table, const QString& definition);
     // Creates a table that its probe finds missing; a probe that cannot run
     // counts as missing. Each failure shows its own fixed text under title.
@@ -83,6 +85,7 @@ public:
     bool ddl(const QString& s) { return track(m_ctx.ddl(s)); }
     bool exec(const QString& s, const QVariantList& p = {}) { return track(m_ctx.exec(s, p)); }
     bool addColumn(const QString& t, const QString& d) { return track(m_ctx.addColumn(t, d)); }
+    bool sendAddColumn(const QString& t, const QString& d) { return track(m_ctx.sendAddColumn(t, d)); }
     bool alterColumn(const QString& t, const QString& d) { return track(m_ctx.alterColumn(t, d)); }
     void fail() { m_failed = true; }
     bool failed() const { return m_failed; }
