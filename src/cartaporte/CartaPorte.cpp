@@ -1243,22 +1243,22 @@ std::shared_ptr<const ElementoCP> arbolDeCodigo(db::Db &db, const QString &serie
     return version ? ArbolCartaPorte(db, serie, folio, *version, error) : nullptr;
 }
 
-// soloElemento: the element's lines alone, without the byte-order mark and
-// declaration that open a file.
-QString nodoDe(const std::shared_ptr<const ElementoCP> &raiz, QString *error, bool soloElemento = false)
+// The element's lines alone, without the byte-order mark and declaration
+// that open a file.
+QString nodoDe(const std::shared_ptr<const ElementoCP> &raiz, QString *error)
 {
     if (!raiz)
         return {};
     cfdi40::SalidaXml x;
     emitirElemento(*raiz, x);
     QByteArray texto = x.terminar(error);
-    if (soloElemento) {
-        const qsizetype fin = texto.indexOf("?>\r\n");
-        if (fin >= 0)
-            texto.remove(0, fin + 4);
-        // The root's own tabs, which the first element of a file goes without.
-        texto.prepend(QByteArray(std::max(raiz->tabs, 0), '\t'));
-    }
+    if (texto.isEmpty())
+        return {};
+    const qsizetype fin = texto.indexOf("?>\r\n");
+    if (fin >= 0)
+        texto.remove(0, fin + 4);
+    // The root's own tabs, which the first element of a file goes without.
+    texto.prepend(QByteArray(std::max(raiz->tabs, 0), '\t'));
     return QString::fromUtf8(texto);
 }
 
@@ -1280,8 +1280,8 @@ QString cadenaDe(const std::shared_ptr<const ElementoCP> &raiz)
 
 QString GeneraNodoCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
 {
-    // The 2.0 node goes into the document's own file as it is returned.
-    return nodoDe(arbolDeCodigo(db, serie, folio, complemento, error), error, complemento == kCodigoCartaPorte20);
+    // The node goes into the document's own file as it is returned.
+    return nodoDe(arbolDeCodigo(db, serie, folio, complemento, error), error);
 }
 
 QString GeneraCadenaCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, QString *error)
@@ -1294,18 +1294,7 @@ QString GeneraNodoCartaPorte10(db::Db &db, const QString &serie, qint32 folio, c
 {
     if (complemento != kCodigoCartaPorte10)
         return {};
-    const auto raiz = ArbolCartaPorte10(db, serie, folio, tipoDeComprobante, error);
-    if (!raiz)
-        return {};
-    // The lines as they go inside a document's Complemento: without the
-    // declaration that opens a file, and the root at its own tab (the first
-    // element of a file takes none).
-    cfdi40::SalidaXml x;
-    emitirElemento(*raiz, x);
-    const QByteArray archivo = x.terminar(error);
-    if (archivo.isEmpty())
-        return {};
-    return u'\t' + QString::fromUtf8(archivo.mid(archivo.indexOf('\n') + 1));
+    return nodoDe(ArbolCartaPorte10(db, serie, folio, tipoDeComprobante, error), error);
 }
 
 QString GeneraCadenaCartaPorte10(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,

@@ -78,24 +78,27 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarCartaPorte(db::Db &db, cons
 
 // The node and the cadena segment (no leading "||", no closing "|") on their
 // own, for a complement code; empty for a code that names no Carta Porte
-// version, and on a refusal (with *error). The 2.0 node is the element's
-// lines alone, as the document's file takes them: no byte-order mark, no
-// declaration.
+// version, and on a refusal (with *error). The node is the element's lines
+// alone, as the document's file takes them: no byte-order mark, no
+// declaration, the root's line opening with its one tab.
 QString GeneraNodoCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
                              QString *error = nullptr);
 QString GeneraCadenaCartaPorte(db::Db &db, const QString &serie, qint32 folio, const QString &complemento,
                                QString *error = nullptr);
 
-// The same for one version each: empty unless complemento is that version's code.
+// The same for one version each: empty unless complemento is that version's
+// code. tipoDeComprobante is the document's type letter ("I", "E", "T", "P"),
+// which every caller passes and neither text depends on.
 #define NUV_CARTAPORTE_VERSION(v)                                                                                    \
     inline QString GeneraNodoCartaPorte##v(db::Db &db, const QString &serie, qint32 folio, const QString &complemento, \
-                                           QString *error = nullptr)                                                 \
+                                           const QString & /*tipoDeComprobante*/, QString *error = nullptr)          \
     {                                                                                                                \
         return complemento == kCodigoCartaPorte##v ? GeneraNodoCartaPorte(db, serie, folio, complemento, error)      \
                                                    : QString();                                                      \
     }                                                                                                                \
     inline QString GeneraCadenaCartaPorte##v(db::Db &db, const QString &serie, qint32 folio,                         \
-                                             const QString &complemento, QString *error = nullptr)                   \
+                                             const QString &complemento, const QString & /*tipoDeComprobante*/,      \
+                                             QString *error = nullptr)                                               \
     {                                                                                                                \
         return complemento == kCodigoCartaPorte##v ? GeneraCadenaCartaPorte(db, serie, folio, complemento, error)    \
                                                    : QString();                                                      \

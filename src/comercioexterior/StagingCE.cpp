@@ -171,8 +171,9 @@ void CrearTablasTempComercioExterior(shell::SchemaContext& ctx)
                   QStringLiteral("NUVCFDI"));
         return;
     }
-    // Each table is probed on its own, so a database left with one of them
-    // still gets the others.
+    // Each table is probed on its own: a database left with the header's
+    // table but not the goods' or descriptions' one could start no foreign
+    // trade capture until the missing one exists.
     for (const TablaDeclarada* t : {&TablaTempComercioExterior(), &TablaTempMercanciaCE(), &TablaTempDescEspecificas()})
         if (!ctx.db().tableExists(t->nombre))
             ctx.ddl(t->ddl());

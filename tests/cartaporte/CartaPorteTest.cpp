@@ -60,7 +60,8 @@ TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
         for (const QString &doc : {invoicing::kFactura, invoicing::kTraslado}) {
             SCOPED_TRACE(doc.toStdString());
             QString xml;
-            ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, doc, "auto", &xml));
+            EmpresaReal::Guardado g;
+            ASSERT_NO_FATAL_FAILURE(selladoYChecado(f, doc, "auto", &xml, &g));
             EXPECT_TRUE(xml.contains(f.etiqueta("CartaPorte") + QStringLiteral(" Version=\"") + version + u'"')) << xml.toStdString();
             const auto envoltura = cfdi40::prueba::lineasDelComplemento(xml.toUtf8());
             EXPECT_EQ(envoltura.apertura + '|' + envoltura.cierre, "<cfdi:Complemento>|</cfdi:Complemento>");
@@ -85,6 +86,22 @@ TEST(CartaPorte, FacturaYTrasladoPorAutotransporteSellados)
                                          QStringLiteral("\r\n\t\t</") + f.etiqueta("Mercancias").mid(1) + QStringLiteral(">\r\n"),
                                          QStringLiteral("\r\n\t</") + raiz + QStringLiteral(">\r\n")})
                 EXPECT_TRUE(xml.contains(trozo)) << trozo.toStdString() << "\n" << xml.toStdString();
+            // The version's own writer gives the element alone, its root line
+            // at one tab, as the file carries it right after the Complemento line.
+            const auto nodoDeVersion = version == u"2.0"   ? &GeneraNodoCartaPorte20
+                                       : version == u"3.0" ? &GeneraNodoCartaPorte30
+                                                           : &GeneraNodoCartaPorte31;
+            const QString codigo = QStringLiteral("CPorte") + version;
+            const QString tipo = doc == invoicing::kFactura ? QStringLiteral("I") : QStringLiteral("T");
+            QString e;
+            const QString nodo = nodoDeVersion(f.db(), g.serie, g.folio, codigo, tipo, &e);
+            EXPECT_TRUE(nodo.startsWith(u'\t' + f.etiqueta("CartaPorte") + u' ')) << e.toStdString() << nodo.toStdString();
+            EXPECT_TRUE(nodo.endsWith(QStringLiteral("\r\n\t</") + raiz + QStringLiteral(">\r\n"))) << nodo.toStdString();
+            EXPECT_TRUE(xml.contains(QStringLiteral("<cfdi:Complemento>\r\n") + nodo)) << nodo.toStdString() << "\n" << xml.toStdString();
+            // Another version's writer, or the code in other letters, gives nothing.
+            for (const QString &otro : {QStringLiteral("CPorte3.0"), QStringLiteral("CPorte3.1"), codigo.toUpper()})
+                if (otro != codigo)
+                    EXPECT_TRUE(nodoDeVersion(f.db(), g.serie, g.folio, otro, tipo, &e).isEmpty()) << otro.toStdString();
         }
     }
 }
@@ -563,7 +580,7 @@ TEST(CartaPorte, MuestraSat20SeReconstruyeDesdeLasTablas)
     const EmpresaReal::Guardado g = f.guarda(invoicing::kFactura, &e);
     ASSERT_GT(g.folio, 0) << e.toStdString();
 
-    const QString segmento = GeneraCadenaCartaPorte20(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e);
+    const QString segmento = GeneraCadenaCartaPorte20(f.db(), g.serie, g.folio, kCodigoCartaPorte20, QStringLiteral("I"), &e);
     ASSERT_FALSE(segmento.isEmpty()) << e.toStdString();
     const QString sat = cadenaSat(muestra);
     ASSERT_FALSE(sat.isEmpty());
@@ -574,11 +591,11 @@ TEST(CartaPorte, MuestraSat20SeReconstruyeDesdeLasTablas)
     EXPECT_TRUE(segmento.startsWith(QStringLiteral("|2.0|Sí|Origen|"))) << segmento.toStdString();
 
     // The node alone: no byte-order mark, no declaration, the root at one tab.
-    const QString nodo = GeneraNodoCartaPorte20(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e);
+    const QString nodo = GeneraNodoCartaPorte20(f.db(), g.serie, g.folio, kCodigoCartaPorte20, QStringLiteral("I"), &e);
     EXPECT_TRUE(nodo.startsWith(QStringLiteral("\t<cartaporte20:CartaPorte Version=\"2.0\" "))) << nodo.toStdString();
     EXPECT_TRUE(nodo.endsWith(QStringLiteral("\r\n\t</cartaporte20:CartaPorte>\r\n"))) << nodo.toStdString();
     EXPECT_TRUE(GeneraNodoCartaPorte(f.db(), g.serie, g.folio, QStringLiteral("CPorte"), &e).isEmpty());
-    EXPECT_TRUE(GeneraNodoCartaPorte30(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e).isEmpty());
+    EXPECT_TRUE(GeneraNodoCartaPorte30(f.db(), g.serie, g.folio, kCodigoCartaPorte20, QStringLiteral("I"), &e).isEmpty());
 }
 
 namespace {
@@ -972,7 +989,7 @@ TEST(CartaPorte, Version20ComoSeGuardo)
             EXPECT_FALSE(xml.contains(trozo)) << trozo.toStdString() << "\n" << xml.toStdString();
         // The node alone is what the file carries, with no file heading of its own.
         QString e;
-        const QString nodo = GeneraNodoCartaPorte20(f.db(), g.serie, g.folio, kCodigoCartaPorte20, &e);
+        const QString nodo = GeneraNodoCartaPorte20(f.db(), g.serie, g.folio, kCodigoCartaPorte20, QStringLiteral("I"), &e);
         EXPECT_TRUE(nodo.startsWith(QStringLiteral("\t<cartaporte20:CartaPorte "))) << e.toStdString() << nodo.toStdString();
         EXPECT_TRUE(xml.contains(nodo)) << nodo.toStdString();
     }

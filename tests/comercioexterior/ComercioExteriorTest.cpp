@@ -310,6 +310,45 @@ TEST_F(ComercioExterior, TablasDeCapturaConLlaveDeUsuario)
     }
 }
 
+// A database left with the header's staging table but not the goods' and
+// descriptions' ones, where no capture could start: the schema step creates
+// the two missing tables, leaves the header's and its rows alone, and a
+// capture is then staged and saved with its goods. A second run changes
+// nothing.
+TEST_F(ComercioExterior, TablasDeCapturaQueFaltanSeCreanAunqueExistaElEncabezado)
+{
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO TEMP_COMERCIOEXTERIOR (FOLIO_TEMP, QUIEN, SERIE, FOLIO, DNOMBRE) "
+                                         "VALUES (-7, 'OTRO', '', 0, 'SE QUEDA')")));
+    for (const shell::TablaDeclarada *t : {&TablaTempMercanciaCE(), &TablaTempDescEspecificas()}) {
+        ASSERT_TRUE(db().exec(QStringLiteral("DROP TABLE ") + t->nombre)) << db().lastError().toStdString();
+        ASSERT_FALSE(db().tableExists(t->nombre));
+    }
+
+    ui::ScopedRecordingMessages rec;
+    shell::SchemaContext ctx(db());
+    CrearTablasTempComercioExterior(ctx);
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(ctx.statements(), 2) << ctx.statementLog().join(u'\n').toStdString();
+    for (const shell::TablaDeclarada *t : {&TablaTempMercanciaCE(), &TablaTempDescEspecificas()}) {
+        QStringList cols;
+        for (const db::ColumnInfo &c : db().columns(t->nombre))
+            cols << c.name.toUpper();
+        EXPECT_EQ(cols, t->nombresColumnas()) << t->nombre.toStdString();
+    }
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT DNOMBRE FROM TEMP_COMERCIOEXTERIOR WHERE FOLIO_TEMP = -7 AND QUIEN = 'OTRO'")).toString(),
+              QStringLiteral("SE QUEDA"));
+    ASSERT_TRUE(BorrarTempCE(db(), {-7, QStringLiteral("OTRO")}));
+
+    const auto g = guardada();
+    ASSERT_NE(g.folio, 0);
+    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM COMERCIOEXTERIORMERCANCIA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 2);
+    EXPECT_EQ(filas(QStringLiteral("SELECT COUNT(*) FROM DESCRIPCIONESESPECIFICAS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 1);
+
+    shell::SchemaContext otra(db());
+    CrearTablasTempComercioExterior(otra);
+    EXPECT_EQ(otra.statements(), 0) << otra.statementLog().join(u'\n').toStdString();
+}
+
 TEST_F(ComercioExterior, FacturasDeExportacionPasanLaRevisionDelSat)
 {
     for (const Receptor &r : {kEstadosUnidos, kCanada}) {
