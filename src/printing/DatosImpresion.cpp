@@ -60,6 +60,14 @@ std::optional<EmisorImpresion> LeerEmisorImpresion(db::Db& db)
     return e;
 }
 
+std::optional<SucursalImpresion> LeerSucursalUno(db::Db& db)
+{
+    db::Query q = consultar(db, QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE SUCURSAL = '1'"), {});
+    if (!q.next())
+        return std::nullopt;
+    return SucursalImpresion{q.text(QStringLiteral("CIUDAD")), q.text(QStringLiteral("ESTADO"))};
+}
+
 DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& serie, qint32 folio,
                                                   const QString& rutaRegeneracion, const QString& tabla,
                                                   const QString& detalle)

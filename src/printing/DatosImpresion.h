@@ -26,6 +26,11 @@ DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& ser
 // std::runtime_error.
 std::optional<EmisorImpresion> LeerEmisorImpresion(db::Db& db);
 
+// Branch '1', where the foreign-trade printouts are issued whatever the
+// document's branch; none without it. A failing query throws
+// std::runtime_error.
+std::optional<SucursalImpresion> LeerSucursalUno(db::Db& db);
+
 // The same with the document rows of the layout the version chooses: the
 // CFDI 4.0 rows for any version text, the 3.3 rows for an empty one. A failed
 // statement fills errorLectura.

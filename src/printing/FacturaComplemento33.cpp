@@ -562,12 +562,7 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
                 throw std::runtime_error(f.error.toStdString());
             datos.filas = f.filas;
             // Its place of issue is branch '1', whatever the document's branch.
-            datos.sucursal.reset();
-            db::Query uno = db.query(QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE SUCURSAL = '1'"));
-            if (!uno.ok())
-                throw std::runtime_error(uno.error().toStdString());
-            if (uno.next())
-                datos.sucursal = SucursalImpresion{uno.text(QStringLiteral("CIUDAD")), uno.text(QStringLiteral("ESTADO"))};
+            datos.sucursal = LeerSucursalUno(db);
         }
         if (!datos.rutaSerie)
             throw std::runtime_error(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(args.serie.trimmed()).toStdString());

@@ -1,8 +1,11 @@
 #include "printing/ImpresoComplemento33.h"
 
+#include "printing/ConsultaImpresion.h"
+#include "printing/DatosImpresion.h"
 #include "printing/Eventos33.h"
 #include "printing/INE33.h"
 #include "printing/ImpresoComplemento.h"
+#include "printing/ImprimirNota.h"
 #include "printing/ValoresFila.h"
 
 #include <stdexcept>
@@ -153,16 +156,128 @@ ResultadoImpresion VistaPreviaFacturaCE(db::Db& db, const ArgumentosImpresion& a
     return facturaCE(db, args, rutaRegeneracion, servicios, QStringLiteral("ArFacturaCe33Preview"));
 }
 
-ResultadoImpresion ImprimirNotaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
-                                  const ServiciosImpresion& servicios)
+namespace {
+
+// The foreign-trade note on ArNotasCe33 or its preview twin, from the tables
+// of its type (1 credit, 2 debit, 3 discount). The rows are those of the
+// foreign-trade report query: a note without its complement header has none
+// and prints its page without lines. The issuer's head is the foreign-trade
+// one, the place of issue branch '1'.
+ResultadoImpresion notaCE(db::Db& db, const ArgumentosImpresion& args, qint16 tipoNota, bool vistaPrevia,
+                          const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
 {
-    return lanzar(db, QStringLiteral("NOTASCRED"), args, false, rutaRegeneracion, servicios);
+    using namespace impresion;
+    ResultadoImpresion res;
+    const QString serie = args.serie.trimmed();
+    const QVariantList llave{serie, args.folio};
+    try {
+        std::optional<TablasNota> tablas;
+        for (const char* t : {"NOTASCRED", "NOTASCARGO", "NOTASDESC"}) {
+            if (TablaNota(QLatin1String(t)) == tipoNota)
+                tablas = TablasDeNota(QLatin1String(t));
+        }
+        if (!tablas)
+            fallar(QStringLiteral("El tipo de nota %1 no existe").arg(tipoNota));
+
+        // Table names come from TablasDeNota.
+        db::Query n =
+            consultar(db, QStringLiteral("SELECT COUNT(FOLIO) AS numero FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tablas->detalle), llave);
+        const double registros = n.next() ? n.value(QStringLiteral("numero")).toDouble() : 0;
+
+        db::Query clafiel = consultar(db, QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie});
+        if (!clafiel.next())
+            fallar(QStringLiteral("No existe la serie %1").arg(serie));
+        const QString ruta = rutaRegeneracion.isEmpty() ? clafiel.text(QStringLiteral("RUTA")) : rutaRegeneracion;
+
+        // A note whose header row is gone prints as not cancelled, without
+        // amount in words or related documents.
+        bool cancelada = false;
+        text::Decimal total;
+        QString moneda, complemento;
+        qint16 relacionados = 0;
+        db::Query enc = consultar(db, QStringLiteral("SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tablas->encabezado), llave);
+        if (enc.next()) {
+            cancelada = enc.value(QStringLiteral("CANCELADA")).toBool();
+            total = text::Decimal::fromVariant(enc.value(QStringLiteral("TOTAL")));
+            moneda = enc.text(QStringLiteral("MONEDA"));
+            complemento = enc.text(QStringLiteral("COMPLEMENTO"));
+            relacionados = qint16(enc.integer(QStringLiteral("COMP_RELACIONADOS")));
+        }
+        const bool aduanas = consultar(db, QStringLiteral("SELECT 1 FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?"), llave).next();
+
+        // The currency word only for the one-letter codes P, D, U and E.
+        ServiciosImpresion porLetra = servicios;
+        porLetra.monedaPorLetra = true;
+        const QString letra = importeEnLetra(porLetra, total, moneda);
+
+        const std::optional<EmisorImpresion> em = LeerEmisorImpresion(db);
+        if (!em)
+            fallar(QStringLiteral("No están capturados los datos del emisor"));
+        const std::optional<SucursalImpresion> uno = LeerSucursalUno(db);
+        if (!uno)
+            fallar(QStringLiteral("No existe la sucursal 1"));
+        const QString lugar = uno->ciudad + QStringLiteral(", ") + uno->estado;
+        const QString contribuyente = em->contribuyente == em->empresa ? QString() : em->contribuyente;
+
+        const FilasImpresion filas = ConsultaReporteComercioExterior(db, serie, args.folio, tablas->encabezado, tablas->detalle);
+        if (!filas.ok())
+            fallar(filas.error);
+
+        const QString diseno = vistaPrevia ? QStringLiteral("ArNotasCe33Preview") : QStringLiteral("ArNotasCe33");
+        const std::shared_ptr<ReporteDocumento> d = CrearImpresoComplemento33(db, diseno);
+        auto* nota = dynamic_cast<ArNotas40*>(d.get());
+        if (!nota)
+            fallar(QStringLiteral("No existe el diseño %1").arg(diseno));
+        d->data = filas.filas;
+        d->caption = titulo(args.serie, args.folio);
+        d->sSerie = args.serie;
+        d->lFolio = args.folio;
+        d->at(QStringLiteral("lblLetra")).text = letra;
+        nota->Tabla = tipoNota;
+        d->DRelacionados = relacionados;
+        d->DAduanales = aduanas ? 1 : 0;
+        d->Complemento = complemento;
+        ponerLogo(*d, servicios.carpetaPrograma, em->logotipo);
+        d->at(QStringLiteral("Label15")).text = em->empresa;
+        d->at(QStringLiteral("Label16")).text = lineaDireccionCE(*em);
+        d->at(QStringLiteral("Label17")).text = lineaCiudadDeleg(*em);
+        d->at(QStringLiteral("Label39")).text = contribuyente;
+        d->at(QStringLiteral("Label33")).text = lineaRfcConGuiones(*em);
+        d->at(QStringLiteral("txtExpedidoEn")).text = lugar;
+        d->registros = registros;
+        d->Ruta = ruta;
+        if (!cancelada)
+            d->watermark.clear();
+        // The printout is titled by the note's type, cancelled or not; the
+        // preview keeps its own title.
+        if (!vistaPrevia)
+            d->at(QStringLiteral("lblFactura")).text = TituloNota33(tipoNota);
+        d->IsPreview = vistaPrevia;
+        // Only option 1 makes the printout write its PDF and close.
+        d->MustStateOpen = vistaPrevia || args.opcion != 1;
+        d->opcion = args.opcion;
+        mostrarDiseno(d, servicios);
+        res.ok = true;
+        res.diseno = d;
+    } catch (const std::exception& e) {
+        res.ok = false;
+        res.error = QString::fromUtf8(e.what());
+    }
+    return res;
 }
 
-ResultadoImpresion VistaPreviaNotaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+} // namespace
+
+ResultadoImpresion ImprimirNotaCE(db::Db& db, const ArgumentosImpresion& args, qint16 tipoNota, const QString& rutaRegeneracion,
+                                  const ServiciosImpresion& servicios)
+{
+    return notaCE(db, args, tipoNota, false, rutaRegeneracion, servicios);
+}
+
+ResultadoImpresion VistaPreviaNotaCE(db::Db& db, const ArgumentosImpresion& args, qint16 tipoNota, const QString& rutaRegeneracion,
                                      const ServiciosImpresion& servicios)
 {
-    return lanzar(db, QStringLiteral("NOTASCRED"), args, true, rutaRegeneracion, servicios);
+    return notaCE(db, args, tipoNota, true, rutaRegeneracion, servicios);
 }
 
 ResultadoImpresion ImprimirNotaINE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,

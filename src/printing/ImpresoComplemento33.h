@@ -103,16 +103,21 @@ public:
 // The layouts above by name on this connection; null for another name.
 std::shared_ptr<ReporteDocumento> CrearImpresoComplemento33(db::Db& db, const QString& nombre);
 
-// The launchers of these printouts: the document is refused with a message
-// when its complement rows are missing, as for every complement printout.
+// The launchers of the foreign-trade printouts.
 ResultadoImpresion ImprimirFacturaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                      const ServiciosImpresion& servicios);
 ResultadoImpresion VistaPreviaFacturaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                         const ServiciosImpresion& servicios);
-ResultadoImpresion ImprimirNotaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+// The foreign-trade note of type tipoNota (1 NOTASCRED, 2 NOTASCARGO,
+// 3 NOTASDESC; another type is refused before any layout exists). The
+// printout writes its PDF and closes when args.opcion is 1; the preview
+// never does.
+ResultadoImpresion ImprimirNotaCE(db::Db& db, const ArgumentosImpresion& args, qint16 tipoNota, const QString& rutaRegeneracion,
                                   const ServiciosImpresion& servicios);
-ResultadoImpresion VistaPreviaNotaCE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+ResultadoImpresion VistaPreviaNotaCE(db::Db& db, const ArgumentosImpresion& args, qint16 tipoNota, const QString& rutaRegeneracion,
                                      const ServiciosImpresion& servicios);
+// The INE note: the document is refused with a message when its complement
+// rows are missing, as for every complement printout.
 ResultadoImpresion ImprimirNotaINE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                                    const ServiciosImpresion& servicios);
 ResultadoImpresion VistaPreviaNotaINE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,

@@ -10,9 +10,9 @@
 
 namespace nuv::printing {
 
-namespace {
+namespace impresion {
 
-[[noreturn]] void fallar(const QString& mensaje)
+void fallar(const QString& mensaje)
 {
     throw std::runtime_error(mensaje.toStdString());
 }
@@ -24,6 +24,13 @@ db::Query consultar(db::Db& db, const QString& sql, const QVariantList& params)
         fallar(q.error());
     return q;
 }
+
+} // namespace impresion
+
+namespace {
+
+using impresion::consultar;
+using impresion::fallar;
 
 // Each line once per INE row of the note, with that row's values.
 FilasImpresion lineasPorEntidad(db::Db& db, const QString& serie, qint32 folio, const FilasImpresion& lineas)

@@ -23,6 +23,15 @@ std::optional<TablasNota> TablasDeNota(const QString& encabezado);
 // The note layouts' table switch: 1 NOTASCRED, 2 NOTASCARGO, 3 NOTASDESC, else 0.
 qint16 TablaNota(const QString& encabezado);
 
+namespace impresion {
+
+// Stops a print driver with the message as its error.
+[[noreturn]] void fallar(const QString& mensaje);
+// Runs the statement; one that fails stops the driver with the database's error.
+db::Query consultar(db::Db& db, const QString& sql, const QVariantList& params);
+
+} // namespace impresion
+
 // Heading of a note that is not cancelled, by the issuer's RFC.
 QString EncabezadoNota(const QString& rfcEmisor);
 

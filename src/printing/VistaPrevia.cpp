@@ -40,8 +40,8 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
     if (tabla == QLatin1String("NOTASCRED") && args.desdeCaptura) {
         const QString complemento = complementoDe(tabla);
         if (esCE(complemento))
-            return args.vistaPrevia ? VistaPreviaNotaCE(db, args, rutaRegeneracion, servicios)
-                                    : ImprimirNotaCE(db, args, rutaRegeneracion, servicios);
+            return args.vistaPrevia ? VistaPreviaNotaCE(db, args, 1, rutaRegeneracion, servicios)
+                                    : ImprimirNotaCE(db, args, 1, rutaRegeneracion, servicios);
         if (complemento == QLatin1String("INE"))
             return args.vistaPrevia ? VistaPreviaNotaINE(db, args, rutaRegeneracion, servicios)
                                     : ImprimirNotaINE(db, args, rutaRegeneracion, servicios);

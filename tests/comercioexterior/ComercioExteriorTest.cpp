@@ -1742,6 +1742,222 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
     test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
 }
 
+// A generated credit note with foreign trade prints on its own launcher:
+// titled by its type whatever the issuer, the receiver's municipality after
+// "DELEG.", the issuer's colony as stored, issued at branch '1', and printed
+// without lines, not refused, when its complement or header row is gone.
+TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
+{
+    NUV_REQUIERE_IMPRESO();
+    printing::InstalaImpresoComplementos();
+    const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+    {
+        ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, [] {
+            FacturaCE f = factura();
+            f.documento = invoicing::kNotaCredito;
+            f.tipoDeComprobante = QStringLiteral("E - Egreso");
+            return f;
+        });
+        capturaCE(m, kEstadosUnidos);
+    }
+    QString e;
+    const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e, true, QStringLiteral("2.0"),
+                             invoicing::kNotaCredito);
+    ASSERT_NE(g.folio, 0) << e.toStdString();
+    const test::ImpresoPdf timbrada = test::TimbraEImprime(*s_emp, g, QStringLiteral("NOTASCRED"), QStringLiteral("ce_nota"), true);
+    ASSERT_TRUE(timbrada.error.isEmpty()) << timbrada.error.toStdString();
+    EXPECT_EQ(timbrada.impresion.diseno->name, QStringLiteral("ArNotasCe33"));
+    ASSERT_TRUE(timbrada.texto.contains(QStringLiteral("TOR-1")));
+
+    const QString pdf = g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+    struct Impresa {
+        printing::ResultadoImpresion r;
+        QString letra; // the launcher's amount in words, before the layout's own
+        QString texto; // the PDF's text, when it was written
+    };
+    // The launcher as Generate calls it, inside a transaction the caller
+    // rolls back; the layout runs as the viewer runs it.
+    auto imprime = [&](const QString &sub, qint16 tipo = 1, qint16 opcion = 1, bool vista = false) {
+        Impresa i;
+        printing::ArgumentosImpresion a;
+        a.desdeCaptura = true;
+        a.version = QStringLiteral("4.0");
+        a.serie = g.serie;
+        a.folio = qint32(g.folio);
+        a.opcion = opcion;
+        a.desglose = 1;
+        printing::ServiciosImpresion s;
+        s.importeConLetra = &shell::ImporteConLetra;
+        s.carpetaPrograma = s_emp->carpetaPrograma();
+        s.mostrar = [&i](const std::shared_ptr<printing::ReporteDocumento> &d) {
+            i.letra = d->at(QStringLiteral("lblLetra")).text;
+            const report::RunResult r = d->ejecutar();
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+        };
+        const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_nota/") + sub);
+        QDir().mkpath(carpeta);
+        QFile::remove(carpeta + pdf);
+        // Type 0: the route Generate takes to the launcher.
+        i.r = tipo == 0 ? test::ImprimirGuardado40(db(), *s_emp, QStringLiteral("NOTASCRED"), g.serie, qint32(g.folio), carpeta, false, {}, true)
+              : vista   ? printing::VistaPreviaNotaCE(db(), a, tipo, carpeta, s)
+                        : printing::ImprimirNotaCE(db(), a, tipo, carpeta, s);
+        if (QFile::exists(carpeta + pdf)) {
+            test::ImpresoPdf p;
+            test::LeePdf(db(), g.serie, g.folio, carpeta, p);
+            i.texto = p.texto;
+            test::SinEncimados(carpeta + pdf);
+        }
+        return i;
+    };
+    const auto cambia = [&](const QString &sql, const QVariantList &p = {}) {
+        QVariantList params = p;
+        if (sql.contains(QStringLiteral("FOLIO = ?")))
+            params << g.serie << g.folio;
+        else if (sql.contains(QStringLiteral("SERIE = ?")))
+            params << g.serie;
+        ASSERT_TRUE(db().exec(sql, params)) << sql.toStdString() << " " << db().lastError().toStdString();
+    };
+
+    // The title of the note's type, for the issuers with a heading of their
+    // own and for a cancelled note too; the receiver's municipality after
+    // "DELEG.".
+    const struct {
+        const char *rfc;
+        bool cancelada;
+    } titulos[] = {{"EKU9003173C9", false}, {"LMO850317QT4", false}, {"PRZ880622KV7", false}, {"LMO850317QT4", true}};
+    for (const auto &c : titulos) {
+        SCOPED_TRACE(std::string(c.rfc) + (c.cancelada ? " cancelada" : ""));
+        ASSERT_TRUE(db().begin());
+        cambia(QStringLiteral("UPDATE VARSIS SET RFC = ?"), {QLatin1String(c.rfc)});
+        cambia(QStringLiteral("UPDATE NOTASCRED SET DELEGACION = 'MIGUEL HIDALGO', CANCELADA = ? WHERE SERIE = ? AND FOLIO = ?"),
+               {c.cancelada});
+        const Impresa i = imprime(QStringLiteral("titulo"), 0);
+        db().rollback();
+        ASSERT_TRUE(i.r.ok) << i.r.error.toStdString();
+        EXPECT_EQ(i.r.diseno->at(QStringLiteral("lblFactura")).text, QStringLiteral("NOTA CREDITO"));
+        EXPECT_EQ(i.r.diseno->watermark.isNull(), !c.cancelada);
+        ASSERT_FALSE(i.texto.isEmpty());
+        test::EnOrden(i.texto, {QStringLiteral("NOTA CREDITO"), QStringLiteral("DELEG. MIGUEL HIDALGO"), QStringLiteral("TOR-1")});
+        EXPECT_FALSE(i.texto.contains(QStringLiteral("Recibo de Inversi"))) << i.texto.toStdString();
+        EXPECT_FALSE(i.texto.contains(QStringLiteral("ALCALD."))) << i.texto.toStdString();
+    }
+
+    // The issuer's colony: "COL." and the colony, unless its first four
+    // characters already are "COL.".
+    const QString direccion = db().scalar(QStringLiteral("SELECT DIRECCION FROM VARSIS")).toString();
+    const std::pair<const char *, QString> colonias[] = {{"COL. CENTRO", direccion + QStringLiteral("COL. CENTRO")},
+                                                         {"CENTRO", direccion + QStringLiteral(" COL. CENTRO")},
+                                                         {"COL CENTRO", direccion + QStringLiteral(" COL. COL CENTRO")},
+                                                         {"col. centro", direccion + QStringLiteral(" COL. col. centro")}};
+    for (const auto &[colonia, linea] : colonias) {
+        SCOPED_TRACE(colonia);
+        ASSERT_TRUE(db().begin());
+        cambia(QStringLiteral("UPDATE VARSIS SET COLONIA = ?"), {QLatin1String(colonia)});
+        const Impresa i = imprime(QStringLiteral("colonia"));
+        db().rollback();
+        ASSERT_TRUE(i.r.ok) << i.r.error.toStdString();
+        EXPECT_EQ(i.r.diseno->at(QStringLiteral("Label16")).text, linea);
+    }
+
+    // The launcher's amount in words knows only the one-letter codes; the
+    // page prints the note's stored words all the same.
+    const std::pair<const char *, QString> monedas[] = {
+        {"d", QStringLiteral("DOLARES")}, {" U ", QStringLiteral("USD")}, {"P", QStringLiteral("PESOS")},
+        {"e", QStringLiteral("EUROS")},   {"MXN", QString()},             {"USD", QString()}};
+    const QString letraGuardada =
+        db().scalar(QStringLiteral("SELECT LETRA FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}).toString();
+    for (const auto &[moneda, palabra] : monedas) {
+        SCOPED_TRACE(moneda);
+        ASSERT_TRUE(db().begin());
+        cambia(QStringLiteral("UPDATE NOTASCRED SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"), {QLatin1String(moneda)});
+        const Impresa i = imprime(QStringLiteral("moneda"));
+        db().rollback();
+        ASSERT_TRUE(i.r.ok) << i.r.error.toStdString();
+        if (palabra.isEmpty())
+            EXPECT_TRUE(i.letra.isEmpty()) << i.letra.toStdString();
+        else
+            EXPECT_TRUE(i.letra.contains(u' ' + palabra + u' ') || i.letra.endsWith(u' ' + palabra)) << i.letra.toStdString();
+        EXPECT_EQ(i.r.diseno->at(QStringLiteral("lblLetra")).text, letraGuardada);
+    }
+
+    // Rows the note lacks: the page prints without lines and nothing is said;
+    // a missing header counts as not cancelled and without amount in words.
+    // Of the branches only '1' is read; without it the note is not printed.
+    // A NULL folder or issuer RFC reads as empty text.
+    const struct {
+        const char *nombre;
+        std::vector<QString> cambios;
+        bool lineas;
+        QString error;
+    } faltantes[] = {
+        {"sin complemento", {QStringLiteral("DELETE FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?")}, false, {}},
+        {"sin encabezado", {QStringLiteral("DELETE FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?")}, false, {}},
+        {"sucursal de la nota inexistente", {QStringLiteral("UPDATE NOTASCRED SET SUCURSAL = '9' WHERE SERIE = ? AND FOLIO = ?")}, false, {}},
+        {"carpeta y rfc nulos",
+         {QStringLiteral("UPDATE CLAFIEL SET RUTA = NULL WHERE SERIE = ?"),
+          QStringLiteral("UPDATE VARSIS SET RFC = NULL")},
+         true,
+         {}},
+        {"sin sucursal 1",
+         {QStringLiteral("UPDATE NOTASCRED SET SUCURSAL = '9' WHERE SERIE = ? AND FOLIO = ?"),
+          QStringLiteral("UPDATE SUCURSALES SET SUCURSAL = '9' WHERE SUCURSAL = '1'")},
+         false,
+         QStringLiteral("No existe la sucursal 1")},
+    };
+    for (const auto &c : faltantes) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_TRUE(db().begin());
+        for (const QString &sql : c.cambios)
+            cambia(sql);
+        ui::ScopedRecordingMessages rec;
+        const Impresa i = imprime(QStringLiteral("faltantes"));
+        db().rollback();
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        if (!c.error.isEmpty()) {
+            EXPECT_FALSE(i.r.ok);
+            EXPECT_EQ(i.r.error, c.error);
+            EXPECT_FALSE(i.r.diseno);
+            EXPECT_TRUE(i.texto.isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(i.r.ok) << i.r.error.toStdString();
+        ASSERT_FALSE(i.texto.isEmpty());
+        EXPECT_TRUE(i.texto.contains(QStringLiteral("NOTA CREDITO"))) << i.texto.toStdString();
+        EXPECT_EQ(i.texto.contains(QStringLiteral("TOR-1")), c.lineas) << i.texto.toStdString();
+        if (QLatin1String(c.nombre) == QLatin1String("sin encabezado")) {
+            EXPECT_TRUE(i.letra.isEmpty());
+            EXPECT_EQ(i.r.diseno->DRelacionados, 0);
+            EXPECT_TRUE(i.r.diseno->watermark.isNull());
+        }
+        if (c.lineas)
+            EXPECT_TRUE(i.r.diseno->at(QStringLiteral("Label33")).text.startsWith(QStringLiteral("RFC: -- C.P. ")));
+    }
+
+    // The note's type chooses its tables and title; another type is refused
+    // before a layout exists. Only option 1 writes the PDF; the preview
+    // writes none and keeps its own title.
+    {
+        ASSERT_TRUE(db().begin());
+        const Impresa cargo = imprime(QStringLiteral("tipo"), 2);
+        const Impresa otro = imprime(QStringLiteral("tipo"), 4);
+        const Impresa sinPdf = imprime(QStringLiteral("opcion"), 1, 0);
+        const Impresa vista = imprime(QStringLiteral("vista"), 1, 1, true);
+        db().rollback();
+        ASSERT_TRUE(cargo.r.ok) << cargo.r.error.toStdString();
+        EXPECT_TRUE(cargo.texto.contains(QStringLiteral("NOTA CARGO"))) << cargo.texto.toStdString();
+        EXPECT_FALSE(cargo.texto.contains(QStringLiteral("TOR-1")));
+        EXPECT_FALSE(otro.r.ok);
+        EXPECT_FALSE(otro.r.diseno);
+        EXPECT_EQ(otro.r.error, QStringLiteral("El tipo de nota 4 no existe"));
+        ASSERT_TRUE(sinPdf.r.ok) << sinPdf.r.error.toStdString();
+        EXPECT_TRUE(sinPdf.texto.isEmpty());
+        ASSERT_TRUE(vista.r.ok) << vista.r.error.toStdString();
+        EXPECT_EQ(vista.r.diseno->name, QStringLiteral("ArNotasCe33Preview"));
+        EXPECT_TRUE(vista.texto.isEmpty());
+        EXPECT_TRUE(test::TextoPaginas(*vista.r.diseno).contains(QStringLiteral("VISTA PREVIA")));
+    }
+}
+
 // A transfer abroad prints its addressee's block, which only a transfer has.
 TEST_F(ComercioExterior, TrasladoImprimeElDestinatario)
 {
