@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLoggingCategory>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace nuv::mantenimiento {
@@ -18,6 +19,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcRespaldo, "nuv.mantenimiento")
 
 const QString kTitulo = QStringLiteral("NUVCFDIR");
+// Neither the file copy nor the dump tools give an error number.
+const QString kNumeroError = QStringLiteral("-1");
 
 } // namespace
 
@@ -28,11 +31,13 @@ FrmRespaldoNuv::FrmRespaldoNuv(QWidget* parent)
     setWindowTitle(QStringLiteral("Restaurar/Respaldar Base de Datos NUVFAC"));
     OptRespaldo = new QRadioButton(QStringLiteral("Respaldar Base de Datos"), this);
     OptRespaldo->setToolTip(QStringLiteral("Crea un Respaldo de la Base de Datos"));
-    CmdRespaldar = new QPushButton(QStringLiteral("Respaldar"), this);
+    CmdRespaldar = new QPushButton(this);
+    CmdRespaldar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     CmdRespaldar->setToolTip(QStringLiteral("Almacenar Respaldo"));
     OptRestaurar = new QRadioButton(QStringLiteral("Restaurar Base de Datos"), this);
     OptRestaurar->setToolTip(QStringLiteral("Restaura su Base de Datos a un Estado Anterior"));
-    CmdRestaurar = new QPushButton(QStringLiteral("Restaurar"), this);
+    CmdRestaurar = new QPushButton(this);
+    CmdRestaurar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     CmdRestaurar->setToolTip(QStringLiteral("Restaurar Base de Datos"));
     LblAdvertencia = new QLabel(QStringLiteral("A D V E R T E N C I A !!"), this);
     FrameTerminos = new QGroupBox(this);
@@ -88,17 +93,17 @@ void FrmRespaldoNuv::CmdRespaldar_Click()
     }
     shell::Sistema& s = shell::sistema();
     const QString base = s.BaseDatosEmpresa;
-    // The proposed name carries the extension the restore lists.
-    const QString destino = elegirDestino ? elegirDestino(base + QStringLiteral(".bak")) : QString();
+    const QString destino = elegirDestino ? elegirDestino(base) : QString();
     if (destino.isEmpty())
         return;
     QString detalle, motivo;
     if (!s.db() || !shell::RespaldarBase(*s.db(), base, destino, &detalle, &motivo)) {
         qCWarning(lcRespaldo) << "backup of" << base << "failed:" << detalle;
-        QString texto = QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL ");
-        if (!motivo.isEmpty())
-            texto += QLatin1Char('\n') + motivo;
-        ui::messages().warning(texto, kTitulo);
+        ui::messages().warning(QStringLiteral("No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: ") +
+                                   kNumeroError + QStringLiteral(" :") + (motivo.isEmpty() ? detalle : motivo) +
+                                   QStringLiteral(" "),
+                               kTitulo);
+        ui::messages().warning(QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL "), kTitulo);
         return;
     }
     ui::messages().plain(QStringLiteral("Se Copio y Almaceno el Respaldo en ") + destino + QStringLiteral(" Exitosamente"),

@@ -3,6 +3,7 @@
 #include "company/EmpresaDatos.h"
 #include "platform/settings/Settings.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QHash>
 #include <QRegularExpression>
@@ -352,13 +353,26 @@ const QStringList& columnasEmisorDestino()
     return c;
 }
 
-// Columns that keep their type: numbers, switches and the date. A NULL
-// stays NULL instead of a made-up 0 or base date.
+// Columns written as what they hold: numbers, switches and the date.
 bool esNoTexto(const QString& c)
 {
     static const QStringList n = partir("SERVICIO PAGARE GARANTIA PROMOCIONES CUPONES REQUIEREAUTENTICACION LIMITEDIA "
                                         "LIMITEDIAFOLIO LIMITEDIAARCHIVO PINTERES DESGLOCE CUANDO IVA RETIVA RETISR PRECIO");
     return n.contains(c);
+}
+
+// A number, switch or date as written: a NULL goes in as the empty text,
+// which the server takes as 0, and for the date as its base date,
+// 1 January 1900 at midnight. A branch's tax rates and an article's price
+// have no value to take and stay NULL.
+QVariant noTexto(const QString& c, const QVariant& v)
+{
+    static const QStringList sinValor = partir("IVA RETIVA RETISR PRECIO");
+    if (!v.isNull() || sinValor.contains(c))
+        return v;
+    if (c == QLatin1String("CUANDO"))
+        return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    return 0;
 }
 
 bool copiaEmisor(db::Db& d, const TablaOrigen& t, const InteraccionCopia& io)
@@ -389,7 +403,7 @@ bool copiaEmisor(db::Db& d, const TablaOrigen& t, const InteraccionCopia& io)
                     throw FallaParte{QStringLiteral("No se puede proteger la contraseña del correo en este equipo.")};
                 p << w.texto(QStringLiteral("VARSIS"), c, *sellada);
             } else {
-                p << (esNoTexto(c) ? v : w.texto(QStringLiteral("VARSIS"), c, v));
+                p << (esNoTexto(c) ? noTexto(c, v) : w.texto(QStringLiteral("VARSIS"), c, v));
             }
         }
         w.exec(sql, p);
@@ -410,8 +424,10 @@ QVariantList valoresSucursal(Escritor& w, const TablaOrigen& t, int f)
     QVariantList p;
     for (const QString& c : columnasSucursal()) {
         const QVariant v = t.valor(f, c);
-        if (esNoTexto(c) || (columnasSerie().contains(c) && v.isNull()))
-            p << v; // a branch without a series keeps none
+        if (esNoTexto(c))
+            p << noTexto(c, v);
+        else if (columnasSerie().contains(c) && v.isNull())
+            p << QStringLiteral("NULL"); // as the older branch lists a missing series
         else
             p << w.texto(QStringLiteral("SUCURSALES"), c, v);
     }
@@ -508,7 +524,7 @@ bool copiaCatalogo(db::Db& d, const TablaOrigen& t, const QStringList& columnas,
     for (int f = 0; f < t.filas.size(); ++f) {
         QVariantList p;
         for (const QString& col : columnas)
-            p << (esNoTexto(col) ? t.valor(f, col) : w.texto(c.tabla, col, t.valor(f, col)));
+            p << (esNoTexto(col) ? noTexto(col, t.valor(f, col)) : w.texto(c.tabla, col, t.valor(f, col)));
         const QVariant clave = p[columnas.indexOf(c.clave)];
         if (!vacia && w.cuenta(cuenta, {clave}) >= 1) {
             io.mensaje(c.lineaCoincide + clave.toString() + QStringLiteral(" Ya existe, se actualiza..."));
@@ -526,12 +542,16 @@ bool copiaCatalogo(db::Db& d, const TablaOrigen& t, const QStringList& columnas,
 bool CopiarACFDi(db::Db& destino, const DatosOrigen& datos, const OpcionesCopia& o, const InteraccionCopia& io)
 {
     bool copiados = false;
+    // A failing part rolls back its own rows and ends the copy: the parts
+    // after it are not done.
+    bool fallo = false;
     auto parte = [&](bool marcada, const TablaOrigen& t, const std::function<bool()>& copia) {
-        if (!marcada || t.filas.isEmpty())
+        if (fallo || !marcada || (t.abierta && t.filas.isEmpty()))
             return;
-        QString falla;
         db::Transaction tx(destino);
         try {
+            if (!t.abierta)
+                throw FallaParte{QStringLiteral("La tabla no se cargó de la base de datos anterior")};
             if (!tx.ok())
                 throw FallaParte{destino.lastError()};
             if (copia()) {
@@ -541,6 +561,7 @@ bool CopiarACFDi(db::Db& destino, const DatosOrigen& datos, const OpcionesCopia&
             }
         } catch (const FallaParte& f) {
             tx.rollback();
+            fallo = true;
             io.mensaje(LineaError(QStringLiteral("ModMigrarDatos"), QStringLiteral("CopiarACFDi"), kNumeroError, f.texto));
         }
     };

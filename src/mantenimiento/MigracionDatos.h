@@ -108,7 +108,8 @@ struct InteraccionCopia {
 };
 
 // The copy into the current database of `destino`. True when any part wrote
-// rows (the window's copied flag).
+// rows (the window's copied flag). A failing part writes none of its rows,
+// logs its error line and ends the copy; the parts before it stay written.
 bool CopiarACFDi(db::Db& destino, const DatosOrigen& datos, const OpcionesCopia& opciones,
                  const InteraccionCopia& interaccion);
 

@@ -68,6 +68,13 @@ TEST(Respaldo, OptionsAndAcceptanceGateEachOperation)
     w.terminar = [&] { terminado = true; };
 
     EXPECT_TRUE(w.OptRespaldo->isChecked());
+    // Picture buttons: an icon and the tool tip, no caption.
+    for (QPushButton* b : {w.CmdRespaldar, w.CmdRestaurar}) {
+        EXPECT_TRUE(b->text().isEmpty());
+        EXPECT_FALSE(b->icon().isNull());
+    }
+    EXPECT_EQ(w.CmdRespaldar->toolTip(), "Almacenar Respaldo");
+    EXPECT_EQ(w.CmdRestaurar->toolTip(), "Restaurar Base de Datos");
     for (QCheckBox* c : {w.ChkAcepto1, w.ChkAcepto2, w.ChkAcepto3})
         EXPECT_TRUE(c->isChecked() && !c->isEnabled());
     EXPECT_FALSE(w.ChkAcepto->isChecked() || w.ChkAcepto->isEnabled() || w.LblAdvertencia->isEnabled());
@@ -115,8 +122,23 @@ TEST(Respaldo, CompanyDatabaseBacksUpAndRestoresAlone)
     QString propuesto;
     w.elegirDestino = [&](const QString& p) { propuesto = p; return QString(); };
     w.CmdRespaldar_Click(); // cancelled: nothing written, nothing said
-    EXPECT_EQ(propuesto, "QUARVELOR1.bak");
+    EXPECT_EQ(propuesto, "QUARVELOR1");
     EXPECT_TRUE(mensajes.box.texts().isEmpty());
+
+    // A backup that cannot be written: the reason, then the failure.
+    w.elegirDestino = [&](const QString&) { return dir.filePath("no-existe/copia.bak"); };
+    w.CmdRespaldar_Click();
+    ASSERT_EQ(mensajes.box.texts().size(), 2) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_TRUE(mensajes.box.texts()[0].startsWith("No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: -1 :"));
+    EXPECT_GT(mensajes.box.texts()[0].size(), QString("No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: -1 : ").size());
+    EXPECT_TRUE(mensajes.box.texts()[0].endsWith(' '));
+    EXPECT_EQ(mensajes.box.texts()[1], "No se pudo generar el Respaldo .bak en la carpeta backup de SQL ");
+    for (const auto& m : mensajes.box.entries) {
+        EXPECT_EQ(m.kind, ui::RecordingMessageBox::Kind::Warning);
+        EXPECT_EQ(m.title, "NUVCFDIR");
+    }
+    EXPECT_FALSE(QDir(dir.filePath("no-existe")).exists());
+    mensajes.box.clear();
 
     w.elegirDestino = [&](const QString&) { return destino; };
     w.CmdRespaldar_Click();

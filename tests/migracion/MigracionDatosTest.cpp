@@ -174,7 +174,8 @@ TEST(Migracion, CopiesAllFourPartsIntoARealCompany)
 
     const QString base = QStringLiteral("NUVFAC2015");
     // Issuer: apostrophes and trailing blanks kept, a NULL switch reads as
-    // 1, a NULL date stays NULL, the mail password is sealed.
+    // 1, a NULL date and NULL numbers go in as the empty text (the base date
+    // and 0), the mail password is sealed.
     ASSERT_TRUE(a.inserta(base, "VARSIS",
                           {"EMPRESA", "CONTRIBUYENTE", "DIRECCION", "COLONIA", "RFC", "PASSWORDCORREO", "SERVICIO",
                            "PAGARE", "TCUPONES", "LIMITEDIA", "PINTERES", "CUANDO"},
@@ -232,14 +233,17 @@ TEST(Migracion, CopiesAllFourPartsIntoARealCompany)
     EXPECT_EQ(v.w.CmbBDNuvfac->count(), 0);
 
     const QList<QStringList> emisor = emp.filas(
-        "SELECT CONTRIBUYENTE, RFC, DIRECCION, COLONIA, SERVICIO, PAGARE, TCUPONES, LIMITEDIA, CUANDO, PASSWORDCORREO "
-        "FROM VARSIS",
-        10);
+        "SELECT CONTRIBUYENTE, RFC, DIRECCION, COLONIA, SERVICIO, PAGARE, TCUPONES, LIMITEDIA, CUANDO, PASSWORDCORREO, "
+        "LIMITEDIAFOLIO, DESGLOCE, REQUIEREAUTENTICACION FROM VARSIS",
+        13);
     ASSERT_EQ(emisor.size(), 1);
     // Name and RFC stay the company's own.
-    EXPECT_EQ(emisor[0].mid(0, 9), (QStringList{test::EmpresaReal::kNombreEmisor, test::EmpresaReal::kRfcEmisor,
-                                                "CALLE O'HIGGINS 5  ", "centro", "1", "0", "2x1 en 'martes'", "5",
-                                                "<null>"}));
+    EXPECT_EQ(emisor[0].mid(0, 8), (QStringList{test::EmpresaReal::kNombreEmisor, test::EmpresaReal::kRfcEmisor,
+                                                "CALLE O'HIGGINS 5  ", "centro", "1", "0", "2x1 en 'martes'", "5"}));
+    EXPECT_EQ(QDateTime::fromString(emisor[0][8].left(19), Qt::ISODate), QDateTime(QDate(1900, 1, 1), QTime(0, 0)))
+        << emisor[0][8].toStdString();
+    EXPECT_EQ(emisor[0].mid(10), (QStringList{"0", "0", "1"}));
+    EXPECT_DOUBLE_EQ(emp.filas("SELECT PINTERES FROM VARSIS", 1).value(0).value(0).toDouble(), 2.5);
     const QString guardada = emisor[0][9];
     EXPECT_NE(guardada, "s3cr'eto");
     EXPECT_TRUE(company::ProteccionCuenta::esProtegida(guardada));
@@ -265,17 +269,20 @@ TEST(Migracion, CopiesAllFourPartsIntoARealCompany)
     EXPECT_EQ(articulos[3][4], "81111500");
 }
 
-TEST(Migracion, FailingPartKeepsTheCompanyRowsAndTheRestGoesOn)
+TEST(Migracion, FailingPartEndsTheCopyAndKeepsWhatWasWrittenBefore)
 {
-    ESCENARIO(a, emp, QStringList{"VEZARODO"});
+    ESCENARIO(a, emp, QStringList{"VEZARODO", "SINARTICULOS"});
     const QString base = QStringLiteral("VEZARODO");
     const QStringList cc{"CONTRIBUYENTE", "RFC"};
+    ASSERT_TRUE(a.inserta(base, "VARSIS", {"EMPRESA", "DIRECCION"}, {"VIEJA", "CALLE VIEJA 1"}));
     ASSERT_TRUE(a.inserta(base, "CLIENTES", cc, {"NUEVO UNO", "NUE010101AA1"}));
-    // An RFC wider than the company's column: the whole customer part fails.
+    // An RFC wider than the company's column: the customer part fails.
     ASSERT_TRUE(a.inserta(base, "CLIENTES", cc, {"NUEVO DOS", "NUE010101AA1XXXX"}));
     ASSERT_TRUE(a.inserta(base, "ARTICULOS", {"ARTICULO", "DESCRIPCION"}, {"A-9", "ARTICULO NUEVO"}));
     ASSERT_TRUE(a.inserta(base, "SUCURSALES", kColsSucursal, {"9", "SUR", "AV SUR", "MEXICO", "S", "", 16, ""}));
     const QList<QStringList> clientesAntes = emp.filas("SELECT CONTRIBUYENTE, RFC FROM CLIENTES ORDER BY ID", 2);
+    const QString direccionAntes = emp.filas("SELECT DIRECCION FROM VARSIS", 1).value(0).value(0);
+    auto articuloNuevo = [&] { return emp.filas("SELECT ARTICULO FROM ARTICULOS WHERE DESCRIPCION = 'ARTICULO NUEVO'", 1); };
 
     ui::ScopedRecordingMessages mensajes;
     Ventana v(a);
@@ -284,12 +291,53 @@ TEST(Migracion, FailingPartKeepsTheCompanyRowsAndTheRestGoesOn)
     mensajes.box.answers = {true};
     v.w.CmdCopiarCFDaCFDi_Click();
     // The single-branch edition refuses the multi-branch source's branches;
-    // the customer part's error line; the articles still copied.
-    EXPECT_TRUE(mensajes.box.contains("Se copiaron los registros por favor revise sus datos"));
+    // the customer part's error line ends the copy: no article is copied and
+    // with nothing written the window stays as it was.
+    const QStringList log = v.log();
+    ASSERT_GE(log.size(), 3);
+    EXPECT_EQ(log.mid(log.size() - 3, 2),
+              (QStringList{"No puede agregar Sucursales a un sistema que No es Muy MultiSucursales...",
+                           "Copiando Datos de Clientes..."}));
+    EXPECT_TRUE(log.last().startsWith("ModMigrarDatos-CopiarACFDi-Error: -1\r\nDescripción")) << log.last().toStdString();
+    EXPECT_FALSE(log.contains("Copiando Datos de Articulos..."));
+    EXPECT_FALSE(mensajes.box.contains("Se copiaron los registros por favor revise sus datos"));
+    EXPECT_TRUE(v.w.conectado());
     EXPECT_EQ(emp.filas("SELECT CONTRIBUYENTE, RFC FROM CLIENTES ORDER BY ID", 2), clientesAntes);
-    EXPECT_EQ(emp.filas("SELECT ARTICULO FROM ARTICULOS WHERE DESCRIPCION = 'ARTICULO NUEVO'", 1),
-              (QList<QStringList>{{"A-9"}}));
+    EXPECT_TRUE(articuloNuevo().isEmpty());
     EXPECT_EQ(emp.filas("SELECT COUNT(*) FROM SUCURSALES WHERE SUCURSAL = '9'", 1), (QList<QStringList>{{"0"}}));
+
+    // With the issuer ticked too, the issuer written before the failure
+    // stays, and the copy is reported done; the articles are still not copied.
+    v.w.ChkContribuyente->setChecked(true);
+    mensajes.box.answers = {true, true};
+    v.w.CmdCopiarCFDaCFDi_Click();
+    EXPECT_TRUE(mensajes.box.contains("Se copiaron los registros por favor revise sus datos"));
+    EXPECT_NE(direccionAntes, "CALLE VIEJA 1");
+    EXPECT_EQ(emp.filas("SELECT DIRECCION FROM VARSIS", 1), (QList<QStringList>{{"CALLE VIEJA 1"}}));
+    EXPECT_EQ(emp.filas("SELECT CONTRIBUYENTE, RFC FROM CLIENTES ORDER BY ID", 2), clientesAntes);
+    EXPECT_TRUE(articuloNuevo().isEmpty());
+
+    // A source whose load stopped before the articles: the customers are
+    // copied, then the ticked article part fails on its unread table.
+    const QString corta = QStringLiteral("SINARTICULOS");
+    ASSERT_TRUE(a.inserta(corta, "CLIENTES", cc, {"CLIENTE CORTO", "CCO010101AA1"}));
+    ASSERT_TRUE(a.c->use(corta) && a.c->execDdl("DROP TABLE ARTICULOS"));
+    DatosOrigen datos;
+    QString error;
+    EXPECT_FALSE(CargaOrigen(*a.c, corta, &datos, [](const QString&) {}, &error));
+    QStringList lineas;
+    InteraccionCopia io;
+    io.pregunta = [](const QString&) { return true; };
+    io.mensaje = [&](const QString& m) { lineas << m; };
+    OpcionesCopia o;
+    o.producto = QStringLiteral("NUVCFDIR");
+    o.baseOrigen = corta;
+    EXPECT_TRUE(CopiarACFDi(*shell::sistema().ConexionBD, datos, o, io));
+    ASSERT_EQ(lineas.size(), 2) << lineas.join('\n').toStdString();
+    EXPECT_EQ(lineas[0], "Copiando Datos de Clientes...");
+    EXPECT_TRUE(lineas[1].startsWith("ModMigrarDatos-CopiarACFDi-Error: -1\r\nDescripción"));
+    EXPECT_EQ(emp.filas("SELECT RFC FROM CLIENTES WHERE CONTRIBUYENTE = 'CLIENTE CORTO'", 1),
+              (QList<QStringList>{{"CCO010101AA1"}}));
 }
 
 TEST(Migracion, BranchModesFollowEditionAndSource)
@@ -340,6 +388,16 @@ TEST(Migracion, BranchModesFollowEditionAndSource)
         EXPECT_EQ(emp.filas("SELECT COUNT(*) FROM SUCURSALES", 1).value(0).value(0).toInt(), c.sucursales);
         EXPECT_EQ(emp.filas("SELECT DESCRIPCION FROM SUCURSALES WHERE SUCURSAL = '" + numero + "'", 1).value(0).value(0),
                   c.descripcion ? QString(c.descripcion) : antes);
+        if (c.sucursales == 2) {
+            // The inserted branch: an empty series stays empty, a missing one
+            // is the text NULL, a missing date the base date.
+            const QList<QStringList> nueva =
+                emp.filas("SELECT SERIEFACTURA, SERIENOTACARGO, SERIETRASLADO, CUANDO FROM SUCURSALES WHERE SUCURSAL = 'NV'", 4);
+            ASSERT_EQ(nueva.size(), 1);
+            EXPECT_EQ(nueva[0].mid(0, 3), (QStringList{"", "NULL", "NULL"}));
+            EXPECT_EQ(QDateTime::fromString(nueva[0][3].left(19), Qt::ISODate), QDateTime(QDate(1900, 1, 1), QTime(0, 0)))
+                << nueva[0][3].toStdString();
+        }
     }
 }
 
