@@ -93,12 +93,19 @@ public:
     }
     ~Servicio() { crypto::cleanse(m_password); }
 
-    bool abrirCuenta(QString *mensaje)
+    // The account as the settings hold it. With talCual an account not set
+    // goes as it stands, empty elements, and the PAC's answer tells; else it
+    // is refused before anything is sent.
+    bool abrirCuenta(QString *mensaje, bool talCual = false)
     {
-        if (m_cfg.usuario.trimmed().isEmpty() || m_cfg.passwordAlmacenada.isEmpty()) {
+        if (!talCual && (m_cfg.usuario.trimmed().isEmpty() || m_cfg.passwordAlmacenada.isEmpty())) {
             *mensaje = kMsgSinCuentaDFacture;
             return false;
         }
+        crypto::cleanse(m_password);
+        m_password.clear();
+        if (m_cfg.passwordAlmacenada.isEmpty())
+            return true;
         std::optional<QString> pw = m_abrir ? m_abrir(m_cfg.passwordAlmacenada) : std::nullopt;
         if (!pw) {
             *mensaje = QStringLiteral("No se pudo leer la contraseña guardada de la cuenta DFacture; vuelva a capturarla.");
@@ -654,7 +661,8 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     }
     const bool retencion = s.tipo == TipoDocumentoPac::Retenciones;
     Servicio servicio(m_ctx, m_cfg, m_abrir);
-    if (!servicio.abrirCuenta(&r.mensaje))
+    // A CFDI's cancellation carries the account as the settings hold it.
+    if (!servicio.abrirCuenta(&r.mensaje, !retencion))
         return r;
     // The acknowledgement and the container go to the service's address. A
     // CFDI's cancellation goes to the PAC row's cancellation address; only a
@@ -725,9 +733,8 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     l.campos.append({QStringLiteral("motivo"), motivo});
     l.campos.append({QStringLiteral("folioSustitucion"), sustituto});
     // The request goes with the PACS row's text as it stands, an empty one
-    // too; only the installation's own address takes the operation's own.
-    if (!direccionPropia || !s.soapAction.isEmpty())
-        l.soapAction = s.soapAction;
+    // too, whichever address carries it.
+    l.soapAction = s.soapAction;
     l.endpoint = endpointCancelacion;
     Respuesta resp;
     // An attempt that brought nothing to read is sent again, up to the

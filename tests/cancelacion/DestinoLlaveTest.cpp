@@ -151,7 +151,18 @@ TEST_F(DestinoLlave, SinFilaPacsCancelaEnLaDireccionDeSuAjuste)
         const ResultadoCancelacionDocumento r = CancelarMultiPac(m_emp.contexto(), m_doc.serie, m_doc.folio,
                                                                  QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, m_sat);
         EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), conAjuste ? 1 : 0);
-        if (!conAjuste) {
+        if (conAjuste) {
+            // No row, no action: the header goes empty, as stamping sends its row's.
+            const auto peticiones = m_pac.requests();
+            const auto c = std::find_if(peticiones.crbegin(), peticiones.crend(),
+                                        [](const auto &p) { return p.body.contains("<CancelarCFDI "); });
+            ASSERT_NE(c, peticiones.crend());
+            const auto h = std::find_if(c->headers.begin(), c->headers.end(), [](const auto &p) {
+                return p.first.compare("SOAPAction", Qt::CaseInsensitive) == 0;
+            });
+            ASSERT_NE(h, c->headers.end());
+            EXPECT_EQ(h->second, QByteArray());
+        } else {
             EXPECT_EQ(r.mensaje, stamping::kMsgSinConexion);
             EXPECT_EQ(m_emp.dato(m_doc, QStringLiteral("ACUSECANCELACION")).toString(), stamping::kMsgSinConexion);
             EXPECT_TRUE(mensajes.box.texts().isEmpty()) << mensajes.box.texts().join(u'\n').toStdString();

@@ -956,6 +956,76 @@ TEST_F(DFacture, DespachoRepiteSinRespuestaYArchivaElAcuseTalCual)
     EXPECT_EQ(rec.box.texts().size(), cajas);
 }
 
+// No account in the settings: the cancellation goes all the same, with an
+// empty user and password, and the PAC's refusal is stored and shown as any
+// other code; a request already in process keeps its code and acknowledgement.
+TEST_F(DFacture, SinCuentaLaCancelacionVaYElRechazoDelPacSeGuardaYSeMuestra)
+{
+    const auto cancelable = facturaCancelable();
+    ASSERT_TRUE(cancelable);
+    const test::DocumentoSellado d = *cancelable;
+    m_pac.setCuenta(test::EmpresaTimbrado::kUsuarioPac, test::EmpresaTimbrado::kPasswordPac);
+    const auto ajustes = settings::Store::open();
+    ASSERT_TRUE(ajustes && ajustes->setValues({{kAjusteDFactureUsuario, QString()}, {kAjusteDFacturePassword, QString()}}));
+    const QString rechazo = QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo 300: ") +
+                            FakeDFacture::kMsgCuentaInvalida;
+    cancelacion::ConfiguracionSat sat;
+    sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc"); // nobody answers
+    const cancelacion::DocumentoACancelar doc{QStringLiteral("1"), d.serie, d.folio, QStringLiteral("1160.00"),
+                                              dato(d, "UUID"), QStringLiteral("FACTURAS"), test::EmpresaReal::kRfcCliente};
+    const auto envia = [&] {
+        cancelacion::CancelacionMotivo motivo(m_emp.contexto(), doc, test::EmpresaReal::kUsuario, test::EmpresaReal::kEquipo);
+        motivo.setConfiguracionSat(sat);
+        EXPECT_TRUE(motivo.cargar());
+        return motivo.enviar(QStringLiteral("02"), {});
+    };
+    ui::ScopedRecordingMessages rec;
+
+    const cancelacion::ResultadoEnvio r = envia();
+    EXPECT_TRUE(r.enviado);
+    EXPECT_FALSE(r.exito);
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), 1);
+    const auto p = m_pac.ultima(QStringLiteral("CancelarCFDI"));
+    EXPECT_TRUE(p.contains(QStringLiteral("user")) && p.contains(QStringLiteral("password")));
+    EXPECT_EQ(p.value(QStringLiteral("user")), QString());
+    EXPECT_EQ(p.value(QStringLiteral("password")), QString());
+    EXPECT_EQ(p.value(QStringLiteral("uuid")), dato(d, "UUID"));
+    ASSERT_TRUE(r.delPac);
+    EXPECT_EQ(r.delPac->texto, rechazo);
+    EXPECT_EQ(r.delPac->icono, cancelacion::AvisoPac::Icono::Error);
+    EXPECT_EQ(r.delPac->titulo, QStringLiteral("NUVFAC"));
+    EXPECT_EQ(dato(d, "CODIGOCANCELACION"), QStringLiteral("300"));
+    EXPECT_EQ(dato(d, "ACUSECANCELACION"), QString());
+    EXPECT_FALSE(r.cancelacion.cancelada);
+    const QStringList textos = rec.box.texts();
+    EXPECT_FALSE(textos.contains(kMsgSinCuentaDFacture)) << textos.join(u'\n').toStdString();
+
+    // In process at the SAT: the refusal neither replaces the code nor
+    // empties the acknowledgement.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '211', "
+                                               "ACUSECANCELACION = '<Acuse211/>' WHERE SERIE = ? AND FOLIO = ?"),
+                                {d.serie, d.folio}));
+    const cancelacion::ResultadoEnvio enProceso = envia();
+    EXPECT_TRUE(enProceso.enviado);
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), 2);
+    EXPECT_EQ(dato(d, "CODIGOCANCELACION"), QStringLiteral("211"));
+    EXPECT_EQ(dato(d, "ACUSECANCELACION"), QStringLiteral("<Acuse211/>"));
+    EXPECT_FALSE(enProceso.cancelacion.cancelada);
+
+    // The account the PAC knows, back in the settings, is taken.
+    QString e;
+    ASSERT_TRUE(m_emp.apuntaA(m_pac, &e)) << e.toStdString();
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '', ACUSECANCELACION = '' "
+                                               "WHERE SERIE = ? AND FOLIO = ?"),
+                                {d.serie, d.folio}));
+    m_pac.setCodigoCancelacion(QStringLiteral("205"));
+    const cancelacion::ResultadoEnvio conCuenta = envia();
+    EXPECT_EQ(m_pac.ultima(QStringLiteral("CancelarCFDI")).value(QStringLiteral("user")), test::EmpresaTimbrado::kUsuarioPac);
+    EXPECT_EQ(dato(d, "CODIGOCANCELACION"), QStringLiteral("205"));
+    ASSERT_TRUE(conCuenta.delPac);
+    EXPECT_EQ(conCuenta.delPac->texto, QStringLiteral("UUID No existe"));
+}
+
 TEST_F(DFacture, ServiciosDelReceptorLeenLasRespuestas)
 {
     const QString uuid = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");

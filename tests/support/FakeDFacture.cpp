@@ -219,6 +219,13 @@ void FakeDFacture::setRevisaAntesDeSuTimbre(bool revisa)
     m_revisaAntes = revisa;
 }
 
+void FakeDFacture::setCuenta(const QString &usuario, const QString &password)
+{
+    std::lock_guard lock(m_datos);
+    m_usuario = usuario;
+    m_password = password;
+}
+
 void FakeDFacture::serve(Connection &c)
 {
     const TestTls *tls = TestTls::instance();
@@ -244,6 +251,10 @@ FakeHttpResponse FakeDFacture::responder(const HttpRequestRecord &req)
         --m_acuseSinRespuesta;
         return FakeHttpResponse::drop();
     }
+    if (!m_usuario.isEmpty() && (p.hojas.value(QStringLiteral("user")) != m_usuario ||
+                                 p.hojas.value(QStringLiteral("password")) != m_password))
+        return FakeHttpResponse::xml(sobre(p.operacion, hoja("codigo", QStringLiteral("300")) +
+                                                             hoja("mensaje", kMsgCuentaInvalida)));
     if (const auto it = m_resultados.constFind(p.operacion); it != m_resultados.cend())
         return FakeHttpResponse::xml(sobre(p.operacion, it->first), it->second);
 

@@ -69,6 +69,11 @@ public:
     // Checks a document it already stamped too, before it looks for that
     // stamp (its 72 hours among the checks), as a stricter PAC may.
     void setRevisaAntesDeSuTimbre(bool revisa);
+    // The account it knows: any request with another user or password (an
+    // empty one too) gets the service's in-band refusal, code "300" and its
+    // message, HTTP 200, and nothing else is done. Empty user: no check.
+    void setCuenta(const QString &usuario, const QString &password);
+    static inline const QString kMsgCuentaInvalida = QStringLiteral("Usuario o contraseña inválidos");
 
 protected:
     void serve(Connection &c) override;
@@ -92,6 +97,7 @@ private:
     int m_proxyVeces = 0;
     int m_acuseSinRespuesta = 0;
     bool m_revisaAntes = false;
+    QString m_usuario, m_password;
 };
 
 } // namespace nuv::test
