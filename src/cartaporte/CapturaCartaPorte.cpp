@@ -221,7 +221,7 @@ FallaCartaPorte CapturaCartaPorte::aceptar()
                  QStringLiteral("REGISTROISTMO"), QStringLiteral("UBICACIONPOLOORIGEN"), QStringLiteral("UBICACIONPOLODESTINO")},
                 {encabezado.version, encabezado.transpInternac, encabezado.paisOrigenDestino, encabezado.viaEntradaSalida,
                  encabezado.entradaSalidaMerc, encabezado.totalDistRec, tipoCartaPorte, es3 ? encabezado.idCCP : QString(),
-                 QString(), es3 ? encabezado.registroIstmo : QString(), encabezado.poloOrigen, encabezado.poloDestino}) &&
+                 QStringLiteral(""), es3 ? encabezado.registroIstmo : QString(), encabezado.poloOrigen, encabezado.poloDestino}) &&
         borra(QStringLiteral("TEMP_CP2_MERCANCIAS")) &&
         inserta(QStringLiteral("TEMP_CP2_MERCANCIAS"),
                 {QStringLiteral("PESOBRUTOTOTAL"), QStringLiteral("UNIDADPESO"), QStringLiteral("PESONETOTOTAL"),

@@ -58,12 +58,14 @@ db::Query fila(CapturaCartaPorte &c, const QString &tabla)
 
 } // namespace
 
-std::optional<QString> ReglaRemolqueConfiguracion(db::Db &db, const QString &configVehicular)
+std::optional<QString> ReglaRemolqueConfiguracion(db::Db &db, const QString &configVehicular, QString *error)
 {
+    if (error)
+        error->clear();
     if (configVehicular.isEmpty())
         return std::nullopt;
     db::Query q = db.query(QStringLiteral("SELECT REMOLQUE FROM CAT_CONFIGAUTOTRANSPORTE_CP WHERE C_NOMENCLATURA = ?"), {configVehicular});
-    if (!q.ok() || !q.next())
+    if (!ConsultaLeida(q, error) || !q.next())
         return std::nullopt;
     return q.value(0).toString().trimmed();
 }

@@ -85,7 +85,9 @@ struct FerroviarioCP {
 // The trailer rule ("0", "1", "0, 1") of a vehicle configuration key,
 // nullopt when the catalogue has no such configuration (a NULL rule reads
 // as empty).
-std::optional<QString> ReglaRemolqueConfiguracion(db::Db &db, const QString &configVehicular);
+// The trailer rule of a vehicle configuration; none when the catalogue lacks
+// it. A failed read leaves its reason in `error`.
+std::optional<QString> ReglaRemolqueConfiguracion(db::Db &db, const QString &configVehicular, QString *error = nullptr);
 
 // Each returns the failure (its message, the field to mark) or an empty
 // one when the rows were staged; on success the capture's transport kind

@@ -600,6 +600,9 @@ void frmComplementoCartaPorte::CargarEncabezadoCartaPorte()
                                std::pair{CmbEntradaOSalidaMercancia, e.entradaSalidaMerc}})
         if (const int i = c->findText(t); i >= 0)
             c->setCurrentIndex(i);
+    // Setting the direction runs its own rule, as the user's choice does.
+    if (CmbEntradaOSalidaMercancia->findText(e.entradaSalidaMerc) >= 0)
+        emit CmbEntradaOSalidaMercancia->activated(CmbEntradaOSalidaMercancia->currentIndex());
     seleccionaClave(cmbPaisOrigenDestino, e.paisOrigenDestino);
     seleccionaClave(CmbViaEntradaOSalida, e.viaEntradaSalida);
     TxtTotalDistanciaRecorrida->setValue(e.totalDistRec);
@@ -637,6 +640,12 @@ bool frmComplementoCartaPorte::CargarTransporte(QString *error)
     if (a.conVehiculo) {
         CmbConfiguracionVehicular->setEditText(a.configVehicular);
         SetComboDisplayValue(m_db, CmbConfiguracionVehicular, kCatConfigAutotransporte);
+        // The rule the configuration sets is read again here so that a
+        // catalogue that cannot be read ends the reload instead of passing
+        // for a configuration without trailers.
+        ReglaRemolqueConfiguracion(m_db, claveEditable(CmbConfiguracionVehicular), error);
+        if (!error->isEmpty())
+            return false;
         TxtPlacaVehiculoMotor->setText(a.placaVM);
         TxtAnioModeloFederal->setValue(a.anioModelo);
         if (a.anioModeloNulo)

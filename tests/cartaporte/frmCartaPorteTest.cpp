@@ -1566,7 +1566,8 @@ TEST(frmCartaPorte, PlantillaConRegistroIstmoYEncabezadoIlegible)
     NUV_PREPARA(f.crea(*t));
     ASSERT_NO_FATAL_FAILURE(catalogos(f.db(), {"INSERT INTO CAT_REGISTROISTMO_CP (CLAVE, DESCRIPCION) VALUES ('01', 'Coatzacoalcos I')",
                                                "INSERT INTO CAT_REGISTROISTMO_CP (CLAVE, DESCRIPCION) VALUES ('02', 'Coatzacoalcos II')",
-                                               "INSERT INTO CAT_REGIMENADUANERO_CP (CLAVE, DESCRIPCION) VALUES ('IMD', 'Definitivo de importación')"}));
+                                               "INSERT INTO CAT_REGIMENADUANERO_CP (CLAVE, DESCRIPCION, IMPOEXPO) VALUES ('IMD', 'Definitivo de importación', 'Entrada')",
+                                               "INSERT INTO CAT_REGIMENADUANERO_CP (CLAVE, DESCRIPCION, IMPOEXPO) VALUES ('EXD', 'Definitivo de exportación', 'Salida')"}));
     // Two saved invoices: one registered in the ISTMO under a customs regime, one with neither.
     QList<EmpresaReal::Guardado> guardados;
     for (const bool istmo : {true, false}) {
@@ -1630,6 +1631,20 @@ TEST(frmCartaPorte, PlantillaConRegistroIstmoYEncabezadoIlegible)
         }
     }
 
+    // An international entry staged: reopening runs the direction's own rule,
+    // so the regimes are those of an entry, enabled, with the staged one chosen.
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET TRANSPINTERNAC = 'Sí', ENTRADASALIDAMERC = 'Entrada', "
+                                           "REGIMENADUANERO = 'IMD' WHERE FOLIO = ?"),
+                            {w.FOLIOCP}));
+    {
+        frmComplementoCartaPorte entrada(f.db(), f.k.usuario, EmpresaReal::kEquipo);
+        entrada.FOLIOCP = w.FOLIOCP;
+        ASSERT_TRUE(entrada.Form_Load());
+        EXPECT_TRUE(entrada.cmbRegimenAduanero->isEnabled());
+        EXPECT_EQ(entrada.cmbRegimenAduanero->count(), 2);
+        EXPECT_EQ(entrada.cmbRegimenAduanero->currentText(), QStringLiteral("IMD Definitivo de importación"));
+    }
+
     // The vehicle configurations' catalogue gone (every copy the engine
     // keeps): the header's trailer rule cannot be read back.
     for (int i = 0; i < 3 && f.db().exec(QStringLiteral("DROP TABLE CAT_CONFIGAUTOTRANSPORTE_CP")); ++i) {
@@ -1640,6 +1655,10 @@ TEST(frmCartaPorte, PlantillaConRegistroIstmoYEncabezadoIlegible)
     EXPECT_TRUE(mensajes.box.entries[0].text.contains(QStringLiteral("CAT_CONFIGAUTOTRANSPORTE_CP"), Qt::CaseInsensitive))
         << mensajes.box.entries[0].text.toStdString();
     EXPECT_EQ(mensajes.box.entries[0].title, QStringLiteral("Error al cargar datos precargados"));
+    // The transport section's own reload (the one a catalogue re-check runs) stops there too.
+    QString error;
+    EXPECT_FALSE(w.RefrescarCartaPorte(&error));
+    EXPECT_TRUE(error.contains(QStringLiteral("CAT_CONFIGAUTOTRANSPORTE_CP"), Qt::CaseInsensitive)) << error.toStdString();
     // Nor does the window open over it.
     mensajes.box.clear();
     frmComplementoCartaPorte otra(f.db(), f.k.usuario, EmpresaReal::kEquipo);
