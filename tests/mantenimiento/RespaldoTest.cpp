@@ -651,10 +651,10 @@ TEST(Respaldo, ToolsSendNoPasswordToAServerTheConnectionWouldNotTrust)
     const QString otro = dir.filePath("otro.bak");
     w.elegirDestino = [&](const QString&) { return otro; };
     w.CmdRespaldar_Click();
-    ASSERT_EQ(mensajes.box.texts().size(), 1);
-    EXPECT_TRUE(mensajes.box.texts()[0].startsWith("No se pudo generar el Respaldo .bak en la carpeta backup de SQL \n" +
-                                                   db::kMsgServidorNoVerificado))
-        << mensajes.box.texts()[0].toStdString();
+    // The reason box names the refused server, then the backup's own failure.
+    ASSERT_EQ(mensajes.box.texts().size(), 2);
+    EXPECT_TRUE(mensajes.box.texts()[0].contains(db::kMsgServidorNoVerificado)) << mensajes.box.texts()[0].toStdString();
+    EXPECT_EQ(mensajes.box.texts()[1], QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL "));
     EXPECT_FALSE(QFile::exists(otro));
 
     mensajes.box.clear();
