@@ -2,6 +2,7 @@
 
 #include "platform/net/WaitWindow.h"
 #include "platform/ui/SeleccionAlEnfocar.h"
+#include "shell/core/CentralDb.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -99,6 +100,13 @@ void conEspera(ClienteAppAdmin& cliente, QWidget* ventana)
     });
 }
 
+constexpr int kTwipsPorPixel = 15;
+// Client area at design size, and its height once the connection frame is
+// not needed.
+constexpr int kAncho = 6090 / kTwipsPorPixel;
+constexpr int kAlto = 8130 / kTwipsPorPixel;
+constexpr int kAltoReducido = 7125 / kTwipsPorPixel;
+
 } // namespace
 
 frmAltaAteb::frmAltaAteb(QWidget* parent) : QDialog(parent) {}
@@ -110,11 +118,19 @@ frmAltaAteb::frmAltaAteb(shell::Sistema& s, ConfiguracionAppAdmin configuracion,
     setWindowTitle(QStringLiteral(" Registro Datos de Alta de Usuario"));
     construye(true);
     conEspera(m_alta->cliente(), this);
+    m_alta->OcultarVentana = [this] { hide(); };
 }
 
 void frmAltaAteb::construye(bool conConexion)
 {
+    // Compact, so that both frames fit the design size.
     auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(4, 2, 4, 2);
+    raiz->setSpacing(2);
+    auto compacta = [](QFormLayout* f) {
+        f->setVerticalSpacing(0);
+        f->setContentsMargins(4, 0, 4, 2);
+    };
     if (conConexion) {
         // The engine choice stays in view; the connection frame only while
         // it is needed.
@@ -122,6 +138,7 @@ void frmAltaAteb::construye(bool conConexion)
         motor->setObjectName(QStringLiteral("frameMotor"));
         auto* fm = new QVBoxLayout(motor);
         fm->setContentsMargins(0, 0, 0, 0);
+        fm->setSpacing(0);
         m_integrada = new QRadioButton(QStringLiteral("Base de datos integrada (no requiere configuración)"), motor);
         m_servidor = new QRadioButton(QStringLiteral("Servidor PostgreSQL"), motor);
         m_integrada->setObjectName(QStringLiteral("optIntegrada"));
@@ -133,9 +150,15 @@ void frmAltaAteb::construye(bool conConexion)
         Frame1 = new QGroupBox(QStringLiteral("Coneccion a Base Datos"), this);
         Frame1->setObjectName(QStringLiteral("Frame1"));
         auto* f = new QFormLayout(Frame1);
+        compacta(f);
         txtServerName = new QLineEdit(Frame1);
         txtServerName->setObjectName(QStringLiteral("txtServerName"));
         txtServerName->setToolTip(QStringLiteral("Nombre del servidor de base de datos"));
+        txtServerName->setValidator(new FiltroCaja(FiltroCaja::Modo::Mayusculas, txtServerName));
+        txtDatabase = new QLineEdit(shell::kBaseDatosCentral, Frame1);
+        txtDatabase->setObjectName(QStringLiteral("txtDatabase"));
+        txtDatabase->setToolTip(QStringLiteral("Nombre de la base de datos"));
+        txtDatabase->setValidator(new FiltroCaja(FiltroCaja::Modo::Mayusculas, txtDatabase));
         m_puerto = new QSpinBox(Frame1);
         m_puerto->setObjectName(QStringLiteral("txtPuerto"));
         m_puerto->setRange(1, 65535);
@@ -148,8 +171,12 @@ void frmAltaAteb::construye(bool conConexion)
         txtPassword->setObjectName(QStringLiteral("txtPassword"));
         txtPassword->setEchoMode(QLineEdit::Password);
         txtPassword->setToolTip(QStringLiteral("Clave de acceso del usuario de la base de datos"));
-        f->addRow(QStringLiteral("&Servidor:"), txtServerName);
-        f->addRow(QStringLiteral("Puerto:"), m_puerto);
+        auto* filaServidor = new QHBoxLayout;
+        filaServidor->addWidget(txtServerName, 1);
+        filaServidor->addWidget(new QLabel(QStringLiteral("Puerto:"), Frame1));
+        filaServidor->addWidget(m_puerto);
+        f->addRow(QStringLiteral("&Servidor:"), filaServidor);
+        f->addRow(QStringLiteral("&Base de Datos:"), txtDatabase);
         f->addRow(QStringLiteral("&Usuario:"), txtUserName);
         f->addRow(QStringLiteral("&Pasaporte:"), txtPassword);
         m_cifrado = new shell::CajaCifrado(f, Frame1);
@@ -161,6 +188,7 @@ void frmAltaAteb::construye(bool conConexion)
     auto* Frame2 = new QGroupBox(QStringLiteral("Datos Registro de Alta"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     auto* f = new QFormLayout(Frame2);
+    compacta(f);
     for (const DefCampo& c : camposDatos()) {
         auto* caja = new QLineEdit(Frame2);
         caja->setObjectName(QStringLiteral("txt") + c.nombre);
@@ -173,9 +201,11 @@ void frmAltaAteb::construye(bool conConexion)
         m_cajas.insert(c.nombre, caja);
     }
     m_cajas.value(campo::Pais)->setText(QStringLiteral("MEXICO"));
-    f->addRow(new QLabel(QStringLiteral("Escriba un correo válido: al registrarse se le enviará a esa dirección "
-                                        "una confirmación."),
-                         Frame2));
+    auto* aviso = new QLabel(QStringLiteral("Escriba un correo válido: al registrarse se le enviará a esa dirección "
+                                            "una confirmación."),
+                             Frame2);
+    aviso->setWordWrap(true);
+    f->addRow(aviso);
     raiz->addWidget(Frame2);
 
     auto* botones = new QHBoxLayout;
@@ -211,7 +241,10 @@ void frmAltaAteb::actualizaConexion()
     m_cifrado->setEnabled(servidor);
     // A server that answered needs no connection data: only the taxpayer's
     // data is shown, unless another server is chosen now.
-    Frame1->setVisible(!m_probada || (servidor && m_motorProbado != db::Engine::PostgreSQL));
+    const bool conConexion = !m_probada || (servidor && m_motorProbado != db::Engine::PostgreSQL);
+    Frame1->setVisible(conConexion);
+    layout()->activate();
+    resize(kAncho, conConexion ? kAlto : kAltoReducido);
 }
 
 void frmAltaAteb::showEvent(QShowEvent* event)
@@ -229,6 +262,7 @@ void frmAltaAteb::cargar(const DatosRegistro& d)
         m_motorProbado = d.conexion.engine;
         (servidor ? m_servidor : m_integrada)->setChecked(true);
         txtServerName->setText(d.conexion.server);
+        txtDatabase->setText(d.conexion.database);
         m_puerto->setValue(d.conexion.port);
         txtUserName->setText(d.conexion.userName);
         txtPassword->setText(d.conexion.password);
@@ -255,6 +289,7 @@ DatosRegistro frmAltaAteb::datos() const
         d.conexion.engine = m_servidor->isChecked() ? db::Engine::PostgreSQL : db::Engine::SQLite;
         d.conexion.server = m_servidor->isChecked() ? txtServerName->text().trimmed() : QString();
         d.conexion.port = m_puerto->value();
+        d.conexion.database = txtDatabase->text();
         d.conexion.userName = txtUserName->text();
         d.conexion.password = txtPassword->text();
         m_cifrado->aplicar(d.conexion);
@@ -279,6 +314,9 @@ void frmAltaAteb::marcaCampo(const QString& nombreCampo)
 {
     for (QLineEdit* c : std::as_const(m_cajas))
         c->setStyleSheet(QString());
+    // A written but malformed address stays white and keeps the focus where it is.
+    if (nombreCampo == campo::Email && !m_cajas.value(campo::Email)->text().trimmed().isEmpty())
+        return;
     if (QLineEdit* c = m_cajas.value(nombreCampo)) {
         c->setStyleSheet(QStringLiteral("background-color: #FFFF80"));
         c->setFocus();
@@ -323,6 +361,7 @@ frmAltaAtebNuevoContribuyente::frmAltaAtebNuevoContribuyente(shell::Sistema& s, 
         setWindowFlag(Qt::Window);
     setModal(false);
     construye(false);
+    resize(kAncho, kAltoReducido);
     conEspera(m_alta->cliente(), this);
     // Cancel unloads the window; nothing is kept.
     connect(m_cancelar, &QPushButton::clicked, this, &QWidget::close);

@@ -62,6 +62,7 @@ private:
     bool m_probada = false;                          // the server answered with the loaded data
     db::Engine m_motorProbado = db::Engine::SQLite;  // with this engine
     QLineEdit* txtServerName = nullptr;
+    QLineEdit* txtDatabase = nullptr;
     QSpinBox* m_puerto = nullptr;
     QLineEdit* txtUserName = nullptr;
     QLineEdit* txtPassword = nullptr;
