@@ -1,6 +1,7 @@
 #include "registration/frmAltaAteb.h"
 
 #include "platform/net/WaitWindow.h"
+#include "platform/settings/Connection.h"
 #include "platform/ui/SeleccionAlEnfocar.h"
 #include "shell/core/CentralDb.h"
 
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -119,6 +121,10 @@ frmAltaAteb::frmAltaAteb(shell::Sistema& s, ConfiguracionAppAdmin configuracion,
     construye(true);
     conEspera(m_alta->cliente(), this);
     m_alta->OcultarVentana = [this] { hide(); };
+    // The program's own server as the connection boxes give it at the time.
+    abreInstancia = [this, &s](InstanciaBusqueda i) {
+        return InstanciasInstalacion(settings::toDbSettings(datos().conexion, s.Instalacion.DefaultInstance))(i);
+    };
 }
 
 void frmAltaAteb::construye(bool conConexion)
@@ -197,7 +203,19 @@ void frmAltaAteb::construye(bool conConexion)
             caja->setMaxLength(c.largo);
         if (c.filtra)
             caja->setValidator(new FiltroCaja(c.modo, caja));
-        f->addRow(QString::fromUtf8(c.etiqueta), caja);
+        if (c.nombre == campo::RFC) {
+            auto* fila = new QHBoxLayout;
+            fila->addWidget(caja);
+            auto* CmdRFC = new QPushButton(Frame2);
+            CmdRFC->setObjectName(QStringLiteral("CmdRFC"));
+            CmdRFC->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+            CmdRFC->setAutoDefault(false);
+            connect(CmdRFC, &QPushButton::clicked, this, &frmAltaAteb::CmdRFC_Click);
+            fila->addWidget(CmdRFC);
+            f->addRow(QString::fromUtf8(c.etiqueta), fila);
+        } else {
+            f->addRow(QString::fromUtf8(c.etiqueta), caja);
+        }
         m_cajas.insert(c.nombre, caja);
     }
     m_cajas.value(campo::Pais)->setText(QStringLiteral("MEXICO"));
@@ -219,6 +237,14 @@ void frmAltaAteb::construye(bool conConexion)
     botones->addWidget(m_aceptar);
     botones->addWidget(m_cancelar);
     raiz->addLayout(botones);
+
+    // Below the visible area: the Enter key runs the RFC look-up through it.
+    auto* cmdOK = new QPushButton(QStringLiteral("&Aceptar"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setToolTip(QStringLiteral("Aceptar los datos"));
+    cmdOK->setDefault(true);
+    cmdOK->move(0, 8640 / kTwipsPorPixel);
+    connect(cmdOK, &QPushButton::clicked, this, &frmAltaAteb::CmdRFC_Click);
 
     connect(m_aceptar, &QPushButton::clicked, this, [this] { lblAceptar_Click(); });
     connect(m_cancelar, &QPushButton::clicked, this, [this] {
@@ -329,6 +355,30 @@ void frmAltaAteb::txtRFC_Validate()
         marcaCampo(campo::RFC);
 }
 
+void frmAltaAteb::CmdRFC_Click()
+{
+    const QString rfc = m_cajas.value(campo::RFC)->text();
+    if (ValidaRFCCaja(rfc)) {
+        marcaCampo(campo::RFC);
+        return;
+    }
+    BuscarDatosContribuyente(rfc);
+}
+
+void frmAltaAteb::BuscarDatosContribuyente(const QString& rfc)
+{
+    const std::optional<DatosAnteriores> d = registration::BuscarDatosContribuyente(rfc, abreInstancia);
+    if (!d)
+        return;
+    // The RFC and the two numbers stay as they are.
+    const QList<QPair<QString, QString>> valores{
+        {campo::anombrede, d->contribuyente}, {campo::Direccion, d->direccion}, {campo::Colonia, d->colonia},
+        {campo::Ciudad, d->ciudad},           {campo::Delegacion, d->delegacion}, {campo::Estado, d->estado},
+        {campo::Pais, d->pais},               {campo::CodigoPostal, d->cp},       {campo::Email, d->remitente}};
+    for (const auto& [nombre, valor] : valores)
+        m_cajas.value(nombre)->setText(valor);
+}
+
 void frmAltaAteb::lblAceptar_Click()
 {
     DatosRegistro d = datos();
@@ -363,6 +413,7 @@ frmAltaAtebNuevoContribuyente::frmAltaAtebNuevoContribuyente(shell::Sistema& s, 
     construye(false);
     resize(kAncho, kAltoReducido);
     conEspera(m_alta->cliente(), this);
+    abreInstancia = [&s](InstanciaBusqueda i) { return InstanciasInstalacion(s.Conexion)(i); };
     // Cancel unloads the window; nothing is kept.
     connect(m_cancelar, &QPushButton::clicked, this, &QWidget::close);
     setAttribute(Qt::WA_DeleteOnClose);

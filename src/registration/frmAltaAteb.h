@@ -6,6 +6,7 @@
 
 #include "registration/AltaAteb.h"
 #include "registration/AltaNuevoContribuyente.h"
+#include "registration/BusquedaRfc.h"
 #include "shell/core/CifradoConexion.h"
 
 #include <QDialog>
@@ -37,6 +38,11 @@ public:
     QPushButton* lblCancelar() const { return m_cancelar; }
     shell::CajaCifrado* cifrado() const { return m_cifrado; }
 
+    // The servers the RFC look-up searches (replaceable in tests).
+    AbreInstancia abreInstancia;
+    // The RFC button and Enter: the RFC check, then the look-up.
+    void CmdRFC_Click();
+
 protected:
     explicit frmAltaAteb(QWidget* parent);
     void construye(bool conConexion);
@@ -45,6 +51,7 @@ protected:
     virtual void lblAceptar_Click();
     virtual void txtRFC_Validate();
     void marcaCampo(const QString& nombreCampo);
+    void BuscarDatosContribuyente(const QString& rfc);
 
     QHash<QString, QLineEdit*> m_cajas;
     QPushButton* m_aceptar = nullptr;
