@@ -7,6 +7,7 @@
 
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -238,12 +239,11 @@ void frmAltaAteb::construye(bool conConexion)
     botones->addWidget(m_cancelar);
     raiz->addLayout(botones);
 
-    // Below the visible area: the Enter key runs the RFC look-up through it.
-    auto* cmdOK = new QPushButton(QStringLiteral("&Aceptar"), this);
+    // Out of sight: the Enter key runs the RFC look-up through it.
+    cmdOK = new QPushButton(QStringLiteral("&Aceptar"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdOK->setToolTip(QStringLiteral("Aceptar los datos"));
-    cmdOK->setDefault(true);
-    cmdOK->move(0, 8640 / kTwipsPorPixel);
+    cmdOK->hide();
     connect(cmdOK, &QPushButton::clicked, this, &frmAltaAteb::CmdRFC_Click);
 
     connect(m_aceptar, &QPushButton::clicked, this, [this] { lblAceptar_Click(); });
@@ -271,6 +271,15 @@ void frmAltaAteb::actualizaConexion()
     Frame1->setVisible(conConexion);
     layout()->activate();
     resize(kAncho, conConexion ? kAlto : kAltoReducido);
+}
+
+void frmAltaAteb::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        cmdOK->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmAltaAteb::showEvent(QShowEvent* event)

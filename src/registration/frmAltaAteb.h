@@ -47,6 +47,7 @@ protected:
     explicit frmAltaAteb(QWidget* parent);
     void construye(bool conConexion);
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // The acceptance; false keeps the window open.
     virtual void lblAceptar_Click();
     virtual void txtRFC_Validate();
@@ -56,6 +57,7 @@ protected:
     QHash<QString, QLineEdit*> m_cajas;
     QPushButton* m_aceptar = nullptr;
     QPushButton* m_cancelar = nullptr;
+    QPushButton* cmdOK = nullptr;
 
 private:
     void actualizaConexion();
