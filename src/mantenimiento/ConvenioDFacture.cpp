@@ -16,21 +16,19 @@ namespace nuv::mantenimiento {
 
 std::optional<CuentaDFacture> CuentaDFactureInstalacion(QString* error)
 {
+    // The account goes as the settings hold it, empty or not; only a stored
+    // password that cannot be opened stops before the request.
     const stamping::ConfiguracionDFacture cfg = stamping::ConfiguracionDFacture::deInstalacion();
-    if (cfg.usuario.isEmpty() || cfg.passwordAlmacenada.isEmpty()) {
-        *error = stamping::kMsgSinCuentaDFacture;
-        return std::nullopt;
+    QString password;
+    if (!cfg.passwordAlmacenada.isEmpty()) {
+        const std::optional<QString> abierta = stamping::AbrirPasswordInstalacion()(cfg.passwordAlmacenada);
+        if (!abierta) {
+            *error = QStringLiteral("No se pudo leer la contraseña guardada de la cuenta DFacture; vuelva a capturarla.");
+            return std::nullopt;
+        }
+        password = *abierta;
     }
-    if (cfg.endpoint.isEmpty()) {
-        *error = QStringLiteral("Debe especificar la dirección del servicio DFacture.");
-        return std::nullopt;
-    }
-    const std::optional<QString> password = stamping::AbrirPasswordInstalacion()(cfg.passwordAlmacenada);
-    if (!password) {
-        *error = QStringLiteral("No se pudo leer la contraseña guardada de la cuenta DFacture; vuelva a capturarla.");
-        return std::nullopt;
-    }
-    return CuentaDFacture{cfg.endpoint, cfg.espacioNombres, cfg.usuario, *password, {}};
+    return CuentaDFacture{cfg.endpoint, cfg.espacioNombres, cfg.usuario, password, {}};
 }
 
 QByteArray SobreFirmaManifiesto(const CuentaDFacture& c, const QString& rfc, const QString& nombre,

@@ -21,8 +21,8 @@ struct CuentaDFacture {
     net::HttpOptions http;
     QString soapAction() const { return espacioNombres + QStringLiteral("IWSTimbradoSOAP/FirmaManifiesto"); }
 };
-// From the installation's DFacture settings; nullopt with a message when
-// the account or the address is missing or the password cannot be opened.
+// From the installation's DFacture settings, as they are (empty ones too);
+// nullopt with a message only when the stored password cannot be opened.
 std::optional<CuentaDFacture> CuentaDFactureInstalacion(QString* error);
 
 QByteArray SobreFirmaManifiesto(const CuentaDFacture& cuenta, const QString& rfc, const QString& nombre,

@@ -27,6 +27,14 @@ void muestraAvisos(const signing::Avisos& avisos)
         ui::messages().info(a.texto, a.titulo);
 }
 
+constexpr int kTwipsPorPixel = 15;
+// Left edges of the two buttons, in twips: side by side, or "He leído y
+// acepto" alone while "Más tarde" is hidden out of the way.
+constexpr int kIzquierdaAcepto = 2760;
+constexpr int kIzquierdaMasTarde = 4560;
+constexpr int kIzquierdaAceptoSolo = 3960;
+constexpr int kIzquierdaMasTardeOculto = 8000;
+
 } // namespace
 
 frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
@@ -48,22 +56,29 @@ frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
     TxtArchiCerti->setObjectName(QStringLiteral("TxtArchiCerti"));
     txtllave = new QLineEdit(this);
     txtllave->setObjectName(QStringLiteral("txtllave"));
-    auto boton = [this](const char* nombre, const QString& ayuda) {
+    auto boton = [this](const char* nombre) {
         auto* b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(nombre));
         b->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-        b->setToolTip(ayuda);
         return b;
     };
-    cmdArchivoCer = boton("cmdArchivoCer", QStringLiteral("Archivo de Certificado"));
-    cmdArchivoLlave = boton("cmdArchivoLlave", QStringLiteral("Archivo de Llave"));
+    cmdArchivoCer = boton("cmdArchivoCer");
+    cmdArchivoLlave = boton("cmdArchivoLlave");
     txtContrasena = new QLineEdit(this);
     txtContrasena->setObjectName(QStringLiteral("txtContraseña"));
     txtContrasena->setEchoMode(QLineEdit::Password);
     cmdFirmar = new QPushButton(QStringLiteral("Firma Manifiesto"), this);
-    cmdAceptar = new QPushButton(QStringLiteral("He leído y acepto"), this);
-    cmdCancelar = new QPushButton(QStringLiteral("Más tarde"), this);
+    // The two buttons stand at fixed places of their row (Form_Load).
+    auto* filaBotones = new QWidget(this);
+    cmdAceptar = new QPushButton(QStringLiteral("He leído y acepto"), filaBotones);
+    cmdCancelar = new QPushButton(QStringLiteral("Más tarde"), filaBotones);
+    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
+    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
     cmdAceptar->setEnabled(false);
+    const int anchoBoton = (kIzquierdaMasTarde - kIzquierdaAcepto) / kTwipsPorPixel - 8;
+    for (QPushButton* b : {cmdAceptar, cmdCancelar})
+        b->resize(std::min(b->sizeHint().width(), anchoBoton), b->sizeHint().height());
+    filaBotones->setMinimumSize(kIzquierdaMasTarde / kTwipsPorPixel + anchoBoton, cmdAceptar->height());
 
     auto* forma = new QFormLayout;
     forma->addRow(QStringLiteral("RFC:"), lblRFC);
@@ -81,18 +96,12 @@ frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
     conBoton(QStringLiteral("Archivo de Certificado:"), TxtArchiCerti, cmdArchivoCer);
     conBoton(QStringLiteral("Archivo de LLave:"), txtllave, cmdArchivoLlave);
     forma->addRow(QStringLiteral("Contraseña de Clave Privada:"), txtContrasena);
-    // Centred: with "Más tarde" hidden, "He leído y acepto" stands alone in the middle.
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(cmdAceptar);
-    botones->addWidget(cmdCancelar);
-    botones->addStretch();
     auto* raiz = new QVBoxLayout(this);
     raiz->addWidget(Label1);
     raiz->addLayout(forma);
     raiz->addWidget(new QLabel(QStringLiteral("Haga clic en el botón para visualizar el Manifiesto de servicio de Timbrado DFacture."), this));
     raiz->addWidget(cmdFirmar);
-    raiz->addLayout(botones);
+    raiz->addWidget(filaBotones);
 
     connect(cmdArchivoCer, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdArchivoCer_Click);
     connect(cmdArchivoLlave, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdArchivoLlave_Click);
@@ -152,6 +161,8 @@ void frmManifiestoDfacture::Form_Load()
     const bool obligatorio = NVeces < 1;
     Label1->setText(obligatorio ? QStringLiteral("Es necesario firmar el acuerdo con DFacture para poder continuar.")
                                 : QStringLiteral("Es importante que ingrese la siguiente información antes de continuar."));
+    cmdAceptar->move((obligatorio ? kIzquierdaAceptoSolo : kIzquierdaAcepto) / kTwipsPorPixel, 0);
+    cmdCancelar->move((obligatorio ? kIzquierdaMasTardeOculto : kIzquierdaMasTarde) / kTwipsPorPixel, 0);
     cmdCancelar->setVisible(!obligatorio);
 }
 

@@ -59,26 +59,29 @@ AltaAteb::Resultado AltaAteb::Aceptar(DatosRegistro& d)
     c.Pais = d.pais;
     c.Correo = d.email;
     const ConfiguracionAppAdmin& cfg = m_cliente.configuracion();
-    if (!m_cliente.CuentaConfigurada()) {
-        m_ok = false;
-        if (!ui::messages().question(kPreguntaSinCuentaPac, kTituloConfirmacion))
-            return Resultado::Fallido;
-    } else if (!m_cliente.AltaClienteAteb(cfg.UsuarioDistribuidorPac, cfg.PasswordDistribuidorPac, c)) {
+    // An empty distributor account fails here too, with the client's own
+    // error text.
+    if (!m_cliente.AltaClienteAteb(cfg.UsuarioDistribuidorPac, cfg.PasswordDistribuidorPac, c)) {
         m_ok = false;
         ui::messages().plain(MensajeFalloPac(m_cliente.MensajeErrorAlta()));
+        // The question is asked with the window already hidden.
+        if (OcultarVentana)
+            OcultarVentana();
         if (!ui::messages().question(kPreguntaRegistroInterno, kTituloConfirmacion))
             return Resultado::Fallido;
     }
 
-    // What is stored and compared from here on is trimmed and in capitals,
-    // so the issuer row, the settings and the company list name the same
-    // taxpayer.
-    auto normal = [](QString& t) { t = t.trimmed().toUpper(); };
-    for (QString* t : {&d.rfc, &d.contribuyente, &d.colonia, &d.ciudad, &d.delegacion, &d.estado, &d.pais, &d.cp,
-                       &d.email})
-        normal(*t);
-    ponVariablesRegistro(m_s, d);
-
+    // With a database named, what is stored and compared from here on is
+    // trimmed and in capitals, so the issuer row, the settings and the
+    // company list name the same taxpayer; without one the values go on as
+    // typed and the connection opens on the central database.
+    if (!d.conexion.database.isEmpty()) {
+        auto normal = [](QString& t) { t = t.trimmed().toUpper(); };
+        for (QString* t : {&d.rfc, &d.contribuyente, &d.colonia, &d.ciudad, &d.delegacion, &d.estado, &d.pais, &d.cp,
+                           &d.email})
+            normal(*t);
+        ponVariablesRegistro(m_s, d);
+    }
     if (d.conexion.database.trimmed().isEmpty())
         d.conexion.database = shell::kBaseDatosCentral;
     if (d.conexion.engine == db::Engine::SQLite && d.conexion.dataFolder.isEmpty())

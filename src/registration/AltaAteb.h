@@ -8,6 +8,8 @@
 #include "registration/ValidacionAlta.h"
 #include "shell/core/Sistema.h"
 
+#include <functional>
+
 namespace nuv::registration {
 
 class AltaAteb {
@@ -27,6 +29,10 @@ public:
 
     bool OKCFDi() const { return m_ok; }
     QString campoInvalido() const { return m_campo; }
+
+    // Called after the PAC failure message, before the question: the window
+    // hides itself there.
+    std::function<void()> OcultarVentana;
 
 private:
     shell::Sistema& m_s;

@@ -56,14 +56,16 @@ AltaNuevoContribuyente::AltaNuevoContribuyente(shell::Sistema& s, ConfiguracionA
 
 bool AltaNuevoContribuyente::ExisteContribuyente(db::Db& db, const QString& rfc, const QString& nombre, bool* error)
 {
-    // Compared as the server always compared them: trimmed, letter case aside.
+    // The typed values trimmed; the listed ones as stored, compared as the
+    // server always compared texts: letter case aside and trailing blanks
+    // ignored, leading ones not.
     const QString empresas = db.centralTable(QStringLiteral("EMPRESAS"));
     const QList<std::tuple<QString, QString, QString>> pruebas{
         {QStringLiteral("RFC"), normal(rfc), kMsgRfcExiste},
         {QStringLiteral("CONTRIBUYENTE"), normal(nombre), kMsgNombreExiste}};
     *error = false;
     for (const auto& [columna, valor, mensaje] : pruebas) {
-        db::Query q = db.query(QStringLiteral("SELECT 1 FROM ") + empresas + QStringLiteral(" WHERE UPPER(TRIM(") + columna
+        db::Query q = db.query(QStringLiteral("SELECT 1 FROM ") + empresas + QStringLiteral(" WHERE UPPER(RTRIM(") + columna
                                    + QStringLiteral(")) = ?"),
                                {valor});
         if (!q.ok()) {
@@ -102,9 +104,6 @@ AltaNuevoContribuyente::Resultado AltaNuevoContribuyente::Aceptar(const DatosReg
     }
 
     const ConfiguracionAppAdmin& cfg = m_cliente.configuracion();
-    if (!m_cliente.CuentaConfigurada())
-        return ui::messages().question(kPreguntaSinCuentaPac, kTituloConfirmacion) ? Registrar(*db, d)
-                                                                                    : Resultado::Cancelado;
     if (!m_cliente.AltaClienteAtebNuevo(cfg.UsuarioDistribuidorPac, cfg.PasswordDistribuidorPac, d.rfc, d.contribuyente,
                                         d.calle, numExterior, numInterior, d.colonia, d.delegacion, d.cp, d.ciudad,
                                         d.estado, d.pais, d.email)

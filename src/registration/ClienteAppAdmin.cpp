@@ -171,12 +171,6 @@ QByteArray ClienteAppAdmin::SobreClienteAdd(const QString& usuario, const QStrin
     });
 }
 
-bool ClienteAppAdmin::CuentaConfigurada() const
-{
-    return !m_cfg.UsuarioDistribuidorPac.trimmed().isEmpty() && !m_cfg.PasswordDistribuidorPac.trimmed().isEmpty()
-        && !m_cfg.UrlAppAdmin.trimmed().isEmpty();
-}
-
 bool ClienteAppAdmin::cuentaVacia(const QString& usuario, const QString& password, Operacion operacion)
 {
     m_mensajeErrorAlta.clear();

@@ -69,9 +69,6 @@ public:
     // Replaces the transport (the windows run it behind the wait window).
     void setPoster(Poster poster) { m_poster = std::move(poster); }
     const ConfiguracionAppAdmin& configuracion() const { return m_cfg; }
-    // The distributor's account and the service address are set: without
-    // them a registration sends nothing.
-    bool CuentaConfigurada() const;
 
     // ClienteAdd2 for the taxpayer: RFC, trimmed name and e-mail.
     bool AltaClienteAteb(const QString& usuario, const QString& password, const ClienteAlta& cliente);

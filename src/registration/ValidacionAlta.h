@@ -46,9 +46,5 @@ QString MensajeFalloPac(const QString& mensajeErrorAlta);
 inline const QString kPreguntaRegistroInterno = QStringLiteral(
     "El Ws de Alta a Proveedores Timbrado No Responde. ¿Desea Continuar con el Registro de forma Interna");
 inline const QString kTituloConfirmacion = QStringLiteral("Confirmación");
-// No distributor account or service address in the settings: nothing went to the PAC.
-inline const QString kPreguntaSinCuentaPac = QStringLiteral(
-    "La cuenta para el Registro de Alta con el PAC no está configurada; no se envió ningún dato al PAC. "
-    "¿Desea Continuar con el Registro de forma Interna?");
 
 } // namespace nuv::registration

@@ -1,10 +1,13 @@
 #include "registration/frmAltaAteb.h"
 
 #include "platform/net/WaitWindow.h"
+#include "platform/settings/Connection.h"
 #include "platform/ui/SeleccionAlEnfocar.h"
+#include "shell/core/CentralDb.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -99,6 +103,13 @@ void conEspera(ClienteAppAdmin& cliente, QWidget* ventana)
     });
 }
 
+constexpr int kTwipsPorPixel = 15;
+// Client area at design size, and its height once the connection frame is
+// not needed.
+constexpr int kAncho = 6090 / kTwipsPorPixel;
+constexpr int kAlto = 8130 / kTwipsPorPixel;
+constexpr int kAltoReducido = 7125 / kTwipsPorPixel;
+
 } // namespace
 
 frmAltaAteb::frmAltaAteb(QWidget* parent) : QDialog(parent) {}
@@ -110,11 +121,23 @@ frmAltaAteb::frmAltaAteb(shell::Sistema& s, ConfiguracionAppAdmin configuracion,
     setWindowTitle(QStringLiteral(" Registro Datos de Alta de Usuario"));
     construye(true);
     conEspera(m_alta->cliente(), this);
+    m_alta->OcultarVentana = [this] { hide(); };
+    // The program's own server as the connection boxes give it at the time.
+    abreInstancia = [this, &s](InstanciaBusqueda i) {
+        return InstanciasInstalacion(settings::toDbSettings(datos().conexion, s.Instalacion.DefaultInstance))(i);
+    };
 }
 
 void frmAltaAteb::construye(bool conConexion)
 {
+    // Compact, so that both frames fit the design size.
     auto* raiz = new QVBoxLayout(this);
+    raiz->setContentsMargins(4, 2, 4, 2);
+    raiz->setSpacing(2);
+    auto compacta = [](QFormLayout* f) {
+        f->setVerticalSpacing(0);
+        f->setContentsMargins(4, 0, 4, 2);
+    };
     if (conConexion) {
         // The engine choice stays in view; the connection frame only while
         // it is needed.
@@ -122,6 +145,7 @@ void frmAltaAteb::construye(bool conConexion)
         motor->setObjectName(QStringLiteral("frameMotor"));
         auto* fm = new QVBoxLayout(motor);
         fm->setContentsMargins(0, 0, 0, 0);
+        fm->setSpacing(0);
         m_integrada = new QRadioButton(QStringLiteral("Base de datos integrada (no requiere configuración)"), motor);
         m_servidor = new QRadioButton(QStringLiteral("Servidor PostgreSQL"), motor);
         m_integrada->setObjectName(QStringLiteral("optIntegrada"));
@@ -133,9 +157,15 @@ void frmAltaAteb::construye(bool conConexion)
         Frame1 = new QGroupBox(QStringLiteral("Coneccion a Base Datos"), this);
         Frame1->setObjectName(QStringLiteral("Frame1"));
         auto* f = new QFormLayout(Frame1);
+        compacta(f);
         txtServerName = new QLineEdit(Frame1);
         txtServerName->setObjectName(QStringLiteral("txtServerName"));
         txtServerName->setToolTip(QStringLiteral("Nombre del servidor de base de datos"));
+        txtServerName->setValidator(new FiltroCaja(FiltroCaja::Modo::Mayusculas, txtServerName));
+        txtDatabase = new QLineEdit(shell::kBaseDatosCentral, Frame1);
+        txtDatabase->setObjectName(QStringLiteral("txtDatabase"));
+        txtDatabase->setToolTip(QStringLiteral("Nombre de la base de datos"));
+        txtDatabase->setValidator(new FiltroCaja(FiltroCaja::Modo::Mayusculas, txtDatabase));
         m_puerto = new QSpinBox(Frame1);
         m_puerto->setObjectName(QStringLiteral("txtPuerto"));
         m_puerto->setRange(1, 65535);
@@ -148,8 +178,12 @@ void frmAltaAteb::construye(bool conConexion)
         txtPassword->setObjectName(QStringLiteral("txtPassword"));
         txtPassword->setEchoMode(QLineEdit::Password);
         txtPassword->setToolTip(QStringLiteral("Clave de acceso del usuario de la base de datos"));
-        f->addRow(QStringLiteral("&Servidor:"), txtServerName);
-        f->addRow(QStringLiteral("Puerto:"), m_puerto);
+        auto* filaServidor = new QHBoxLayout;
+        filaServidor->addWidget(txtServerName, 1);
+        filaServidor->addWidget(new QLabel(QStringLiteral("Puerto:"), Frame1));
+        filaServidor->addWidget(m_puerto);
+        f->addRow(QStringLiteral("&Servidor:"), filaServidor);
+        f->addRow(QStringLiteral("&Base de Datos:"), txtDatabase);
         f->addRow(QStringLiteral("&Usuario:"), txtUserName);
         f->addRow(QStringLiteral("&Pasaporte:"), txtPassword);
         m_cifrado = new shell::CajaCifrado(f, Frame1);
@@ -161,6 +195,7 @@ void frmAltaAteb::construye(bool conConexion)
     auto* Frame2 = new QGroupBox(QStringLiteral("Datos Registro de Alta"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     auto* f = new QFormLayout(Frame2);
+    compacta(f);
     for (const DefCampo& c : camposDatos()) {
         auto* caja = new QLineEdit(Frame2);
         caja->setObjectName(QStringLiteral("txt") + c.nombre);
@@ -169,13 +204,27 @@ void frmAltaAteb::construye(bool conConexion)
             caja->setMaxLength(c.largo);
         if (c.filtra)
             caja->setValidator(new FiltroCaja(c.modo, caja));
-        f->addRow(QString::fromUtf8(c.etiqueta), caja);
+        if (c.nombre == campo::RFC) {
+            auto* fila = new QHBoxLayout;
+            fila->addWidget(caja);
+            auto* CmdRFC = new QPushButton(Frame2);
+            CmdRFC->setObjectName(QStringLiteral("CmdRFC"));
+            CmdRFC->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+            CmdRFC->setAutoDefault(false);
+            connect(CmdRFC, &QPushButton::clicked, this, &frmAltaAteb::CmdRFC_Click);
+            fila->addWidget(CmdRFC);
+            f->addRow(QString::fromUtf8(c.etiqueta), fila);
+        } else {
+            f->addRow(QString::fromUtf8(c.etiqueta), caja);
+        }
         m_cajas.insert(c.nombre, caja);
     }
     m_cajas.value(campo::Pais)->setText(QStringLiteral("MEXICO"));
-    f->addRow(new QLabel(QStringLiteral("Escriba un correo válido: al registrarse se le enviará a esa dirección "
-                                        "una confirmación."),
-                         Frame2));
+    auto* aviso = new QLabel(QStringLiteral("Escriba un correo válido: al registrarse se le enviará a esa dirección "
+                                            "una confirmación."),
+                             Frame2);
+    aviso->setWordWrap(true);
+    f->addRow(aviso);
     raiz->addWidget(Frame2);
 
     auto* botones = new QHBoxLayout;
@@ -189,6 +238,13 @@ void frmAltaAteb::construye(bool conConexion)
     botones->addWidget(m_aceptar);
     botones->addWidget(m_cancelar);
     raiz->addLayout(botones);
+
+    // Out of sight: the Enter key runs the RFC look-up through it.
+    cmdOK = new QPushButton(QStringLiteral("&Aceptar"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setToolTip(QStringLiteral("Aceptar los datos"));
+    cmdOK->hide();
+    connect(cmdOK, &QPushButton::clicked, this, &frmAltaAteb::CmdRFC_Click);
 
     connect(m_aceptar, &QPushButton::clicked, this, [this] { lblAceptar_Click(); });
     connect(m_cancelar, &QPushButton::clicked, this, [this] {
@@ -211,7 +267,19 @@ void frmAltaAteb::actualizaConexion()
     m_cifrado->setEnabled(servidor);
     // A server that answered needs no connection data: only the taxpayer's
     // data is shown, unless another server is chosen now.
-    Frame1->setVisible(!m_probada || (servidor && m_motorProbado != db::Engine::PostgreSQL));
+    const bool conConexion = !m_probada || (servidor && m_motorProbado != db::Engine::PostgreSQL);
+    Frame1->setVisible(conConexion);
+    layout()->activate();
+    resize(kAncho, conConexion ? kAlto : kAltoReducido);
+}
+
+void frmAltaAteb::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        cmdOK->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmAltaAteb::showEvent(QShowEvent* event)
@@ -229,6 +297,7 @@ void frmAltaAteb::cargar(const DatosRegistro& d)
         m_motorProbado = d.conexion.engine;
         (servidor ? m_servidor : m_integrada)->setChecked(true);
         txtServerName->setText(d.conexion.server);
+        txtDatabase->setText(d.conexion.database);
         m_puerto->setValue(d.conexion.port);
         txtUserName->setText(d.conexion.userName);
         txtPassword->setText(d.conexion.password);
@@ -255,6 +324,7 @@ DatosRegistro frmAltaAteb::datos() const
         d.conexion.engine = m_servidor->isChecked() ? db::Engine::PostgreSQL : db::Engine::SQLite;
         d.conexion.server = m_servidor->isChecked() ? txtServerName->text().trimmed() : QString();
         d.conexion.port = m_puerto->value();
+        d.conexion.database = txtDatabase->text();
         d.conexion.userName = txtUserName->text();
         d.conexion.password = txtPassword->text();
         m_cifrado->aplicar(d.conexion);
@@ -279,6 +349,9 @@ void frmAltaAteb::marcaCampo(const QString& nombreCampo)
 {
     for (QLineEdit* c : std::as_const(m_cajas))
         c->setStyleSheet(QString());
+    // A written but malformed address stays white and keeps the focus where it is.
+    if (nombreCampo == campo::Email && !m_cajas.value(campo::Email)->text().trimmed().isEmpty())
+        return;
     if (QLineEdit* c = m_cajas.value(nombreCampo)) {
         c->setStyleSheet(QStringLiteral("background-color: #FFFF80"));
         c->setFocus();
@@ -289,6 +362,30 @@ void frmAltaAteb::txtRFC_Validate()
 {
     if (ValidaRFCCaja(m_cajas.value(campo::RFC)->text()))
         marcaCampo(campo::RFC);
+}
+
+void frmAltaAteb::CmdRFC_Click()
+{
+    const QString rfc = m_cajas.value(campo::RFC)->text();
+    if (ValidaRFCCaja(rfc)) {
+        marcaCampo(campo::RFC);
+        return;
+    }
+    BuscarDatosContribuyente(rfc);
+}
+
+void frmAltaAteb::BuscarDatosContribuyente(const QString& rfc)
+{
+    const std::optional<DatosAnteriores> d = registration::BuscarDatosContribuyente(rfc, abreInstancia);
+    if (!d)
+        return;
+    // The RFC and the two numbers stay as they are.
+    const QList<QPair<QString, QString>> valores{
+        {campo::anombrede, d->contribuyente}, {campo::Direccion, d->direccion}, {campo::Colonia, d->colonia},
+        {campo::Ciudad, d->ciudad},           {campo::Delegacion, d->delegacion}, {campo::Estado, d->estado},
+        {campo::Pais, d->pais},               {campo::CodigoPostal, d->cp},       {campo::Email, d->remitente}};
+    for (const auto& [nombre, valor] : valores)
+        m_cajas.value(nombre)->setText(valor);
 }
 
 void frmAltaAteb::lblAceptar_Click()
@@ -323,7 +420,9 @@ frmAltaAtebNuevoContribuyente::frmAltaAtebNuevoContribuyente(shell::Sistema& s, 
         setWindowFlag(Qt::Window);
     setModal(false);
     construye(false);
+    resize(kAncho, kAltoReducido);
     conEspera(m_alta->cliente(), this);
+    abreInstancia = [&s](InstanciaBusqueda i) { return InstanciasInstalacion(s.Conexion)(i); };
     // Cancel unloads the window; nothing is kept.
     connect(m_cancelar, &QPushButton::clicked, this, &QWidget::close);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -6,6 +6,7 @@
 
 #include "registration/AltaAteb.h"
 #include "registration/AltaNuevoContribuyente.h"
+#include "registration/BusquedaRfc.h"
 #include "shell/core/CifradoConexion.h"
 
 #include <QDialog>
@@ -37,18 +38,26 @@ public:
     QPushButton* lblCancelar() const { return m_cancelar; }
     shell::CajaCifrado* cifrado() const { return m_cifrado; }
 
+    // The servers the RFC look-up searches (replaceable in tests).
+    AbreInstancia abreInstancia;
+    // The RFC button and Enter: the RFC check, then the look-up.
+    void CmdRFC_Click();
+
 protected:
     explicit frmAltaAteb(QWidget* parent);
     void construye(bool conConexion);
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // The acceptance; false keeps the window open.
     virtual void lblAceptar_Click();
     virtual void txtRFC_Validate();
     void marcaCampo(const QString& nombreCampo);
+    void BuscarDatosContribuyente(const QString& rfc);
 
     QHash<QString, QLineEdit*> m_cajas;
     QPushButton* m_aceptar = nullptr;
     QPushButton* m_cancelar = nullptr;
+    QPushButton* cmdOK = nullptr;
 
 private:
     void actualizaConexion();
@@ -62,6 +71,7 @@ private:
     bool m_probada = false;                          // the server answered with the loaded data
     db::Engine m_motorProbado = db::Engine::SQLite;  // with this engine
     QLineEdit* txtServerName = nullptr;
+    QLineEdit* txtDatabase = nullptr;
     QSpinBox* m_puerto = nullptr;
     QLineEdit* txtUserName = nullptr;
     QLineEdit* txtPassword = nullptr;

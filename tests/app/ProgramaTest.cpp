@@ -195,8 +195,10 @@ QString registro(const db::ConnectionSettings& motor)
         if (!motor.password.isEmpty())
             g += QStringLiteral("escribe \"#Frame1 > #txtPassword\" \"%1\"\n").arg(motor.password);
     }
-    // No PAC account for the registration: recorded here only.
+    // No PAC account for the registration: the failure is shown, then the
+    // taxpayer is recorded here only.
     g += QStringLiteral("pulsa #lblAceptar\n"
+                        "pulsa \"@QMessageBox > Aceptar\"\n"
                         "pulsa \"@QMessageBox > Sí\"\n");
     return g;
 }

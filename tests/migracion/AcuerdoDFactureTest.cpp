@@ -123,6 +123,34 @@ TEST(AcuerdoDFacture, HttpAndConnectionFailures)
     EXPECT_TRUE(mensaje.endsWith(" ERROR_INTERNET_CANNOT_CONNECT: El intento de Conectar con el Servidor ha fallado"));
 }
 
+// Empty settings are sent as they are: the request is made and fails as
+// the service's failures do, not with a refusal of its own.
+TEST(AcuerdoDFacture, EmptySettingsStillSendTheRequest)
+{
+    QTemporaryDir config;
+    const QByteArray anterior = qgetenv("NUV_CONFIG_DIR");
+    qputenv("NUV_CONFIG_DIR", config.path().toUtf8());
+    QString mensaje;
+    const std::optional<CuentaDFacture> c = CuentaDFactureInstalacion(&mensaje);
+    qputenv("NUV_CONFIG_DIR", anterior);
+    ASSERT_TRUE(c);
+    EXPECT_TRUE(mensaje.isEmpty()) << mensaje.toStdString();
+    EXPECT_TRUE(c->usuario.isEmpty());
+    EXPECT_TRUE(c->password.isEmpty());
+
+    test::FakeDFacture srv;
+    ASSERT_TRUE(srv.start());
+    srv.setResultado("FirmaManifiesto", "<a:manifiesto>" + QByteArray("%PDF").toBase64() + "</a:manifiesto>");
+    CuentaDFacture vacia = cuentaDe(srv.urlServicio());
+    vacia.usuario.clear();
+    vacia.password.clear();
+    Llamada l;
+    l.firma(vacia, "UNO", "x", &mensaje);
+    EXPECT_EQ(srv.peticiones("FirmaManifiesto"), 1);
+    EXPECT_TRUE(srv.ultima("FirmaManifiesto").contains("user"));
+    EXPECT_EQ(srv.ultima("FirmaManifiesto").value("user"), QString());
+}
+
 // The company made through the real chain, its connection as the
 // program's, and the local DFacture answering with an agreement; the window
 // pointed at both, its signed agreement's opening recorded.
@@ -163,6 +191,9 @@ TEST_F(VentanaAcuerdo, WindowSignsWithTheSeriesCertificate)
     EXPECT_EQ(w.Label1->text(), "Es necesario firmar el acuerdo con DFacture para poder continuar.");
     EXPECT_TRUE(w.cmdCancelar->isHidden());
     EXPECT_FALSE(w.cmdAceptar->isEnabled());
+    EXPECT_EQ(w.cmdAceptar->x(), 3960 / 15); // alone, at its own place
+    for (QPushButton* b : {w.cmdArchivoCer, w.cmdArchivoLlave})
+        EXPECT_TRUE(b->toolTip().isEmpty());
     // The invoice series' certificate, key and password.
     EXPECT_EQ(w.TxtCertificado->text().size(), 20) << mensajes.box.texts().join('\n').toStdString();
     EXPECT_FALSE(w.txtContrasena->text().isEmpty());
@@ -199,6 +230,9 @@ TEST_F(VentanaAcuerdo, PickersGiveTheCertificateAndKeyWhenTheSeriesHasNone)
     w.Form_Load();
     EXPECT_EQ(w.Label1->text(), "Es importante que ingrese la siguiente información antes de continuar.");
     EXPECT_FALSE(w.cmdCancelar->isHidden());
+    EXPECT_EQ(w.cmdAceptar->x(), 2760 / 15);
+    EXPECT_EQ(w.cmdCancelar->x(), 4560 / 15);
+    EXPECT_LE(w.cmdAceptar->geometry().right(), w.cmdCancelar->x());
     for (QLineEdit* c : {w.TxtCertificado, w.TxtArchiCerti, w.txtllave, w.txtContrasena})
         EXPECT_TRUE(c->text().isEmpty()) << c->objectName().toStdString();
     w.cmdFirmar->click();

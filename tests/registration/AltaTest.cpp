@@ -97,6 +97,7 @@ protected:
         v.port = t->settings().port;
         v.userName = t->settings().user;
         v.password = t->settings().password;
+        v.database = propuesta.database;
         return v;
     }
 
@@ -409,16 +410,73 @@ TEST(ValidacionAlta, ChecaLosCamposEnSuOrden)
     EXPECT_EQ(ValidaCamposAlta(d), QString());
 }
 
-TEST_F(Registro, SinCuentaDePacNoSeEnviaNadaYSeDice)
+// An empty distributor account fails as the PAC would, with the client's
+// own text, and the user is asked as after any other failure.
+TEST_F(Registro, SinCuentaDePacSeAvisaComoUnaFallaDelPac)
 {
+    const QString sinCuenta = QStringLiteral("Debe especificar usuario y contraseña Ateb ClienteADD2, NUVFAC");
     auto store = settings::Store::open(carpetaConfiguracion.path());
     ASSERT_TRUE(store->setValues({{ajuste::UsuarioDistribuidorPac, QString()}, {ajuste::PasswordDistribuidorPac, QString()}}));
     mensajes.box.answers = {true};
     shell::Sistema s;
     ASSERT_TRUE(primeraEjecucion(s));
-    ASSERT_EQ(mensajes.box.entries.size(), 1);
-    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Question);
-    EXPECT_EQ(mensajes.box.entries[0].text, kPreguntaSinCuentaPac);
+    ASSERT_EQ(mensajes.box.entries.size(), 2) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(mensajes.box.entries[0].text, MensajeFalloPac(sinCuenta));
+    EXPECT_EQ(mensajes.box.entries[1].kind, ui::RecordingMessageBox::Kind::Question);
+    EXPECT_EQ(mensajes.box.entries[1].text, kPreguntaRegistroInterno);
     EXPECT_TRUE(pac.requests().isEmpty());
     ingresa(s, kNombre);
+
+    // The new-taxpayer window asks first; No shows the failure and writes nothing.
+    mensajes.box.clear();
+    mensajes.box.answers = {false};
+    DatosRegistro d;
+    rellena(d, QStringLiteral("SOR020202AB2"), QStringLiteral("SEGUNDA SA"));
+    AltaNuevoContribuyente alta(s, configuracion());
+    EXPECT_EQ(alta.Aceptar(d), AltaNuevoContribuyente::Resultado::Cancelado);
+    ASSERT_EQ(mensajes.box.entries.size(), 2) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Question);
+    EXPECT_EQ(mensajes.box.entries[0].text, kPreguntaRegistroInterno);
+    EXPECT_EQ(mensajes.box.entries[0].title, kTituloConfirmacion);
+    EXPECT_EQ(mensajes.box.entries[1].kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_EQ(mensajes.box.entries[1].text, MensajeFalloPac(sinCuenta));
+    EXPECT_EQ(mensajes.box.entries[1].title, ui::productTitle());
+    EXPECT_TRUE(pac.requests().isEmpty());
+    EXPECT_EQ(filasEmpresas(s), 1);
+}
+
+// A listed name or RFC counts as the same only up to trailing blanks: one
+// with leading blanks is another.
+TEST_F(Registro, DuplicadoComparaLoListadoSinQuitarleLosBlancosDelanteros)
+{
+    shell::Sistema s;
+    ASSERT_TRUE(primeraEjecucion(s));
+    ingresa(s, kNombre);
+    db::Db& db = *s.db();
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO ") + db.centralTable(QStringLiteral("EMPRESAS"))
+                            + QStringLiteral(" (CONTRIBUYENTE, RFC, DBASE) VALUES (?, ?, ?), (?, ?, ?)"),
+                        {QStringLiteral(" DELANTE SA"), QStringLiteral(" DEL010101AB1"), QStringLiteral("QUARVELOR7"),
+                         QStringLiteral("DETRAS SA  "), QStringLiteral("DET010101AB1  "), QStringLiteral("QUARVELOR8")}));
+    struct Caso {
+        const char* rfc;
+        const char* nombre;
+        AltaNuevoContribuyente::Resultado resultado;
+        QString mensaje;
+    };
+    using R = AltaNuevoContribuyente::Resultado;
+    for (const Caso& c : {Caso{"DEL010101AB1", "OTRA SA", R::Error, {}}, Caso{"OTR010101AB1", "DELANTE SA", R::Error, {}},
+                          Caso{"det010101ab1", "OTRA SA", R::Duplicado, kMsgRfcExiste},
+                          Caso{"OTR010101AB1", " detras sa ", R::Duplicado, kMsgNombreExiste}}) {
+        SCOPED_TRACE(c.rfc);
+        mensajes.box.clear();
+        DatosRegistro d;
+        rellena(d, QString::fromLatin1(c.rfc), QString::fromLatin1(c.nombre));
+        AltaNuevoContribuyente alta(s, configuracion());
+        // Past the check the unit is stopped at its first write.
+        alta.Interrupcion = [](AltaNuevoContribuyente::Paso p) { return p != AltaNuevoContribuyente::Paso::EmpresaListada; };
+        EXPECT_EQ(alta.Aceptar(d), c.resultado);
+        if (!c.mensaje.isEmpty())
+            EXPECT_EQ(mensajes.box.texts(), QStringList{c.mensaje});
+    }
 }

@@ -11,6 +11,26 @@
 using namespace nuv;
 using namespace nuv::registration;
 
+namespace {
+
+DatosRegistro datosCompletos()
+{
+    DatosRegistro d;
+    d.rfc = QStringLiteral("AOB010101AB1");
+    d.contribuyente = QStringLiteral("ACME");
+    d.calle = QStringLiteral("AV. JUAREZ");
+    d.colonia = QStringLiteral("CENTRO");
+    d.ciudad = QStringLiteral("MEXICO");
+    d.delegacion = QStringLiteral("CUAUHTEMOC");
+    d.estado = QStringLiteral("CDMX");
+    d.cp = QStringLiteral("06000");
+    d.email = QStringLiteral("contacto@acme.com.mx");
+    d.conexion.database = QStringLiteral("QUARVELOR");
+    return d;
+}
+
+} // namespace
+
 TEST(VentanaAlta, FiltraLoTecleadoYNoAceptaSinRfc)
 {
     ui::ScopedRecordingMessages mensajes;
@@ -51,16 +71,7 @@ TEST(VentanaAlta, CifradoDelServidorSeConfirmaAntesDeEnviarNada)
     // The encryption box follows the server choice.
     EXPECT_FALSE(w.cifrado()->cmbCifrado->isEnabled());
 
-    DatosRegistro d;
-    d.rfc = QStringLiteral("AOB010101AB1");
-    d.contribuyente = QStringLiteral("ACME");
-    d.calle = QStringLiteral("AV. JUAREZ");
-    d.colonia = QStringLiteral("CENTRO");
-    d.ciudad = QStringLiteral("MEXICO");
-    d.delegacion = QStringLiteral("CUAUHTEMOC");
-    d.estado = QStringLiteral("CDMX");
-    d.cp = QStringLiteral("06000");
-    d.email = QStringLiteral("contacto@acme.com.mx");
+    DatosRegistro d = datosCompletos();
     d.conexion.engine = db::Engine::PostgreSQL;
     d.conexion.server = QStringLiteral("DBSERVER");
     d.conexion.tlsMode = db::TlsMode::Disabled;
@@ -105,4 +116,103 @@ TEST(VentanaAlta, ElMarcoDeConexionSoloMientrasHaceFalta)
         EXPECT_FALSE(w.findChild<QGroupBox *>(QStringLiteral("Frame2"))->isHidden());
         EXPECT_FALSE(w.findChild<QRadioButton *>(QStringLiteral("optServidor"))->isHidden());
     }
+}
+
+namespace {
+
+// Keeps, with each message, whether the window was in view when it came.
+class MensajesConVentana : public ui::RecordingMessageBox {
+public:
+    QWidget* ventana = nullptr;
+    QList<bool> visible;
+    void plain(const QString& text, const QString& title) override
+    {
+        visible << ventana->isVisible();
+        RecordingMessageBox::plain(text, title);
+    }
+    bool question(const QString& text, const QString& title, bool defaultYes) override
+    {
+        visible << ventana->isVisible();
+        return RecordingMessageBox::question(text, title, defaultYes);
+    }
+};
+
+} // namespace
+
+TEST(VentanaAlta, CajasDeConexionYTamanos)
+{
+    ui::ScopedRecordingMessages mensajes;
+    shell::Sistema s;
+    frmAltaAteb w(s, ConfiguracionAppAdmin{});
+    auto* base = w.findChild<QLineEdit*>(QStringLiteral("txtDatabase"));
+    ASSERT_TRUE(base);
+    EXPECT_EQ(base->text(), QStringLiteral("QUARVELOR"));
+    EXPECT_EQ(base->toolTip(), QStringLiteral("Nombre de la base de datos"));
+    w.findChild<QRadioButton*>(QStringLiteral("optServidor"))->setChecked(true);
+    for (auto* caja : {w.findChild<QLineEdit*>(QStringLiteral("txtServerName")), base}) {
+        caja->clear();
+        for (const QChar c : QStringLiteral("db-01.local")) // typed key by key
+            caja->insert(QString(c));
+        EXPECT_EQ(caja->text(), QStringLiteral("DB-01.LOCAL")) << caja->objectName().toStdString();
+    }
+
+    // 6090 x 8130 twips with the connection frame, 7125 high without it.
+    DatosRegistro d;
+    d.servidorDisponible = false;
+    w.cargar(d);
+    w.show();
+    EXPECT_EQ(w.size(), QSize(406, 542));
+    d.servidorDisponible = true;
+    w.cargar(d);
+    EXPECT_EQ(w.size(), QSize(406, 475));
+
+    frmAltaAtebNuevoContribuyente nuevo(s, ConfiguracionAppAdmin{});
+    nuevo.show();
+    EXPECT_EQ(nuevo.size(), QSize(406, 475));
+}
+
+TEST(VentanaAlta, CorreoMalEscritoQuedaBlancoYSinFoco)
+{
+    ui::ScopedRecordingMessages mensajes;
+    shell::Sistema s;
+    frmAltaAteb w(s, ConfiguracionAppAdmin{});
+    DatosRegistro d = datosCompletos();
+    d.email.clear();
+    w.cargar(d);
+    w.show();
+    w.lblAceptar()->click();
+    EXPECT_EQ(w.focusWidget(), w.caja(campo::Email));
+    EXPECT_FALSE(w.caja(campo::Email)->styleSheet().isEmpty());
+
+    w.caja(campo::Email)->setText(QStringLiteral("nadie@dominio"));
+    w.caja(campo::anombrede)->setFocus();
+    mensajes.box.clear();
+    w.lblAceptar()->click();
+    EXPECT_EQ(mensajes.box.texts(), QStringList{QStringLiteral("El campo Email esta mal escrito o es incorrecto")});
+    EXPECT_TRUE(w.caja(campo::Email)->styleSheet().isEmpty());
+    EXPECT_EQ(w.focusWidget(), w.caja(campo::anombrede));
+    EXPECT_TRUE(w.isVisible());
+}
+
+// Without a distributor account the PAC client fails with its own text; the
+// failure is shown over the window, which hides before the question.
+TEST(VentanaAlta, FallaDelPacSeAvisaYSePreguntaConLaVentanaOculta)
+{
+    MensajesConVentana box;
+    ui::setMessages(&box);
+    shell::Sistema s;
+    frmAltaAteb w(s, ConfiguracionAppAdmin{});
+    box.ventana = &w;
+    w.cargar(datosCompletos());
+    w.show();
+    box.answers = {false};
+    w.lblAceptar()->click();
+    ui::setMessages(nullptr);
+    ASSERT_EQ(box.entries.size(), 2) << box.texts().join('\n').toStdString();
+    EXPECT_EQ(box.entries[0].text,
+              MensajeFalloPac(QStringLiteral("Debe especificar usuario y contraseña Ateb ClienteADD2, NUVFAC")));
+    EXPECT_EQ(box.entries[1].text, kPreguntaRegistroInterno);
+    EXPECT_EQ(box.visible, (QList<bool>{true, false}));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.OKCFDi());
 }
