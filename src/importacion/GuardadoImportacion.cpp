@@ -233,7 +233,7 @@ struct Guardador {
                     continue;
                 }
                 lines::ImpuestoLinea i;
-                i.articulo = lineas[n].articulo;
+                i.articulo = t.articulo; // the tax sheet's own article key, as read
                 i.retencionOTraslado =
                     t.tipo.trimmed().toUpper() == QLatin1String("TRASLADO") ? lines::kTraslado : lines::kRetencion;
                 i.impuesto = t.impuesto;

@@ -955,7 +955,8 @@ TEST_F(Importa, GuardaLosRenglonesComoLosDaElLibro)
 
 // The sheet's CONTROL ties each line to its taxes and customs rows and is
 // stored on all three; a customs row keeps its own article, also on a row
-// that starts no line, and no number of its own.
+// that starts no line, and no number of its own; a tax keeps the article of
+// its own sheet as read, empty when its cell is.
 TEST_F(Importa, GuardaElControlDelLibro)
 {
     const QString s = QStringLiteral("CT");
@@ -965,7 +966,8 @@ TEST_F(Importa, GuardaElControlDelLibro)
                              {{"CONTROL", 66.0}, {"ARTICULO", QStringLiteral("otro-1")}, {"NOPEDIMENTOCONCATENADO", ped2}});
     const FilaLibro r3 = con(test::LineaFactura(31, s, 2), {{"CONTROL", 67.0}});
     const ResultadoImportacion r = importa({hojaDocumentos(QStringLiteral("FACTURA"), {r1, r2, r3}),
-                                            hojaImpuestos({test::IvaLinea(31, s, QStringLiteral("66"), QStringLiteral("1000")),
+                                            hojaImpuestos({con(test::IvaLinea(31, s, QStringLiteral("66"), QStringLiteral("1000")),
+                                                               {{"ARTICULO", QStringLiteral("serv-1 ")}}),
                                                            test::IvaLinea(31, s, QStringLiteral("67"), QStringLiteral("1000"))})},
                                            QStringLiteral("control.xlsx"));
     ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString();
@@ -980,7 +982,7 @@ TEST_F(Importa, GuardaElControlDelLibro)
     EXPECT_EQ(filas(QStringLiteral("SELECT PARTIDA, CONTROL, ARTICULO FROM DETFAC WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")),
               (QStringList{QStringLiteral("1|66|SERV-1"), QStringLiteral("2|67|SERV-2")}));
     EXPECT_EQ(filas(QStringLiteral("SELECT CONTROL, ARTICULO, TIPOFACTOR FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL")),
-              (QStringList{QStringLiteral("66|SERV-1|Tasa"), QStringLiteral("67|SERV-2|Tasa")}));
+              (QStringList{QStringLiteral("66|serv-1 |Tasa"), QStringLiteral("67||Tasa")}));
     // Imported taxes are not numbered within their line.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND PARTIDA IS NOT NULL"),
                           {d.serie, d.folio}).toInt(),
