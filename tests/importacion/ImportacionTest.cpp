@@ -1044,9 +1044,10 @@ TEST_F(Importa, SerieYControlComoSeLeen)
 }
 
 // SUCURSAL and PARTIDA as the cells hold them: a branch of blanks is the
-// run's choice, any other is kept as read; PARTIDA " 1" and "1" are two
-// lines, and the first line's CONTROL is its PARTIDA as read, which its tax
-// names. A branch read with trailing blanks ("1 ") is branch 1 for its
+// run's choice, any other is kept as read; PARTIDA " 1" and "1" are one
+// line, as their numbers are, "2" starts the next, and the first line's
+// CONTROL is its PARTIDA as read, which its tax names; a PARTIDA that is no
+// number refuses its document. A branch read with trailing blanks ("1 ") is branch 1 for its
 // series and its folios, so imports and captures of the branch share one
 // numbering and never one folio.
 TEST_F(Importa, SucursalYPartidaComoSeLeen)
@@ -1058,7 +1059,8 @@ TEST_F(Importa, SucursalYPartidaComoSeLeen)
     const ResultadoImportacion r = importa(
         {hojaDocumentos(QStringLiteral("FACTURA"),
                         {con(test::LineaFactura(71, s), {{"SUCURSAL", QStringLiteral("  ")}, {"PARTIDA", QStringLiteral(" 1")}}),
-                         con(test::LineaFactura(71, s), {{"PARTIDA", QStringLiteral("1")}, {"CONTROL", QStringLiteral("2")}}),
+                         con(test::LineaFactura(71, s), {{"PARTIDA", QStringLiteral("1")}, {"CONTROL", QStringLiteral("9")}}),
+                         con(test::LineaFactura(71, s), {{"PARTIDA", QStringLiteral("2")}, {"CONTROL", QStringLiteral("2")}}),
                          con(test::LineaFactura(72, s), {{"SUCURSAL", QStringLiteral("1 ")}})}),
          hojaImpuestos({test::IvaLinea(71, s, QStringLiteral(" 1"), QStringLiteral("1000")),
                         test::IvaLinea(71, s, QStringLiteral("2"), QStringLiteral("1000")),
@@ -1072,7 +1074,12 @@ TEST_F(Importa, SucursalYPartidaComoSeLeen)
     EXPECT_EQ(sucursal(d72.serie, d72.folio), QStringLiteral("1 "));
     EXPECT_EQ(d72.serie, d71.serie);
     EXPECT_EQ(d72.folio, d71.folio + 1);
-    EXPECT_EQ(cuenta("DETFAC", d71.serie, d71.folio), 2);
+    QStringList controles;
+    for (db::Query q = db().query(QStringLiteral("SELECT CONTROL FROM DETFAC WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+                                  {d71.serie, d71.folio});
+         q.next();)
+        controles << q.text(QStringLiteral("CONTROL"));
+    EXPECT_EQ(controles, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(cuenta("IMPUESTOS", d71.serie, d71.folio), 2);
     revisaConSat(d71, QStringLiteral("importada_partida_como_se_lee"));
     // Its place of issue is branch 1's.
@@ -1117,6 +1124,14 @@ TEST_F(Importa, SucursalYPartidaComoSeLeen)
         EXPECT_EQ(sucursal(d.serie, d.folio), QStringLiteral("1 ")) << d.folio;
     EXPECT_EQ(elegida.documentos[0].folio, otra.documentos[0].folio + 1);
     EXPECT_EQ(elegida.documentos[1].folio, otra.documentos[0].folio + 2);
+
+    const ResultadoImportacion sinNumero = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"), {con(test::LineaFactura(76, s), {{"PARTIDA", QStringLiteral("uno")}})})},
+        QStringLiteral("partida_sin_numero.xlsx"));
+    EXPECT_TRUE(sinNumero.documentos.isEmpty());
+    EXPECT_TRUE(sinNumero.lote.mensaje.join(u'\n').contains(
+        QStringLiteral("La PARTIDA \"uno\" no es un número entero entre -32768 y 32767.")))
+        << sinNumero.lote.mensaje.join(u'\n').toStdString();
 }
 
 // A global invoice keeps the global-information cells as the sheet gives
