@@ -488,8 +488,8 @@ struct Guardador {
                 motivos << a.mensaje;
             if (!pregunta.isEmpty())
                 motivos << pregunta;
-            // The capture stops without a word on a serie its branch does not
-            // have (a branch cell read with blanks, say); the run tells it.
+            // The capture stops without a word on a serie the series table
+            // no longer has for the type; the run tells it.
             if (motivos.isEmpty() && val.serieDocumento.isEmpty())
                 motivos << kMsgSinFoliacion;
             return noGuardado(motivos);

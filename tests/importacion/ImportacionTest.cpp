@@ -1625,4 +1625,64 @@ TEST_F(Importa, LaSerieSeNumeraEnTodasLasSucursales)
                           {s}).toInt(), 0);
 }
 
+// A row may name a branch that no longer has the run's serie: it is saved at
+// the serie's next folio under that branch as read, a branch cell with
+// leading blanks too. Only the folio another branch's next capture of the
+// serie would take is refused, the serie's first one included.
+TEST_F(Importa, UnaSucursalSinLaSerieSeNumeraSobreLaSerie)
+{
+    const QString s = QStringLiteral("MS"), vacia = QStringLiteral("MT");
+    QString e;
+    ASSERT_TRUE(emp().migraSucursal(QStringLiteral("2"), &e)) << e.toStdString();
+    ASSERT_TRUE(emp().agregaSerie(s, QStringLiteral("Facturas"), &e)) << e.toStdString();
+    ASSERT_TRUE(emp().agregaSerie(vacia, QStringLiteral("Facturas"), &e)) << e.toStdString();
+    EmpresaReal::Captura c;
+    c.serie = s;
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), {}}};
+    for (qint64 folio : {1, 2})
+        ASSERT_EQ(emp().captura(c, &e).folio, folio) << e.toStdString();
+    ASSERT_TRUE(emp().mueveSerie(s, QStringLiteral("2"), &e)) << e.toStdString();
+    ASSERT_TRUE(emp().mueveSerie(vacia, QStringLiteral("2"), &e)) << e.toStdString();
+    ASSERT_TRUE(emp().migraSucursal(QStringLiteral(" 2"), &e)) << e.toStdString();
+
+    m_sucursal = QStringLiteral("2");
+    const auto importaUna = [&](const QString &serie, qint64 folioLibro, const QString &sucursal) {
+        return importa({hojaDocumentos(QStringLiteral("FACTURA"), {con(test::LineaFactura(folioLibro, serie), {{"SUCURSAL", sucursal}})}),
+                        hojaImpuestos({test::IvaLinea(folioLibro, serie, QStringLiteral("1"), QStringLiteral("1000"))})},
+                       QStringLiteral("sin_serie_%1.xlsx").arg(folioLibro), QStringLiteral("FACTURA"), serie);
+    };
+    const auto sucursal = [this](const QString &serie, qint64 folio) {
+        return db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}).toString();
+    };
+    // Branch 1 left the serie; branch " 2" never had it, and branch 2's
+    // captures do not count its folio. Neither takes branch 2's next folio,
+    // nor does a row of branch 2 after them.
+    const struct {
+        qint64 folioLibro;
+        QString sucursal;
+        qint64 folio;
+    } casos[] = {{101, QStringLiteral("1"), 3}, {102, QStringLiteral(" 2"), 4}, {103, QStringLiteral("2"), 5}};
+    for (const auto &caso : casos) {
+        const ResultadoImportacion r = importaUna(s, caso.folioLibro, caso.sucursal);
+        ASSERT_EQ(r.documentos.size(), 1) << caso.folioLibro << r.informe().toStdString()
+                                          << r.lote.mensaje.join(u'\n').toStdString();
+        EXPECT_EQ(r.documentos[0].folio, caso.folio);
+        EXPECT_EQ(sucursal(s, caso.folio), caso.sucursal);
+        if (caso.folioLibro == 101)
+            revisaConSat(r.documentos[0], QStringLiteral("importada_sucursal_sin_serie"));
+    }
+    c.sucursal = QStringLiteral("2");
+    EXPECT_EQ(emp().captura(c, &e).folio, 6) << e.toStdString();
+
+    // On an empty serie, folio 1 is branch 2's next capture.
+    const ResultadoImportacion rehusada = importaUna(vacia, 104, QStringLiteral("1"));
+    EXPECT_TRUE(rehusada.documentos.isEmpty()) << rehusada.informe().toStdString();
+    EXPECT_TRUE(rehusada.lote.mensaje.join(u'\n').contains(
+        invoicing::MensajeFolioDeOtraSucursal(vacia, 1, QStringLiteral("2"), QStringLiteral("1"))))
+        << rehusada.lote.mensaje.join(u'\n').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS WHERE SERIE = ?"), {vacia}).toInt(), 0);
+    c.serie = vacia;
+    EXPECT_EQ(emp().captura(c, &e).folio, 1) << e.toStdString();
+}
+
 } // namespace
