@@ -63,6 +63,28 @@ private:
     std::map<int, std::unique_ptr<catalogs40::BuscadorClaves>> m_b;
 };
 
+// Which rows of a document start a line. The PARTIDA cell is compared by
+// its number, blanks aside, with the key the row before left: that number
+// as a whole 16-bit value. A cell that is no such number is named in
+// *ilegible and starts a line.
+QList<bool> IniciaPartida(const Lote &lote, const DocumentoLote &doc, QString *ilegible)
+{
+    QList<bool> inicia;
+    double clave = -1;
+    for (int i = doc.desde; i <= doc.hasta; ++i) {
+        const QString &celda = lote.filas[i].partida;
+        bool ok = false;
+        const double valor = celda.trimmed().toDouble(&ok);
+        const double entero = std::nearbyint(valor);
+        ok = ok && std::isfinite(valor) && entero >= -32768 && entero <= 32767;
+        if (!ok && ilegible && ilegible->isNull())
+            *ilegible = celda;
+        inicia << (i == doc.desde || !ok || valor != clave);
+        clave = ok ? entero : -1;
+    }
+    return inicia;
+}
+
 // Releases this document's staged rows whatever happens to the save.
 struct Escalonados {
     lines::Captura c;
@@ -179,12 +201,17 @@ struct Guardador {
                 motivos->append(QStringLiteral("El CONTROL \"%1\" no es un número.").arg(c));
             return n;
         };
-        QString clavePartida;
+        QString ilegible;
+        const QList<bool> inicia = IniciaPartida(lote, doc, &ilegible);
+        if (!ilegible.isNull()) {
+            motivos->append(QStringLiteral("La PARTIDA \"%1\" no es un número entero entre -32768 y 32767.").arg(ilegible));
+            return false;
+        }
         for (int i = doc.desde; i <= doc.hasta; ++i) {
             const FilaDocumento &f = lote.filas[i];
             // Consecutive rows of one PARTIDA make one line, with the values
             // of the first; each row may add a customs entry.
-            if (i == doc.desde || f.partida != clavePartida) {
+            if (inicia[i - doc.desde]) {
                 lines::LineaDocumento l;
                 l.articulo = shell::LimpiarTextoXML(CONVERTIRMAY(f.articulo));
                 l.descripcion = shell::LimpiarTextoXML(CONVERTIRMAY(f.descripcion));
@@ -202,7 +229,6 @@ struct Guardador {
                 controles << f.control;
                 controlesAduana << QList<QString>();
             }
-            clavePartida = f.partida;
             // A customs row for each sheet row whose full number the checks
             // accepted or composed; its parts are kept as given, the office
             // as the sheet names it.
@@ -233,7 +259,7 @@ struct Guardador {
                     continue;
                 }
                 lines::ImpuestoLinea i;
-                i.articulo = lineas[n].articulo;
+                i.articulo = t.articulo; // the tax sheet's own article key, as read
                 i.retencionOTraslado =
                     t.tipo.trimmed().toUpper() == QLatin1String("TRASLADO") ? lines::kTraslado : lines::kRetencion;
                 i.impuesto = t.impuesto;
@@ -462,8 +488,8 @@ struct Guardador {
                 motivos << a.mensaje;
             if (!pregunta.isEmpty())
                 motivos << pregunta;
-            // The capture stops without a word on a serie its branch does not
-            // have (a branch cell read with blanks, say); the run tells it.
+            // The capture stops without a word on a serie the series table
+            // no longer has for the type; the run tells it.
             if (motivos.isEmpty() && val.serieDocumento.isEmpty())
                 motivos << kMsgSinFoliacion;
             return noGuardado(motivos);
@@ -524,9 +550,7 @@ void GuardarLote(db::Db &db, Lote &lote, const QString &serie, RevisionImportaci
         for (const DocumentoLote &d : std::as_const(lote.documentos))
             if (d.aceptado()) {
                 folios << d.clave.folio;
-                contador = 0;
-                for (int i = d.desde; i <= d.hasta; ++i)
-                    contador += i == d.desde || lote.filas[i].partida != lote.filas[i - 1].partida ? 1 : 0;
+                contador = int(IniciaPartida(lote, d, nullptr).count(true));
             }
         for (const FilaAddenda &a : std::as_const(lote.addenda))
             if (folios.contains(a.clave.folio))

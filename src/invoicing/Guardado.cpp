@@ -203,25 +203,21 @@ qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafi
 {
     *configurada = false;
     const bool porSerie = numeracion == Numeracion::PorSerie;
-    // The series row is locked first: saves of one series wait for each other.
-    // Numbered over the serie, every branch's row of it is: two branches
-    // would otherwise both take the serie's next folio.
-    if (porSerie) {
-        db::Query todas = db.query(QStringLiteral("SELECT SUCURSAL FROM CLAFIEL WHERE SERIE=? AND TIPO_DOCUMENTO=? ORDER BY SUCURSAL") +
-                                       db.dialect().forUpdate(),
-                                   {serie, tipoClafiel});
-        if (!todas.ok()) {
-            *error = todas.error();
-            return 0;
-        }
-    }
     // A branch is one branch whatever trailing blanks its name carries (an
     // imported header keeps its cell as read): it finds its series and
     // follows its folios.
     const QString mismaSucursal = db::Dialect::equalsPadded(QStringLiteral("SUCURSAL"));
-    db::Query c = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SERIE=? AND %1 AND TIPO_DOCUMENTO=?").arg(mismaSucursal) +
-                               db.dialect().forUpdate(),
-                           {serie, sucursal.trimmed(), tipoClafiel});
+    // The series row is locked first: saves of one series wait for each other.
+    // Numbered over the serie, every branch's row of it is: two branches
+    // would otherwise both take the serie's next folio. The serie then needs
+    // a row of any branch, not of the document's.
+    db::Query c = porSerie
+                      ? db.query(QStringLiteral("SELECT SUCURSAL FROM CLAFIEL WHERE SERIE=? AND TIPO_DOCUMENTO=? ORDER BY SUCURSAL") +
+                                     db.dialect().forUpdate(),
+                                 {serie, tipoClafiel})
+                      : db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE SERIE=? AND %1 AND TIPO_DOCUMENTO=?").arg(mismaSucursal) +
+                                     db.dialect().forUpdate(),
+                                 {serie, sucursal.trimmed(), tipoClafiel});
     if (!c.ok()) {
         *error = c.error();
         return 0;
@@ -238,16 +234,17 @@ qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafi
         return 0;
     }
     const qint64 folio = q.integer(QStringLiteral("FOLIO"));
-    if (porSerie && folio > 1) {
-        // A branch that still has the serie in CLAFIEL and holds its highest
-        // folio takes the next one at its next capture, so that folio is not
-        // handed out here. A branch without the serie no longer numbers it.
+    if (porSerie) {
+        // Another branch that still has the serie in CLAFIEL takes, at its
+        // next capture, one more than the highest folio of its own headers
+        // (matched as that capture matches them); that folio is not handed
+        // out here. A branch without the serie no longer numbers it.
         db::Query otra = db.query(
-            QStringLiteral("SELECT h.SUCURSAL FROM %1 h WHERE h.SERIE=? AND h.FOLIO=? AND NOT (%2) AND EXISTS "
-                           "(SELECT 1 FROM CLAFIEL c WHERE c.SERIE=? AND c.TIPO_DOCUMENTO=? AND "
-                           "RTRIM(c.SUCURSAL) = LTRIM(RTRIM(h.SUCURSAL)))")
-                .arg(encabezado, db::Dialect::equalsPadded(QStringLiteral("h.SUCURSAL"))),
-            {serie, folio - 1, sucursal, serie, tipoClafiel});
+            QStringLiteral("SELECT c.SUCURSAL FROM CLAFIEL c WHERE c.SERIE=? AND c.TIPO_DOCUMENTO=? AND NOT (%1) AND "
+                           "COALESCE((SELECT MAX(h.FOLIO) FROM %2 h WHERE h.SERIE=? AND "
+                           "RTRIM(h.SUCURSAL) = RTRIM(c.SUCURSAL)), 0) = ? ORDER BY c.SUCURSAL")
+                .arg(db::Dialect::equalsPadded(QStringLiteral("c.SUCURSAL")), encabezado),
+            {serie, tipoClafiel, sucursal, serie, folio - 1});
         if (!otra.ok()) {
             *error = otra.error();
             *configurada = false;

@@ -50,9 +50,14 @@ bool ValidaCampoDocumento(db::Db &db, const DocumentoCaptura &d, QString *serie,
     const TipoDocumento *tipo = d.tipo();
     if (!tipo)
         return true;
-    db::Query q = db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE %1 AND TIPO_DOCUMENTO=? AND SERIE=?")
-                               .arg(db::Dialect::equalsPadded(QStringLiteral("SUCURSAL"))),
-                           {d.sucursal, tipo->clafiel.trimmed(), d.serie.trimmed()});
+    // An imported document is numbered over its serie whatever branch its
+    // row names; the run's branch was checked for the serie.
+    db::Query q = d.importado
+                      ? db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE TIPO_DOCUMENTO=? AND SERIE=?"),
+                                 {tipo->clafiel.trimmed(), d.serie.trimmed()})
+                      : db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL WHERE %1 AND TIPO_DOCUMENTO=? AND SERIE=?")
+                                     .arg(db::Dialect::equalsPadded(QStringLiteral("SUCURSAL"))),
+                                 {d.sucursal, tipo->clafiel.trimmed(), d.serie.trimmed()});
     // A serie not configured for the branch and type stops without a word.
     if (!q.next())
         return true;

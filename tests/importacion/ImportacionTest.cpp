@@ -955,7 +955,8 @@ TEST_F(Importa, GuardaLosRenglonesComoLosDaElLibro)
 
 // The sheet's CONTROL ties each line to its taxes and customs rows and is
 // stored on all three; a customs row keeps its own article, also on a row
-// that starts no line, and no number of its own.
+// that starts no line, and no number of its own; a tax keeps the article of
+// its own sheet as read, empty when its cell is.
 TEST_F(Importa, GuardaElControlDelLibro)
 {
     const QString s = QStringLiteral("CT");
@@ -965,7 +966,8 @@ TEST_F(Importa, GuardaElControlDelLibro)
                              {{"CONTROL", 66.0}, {"ARTICULO", QStringLiteral("otro-1")}, {"NOPEDIMENTOCONCATENADO", ped2}});
     const FilaLibro r3 = con(test::LineaFactura(31, s, 2), {{"CONTROL", 67.0}});
     const ResultadoImportacion r = importa({hojaDocumentos(QStringLiteral("FACTURA"), {r1, r2, r3}),
-                                            hojaImpuestos({test::IvaLinea(31, s, QStringLiteral("66"), QStringLiteral("1000")),
+                                            hojaImpuestos({con(test::IvaLinea(31, s, QStringLiteral("66"), QStringLiteral("1000")),
+                                                               {{"ARTICULO", QStringLiteral("serv-1 ")}}),
                                                            test::IvaLinea(31, s, QStringLiteral("67"), QStringLiteral("1000"))})},
                                            QStringLiteral("control.xlsx"));
     ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString();
@@ -980,7 +982,7 @@ TEST_F(Importa, GuardaElControlDelLibro)
     EXPECT_EQ(filas(QStringLiteral("SELECT PARTIDA, CONTROL, ARTICULO FROM DETFAC WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")),
               (QStringList{QStringLiteral("1|66|SERV-1"), QStringLiteral("2|67|SERV-2")}));
     EXPECT_EQ(filas(QStringLiteral("SELECT CONTROL, ARTICULO, TIPOFACTOR FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL")),
-              (QStringList{QStringLiteral("66|SERV-1|Tasa"), QStringLiteral("67|SERV-2|Tasa")}));
+              (QStringList{QStringLiteral("66|serv-1 |Tasa"), QStringLiteral("67||Tasa")}));
     // Imported taxes are not numbered within their line.
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND PARTIDA IS NOT NULL"),
                           {d.serie, d.folio}).toInt(),
@@ -1042,9 +1044,10 @@ TEST_F(Importa, SerieYControlComoSeLeen)
 }
 
 // SUCURSAL and PARTIDA as the cells hold them: a branch of blanks is the
-// run's choice, any other is kept as read; PARTIDA " 1" and "1" are two
-// lines, and the first line's CONTROL is its PARTIDA as read, which its tax
-// names. A branch read with trailing blanks ("1 ") is branch 1 for its
+// run's choice, any other is kept as read; PARTIDA " 1" and "1" are one
+// line, as their numbers are, "2" starts the next, and the first line's
+// CONTROL is its PARTIDA as read, which its tax names; a PARTIDA that is no
+// number refuses its document. A branch read with trailing blanks ("1 ") is branch 1 for its
 // series and its folios, so imports and captures of the branch share one
 // numbering and never one folio.
 TEST_F(Importa, SucursalYPartidaComoSeLeen)
@@ -1056,7 +1059,8 @@ TEST_F(Importa, SucursalYPartidaComoSeLeen)
     const ResultadoImportacion r = importa(
         {hojaDocumentos(QStringLiteral("FACTURA"),
                         {con(test::LineaFactura(71, s), {{"SUCURSAL", QStringLiteral("  ")}, {"PARTIDA", QStringLiteral(" 1")}}),
-                         con(test::LineaFactura(71, s), {{"PARTIDA", QStringLiteral("1")}, {"CONTROL", QStringLiteral("2")}}),
+                         con(test::LineaFactura(71, s), {{"PARTIDA", QStringLiteral("1")}, {"CONTROL", QStringLiteral("9")}}),
+                         con(test::LineaFactura(71, s), {{"PARTIDA", QStringLiteral("2")}, {"CONTROL", QStringLiteral("2")}}),
                          con(test::LineaFactura(72, s), {{"SUCURSAL", QStringLiteral("1 ")}})}),
          hojaImpuestos({test::IvaLinea(71, s, QStringLiteral(" 1"), QStringLiteral("1000")),
                         test::IvaLinea(71, s, QStringLiteral("2"), QStringLiteral("1000")),
@@ -1070,7 +1074,12 @@ TEST_F(Importa, SucursalYPartidaComoSeLeen)
     EXPECT_EQ(sucursal(d72.serie, d72.folio), QStringLiteral("1 "));
     EXPECT_EQ(d72.serie, d71.serie);
     EXPECT_EQ(d72.folio, d71.folio + 1);
-    EXPECT_EQ(cuenta("DETFAC", d71.serie, d71.folio), 2);
+    QStringList controles;
+    for (db::Query q = db().query(QStringLiteral("SELECT CONTROL FROM DETFAC WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+                                  {d71.serie, d71.folio});
+         q.next();)
+        controles << q.text(QStringLiteral("CONTROL"));
+    EXPECT_EQ(controles, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(cuenta("IMPUESTOS", d71.serie, d71.folio), 2);
     revisaConSat(d71, QStringLiteral("importada_partida_como_se_lee"));
     // Its place of issue is branch 1's.
@@ -1115,6 +1124,14 @@ TEST_F(Importa, SucursalYPartidaComoSeLeen)
         EXPECT_EQ(sucursal(d.serie, d.folio), QStringLiteral("1 ")) << d.folio;
     EXPECT_EQ(elegida.documentos[0].folio, otra.documentos[0].folio + 1);
     EXPECT_EQ(elegida.documentos[1].folio, otra.documentos[0].folio + 2);
+
+    const ResultadoImportacion sinNumero = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"), {con(test::LineaFactura(76, s), {{"PARTIDA", QStringLiteral("uno")}})})},
+        QStringLiteral("partida_sin_numero.xlsx"));
+    EXPECT_TRUE(sinNumero.documentos.isEmpty());
+    EXPECT_TRUE(sinNumero.lote.mensaje.join(u'\n').contains(
+        QStringLiteral("La PARTIDA \"uno\" no es un número entero entre -32768 y 32767.")))
+        << sinNumero.lote.mensaje.join(u'\n').toStdString();
 }
 
 // A global invoice keeps the global-information cells as the sheet gives
@@ -1606,6 +1623,66 @@ TEST_F(Importa, LaSerieSeNumeraEnTodasLasSucursales)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT FOLIO FROM DATOSELECTRONICA WHERE SERIE = ? GROUP BY "
                                          "FOLIO HAVING COUNT(*) > 1) d"),
                           {s}).toInt(), 0);
+}
+
+// A row may name a branch that no longer has the run's serie: it is saved at
+// the serie's next folio under that branch as read, a branch cell with
+// leading blanks too. Only the folio another branch's next capture of the
+// serie would take is refused, the serie's first one included.
+TEST_F(Importa, UnaSucursalSinLaSerieSeNumeraSobreLaSerie)
+{
+    const QString s = QStringLiteral("MS"), vacia = QStringLiteral("MT");
+    QString e;
+    ASSERT_TRUE(emp().migraSucursal(QStringLiteral("2"), &e)) << e.toStdString();
+    ASSERT_TRUE(emp().agregaSerie(s, QStringLiteral("Facturas"), &e)) << e.toStdString();
+    ASSERT_TRUE(emp().agregaSerie(vacia, QStringLiteral("Facturas"), &e)) << e.toStdString();
+    EmpresaReal::Captura c;
+    c.serie = s;
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), {}}};
+    for (qint64 folio : {1, 2})
+        ASSERT_EQ(emp().captura(c, &e).folio, folio) << e.toStdString();
+    ASSERT_TRUE(emp().mueveSerie(s, QStringLiteral("2"), &e)) << e.toStdString();
+    ASSERT_TRUE(emp().mueveSerie(vacia, QStringLiteral("2"), &e)) << e.toStdString();
+    ASSERT_TRUE(emp().migraSucursal(QStringLiteral(" 2"), &e)) << e.toStdString();
+
+    m_sucursal = QStringLiteral("2");
+    const auto importaUna = [&](const QString &serie, qint64 folioLibro, const QString &sucursal) {
+        return importa({hojaDocumentos(QStringLiteral("FACTURA"), {con(test::LineaFactura(folioLibro, serie), {{"SUCURSAL", sucursal}})}),
+                        hojaImpuestos({test::IvaLinea(folioLibro, serie, QStringLiteral("1"), QStringLiteral("1000"))})},
+                       QStringLiteral("sin_serie_%1.xlsx").arg(folioLibro), QStringLiteral("FACTURA"), serie);
+    };
+    const auto sucursal = [this](const QString &serie, qint64 folio) {
+        return db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}).toString();
+    };
+    // Branch 1 left the serie; branch " 2" never had it, and branch 2's
+    // captures do not count its folio. Neither takes branch 2's next folio,
+    // nor does a row of branch 2 after them.
+    const struct {
+        qint64 folioLibro;
+        QString sucursal;
+        qint64 folio;
+    } casos[] = {{101, QStringLiteral("1"), 3}, {102, QStringLiteral(" 2"), 4}, {103, QStringLiteral("2"), 5}};
+    for (const auto &caso : casos) {
+        const ResultadoImportacion r = importaUna(s, caso.folioLibro, caso.sucursal);
+        ASSERT_EQ(r.documentos.size(), 1) << caso.folioLibro << r.informe().toStdString()
+                                          << r.lote.mensaje.join(u'\n').toStdString();
+        EXPECT_EQ(r.documentos[0].folio, caso.folio);
+        EXPECT_EQ(sucursal(s, caso.folio), caso.sucursal);
+        if (caso.folioLibro == 101)
+            revisaConSat(r.documentos[0], QStringLiteral("importada_sucursal_sin_serie"));
+    }
+    c.sucursal = QStringLiteral("2");
+    EXPECT_EQ(emp().captura(c, &e).folio, 6) << e.toStdString();
+
+    // On an empty serie, folio 1 is branch 2's next capture.
+    const ResultadoImportacion rehusada = importaUna(vacia, 104, QStringLiteral("1"));
+    EXPECT_TRUE(rehusada.documentos.isEmpty()) << rehusada.informe().toStdString();
+    EXPECT_TRUE(rehusada.lote.mensaje.join(u'\n').contains(
+        invoicing::MensajeFolioDeOtraSucursal(vacia, 1, QStringLiteral("2"), QStringLiteral("1"))))
+        << rehusada.lote.mensaje.join(u'\n').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS WHERE SERIE = ?"), {vacia}).toInt(), 0);
+    c.serie = vacia;
+    EXPECT_EQ(emp().captura(c, &e).folio, 1) << e.toStdString();
 }
 
 } // namespace
