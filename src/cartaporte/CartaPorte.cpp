@@ -308,15 +308,14 @@ void Lector::raiz(ElementoCP &cp)
     m_tipo = texto(*h, "TipoCartaPorte");
     m_internac = texto(*h, "TranspInternac");
     m_entradaSalida = texto(*h, "EntradaSalidaMerc");
-    // 2.0 writes its stored version (a NULL one is 2.0), which the SAT takes
-    // as "2.0" only; 3.x writes the version of the document's complement code.
-    if (v20()) {
+    // Every version writes its stored version (a NULL one is the version of
+    // the document's complement code); each schema fixes its own value, so
+    // any other is refused by name before sealing.
+    {
         const QString version = h->value(QStringLiteral("VERSION")).isNull() ? textoVersion(m_version) : texto(*h, "Version");
         if (version != textoVersion(m_version))
             invalido(donde, QStringLiteral("Version"), version);
         cp.atributo(QStringLiteral("Version"), version);
-    } else {
-        cp.atributo(QStringLiteral("Version"), textoVersion(m_version));
     }
     if (!v20())
         requerido(cp, QStringLiteral("IdCCP"), texto(*h, "IdCcp"), donde);

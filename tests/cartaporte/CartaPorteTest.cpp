@@ -241,6 +241,15 @@ TEST(CartaPorte, DatosIncompletosSeRechazanAntesDeSellar)
             EXPECT_FALSE(motivo.contains(QStringLiteral("Falta "))) << motivo.toStdString();
             ASSERT_TRUE(f.db().exec(QString::fromUtf8(c.repone))) << f.db().lastError().toStdString();
         }
+        {
+            // A stored version other than the complement code's is named, never rewritten.
+            SCOPED_TRACE("Version");
+            ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET VERSION = '9.9'")));
+            QString motivo;
+            rechazado(f, &motivo);
+            EXPECT_TRUE(motivo.contains(QStringLiteral("\"9.9\" de Version"))) << motivo.toStdString();
+            ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE TEMP_CP2_CARTAPORTE SET VERSION = ?"), {version}));
+        }
         EXPECT_EQ(f.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA")).toLongLong(), 0);
     }
 }
