@@ -6,11 +6,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLoggingCategory>
 #include <QStyle>
+#include <QTemporaryDir>
+#include <QUuid>
 #include <QVBoxLayout>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace nuv::mantenimiento {
 
@@ -21,6 +28,32 @@ Q_LOGGING_CATEGORY(lcRespaldo, "nuv.mantenimiento")
 const QString kTitulo = QStringLiteral("NUVCFDIR");
 // Neither the file copy nor the dump tools give an error number.
 const QString kNumeroError = QStringLiteral("-1");
+
+// The tail every failure box of the window ends with: number and description.
+QString conError(const QString& descripcion)
+{
+    return kNumeroError + QStringLiteral(" :") + descripcion + QStringLiteral(" ");
+}
+
+// Copies the finished backup to where the user asked, under a temporary name
+// beside it that is then renamed, so a file already there is either replaced
+// whole or left as it was. The copy keeps the backup's owner-only access.
+bool copiaRespaldo(const QString& respaldo, const QString& destino, QString* error)
+{
+    const QString temporal = destino + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(8)
+        + QStringLiteral(".tmp");
+    QFile origen(respaldo);
+    if (!origen.copy(temporal)) {
+        *error = origen.errorString();
+        return false;
+    }
+    if (::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(destino).constData()) != 0) {
+        *error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(temporal);
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -93,17 +126,31 @@ void FrmRespaldoNuv::CmdRespaldar_Click()
     }
     shell::Sistema& s = shell::sistema();
     const QString base = s.BaseDatosEmpresa;
+    // The backup is made first, in a folder only this user can enter, which
+    // goes with everything in it however this ends; the user is asked where
+    // to keep it only once it exists.
+    QTemporaryDir privada;
+    QString detalle, motivo;
+    bool hecho = false;
+    if (!privada.isValid())
+        detalle = privada.errorString();
+    else if (s.db())
+        hecho = shell::RespaldarBase(*s.db(), base, privada.filePath(QStringLiteral("respaldo.bak")), &detalle, &motivo);
+    if (!hecho) {
+        qCWarning(lcRespaldo) << "backup of" << base << "failed:" << detalle;
+        ui::messages().warning(QStringLiteral("No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: ") +
+                                   conError(motivo.isEmpty() ? detalle : motivo),
+                               kTitulo);
+        ui::messages().warning(QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL "), kTitulo);
+        return;
+    }
     const QString destino = elegirDestino ? elegirDestino(base) : QString();
     if (destino.isEmpty())
         return;
-    QString detalle, motivo;
-    if (!s.db() || !shell::RespaldarBase(*s.db(), base, destino, &detalle, &motivo)) {
-        qCWarning(lcRespaldo) << "backup of" << base << "failed:" << detalle;
-        ui::messages().warning(QStringLiteral("No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: ") +
-                                   kNumeroError + QStringLiteral(" :") + (motivo.isEmpty() ? detalle : motivo) +
-                                   QStringLiteral(" "),
-                               kTitulo);
-        ui::messages().warning(QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL "), kTitulo);
+    QString error;
+    if (!copiaRespaldo(privada.filePath(QStringLiteral("respaldo.bak")), destino, &error)) {
+        qCWarning(lcRespaldo) << "copy of the backup of" << base << "to" << destino << "failed:" << error;
+        ui::messages().warning(QStringLiteral("Ocurrio un Error al Copiar el Respaldo, Error: ") + conError(error), kTitulo);
         return;
     }
     ui::messages().plain(QStringLiteral("Se Copio y Almaceno el Respaldo en ") + destino + QStringLiteral(" Exitosamente"),
@@ -139,8 +186,11 @@ void FrmRespaldoNuv::CmdRestaurar_Click()
             kTitulo);
         return;
     case E::Error:
-        ui::messages().warning(error + QStringLiteral("no se pudo reemplazar la base de datos ") +
-                                   (r.mensaje.isEmpty() ? QString() : QLatin1Char('\n') + r.mensaje),
+        // Why the server could not be reached when that is the reason,
+        // else the error the replacement ended with.
+        ui::messages().warning(error + conError(!r.mensaje.isEmpty()       ? r.mensaje
+                                                : !r.detalle.isEmpty() ? r.detalle
+                                                                       : QStringLiteral("no se pudo reemplazar la base de datos")),
                                kTitulo);
         break;
     case E::Hecho:

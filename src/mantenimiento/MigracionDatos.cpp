@@ -2,6 +2,7 @@
 
 #include "company/EmpresaDatos.h"
 #include "platform/settings/Settings.h"
+#include "platform/text/Trim.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -380,7 +381,7 @@ bool copiaEmisor(db::Db& d, const TablaOrigen& t, const InteraccionCopia& io)
     Escritor w(d);
     {
         db::Query q = w.consulta(QStringLiteral("SELECT DIRECCION FROM VARSIS"));
-        if (q.next() && !q.text(QStringLiteral("DIRECCION")).trimmed().isEmpty()
+        if (q.next() && !text::vbTrim(q.text(QStringLiteral("DIRECCION"))).isEmpty()
             && !io.pregunta(QStringLiteral("Ya Tiene El Contribuyente Direccion, Colonia Etc, ¿Desea Actualizarlos? "
                                            "Presione Si para Actualizar y Presione No para cancelar..")))
             return false;

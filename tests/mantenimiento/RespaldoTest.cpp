@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -116,34 +117,76 @@ TEST(Respaldo, CompanyDatabaseBacksUpAndRestoresAlone)
         f.write("old");
     }
 
+    // The backup is made in a private folder of the temporary folder before
+    // the user is asked where to keep it, and goes with it however it ends.
+    QTemporaryDir temporales;
+    const QByteArray tmpAntes = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temporales.path()));
+    struct Devuelve {
+        QByteArray valor;
+        ~Devuelve() { valor.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", valor); }
+    } devuelve{tmpAntes};
+    auto quedan = [&] { return QDir(temporales.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden); };
+    bool listo = false;
+    auto revisaRespaldoHecho = [&] {
+        const QStringList d = quedan();
+        ASSERT_EQ(d.size(), 1) << d.join(' ').toStdString();
+        const QFileInfo carpeta(QDir(temporales.path()).filePath(d[0]));
+        EXPECT_EQ(carpeta.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther), 0);
+        const QStringList dentro = QDir(carpeta.filePath()).entryList(QDir::Files);
+        ASSERT_EQ(dentro.size(), 1);
+        listo = shell::EsRespaldoValido(t->settings().engine, QDir(carpeta.filePath()).filePath(dentro[0]), "QUARVELOR1");
+    };
+
     FrmRespaldoNuv w;
     int terminado = 0;
     w.terminar = [&] { ++terminado; };
     QString propuesto;
-    w.elegirDestino = [&](const QString& p) { propuesto = p; return QString(); };
-    w.CmdRespaldar_Click(); // cancelled: nothing written, nothing said
+    w.elegirDestino = [&](const QString& p) { revisaRespaldoHecho(); propuesto = p; return QString(); };
+    w.CmdRespaldar_Click(); // cancelled: nothing kept, nothing said
+    EXPECT_TRUE(listo);
     EXPECT_EQ(propuesto, "QUARVELOR1");
     EXPECT_TRUE(mensajes.box.texts().isEmpty());
+    EXPECT_TRUE(quedan().isEmpty()) << quedan().join(' ').toStdString();
 
-    // A backup that cannot be written: the reason, then the failure.
-    w.elegirDestino = [&](const QString&) { return dir.filePath("no-existe/copia.bak"); };
+    // A backup that fails: its reason, then the failure; no dialog.
+    bool elegido = false;
+    w.elegirDestino = [&](const QString&) { elegido = true; return destino; };
+    shell::sistema().BaseDatosEmpresa = "QUARVELOR7";
     w.CmdRespaldar_Click();
+    shell::sistema().BaseDatosEmpresa = "QUARVELOR1";
+    EXPECT_FALSE(elegido);
     ASSERT_EQ(mensajes.box.texts().size(), 2) << mensajes.box.texts().join('\n').toStdString();
     EXPECT_TRUE(mensajes.box.texts()[0].startsWith("No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: -1 :"));
     EXPECT_GT(mensajes.box.texts()[0].size(), QString("No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: -1 : ").size());
     EXPECT_TRUE(mensajes.box.texts()[0].endsWith(' '));
     EXPECT_EQ(mensajes.box.texts()[1], "No se pudo generar el Respaldo .bak en la carpeta backup de SQL ");
+    EXPECT_TRUE(quedan().isEmpty()) << quedan().join(' ').toStdString();
+    mensajes.box.clear();
+
+    // A path that cannot be written: the copy's error, and nothing left there.
+    w.elegirDestino = [&](const QString&) { return dir.filePath("no-existe/copia.bak"); };
+    w.CmdRespaldar_Click();
+    ASSERT_EQ(mensajes.box.texts().size(), 1) << mensajes.box.texts().join('\n').toStdString();
+    const QString copia = mensajes.box.texts()[0];
+    EXPECT_TRUE(copia.startsWith("Ocurrio un Error al Copiar el Respaldo, Error: -1 :")) << copia.toStdString();
+    EXPECT_GT(copia.size(), QString("Ocurrio un Error al Copiar el Respaldo, Error: -1 : ").size());
+    EXPECT_TRUE(copia.endsWith(' '));
     for (const auto& m : mensajes.box.entries) {
         EXPECT_EQ(m.kind, ui::RecordingMessageBox::Kind::Warning);
         EXPECT_EQ(m.title, "NUVCFDIR");
     }
     EXPECT_FALSE(QDir(dir.filePath("no-existe")).exists());
+    EXPECT_TRUE(quedan().isEmpty()) << quedan().join(' ').toStdString();
     mensajes.box.clear();
 
     w.elegirDestino = [&](const QString&) { return destino; };
     w.CmdRespaldar_Click();
     ASSERT_EQ(mensajes.box.texts(), QStringList{"Se Copio y Almaceno el Respaldo en " + destino + " Exitosamente"});
     EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_TRUE(quedan().isEmpty()) << quedan().join(' ').toStdString();
+    EXPECT_EQ(QDir(dir.filePath("res'paldos")).entryList(QDir::Files), QStringList{"copia.bak"});
+    EXPECT_EQ(QFileInfo(destino).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     EXPECT_TRUE(shell::EsRespaldoValido(t->settings().engine, destino, "QUARVELOR1"));
 
     // After the backup: the company and the central list change.
@@ -169,13 +212,39 @@ TEST(Respaldo, CompanyDatabaseBacksUpAndRestoresAlone)
     EXPECT_EQ(inst.varsis("QUARVELOR1").value(0), "CAMBIADO");
 
     w.elegirRespaldo = [&] { return destino; };
+    int finales = 0;
+    if (t->isPostgres()) {
+        // A replacement that fails: the tool's error, the old data, and the
+        // program ends all the same.
+        ASSERT_TRUE(QDir(dir.path()).mkdir("bin"));
+        const QString falso = dir.filePath("bin/pg_restore");
+        {
+            QFile f(falso);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\necho 'pg_restore: error: could not execute query: ERROR:  out of shared memory' >&2\n"
+                    "exit 1\n");
+        }
+        QFile::setPermissions(falso, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(dir.filePath("bin")) + ':' + path);
+        mensajes.box.clear();
+        w.CmdRestaurar_Click();
+        qputenv("PATH", path);
+        EXPECT_EQ(mensajes.box.texts(),
+                  QStringList{"Ocurrio un Error al Restaurar la BD, Error: -1 :pg_restore: error: could not execute query: "
+                              "ERROR:  out of shared memory "});
+        EXPECT_EQ(mensajes.box.entries.value(0).title, "NUVCFDIR");
+        EXPECT_EQ(terminado, ++finales);
+        EXPECT_EQ(inst.varsis("QUARVELOR1").value(0), "CAMBIADO");
+    }
+
     mensajes.box.clear();
     w.CmdRestaurar_Click();
     EXPECT_EQ(mensajes.box.texts(),
               QStringList{QString::fromUtf8(
                   "Restauracion completa, la aplicación se cerrará, Vuelva a Abrir la aplicacion y revise su información")});
     EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
-    EXPECT_EQ(terminado, 1);
+    EXPECT_EQ(terminado, ++finales);
     db::Db* c = shell::sistema().db();
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->currentDatabase(), "QUARVELOR1");
@@ -649,12 +718,15 @@ TEST(Respaldo, ToolsSendNoPasswordToAServerTheConnectionWouldNotTrust)
     direccion.apuntaA(falso.port());
     mensajes.box.clear();
     const QString otro = dir.filePath("otro.bak");
-    w.elegirDestino = [&](const QString&) { return otro; };
+    bool elegido = false;
+    w.elegirDestino = [&](const QString&) { elegido = true; return otro; };
     w.CmdRespaldar_Click();
-    // The reason box names the refused server, then the backup's own failure.
-    ASSERT_EQ(mensajes.box.texts().size(), 2);
-    EXPECT_TRUE(mensajes.box.texts()[0].contains(db::kMsgServidorNoVerificado)) << mensajes.box.texts()[0].toStdString();
+    ASSERT_EQ(mensajes.box.texts().size(), 2) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_TRUE(mensajes.box.texts()[0].startsWith(
+        "No se pudo Generar el Respaldo .bak desde SQL a la carpeta Backup, Error: -1 :" + db::kMsgServidorNoVerificado))
+        << mensajes.box.texts()[0].toStdString();
     EXPECT_EQ(mensajes.box.texts()[1], QStringLiteral("No se pudo generar el Respaldo .bak en la carpeta backup de SQL "));
+    EXPECT_FALSE(elegido);
     EXPECT_FALSE(QFile::exists(otro));
 
     mensajes.box.clear();
@@ -663,8 +735,8 @@ TEST(Respaldo, ToolsSendNoPasswordToAServerTheConnectionWouldNotTrust)
     w.elegirRespaldo = [&] { return respaldo; };
     w.CmdRestaurar_Click();
     ASSERT_EQ(mensajes.box.texts().size(), 1);
-    EXPECT_TRUE(mensajes.box.texts()[0].startsWith("Ocurrio un Error al Restaurar la BD, Error: no se pudo reemplazar la "
-                                                   "base de datos \n" + db::kMsgServidorNoVerificado))
+    EXPECT_TRUE(mensajes.box.texts()[0].startsWith("Ocurrio un Error al Restaurar la BD, Error: -1 :" +
+                                                   db::kMsgServidorNoVerificado))
         << mensajes.box.texts()[0].toStdString();
 
     EXPECT_TRUE(falso.passwords().isEmpty());

@@ -340,6 +340,35 @@ TEST(Migracion, FailingPartEndsTheCopyAndKeepsWhatWasWrittenBefore)
               (QList<QStringList>{{"CCO010101AA1"}}));
 }
 
+TEST(Migracion, OnlyAnIssuerAddressOfSpacesIsOverwrittenWithoutAsking)
+{
+    ESCENARIO(a, emp, QStringList{"VEZARODO"});
+    const QString base = QStringLiteral("VEZARODO");
+    ASSERT_TRUE(a.inserta(base, "VARSIS", {"EMPRESA", "DIRECCION"}, {"VIEJA", "CALLE VIEJA 1"}));
+    const QString pregunta = QString::fromUtf8("Ya Tiene El Contribuyente Direccion, Colonia Etc, ¿Desea Actualizarlos? "
+                                               "Presione Si para Actualizar y Presione No para cancelar..");
+    struct Caso {
+        QString direccion;
+        bool pregunta;
+    };
+    // Spaces are blanks; a tab, a line break or a no-break space is text.
+    for (const Caso& c : {Caso{"   ", false}, Caso{"", false}, Caso{"\t", true}, Caso{" \r\n ", true},
+                          Caso{QString(QChar(0x00A0)), true}}) {
+        SCOPED_TRACE(c.direccion.toStdString());
+        ASSERT_TRUE(emp.db().exec("UPDATE VARSIS SET DIRECCION = ?", {c.direccion}));
+        ui::ScopedRecordingMessages mensajes;
+        Ventana v(a);
+        v.elige(base);
+        v.w.ChkContribuyente->setChecked(true);
+        // Sure to copy? yes; update the address? no.
+        mensajes.box.answers = {true, false};
+        v.w.CmdCopiarCFDaCFDi_Click();
+        EXPECT_EQ(mensajes.box.contains(pregunta), c.pregunta) << mensajes.box.texts().join('\n').toStdString();
+        EXPECT_EQ(emp.filas("SELECT DIRECCION FROM VARSIS", 1),
+                  (QList<QStringList>{{c.pregunta ? c.direccion : QStringLiteral("CALLE VIEJA 1")}}));
+    }
+}
+
 TEST(Migracion, BranchModesFollowEditionAndSource)
 {
     ESCENARIO(a, emp, QStringList{"VEZARODO", "OTRA"});

@@ -5,7 +5,6 @@
 #include "shell/main/RespaldoPg.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <utility>
 
 #include <sys/prctl.h>
@@ -29,7 +29,6 @@ namespace nuv::shell {
 
 namespace {
 
-constexpr int kEsperaHerramientaMs = 10 * 60 * 1000;
 constexpr int kVueltaHerramientaMs = 30 * 1000;
 
 void anota(QString* detalle, const QString& texto)
@@ -65,8 +64,9 @@ QString archivoSqlite(const db::ConnectionSettings& cs, const QString& base)
 // process reaches it. When that cannot be given, the tool is not run and
 // *mensaje says why; a failed connection is told in the program's words.
 // The tool dies with the program (it is sent SIGKILL when its parent goes,
-// even if it went before the tool could ask for that). `mientras` is called
-// at its start and then every kVueltaHerramientaMs while it runs.
+// even if it went before the tool could ask for that). It is waited for
+// however long it takes; `mientras` is called at its start and then every
+// kVueltaHerramientaMs while it runs.
 bool herramientaPg(const db::ConnectionSettings& cs, const QString& programa, QStringList args, const QString& usuario,
                    const QString& password, QString* detalle, QString* mensaje,
                    const std::function<void()>& mientras = {})
@@ -116,19 +116,11 @@ bool herramientaPg(const db::ConnectionSettings& cs, const QString& programa, QS
         return false;
     }
     p.closeWriteChannel();
-    QElapsedTimer reloj;
-    reloj.start();
     if (mientras)
         mientras();
     while (!p.waitForFinished(kVueltaHerramientaMs)) {
         if (p.state() == QProcess::NotRunning)
             break;
-        if (reloj.elapsed() > kEsperaHerramientaMs) {
-            p.kill();
-            p.waitForFinished();
-            anota(detalle, programa + QStringLiteral(" did not finish"));
-            return false;
-        }
         if (mientras)
             mientras();
     }
@@ -655,12 +647,13 @@ bool RespaldarBase(db::Db& conexion, const QString& base, const QString& archivo
         + QStringLiteral(".tmp");
     bool ok = false;
     if (conexion.engine() == db::Engine::SQLite) {
-        // VACUUM INTO gives a consistent copy even while others write.
+        // VACUUM INTO gives a consistent copy even while others write; it
+        // waits for a writer that holds the file however long that takes.
         const QString conn = QStringLiteral("nuv-backup-") + QUuid::createUuid().toString(QUuid::Id128);
         {
             QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
             c.setDatabaseName(archivoSqlite(conexion.settings(), base));
-            c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
+            c.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(std::numeric_limits<int>::max()));
             if (c.open()) {
                 QSqlQuery q(c);
                 q.prepare(QStringLiteral("VACUUM INTO ?"));

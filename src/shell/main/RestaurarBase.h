@@ -29,7 +29,7 @@ struct ResultadoRestauracion {
                      // cannot load it safely: nothing changed
         Error,       // the replacement failed: the old data stays
     } estado = Estado::Error;
-    QString detalle; // for the log, never shown
+    QString detalle; // what failed, in the server's or the system's words
     // Invalido: why the file was refused, for the user; empty when it is
     // simply no backup of this database. Error: why the server could not be
     // reached as the connection is, when that is the reason (else empty).
