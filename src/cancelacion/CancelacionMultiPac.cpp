@@ -148,6 +148,14 @@ QString rutaSolicitud(const QString &carpeta, const QString &serie, qint32 folio
                                                     QStringLiteral(".xml"));
 }
 
+// Removes the signed SAT request file of a document when one is there.
+void quitaSolicitudDejada(db::Db &db, const QString &serie, qint32 folio)
+{
+    const QString solicitud = rutaSolicitud(carpetaSerie(db, serie), serie, folio);
+    if (!solicitud.isEmpty() && QFile::exists(solicitud))
+        QFile::remove(solicitud);
+}
+
 // The acknowledgement's bytes in their file (written under a temporary name);
 // false when it cannot be written. The file stands in the series' folder
 // joined as stored; Prodigia's in the folder of the request file's path, that
@@ -189,9 +197,9 @@ Guardado guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancela
     if (pac.pac == kPacDFacture)
         archivo();
     QString codigo = CodigoAGuardar(pac.codigoTalCual ? pac.codigo : pac.codigo.trimmed(), tipo);
-    // DFacture's withholding code that the column cannot hold is not stored,
-    // neither cut: the row keeps its code and acknowledgement.
-    if (codigo.size() > kAnchoCodigoCancelacion && pac.pac == kPacDFacture && tipo == TipoDocumentoPac::Retenciones) {
+    // A DFacture code that the column cannot hold is not stored, neither
+    // cut: the row keeps its code and acknowledgement.
+    if (codigo.size() > kAnchoCodigoCancelacion && pac.pac == kPacDFacture) {
         qWarning().noquote() << "cancellation answer of" << d.serie + QString::number(d.folio)
                              << "not stored: its code is too long";
         return Guardado::Fallido;
@@ -418,10 +426,14 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
             return r;
         // Each of its outcomes ends by removing the signed request that
         // another PAC's attempt left for this document.
-        const QString solicitud = rutaSolicitud(carpetaSerie(db, serie), serie, folio);
-        if (!solicitud.isEmpty() && QFile::exists(solicitud))
-            QFile::remove(solicitud);
+        quitaSolicitudDejada(db, serie, folio);
     }
+
+    // A DFacture exchange that was completed, whatever became of its
+    // answer, removes the signed request another PAC's attempt left for the
+    // document.
+    if (pac == kPacDFacture && tipo == TipoDocumentoPac::Cfdi && respuesta.respondio)
+        quitaSolicitudDejada(db, serie, folio);
 
     // DFacture's failed request ends here; the other PACs' outcome is
     // settled by the SAT.

@@ -258,15 +258,16 @@ QString totalPlano(const QString &total)
     return t;
 }
 
-// The acknowledgement's bytes once decoded. A withholding receipt's is
-// taken from its first '<' (a byte-order mark or stray bytes before it are
-// not part of the document); a CFDI's is kept exactly as delivered.
-QByteArray acuseDe(const QString &base64, bool desdeElPrimerMenor)
+// The acknowledgement's bytes once decoded: every UTF-8 byte-order mark
+// taken out, then from its first '<' on (bytes before it are not part of
+// the document; one without any '<' stays whole).
+QByteArray acuseDe(const QString &base64)
 {
-    const auto bytes = crypto::base64Decode(base64.trimmed());
+    auto bytes = crypto::base64Decode(base64.trimmed());
     if (!bytes)
         return {};
-    const qsizetype i = desdeElPrimerMenor ? bytes->indexOf('<') : 0;
+    bytes->replace(QByteArrayView("\xEF\xBB\xBF"), QByteArrayView());
+    const qsizetype i = bytes->indexOf('<');
     return i < 0 ? *bytes : bytes->mid(i);
 }
 
@@ -614,7 +615,7 @@ ResultadoCancelacion respuestaCfdi(Servicio &servicio, const Respuesta &resp, co
         return r;
     }
     if (!endpointServicio.isEmpty())
-        r.acuse = acuseDe(pideAcuse(servicio, endpointServicio, uuid, s).campo(QStringLiteral("acuse")), false);
+        r.acuse = acuseDe(pideAcuse(servicio, endpointServicio, uuid, s).campo(QStringLiteral("acuse")));
     // The file is written whatever came, empty when nothing.
     r.archivoAcuse = true;
     r.acuseVacio = r.acuse.isEmpty();
@@ -660,6 +661,11 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         return r;
     }
     const bool retencion = s.tipo == TipoDocumentoPac::Retenciones;
+    // A CFDI's series seals come first: a series without them is told so
+    // before the account or the address is looked at.
+    Sellos sellos;
+    if (!retencion && !leerSellos(m_credenciales, s.serie, false, sellos, &r.mensaje))
+        return r;
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     // A CFDI's cancellation carries the account as the settings hold it.
     if (!servicio.abrirCuenta(&r.mensaje, !retencion))
@@ -682,8 +688,7 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     if ((!endpointCancelacion.isEmpty() && !servicio.destinoLlave(endpointCancelacion, &r.mensaje))
         || (retencion && !servicio.destinoLlave(endpointServicio, &r.mensaje)))
         return r;
-    Sellos sellos;
-    if (!leerSellos(m_credenciales, s.serie, retencion, sellos, &r.mensaje))
+    if (retencion && !leerSellos(m_credenciales, s.serie, true, sellos, &r.mensaje))
         return r;
     // A CFDI with nowhere to send its cancellation reaches no PAC.
     if (!retencion && endpointCancelacion.isEmpty()) {
@@ -794,7 +799,7 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     }
 
     const Respuesta ra = pideAcuse(servicio, endpointServicio, uuid, s);
-    r.acuse = acuseDe(ra.campo(QStringLiteral("acuse")), true);
+    r.acuse = acuseDe(ra.campo(QStringLiteral("acuse")));
     // The acknowledgement file is written whatever came, empty when nothing.
     r.archivoAcuse = true;
     if (r.acuse.isEmpty()) {

@@ -119,6 +119,15 @@ protected:
         return s;
     }
 
+    // Through the dispatcher, motive "02", with a SAT service nobody answers.
+    cancelacion::ResultadoCancelacionDocumento despacha(const test::DocumentoSellado &d)
+    {
+        cancelacion::ConfiguracionSat sat;
+        sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc");
+        return cancelacion::CancelarMultiPac(m_emp.contexto(), d.serie, d.folio, QStringLiteral("FACTURAS"),
+                                             QStringLiteral("02"), {}, sat);
+    }
+
     std::unique_ptr<ClienteCancelacion> cancelador() { return CrearClienteCancelacionDFacture(m_emp.contexto()); }
 
     std::unique_ptr<test::TestDatabase> m_t;
@@ -594,10 +603,10 @@ TEST_F(DFacture, CancelaConMotivoYCadaCodigoLlegaAlDespachador)
     const auto d = factura();
     ASSERT_EQ(TimbrarMultiPac(m_emp.contexto(), d.serie, d.folio).estado, EstadoTimbrado::Timbrado);
     // An acknowledgement in its own encoding, after a byte-order mark and
-    // blanks: kept byte for byte as delivered.
+    // blanks: kept byte for byte from its first '<'.
     const QByteArray acuse =
-        "\xEF\xBB\xBF  <?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Acuse RfcEmisor=\"O'BRIEN\">caf\xE9</Acuse>";
-    m_pac.setAcuse(acuse);
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><Acuse RfcEmisor=\"O'BRIEN\">caf\xE9</Acuse>";
+    m_pac.setAcuse("\xEF\xBB\xBF  " + acuse);
 
     struct Caso {
         QString codigo;
@@ -899,12 +908,7 @@ TEST_F(DFacture, DespachoRepiteSinRespuestaYArchivaElAcuseTalCual)
     const test::DocumentoSellado d = *cancelable;
     ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = ?"), {m_emp.empresa().salida(), d.serie}));
     const QString archivo = m_emp.empresa().salida() + cancelacion::NombreArchivoAcuse(d.serie, d.folio);
-    cancelacion::ConfiguracionSat sat;
-    sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc"); // nobody answers
-    const auto cancela = [&] {
-        return cancelacion::CancelarMultiPac(m_emp.contexto(), d.serie, d.folio, QStringLiteral("FACTURAS"),
-                                             QStringLiteral("02"), {}, sat);
-    };
+    const auto cancela = [&] { return despacha(d); };
     ui::ScopedRecordingMessages rec;
 
     m_pac.setModo(FakeDFacture::Modo::Corta);
@@ -916,12 +920,14 @@ TEST_F(DFacture, DespachoRepiteSinRespuestaYArchivaElAcuseTalCual)
     m_pac.setModo(FakeDFacture::Modo::Timbrar);
 
     m_pac.setCodigoCancelacion(QStringLiteral("201"));
-    const QByteArray acuse = "\xEF\xBB\xBF \r\n<Acuse RfcEmisor=\"O'BRIEN\"/>";
-    m_pac.setAcuse(acuse);
+    // Byte-order marks go wherever they stand, and what comes before the
+    // first '<'; the rest is kept as delivered.
+    m_pac.setAcuse("\xEF\xBB\xBF \r\n<Acuse RfcEmisor=\"O'BRIEN\">\xEF\xBB\xBF\r\n\t<Folio/></Acuse>");
+    const QByteArray acuse = "<Acuse RfcEmisor=\"O'BRIEN\">\r\n\t<Folio/></Acuse>";
     QFile::remove(archivo);
     EXPECT_EQ(cancela().mensaje, QStringLiteral("El Documento Electronico ha sido Cancelalado"));
     EXPECT_EQ(test::lee(archivo), acuse);
-    EXPECT_TRUE(dato(d, "ACUSECANCELACION").endsWith(QStringLiteral(" \r\n<Acuse RfcEmisor=\"O'BRIEN\"/>")));
+    EXPECT_EQ(dato(d, "ACUSECANCELACION"), QString::fromUtf8(acuse));
 
     m_pac.setAcuseSinRespuesta(4);
     EXPECT_EQ(cancela().mensaje, QStringLiteral("El Documento Electronico ha sido Cancelalado"));
@@ -954,6 +960,85 @@ TEST_F(DFacture, DespachoRepiteSinRespuestaYArchivaElAcuseTalCual)
     EXPECT_EQ(dato(d, "CODIGOCANCELACION"), QString());
     EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas);
     EXPECT_EQ(rec.box.texts().size(), cajas);
+}
+
+// A completed exchange removes the signed request that another PAC's attempt
+// left for the document, one with no answer leaves it; a code longer than
+// its column is not stored, neither cut: the row keeps what it had.
+TEST_F(DFacture, DespachoQuitaLaSolicitudDejadaYNoCortaUnCodigoLargo)
+{
+    const auto cancelable = facturaCancelable();
+    ASSERT_TRUE(cancelable);
+    const test::DocumentoSellado d = *cancelable;
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET RUTA = ? WHERE SERIE = ?"), {m_emp.empresa().salida(), d.serie}));
+    const QString dejada =
+        m_emp.empresa().salida() + QStringLiteral("CancelXML") + d.serie + QString::number(d.folio) + QStringLiteral(".xml");
+    const auto deja = [&] {
+        QFile f(dejada);
+        return f.open(QIODevice::WriteOnly) && f.write("<Cancelacion/>") > 0;
+    };
+    const auto cancela = [&] { return despacha(d); };
+    ui::ScopedRecordingMessages rec;
+
+    ASSERT_TRUE(deja());
+    m_pac.setModo(FakeDFacture::Modo::Corta);
+    EXPECT_EQ(cancela().mensaje, kMsgSinConexion);
+    EXPECT_TRUE(QFile::exists(dejada));
+    m_pac.setModo(FakeDFacture::Modo::Timbrar);
+    m_pac.setCodigoCancelacion(QStringLiteral("205"));
+    EXPECT_EQ(cancela().mensaje, QStringLiteral("UUID No existe"));
+    EXPECT_FALSE(QFile::exists(dejada));
+    // Nothing there: nothing to remove, the answer is handled all the same.
+    EXPECT_EQ(cancela().mensaje, QStringLiteral("UUID No existe"));
+    EXPECT_EQ(dato(d, "CODIGOCANCELACION"), QStringLiteral("205"));
+
+    const struct {
+        QString codigo;
+        QString guardado;
+        QString acuse;
+    } casos[] = {
+        {QStringLiteral("123456789012345678901"), QStringLiteral("203"), QStringLiteral("<Previo/>")},
+        {QStringLiteral("12345678901234567890"), QStringLiteral("12345678901234567890"), QString()},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.codigo.toStdString());
+        ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '203', "
+                                                   "ACUSECANCELACION = '<Previo/>' WHERE SERIE = ? AND FOLIO = ?"),
+                                    {d.serie, d.folio}));
+        ASSERT_TRUE(deja());
+        m_pac.setResultado(QStringLiteral("CancelarCFDI"),
+                           "<a:codigo>" + c.codigo.toUtf8() + "</a:codigo><a:mensaje>Del PAC</a:mensaje>");
+        const auto r = cancela();
+        EXPECT_EQ(r.mensaje, QStringLiteral("Error al Procesar la Cancelacion.\r\nDetalles:\r\nCódigo ") + c.codigo +
+                                 QStringLiteral(": Del PAC"));
+        EXPECT_FALSE(r.cancelada);
+        EXPECT_EQ(dato(d, "CODIGOCANCELACION"), c.guardado);
+        EXPECT_EQ(dato(d, "ACUSECANCELACION"), c.acuse);
+        EXPECT_FALSE(QFile::exists(dejada));
+    }
+    m_pac.quitaResultado(QStringLiteral("CancelarCFDI"));
+}
+
+// A series without seals is told so first, before an account password that
+// cannot be unsealed or an address the key may not go to.
+TEST_F(DFacture, SinSellosSeDiceAntesQueLaCuentaYElDestino)
+{
+    const auto cancelable = facturaCancelable();
+    ASSERT_TRUE(cancelable);
+    const test::DocumentoSellado d = *cancelable;
+    const auto ajustes = settings::Store::open();
+    ASSERT_TRUE(ajustes && ajustes->setValues({{kAjusteDFacturePassword, QStringLiteral("NUVC1:no-abre")}}));
+    SolicitudCancelacion s = cancelacion(d);
+    s.endpoint = QStringLiteral("http://127.0.0.1:1/servicio");
+    const int enviadas = m_pac.peticiones(QStringLiteral("CancelarCFDI"));
+
+    SolicitudCancelacion sinSerie = s;
+    sinSerie.serie = QStringLiteral("ZZ");
+    EXPECT_EQ(cancelador()->cancelar(sinSerie).mensaje, kMsgSinSellosDFacture);
+    // The series with its seals meets the account's refusal.
+    EXPECT_EQ(cancelador()->cancelar(s).mensaje,
+              QStringLiteral("No se pudo leer la contraseña guardada de la cuenta DFacture; vuelva a capturarla."));
+    EXPECT_EQ(m_pac.peticiones(QStringLiteral("CancelarCFDI")), enviadas);
 }
 
 // No account in the settings: the cancellation goes all the same, with an
