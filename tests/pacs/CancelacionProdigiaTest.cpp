@@ -14,7 +14,9 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -236,6 +238,16 @@ TEST_F(CancelacionProdigia, SinRespuestaORechazadaGuardaSuCodigoYUnAcuseVacio)
 TEST_F(CancelacionProdigia, SinCarpetaDeLaSerieElAcuseVaALaCarpetaDeTrabajo)
 {
     RegistrarClienteCancelacion(kPacProdigia, &pacs::CrearClienteCancelacionProdigia);
+    // A working folder of this run's own: the other engine's run of this
+    // test writes the same file name in its working folder at the same time.
+    QTemporaryDir trabajo;
+    ASSERT_TRUE(trabajo.isValid());
+    const QString anterior = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(trabajo.path()));
+    struct Regresa {
+        QString ruta;
+        ~Regresa() { QDir::setCurrent(ruta); }
+    } regresa{anterior};
     cancelacion::ConfiguracionSat sat;
     sat.url = QStringLiteral("https://127.0.0.1:1/ConsultaCFDIService.svc");
     const QString nombre = cancelacion::NombreArchivoAcuse(m_s.serie, m_s.folio);
