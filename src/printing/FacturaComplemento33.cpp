@@ -82,7 +82,7 @@ QString ArFacturaSPC33::tablaLocales() const
 bool ArFacturaSPC33::esEuro(const QString& moneda) const
 {
     const QString m = moneda.trimmed();
-    if (m == QLatin1String("EUROS") || m == QLatin1String("E") || m == QLatin1String("EUR"))
+    if (m == QLatin1String("EUROS") || m == QLatin1String("E"))
         return true;
     return m_vistaPrevia && (m == QLatin1String("Euro") || m == QLatin1String("EURO") || m == QLatin1String("Euros"));
 }
@@ -264,8 +264,7 @@ void ArFacturaIEDU33::formatoPieReporte(FormatContext&)
     {
         db::Query q = consulta(QStringLiteral("SELECT MONEDA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {serie, lFolio});
         while (q.next()) {
-            const QString m = q.text(QStringLiteral("MONEDA")).trimmed();
-            monedas << (m == QLatin1String("Euro") || m == QLatin1String("EUROS") || m == QLatin1String("E") || m == QLatin1String("EUR"));
+            monedas << ArFactura33::monedaEsEuro(q.text(QStringLiteral("MONEDA")));
         }
     }
     // 2. Euro totals.

@@ -948,6 +948,9 @@ TEST_F(Notarios, GenerarYVistaPreviaDeServiciosParcialesEnSuDiseno)
     EXPECT_FALSE(d->at(QStringLiteral("Label69")).visible);
     EXPECT_EQ(d->sectionAt(QStringLiteral("ReportFooter")).height, 3570);
     test::SinEncimados(test::CarpetaPdf(QStringLiteral("obra_captura")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+    // A printed copy shows euros for "EUROS" and "E" only, once trimmed.
+    test::RevisaEuros(*s_emp, g, QStringLiteral("obra_moneda"), d->name,
+                      {{"EUR", false}, {"euros", false}, {"Euro", false}, {"E", true}, {" EUROS ", true}});
 
     EmpresaReal::Captura c = EmpresaReal::capturaFactura();
     c.complementos = QStringLiteral("SER. PAR. CONSTRUCCION");
