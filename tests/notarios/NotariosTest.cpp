@@ -317,6 +317,52 @@ TEST_F(Notarios, VentanaDatosNotarioConservaSuAmarillo)
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSNOTARIO")), 1);
 }
 
+// The construction window flags each empty required box until a later
+// "Guardar" reaches its check and finds it filled, and stores a state typed by
+// hand that is not in the list as it was typed.
+TEST_F(Notarios, VentanaServiciosParcialesConservaSuAmarillo)
+{
+    ui::ScopedRecordingMessages rec;
+    frmServParConstruccion w(db(), kUsuario);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    const auto amarillo = [](QWidget* w) { return forms::fondo(w) == forms::kColorAviso; };
+    w.txtNumPerLicoAut->setText(QStringLiteral("LIC-7"));
+    w.txtImbDireccion->setText(QStringLiteral("AV. REFORMA"));
+    w.TxtImbMunicipio->setText(QStringLiteral("CUAUHTEMOC"));
+    const struct {
+        const char *version, *estado, *cp, *mensaje;
+        bool versionAmarilla, estadoAmarillo, cpAmarillo;
+    } pasos[] = {
+        {"1.0", "Narnia", "", "El campo ImbCodigoPostal es requerido", false, false, true},
+        // Stops at the version: the postal code, not reached, keeps its yellow.
+        {"", "Narnia", "", "El campo Version es requerido", true, false, true},
+        {"1.0", " ", "", "El Estado es requerido.", false, true, true},
+        {"1.0", "Narnia", "", "El campo ImbCodigoPostal es requerido", false, false, true},
+    };
+    for (const auto& p : pasos) {
+        rec.box.clear();
+        w.txtVersion->setText(QString::fromUtf8(p.version));
+        w.TxtImbEstado->setEditText(QString::fromUtf8(p.estado));
+        w.TxtImbCodigoPostal->setText(QString::fromUtf8(p.cp));
+        w.cmdAlmacenar->click();
+        ASSERT_EQ(rec.box.texts(), QStringList{QString::fromUtf8(p.mensaje)});
+        EXPECT_EQ(amarillo(w.txtVersion), p.versionAmarilla) << p.mensaje;
+        EXPECT_EQ(amarillo(w.TxtImbEstado), p.estadoAmarillo) << p.mensaje;
+        EXPECT_EQ(amarillo(w.TxtImbCodigoPostal), p.cpAmarillo) << p.mensaje;
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ?"), {kUsuario}), 0);
+    rec.box.clear();
+    w.TxtImbEstado->setEditText(QStringLiteral("Narnia del Sur"));
+    w.TxtImbCodigoPostal->setText(QStringLiteral("06600"));
+    w.cmdAlmacenar->click();
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT IMBESTADO FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ?"), {kUsuario}).toString(),
+              QStringLiteral("Narnia del Sur"));
+    invoicing::LiberarComplementosCaptura(db(), invoicing::DocumentoCaptura{}, kUsuario);
+}
+
 TEST_F(Notarios, ReglasDeLaCaptura)
 {
     ui::ScopedRecordingMessages rec;
@@ -725,9 +771,7 @@ TEST_F(Notarios, FacturaConServiciosParcialesPasaLaRevisionDelSat)
     const auto a = m.guardar();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->mensaje, QStringLiteral("El Estado es requerido."));
-    m.datos.estado = QStringLiteral("Narnia");
-    EXPECT_EQ(m.guardar()->mensaje, QStringLiteral("El Estado no es válido."));
-    m.datos.estado = QStringLiteral("ZACATECAS");
+    m.datos.estado = QStringLiteral("Zacatecas");
     ASSERT_FALSE(m.guardar());
     m.datos.referencia = QStringLiteral("FRENTE AL PARQUE");
     ASSERT_FALSE(m.guardar()); // saving again replaces the staged row
@@ -875,7 +919,7 @@ void estagaObra(db::Db& db)
     m.datos.colonia = QStringLiteral("CREDITO CONSTRUCTOR");
     m.datos.municipio = QStringLiteral("BENITO JUÁREZ");
     m.datos.codigoPostal = QStringLiteral("03100");
-    m.datos.estado = QStringLiteral("ZACATECAS");
+    m.datos.estado = QStringLiteral("Zacatecas");
     m.datos.referencia = QStringLiteral("FRENTE AL PARQUE");
     ASSERT_FALSE(m.guardar());
 }
