@@ -560,9 +560,9 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
             if (!f.ok())
                 throw std::runtime_error(f.error.toStdString());
             datos.filas = f.filas;
-            // Its place of issue is branch '1', whatever the document's branch.
-            datos.sucursal = LeerSucursalUno(db);
         }
+        // The place of issue is branch '1', whatever the document's branch.
+        datos.sucursal = LeerSucursalUno(db);
         if (!datos.rutaSerie)
             throw std::runtime_error(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(args.serie.trimmed()).toStdString());
         if (!datos.emisor || !datos.emisor->rfc)
@@ -570,8 +570,7 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
         const EncabezadoImpresion enc = datos.encabezado.value_or(EncabezadoImpresion{});
         const EmisorImpresion& em = *datos.emisor;
         if (!datos.sucursal)
-            throw std::runtime_error(
-                QStringLiteral("No existe la sucursal %1").arg(comercioExterior ? QStringLiteral("1") : enc.sucursal).toStdString());
+            throw std::runtime_error("No existe la sucursal 1");
         const QString lugar = datos.sucursal->ciudad + QStringLiteral(", ") + datos.sucursal->estado;
 
         // A pagaré whose term is no number of days, or a missing term, fails.

@@ -963,6 +963,36 @@ TEST_F(Notarios, FacturaConServiciosParcialesSeImprimeConSuBloque)
     test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
 }
 
+// The pagaré of a document of another branch is signed at branch '1'.
+TEST_F(Notarios, ServiciosParcialesDeOtraSucursalSeExpidenEnLaSucursalUno)
+{
+    NUV_REQUIERE_IMPRESO();
+    printing::InstalaImpresoComplementos();
+    ui::ScopedRecordingMessages rec;
+    QString e;
+    ASSERT_TRUE(s_emp->migraSucursal(QStringLiteral("2"), &e, QStringLiteral("MONTERREY"))) << e.toStdString();
+    ASSERT_TRUE(s_emp->agregaSerie(QStringLiteral("SP2"), QStringLiteral("Facturas"), &e)) << e.toStdString();
+    ASSERT_TRUE(s_emp->mueveSerie(QStringLiteral("SP2"), QStringLiteral("2"), &e)) << e.toStdString();
+    estagaObra(db());
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.sucursal = QStringLiteral("2");
+    c.serie = QStringLiteral("SP2");
+    c.complementos = QStringLiteral("SER. PAR. CONSTRUCCION");
+    const auto g = s_emp->captura(c, &e);
+    ASSERT_NE(g.folio, 0) << e.toStdString();
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT CIUDAD FROM SUCURSALES WHERE SUCURSAL = '2'")).toString(), QStringLiteral("MONTERREY"));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '3/30', PLAZO = '30' WHERE SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
+    const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, QStringLiteral("FACTURAS"), QStringLiteral("obra_sucursal"), true);
+    ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    const auto& d = p.impresion.diseno;
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->name, QStringLiteral("ArFacturaSPC33"));
+    for (const char* lugar : {"Label43", "Label73"})
+        EXPECT_EQ(d->at(QLatin1String(lugar)).text, QStringLiteral("CIUDAD DE MEXICO, CIUDAD DE MEXICO")) << lugar;
+    test::SinEncimados(test::CarpetaPdf(QStringLiteral("obra_sucursal")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+}
+
 // Generate prints the invoice on the construction services layout: the
 // issuer's RFC in three parts, the branch's city as the place of issue, the
 // block after the lines, the total under the local-tax slots and the footer
