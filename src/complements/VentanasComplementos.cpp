@@ -516,7 +516,7 @@ void frmComplementoINE::cancelar()
     m_llave.folioTemp = 0;
     if (invoicing::frmFacturar *f = factura()) {
         f->FolioTempINE = 0;
-        f->txtComplementos->setCurrentIndex(0); // the empty entry
+        f->txtComplementos->setCurrentIndex(-1); // no complement chosen: an empty text
     }
     close();
 }
@@ -745,7 +745,7 @@ bool frmComplementoIEDU::agregar()
 void frmComplementoIEDU::cancelar()
 {
     if (invoicing::frmFacturar *f = factura()) {
-        f->txtComplementos->setCurrentIndex(0); // the empty entry
+        f->txtComplementos->setCurrentIndex(-1); // no complement chosen: an empty text
     }
     close();
 }

@@ -369,11 +369,6 @@ std::optional<Aviso> ModeloSPConstruccion::guardar()
         return aviso(QStringLiteral("TxtImbEstado"), QStringLiteral("El Estado es requerido."));
     if (auto a = requerido(d.codigoPostal, "TxtImbCodigoPostal"))
         return a;
-    // A state outside the catalogue has no key for the complement.
-    const QString estado = DescripcionEnCatalogo(m_db, QStringLiteral("CAT_ENTIDADESFEDERATIVAS"), d.estado);
-    if (estado.isNull())
-        return aviso(QStringLiteral("TxtImbEstado"), QStringLiteral("El Estado no es válido."));
-    d.estado = estado;
     const struct {
         const QString& valor;
         const char* control;
@@ -382,7 +377,8 @@ std::optional<Aviso> ModeloSPConstruccion::guardar()
                   {d.calle, "txtImbDireccion", 150},   {d.noExterior, "TxtImbNumExt", 55},
                   {d.noInterior, "TxtImbNumInt", 30},  {d.colonia, "txtImbColonia", 100},
                   {d.localidad, "TxtImbLocalidad", 100}, {d.referencia, "TxtImbRef", 100},
-                  {d.municipio, "TxtImbMunicipio", 100}, {d.codigoPostal, "TxtImbCodigoPostal", 50}};
+                  {d.municipio, "TxtImbMunicipio", 100}, {d.estado, "TxtImbEstado", 100},
+                  {d.codigoPostal, "TxtImbCodigoPostal", 50}};
     for (const auto& l : largos)
         if (auto a = largo(QString::fromLatin1(l.control), l.valor, l.maximo, QString::fromLatin1(l.control).mid(3)))
             return a;

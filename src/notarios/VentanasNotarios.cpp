@@ -587,10 +587,14 @@ void frmServParConstruccion::cmdAlmacenar_Click()
     d.municipio = TxtImbMunicipio->text();
     d.estado = TxtImbEstado->currentText();
     d.codigoPostal = TxtImbCodigoPostal->text();
-    for (QWidget* w : findChildren<QWidget*>())
-        if (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
-            forms::pintaFondo(w, forms::kColorNormal);
-    if (const auto a = m_m.guardar()) {
+    const auto a = m_m.guardar();
+    // The required boxes in the order they are checked, then the lengths.
+    revisados(this,
+              {txtVersion, txtNumPerLicoAut, txtImbDireccion, TxtImbMunicipio, TxtImbEstado, TxtImbCodigoPostal, txtVersion,
+               txtNumPerLicoAut, txtImbDireccion, TxtImbNumExt, TxtImbNumInt, txtImbColonia, TxtImbLocalidad, TxtImbRef,
+               TxtImbMunicipio, TxtImbEstado, TxtImbCodigoPostal},
+              a);
+    if (a) {
         MuestraAviso(this, *a);
         return;
     }

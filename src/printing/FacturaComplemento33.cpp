@@ -82,7 +82,7 @@ QString ArFacturaSPC33::tablaLocales() const
 bool ArFacturaSPC33::esEuro(const QString& moneda) const
 {
     const QString m = moneda.trimmed();
-    if (m == QLatin1String("EUROS") || m == QLatin1String("E") || m == QLatin1String("EUR"))
+    if (m == QLatin1String("EUROS") || m == QLatin1String("E"))
         return true;
     return m_vistaPrevia && (m == QLatin1String("Euro") || m == QLatin1String("EURO") || m == QLatin1String("Euros"));
 }
@@ -264,8 +264,7 @@ void ArFacturaIEDU33::formatoPieReporte(FormatContext&)
     {
         db::Query q = consulta(QStringLiteral("SELECT MONEDA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {serie, lFolio});
         while (q.next()) {
-            const QString m = q.text(QStringLiteral("MONEDA")).trimmed();
-            monedas << (m == QLatin1String("Euro") || m == QLatin1String("EUROS") || m == QLatin1String("E") || m == QLatin1String("EUR"));
+            monedas << ArFactura33::monedaEsEuro(q.text(QStringLiteral("MONEDA")));
         }
     }
     // 2. Euro totals.
@@ -561,9 +560,9 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
             if (!f.ok())
                 throw std::runtime_error(f.error.toStdString());
             datos.filas = f.filas;
-            // Its place of issue is branch '1', whatever the document's branch.
-            datos.sucursal = LeerSucursalUno(db);
         }
+        // The place of issue is branch '1', whatever the document's branch.
+        datos.sucursal = LeerSucursalUno(db);
         if (!datos.rutaSerie)
             throw std::runtime_error(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(args.serie.trimmed()).toStdString());
         if (!datos.emisor || !datos.emisor->rfc)
@@ -571,8 +570,7 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
         const EncabezadoImpresion enc = datos.encabezado.value_or(EncabezadoImpresion{});
         const EmisorImpresion& em = *datos.emisor;
         if (!datos.sucursal)
-            throw std::runtime_error(
-                QStringLiteral("No existe la sucursal %1").arg(comercioExterior ? QStringLiteral("1") : enc.sucursal).toStdString());
+            throw std::runtime_error("No existe la sucursal 1");
         const QString lugar = datos.sucursal->ciudad + QStringLiteral(", ") + datos.sucursal->estado;
 
         // A pagaré whose term is no number of days, or a missing term, fails.

@@ -42,7 +42,8 @@ protected:
 
     // The complement's block of the group footer.
     virtual void bloqueComplemento();
-    // The euro test of the currency step (EUR too: the SAT's key).
+    // The euro test of the currency step: "EUROS" and "E", the preview also
+    // "Euro", "EURO" and "Euros"; never the key "EUR".
     virtual bool esEuro(const QString& moneda) const;
     // Height of a line without predial account.
     virtual double altoSinPredial() const { return 588; }

@@ -43,14 +43,6 @@ void ArFacturaCe33::formatoPieReporte(FormatContext& ctx)
         mostrarUltimaPagina();
 }
 
-bool ArFacturaCe33::esEuro(const QString& moneda) const
-{
-    const QString m = moneda.trimmed();
-    if (m == QLatin1String("EUROS") || m == QLatin1String("E"))
-        return true;
-    return vistaPrevia() && (m == QLatin1String("Euro") || m == QLatin1String("EURO") || m == QLatin1String("Euros"));
-}
-
 ArFacturaCe33Preview::ArFacturaCe33Preview(db::Db& db) : ArFacturaCe33(db, QStringLiteral("ArFacturaCe33Preview"), true)
 {
 }

@@ -30,9 +30,6 @@ protected:
     // The footer is laid out before the last page's footer, so the last
     // page's rules reach the totals when the footer lands on that page.
     void formatoPieReporte(report::FormatContext& ctx) override;
-    // Its print twin knows a euro document by "EUROS" and "E" only, the
-    // preview also by "Euro", "EURO" and "Euros"; neither by the key EUR.
-    bool esEuro(const QString& moneda) const override;
     double altoSinPredial() const override { return 585; }
     bool localesConMascara() const override { return true; }
     bool leyendasComoVienen() const override { return true; }

@@ -260,6 +260,10 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaFacturaIEDUEnSuDiseno)
         EXPECT_EQ(d->at(QLatin1String(x.control)).top(), x.top) << x.control;
     EXPECT_EQ(d->at(QStringLiteral("Shape6")).height(), 3820);
     test::SinEncimados(test::CarpetaPdf(QStringLiteral("iedu_captura")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+
+    // The footer's euro test: "Euro", "EUROS" and "E" once trimmed, exactly.
+    test::RevisaEuros(*s_emp, g, QStringLiteral("iedu_moneda"), d->name,
+                      {{"EUR", false}, {"euros", false}, {"EURO", false}, {"E", true}, {"Euro", true}, {" EUROS ", true}});
 }
 
 // The INE note's amount in words: only a currency that is exactly P, D, U or

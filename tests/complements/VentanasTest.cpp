@@ -493,4 +493,27 @@ TEST_F(Ventanas, CadaVentanaPreparaBajoLaCapturaYElReinicioLoLibera)
     ASSERT_TRUE(LiberaCaptura(db(), TablaTempImpLocales().nombre, otro));
 }
 
+// Cancelar in the INE and IEDU windows leaves the invoice's complement picker
+// empty, so the next save carries no complement of theirs.
+TEST_F(Ventanas, CancelarDejaElSelectorDeComplementosVacio)
+{
+    ui::ScopedRecordingMessages mensajes;
+    invoicing::frmFacturar w(db(), contexto());
+    w.chkComplemento->setChecked(true);
+    const auto cancela = [&](const QString &complemento, auto &ventana) {
+        w.txtComplementos->setCurrentIndex(w.txtComplementos->findText(complemento));
+        ASSERT_EQ(w.txtComplementos->currentText(), complemento);
+        ventana.cmdCancelar->click();
+        EXPECT_EQ(w.txtComplementos->currentText(), QString()) << complemento.toStdString();
+    };
+    {
+        frmComplementoINE v(db());
+        cancela(QStringLiteral("INE"), v);
+    }
+    {
+        frmComplementoIEDU v(db());
+        cancela(QStringLiteral("IEDU"), v);
+    }
+}
+
 } // namespace

@@ -316,7 +316,7 @@ bool EmpresaReal::agregaSerie(const QString &serie, const QString &tipo, QString
     return true;
 }
 
-bool EmpresaReal::migraSucursal(const QString &sucursal, QString *error)
+bool EmpresaReal::migraSucursal(const QString &sucursal, QString *error, const QString &ciudad)
 {
     mantenimiento::TablaOrigen t;
     t.abierta = true;
@@ -333,6 +333,8 @@ bool EmpresaReal::migraSucursal(const QString &sucursal, QString *error)
     fila[0] = sucursal;
     fila[1] = QStringLiteral("NORTE");
     fila[2] = QStringLiteral("AV. NORTE 2");
+    if (!ciudad.isEmpty())
+        fila[4] = ciudad;
     t.filas << fila;
     mantenimiento::DatosOrigen datos;
     datos.sucursales = t;

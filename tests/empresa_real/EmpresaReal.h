@@ -102,8 +102,9 @@ public:
     bool guardaEmpresa(QString *error);
     bool agregaSerie(const QString &serie, const QString &tipo, QString *error);
     // A second branch as the data migration of a multi-branch installation
-    // brings it: a copy of branch 1's row under another number and address.
-    bool migraSucursal(const QString &sucursal, QString *error);
+    // brings it: a copy of branch 1's row under another number and address
+    // (and city, when one is given).
+    bool migraSucursal(const QString &sucursal, QString *error, const QString &ciudad = {});
     // The series window in Modify mode, its branch box set to `sucursal`.
     bool mueveSerie(const QString &serie, const QString &sucursal, QString *error);
     bool agregaCliente(const QString &nombre, const QString &rfc, const QString &cp, const QString &regimen,

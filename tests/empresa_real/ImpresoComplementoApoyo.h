@@ -130,6 +130,35 @@ inline void SinEncimados(const QString &pdf)
     EXPECT_EQ(p.exitCode(), 0) << pdf.toStdString() << "\n" << p.readAllStandardOutput().toStdString();
 }
 
+// The stamped invoice printed again as the capture's Generate prints it on
+// `diseno`, once per currency as an earlier version stored it (its name):
+// the totals come under the euro mask exactly for the currencies marked so,
+// else they keep the stored amount. The last copy goes through the overprint
+// check and the document gets its currency back.
+inline void RevisaEuros(EmpresaReal &emp, const EmpresaReal::Guardado &g, const QString &subcarpeta, const QString &diseno,
+                        std::initializer_list<std::pair<const char *, bool>> monedas)
+{
+    db::Db &db = emp.db();
+    const QString sql = QStringLiteral("UPDATE FACTURAS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?");
+    const QVariant original = db.scalar(QStringLiteral("SELECT MONEDA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio});
+    const QString carpeta = CarpetaPdf(subcarpeta);
+    QDir().mkpath(carpeta);
+    for (const auto &[moneda, euro] : monedas) {
+        ASSERT_TRUE(db.exec(sql, {QString::fromUtf8(moneda), g.serie, g.folio})) << db.lastError().toStdString();
+        const printing::ResultadoImpresion r =
+            ImprimirGuardado40(db, emp, QStringLiteral("FACTURAS"), g.serie, qint32(g.folio), carpeta, false, {}, true);
+        ASSERT_TRUE(r.ok && r.diseno) << moneda << ": " << r.error.toStdString();
+        ASSERT_EQ(r.diseno->name, diseno) << moneda;
+        const QString total = r.diseno->at(QStringLiteral("Field28")).text;
+        bool numero = false;
+        total.toDouble(&numero);
+        EXPECT_TRUE(euro ? total.startsWith(u'€') : numero) << moneda << ": " << total.toStdString();
+    }
+    SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+    EXPECT_TRUE(db.exec(sql, {original, g.serie, g.folio}));
+}
+
+
 // Rows of controls on the first page of a laid-out printout: each row
 // below the one before, the controls of a row at one top, left to right.
 inline void RenglonesEnOrden(const report::Document &doc, const std::vector<std::vector<const char *>> &renglones)

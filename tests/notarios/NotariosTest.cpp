@@ -317,6 +317,52 @@ TEST_F(Notarios, VentanaDatosNotarioConservaSuAmarillo)
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSNOTARIO")), 1);
 }
 
+// The construction window flags each empty required box until a later
+// "Guardar" reaches its check and finds it filled, and stores a state typed by
+// hand that is not in the list as it was typed.
+TEST_F(Notarios, VentanaServiciosParcialesConservaSuAmarillo)
+{
+    ui::ScopedRecordingMessages rec;
+    frmServParConstruccion w(db(), kUsuario);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    const auto amarillo = [](QWidget* w) { return forms::fondo(w) == forms::kColorAviso; };
+    w.txtNumPerLicoAut->setText(QStringLiteral("LIC-7"));
+    w.txtImbDireccion->setText(QStringLiteral("AV. REFORMA"));
+    w.TxtImbMunicipio->setText(QStringLiteral("CUAUHTEMOC"));
+    const struct {
+        const char *version, *estado, *cp, *mensaje;
+        bool versionAmarilla, estadoAmarillo, cpAmarillo;
+    } pasos[] = {
+        {"1.0", "Narnia", "", "El campo ImbCodigoPostal es requerido", false, false, true},
+        // Stops at the version: the postal code, not reached, keeps its yellow.
+        {"", "Narnia", "", "El campo Version es requerido", true, false, true},
+        {"1.0", " ", "", "El Estado es requerido.", false, true, true},
+        {"1.0", "Narnia", "", "El campo ImbCodigoPostal es requerido", false, false, true},
+    };
+    for (const auto& p : pasos) {
+        rec.box.clear();
+        w.txtVersion->setText(QString::fromUtf8(p.version));
+        w.TxtImbEstado->setEditText(QString::fromUtf8(p.estado));
+        w.TxtImbCodigoPostal->setText(QString::fromUtf8(p.cp));
+        w.cmdAlmacenar->click();
+        ASSERT_EQ(rec.box.texts(), QStringList{QString::fromUtf8(p.mensaje)});
+        EXPECT_EQ(amarillo(w.txtVersion), p.versionAmarilla) << p.mensaje;
+        EXPECT_EQ(amarillo(w.TxtImbEstado), p.estadoAmarillo) << p.mensaje;
+        EXPECT_EQ(amarillo(w.TxtImbCodigoPostal), p.cpAmarillo) << p.mensaje;
+    }
+    EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ?"), {kUsuario}), 0);
+    rec.box.clear();
+    w.TxtImbEstado->setEditText(QStringLiteral("Narnia del Sur"));
+    w.TxtImbCodigoPostal->setText(QStringLiteral("06600"));
+    w.cmdAlmacenar->click();
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT IMBESTADO FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ?"), {kUsuario}).toString(),
+              QStringLiteral("Narnia del Sur"));
+    invoicing::LiberarComplementosCaptura(db(), invoicing::DocumentoCaptura{}, kUsuario);
+}
+
 TEST_F(Notarios, ReglasDeLaCaptura)
 {
     ui::ScopedRecordingMessages rec;
@@ -725,9 +771,7 @@ TEST_F(Notarios, FacturaConServiciosParcialesPasaLaRevisionDelSat)
     const auto a = m.guardar();
     ASSERT_TRUE(a);
     EXPECT_EQ(a->mensaje, QStringLiteral("El Estado es requerido."));
-    m.datos.estado = QStringLiteral("Narnia");
-    EXPECT_EQ(m.guardar()->mensaje, QStringLiteral("El Estado no es válido."));
-    m.datos.estado = QStringLiteral("ZACATECAS");
+    m.datos.estado = QStringLiteral("Zacatecas");
     ASSERT_FALSE(m.guardar());
     m.datos.referencia = QStringLiteral("FRENTE AL PARQUE");
     ASSERT_FALSE(m.guardar()); // saving again replaces the staged row
@@ -875,7 +919,7 @@ void estagaObra(db::Db& db)
     m.datos.colonia = QStringLiteral("CREDITO CONSTRUCTOR");
     m.datos.municipio = QStringLiteral("BENITO JUÁREZ");
     m.datos.codigoPostal = QStringLiteral("03100");
-    m.datos.estado = QStringLiteral("ZACATECAS");
+    m.datos.estado = QStringLiteral("Zacatecas");
     m.datos.referencia = QStringLiteral("FRENTE AL PARQUE");
     ASSERT_FALSE(m.guardar());
 }
@@ -919,6 +963,36 @@ TEST_F(Notarios, FacturaConServiciosParcialesSeImprimeConSuBloque)
     test::RevisaTimbreImpreso(db(), p, g.serie, g.folio);
 }
 
+// The pagaré of a document of another branch is signed at branch '1'.
+TEST_F(Notarios, ServiciosParcialesDeOtraSucursalSeExpidenEnLaSucursalUno)
+{
+    NUV_REQUIERE_IMPRESO();
+    printing::InstalaImpresoComplementos();
+    ui::ScopedRecordingMessages rec;
+    QString e;
+    ASSERT_TRUE(s_emp->migraSucursal(QStringLiteral("2"), &e, QStringLiteral("MONTERREY"))) << e.toStdString();
+    ASSERT_TRUE(s_emp->agregaSerie(QStringLiteral("SP2"), QStringLiteral("Facturas"), &e)) << e.toStdString();
+    ASSERT_TRUE(s_emp->mueveSerie(QStringLiteral("SP2"), QStringLiteral("2"), &e)) << e.toStdString();
+    estagaObra(db());
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.sucursal = QStringLiteral("2");
+    c.serie = QStringLiteral("SP2");
+    c.complementos = QStringLiteral("SER. PAR. CONSTRUCCION");
+    const auto g = s_emp->captura(c, &e);
+    ASSERT_NE(g.folio, 0) << e.toStdString();
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT CIUDAD FROM SUCURSALES WHERE SUCURSAL = '2'")).toString(), QStringLiteral("MONTERREY"));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '3/30', PLAZO = '30' WHERE SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio}));
+    const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, QStringLiteral("FACTURAS"), QStringLiteral("obra_sucursal"), true);
+    ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+    const auto& d = p.impresion.diseno;
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->name, QStringLiteral("ArFacturaSPC33"));
+    for (const char* lugar : {"Label43", "Label73"})
+        EXPECT_EQ(d->at(QLatin1String(lugar)).text, QStringLiteral("CIUDAD DE MEXICO, CIUDAD DE MEXICO")) << lugar;
+    test::SinEncimados(test::CarpetaPdf(QStringLiteral("obra_sucursal")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+}
+
 // Generate prints the invoice on the construction services layout: the
 // issuer's RFC in three parts, the branch's city as the place of issue, the
 // block after the lines, the total under the local-tax slots and the footer
@@ -948,6 +1022,9 @@ TEST_F(Notarios, GenerarYVistaPreviaDeServiciosParcialesEnSuDiseno)
     EXPECT_FALSE(d->at(QStringLiteral("Label69")).visible);
     EXPECT_EQ(d->sectionAt(QStringLiteral("ReportFooter")).height, 3570);
     test::SinEncimados(test::CarpetaPdf(QStringLiteral("obra_captura")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+    // A printed copy shows euros for "EUROS" and "E" only, once trimmed.
+    test::RevisaEuros(*s_emp, g, QStringLiteral("obra_moneda"), d->name,
+                      {{"EUR", false}, {"euros", false}, {"Euro", false}, {"E", true}, {" EUROS ", true}});
 
     EmpresaReal::Captura c = EmpresaReal::capturaFactura();
     c.complementos = QStringLiteral("SER. PAR. CONSTRUCCION");
