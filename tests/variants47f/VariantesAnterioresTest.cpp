@@ -239,6 +239,11 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
         QFile::remove(pdf);
         const auto hecho = imprimir(db, QLatin1String(c.diseno), tabla, serie, folio, c.es32 ? QStringLiteral("3.2") : QString(), ruta);
         ASSERT_TRUE(hecho && hecho->pages);
+        // The viewer's own tools keep their captions, each at its id's place.
+        for (const auto& [id, titulo] : {std::pair{8, "Regla"}, std::pair{17, "Inicio"}, std::pair{20, "Fin"}}) {
+            EXPECT_EQ(hecho->toolbar.item(id).id, id);
+            EXPECT_EQ(hecho->toolbar.item(id).caption, QLatin1String(titulo));
+        }
         if (c.vistaPrevia) {
             // A preview twin writes nothing by itself; its pages still export.
             EXPECT_FALSE(hecho->descargado());

@@ -230,6 +230,11 @@ TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
         const Impreso r = imprimir(variante, QLatin1String(caso.tabla), g, 1, caso.vistaPrevia, 1);
         ASSERT_TRUE(r.d) << r.error.toStdString();
         EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        // The viewer's own tools keep their captions, each at its id's place.
+        for (const auto& [id, titulo] : {std::pair{8, "Regla"}, std::pair{17, "Inicio"}, std::pair{20, "Fin"}}) {
+            EXPECT_EQ(r.d->toolbar.item(id).id, id);
+            EXPECT_EQ(r.d->toolbar.item(id).caption, QLatin1String(titulo));
+        }
         if (caso.vistaPrevia) {
             EXPECT_EQ(test::FilasPorTabla(db()), antes) << "the preview left rows behind or took some away";
             EXPECT_FALSE(r.d->descargado()) << "a preview stays open";

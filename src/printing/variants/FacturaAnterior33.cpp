@@ -42,7 +42,7 @@ void ArFactura33Anterior::reportStart()
 {
     const auto filas = data;
     ArFactura33INE::reportStart();
-    TipoCambioGuardado(*this, filas);
+    InicioVariante(*this, filas);
 }
 
 void ArFactura33Anterior::formatoDetalle(FormatContext& ctx)

@@ -48,7 +48,7 @@ protected:
     {
         const auto filas = this->data;
         Base::reportStart();
-        TipoCambioGuardado(*this, filas);
+        InicioVariante(*this, filas);
     }
 
     void reportEnd() override

@@ -61,7 +61,7 @@ protected:
     {
         const auto filas = this->data;
         Base::reportStart();
-        TipoCambioGuardado(*this, filas);
+        InicioVariante(*this, filas);
     }
 
     void reportEnd() override
