@@ -546,6 +546,40 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
     }
 }
 
+// The customers' notes put the first withholding's description from the row
+// into the footer's hidden caption (a null leaves it empty), and print the
+// stamping date as the stamp row stores it.
+TEST_F(Variantes, NoteWithholdingCaptionAndStampDateAsStored)
+{
+    const test::Doc33 g = doc("nota");
+    const QString fecha = QStringLiteral("2025-04-01 10:15:30");
+    for (const char* variante : {"ArNotas33QUVR781115KJ2", "ArNotas33PreviewQUVR781115KJ2", "ArNotas33Corvalo", "ArNotas33CorvaloPreview"}) {
+        const bool vista = QLatin1String(variante).contains(QLatin1String("Preview"));
+        for (const QVariant& ret1 : {QVariant(), QVariant(QStringLiteral("Retención de obra"))}) {
+            SCOPED_TRACE(std::string(variante) + " / " + (ret1.isNull() ? "null" : "text"));
+            const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), g, 0, vista, 0, [&](printing::ReporteDocumento& d) {
+                test::ColumnaEnCadaFila(d, QStringLiteral("DESCRIPRET1"), ret1);
+                test::ColumnaEnCadaFila(d, QStringLiteral("FECHATIMBRADO"), fecha);
+            });
+            ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+            const report::Section* pie = r.d->section(QStringLiteral("GroupFooter2"));
+            ASSERT_TRUE(pie);
+            const auto enPie = std::find_if(pie->controls.begin(), pie->controls.end(),
+                                            [](const report::Control& c) { return c.name == QLatin1String("Label68"); });
+            ASSERT_NE(enPie, pie->controls.end()) << "the caption stands in the footer band";
+            EXPECT_EQ(enPie->text, ret1.toString());
+            EXPECT_FALSE(enPie->visible);
+            const QString texto = textoCompleto(*r.d->pages);
+            EXPECT_TRUE(texto.contains(fecha)) << "the stamping date as stored";
+            EXPECT_FALSE(texto.contains(QStringLiteral("Retención de obra")));
+            const QString pdf = carpeta(QLatin1String(variante) + QStringLiteral("_ret1")) + (ret1.isNull() ? QString() : QStringLiteral("con_")) +
+                                g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+            ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
+            test::SinEncimados(pdf);
+        }
+    }
+}
+
 // The customers' notes take the amount in words as the row gives it, an
 // empty one included; the Corvalo note prints its payment caption and its
 // addenda text after the break under the frame.
