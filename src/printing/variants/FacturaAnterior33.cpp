@@ -36,6 +36,7 @@ void sumarUno(qint16& n)
 ArFactura33Anterior::ArFactura33Anterior(db::Db& db, const QString& diseno) : ArFactura33INE(db, diseno)
 {
     mascaraTasaLocal = false;
+    m_altoSinCuentaPermanece = true;
 }
 
 void ArFactura33Anterior::reportStart()
