@@ -519,13 +519,32 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
                                        test::ColumnaEnCadaFila(d, QStringLiteral("ADDENDA"), QStringLiteral("ADDENDA DEL RECIBO"));
                                        if (!mostrar)
                                            return;
-                                       for (report::Control& c : d.sectionAt(QStringLiteral("GroupFooter4")).controls)
-                                           c.visible = !QStringList{QStringLiteral("Label45"), QStringLiteral("Label55")}.contains(c.name);
+                                       // The pagaré, debtor and signature blocks: the footer's controls
+                                       // between the addenda line and the warranty text.
+                                       const double desde = d.at(QStringLiteral("Field19")).top();
+                                       const double hasta = d.at(QStringLiteral("LBLGARANTIA")).top();
+                                       for (report::Control& c : d.sectionAt(QStringLiteral("ReportFooter")).controls)
+                                           if (c.top() >= desde && c.top() < hasta && c.name != QLatin1String("Field19") &&
+                                               c.name != QLatin1String("txtAddendaVacio"))
+                                               c.visible = !QStringList{QStringLiteral("Label45"), QStringLiteral("Label55")}.contains(c.name);
                                        d.at(QStringLiteral("IMPPAGARE")).text = QStringLiteral("$ 1,160.00");
                                        d.at(QStringLiteral("Label46")).text = QStringLiteral("EMPRESA DE PRUEBA SA DE CV");
                                        d.at(QStringLiteral("Label54")).text = QStringLiteral("CLIENTE DE PRUEBA");
                                    });
         ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        // One report footer holds the stamp box and the blocks under it; it
+        // ends at its lowest visible control, never at its stored 11010.
+        EXPECT_FALSE(r.d->section(QStringLiteral("GroupFooter2")));
+        EXPECT_FALSE(r.d->section(QStringLiteral("GroupFooter4")));
+        const report::Section& pie = r.d->sectionAt(QStringLiteral("ReportFooter"));
+        double fondo = 2620;
+        for (const report::Control& c : pie.controls)
+            if (c.visible)
+                fondo = std::max(fondo, c.top() + c.height());
+        EXPECT_EQ(pie.height, fondo);
+        // The debtor's signature caption prints either way and is the lowest.
+        const report::Control& firma = r.d->at(QStringLiteral("lblFirmaDeudor"));
+        EXPECT_EQ(pie.height, firma.top() + firma.height());
         const QString texto = textoCompleto(*r.d->pages);
         const qsizetype cadena = texto.indexOf(QLatin1String("CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION"));
         ASSERT_GE(cadena, 0);
