@@ -199,7 +199,7 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
             // under the last text the line prints (and below any block of
             // the line that grows, which pushes it down).
             detalle.height = 585;
-            if (separador) {
+            if (separador && !m_altoSinCuentaPermanece) {
                 double y = detalle.height - 15;
                 for (const Control& c : detalle.controls) {
                     if (c.visible && (c.kind == report::ControlKind::Label || c.kind == report::ControlKind::Field))
@@ -209,8 +209,9 @@ void ArFactura33::pasosDetalle(FormatContext& ctx, bool saltoPorExtras)
             }
             return;
         }
-        detalle.height = m_altoDetalle;
-        if (separador)
+        if (!m_altoSinCuentaPermanece)
+            detalle.height = m_altoDetalle;
+        if (separador && !m_altoSinCuentaPermanece)
             separador->rect = QRectF(QPointF(separador->left(), m_altoSeparador), QPointF(separador->rect.right(), m_altoSeparador));
         sub.visible = true;
         bloqueLinea(QStringLiteral("SubClavPredial"), QStringLiteral("ArCuentaPredial"),

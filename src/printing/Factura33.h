@@ -55,6 +55,10 @@ protected:
     // Taxes and customs data of the line on the detailed printout.
     void detalleImpuestosAduanas(qint32 linea);
     qint32 controlLinea(report::FormatContext& ctx);
+    // Once a line without a property account has made the band 585 twips
+    // high, every later line keeps that height and the rule stays where the
+    // design has it.
+    bool m_altoSinCuentaPermanece = false;
     // paginas from registros: 16 lines a page, at least one page.
     void estimarPaginas();
     // The TOTAL row at 1270 without a second withholding or IEPS, at 1620

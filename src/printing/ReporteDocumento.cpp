@@ -77,7 +77,7 @@ report::ExportResult ReporteDocumento::esporto()
     const QString ruta = rutaPdf();
     if (QFileInfo(ruta).isSymLink() && !QFile::remove(ruta))
         return {false, 1000, QStringLiteral("No se pudo reemplazar el enlace %1; no se escribió el PDF.").arg(ruta)};
-    return report::exportPdf(*pages, ruta, report::PdfOptions{caption, {}});
+    return report::exportPdf(*pages, ruta, report::PdfOptions{});
 }
 
 void ReporteDocumento::reportStart()

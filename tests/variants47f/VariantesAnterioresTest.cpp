@@ -239,6 +239,11 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
         QFile::remove(pdf);
         const auto hecho = imprimir(db, QLatin1String(c.diseno), tabla, serie, folio, c.es32 ? QStringLiteral("3.2") : QString(), ruta);
         ASSERT_TRUE(hecho && hecho->pages);
+        // The viewer's own tools keep their captions, each at its id's place.
+        for (const auto& [id, titulo] : {std::pair{8, "Regla"}, std::pair{17, "Inicio"}, std::pair{20, "Fin"}}) {
+            EXPECT_EQ(hecho->toolbar.item(id).id, id);
+            EXPECT_EQ(hecho->toolbar.item(id).caption, QLatin1String(titulo));
+        }
         if (c.vistaPrevia) {
             // A preview twin writes nothing by itself; its pages still export.
             EXPECT_FALSE(hecho->descargado());
@@ -785,6 +790,54 @@ TEST_F(Anteriores, LaReglaCierraLaLineaBajoSuCuentaPredial)
         if (!r->descargado())
             ASSERT_TRUE(r->esporto().ok);
         test::SinEncimados(ruta + f.serie + QString::number(f.folio) + QStringLiteral(".PDF"));
+    }
+}
+
+// On the older invoices a line without a property account makes the band
+// 585 twips high for the rest of the document: a later line with an account
+// prints it within that height, the rule where the design has it, and
+// nothing prints over anything else.
+TEST_F(Anteriores, LaCuentaPredialTrasUnaLineaSinElla)
+{
+    Datos& d = *s_datos;
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("factura"));
+    db::Db& db = d.t33->db();
+    QList<QVariant> lineas;
+    {
+        db::Query q = db.query(QStringLiteral("SELECT CONTROL FROM DETFAC WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"), {f.serie, f.folio});
+        while (q.next())
+            lineas << q.value(0);
+    }
+    ASSERT_GE(lineas.size(), 2) << "the invoice needs a line without an account before one with it";
+    for (const char* diseno : {"ArFactura33Corvalo", "ArFactura33CorvaloPreview", "ArFactura33INEPreview"}) {
+        double reglaDisenada = -1;
+        for (const bool ultimaConCuenta : {true, false}) {
+            SCOPED_TRACE(std::string(diseno) + (ultimaConCuenta ? " / last line with an account" : " / no account"));
+            ASSERT_TRUE(db.begin());
+            ASSERT_TRUE(db.exec(QStringLiteral("UPDATE DETFAC SET CLAVEPREDIAL = '' WHERE SERIE = ? AND FOLIO = ?"), {f.serie, f.folio}));
+            if (ultimaConCuenta)
+                ASSERT_TRUE(db.exec(QStringLiteral("UPDATE DETFAC SET CLAVEPREDIAL = '12-345-678' WHERE SERIE = ? AND FOLIO = ? AND CONTROL = ?"),
+                                    {f.serie, f.folio, lineas.last()}));
+            const QString ruta = carpeta() + QLatin1String(diseno) + (ultimaConCuenta ? QStringLiteral("_trasSinCuenta_") : QStringLiteral("_sinCuenta_"));
+            const auto r = imprimir(db, QLatin1String(diseno), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(), ruta);
+            db.rollback();
+            ASSERT_TRUE(r && r->pages);
+            EXPECT_EQ(r->sectionAt(QStringLiteral("Detail")).height, 585) << "every line after the first keeps 585";
+            EXPECT_EQ(r->at(QStringLiteral("SubClavPredial")).visible, ultimaConCuenta);
+            bool cuenta = false;
+            for (const report::Page& p : r->pages->pages)
+                for (const report::Item& i : p.items)
+                    cuenta = cuenta || i.text.contains(QLatin1String("12-345-678"));
+            EXPECT_EQ(cuenta, ultimaConCuenta) << "the account prints";
+            // The rule under the line stays where the design puts it.
+            const double regla = r->at(QStringLiteral("Line13")).top();
+            if (reglaDisenada < 0)
+                reglaDisenada = regla;
+            EXPECT_EQ(regla, reglaDisenada);
+            if (!r->descargado())
+                ASSERT_TRUE(r->esporto().ok);
+            test::SinEncimados(ruta + f.serie + QString::number(f.folio) + QStringLiteral(".PDF"));
+        }
     }
 }
 

@@ -230,6 +230,11 @@ TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
         const Impreso r = imprimir(variante, QLatin1String(caso.tabla), g, 1, caso.vistaPrevia, 1);
         ASSERT_TRUE(r.d) << r.error.toStdString();
         EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        // The viewer's own tools keep their captions, each at its id's place.
+        for (const auto& [id, titulo] : {std::pair{8, "Regla"}, std::pair{17, "Inicio"}, std::pair{20, "Fin"}}) {
+            EXPECT_EQ(r.d->toolbar.item(id).id, id);
+            EXPECT_EQ(r.d->toolbar.item(id).caption, QLatin1String(titulo));
+        }
         if (caso.vistaPrevia) {
             EXPECT_EQ(test::FilasPorTabla(db()), antes) << "the preview left rows behind or took some away";
             EXPECT_FALSE(r.d->descargado()) << "a preview stays open";
@@ -514,13 +519,32 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
                                        test::ColumnaEnCadaFila(d, QStringLiteral("ADDENDA"), QStringLiteral("ADDENDA DEL RECIBO"));
                                        if (!mostrar)
                                            return;
-                                       for (report::Control& c : d.sectionAt(QStringLiteral("GroupFooter4")).controls)
-                                           c.visible = !QStringList{QStringLiteral("Label45"), QStringLiteral("Label55")}.contains(c.name);
+                                       // The pagaré, debtor and signature blocks: the footer's controls
+                                       // between the addenda line and the warranty text.
+                                       const double desde = d.at(QStringLiteral("Field19")).top();
+                                       const double hasta = d.at(QStringLiteral("LBLGARANTIA")).top();
+                                       for (report::Control& c : d.sectionAt(QStringLiteral("ReportFooter")).controls)
+                                           if (c.top() >= desde && c.top() < hasta && c.name != QLatin1String("Field19") &&
+                                               c.name != QLatin1String("txtAddendaVacio"))
+                                               c.visible = !QStringList{QStringLiteral("Label45"), QStringLiteral("Label55")}.contains(c.name);
                                        d.at(QStringLiteral("IMPPAGARE")).text = QStringLiteral("$ 1,160.00");
                                        d.at(QStringLiteral("Label46")).text = QStringLiteral("EMPRESA DE PRUEBA SA DE CV");
                                        d.at(QStringLiteral("Label54")).text = QStringLiteral("CLIENTE DE PRUEBA");
                                    });
         ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        // One report footer holds the stamp box and the blocks under it; it
+        // ends at its lowest visible control, never at its stored 11010.
+        EXPECT_FALSE(r.d->section(QStringLiteral("GroupFooter2")));
+        EXPECT_FALSE(r.d->section(QStringLiteral("GroupFooter4")));
+        const report::Section& pie = r.d->sectionAt(QStringLiteral("ReportFooter"));
+        double fondo = 2620;
+        for (const report::Control& c : pie.controls)
+            if (c.visible)
+                fondo = std::max(fondo, c.top() + c.height());
+        EXPECT_EQ(pie.height, fondo);
+        // The debtor's signature caption prints either way and is the lowest.
+        const report::Control& firma = r.d->at(QStringLiteral("lblFirmaDeudor"));
+        EXPECT_EQ(pie.height, firma.top() + firma.height());
         const QString texto = textoCompleto(*r.d->pages);
         const qsizetype cadena = texto.indexOf(QLatin1String("CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION"));
         ASSERT_GE(cadena, 0);
@@ -538,6 +562,40 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
                             QString::number(g.folio) + QStringLiteral(".PDF");
         ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
         test::SinEncimados(pdf);
+    }
+}
+
+// The customers' notes put the first withholding's description from the row
+// into the footer's hidden caption (a null leaves it empty), and print the
+// stamping date as the stamp row stores it.
+TEST_F(Variantes, NoteWithholdingCaptionAndStampDateAsStored)
+{
+    const test::Doc33 g = doc("nota");
+    const QString fecha = QStringLiteral("2025-04-01 10:15:30");
+    for (const char* variante : {"ArNotas33QUVR781115KJ2", "ArNotas33PreviewQUVR781115KJ2", "ArNotas33Corvalo", "ArNotas33CorvaloPreview"}) {
+        const bool vista = QLatin1String(variante).contains(QLatin1String("Preview"));
+        for (const QVariant& ret1 : {QVariant(), QVariant(QStringLiteral("Retención de obra"))}) {
+            SCOPED_TRACE(std::string(variante) + " / " + (ret1.isNull() ? "null" : "text"));
+            const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), g, 0, vista, 0, [&](printing::ReporteDocumento& d) {
+                test::ColumnaEnCadaFila(d, QStringLiteral("DESCRIPRET1"), ret1);
+                test::ColumnaEnCadaFila(d, QStringLiteral("FECHATIMBRADO"), fecha);
+            });
+            ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+            const report::Section* pie = r.d->section(QStringLiteral("GroupFooter2"));
+            ASSERT_TRUE(pie);
+            const auto enPie = std::find_if(pie->controls.begin(), pie->controls.end(),
+                                            [](const report::Control& c) { return c.name == QLatin1String("Label68"); });
+            ASSERT_NE(enPie, pie->controls.end()) << "the caption stands in the footer band";
+            EXPECT_EQ(enPie->text, ret1.toString());
+            EXPECT_FALSE(enPie->visible);
+            const QString texto = textoCompleto(*r.d->pages);
+            EXPECT_TRUE(texto.contains(fecha)) << "the stamping date as stored";
+            EXPECT_FALSE(texto.contains(QStringLiteral("Retención de obra")));
+            const QString pdf = carpeta(QLatin1String(variante) + QStringLiteral("_ret1")) + (ret1.isNull() ? QString() : QStringLiteral("con_")) +
+                                g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+            ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
+            test::SinEncimados(pdf);
+        }
     }
 }
 

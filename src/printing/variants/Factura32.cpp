@@ -28,7 +28,7 @@ void ArFactura32::reportStart()
 {
     const auto filas = data;
     ArFactura33INE::reportStart();
-    TipoCambioGuardado(*this, filas);
+    InicioVariante(*this, filas);
     CadenaTimbre32(*this, m_db);
 }
 

@@ -36,13 +36,14 @@ void sumarUno(qint16& n)
 ArFactura33Anterior::ArFactura33Anterior(db::Db& db, const QString& diseno) : ArFactura33INE(db, diseno)
 {
     mascaraTasaLocal = false;
+    m_altoSinCuentaPermanece = true;
 }
 
 void ArFactura33Anterior::reportStart()
 {
     const auto filas = data;
     ArFactura33INE::reportStart();
-    TipoCambioGuardado(*this, filas);
+    InicioVariante(*this, filas);
 }
 
 void ArFactura33Anterior::formatoDetalle(FormatContext& ctx)

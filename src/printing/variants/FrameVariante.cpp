@@ -1,6 +1,7 @@
 #include "printing/variants/FrameVariante.h"
 
 #include "printing/ConsultaImpresion.h"
+#include "printing/VisorReporte.h"
 
 #include <stdexcept>
 
@@ -50,6 +51,17 @@ void TipoCambioGuardado(ReporteDocumento& d, const std::shared_ptr<report::RowSo
     const QVariant guardado = original->value(0, columna);
     if (d.data->value(0, columna) != guardado)
         d.data = ConValorEnColumna(*d.data, columna, guardado);
+}
+
+void InicioVariante(ReporteDocumento& d, const std::shared_ptr<report::RowSource>& original)
+{
+    TipoCambioGuardado(d, original);
+    const std::pair<int, QString> titulos[] = {{HerramientaVisor::Regla, QStringLiteral("Regla")},
+                                               {HerramientaVisor::Inicio, QStringLiteral("Inicio")},
+                                               {HerramientaVisor::Fin, QStringLiteral("Fin")}};
+    for (const auto& [id, titulo] : titulos)
+        if (report::Tool* t = d.toolbar.byId(id))
+            t->caption = titulo;
 }
 
 } // namespace nuv::printing

@@ -33,4 +33,9 @@ void LetraDeLaFila(report::Report& r, report::FormatContext& ctx);
 // before that report start.
 void TipoCambioGuardado(ReporteDocumento& d, const std::shared_ptr<report::RowSource>& original);
 
+// Right after the shared report start: the exchange rate as stored, and the
+// viewer's ruler, first-page and last-page tools keep their captions
+// "Regla", "Inicio" and "Fin".
+void InicioVariante(ReporteDocumento& d, const std::shared_ptr<report::RowSource>& original);
+
 } // namespace nuv::printing

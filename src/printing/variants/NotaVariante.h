@@ -29,6 +29,13 @@ protected:
     {
         Base::formatoDetalle(ctx);
         LetraDeLaFila(*this, ctx);
+        // The first withholding's caption from the row; a null leaves it.
+        try {
+            const QVariant ret1 = ctx.value(QStringLiteral("DESCRIPRET1"));
+            if (!ret1.isNull())
+                this->at(QStringLiteral("Label68")).text = ret1.toString();
+        } catch (const std::exception&) {
+        }
     }
 
     void formatoPie2(report::FormatContext& ctx) override
@@ -48,7 +55,7 @@ protected:
     {
         const auto filas = this->data;
         Base::reportStart();
-        TipoCambioGuardado(*this, filas);
+        InicioVariante(*this, filas);
     }
 
     void reportEnd() override

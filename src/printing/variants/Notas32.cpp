@@ -20,7 +20,7 @@ void ArNotas32::reportStart()
 {
     const auto filas = data;
     ArNotas33::reportStart();
-    TipoCambioGuardado(*this, filas);
+    InicioVariante(*this, filas);
     CadenaTimbre32(*this, m_db);
 }
 

@@ -47,21 +47,11 @@ protected:
         });
     }
 
-    // The footer keeps its design: observations, a rule, then the box with
-    // the payment method, the QR picture and the seals where they are drawn.
-    void formatoPie2(report::FormatContext&) override
-    {
-        if (this->at(QStringLiteral("PageBreak1")).enabled)
-            this->sectionAt(QStringLiteral("PageHeader")).visible = false;
-        report::Control& metodo = this->at(QStringLiteral("txtMetodoPago"));
-        metodo.text = metodo.text.toUpper();
-    }
-
     void reportStart() override
     {
         const auto filas = this->data;
         Base::reportStart();
-        TipoCambioGuardado(*this, filas);
+        InicioVariante(*this, filas);
     }
 
     void reportEnd() override
