@@ -756,7 +756,7 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         crypto::cleanse(valor);
     r.statusHttp = resp.envio.statusHttp;
     if (!retencion)
-        return respuestaCfdi(servicio, resp, endpointServicio, uuid, s, std::move(r));
+        return respuestaCfdi(servicio, resp, endpointServicio, uuidGuardado, s, std::move(r));
     QString codigo, mensajePac;
     bool leido = leerCodigo(resp, codigo, mensajePac);
     // A withholding answer is read whatever its HTTP status.

@@ -823,6 +823,14 @@ TEST_F(DFacture, DespachoGuardaCadaCodigoTalCualYLaRespuestaDelSat)
         EXPECT_EQ(p.value(QStringLiteral("uuid")), uuid + QStringLiteral(" "));
         EXPECT_EQ(p.value(QStringLiteral("rfcReceptor")), QStringLiteral(" ") + test::EmpresaReal::kRfcCliente);
     }
+    // Accepted: the acknowledgement is asked for with the UUID as stored too.
+    ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET CODIGOCANCELACION = '' WHERE SERIE = ? AND FOLIO = ?"),
+                                {d.serie, d.folio}));
+    m_pac.setResultado(QStringLiteral("CancelarCFDI"), respuesta("201"), 200);
+    const int acuses = m_pac.peticiones(QStringLiteral("AcuseCancelacion"));
+    cancelacion::CancelarMultiPac(m_emp.contexto(), d.serie, d.folio, QStringLiteral("FACTURAS"), QStringLiteral("02"), {}, sat);
+    ASSERT_GT(m_pac.peticiones(QStringLiteral("AcuseCancelacion")), acuses);
+    EXPECT_EQ(m_pac.ultima(QStringLiteral("AcuseCancelacion")).value(QStringLiteral("uuid")), uuid + QStringLiteral(" "));
 }
 
 // A document whose header row is gone still has its cancellation sent, with
