@@ -85,7 +85,7 @@ void sangrar(ElementoCP &e, int nivel)
 // leaves tied. rowid and ctid are that order here.
 QString ordenDeLlegada(const db::Db &db)
 {
-    return db.engine() == db::Engine::PostgreSQL ? QStringLiteral("ctid") : QStringLiteral("rowid");
+    return db.dialect().storageOrder();
 }
 
 class Lector10 {
