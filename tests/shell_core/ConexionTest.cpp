@@ -117,17 +117,22 @@ TEST(Conexion, CentralDatabaseALoadNeverFinishedIsPutBackBeforeItIsTouched)
         ASSERT_TRUE(d.exec("INSERT INTO quarvelor.empresas (contribuyente, rfc, dbase) VALUES ('MARCA', 'MAR010101AA1', "
                            "'QUARVELOR')") &&
                     d.exec("ALTER SCHEMA quarvelor RENAME TO quarvelor_nuv_anterior") && d.exec("CREATE SCHEMA quarvelor") &&
-                    d.exec("CREATE ROLE " + rol + " LOGIN") && d.exec("CREATE TABLE public.nuv_prueba_disparos (quien text)") &&
+                    (cargada || d.exec("CREATE ROLE " + rol + " LOGIN")) &&
+                    d.exec("CREATE TABLE public.nuv_prueba_disparos (quien text)") &&
                     d.exec("GRANT INSERT ON public.nuv_prueba_disparos TO PUBLIC"))
             << d.lastError().toStdString();
+        // The loading role and what it owns appear together: a role of the
+        // server that owns nothing is one any other database's start-up on
+        // that server may clear away as abandoned.
         if (cargada)
-            ASSERT_TRUE(d.exec("CREATE TABLE quarvelor.varsis (LIKE quarvelor_nuv_anterior.varsis)") &&
+            ASSERT_TRUE(d.begin() && d.exec("CREATE ROLE " + rol + " LOGIN") &&
+                        d.exec("CREATE TABLE quarvelor.varsis (LIKE quarvelor_nuv_anterior.varsis)") &&
                         d.exec("CREATE FUNCTION quarvelor.dispara() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN INSERT "
                                "INTO public.nuv_prueba_disparos VALUES (current_user); RETURN NEW; END$$") &&
                         d.exec("CREATE TRIGGER dispara BEFORE INSERT OR UPDATE ON quarvelor.varsis FOR EACH ROW EXECUTE "
                                "FUNCTION quarvelor.dispara()") &&
                         d.exec("ALTER TABLE quarvelor.varsis OWNER TO " + rol) &&
-                        d.exec("ALTER FUNCTION quarvelor.dispara() OWNER TO " + rol))
+                        d.exec("ALTER FUNCTION quarvelor.dispara() OWNER TO " + rol) && d.commit())
                 << d.lastError().toStdString();
         else // a role of this database's restore
             ASSERT_TRUE(d.exec("CREATE TABLE public.nuv_prueba_otra (a integer)") &&
