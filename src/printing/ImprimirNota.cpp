@@ -196,7 +196,9 @@ ResultadoImpresion ImprimirNota(db::Db& db, const QString& tablaEncabezado, cons
         d->Ruta = ruta;
         if (!cancelada) {
             d->watermark.clear();
-            d->at(QStringLiteral("lblFactura")).text = EncabezadoNota(*em->rfc);
+            // The older 3.2 note keeps its own stored title.
+            if (report::Control* titulo = d->control(QStringLiteral("lblFactura")))
+                titulo->text = EncabezadoNota(*em->rfc);
         }
         d->opcion = args.opcion;
         mostrarDiseno(d, servicios);

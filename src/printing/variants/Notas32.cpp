@@ -26,7 +26,7 @@ void ArNotas32::reportStart()
 
 void ArNotas32::formatoEncabezado(FormatContext&)
 {
-    at(QStringLiteral("lblFactura")).text = QStringLiteral("FACTURA");
+    // The title keeps its stored "FACTURA"; the caller fills the place of issue.
 }
 
 void ArNotas32::formatoDetalle(FormatContext& ctx)
