@@ -21,6 +21,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace nuv::importacion {
 
@@ -83,6 +84,51 @@ QList<bool> IniciaPartida(const Lote &lote, const DocumentoLote &doc, QString *i
         clave = ok ? entero : -1;
     }
     return inicia;
+}
+
+// The header's amounts are the sheet's SUBTOTAL, DESCUENTO, TOTAL and tax
+// totals, as the first row of the document gives them. A CFDI whose amounts
+// are not those of its lines and taxes (d, as just computed from them) is
+// refused at stamping, so such a document is refused here, before it takes
+// a folio: each cell that differs is named and d is left as it was.
+bool MontosDeLaHoja(const FilaDocumento &f, DocumentoCaptura &d, int decimales, QStringList *motivos)
+{
+    // A transfer or payment voucher carries no amounts.
+    const QString tipo = Clave(d.tipoDeComprobante);
+    const bool sinImportes = tipo == QLatin1String("T") || tipo == QLatin1String("P");
+    struct Monto {
+        const char *columna;
+        QString celda;
+        std::optional<Decimal> valor; // none: not a number
+        Decimal *destino;
+    };
+    const auto numero = [](const QString &celda) -> std::optional<Decimal> {
+        bool ok = false;
+        const Decimal v = Decimal::fromString(celda.trimmed(), &ok);
+        return ok ? std::optional(v) : std::nullopt;
+    };
+    const Monto montos[] = {
+        {"SUBTOTAL", f.subtotal.toString(), f.subtotal, &d.subtotal},
+        {"DESCUENTO", f.descuento.toString(), f.descuento, &d.descuento},
+        {"TOTAL", f.total.toString(), f.total, &d.total},
+        {"TOTALIMPUESTOSTRASLADADOS", f.totalTraslados, numero(f.totalTraslados), &d.totalTraslados},
+        {"TOTALIMPUESTOSRETENIDOS", f.totalRetenidos, numero(f.totalRetenidos), &d.totalRetenidos},
+    };
+    QStringList difieren;
+    for (const Monto &m : montos) {
+        const Decimal esperado = sinImportes ? Decimal() : *m.destino;
+        if (!m.valor || *m.valor != esperado)
+            difieren << QStringLiteral("El %1 de la hoja es \"%2\" y el de sus partidas es %3.")
+                            .arg(QString::fromLatin1(m.columna), m.celda, esperado.toString(decimales));
+    }
+    if (!difieren.isEmpty()) {
+        *motivos << difieren;
+        return false;
+    }
+    for (const Monto &m : montos)
+        *m.destino = *m.valor;
+    ActualizaImporteLetra(d);
+    return true;
 }
 
 // Releases this document's staged rows whatever happens to the save.
@@ -467,6 +513,8 @@ struct Guardador {
         QString error;
         if (!CalculaTotalesImpuestos(db, d, e.usuario, decimales, &error))
             return noGuardado({error});
+        if (!MontosDeLaHoja(lote.filas[doc.desde], d, decimales, &motivos))
+            return noGuardado(motivos);
         // The amount in words the sheet gives is stored as it stands; the
         // run words only pesos, dollars and euros.
         if (!lote.filas[doc.desde].importeLetra.isEmpty())

@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -434,6 +435,13 @@ protected:
         const auto check = cfdi40::prueba::revisarConSat(nombre + QLatin1Char('_') + test::testEngineName(), xml,
                                                          dato(d.serie, d.folio, "CADENAORIG"));
         EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+        // And the rules a PAC applies before it stamps.
+        QProcess reglas;
+        reglas.setProcessChannelMode(QProcess::MergedChannels);
+        reglas.start(test::satDir() + QStringLiteral("/rules/validate"),
+                     {cfdi40::prueba::carpetaSalida() + u'/' + nombre + u'_' + test::testEngineName() + QStringLiteral(".xml")});
+        ASSERT_TRUE(reglas.waitForFinished(300000));
+        EXPECT_EQ(reglas.exitCode(), 0) << reglas.readAll().toStdString();
     }
 
     QTemporaryDir m_dir;
@@ -599,6 +607,105 @@ TEST_F(Importa, UnaFallaNoTocaLosDemasNiLoPendienteDeOtros)
     EXPECT_TRUE(r.informe().contains(QStringLiteral("Documentos no importados:")));
 }
 
+// The header's amounts are the sheet's cells. Cells that are those of the
+// lines and taxes (given as numbers or as texts) go to the header and the
+// CFDI as they are; a document whose cells are not is refused before it
+// takes a folio, each differing cell named, and the next document takes
+// the folio it would have had.
+TEST_F(Importa, LosImportesDelEncabezadoSonLosDelLibro)
+{
+    const QString s = QStringLiteral("MT");
+    const FilaLibro lineaConDescuento = con(test::LineaFactura(2, s), {{"DESCUENTOART", 100.0}});
+    const FilaLibro retencion = con(test::IvaLinea(2, s, QStringLiteral("1"), QStringLiteral("900")),
+                                    {{"RETENCIONOTRASLADO", QStringLiteral("Retencion")},
+                                     {"IMPUESTO", QStringLiteral("ISR")},
+                                     {"TASAOCUOTA", 0.10}});
+    struct Caso {
+        qint64 folio;
+        QList<std::pair<const char *, excel::Cell>> celdas; // over the lines' own amounts
+        QStringList motivos;                                // none: saved
+    };
+    const QList<Caso> casos{
+        {1, {}, {}},
+        {2,
+         {{"SUBTOTAL", QStringLiteral(" 1000.000 ")},
+          {"DESCUENTO", 100.0},
+          {"TOTAL", QStringLiteral("954")},
+          {"TOTALIMPUESTOSTRASLADADOS", QStringLiteral("144.0")},
+          {"TOTALIMPUESTOSRETENIDOS", 90.0}},
+         {}},
+        {3, {{"SUBTOTAL", 999.0}}, {QStringLiteral("El SUBTOTAL de la hoja es \"999\" y el de sus partidas es 1000.00.")}},
+        {4, {{"TOTAL", 1160.01}}, {QStringLiteral("El TOTAL de la hoja es \"1160.01\" y el de sus partidas es 1160.00.")}},
+        {5, {{"DESCUENTO", 10.0}}, {QStringLiteral("El DESCUENTO de la hoja es \"10\" y el de sus partidas es 0.00.")}},
+        {6,
+         {{"TOTALIMPUESTOSTRASLADADOS", QStringLiteral("dieciséis")}, {"TOTALIMPUESTOSRETENIDOS", 16.0}},
+         {QStringLiteral("El TOTALIMPUESTOSTRASLADADOS de la hoja es \"dieciséis\" y el de sus partidas es 160.00."),
+          QStringLiteral("El TOTALIMPUESTOSRETENIDOS de la hoja es \"16\" y el de sus partidas es 0.00.")}},
+        {7, {{"TOTAL", Cell()}}, {QStringLiteral("El TOTAL de la hoja es \"0\" y el de sus partidas es 1160.00.")}},
+        {8, {}, {}},
+    };
+    QList<FilaLibro> filas, impuestos;
+    for (const Caso &c : casos) {
+        FilaLibro f = c.folio == 2 ? lineaConDescuento : test::LineaFactura(c.folio, s);
+        for (const auto &[columna, valor] : c.celdas)
+            f[QString::fromUtf8(columna)] = valor;
+        filas << f;
+        impuestos << test::IvaLinea(c.folio, s, QStringLiteral("1"), c.folio == 2 ? QStringLiteral("900") : QStringLiteral("1000"));
+        if (c.folio == 2)
+            impuestos << retencion;
+    }
+    const qint64 antes = db().scalar(QStringLiteral("SELECT COALESCE(MAX(FOLIO), 0) FROM FACTURAS WHERE SERIE = 'A'")).toLongLong();
+    const ResultadoImportacion r =
+        importa({hojaDocumentos(QStringLiteral("FACTURA"), filas), hojaImpuestos(impuestos)}, QStringLiteral("importes.xlsx"));
+    ASSERT_EQ(r.lote.documentos.size(), casos.size()) << r.informe().toStdString();
+    ASSERT_EQ(r.documentos.size(), 3) << r.informe().toStdString();
+    qint64 siguiente = antes + 1;
+    for (qsizetype i = 0; i < casos.size(); ++i) {
+        const Caso &c = casos[i];
+        const DocumentoLote &d = r.lote.documentos[i];
+        SCOPED_TRACE(c.folio);
+        if (!c.motivos.isEmpty()) {
+            EXPECT_EQ(d.estado, EstadoDocumento::NoGuardado);
+            EXPECT_EQ(d.motivos, c.motivos);
+            EXPECT_TRUE(r.informe().contains(QStringLiteral("FOLIO MT-%1 no se guardó: %2").arg(c.folio).arg(c.motivos.join(u' '))))
+                << r.informe().toStdString();
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS WHERE SERIEANTERIOR = ? AND FOLIOANTERIOR = ?"),
+                                  {s, c.folio})
+                          .toInt(),
+                      0);
+            continue;
+        }
+        // Saved documents take consecutive folios: a refused one used none.
+        ASSERT_EQ(d.estado, EstadoDocumento::Guardado) << d.motivos.join(u' ').toStdString();
+        EXPECT_EQ(d.folio, siguiente++);
+    }
+    // The amounts as stored and as the CFDI carries them: SubTotal,
+    // Descuento, Total and the tax totals.
+    const std::tuple<int, const char *, QStringList> esperados[] = {
+        {0, "importes_del_libro", {"1000", "0", "1160", "160", "0"}},
+        {1, "importes_del_libro_descuento", {"1000", "100", "954", "144", "90"}},
+    };
+    for (const auto &[n, nombre, montos] : esperados) {
+        const DocumentoImportado &d = r.documentos[n];
+        db::Query q = db().query(QStringLiteral("SELECT SUBTOTAL, DESCUENTO, TOTAL, TOTALIMPUESTOSTRASLADADOS, TOTALIMPUESTOSRETENIDOS "
+                                                "FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
+                                 {d.serie, d.folio});
+        ASSERT_TRUE(q.next());
+        QStringList guardados;
+        for (const char *c : {"SUBTOTAL", "DESCUENTO", "TOTAL", "TOTALIMPUESTOSTRASLADADOS", "TOTALIMPUESTOSRETENIDOS"})
+            guardados << Decimal::fromVariant(q.value(QString::fromLatin1(c))).normalized().toString();
+        EXPECT_EQ(guardados, montos);
+        const QByteArray xml = lee(d.rutaXml);
+        const char *atributos[] = {"SubTotal", "Descuento", "Total", "TotalImpuestosTrasladados", "TotalImpuestosRetenidos"};
+        for (int k = 0; k < 5; ++k)
+            if (montos[k] != u"0")
+                EXPECT_TRUE(xml.contains(QStringLiteral(" %1=\"%2.00\"").arg(QLatin1String(atributos[k]), montos[k]).toUtf8()))
+                    << atributos[k] << xml.toStdString();
+        revisaConSat(d, QString::fromLatin1(nombre));
+    }
+    EXPECT_EQ(r.documentos[2].clave.folio, 8);
+}
+
 // A document's line comes only once its batch has made it durable: when
 // its "stamped" line shows, its rows already say it is generated with its
 // final file on the disk (marks stored only after the batch's files are).
@@ -671,8 +778,7 @@ TEST_F(Importa, UnDocumentoSinGenerarDiceSuMotivo)
 
 // The header keeps the sheet's customer, seller and texts: the import's
 // upper-casing touches only small accented vowels and blanks, the address
-// parts are stored as read, an amount in words given is kept, and a
-// workbook TOTAL that is not the computed one says nothing.
+// parts are stored as read, and an amount in words given is kept.
 TEST_F(Importa, ElEncabezadoGuardaLoDelLibro)
 {
     const QString s = QStringLiteral("CM");
@@ -686,8 +792,7 @@ TEST_F(Importa, ElEncabezadoGuardaLoDelLibro)
                                 {"CIUDAD", QStringLiteral("culiacán")},
                                 {"ESTADO", QStringLiteral("sinaloa")},
                                 {"DELEGACION", QStringLiteral("centro")},
-                                {"OBSERVACIONES", QStringLiteral("a") + veinte + QStringLiteral("b\u00a0c e E")},
-                                {"TOTAL", 999.0}});
+                                {"OBSERVACIONES", QStringLiteral("a") + veinte + QStringLiteral("b\u00a0c e E")}});
     const ResultadoImportacion r = importa(
         {hojaDocumentos(QStringLiteral("FACTURA"),
                         {con(base, {{"IMPORTELETRA", QStringLiteral(" ")}}),
@@ -698,7 +803,6 @@ TEST_F(Importa, ElEncabezadoGuardaLoDelLibro)
                         test::IvaLinea(3, s, QStringLiteral("1"), QStringLiteral("1000"))})},
         QStringLiteral("encabezado.xlsx"));
     ASSERT_EQ(r.documentos.size(), 3) << r.informe().toStdString();
-    EXPECT_TRUE(r.lote.mensaje.filter(QStringLiteral("TOTAL")).isEmpty()) << r.lote.mensaje.join(u'\n').toStdString();
     revisaConSat(r.documentos[0], QStringLiteral("importa_encabezado"));
 
     const DocumentoImportado &d = r.documentos[0];

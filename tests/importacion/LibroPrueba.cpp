@@ -1,10 +1,14 @@
 #include "LibroPrueba.h"
 
 #include "importacion/PerfilImportacion.h"
+#include "platform/text/Decimal.h"
 
 #include <QFile>
+#include <QMultiHash>
 #include <QSaveFile>
 #include <QtEndian>
+
+#include <optional>
 
 namespace nuv::test {
 
@@ -180,8 +184,110 @@ bool EscribirXls(const QString &ruta, const std::vector<excel::SheetData> &hojas
     return true;
 }
 
-bool EscribirLibro(const QString &ruta, const QList<HojaLibro> &hojas, QString *error)
+namespace {
+
+using text::Decimal;
+
+Decimal montoCelda(const excel::Cell &c)
 {
+    return Decimal::fromString(c.isNumber() ? excel::numberToText(c.number()) : c.toText().trimmed());
+}
+
+bool tiene(const HojaLibro &h, std::initializer_list<const char *> columnas)
+{
+    for (const char *c : columnas)
+        if (!h.columnas.contains(QString::fromLatin1(c)))
+            return false;
+    return true;
+}
+
+// The header amounts of every document of a document sheet, as a user's
+// workbook has them: those of its lines (quantity x price, less discount)
+// and of the taxes of their CONTROL, each tax group rounded to cents. A cell
+// the test gives is kept.
+void llenaTotales(HojaLibro &documentos, const HojaLibro *impuestos)
+{
+    // Keys as the import compares them: the cells' texts as read.
+    const auto t = [](const FilaLibro &f, const char *c) { return f.value(QString::fromLatin1(c)).toText(); };
+    const auto clave = [&t](const FilaLibro &f, const QString &control) {
+        return t(f, "FOLIO") + u'\n' + t(f, "SERIE") + u'\n' + control;
+    };
+    QMultiHash<QString, const FilaLibro *> impuestosDe; // by folio, serie and CONTROL
+    if (impuestos)
+        for (const FilaLibro &x : impuestos->filas)
+            impuestosDe.insert(clave(x, t(x, "CONTROL")), &x);
+    for (qsizetype desde = 0; desde < documentos.filas.size();) {
+        const FilaLibro &primera = documentos.filas[desde];
+        qsizetype hasta = desde;
+        while (hasta + 1 < documentos.filas.size() && t(documentos.filas[hasta + 1], "FOLIO") == t(primera, "FOLIO") &&
+               t(documentos.filas[hasta + 1], "SERIE") == t(primera, "SERIE"))
+            ++hasta;
+        Decimal subtotal, descuento;
+        QMap<QString, Decimal> traslados, retenidos; // by tax group
+        for (qsizetype i = desde; i <= hasta; ++i) {
+            const FilaLibro &f = documentos.filas[i];
+            const Decimal numeroPartida = montoCelda(f.value(QStringLiteral("PARTIDA")));
+            if (i > desde && montoCelda(documentos.filas[i - 1].value(QStringLiteral("PARTIDA"))) == numeroPartida)
+                continue;
+            const Decimal importe = montoCelda(f.value(QStringLiteral("CANTIDAD"))) * montoCelda(f.value(QStringLiteral("PRECIO")));
+            const Decimal descuentoLinea = montoCelda(f.value(QStringLiteral("DESCUENTOART")));
+            subtotal += importe;
+            descuento += descuentoLinea;
+            const QString control = f.value(QStringLiteral("CONTROL")).isEmpty() ? t(f, "PARTIDA") : t(f, "CONTROL");
+            for (const FilaLibro *p : impuestosDe.values(clave(primera, control))) {
+                const FilaLibro &x = *p;
+                const Decimal monto = montoCelda(x.value(QStringLiteral("TASAOCUOTA"))) * (importe - descuentoLinea);
+                const QString grupo = t(x, "IMPUESTO") + u'|' + t(x, "TIPOFACTOR") + u'|' + t(x, "TASAOCUOTA");
+                if (t(x, "RETENCIONOTRASLADO").trimmed().toUpper() == QLatin1String("TRASLADO"))
+                    traslados[grupo] += monto;
+                else
+                    retenidos[t(x, "IMPUESTO")] += monto;
+            }
+        }
+        const auto suma = [](const QMap<QString, Decimal> &grupos) {
+            Decimal s;
+            for (const Decimal &g : grupos)
+                s += g.round(2);
+            return s;
+        };
+        subtotal = subtotal.round(2);
+        descuento = descuento.round(2);
+        Decimal trasladado = suma(traslados), retenido = suma(retenidos);
+        Decimal total = subtotal - descuento + trasladado - retenido;
+        // A transfer or payment voucher carries no amounts.
+        const QString tipo = t(primera, "TIPODECOMPROBANTE").trimmed().toUpper();
+        if (tipo == QLatin1String("T") || tipo == QLatin1String("P"))
+            subtotal = descuento = trasladado = retenido = total = Decimal();
+        const std::pair<const char *, Decimal> montos[] = {{"SUBTOTAL", subtotal},
+                                                           {"DESCUENTO", descuento},
+                                                           {"TOTAL", total},
+                                                           {"TOTALIMPUESTOSTRASLADADOS", trasladado},
+                                                           {"TOTALIMPUESTOSRETENIDOS", retenido}};
+        for (qsizetype i = desde; i <= hasta; ++i)
+            for (const auto &[columna, valor] : montos)
+                if (!documentos.filas[i].contains(QString::fromLatin1(columna)))
+                    documentos.filas[i][QString::fromLatin1(columna)] = excel::Cell(valor.toString(2).toDouble());
+        desde = hasta + 1;
+    }
+}
+
+} // namespace
+
+QList<HojaLibro> ConTotales(QList<HojaLibro> hojas)
+{
+    std::optional<HojaLibro> impuestos;
+    for (const HojaLibro &h : std::as_const(hojas))
+        if (tiene(h, {"RETENCIONOTRASLADO", "TASAOCUOTA", "CONTROL"}))
+            impuestos = h;
+    for (HojaLibro &h : hojas)
+        if (tiene(h, {"SUBTOTAL", "TOTAL", "PARTIDA", "CANTIDAD", "PRECIO"}))
+            llenaTotales(h, impuestos ? &*impuestos : nullptr);
+    return hojas;
+}
+
+bool EscribirLibro(const QString &ruta, const QList<HojaLibro> &entrada, QString *error)
+{
+    const QList<HojaLibro> hojas = ConTotales(entrada);
     std::vector<excel::SheetData> datos;
     for (const HojaLibro &h : hojas) {
         excel::SheetData d;

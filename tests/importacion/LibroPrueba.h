@@ -19,7 +19,11 @@ struct HojaLibro {
 };
 
 bool EscribirXls(const QString &ruta, const std::vector<excel::SheetData> &hojas, QString *error);
-// By extension: .xls or .xlsx.
+// The sheets with the header amounts (SUBTOTAL, DESCUENTO, TOTAL and the tax
+// totals) of every document filled in from its lines and taxes, as a user's
+// workbook carries them; a cell a row already gives is kept.
+QList<HojaLibro> ConTotales(QList<HojaLibro> hojas);
+// By extension: .xls or .xlsx; the header amounts as ConTotales fills them.
 bool EscribirLibro(const QString &ruta, const QList<HojaLibro> &hojas, QString *error);
 
 // The document sheet's columns, and one line with sensible values for
