@@ -467,6 +467,7 @@ TEST_F(Registro, SinCuentaDePacSeAvisaComoUnaFallaDelPac)
     EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Question);
     EXPECT_EQ(mensajes.box.entries[0].text, kPreguntaRegistroInterno);
     EXPECT_EQ(mensajes.box.entries[0].title, kTituloConfirmacion);
+    EXPECT_EQ(mensajes.box.entries[0].icon, ui::RecordingMessageBox::Icon::None);
     EXPECT_EQ(mensajes.box.entries[1].kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(mensajes.box.entries[1].text, MensajeFalloPac(sinCuenta));
     EXPECT_EQ(mensajes.box.entries[1].title, ui::productTitle());
