@@ -96,11 +96,18 @@ frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
     conBoton(QStringLiteral("Archivo de Certificado:"), TxtArchiCerti, cmdArchivoCer);
     conBoton(QStringLiteral("Archivo de LLave:"), txtllave, cmdArchivoLlave);
     forma->addRow(QStringLiteral("Contraseña de Clave Privada:"), txtContrasena);
+    // The button row starts at the window's left edge, so that the buttons'
+    // places are counted from it; everything above keeps the usual margin.
     auto* raiz = new QVBoxLayout(this);
-    raiz->addWidget(Label1);
-    raiz->addLayout(forma);
-    raiz->addWidget(new QLabel(QStringLiteral("Haga clic en el botón para visualizar el Manifiesto de servicio de Timbrado DFacture."), this));
-    raiz->addWidget(cmdFirmar);
+    const QMargins margen = raiz->contentsMargins();
+    raiz->setContentsMargins(0, margen.top(), margen.right(), margen.bottom());
+    auto* cuerpo = new QVBoxLayout;
+    cuerpo->setContentsMargins(margen.left(), 0, 0, 0);
+    cuerpo->addWidget(Label1);
+    cuerpo->addLayout(forma);
+    cuerpo->addWidget(new QLabel(QStringLiteral("Haga clic en el botón para visualizar el Manifiesto de servicio de Timbrado DFacture."), this));
+    cuerpo->addWidget(cmdFirmar);
+    raiz->addLayout(cuerpo);
     raiz->addWidget(filaBotones);
 
     connect(cmdArchivoCer, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdArchivoCer_Click);

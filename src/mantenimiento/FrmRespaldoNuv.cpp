@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLoggingCategory>
 #include <QStyle>
@@ -147,8 +148,15 @@ void FrmRespaldoNuv::CmdRespaldar_Click()
     const QString destino = elegirDestino ? elegirDestino(base) : QString();
     if (destino.isEmpty())
         return;
+    const QString respaldo = privada.filePath(QStringLiteral("respaldo.bak"));
+    // Gone while the dialog was open: nothing to copy.
+    if (!QFileInfo::exists(respaldo)) {
+        qCWarning(lcRespaldo) << "the backup of" << base << "was gone before its copy to" << destino;
+        ui::messages().warning(QStringLiteral("No se pudo Copiar y Almacenar el Respaldo en la carpeta especificada"), kTitulo);
+        return;
+    }
     QString error;
-    if (!copiaRespaldo(privada.filePath(QStringLiteral("respaldo.bak")), destino, &error)) {
+    if (!copiaRespaldo(respaldo, destino, &error)) {
         qCWarning(lcRespaldo) << "copy of the backup of" << base << "to" << destino << "failed:" << error;
         ui::messages().warning(QStringLiteral("Ocurrio un Error al Copiar el Respaldo, Error: ") + conError(error), kTitulo);
         return;
@@ -182,7 +190,8 @@ void FrmRespaldoNuv::CmdRestaurar_Click()
     case E::Invalido:
         // The file was refused before anything was replaced: the program goes on.
         ui::messages().warning(
-            error + (r.mensaje.isEmpty() ? QStringLiteral("el archivo no es un respaldo de esta base de datos ") : r.mensaje),
+            error + conError(r.mensaje.isEmpty() ? QStringLiteral("el archivo no es un respaldo de esta base de datos")
+                                                 : r.mensaje),
             kTitulo);
         return;
     case E::Error:

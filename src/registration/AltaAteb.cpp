@@ -67,14 +67,15 @@ AltaAteb::Resultado AltaAteb::Aceptar(DatosRegistro& d)
         // The question is asked with the window already hidden.
         if (OcultarVentana)
             OcultarVentana();
-        if (!ui::messages().question(kPreguntaRegistroInterno, kTituloConfirmacion))
+        if (!ui::messages().plainQuestion(kPreguntaRegistroInterno, kTituloConfirmacion))
             return Resultado::Fallido;
     }
 
     // With a database named, what is stored and compared from here on is
     // trimmed and in capitals, so the issuer row, the settings and the
     // company list name the same taxpayer; without one the values go on as
-    // typed and the connection opens on the central database.
+    // typed and the connection opens on "MASTER", which holds no issuer row,
+    // so the registration ends as not connected.
     if (!d.conexion.database.isEmpty()) {
         auto normal = [](QString& t) { t = t.trimmed().toUpper(); };
         for (QString* t : {&d.rfc, &d.contribuyente, &d.colonia, &d.ciudad, &d.delegacion, &d.estado, &d.pais, &d.cp,
@@ -82,15 +83,15 @@ AltaAteb::Resultado AltaAteb::Aceptar(DatosRegistro& d)
             normal(*t);
         ponVariablesRegistro(m_s, d);
     }
-    if (d.conexion.database.trimmed().isEmpty())
-        d.conexion.database = shell::kBaseDatosCentral;
     if (d.conexion.engine == db::Engine::SQLite && d.conexion.dataFolder.isEmpty())
         d.conexion.dataFolder = settings::defaultDataFolder();
     const db::ConnectionSettings conexion = settings::toDbSettings(d.conexion, m_s.Instalacion.DefaultInstance);
     // The chosen engine may not be the one the start-up prepared: the central
     // database is created there when it is missing (an existing one is kept).
     m_ok = shell::CrearBaseDatosCentral(m_s, conexion)
-        && shell::AbreConexionSQL(m_s, conexion, d.conexion.database.trimmed().toUpper());
+        && shell::AbreConexionSQL(m_s, conexion,
+                                  d.conexion.database.isEmpty() ? QStringLiteral("MASTER")
+                                                                : d.conexion.database.trimmed().toUpper());
     return m_ok ? Resultado::Aceptado : Resultado::Fallido;
 }
 

@@ -107,7 +107,7 @@ AltaNuevoContribuyente::Resultado AltaNuevoContribuyente::Aceptar(const DatosReg
     if (!m_cliente.AltaClienteAtebNuevo(cfg.UsuarioDistribuidorPac, cfg.PasswordDistribuidorPac, d.rfc, d.contribuyente,
                                         d.calle, numExterior, numInterior, d.colonia, d.delegacion, d.cp, d.ciudad,
                                         d.estado, d.pais, d.email)
-        && !ui::messages().question(kPreguntaRegistroInterno, kTituloConfirmacion)) {
+        && !ui::messages().plainQuestion(kPreguntaRegistroInterno, kTituloConfirmacion)) {
         ui::messages().plain(MensajeFalloPac(m_cliente.MensajeErrorAlta()), ui::productTitle());
         return Resultado::Cancelado;
     }

@@ -81,7 +81,7 @@ AbreInstancia InstanciasInstalacion(const db::ConnectionSettings& propia)
             c = anterior.conexion;
         }
         // A folder of files that is not there is no server to search.
-        if (c.engine == db::Engine::SQLite && !QDir(c.dataFolder).exists())
+        if (c.engine == db::Engine::SQLite && (c.dataFolder.isEmpty() || !QDir(c.dataFolder).exists()))
             return nullptr;
         return db::Db::open(c);
     };

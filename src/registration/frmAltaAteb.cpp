@@ -5,6 +5,7 @@
 #include "platform/ui/SeleccionAlEnfocar.h"
 #include "shell/core/CentralDb.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -104,11 +105,18 @@ void conEspera(ClienteAppAdmin& cliente, QWidget* ventana)
 }
 
 constexpr int kTwipsPorPixel = 15;
-// Client area at design size, and its height once the connection frame is
-// not needed.
+// Client area at design size, and the whole window's height once the
+// connection frame is not needed.
 constexpr int kAncho = 6090 / kTwipsPorPixel;
 constexpr int kAlto = 8130 / kTwipsPorPixel;
-constexpr int kAltoReducido = 7125 / kTwipsPorPixel;
+constexpr int kAltoVentanaReducida = 7125 / kTwipsPorPixel;
+// Tops of the connection frame, of the data frame and of the two labels;
+// without the connection frame the data frame takes its top.
+constexpr int kTopConexion = 1200 / kTwipsPorPixel;
+constexpr int kTopDatos = 2640 / kTwipsPorPixel;
+constexpr int kTopEtiquetas = 7800 / kTwipsPorPixel;
+constexpr int kTopEtiquetasReducido = 6360 / kTwipsPorPixel;
+constexpr int kMargen = 4;
 
 } // namespace
 
@@ -122,42 +130,29 @@ frmAltaAteb::frmAltaAteb(shell::Sistema& s, ConfiguracionAppAdmin configuracion,
     construye(true);
     conEspera(m_alta->cliente(), this);
     m_alta->OcultarVentana = [this] { hide(); };
-    // The program's own server as the connection boxes give it at the time.
-    abreInstancia = [this, &s](InstanciaBusqueda i) {
-        return InstanciasInstalacion(settings::toDbSettings(datos().conexion, s.Instalacion.DefaultInstance))(i);
-    };
+    // The program's own server as the start-up prepared it, not what the
+    // connection boxes hold.
+    abreInstancia = [this](InstanciaBusqueda i) { return InstanciasInstalacion(m_datos.instalacion)(i); };
 }
 
 void frmAltaAteb::construye(bool conConexion)
 {
-    // Compact, so that both frames fit the design size.
-    auto* raiz = new QVBoxLayout(this);
-    raiz->setContentsMargins(4, 2, 4, 2);
-    raiz->setSpacing(2);
+    // The frames and the two labels stand at fixed places of the window
+    // (coloca); inside the frames the rows are compact, so that they fit.
     auto compacta = [](QFormLayout* f) {
         f->setVerticalSpacing(0);
         f->setContentsMargins(4, 0, 4, 2);
     };
     if (conConexion) {
-        // The engine choice stays in view; the connection frame only while
-        // it is needed.
-        auto* motor = new QWidget(this);
-        motor->setObjectName(QStringLiteral("frameMotor"));
-        auto* fm = new QVBoxLayout(motor);
-        fm->setContentsMargins(0, 0, 0, 0);
-        fm->setSpacing(0);
-        m_integrada = new QRadioButton(QStringLiteral("Base de datos integrada (no requiere configuración)"), motor);
-        m_servidor = new QRadioButton(QStringLiteral("Servidor PostgreSQL"), motor);
-        m_integrada->setObjectName(QStringLiteral("optIntegrada"));
-        m_servidor->setObjectName(QStringLiteral("optServidor"));
-        m_integrada->setChecked(true);
-        fm->addWidget(m_integrada);
-        fm->addWidget(m_servidor);
-        raiz->addWidget(motor);
         Frame1 = new QGroupBox(QStringLiteral("Coneccion a Base Datos"), this);
         Frame1->setObjectName(QStringLiteral("Frame1"));
-        auto* f = new QFormLayout(Frame1);
-        compacta(f);
+        // The engine choice, then the server's data, two or three boxes a row.
+        m_integrada = new QRadioButton(QStringLiteral("Integrada"), Frame1);
+        m_servidor = new QRadioButton(QStringLiteral("Servidor PostgreSQL"), Frame1);
+        m_integrada->setObjectName(QStringLiteral("optIntegrada"));
+        m_servidor->setObjectName(QStringLiteral("optServidor"));
+        m_integrada->setToolTip(QStringLiteral("Base de datos integrada (no requiere configuración)"));
+        m_integrada->setChecked(true);
         txtServerName = new QLineEdit(Frame1);
         txtServerName->setObjectName(QStringLiteral("txtServerName"));
         txtServerName->setToolTip(QStringLiteral("Nombre del servidor de base de datos"));
@@ -178,18 +173,38 @@ void frmAltaAteb::construye(bool conConexion)
         txtPassword->setObjectName(QStringLiteral("txtPassword"));
         txtPassword->setEchoMode(QLineEdit::Password);
         txtPassword->setToolTip(QStringLiteral("Clave de acceso del usuario de la base de datos"));
-        auto* filaServidor = new QHBoxLayout;
-        filaServidor->addWidget(txtServerName, 1);
-        filaServidor->addWidget(new QLabel(QStringLiteral("Puerto:"), Frame1));
-        filaServidor->addWidget(m_puerto);
-        f->addRow(QStringLiteral("&Servidor:"), filaServidor);
-        f->addRow(QStringLiteral("&Base de Datos:"), txtDatabase);
-        f->addRow(QStringLiteral("&Usuario:"), txtUserName);
-        f->addRow(QStringLiteral("&Pasaporte:"), txtPassword);
-        m_cifrado = new shell::CajaCifrado(f, Frame1);
-        raiz->addWidget(Frame1);
+        m_cifrado = new shell::CajaCifrado(Frame1);
+        m_cifrado->cmbCifrado->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        m_cifrado->cmbCifrado->setMinimumContentsLength(6);
+
+        auto* filas = new QVBoxLayout(Frame1);
+        filas->setContentsMargins(4, 0, 4, 2);
+        filas->setSpacing(0);
+        auto fila = [filas](std::initializer_list<std::pair<QString, QWidget*>> celdas) {
+            auto* h = new QHBoxLayout;
+            h->setSpacing(3);
+            for (const auto& [etiqueta, caja] : celdas) {
+                if (!etiqueta.isEmpty()) {
+                    auto* l = new QLabel(etiqueta, caja->parentWidget());
+                    l->setBuddy(caja);
+                    h->addWidget(l);
+                }
+                h->addWidget(caja, qobject_cast<QLineEdit*>(caja) ? 1 : 0);
+            }
+            filas->addLayout(h);
+        };
+        m_cifrado->cmdExaminarCA->setFixedWidth(m_cifrado->cmdExaminarCA->fontMetrics().horizontalAdvance(
+                                                    m_cifrado->cmdExaminarCA->text())
+                                                + 12);
+        fila({{QString(), m_integrada}, {QString(), m_servidor}, {QStringLiteral("Cifrado:"), m_cifrado->cmbCifrado}});
+        fila({{QStringLiteral("&Servidor:"), txtServerName},
+              {QStringLiteral("Puerto:"), m_puerto},
+              {QStringLiteral("&Base de Datos:"), txtDatabase}});
+        fila({{QStringLiteral("&Usuario:"), txtUserName},
+              {QStringLiteral("&Pasaporte:"), txtPassword},
+              {QStringLiteral("CA:"), m_cifrado->txtCertificadoCA},
+              {QString(), m_cifrado->cmdExaminarCA}});
         connect(m_servidor, &QRadioButton::toggled, this, [this] { actualizaConexion(); });
-        actualizaConexion();
     }
 
     auto* Frame2 = new QGroupBox(QStringLiteral("Datos Registro de Alta"), this);
@@ -225,19 +240,18 @@ void frmAltaAteb::construye(bool conConexion)
                              Frame2);
     aviso->setWordWrap(true);
     f->addRow(aviso);
-    raiz->addWidget(Frame2);
+    m_datosFrame = Frame2;
 
-    auto* botones = new QHBoxLayout;
     m_aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
     m_cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     m_aceptar->setObjectName(QStringLiteral("lblAceptar"));
     m_cancelar->setObjectName(QStringLiteral("lblCancelar"));
-    m_aceptar->setAutoDefault(false);
-    m_cancelar->setAutoDefault(false);
-    botones->addStretch();
-    botones->addWidget(m_aceptar);
-    botones->addWidget(m_cancelar);
-    raiz->addLayout(botones);
+    // Like labels, they never take the focus: a click leaves the box being
+    // typed in where it is.
+    for (QPushButton* b : {m_aceptar, m_cancelar}) {
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
 
     // Out of sight: the Enter key runs the RFC look-up through it.
     cmdOK = new QPushButton(QStringLiteral("&Aceptar"), this);
@@ -251,6 +265,10 @@ void frmAltaAteb::construye(bool conConexion)
         m_ok = false;
         reject();
     });
+    if (Frame1)
+        actualizaConexion();
+    else
+        coloca(false);
     // Only when the user leaves the box, not when the program fills it.
     connect(m_cajas.value(campo::RFC), &QLineEdit::editingFinished, this, [this] {
         if (isVisible() && !m_cajas.value(campo::RFC)->hasFocus())
@@ -269,8 +287,28 @@ void frmAltaAteb::actualizaConexion()
     // data is shown, unless another server is chosen now.
     const bool conConexion = !m_probada || (servidor && m_motorProbado != db::Engine::PostgreSQL);
     Frame1->setVisible(conConexion);
-    layout()->activate();
-    resize(kAncho, conConexion ? kAlto : kAltoReducido);
+    coloca(conConexion);
+}
+
+void frmAltaAteb::coloca(bool conConexion)
+{
+    const int ancho = kAncho - 2 * kMargen;
+    if (Frame1)
+        Frame1->setGeometry(kMargen, kTopConexion, ancho, kTopDatos - kTopConexion - 2);
+    const int topDatos = conConexion ? kTopDatos : kTopConexion;
+    const int topEtiquetas = conConexion ? kTopEtiquetas : kTopEtiquetasReducido;
+    m_datosFrame->setGeometry(kMargen, topDatos, ancho, topEtiquetas - topDatos - 2);
+    for (QPushButton* b : {m_aceptar, m_cancelar})
+        b->resize(b->sizeHint());
+    m_cancelar->move(kAncho - kMargen - m_cancelar->width(), topEtiquetas);
+    m_aceptar->move(m_cancelar->x() - 4 - m_aceptar->width(), topEtiquetas);
+    if (conConexion) {
+        resize(kAncho, kAlto); // the client area at design size
+    } else {
+        // 7125 is the whole window's height, title bar and borders included.
+        const int marco = frameGeometry().height() - geometry().height();
+        resize(kAncho, kAltoVentanaReducida - marco);
+    }
 }
 
 void frmAltaAteb::keyPressEvent(QKeyEvent* event)
@@ -285,6 +323,8 @@ void frmAltaAteb::keyPressEvent(QKeyEvent* event)
 void frmAltaAteb::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // The window's frame is known only now.
+    coloca(Frame1 && !Frame1->isHidden());
     m_cajas.value(campo::RFC)->setFocus();
 }
 
@@ -358,6 +398,14 @@ void frmAltaAteb::marcaCampo(const QString& nombreCampo)
     }
 }
 
+void frmAltaAteb::marcaRechazo(const QString& nombreCampo)
+{
+    // A malformed RFC ends the acceptance with nothing shown or changed.
+    if (nombreCampo == campo::RFC && !m_cajas.value(campo::RFC)->text().trimmed().isEmpty())
+        return;
+    marcaCampo(nombreCampo);
+}
+
 void frmAltaAteb::txtRFC_Validate()
 {
     if (ValidaRFCCaja(m_cajas.value(campo::RFC)->text()))
@@ -393,7 +441,7 @@ void frmAltaAteb::lblAceptar_Click()
     DatosRegistro d = datos();
     switch (m_alta->Aceptar(d)) {
     case AltaAteb::Resultado::Incompleto:
-        marcaCampo(m_alta->campoInvalido());
+        marcaRechazo(m_alta->campoInvalido());
         return;
     case AltaAteb::Resultado::Aceptado:
         m_datos = d;
@@ -420,7 +468,6 @@ frmAltaAtebNuevoContribuyente::frmAltaAtebNuevoContribuyente(shell::Sistema& s, 
         setWindowFlag(Qt::Window);
     setModal(false);
     construye(false);
-    resize(kAncho, kAltoReducido);
     conEspera(m_alta->cliente(), this);
     abreInstancia = [&s](InstanciaBusqueda i) { return InstanciasInstalacion(s.Conexion)(i); };
     // Cancel unloads the window; nothing is kept.
@@ -439,7 +486,7 @@ void frmAltaAtebNuevoContribuyente::lblAceptar_Click()
 {
     switch (m_alta->Aceptar(datos())) {
     case AltaNuevoContribuyente::Resultado::Incompleto:
-        marcaCampo(m_alta->campoInvalido());
+        marcaRechazo(m_alta->campoInvalido());
         return;
     case AltaNuevoContribuyente::Resultado::Cancelado:
         hide(); // keeps what was typed for the next opening

@@ -50,8 +50,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The acceptance; false keeps the window open.
     virtual void lblAceptar_Click();
+    // The field an acceptance stopped at, marked as its check asks.
+    void marcaRechazo(const QString& nombreCampo);
     virtual void txtRFC_Validate();
     void marcaCampo(const QString& nombreCampo);
+    // Places the frames and the labels, with or without the connection frame.
+    void coloca(bool conConexion);
     void BuscarDatosContribuyente(const QString& rfc);
 
     QHash<QString, QLineEdit*> m_cajas;
@@ -76,6 +80,7 @@ private:
     QLineEdit* txtUserName = nullptr;
     QLineEdit* txtPassword = nullptr;
     shell::CajaCifrado* m_cifrado = nullptr;
+    QGroupBox* m_datosFrame = nullptr;
 };
 
 class frmAltaAtebNuevoContribuyente : public frmAltaAteb {

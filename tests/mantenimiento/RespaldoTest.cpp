@@ -180,6 +180,18 @@ TEST(Respaldo, CompanyDatabaseBacksUpAndRestoresAlone)
     EXPECT_TRUE(quedan().isEmpty()) << quedan().join(' ').toStdString();
     mensajes.box.clear();
 
+    // The backup gone while the dialog was open: said so, nothing copied.
+    w.elegirDestino = [&](const QString&) {
+        for (const QString& d : quedan())
+            QDir(QDir(temporales.path()).filePath(d)).removeRecursively();
+        return dir.filePath("perdido.bak");
+    };
+    w.CmdRespaldar_Click();
+    EXPECT_EQ(mensajes.box.texts(), QStringList{"No se pudo Copiar y Almacenar el Respaldo en la carpeta especificada"});
+    EXPECT_EQ(mensajes.box.entries.value(0).kind, ui::RecordingMessageBox::Kind::Warning);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("perdido.bak")));
+    mensajes.box.clear();
+
     w.elegirDestino = [&](const QString&) { return destino; };
     w.CmdRespaldar_Click();
     ASSERT_EQ(mensajes.box.texts(), QStringList{"Se Copio y Almaceno el Respaldo en " + destino + " Exitosamente"});
@@ -207,7 +219,10 @@ TEST(Respaldo, CompanyDatabaseBacksUpAndRestoresAlone)
     mensajes.box.clear();
     w.CmdRestaurar_Click();
     ASSERT_EQ(mensajes.box.texts().size(), 1);
-    EXPECT_TRUE(mensajes.box.texts()[0].startsWith("Ocurrio un Error al Restaurar la BD, Error: "));
+    // The refusal in the form of every restore failure: number, reason, one blank.
+    EXPECT_TRUE(mensajes.box.texts()[0].startsWith("Ocurrio un Error al Restaurar la BD, Error: -1 :"))
+        << mensajes.box.texts()[0].toStdString();
+    EXPECT_TRUE(mensajes.box.texts()[0].endsWith(' ') && !mensajes.box.texts()[0].endsWith("  "));
     EXPECT_EQ(terminado, 0);
     EXPECT_EQ(inst.varsis("QUARVELOR1").value(0), "CAMBIADO");
 
@@ -455,7 +470,7 @@ TEST(Respaldo, CraftedBackupsRunNothingOnTheServer)
         w.CmdRestaurar_Click();
         ASSERT_EQ(mensajes.box.texts().size(), 1);
         const QString texto = mensajes.box.texts()[0];
-        EXPECT_TRUE(texto.startsWith("Ocurrio un Error al Restaurar la BD, Error: el respaldo contiene objetos que no son "
+        EXPECT_TRUE(texto.startsWith("Ocurrio un Error al Restaurar la BD, Error: -1 :el respaldo contiene objetos que no son "
                                      "tablas, datos, secuencias, índices ni restricciones de la base de datos QUARVELOR1"))
             << texto.toStdString();
         EXPECT_TRUE(texto.contains(c.objeto)) << texto.toStdString();
@@ -885,7 +900,8 @@ TEST(Respaldo, ArchiveSettingsThatChangeHowTheSqlIsReadAreRefusedBeforeAnythingR
         w.CmdRestaurar_Click();
         ASSERT_EQ(mensajes.box.texts().size(), 1);
         const QString texto = mensajes.box.texts()[0];
-        EXPECT_TRUE(texto.startsWith("Ocurrio un Error al Restaurar la BD, Error: ")) << texto.toStdString();
+        EXPECT_TRUE(texto.startsWith("Ocurrio un Error al Restaurar la BD, Error: -1 :")) << texto.toStdString();
+        EXPECT_TRUE(texto.endsWith("nada ")) << texto.toStdString();
         EXPECT_TRUE(texto.contains(c.nombrado)) << texto.toStdString();
         EXPECT_TRUE(etapas.isEmpty()) << etapas.join(' ').toStdString();
     }

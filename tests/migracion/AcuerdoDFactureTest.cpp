@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -191,7 +192,8 @@ TEST_F(VentanaAcuerdo, WindowSignsWithTheSeriesCertificate)
     EXPECT_EQ(w.Label1->text(), "Es necesario firmar el acuerdo con DFacture para poder continuar.");
     EXPECT_TRUE(w.cmdCancelar->isHidden());
     EXPECT_FALSE(w.cmdAceptar->isEnabled());
-    EXPECT_EQ(w.cmdAceptar->x(), 3960 / 15); // alone, at its own place
+    w.layout()->activate(); // places in the window as it is laid out
+    EXPECT_EQ(w.cmdAceptar->mapTo(&w, QPoint()).x(), 3960 / 15); // alone, at its own place
     for (QPushButton* b : {w.cmdArchivoCer, w.cmdArchivoLlave})
         EXPECT_TRUE(b->toolTip().isEmpty());
     // The invoice series' certificate, key and password.
@@ -230,8 +232,9 @@ TEST_F(VentanaAcuerdo, PickersGiveTheCertificateAndKeyWhenTheSeriesHasNone)
     w.Form_Load();
     EXPECT_EQ(w.Label1->text(), "Es importante que ingrese la siguiente información antes de continuar.");
     EXPECT_FALSE(w.cmdCancelar->isHidden());
-    EXPECT_EQ(w.cmdAceptar->x(), 2760 / 15);
-    EXPECT_EQ(w.cmdCancelar->x(), 4560 / 15);
+    w.layout()->activate();
+    EXPECT_EQ(w.cmdAceptar->mapTo(&w, QPoint()).x(), 2760 / 15);
+    EXPECT_EQ(w.cmdCancelar->mapTo(&w, QPoint()).x(), 4560 / 15);
     EXPECT_LE(w.cmdAceptar->geometry().right(), w.cmdCancelar->x());
     for (QLineEdit* c : {w.TxtCertificado, w.TxtArchiCerti, w.txtllave, w.txtContrasena})
         EXPECT_TRUE(c->text().isEmpty()) << c->objectName().toStdString();

@@ -114,6 +114,11 @@ protected:
         return shell::Arranque(s, carpetaConfiguracion.path()).LeeConfiguracionInicio();
     }
 
+    // The same start-up through the program's own registration window, typed
+    // into key by key and accepted with its "Aceptar"; `antes` runs on the
+    // window before that.
+    bool desdeLaVentana(shell::Sistema& s, int& vistas, const std::function<void(frmAltaAteb*)>& antes);
+
     // The login of the start window for a company, ending with the
     // connection reopened on that company as the post-login start does.
     void ingresa(shell::Sistema& s, const QString& empresa)
@@ -179,8 +184,39 @@ TEST_F(Registro, PrimeraEjecucionHastaIngresarComoAdmin)
 TEST_F(Registro, PrimeraEjecucionDesdeLaVentana)
 {
     shell::Sistema s;
-    InstalaRegistroInicial(s, carpetaConfiguracion.path());
     int vistas = 0;
+    ASSERT_TRUE(desdeLaVentana(s, vistas, {})) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_EQ(vistas, 1);
+    ASSERT_EQ(pac.requests().size(), 1);
+    EXPECT_TRUE(pac.requests()[0].body.contains("AOB010101AB1"));
+
+    auto store = settings::Store::open(carpetaConfiguracion.path());
+    EXPECT_EQ(store->value(settings::name::CopyRegC), kNombre);
+    EXPECT_EQ(store->value(settings::name::sDireccion), QStringLiteral("AV. JUAREZ Num. Ext. 12 Num. Int.3"));
+    EXPECT_EQ(store->value(settings::name::sEmail), QStringLiteral("CONTACTO@ACME.COM.MX"));
+    EXPECT_EQ(settings::readConnection(*store).engine, t->isPostgres() ? db::Engine::PostgreSQL : db::Engine::SQLite);
+    ingresa(s, kNombre);
+}
+
+// With the database box empty the connection opens on "MASTER", which holds
+// no issuer row: the start-up ends with its message and nothing is stored.
+TEST_F(Registro, SinBaseDeDatosSeConectaAMasterYNoSeRegistra)
+{
+    shell::Sistema s;
+    int vistas = 0;
+    EXPECT_FALSE(desdeLaVentana(s, vistas, [](frmAltaAteb* w) { w->findChild<QLineEdit*>(QStringLiteral("txtDatabase"))->clear(); }));
+    EXPECT_EQ(vistas, 1);
+    EXPECT_EQ(pac.requests().size(), 1);
+    EXPECT_EQ(mensajes.box.texts(), QStringList{shell::kMsgSinConexion});
+    EXPECT_EQ(mensajes.box.entries.value(0).kind, ui::RecordingMessageBox::Kind::Error);
+    auto store = settings::Store::open(carpetaConfiguracion.path());
+    EXPECT_FALSE(store->contains(settings::name::CopyRegC));
+    EXPECT_TRUE(settings::readConnection(*store).database.isEmpty());
+}
+
+bool Registro::desdeLaVentana(shell::Sistema& s, int& vistas, const std::function<void(frmAltaAteb*)>& antes)
+{
+    InstalaRegistroInicial(s, carpetaConfiguracion.path());
     QTimer buscador;
     buscador.setInterval(20);
     QObject::connect(&buscador, &QTimer::timeout, [&] {
@@ -213,21 +249,12 @@ TEST_F(Registro, PrimeraEjecucionDesdeLaVentana)
             for (const QChar c : texto)
                 w->caja(nombre)->insert(QString(c));
         }
+        if (antes)
+            antes(w);
         w->findChild<QPushButton*>(QStringLiteral("lblAceptar"))->click();
     });
     buscador.start();
-    ASSERT_TRUE(shell::Arranque(s, carpetaConfiguracion.path()).LeeConfiguracionInicio())
-        << mensajes.box.texts().join('\n').toStdString();
-    EXPECT_EQ(vistas, 1);
-    ASSERT_EQ(pac.requests().size(), 1);
-    EXPECT_TRUE(pac.requests()[0].body.contains("AOB010101AB1"));
-
-    auto store = settings::Store::open(carpetaConfiguracion.path());
-    EXPECT_EQ(store->value(settings::name::CopyRegC), kNombre);
-    EXPECT_EQ(store->value(settings::name::sDireccion), QStringLiteral("AV. JUAREZ Num. Ext. 12 Num. Int.3"));
-    EXPECT_EQ(store->value(settings::name::sEmail), QStringLiteral("CONTACTO@ACME.COM.MX"));
-    EXPECT_EQ(settings::readConnection(*store).engine, t->isPostgres() ? db::Engine::PostgreSQL : db::Engine::SQLite);
-    ingresa(s, kNombre);
+    return shell::Arranque(s, carpetaConfiguracion.path()).LeeConfiguracionInicio();
 }
 
 TEST_F(Registro, SinPacSeRegistraInternamenteSiElUsuarioAcepta)
@@ -243,6 +270,7 @@ TEST_F(Registro, SinPacSeRegistraInternamenteSiElUsuarioAcepta)
     EXPECT_EQ(mensajes.box.entries[1].kind, ui::RecordingMessageBox::Kind::Question);
     EXPECT_EQ(mensajes.box.entries[1].text, kPreguntaRegistroInterno);
     EXPECT_EQ(mensajes.box.entries[1].title, kTituloConfirmacion);
+    EXPECT_EQ(mensajes.box.entries[1].icon, ui::RecordingMessageBox::Icon::None);
     ingresa(s, kNombre);
 }
 
@@ -439,6 +467,7 @@ TEST_F(Registro, SinCuentaDePacSeAvisaComoUnaFallaDelPac)
     EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Question);
     EXPECT_EQ(mensajes.box.entries[0].text, kPreguntaRegistroInterno);
     EXPECT_EQ(mensajes.box.entries[0].title, kTituloConfirmacion);
+    EXPECT_EQ(mensajes.box.entries[0].icon, ui::RecordingMessageBox::Icon::None);
     EXPECT_EQ(mensajes.box.entries[1].kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(mensajes.box.entries[1].text, MensajeFalloPac(sinCuenta));
     EXPECT_EQ(mensajes.box.entries[1].title, ui::productTitle());

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -135,4 +136,29 @@ TEST(BusquedaRfc, RfcMalFormadoNoBusca)
     w.caja(campo::RFC)->setText(kRfc);
     w.findChild<QPushButton*>(QStringLiteral("CmdRFC"))->click();
     EXPECT_EQ(abiertas, 2); // own and CFD; without the CFD server the CBB one is not tried
+}
+
+// The first server searched is the program's own installation as the start-up
+// prepared it, even when the connection boxes now name another one.
+TEST(BusquedaRfc, ElServidorPropioEsElDeLaInstalacion)
+{
+    QString error;
+    Servidor propio;
+    if (!propio.crea({{QStringLiteral("TRUSKANE1"), {QStringLiteral("ACME SA")}}}, &error)) {
+        if (!propio.t)
+            GTEST_SKIP() << error.toStdString();
+        FAIL() << error.toStdString();
+    }
+    ui::ScopedRecordingMessages mensajes;
+    shell::Sistema s;
+    frmAltaAteb w(s, ConfiguracionAppAdmin{});
+    DatosRegistro d;
+    d.instalacion = propio.t->settings();
+    w.cargar(d);
+    w.findChild<QRadioButton*>(QStringLiteral("optServidor"))->setChecked(true);
+    w.findChild<QLineEdit*>(QStringLiteral("txtServerName"))->setText(QStringLiteral("127.0.0.1\\OTRO"));
+    w.caja(campo::RFC)->setText(kRfc);
+    w.findChild<QPushButton*>(QStringLiteral("CmdRFC"))->click();
+    EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join('\n').toStdString();
+    EXPECT_EQ(w.caja(campo::anombrede)->text(), QStringLiteral("ACME SA"));
 }

@@ -5,7 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QGroupBox>
+#include <QLayout>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -114,7 +116,8 @@ TEST(VentanaAlta, ElMarcoDeConexionSoloMientrasHaceFalta)
             w.findChild<QRadioButton *>(QStringLiteral("optServidor"))->click();
         EXPECT_EQ(!w.findChild<QGroupBox *>(QStringLiteral("Frame1"))->isHidden(), c.visible);
         EXPECT_FALSE(w.findChild<QGroupBox *>(QStringLiteral("Frame2"))->isHidden());
-        EXPECT_FALSE(w.findChild<QRadioButton *>(QStringLiteral("optServidor"))->isHidden());
+        // The engine choice is part of the connection frame.
+        EXPECT_EQ(w.findChild<QRadioButton *>(QStringLiteral("optServidor"))->isVisibleTo(&w), c.visible);
     }
 }
 
@@ -130,10 +133,10 @@ public:
         visible << ventana->isVisible();
         RecordingMessageBox::plain(text, title);
     }
-    bool question(const QString& text, const QString& title, bool defaultYes) override
+    bool plainQuestion(const QString& text, const QString& title, bool defaultYes) override
     {
         visible << ventana->isVisible();
-        return RecordingMessageBox::question(text, title, defaultYes);
+        return RecordingMessageBox::plainQuestion(text, title, defaultYes);
     }
 };
 
@@ -156,19 +159,37 @@ TEST(VentanaAlta, CajasDeConexionYTamanos)
         EXPECT_EQ(caja->text(), QStringLiteral("DB-01.LOCAL")) << caja->objectName().toStdString();
     }
 
-    // 6090 x 8130 twips with the connection frame, 7125 high without it.
+    // A client area of 6090 x 8130 twips with the connection frame at top
+    // 1200, the data frame at 2640 and the labels at 7800; without it, a
+    // window 7125 high with the data frame at 1200 and the labels at 6360.
+    // Each frame holds its rows in the room its place leaves.
+    auto top = [](QWidget* v, const char* nombre) { return v->findChild<QWidget*>(QString::fromLatin1(nombre))->y(); };
+    auto cabe = [](QWidget* v, const char* nombre) {
+        auto* f = v->findChild<QGroupBox*>(QString::fromLatin1(nombre));
+        const QSize minimo = f->layout()->minimumSize();
+        return minimo.height() <= f->height() && minimo.width() <= f->width();
+    };
     DatosRegistro d;
     d.servidorDisponible = false;
     w.cargar(d);
     w.show();
     EXPECT_EQ(w.size(), QSize(406, 542));
+    EXPECT_EQ((QList<int>{top(&w, "Frame1"), top(&w, "Frame2"), top(&w, "lblAceptar"), top(&w, "lblCancelar")}),
+              (QList<int>{80, 176, 520, 520}));
+    EXPECT_TRUE(cabe(&w, "Frame1"));
+    EXPECT_TRUE(cabe(&w, "Frame2"));
     d.servidorDisponible = true;
     w.cargar(d);
-    EXPECT_EQ(w.size(), QSize(406, 475));
+    EXPECT_EQ(w.frameGeometry().height(), 475);
+    EXPECT_EQ((QList<int>{top(&w, "Frame2"), top(&w, "lblAceptar"), top(&w, "lblCancelar")}), (QList<int>{80, 424, 424}));
+    EXPECT_TRUE(cabe(&w, "Frame2"));
 
     frmAltaAtebNuevoContribuyente nuevo(s, ConfiguracionAppAdmin{});
     nuevo.show();
-    EXPECT_EQ(nuevo.size(), QSize(406, 475));
+    EXPECT_EQ(nuevo.frameGeometry().height(), 475);
+    EXPECT_EQ((QList<int>{top(&nuevo, "Frame2"), top(&nuevo, "lblAceptar"), top(&nuevo, "lblCancelar")}),
+              (QList<int>{80, 424, 424}));
+    EXPECT_TRUE(cabe(&nuevo, "Frame2"));
 }
 
 TEST(VentanaAlta, CorreoMalEscritoQuedaBlancoYSinFoco)
@@ -212,7 +233,39 @@ TEST(VentanaAlta, FallaDelPacSeAvisaYSePreguntaConLaVentanaOculta)
     EXPECT_EQ(box.entries[0].text,
               MensajeFalloPac(QStringLiteral("Debe especificar usuario y contraseña Ateb ClienteADD2, NUVFAC")));
     EXPECT_EQ(box.entries[1].text, kPreguntaRegistroInterno);
+    EXPECT_EQ(box.entries[1].icon, ui::RecordingMessageBox::Icon::None);
     EXPECT_EQ(box.visible, (QList<bool>{true, false}));
     EXPECT_FALSE(w.isVisible());
     EXPECT_FALSE(w.OKCFDi());
+}
+
+// "Aceptar" and "Cancelar" act as labels: a click leaves the focus in the box
+// being typed in, so a just-typed malformed RFC is not checked on leaving it,
+// and the acceptance stops at it with nothing shown, coloured or moved.
+TEST(VentanaAlta, AceptarConRfcMalFormadoNoHaceNada)
+{
+    ui::ScopedRecordingMessages mensajes;
+    shell::Sistema s;
+    frmAltaAteb primera(s, ConfiguracionAppAdmin{});
+    frmAltaAtebNuevoContribuyente nueva(s, ConfiguracionAppAdmin{});
+    for (frmAltaAteb* w : {&primera, static_cast<frmAltaAteb*>(&nueva)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        mensajes.box.clear();
+        w->cargar(datosCompletos());
+        w->show();
+        w->activateWindow();
+        QLineEdit* rfc = w->caja(campo::RFC);
+        rfc->clear();
+        rfc->setFocus();
+        QTest::keyClicks(rfc, QStringLiteral("abc123"));
+        EXPECT_EQ(rfc->text(), QStringLiteral("ABC123"));
+        QTest::mouseClick(w->lblAceptar(), Qt::LeftButton);
+        EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join('\n').toStdString();
+        EXPECT_TRUE(rfc->styleSheet().isEmpty());
+        EXPECT_EQ(w->focusWidget(), rfc);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(w->OKCFDi());
+        EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("lblCancelar"))->focusPolicy(), Qt::NoFocus);
+        w->hide();
+    }
 }

@@ -123,13 +123,15 @@ bool Arranque::registroInicial(const settings::ConnectionValues& usadas, setting
     d.contribuyente = store.value(settings::name::CopyRegC);
     d.rfc = store.value(settings::name::sRFC);
     d.servidorDisponible = m_s.ServidorDisponible;
+    settings::ConnectionValues propia = usadas;
+    if (propia.engine == db::Engine::PostgreSQL) {
+        propia.server = settings::withDefaultInstance(propia.server, m_s.Instalacion.DefaultInstance);
+        if (propia.password.isEmpty())
+            propia.password = m_s.Instalacion.DefaultPassword;
+    }
+    d.instalacion = settings::toDbSettings(propia, m_s.Instalacion.DefaultInstance);
     if (m_s.ServidorDisponible) {
-        d.conexion = usadas;
-        if (d.conexion.engine == db::Engine::PostgreSQL) {
-            d.conexion.server = settings::withDefaultInstance(d.conexion.server, m_s.Instalacion.DefaultInstance);
-            if (d.conexion.password.isEmpty())
-                d.conexion.password = m_s.Instalacion.DefaultPassword;
-        }
+        d.conexion = propia;
         d.conexion.database = kBaseDatosCentral;
     }
     auto reponer = [](QString& caja, const QString& valor) {

@@ -20,6 +20,9 @@ struct DatosRegistro {
     settings::ConnectionValues conexion;
     // The server answered with the connection data the start-up tried.
     bool servidorDisponible = true;
+    // The program's own server, where the start-up prepared the central
+    // database: the RFC look-up searches it first, whatever the boxes hold.
+    db::ConnectionSettings instalacion;
     QString contribuyente;
     QString rfc;
     QString calle;

@@ -30,7 +30,16 @@ bool ConfirmaSinCifrado(const settings::ConnectionValues& v, const QString& inst
         kTituloCifrado, false);
 }
 
-CajaCifrado::CajaCifrado(QFormLayout* form, QWidget* parent) : QObject(parent)
+CajaCifrado::CajaCifrado(QFormLayout* form, QWidget* parent) : CajaCifrado(parent)
+{
+    auto* fila = new QHBoxLayout;
+    fila->addWidget(txtCertificadoCA);
+    fila->addWidget(cmdExaminarCA);
+    form->addRow(QStringLiteral("Cifrado:"), cmbCifrado);
+    form->addRow(QStringLiteral("Certificado CA:"), fila);
+}
+
+CajaCifrado::CajaCifrado(QWidget* parent) : QObject(parent)
 {
     cmbCifrado = new QComboBox(parent);
     cmbCifrado->setObjectName(QStringLiteral("cmbCifrado"));
@@ -51,11 +60,6 @@ CajaCifrado::CajaCifrado(QFormLayout* form, QWidget* parent) : QObject(parent)
         if (!f.isEmpty())
             txtCertificadoCA->setText(f);
     });
-    auto* fila = new QHBoxLayout;
-    fila->addWidget(txtCertificadoCA);
-    fila->addWidget(cmdExaminarCA);
-    form->addRow(QStringLiteral("Cifrado:"), cmbCifrado);
-    form->addRow(QStringLiteral("Certificado CA:"), fila);
 }
 
 void CajaCifrado::cargar(const settings::ConnectionValues& v)

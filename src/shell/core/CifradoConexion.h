@@ -27,6 +27,8 @@ class CajaCifrado : public QObject {
 public:
     // Adds the rows "Cifrado:" and "Certificado CA:" to the form.
     CajaCifrado(QFormLayout* form, QWidget* parent);
+    // The boxes only, for a window that places them itself.
+    explicit CajaCifrado(QWidget* parent);
 
     void cargar(const settings::ConnectionValues& v);
     void aplicar(settings::ConnectionValues& v) const;

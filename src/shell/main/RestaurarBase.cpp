@@ -47,7 +47,7 @@ QString mensajeObjetosAjenos(const QString& base, const QStringList& ajenas)
     if (ajenas.size() > 3)
         muestra << QStringLiteral("y %1 más").arg(ajenas.size() - 3);
     return QStringLiteral("el respaldo contiene objetos que no son tablas, datos, secuencias, índices ni restricciones de la "
-                          "base de datos %1 (%2); no se restauró nada ")
+                          "base de datos %1 (%2); no se restauró nada")
         .arg(base.toUpper(), muestra.join(QStringLiteral("; ")));
 }
 
@@ -248,7 +248,7 @@ std::optional<ArchivoRespaldoPg> pgValido(const QString& archivo, const QString&
         if (const QString falta = RevisaCabeceraRespaldoPg(*a); !falta.isEmpty()) {
             anota(detalle, QStringLiteral("the dump's fixed settings: ") + falta);
             anota(mensaje, QStringLiteral("el respaldo no es uno que pg_dump escribe para la base de datos %1: %2; no se "
-                                          "restauró nada ")
+                                          "restauró nada")
                                .arg(base.toUpper(), falta));
             return std::nullopt;
         }
@@ -563,7 +563,7 @@ ResultadoRestauracion restauraPg(db::Db& conexion, const QString& archivo, const
     if (!rol.crea(&r.detalle)) {
         r.estado = E::Invalido;
         r.mensaje = QStringLiteral("el usuario %1 de la conexión no puede crear el rol con el que se carga el respaldo (se "
-                                   "necesita el permiso CREATEROLE); no se restauró nada ")
+                                   "necesita el permiso CREATEROLE); no se restauró nada")
                         .arg(conexion.settings().user);
         return r;
     }
