@@ -11,6 +11,7 @@
 #include "support/TestPaths.h"
 
 #include "cfdi40/Cargador40.h"
+#include "complements/IEDU.h"
 #include "cfdi40/Generacion40.h"
 #include "invoicing/Guardado.h"
 #include "notarios/CatalogosNotarios.h"
@@ -24,6 +25,7 @@
 #include "printing/ImpresoComplemento.h"
 #include "shell/core/HoraMexico.h"
 #include "shell/forms/Campos.h"
+#include "shell/main/SchemaChain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -277,6 +279,46 @@ TEST_F(Notarios, DatosDelNotarioUnSoloRegistro)
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSNOTARIO")), 1);
     EXPECT_EQ(n->curp + u'|' + n->numNotaria + u'|' + n->entidadFederativa + u'|' + n->adscripcion,
               QStringLiteral("LIGJ840811HNLMRS02|777|Nuevo León|Notaría O'Gorman"));
+}
+
+// The construction services and IEDU schema steps: a fresh database gets
+// both tables without a word, an up-to-date one runs no statement, and a
+// test that cannot answer shows its message once and still tries both
+// CREATEs.
+TEST(EsquemaServiciosParcialesEIEDU, PruebaFallidaIntentaAmbasTablas)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase(QStringLiteral("EMPRESA1")) && db.use(QStringLiteral("EMPRESA1")));
+    const struct {
+        void (*paso)(shell::SchemaContext&);
+        const char *final, *temporal;
+    } pasos[] = {{&CrearTablasSPConstruccion, "REGSPCONSTRUCCION", "TEMP_REGSPCONSTRUCCION"},
+                 {&complements::CrearTablasIEDU, "REGIEDU", "TEMP_REGIEDU"}};
+    ui::ScopedRecordingMessages rec;
+    for (const auto& p : pasos) {
+        shell::SchemaContext nueva(db);
+        p.paso(nueva);
+        EXPECT_TRUE(db.tableExists(QLatin1String(p.final)) && db.tableExists(QLatin1String(p.temporal))) << p.final;
+        shell::SchemaContext alDia(db);
+        p.paso(alDia);
+        EXPECT_EQ(alDia.statements(), 0) << p.final;
+    }
+    EXPECT_TRUE(rec.box.texts().isEmpty());
+    db.handle().close();
+    for (const auto& p : pasos) {
+        rec.box.clear();
+        shell::SchemaContext ctx(db);
+        p.paso(ctx);
+        ASSERT_EQ(rec.box.entries.size(), 1) << p.final;
+        EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("Ha ocurrio un Error al procesar la conexion a MOLVEDA para el Create Table"));
+        EXPECT_EQ(rec.box.entries[0].title, QStringLiteral("NUVCFDI"));
+        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Error);
+        const QStringList log = ctx.statementLog();
+        ASSERT_EQ(log.size(), 2) << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral("CREATE TABLE [dbo].[%1](").arg(QLatin1String(p.final)))) << log[0].toStdString();
+        EXPECT_TRUE(log[1].startsWith(QStringLiteral("CREATE TABLE [dbo].[%1](").arg(QLatin1String(p.temporal)))) << log[1].toStdString();
+    }
 }
 
 // A field painted yellow stays so until an Aceptar reaches its check again.
