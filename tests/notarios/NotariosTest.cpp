@@ -255,7 +255,9 @@ TEST_F(Notarios, DatosDelNotarioUnSoloRegistro)
         const char *curp, *num, *entidad, *mensaje;
     } casos[] = {
         {"", "1", "Jalisco", "El campo CURP del Notario es requerido."},
-        {"LIGJ840811HNLMRS02", "12a", "Jalisco", "El campo Num. Notaria debe ser un número entero entre 1 y 999."},
+        {"LIGJ840811HNLMRS02", "12a", "Jalisco", "El campo Num. Notaria debe ser un número entero."},
+        {"LIGJ840811HNLMRS02", "7.5", "Jalisco", "El campo Num. Notaria debe ser un número entero."},
+        {"LIGJ840811HNLMRS02", "3000000000", "Jalisco", "El campo Num. Notaria debe ser un número entero."},
         {"LIGJ840811HNLMRS02", "7", "Narnia", "El campo Entidad Federativa no es válido."},
     };
     for (const auto& c : casos) {
@@ -267,7 +269,8 @@ TEST_F(Notarios, DatosDelNotarioUnSoloRegistro)
         EXPECT_EQ(a->mensaje, QString::fromUtf8(c.mensaje));
     }
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSNOTARIO")), 0);
-    for (const char* num : {"0012", "777"}) {
+    // Any whole number is stored, outside 1 to 999 too; leading zeros go.
+    for (const char* num : {"0", "-4", "1000", "0012"}) {
         m.curp = QStringLiteral(" LIGJ840811HNLMRS02 ");
         m.numNotaria = QString::fromLatin1(num);
         m.entidadFederativa = QStringLiteral(" Nuevo León ");
@@ -278,7 +281,7 @@ TEST_F(Notarios, DatosDelNotarioUnSoloRegistro)
     ASSERT_TRUE(n);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSNOTARIO")), 1);
     EXPECT_EQ(n->curp + u'|' + n->numNotaria + u'|' + n->entidadFederativa + u'|' + n->adscripcion,
-              QStringLiteral("LIGJ840811HNLMRS02|777|Nuevo León|Notaría O'Gorman"));
+              QStringLiteral("LIGJ840811HNLMRS02|12|Nuevo León|Notaría O'Gorman"));
 }
 
 // The construction services and IEDU schema steps: a fresh database gets
