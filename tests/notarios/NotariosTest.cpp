@@ -1041,8 +1041,9 @@ TEST_F(Notarios, ServiciosParcialesDeOtraSucursalSeExpidenEnLaSucursalUno)
 // Generate prints the invoice on the construction services layout: the
 // issuer's RFC in three parts, the branch's city as the place of issue, the
 // block after the lines, the total under the local-tax slots and the footer
-// at its height without extras. Its preview shows the same and leaves every
-// table as it was, the staged data kept for the real save.
+// at its height without extras; printed again, what its stored rows give.
+// Its preview shows the same and leaves every table as it was, the staged
+// data kept for the real save.
 TEST_F(Notarios, GenerarYVistaPreviaDeServiciosParcialesEnSuDiseno)
 {
     NUV_REQUIERE_IMPRESO();
@@ -1070,6 +1071,9 @@ TEST_F(Notarios, GenerarYVistaPreviaDeServiciosParcialesEnSuDiseno)
     // A printed copy shows euros for "EUROS" and "E" only, once trimmed.
     test::RevisaEuros(*s_emp, g, QStringLiteral("obra_moneda"), d->name,
                       {{"EUR", false}, {"euros", false}, {"Euro", false}, {"E", true}, {" EUROS ", true}});
+    // Printed again from its stored rows: the captions as stored, the block
+    // by the serie as handed over, and a printout without its header row.
+    test::RevisaFilasComplemento33(*s_emp, g, &printing::ImprimirFacturaSPC, QStringLiteral("obra_filas"), QStringLiteral("LIC-2025/0042"));
 
     EmpresaReal::Captura c = EmpresaReal::capturaFactura();
     c.complementos = QStringLiteral("SER. PAR. CONSTRUCCION");
