@@ -90,17 +90,13 @@ const TablaComplemento& TablaTempRegIEDU()
 
 void CrearTablasIEDU(shell::SchemaContext& ctx)
 {
-    if (ctx.probeFailed()) {
-        ctx.error(QStringLiteral("Ha ocurrio un Error al procesar la conexion a MOLVEDA para el Create Table"),
-                  QStringLiteral("NUVCFDI"));
-        return;
-    }
-    // Each table is probed on its own: a database left with REGIEDU alone
-    // would otherwise never get the table the capture stages into. Other
-    // failures of the step are passed over.
-    for (const TablaComplemento* t : {&TablaRegIEDU(), &TablaTempRegIEDU()})
-        if (!ctx.db().tableExists(t->nombre))
-            ctx.ddl(t->ddl());
+    // A test that cannot answer still lets both tables be created (their
+    // CREATEs fail quietly on a lost connection). Otherwise each table is
+    // probed on its own: a database left with the final table alone would
+    // never get the one the capture stages into.
+    shell::creaTablasCalladas(ctx, {&TablaRegIEDU(), &TablaTempRegIEDU()},
+                              QStringLiteral("Ha ocurrio un Error al procesar la conexion a MOLVEDA para el Create Table"),
+                              QStringLiteral("NUVCFDI"));
 }
 
 qint64 NuevoFolioTempIEDU(db::Db& db, const QString& usuario, QString* error)

@@ -416,8 +416,11 @@ std::optional<Aviso> ModeloDatosNotario::aceptar()
         return aviso(QStringLiteral("txtCURP"), QStringLiteral("El campo CURP del Notario es requerido."));
     if (vacio(numNotaria))
         return aviso(QStringLiteral("txtNumNotaria"), QStringLiteral("El campo Num. Notaria es requerido."));
-    if (!enteroHasta(numNotaria, kMaxNotaria))
-        return aviso(QStringLiteral("txtNumNotaria"), kMsgNumNotaria);
+    // Any whole number its integer column holds; zero and negatives too.
+    bool entero = false;
+    numNotaria.trimmed().toInt(&entero);
+    if (!entero)
+        return aviso(QStringLiteral("txtNumNotaria"), QStringLiteral("El campo Num. Notaria debe ser un número entero."));
     if (vacio(entidadFederativa))
         return aviso(QStringLiteral("txtEntidadFederativa"), QStringLiteral("El campo Entidad Federativa es requerido."));
     // The database's own equality decides; the text is stored as typed.
@@ -437,7 +440,7 @@ std::optional<Aviso> ModeloDatosNotario::aceptar()
     const bool ok = t.ok() && m_db.exec(QStringLiteral("DELETE FROM DATOSNOTARIO")) &&
                     m_db.exec(QStringLiteral("INSERT INTO DATOSNOTARIO (CURP, NUMNOTARIA, ENTIDADFEDERATIVA, ADSCRIPCION) "
                                              "VALUES (?, ?, ?, ?)"),
-                              {curp.trimmed(), numNotaria.trimmed().toLongLong(), entidad, adscripcion.trimmed()}) &&
+                              {curp.trimmed(), numNotaria.trimmed().toInt(), entidad, adscripcion.trimmed()}) &&
                     t.commit();
     if (!ok)
         return aviso(QString(), QStringLiteral("No se pudieron guardar los datos del notario: ") + m_db.lastError());

@@ -110,16 +110,13 @@ const TablaDeclarada& TablaTempRegSPConstruccion()
 
 void CrearTablasSPConstruccion(shell::SchemaContext& ctx)
 {
-    if (ctx.probeFailed()) {
-        ctx.error(QStringLiteral("Ha ocurrio un Error al procesar la conexion a MOLVEDA para el Create Table"),
-                  QStringLiteral("NUVCFDI"));
-        return;
-    }
-    // Each table is probed on its own: a database left with the final table
-    // alone would otherwise never get the one the capture stages into.
-    for (const TablaDeclarada* t : {&TablaRegSPConstruccion(), &TablaTempRegSPConstruccion()})
-        if (!ctx.db().tableExists(t->nombre))
-            ctx.ddl(t->ddl());
+    // A test that cannot answer still lets both tables be created (their
+    // CREATEs fail quietly on a lost connection). Otherwise each table is
+    // probed on its own: a database left with the final table alone would
+    // never get the one the capture stages into.
+    shell::creaTablasCalladas(ctx, {&TablaRegSPConstruccion(), &TablaTempRegSPConstruccion()},
+                              QStringLiteral("Ha ocurrio un Error al procesar la conexion a MOLVEDA para el Create Table"),
+                              QStringLiteral("NUVCFDI"));
 }
 
 qint64& FolioTempSPConstruccion()

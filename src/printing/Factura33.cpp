@@ -224,7 +224,7 @@ void ArFactura33::bloqueLinea(const QString& control, const QString& diseno, con
 {
     Control& sub = at(control);
     sub.subreport.reset();
-    auto datos = filas(sql, {lFolio, sSerie.trimmed(), linea});
+    auto datos = filas(sql, {lFolio, serieFilas(), linea});
     if (datos->rowCount() > 0)
         adjuntar(sub, diseno, datos);
 }

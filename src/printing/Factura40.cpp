@@ -588,7 +588,7 @@ void ArFactura40::relacionados()
 {
     if (DRelacionados == 1)
         adjuntar(at(QStringLiteral("SubRelacionados")), QStringLiteral("ArDocRelacionados"),
-                 filas(QStringLiteral("SELECT * FROM COMP_RELACIONADOS WHERE FOLIO = ? AND SERIE = ?"), {lFolio, sSerie.trimmed()}));
+                 filas(QStringLiteral("SELECT * FROM COMP_RELACIONADOS WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serieFilas()}));
 }
 
 void ArFactura40::formatoPie1(FormatContext&)

@@ -94,6 +94,9 @@ protected:
     // invoice, the detailed printout asks for them).
     void datosAduanales(qint16 linea, bool detallado);
     void relacionados();
+    // The serie that the layout's own reads of the document's rows select
+    // by: the one handed to the layout, without its surrounding blanks.
+    virtual QString serieFilas() const { return sSerie.trimmed(); }
     // True for a euro document; then the amount fields named take the euro
     // mask with cents. The currency is read from `tabla` (the document's own
     // header table when none is given).

@@ -74,6 +74,14 @@ void ArFacturaSPC33::reportEnd()
     ReporteDocumento::reportEnd();
 }
 
+QString ArFacturaSPC33::serieFilas() const
+{
+    qsizetype fin = sSerie.size();
+    while (fin > 0 && sSerie.at(fin - 1) == QLatin1Char(' '))
+        --fin;
+    return sSerie.left(fin);
+}
+
 QString ArFacturaSPC33::tablaLocales() const
 {
     return m_vistaPrevia ? QStringLiteral("TEMP_IMPLOCALES") : QStringLiteral("IMPLOCALES");
@@ -89,7 +97,7 @@ bool ArFacturaSPC33::esEuro(const QString& moneda) const
 
 bool ArFacturaSPC33::documentoEnEuros()
 {
-    db::Query q = consulta(QStringLiteral("SELECT MONEDA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {sSerie.trimmed(), lFolio});
+    db::Query q = consulta(QStringLiteral("SELECT MONEDA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {serieFilas(), lFolio});
     bool euro = false;
     while (q.next())
         euro = euro || (!q.isNull(QStringLiteral("MONEDA")) && esEuro(q.text(QStringLiteral("MONEDA"))));
@@ -111,16 +119,15 @@ void ArFacturaSPC33::formatoDetalle(FormatContext& ctx)
         at(QStringLiteral("Label68")).text = texto(ctx.value(QStringLiteral("DESCRIPRET1")));
         at(QStringLiteral("Label69")).text = texto(ctx.value(QStringLiteral("DESCRIPRET2")));
         at(QStringLiteral("Label70")).text = texto(ctx.value(QStringLiteral("PORIEPS")));
-        // The discount caption and the amount in words from the row: a
-        // layout that prints them as stored takes every stored text, blank
-        // ones too; the others keep the design's caption and the launcher's
-        // words when the document stored none.
+        // The discount caption and the amount in words from the row, blank
+        // or missing ones too (those print empty), unless a missing value
+        // keeps the design's caption and the launcher's words.
         const QVariant descuento = ctx.value(QStringLiteral("DESCRIPDESCUENTO"));
         const QVariant letra = ctx.value(QStringLiteral("LETRA"));
-        const bool comoVienen = leyendasComoVienen();
-        if (comoVienen ? !falta(descuento) : !texto(descuento).trimmed().isEmpty())
+        const bool nuloConserva = nuloConservaLeyendas();
+        if (!(nuloConserva && falta(descuento)))
             at(QStringLiteral("Label40")).text = texto(descuento);
-        if (comoVienen ? !falta(letra) : !texto(letra).isEmpty())
+        if (!(nuloConserva && falta(letra)))
             at(QStringLiteral("lblLetra")).text = texto(letra);
     });
     paso([&] { posicionTotal(ctx); });
@@ -175,7 +182,7 @@ void ArFacturaSPC33::formatoPie1(FormatContext&)
 void ArFacturaSPC33::bloqueComplemento()
 {
     adjuntar(at(QStringLiteral("SubSPConstruccion")), QStringLiteral("ArSPConstruccion"),
-             filas(QStringLiteral("SELECT * FROM REGSPCONSTRUCCION WHERE FOLIO = ? AND SERIE = ?"), {lFolio, sSerie.trimmed()}));
+             filas(QStringLiteral("SELECT * FROM REGSPCONSTRUCCION WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serieFilas()}));
 }
 
 void ArFacturaSPC33::formatoPiePagina(FormatContext& ctx)
@@ -196,7 +203,7 @@ void ArFacturaSPC33::formatoPieReporte(FormatContext&)
             enMascara(at(n), QStringLiteral("€###,###,##0.00"));
     }
     // One transferred and one withheld local tax: the first row's.
-    db::Query q = consulta(QStringLiteral("SELECT * FROM %1 WHERE FOLIO = ? AND SERIE = ?").arg(tablaLocales()), {lFolio, sSerie.trimmed()});
+    db::Query q = consulta(QStringLiteral("SELECT * FROM %1 WHERE FOLIO = ? AND SERIE = ?").arg(tablaLocales()), {lFolio, serieFilas()});
     if (q.next()) {
         const std::pair<const char*, const char*> campos[] = {
             {"txtDescTraslados", "DESCTRASLADADOS"},   {"txtDescRetenciones", "DESCRETENCIONES"},
@@ -249,12 +256,12 @@ double ArFacturaIEDU33::bajaExtras() const
 void ArFacturaIEDU33::bloqueComplemento()
 {
     adjuntar(at(QStringLiteral("SubIEDU")), QStringLiteral("ArIEDU"),
-             filas(QStringLiteral("SELECT * FROM REGIEDU WHERE FOLIO = ? AND SERIE = ?"), {lFolio, sSerie.trimmed()}));
+             filas(QStringLiteral("SELECT * FROM REGIEDU WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serieFilas()}));
 }
 
 void ArFacturaIEDU33::formatoPieReporte(FormatContext&)
 {
-    const QString serie = sSerie.trimmed();
+    const QString serie = serieFilas();
     // 1. No column titles on the page the addenda breaks to.
     if (at(QStringLiteral("PageBreak1")).enabled)
         sectionAt(QStringLiteral("PageHeader")).visible = false;

@@ -47,9 +47,14 @@ protected:
     virtual bool esEuro(const QString& moneda) const;
     // Height of a line without predial account.
     virtual double altoSinPredial() const { return 588; }
-    // The discount caption and the amount in words take the row's stored
-    // text even when it is blank (else only a text with something in it).
-    virtual bool leyendasComoVienen() const { return false; }
+    // The discount caption and the amount in words take the row's text,
+    // empty when it is blank or missing; with this, a missing one keeps the
+    // design's caption and the launcher's words.
+    virtual bool nuloConservaLeyendas() const { return false; }
+    // The document's rows are read by the serie as it was handed over,
+    // compared as SQL Server compares texts: leading blanks count, trailing
+    // ones do not.
+    QString serieFilas() const override;
     // The local taxes print under their designed masks (else as stored).
     virtual bool localesConMascara() const { return false; }
     // True when a row of the document's currency passes the euro test.

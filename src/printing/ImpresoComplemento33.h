@@ -32,7 +32,8 @@ protected:
     void formatoPieReporte(report::FormatContext& ctx) override;
     double altoSinPredial() const override { return 585; }
     bool localesConMascara() const override { return true; }
-    bool leyendasComoVienen() const override { return true; }
+    bool nuloConservaLeyendas() const override { return true; }
+    QString serieFilas() const override { return sSerie.trimmed(); }
 };
 
 // The preview twin: titled "VISTA PREVIA", the staged local taxes, the two

@@ -264,6 +264,11 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaFacturaIEDUEnSuDiseno)
     // The footer's euro test: "Euro", "EUROS" and "E" once trimmed, exactly.
     test::RevisaEuros(*s_emp, g, QStringLiteral("iedu_moneda"), d->name,
                       {{"EUR", false}, {"euros", false}, {"EURO", false}, {"E", true}, {"Euro", true}, {" EUROS ", true}});
+    // Printed again from its stored rows: the captions as stored, the
+    // pupil's block by the serie as handed over, and a printout without its
+    // header row.
+    test::RevisaFilasComplemento33(*s_emp, g, &printing::ImprimirFacturaIEDU, QStringLiteral("iedu_filas"),
+                                   QStringLiteral("GOMA850101HJCMRN09"));
 }
 
 // The INE note's amount in words: only a currency that is exactly P, D, U or

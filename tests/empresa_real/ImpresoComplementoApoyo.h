@@ -8,7 +8,9 @@
 #include "EmpresaReal.h"
 #include "platform/report/Document.h"
 #include "printing/ConsultaImpresion.h"
+#include "printing/FacturaComplemento33.h"
 #include "printing/VistaPrevia.h"
+#include "shell/common/AmountInWords.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/ConteoTablas.h"
@@ -254,6 +256,96 @@ inline QString TextoPaginas(const printing::ReporteDocumento &d)
     for (int i = 0; d.pages && i < d.pages->pageCount(); ++i)
         t += d.pages->pageText(i) + u'\n';
     return t;
+}
+
+// One of the construction-services and IEDU launchers, called as the
+// capture's Generate calls it, with the serie exactly as given.
+using LanzadorComplemento33 = printing::ResultadoImpresion (*)(db::Db &, const printing::ArgumentosImpresion &, const QString &,
+                                                                const printing::ServiciosImpresion &);
+
+inline printing::ResultadoImpresion LanzaComplemento33(EmpresaReal &emp, LanzadorComplemento33 lanzar, const QString &serie,
+                                                       qint32 folio, const QString &carpeta, qint16 opcion)
+{
+    printing::ArgumentosImpresion a;
+    a.desdeCaptura = true;
+    a.version = QStringLiteral("4.0");
+    a.serie = serie;
+    a.folio = folio;
+    a.opcion = opcion;
+    a.desglose = 1;
+    printing::ServiciosImpresion s;
+    s.crearDiseno = printing::CrearDiseno40(emp.db());
+    s.importeConLetra = &shell::ImporteConLetra;
+    s.carpetaPrograma = emp.carpetaPrograma();
+    return lanzar(emp.db(), a, carpeta, s);
+}
+
+// What a stamped invoice of these layouts takes from its stored rows: the
+// discount caption and the amount in words as the header stores them (a
+// blank or missing one prints empty); the complement's block read by the
+// serie as handed over, where trailing blanks do not count and leading ones
+// do; and, once its header row is gone, a printout without the pagaré and
+// the extras instead of a refusal.
+inline void RevisaFilasComplemento33(EmpresaReal &emp, const EmpresaReal::Guardado &g, LanzadorComplemento33 lanzar,
+                                     const QString &subcarpeta, const QString &datoBloque)
+{
+    db::Db &db = emp.db();
+    const QString carpeta = CarpetaPdf(subcarpeta);
+    QDir().mkpath(carpeta);
+    const QVariantList llave{g.serie, g.folio};
+    db::Query q = db.query(QStringLiteral("SELECT DESCRIPDESCUENTO, LETRA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), llave);
+    ASSERT_TRUE(q.next());
+    const QVariantList antes{q.value(QStringLiteral("DESCRIPDESCUENTO")), q.value(QStringLiteral("LETRA"))};
+    q = db::Query();
+    const struct {
+        const char *poner; // SET clause
+        const char *descuento, *letra;
+    } leyendas[] = {
+        {"DESCRIPDESCUENTO = '', LETRA = ''", "", ""},
+        {"DESCRIPDESCUENTO = NULL, LETRA = NULL", "", ""},
+        {"DESCRIPDESCUENTO = '  ', LETRA = ' '", "  ", " "},
+        {"DESCRIPDESCUENTO = 'Rebaja:', LETRA = '(MIL PESOS 00/100 M.N.)'", "Rebaja:", "(MIL PESOS 00/100 M.N.)"},
+    };
+    for (const auto &l : leyendas) {
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(l.poner)), llave))
+            << db.lastError().toStdString();
+        QFile::remove(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+        const printing::ResultadoImpresion r = LanzaComplemento33(emp, lanzar, g.serie, qint32(g.folio), carpeta, 1);
+        ASSERT_TRUE(r.ok && r.diseno) << l.poner << ": " << r.error.toStdString();
+        EXPECT_EQ(r.diseno->at(QStringLiteral("Label40")).text, QString::fromLatin1(l.descuento)) << l.poner;
+        EXPECT_EQ(r.diseno->at(QStringLiteral("lblLetra")).text, QString::fromLatin1(l.letra)) << l.poner;
+    }
+    const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+    ImpresoPdf impreso;
+    LeePdf(db, g.serie, g.folio, carpeta, impreso);
+    EXPECT_TRUE(impreso.texto.contains(QStringLiteral("Rebaja:")) && impreso.texto.contains(QStringLiteral("(MIL PESOS 00/100 M.N.)")))
+        << impreso.texto.toStdString();
+    SinEncimados(pdf);
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET DESCRIPDESCUENTO = ?, LETRA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                        antes + llave));
+
+    const struct {
+        QString serie;
+        bool conBloque;
+    } series[] = {{g.serie, true}, {g.serie + QStringLiteral("  "), true}, {QStringLiteral(" ") + g.serie, false}};
+    for (const auto &x : series) {
+        const printing::ResultadoImpresion r = LanzaComplemento33(emp, lanzar, x.serie, qint32(g.folio), carpeta, 0);
+        ASSERT_TRUE(r.ok && r.diseno) << '[' << x.serie.toStdString() << "]: " << r.error.toStdString();
+        EXPECT_EQ(r.diseno->caption, x.serie + u' ' + QString::number(g.folio));
+        EXPECT_EQ(TextoPaginas(*r.diseno).contains(datoBloque), x.conBloque) << "[" << x.serie.toStdString() << "] " << TextoPaginas(*r.diseno).toStdString();
+    }
+
+    // Without its header row (gone inside a transaction undone afterwards).
+    ASSERT_TRUE(db.begin());
+    ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), llave));
+    const printing::ResultadoImpresion sin = LanzaComplemento33(emp, lanzar, g.serie, qint32(g.folio), carpeta, 0);
+    db.rollback();
+    ASSERT_TRUE(sin.ok && sin.diseno) << sin.error.toStdString();
+    for (const char *oculto : {"Shape4", "IMPPAGARE", "LBLGARANTIA", "LBLSERVICIO", "IMGCUPON", "ImgPromocion"})
+        EXPECT_FALSE(sin.diseno->at(QLatin1String(oculto)).visible) << oculto;
+    EXPECT_EQ(sin.diseno->mostrarimg, 0);
+    EXPECT_EQ(sin.diseno->sectionAt(QStringLiteral("ReportFooter")).height, 3570);
+    EXPECT_EQ(sin.diseno->at(QStringLiteral("lblLetra")).text, QString()) << "no total, no amount in words";
 }
 
 } // namespace nuv::test

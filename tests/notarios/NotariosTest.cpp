@@ -11,6 +11,7 @@
 #include "support/TestPaths.h"
 
 #include "cfdi40/Cargador40.h"
+#include "complements/IEDU.h"
 #include "cfdi40/Generacion40.h"
 #include "invoicing/Guardado.h"
 #include "notarios/CatalogosNotarios.h"
@@ -24,6 +25,7 @@
 #include "printing/ImpresoComplemento.h"
 #include "shell/core/HoraMexico.h"
 #include "shell/forms/Campos.h"
+#include "shell/main/SchemaChain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -253,7 +255,9 @@ TEST_F(Notarios, DatosDelNotarioUnSoloRegistro)
         const char *curp, *num, *entidad, *mensaje;
     } casos[] = {
         {"", "1", "Jalisco", "El campo CURP del Notario es requerido."},
-        {"LIGJ840811HNLMRS02", "12a", "Jalisco", "El campo Num. Notaria debe ser un número entero entre 1 y 999."},
+        {"LIGJ840811HNLMRS02", "12a", "Jalisco", "El campo Num. Notaria debe ser un número entero."},
+        {"LIGJ840811HNLMRS02", "7.5", "Jalisco", "El campo Num. Notaria debe ser un número entero."},
+        {"LIGJ840811HNLMRS02", "3000000000", "Jalisco", "El campo Num. Notaria debe ser un número entero."},
         {"LIGJ840811HNLMRS02", "7", "Narnia", "El campo Entidad Federativa no es válido."},
     };
     for (const auto& c : casos) {
@@ -265,7 +269,8 @@ TEST_F(Notarios, DatosDelNotarioUnSoloRegistro)
         EXPECT_EQ(a->mensaje, QString::fromUtf8(c.mensaje));
     }
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSNOTARIO")), 0);
-    for (const char* num : {"0012", "777"}) {
+    // Any whole number is stored, outside 1 to 999 too; leading zeros go.
+    for (const char* num : {"0", "-4", "1000", "0012"}) {
         m.curp = QStringLiteral(" LIGJ840811HNLMRS02 ");
         m.numNotaria = QString::fromLatin1(num);
         m.entidadFederativa = QStringLiteral(" Nuevo León ");
@@ -276,7 +281,47 @@ TEST_F(Notarios, DatosDelNotarioUnSoloRegistro)
     ASSERT_TRUE(n);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSNOTARIO")), 1);
     EXPECT_EQ(n->curp + u'|' + n->numNotaria + u'|' + n->entidadFederativa + u'|' + n->adscripcion,
-              QStringLiteral("LIGJ840811HNLMRS02|777|Nuevo León|Notaría O'Gorman"));
+              QStringLiteral("LIGJ840811HNLMRS02|12|Nuevo León|Notaría O'Gorman"));
+}
+
+// The construction services and IEDU schema steps: a fresh database gets
+// both tables without a word, an up-to-date one runs no statement, and a
+// test that cannot answer shows its message once and still tries both
+// CREATEs.
+TEST(EsquemaServiciosParcialesEIEDU, PruebaFallidaIntentaAmbasTablas)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase(QStringLiteral("EMPRESA1")) && db.use(QStringLiteral("EMPRESA1")));
+    const struct {
+        void (*paso)(shell::SchemaContext&);
+        const char *final, *temporal;
+    } pasos[] = {{&CrearTablasSPConstruccion, "REGSPCONSTRUCCION", "TEMP_REGSPCONSTRUCCION"},
+                 {&complements::CrearTablasIEDU, "REGIEDU", "TEMP_REGIEDU"}};
+    ui::ScopedRecordingMessages rec;
+    for (const auto& p : pasos) {
+        shell::SchemaContext nueva(db);
+        p.paso(nueva);
+        EXPECT_TRUE(db.tableExists(QLatin1String(p.final)) && db.tableExists(QLatin1String(p.temporal))) << p.final;
+        shell::SchemaContext alDia(db);
+        p.paso(alDia);
+        EXPECT_EQ(alDia.statements(), 0) << p.final;
+    }
+    EXPECT_TRUE(rec.box.texts().isEmpty());
+    db.handle().close();
+    for (const auto& p : pasos) {
+        rec.box.clear();
+        shell::SchemaContext ctx(db);
+        p.paso(ctx);
+        ASSERT_EQ(rec.box.entries.size(), 1) << p.final;
+        EXPECT_EQ(rec.box.entries[0].text, QStringLiteral("Ha ocurrio un Error al procesar la conexion a MOLVEDA para el Create Table"));
+        EXPECT_EQ(rec.box.entries[0].title, QStringLiteral("NUVCFDI"));
+        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Error);
+        const QStringList log = ctx.statementLog();
+        ASSERT_EQ(log.size(), 2) << log.join(u'\n').toStdString();
+        EXPECT_TRUE(log[0].startsWith(QStringLiteral("CREATE TABLE [dbo].[%1](").arg(QLatin1String(p.final)))) << log[0].toStdString();
+        EXPECT_TRUE(log[1].startsWith(QStringLiteral("CREATE TABLE [dbo].[%1](").arg(QLatin1String(p.temporal)))) << log[1].toStdString();
+    }
 }
 
 // A field painted yellow stays so until an Aceptar reaches its check again.
@@ -996,8 +1041,9 @@ TEST_F(Notarios, ServiciosParcialesDeOtraSucursalSeExpidenEnLaSucursalUno)
 // Generate prints the invoice on the construction services layout: the
 // issuer's RFC in three parts, the branch's city as the place of issue, the
 // block after the lines, the total under the local-tax slots and the footer
-// at its height without extras. Its preview shows the same and leaves every
-// table as it was, the staged data kept for the real save.
+// at its height without extras; printed again, what its stored rows give.
+// Its preview shows the same and leaves every table as it was, the staged
+// data kept for the real save.
 TEST_F(Notarios, GenerarYVistaPreviaDeServiciosParcialesEnSuDiseno)
 {
     NUV_REQUIERE_IMPRESO();
@@ -1025,6 +1071,9 @@ TEST_F(Notarios, GenerarYVistaPreviaDeServiciosParcialesEnSuDiseno)
     // A printed copy shows euros for "EUROS" and "E" only, once trimmed.
     test::RevisaEuros(*s_emp, g, QStringLiteral("obra_moneda"), d->name,
                       {{"EUR", false}, {"euros", false}, {"Euro", false}, {"E", true}, {" EUROS ", true}});
+    // Printed again from its stored rows: the captions as stored, the block
+    // by the serie as handed over, and a printout without its header row.
+    test::RevisaFilasComplemento33(*s_emp, g, &printing::ImprimirFacturaSPC, QStringLiteral("obra_filas"), QStringLiteral("LIC-2025/0042"));
 
     EmpresaReal::Captura c = EmpresaReal::capturaFactura();
     c.complementos = QStringLiteral("SER. PAR. CONSTRUCCION");

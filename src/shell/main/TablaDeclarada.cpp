@@ -51,4 +51,15 @@ bool aseguraTablaDeclarada(SchemaContext &ctx, const TablaDeclarada &t, const QS
         nombres, [&t](const QString &n) { return t.ddl(n); }, textoPrueba, tituloPrueba, textoCreate, tituloCreate);
 }
 
+void creaTablasCalladas(SchemaContext &ctx, std::initializer_list<const TablaDeclarada *> tablas,
+                        const QString &textoPrueba, const QString &titulo)
+{
+    const bool sinPrueba = ctx.probeFailed();
+    if (sinPrueba)
+        ctx.error(textoPrueba, titulo);
+    for (const TablaDeclarada *t : tablas)
+        if (sinPrueba || !ctx.db().tableExists(t->nombre))
+            ctx.ddl(t->ddl());
+}
+
 } // namespace nuv::shell

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 
 namespace nuv::shell {
 
@@ -43,5 +44,11 @@ struct TablaDeclarada {
 bool aseguraTablaDeclarada(SchemaContext &ctx, const TablaDeclarada &t, const QStringList &nombres,
                           const QString &textoPrueba, const QString &tituloPrueba, const QString &textoCreate,
                           const QString &tituloCreate);
+
+// Creates each of `tablas` that its own probe finds missing, every one of
+// them when the probe cannot run; that case alone shows `textoPrueba` (stop
+// icon, `titulo`). A CREATE that fails is passed over without a message.
+void creaTablasCalladas(SchemaContext &ctx, std::initializer_list<const TablaDeclarada *> tablas,
+                        const QString &textoPrueba, const QString &titulo);
 
 } // namespace nuv::shell
