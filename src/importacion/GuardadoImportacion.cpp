@@ -88,7 +88,8 @@ QList<bool> IniciaPartida(const Lote &lote, const DocumentoLote &doc, QString *i
 
 // The header's amounts are the sheet's SUBTOTAL, DESCUENTO, TOTAL and tax
 // totals, as the first row of the document gives them. A CFDI whose amounts
-// are not those of its lines and taxes (d, as just computed from them) is
+// (with the currency's decimals) are not those of its lines and taxes (d, as
+// just computed from them) is
 // refused at stamping, so such a document is refused here, before it takes
 // a folio: each cell that differs is named and d is left as it was.
 bool MontosDeLaHoja(const FilaDocumento &f, DocumentoCaptura &d, int decimales, QStringList *motivos)
@@ -117,7 +118,9 @@ bool MontosDeLaHoja(const FilaDocumento &f, DocumentoCaptura &d, int decimales, 
     QStringList difieren;
     for (const Monto &m : montos) {
         const Decimal esperado = sinImportes ? Decimal() : *m.destino;
-        if (!m.valor || *m.valor != esperado)
+        // The CFDI carries each amount with the currency's decimals: a cell
+        // is its lines' amount when it rounds to it.
+        if (!m.valor || m.valor->round(decimales) != esperado.round(decimales))
             difieren << QStringLiteral("El %1 de la hoja es \"%2\" y el de sus partidas es %3.")
                             .arg(QString::fromLatin1(m.columna), m.celda, esperado.toString(decimales));
     }
@@ -125,8 +128,10 @@ bool MontosDeLaHoja(const FilaDocumento &f, DocumentoCaptura &d, int decimales, 
         *motivos << difieren;
         return false;
     }
+    // Kept with the currency's decimals, as the CFDI carries them: a total
+    // worked out again from amounts with more would not be their sum.
     for (const Monto &m : montos)
-        *m.destino = *m.valor;
+        *m.destino = m.valor->round(decimales);
     ActualizaImporteLetra(d);
     return true;
 }

@@ -643,6 +643,12 @@ TEST_F(Importa, LosImportesDelEncabezadoSonLosDelLibro)
           QStringLiteral("El TOTALIMPUESTOSRETENIDOS de la hoja es \"16\" y el de sus partidas es 0.00.")}},
         {7, {{"TOTAL", Cell()}}, {QStringLiteral("El TOTAL de la hoja es \"0\" y el de sus partidas es 1160.00.")}},
         {8, {}, {}},
+        // Amounts a formula leaves with more decimals than the currency's.
+        {9,
+         {{"SUBTOTAL", QStringLiteral("1000.004")},
+          {"TOTAL", QStringLiteral("1160.001")},
+          {"TOTALIMPUESTOSTRASLADADOS", QStringLiteral("160.0032")}},
+         {}},
     };
     QList<FilaLibro> filas, impuestos;
     for (const Caso &c : casos) {
@@ -658,7 +664,7 @@ TEST_F(Importa, LosImportesDelEncabezadoSonLosDelLibro)
     const ResultadoImportacion r =
         importa({hojaDocumentos(QStringLiteral("FACTURA"), filas), hojaImpuestos(impuestos)}, QStringLiteral("importes.xlsx"));
     ASSERT_EQ(r.lote.documentos.size(), casos.size()) << r.informe().toStdString();
-    ASSERT_EQ(r.documentos.size(), 3) << r.informe().toStdString();
+    ASSERT_EQ(r.documentos.size(), 4) << r.informe().toStdString();
     qint64 siguiente = antes + 1;
     for (qsizetype i = 0; i < casos.size(); ++i) {
         const Caso &c = casos[i];
@@ -704,6 +710,11 @@ TEST_F(Importa, LosImportesDelEncabezadoSonLosDelLibro)
         revisaConSat(d, QString::fromLatin1(nombre));
     }
     EXPECT_EQ(r.documentos[2].clave.folio, 8);
+    EXPECT_EQ(r.documentos[3].clave.folio, 9);
+    const QByteArray redondeado = lee(r.documentos[3].rutaXml);
+    for (const char *a : {" SubTotal=\"1000.00\"", " Total=\"1160.00\"", " TotalImpuestosTrasladados=\"160.00\""})
+        EXPECT_TRUE(redondeado.contains(a)) << a << redondeado.toStdString();
+    revisaConSat(r.documentos[3], QStringLiteral("importes_del_libro_redondeados"));
 }
 
 // A document's line comes only once its batch has made it durable: when
