@@ -12,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMoveEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -305,10 +307,29 @@ void frmAltaAteb::coloca(bool conConexion)
     if (conConexion) {
         resize(kAncho, kAlto); // the client area at design size
     } else {
-        // 7125 is the whole window's height, title bar and borders included.
-        const int marco = frameGeometry().height() - geometry().height();
-        resize(kAncho, kAltoVentanaReducida - marco);
+        // 7125 is the whole window's height, title bar and borders included:
+        // the frame of the main window's area when it opens inside it, the
+        // window manager's otherwise.
+        QMdiSubWindow* sub = nullptr;
+        for (QWidget* w = parentWidget(); w && !sub; w = w->parentWidget())
+            sub = qobject_cast<QMdiSubWindow*>(w);
+        if (sub) {
+            const int marco = sub->height() - height();
+            resize(kAncho, kAltoVentanaReducida - marco);
+            sub->resize(sub->width(), kAltoVentanaReducida);
+        } else {
+            const int marco = frameGeometry().height() - geometry().height();
+            if (height() != kAltoVentanaReducida - marco)
+                resize(kAncho, kAltoVentanaReducida - marco);
+        }
     }
+}
+
+void frmAltaAteb::moveEvent(QMoveEvent* event)
+{
+    QDialog::moveEvent(event);
+    if (isWindow() && isVisible() && !(Frame1 && !Frame1->isHidden()))
+        coloca(false);
 }
 
 void frmAltaAteb::keyPressEvent(QKeyEvent* event)

@@ -47,6 +47,8 @@ protected:
     explicit frmAltaAteb(QWidget* parent);
     void construye(bool conConexion);
     void showEvent(QShowEvent* event) override;
+    // The window manager's frame may come after the window is shown.
+    void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // The acceptance; false keeps the window open.
     virtual void lblAceptar_Click();

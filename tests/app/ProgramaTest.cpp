@@ -169,9 +169,10 @@ void revisaCorrida(const Corrida& c)
     }
 }
 
-// The registration window of a first start, on the engine under test: the
-// taxpayer's data, then the server when it is PostgreSQL.
-QString registro(const db::ConnectionSettings& motor)
+// The registration window of a first start: the taxpayer's data, on the
+// installation's own server (the embedded database, or the PostgreSQL
+// server its connection settings name).
+QString registro()
 {
     QString g = QStringLiteral(
                     "plazo 120\n"
@@ -187,14 +188,6 @@ QString registro(const db::ConnectionSettings& motor)
                     "escribe #txtCodigoPostal 06300\n"
                     "escribe #txtEmail contacto@kemper.mx\n")
                     .arg(EmpresaReal::kRfcEmisor, EmpresaReal::kNombreEmisor);
-    if (motor.engine == db::Engine::PostgreSQL) {
-        g += QStringLiteral("pulsa #optServidor\n");
-        g += QStringLiteral("escribe #txtServerName \"%1\\\\%2\"\n").arg(motor.host, motor.physicalDatabase);
-        g += QStringLiteral("vacia #txtPuerto\nescribe #txtPuerto %1\n").arg(motor.port);
-        g += QStringLiteral("escribe \"#Frame1 > #txtUserName\" %1\n").arg(motor.user);
-        if (!motor.password.isEmpty())
-            g += QStringLiteral("escribe \"#Frame1 > #txtPassword\" \"%1\"\n").arg(motor.password);
-    }
     // No PAC account for the registration: the failure is shown, then the
     // taxpayer is recorded here only.
     g += QStringLiteral("pulsa #lblAceptar\n"
@@ -246,9 +239,22 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
     // The engine under test: its server and a database of its own.
     NUV_TEST_DATABASE(t);
     Casa casa;
+    const db::ConnectionSettings motor = t->settings();
+    if (motor.engine == db::Engine::PostgreSQL) {
+        // The installation's server, chosen in its connection settings
+        // before the first start.
+        const auto store = settings::Store::open(casa.carpetaConfig());
+        settings::ConnectionValues v;
+        v.engine = db::Engine::PostgreSQL;
+        v.server = motor.host + QLatin1Char('\\') + motor.physicalDatabase;
+        v.port = motor.port;
+        v.userName = motor.user;
+        v.password = motor.password;
+        ASSERT_TRUE(settings::writeConnection(*store, v)) << store->error().toStdString();
+    }
 
     // ---- First start: registration, login, every command, exit.
-    QString g = registro(t->settings());
+    QString g = registro();
     g += QStringLiteral(
         "espera #frmSplash\n"
         // The first login is told how to get in.

@@ -1,8 +1,11 @@
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "registration/frmAltaAteb.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QGroupBox>
 #include <QLayout>
@@ -190,6 +193,21 @@ TEST(VentanaAlta, CajasDeConexionYTamanos)
     EXPECT_EQ((QList<int>{top(&nuevo, "Frame2"), top(&nuevo, "lblAceptar"), top(&nuevo, "lblCancelar")}),
               (QList<int>{80, 424, 424}));
     EXPECT_TRUE(cabe(&nuevo, "Frame2"));
+
+    // Opened from the main window, its frame there is the window: 7125 with
+    // the frame's title bar and borders, and the labels still in view.
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    auto* hija = new frmAltaAtebNuevoContribuyente(s, ConfiguracionAppAdmin{}, &area);
+    QMdiSubWindow* marco = ui::abreSubventana(&area, hija);
+    ASSERT_NE(marco, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(marco->height(), 475);
+    EXPECT_LT(hija->height(), 475);
+    const QWidget* aceptar = hija->findChild<QWidget*>(QStringLiteral("lblAceptar"));
+    EXPECT_EQ(aceptar->y(), 424);
+    EXPECT_LE(aceptar->y() + aceptar->height(), hija->height());
 }
 
 TEST(VentanaAlta, CorreoMalEscritoQuedaBlancoYSinFoco)
