@@ -171,9 +171,12 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
         cfdi40::ImpuestoConcepto imp;
     };
     QMultiMap<qint64, FilaImpuesto> impuestos;
+    // Any tax row of the document gives it its summary element.
+    bool conImpuestos = false;
     for (const Fila &q : L.delDocumento(QStringLiteral(
              "SELECT CONTROL, PARTIDA, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE FROM IMPUESTOS "
              "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, PARTIDA"))) {
+        conImpuestos = true;
         const QString tipo = clave(q.text("RETENCIONOTRASLADO"));
         if (tipo != u"Traslado" && tipo != u"Retencion") {
             L.error(QStringLiteral("Un impuesto del documento %1 no es traslado ni retención (\"%2\").").arg(L.doc(), tipo));
@@ -201,7 +204,6 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
 
     std::map<QString, Decimal> retenidos;
     std::map<std::tuple<QString, QString, Decimal>, cfdi40::TrasladoResumen> trasladados;
-    bool conImpuestos = false;
     for (const Fila &q : L.delDocumento(
              QStringLiteral("SELECT PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, UNIDAD, PRECIO, IMPORTE, DESCUENTOART, CONTROL, "
                             "CLAVEPRODSERV, CLAVEUNIDAD, CLAVEPREDIAL FROM %1 WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")
@@ -232,7 +234,6 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
         k.cuentaPredial = clave(q.text("CLAVEPREDIAL"));
 
         for (const auto &t : k.traslados) {
-            conImpuestos = true;
             if (!t.tasaOCuota)
                 continue; // exempt: no summary row
             auto &g = trasladados[{t.impuesto, t.tipoFactor, *t.tasaOCuota}];
@@ -242,7 +243,6 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
             g.importe = g.importe.value_or(Decimal(0)) + t.importe.value_or(Decimal(0));
         }
         for (const auto &t : k.retenciones) {
-            conImpuestos = true;
             retenidos[t.impuesto] += t.importe.value_or(Decimal(0));
         }
         c.conceptos.append(k);
@@ -251,8 +251,8 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
         L.error(QStringLiteral("El documento %1 no tiene partidas.").arg(L.doc()));
 
     const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
-    // Only exempt transfers: no summary at all (an empty element says nothing).
-    if (!tp && conImpuestos && (!retenidos.empty() || !trasladados.empty())) {
+    // Only exempt transfers: the summary element is there, empty.
+    if (!tp && conImpuestos) {
         cfdi40::ResumenImpuestos s;
         for (const auto &[imp, importe] : retenidos)
             s.retenciones.append({imp, importe});

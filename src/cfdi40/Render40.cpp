@@ -162,12 +162,13 @@ void partes(const Comprobante40 &c, Salida &s)
         s.atributo(u"Año", g->anio);
         s.cerrar();
     }
+    // Both versions write the related documents after their tabs and a blank.
     for (const auto &r : c.relacionados) {
-        linea(1, true);
+        s.sangria(1, true);
         s.abrir(u"cfdi:CfdiRelacionados");
         s.atributo(u"TipoRelacion", r.tipoRelacion);
         for (const auto &u : r.uuids) {
-            linea(2, true);
+            s.sangria(2, true);
             hoja(s, u"cfdi:CfdiRelacionado", u"UUID", u);
         }
         s.cerrar();
@@ -312,6 +313,9 @@ void conceptos(const Comprobante40 &c, Salida &s)
             s.numero(u"Descuento", *k.descuento, 6);
         if (!esVersion33(c)) {
             s.atributo(u"ObjetoImp", k.objetoImp);
+            s.conCierre();
+        } else if (c.tipoDeComprobante == u"P") {
+            // The 3.3 receipt's fixed concept keeps its end tag on a line of its own.
             s.conCierre();
         }
         if (!k.traslados.isEmpty() || !k.retenciones.isEmpty()) {

@@ -141,11 +141,17 @@ TEST_F(Archivos33, LosTimbradosReescritosPasanLaRevisionDelSat)
     // Related UUIDs in order under their one type.
     EXPECT_EQ(atributos(QStringLiteral("nota"), QStringLiteral("cfdi:CfdiRelacionado"), QStringLiteral("UUID")),
               (QStringList{kRelacion1, kRelacion2}));
-    // Global sale: no receiver name, no units; exempt only: no summary; yen: whole amounts.
+    // Global sale: no receiver name, no units; exempt only: an empty summary; yen: whole amounts.
     EXPECT_FALSE(todos(leidos[QStringLiteral("global")].root(), QStringLiteral("cfdi:Receptor")).first().hasAttribute(QStringLiteral("Nombre")));
     EXPECT_EQ(atributos(QStringLiteral("global"), QStringLiteral("cfdi:Concepto"), QStringLiteral("Unidad")).join(QString()), QString());
+    int resumenes = 0;
     for (const xml::Node &h : leidos[QStringLiteral("exento")].root().childElements())
-        EXPECT_NE(h.name(), QStringLiteral("cfdi:Impuestos"));
+        if (h.name() == u"cfdi:Impuestos") {
+            ++resumenes;
+            EXPECT_TRUE(h.childElements().isEmpty());
+            EXPECT_FALSE(h.hasAttribute(QStringLiteral("TotalImpuestosTrasladados")));
+        }
+    EXPECT_EQ(resumenes, 1);
     EXPECT_FALSE(leidos[QStringLiteral("yen")].root().attribute(QStringLiteral("Total")).contains(u'.'));
     // Private education once in each concept.
     EXPECT_EQ(atributos(QStringLiteral("iedu"), QStringLiteral("iedu:instEducativas"), QStringLiteral("nombreAlumno")),
@@ -718,6 +724,11 @@ TEST_F(Archivos33, ElReciboEscribeSusValoresComoEstanGuardados)
     EXPECT_FALSE(sinFolio.ok);
     EXPECT_TRUE(sinFolio.error.contains(QStringLiteral("Falta el folio de un documento pagado"))) << sinFolio.error.toStdString();
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET FOLIOF = 0 WHERE SERIE = ? AND FOLIO = ?"), llave));
+    // A receipt that replaces an earlier one, as the 3.3 capture kept it.
+    ASSERT_TRUE(s_m->fila("COMP_RELACIONADOS", d0, {{"TIPORELACION", db().scalar(QStringLiteral(
+                                                        "SELECT DESCRIPCION FROM CAT_TIPORELACION WHERE C_TIPORELACION = '04'"))},
+                                                    {"UUID", kRelacion1}}, &e)) << e.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS SET COMP_RELACIONADOS = 1 WHERE SERIE = ? AND FOLIO = ?"), llave));
     ASSERT_TRUE(s_m->sellar(nombre, &e)) << e.toStdString();
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET FOLIOF = NULL WHERE SERIE = ? AND FOLIO = ?"), llave));
     const Doc33 &d = s_m->doc(nombre);
@@ -731,6 +742,25 @@ TEST_F(Archivos33, ElReciboEscribeSusValoresComoEstanGuardados)
     // The complement's lines carry their own fixed tabs, the payments start
     // tag " >", and the stamp, as stored, a line of its own after two tabs.
     const QList<QByteArray> lineas = bytes.split('\n');
+    // The related document after its tabs and a blank; the fixed concept
+    // with its end tag on a line of its own.
+    const QByteArray cabeza[] = {"\t <cfdi:CfdiRelacionados TipoRelacion=\"04\">\r",
+                                 "\t\t <cfdi:CfdiRelacionado UUID=\"" + kRelacion1.toUtf8() + "\"/>\r",
+                                 "\t</cfdi:CfdiRelacionados>\r",
+                                 "\t<cfdi:Conceptos>\r",
+                                 "\t\t<cfdi:Concepto ClaveProdServ=\"84111506\" Cantidad=\"1\" ClaveUnidad=\"ACT\" Descripcion=\"Pago\" "
+                                 "ValorUnitario=\"0\" Importe=\"0\">\r",
+                                 "\t\t</cfdi:Concepto>\r",
+                                 "\t</cfdi:Conceptos>\r"};
+    const qsizetype rel = lineas.indexOf(cabeza[0]);
+    ASSERT_GT(rel, 0) << bytes.left(3000).toStdString();
+    EXPECT_TRUE(lineas.value(rel + 3).startsWith("\t<cfdi:Emisor ")) << lineas.value(rel + 3).toStdString();
+    const qsizetype con = lineas.indexOf(cabeza[3]);
+    ASSERT_GT(con, rel);
+    for (qsizetype i = 0; i < 3; ++i)
+        EXPECT_EQ(lineas.value(rel + i), cabeza[i]);
+    for (qsizetype i = 3; i < qsizetype(std::size(cabeza)); ++i)
+        EXPECT_EQ(lineas.value(con + i - 3), cabeza[i]);
     qsizetype desde = 0;
     while (desde < lineas.size() && !lineas[desde].contains("<cfdi:Complemento>"))
         ++desde;
