@@ -41,7 +41,7 @@ ResultadoCadena33 GenerarCadenaOriginal33(db::Db &db, const QString &serieArg, q
         return r;
     }
     q = db::Query();
-    const Documento33 d = CargarComprobante33(db, serie, folio);
+    const Documento33 d = CargarComprobante33(db, serieArg, folio);
     if (!d.comprobante) {
         r.error = d.errores.join(u' ');
         return r;
@@ -147,6 +147,8 @@ QByteArray ArmarArchivo33(db::Db &db, const QString &serieArg, qint32 folio, boo
         return falla(QStringLiteral("el sello guardado no corresponde a su cadena original con el certificado %1.").arg(g.noCertificado));
 
     cfdi40::Comprobante40 &c = *d.comprobante;
+    // The file's serie is the document's, without blanks around.
+    c.serie = serie;
     c.noCertificado = g.noCertificado;
     c.certificado = cert->base64();
     c.sello = g.sello;

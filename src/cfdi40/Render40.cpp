@@ -5,12 +5,35 @@
 namespace nuv::cfdi40 {
 
 namespace {
-int decimalesMoneda(int decimales) { return qBound(0, decimales, 6); }
+int decimalesMoneda(int decimales) { return decimales == kSinMascara ? kSinMascara : qBound(0, decimales, 6); }
+
+// Currency amounts: with the currency's decimals, or as their number reads.
+void monto(Salida &s, QStringView n, const Decimal &v, int d)
+{
+    if (d == kSinMascara)
+        s.atributo(n, v.toString());
+    else
+        s.numero(n, v, d);
+}
+void montoXml(Salida &s, QStringView n, const Decimal &v, int d)
+{
+    if (d == kSinMascara)
+        s.atributoXml(n, v.toString());
+    else
+        s.numeroXml(n, v, d);
+}
+void montoCadena(Salida &s, const Decimal &v, int d)
+{
+    if (d == kSinMascara)
+        s.campoCadena(v.toString());
+    else
+        s.numeroCadena(v, d);
+}
 } // namespace
 
 QString importeMoneda(const Decimal &v, int decimales)
 {
-    return v.toString(decimalesMoneda(decimales));
+    return decimales == kSinMascara ? v.toString() : v.toString(decimalesMoneda(decimales));
 }
 
 QString importe6(const Decimal &v)
@@ -129,13 +152,13 @@ void raiz(const Comprobante40 &c, Salida &s)
     s.atributoXml(u"Certificado", c.certificado);
     s.opcional(u"CondicionesDePago", c.condicionesDePago);
     const int d = decimalesMoneda(c.decimales);
-    s.numero(u"SubTotal", tp ? Decimal(0) : c.subTotal, d);
+    monto(s, u"SubTotal", tp ? Decimal(0) : c.subTotal, d);
     if (!tp && c.descuento)
-        s.numero(u"Descuento", *c.descuento, d);
+        monto(s, u"Descuento", *c.descuento, d);
     s.atributo(u"Moneda", c.moneda);
     if (c.tipoCambio)
         s.numero(u"TipoCambio", *c.tipoCambio, 6);
-    s.numero(u"Total", tp ? Decimal(0) : c.total, d);
+    monto(s, u"Total", tp ? Decimal(0) : c.total, d);
     s.atributo(u"TipoDeComprobante", c.tipoDeComprobante);
     if (!esVersion33(c))
         s.atributo(u"Exportacion", c.exportacion);
@@ -371,41 +394,41 @@ void resumen(const Comprobante40 &c, Salida &s)
     s.abrir(u"cfdi:Impuestos");
     // The XML carries the totals on the start tag; the cadena after each list.
     if (r.totalRetenidos)
-        s.numeroXml(u"TotalImpuestosRetenidos", *r.totalRetenidos, d);
+        montoXml(s, u"TotalImpuestosRetenidos", *r.totalRetenidos, d);
     if (r.totalTrasladados)
-        s.numeroXml(u"TotalImpuestosTrasladados", *r.totalTrasladados, d);
+        montoXml(s, u"TotalImpuestosTrasladados", *r.totalTrasladados, d);
     if (!r.retenciones.isEmpty()) {
         s.abrir(u"cfdi:Retenciones");
         for (const auto &x : r.retenciones) {
             lineaDeLista();
             s.abrir(u"cfdi:Retencion");
             s.atributo(u"Impuesto", x.impuesto);
-            s.numero(u"Importe", x.importe, d);
+            monto(s, u"Importe", x.importe, d);
             s.cerrar();
         }
         s.cerrar();
     }
     if (r.totalRetenidos)
-        s.numeroCadena(*r.totalRetenidos, d);
+        montoCadena(s, *r.totalRetenidos, d);
     if (!r.traslados.isEmpty()) {
         s.abrir(u"cfdi:Traslados");
         for (const auto &x : r.traslados) {
             lineaDeLista();
             s.abrir(u"cfdi:Traslado");
             if (!esVersion33(c))
-                s.numero(u"Base", x.base, d);
+                monto(s, u"Base", x.base, d);
             s.atributo(u"Impuesto", x.impuesto);
             s.atributo(u"TipoFactor", x.tipoFactor);
             if (x.tasaOCuota)
                 s.numero(u"TasaOCuota", *x.tasaOCuota, 6);
             if (x.importe)
-                s.numero(u"Importe", *x.importe, d);
+                monto(s, u"Importe", *x.importe, d);
             s.cerrar();
         }
         s.cerrar();
     }
     if (r.totalTrasladados)
-        s.numeroCadena(*r.totalTrasladados, d);
+        montoCadena(s, *r.totalTrasladados, d);
     s.cerrar();
 }
 

@@ -15,6 +15,7 @@
 #include "cartaporte/CartaPorte.h"
 #include "cfdi33/Cargador33.h"
 #include "cfdi40/Cargador40.h"
+#include "cfdi40/Render40.h"
 #include "cfdi33/Escritor33.h"
 #include "comercioexterior/StagingCE.h"
 #include "cfdi33/Notas32.h"
@@ -92,6 +93,17 @@ protected:
         return false;
     }
 
+
+    // The named columns of a header row, in their order.
+    static QVariantList columnas(const QString &tabla, const QStringList &nombres, const QVariantList &llave)
+    {
+        db::Query h = db().query(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ?").arg(nombres.join(u','), tabla), llave);
+        QVariantList r;
+        if (h.next())
+            for (const QString &n : nombres)
+                r << h.value(n);
+        return r;
+    }
 
     static QString ruta(const QString &nombre)
     {
@@ -635,12 +647,10 @@ TEST_F(Archivos33, CatalogoSinClaveODescripcionRepetidaEnElRecibo)
 {
     const Doc33 &p = s_docs[QStringLiteral("pago")];
     const QVariantList llave{p.serie, p.folio};
-    db::Query h = db().query(QStringLiteral("SELECT MONEDA, TIPODECOMPROBANTE, USOCFDI, REGIMEN FROM PAGOS WHERE SERIE = ? AND FOLIO = ?"),
-                             llave);
-    ASSERT_TRUE(h.next());
-    const QVariantList antes{h.value(QStringLiteral("MONEDA")), h.value(QStringLiteral("TIPODECOMPROBANTE")),
-                             h.value(QStringLiteral("USOCFDI")), h.value(QStringLiteral("REGIMEN"))};
-    const QString regimen = h.text(QStringLiteral("REGIMEN"));
+    const QVariantList antes = columnas(QStringLiteral("PAGOS"), {QStringLiteral("MONEDA"), QStringLiteral("TIPODECOMPROBANTE"),
+                                                                  QStringLiteral("USOCFDI"), QStringLiteral("REGIMEN")}, llave);
+    ASSERT_EQ(antes.size(), 4);
+    const QString regimen = antes[3].toString();
     const QString claveRegimen =
         db().scalar(QStringLiteral("SELECT C_REGIMENFISCAL FROM CAT_REGIMENFISCAL WHERE DESCRIPCION = ?"), {regimen}).toString();
     ASSERT_FALSE(claveRegimen.isEmpty()) << regimen.toStdString();
@@ -800,4 +810,75 @@ TEST_F(Archivos33, ElReciboEscribeSusValoresComoEstanGuardados)
     const cfdi40::prueba::ResultadoCheck check =
         cfdi40::prueba::revisarConSat(QStringLiteral("cfdi33_%1_%2").arg(nombre, test::testEngineName()), bytes, d.cadena);
     EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+}
+
+// A header text that no catalogue description matches: the currency, the
+// payment method and the regime go out as stored (the SAT takes a key),
+// the payment form is left out; tax rows are told apart as the database's
+// collation tells them, and a row that is neither kind is no tax.
+TEST_F(Archivos33, TextosSinFilaDeCatalogoEnLaCadena)
+{
+    const Doc33 &d = s_docs[QStringLiteral("factura")];
+    const QVariantList llave{d.serie, d.folio};
+    QVariantList antes = columnas(QStringLiteral("FACTURAS"), {QStringLiteral("FORMAPAGO"), QStringLiteral("MONEDA"), QStringLiteral("METODOPAGO"),
+                                                               QStringLiteral("REGIMEN"), QStringLiteral("SUBTOTAL")}, llave);
+    ASSERT_EQ(antes.size(), 5);
+    const Decimal subTotal = Decimal::fromVariant(antes.takeLast());
+    const std::shared_ptr<void> restaura(nullptr, [antes, llave](void *) {
+        db().exec(QStringLiteral("UPDATE FACTURAS SET FORMAPAGO = ?, MONEDA = ?, METODOPAGO = ?, REGIMEN = ? WHERE SERIE = ? AND FOLIO = ?"),
+                  antes + llave);
+        db().exec(QStringLiteral("UPDATE IMPUESTOS SET RETENCIONOTRASLADO = CASE RETENCIONOTRASLADO WHEN 'retencion' THEN 'Retencion' "
+                                 "WHEN 'TRASLADO ' THEN 'Traslado' ELSE RETENCIONOTRASLADO END WHERE SERIE = ? AND FOLIO = ?"),
+                  llave);
+        db().exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND RETENCIONOTRASLADO = 'Otro'"), llave);
+    });
+    struct Caso {
+        const char *nombre, *formaPago, *moneda, *metodoPago, *regimen;
+        QStringList en;      // pieces of the cadena
+        const char *rechazo; // or the refusal
+    };
+    const QList<Caso> casos = {
+        {"claves guardadas", "Forma que no existe", "MXN", "PUE", "601",
+         {QStringLiteral("|CONTADO|") + subTotal.toString() + QStringLiteral("|MXN|"), QStringLiteral("|I|PUE|"),
+          QStringLiteral("|601|")},
+         nullptr},
+        {"método que el SAT no tiene", nullptr, nullptr, "Metodo que no existe", nullptr, {}, "Metodo que no existe"},
+        {"moneda que el SAT no tiene", nullptr, "Moneda que no existe", nullptr, nullptr, {}, "Moneda que no existe"},
+        {"régimen que el SAT no tiene", nullptr, nullptr, nullptr, "Regimen que no existe", {}, "Regimen que no existe"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET FORMAPAGO = ?, MONEDA = ?, METODOPAGO = ?, REGIMEN = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              QVariantList{k.formaPago ? QVariant(QString::fromUtf8(k.formaPago)) : antes[0],
+                                           k.moneda ? QVariant(QString::fromUtf8(k.moneda)) : antes[1],
+                                           k.metodoPago ? QVariant(QString::fromUtf8(k.metodoPago)) : antes[2],
+                                           k.regimen ? QVariant(QString::fromUtf8(k.regimen)) : antes[3]} +
+                                  llave))
+            << db().lastError().toStdString();
+        const cfdi33::Documento33 doc = cfdi33::CargarComprobante33(db(), d.serie, d.folio);
+        if (k.rechazo) {
+            EXPECT_FALSE(doc.comprobante);
+            EXPECT_TRUE(doc.errores.join(u' ').contains(QString::fromUtf8(k.rechazo))) << doc.errores.join(u' ').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(doc.comprobante) << doc.errores.join(u' ').toStdString();
+        EXPECT_TRUE(doc.comprobante->formaPago.isEmpty());
+        const QString cadena = cfdi40::GenerarCadenaOriginal40(*doc.comprobante);
+        for (const QString &pieza : k.en)
+            EXPECT_TRUE(cadena.contains(pieza)) << pieza.toStdString() << "\n" << cadena.toStdString();
+    }
+
+    // As stored: the cadena that was sealed, whatever the letter case of the
+    // tax kind, and with a row of another kind beside them.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET FORMAPAGO = ?, MONEDA = ?, METODOPAGO = ?, REGIMEN = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          antes + llave));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE IMPUESTOS SET RETENCIONOTRASLADO = CASE RETENCIONOTRASLADO "
+                                         "WHEN 'Traslado' THEN 'TRASLADO ' ELSE 'retencion' END WHERE SERIE = ? AND FOLIO = ?"), llave));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO IMPUESTOS (SERIE, FOLIO, CONTROL, PARTIDA, RETENCIONOTRASLADO, BASE, IMPUESTO, "
+                                         "TIPOFACTOR, TASAOCUOTA, IMPORTE) SELECT SERIE, FOLIO, CONTROL, 99, 'Otro', BASE, IMPUESTO, "
+                                         "TIPOFACTOR, TASAOCUOTA, IMPORTE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
+                          llave))
+        << db().lastError().toStdString();
+    QString e;
+    EXPECT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, ruta(QStringLiteral("impuestos_mayusculas")), &e)) << e.toStdString();
 }
