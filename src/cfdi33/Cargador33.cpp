@@ -555,7 +555,7 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         conceptos(L, h, r.tablas.detalle, global, r.complemento, c);
         cfdi40::CargarImpuestosLocales(db, serie, folio, c, false, &r.errores);
         if (vbTrim(r.complemento) == u"INE")
-            cfdi40::CargarINE(db, serie, folio, c, &r.errores);
+            cfdi40::CargarINE(db, serie, folio, c, &r.errores, true);
         if (!cfdi40::CargarComplementosRegistrados(db, serie, folio, r.complemento, c, &r.errores))
             L.error(QStringLiteral("El complemento %1 del documento %2 no se puede escribir en CFDI 3.3.").arg(r.complemento, L.doc()));
     }

@@ -151,11 +151,12 @@ struct INE {
     QList<EntidadINE> entidades;
 };
 
-// Version "3.3" renders the 3.3 form: no Exportacion, global information,
-// ObjetoImp, receiver address or regime, nor Base on the summary transfers.
 // Decimals of a currency that has no catalogue row (a 3.3 document): the
 // amounts are written with the digits their number has, no more, no fewer.
 inline constexpr int kSinMascara = -1;
+
+// Version "3.3" renders the 3.3 form: no Exportacion, global information,
+// ObjetoImp, receiver address or regime, nor Base on the summary transfers.
 
 struct Comprobante40 {
     QString version = QStringLiteral("4.0");

@@ -32,6 +32,7 @@
 #include <QFile>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
 using namespace nuv;
@@ -881,4 +882,70 @@ TEST_F(Archivos33, TextosSinFilaDeCatalogoEnLaCadena)
         << db().lastError().toStdString();
     QString e;
     EXPECT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, ruta(QStringLiteral("impuestos_mayusculas")), &e)) << e.toStdString();
+}
+
+// The INE and local-tax values of a 3.3 document as stored: compared
+// exactly, a Null committee names no states, an old "QTO" stays; a Null
+// local-tax amount ends the build.
+TEST_F(Archivos33, IneEImpuestosLocalesComoEstanGuardados)
+{
+    const Doc33 &d = s_docs[QStringLiteral("locales_ine")];
+    const QVariantList llave{d.serie, d.folio};
+    struct Caso {
+        const char *nombre, *cambio, *arreglo;
+        std::function<void(const cfdi33::Comprobante33 &)> revisa;
+        const char *rechazo = nullptr;
+    };
+    const QList<Caso> casos = {
+        {"comité Null", "UPDATE REGINE SET TIPOCOMITE = NULL WHERE SERIE = ? AND FOLIO = ?",
+         "UPDATE REGINE SET TIPOCOMITE = 'Ejecutivo Estatal' WHERE SERIE = ? AND FOLIO = ?",
+         [](const cfdi33::Comprobante33 &c) {
+             ASSERT_TRUE(c.ine);
+             EXPECT_TRUE(c.ine->tipoComite.isEmpty());
+             EXPECT_TRUE(c.ine->entidades.isEmpty());
+         }},
+        {"Querétaro antiguo", "UPDATE REGINE SET CLAVEENTIDAD = 'QTO' WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 2",
+         "UPDATE REGINE SET CLAVEENTIDAD = 'COL' WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 2",
+         [](const cfdi33::Comprobante33 &c) {
+             ASSERT_TRUE(c.ine);
+             ASSERT_EQ(c.ine->entidades.size(), 2);
+             EXPECT_EQ(c.ine->entidades[1].claveEntidad, u"QTO");
+         }},
+        {"proceso con blanco", "UPDATE REGINE SET TIPOPROCESO = 'Ordinario ', AMBITO = 'Local' WHERE SERIE = ? AND FOLIO = ?",
+         "UPDATE REGINE SET TIPOPROCESO = 'Ordinario', AMBITO = '' WHERE SERIE = ? AND FOLIO = ?",
+         [](const cfdi33::Comprobante33 &c) {
+             ASSERT_TRUE(c.ine);
+             EXPECT_EQ(c.ine->tipoProceso, u"Ordinario ");
+             EXPECT_TRUE(c.ine->tipoComite.isEmpty());
+             ASSERT_EQ(c.ine->entidades.size(), 2);
+             EXPECT_EQ(c.ine->entidades[0].ambito, u"Local");
+         }},
+        {"descripción local con blancos", "UPDATE IMPLOCALES SET DESCRETENCIONES = ' Cedular  & estatal ' WHERE SERIE = ? AND FOLIO = ? "
+                                          "AND TOTALRETENCIONES = 1",
+         "UPDATE IMPLOCALES SET DESCRETENCIONES = 'Cedular & estatal' WHERE SERIE = ? AND FOLIO = ? AND TOTALRETENCIONES = 1",
+         [](const cfdi33::Comprobante33 &c) {
+             ASSERT_TRUE(c.impuestosLocales);
+             ASSERT_EQ(c.impuestosLocales->retenciones.size(), 1);
+             EXPECT_EQ(c.impuestosLocales->retenciones[0].nombre, u" Cedular  & estatal ");
+         }},
+        {"importe local Null", "UPDATE IMPLOCALES SET IMPORTERETENCIONES = NULL WHERE SERIE = ? AND FOLIO = ? AND TOTALRETENCIONES = 0",
+         "UPDATE IMPLOCALES SET IMPORTERETENCIONES = 0 WHERE SERIE = ? AND FOLIO = ? AND TOTALRETENCIONES = 0", {},
+         "Falta el importe de un impuesto local"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ASSERT_TRUE(db().exec(QString::fromUtf8(k.cambio), llave)) << db().lastError().toStdString();
+        const cfdi33::Documento33 doc = cfdi33::CargarComprobante33(db(), d.serie, d.folio);
+        ASSERT_TRUE(db().exec(QString::fromUtf8(k.arreglo), llave)) << db().lastError().toStdString();
+        if (k.rechazo) {
+            EXPECT_FALSE(doc.comprobante);
+            EXPECT_TRUE(doc.errores.join(u' ').contains(QString::fromUtf8(k.rechazo))) << doc.errores.join(u' ').toStdString();
+        } else {
+            ASSERT_TRUE(doc.comprobante) << doc.errores.join(u' ').toStdString();
+            k.revisa(*doc.comprobante);
+        }
+    }
+    // Put back, the document is the one that was sealed.
+    QString e;
+    EXPECT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, ruta(QStringLiteral("ine_como_guardado")), &e)) << e.toStdString();
 }
