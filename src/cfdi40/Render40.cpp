@@ -1,5 +1,7 @@
 #include "cfdi40/Render40.h"
 
+#include "cfdi40/Detallista40.h"
+
 #include <algorithm>
 
 namespace nuv::cfdi40 {
@@ -104,6 +106,14 @@ QList<EspacioNombres> espacios(const Comprobante40 &c)
     for (const auto &nodo : c.addendas)
         if (!nodo->espacio().prefijo.isEmpty())
             agregar(nodo->espacio());
+    // A 3.3 invoice or note without local taxes or Carta Porte declares the
+    // detallista namespace next to the CFDI's, whether it has one or not.
+    const auto usa = [&e](QStringView prefijo) {
+        return std::any_of(e.begin(), e.end(), [prefijo](const EspacioNombres &n) { return n.prefijo == prefijo; });
+    };
+    if (esVersion33(c) && c.tipoDeComprobante != u"P" && !usa(kEspacioImpLocal.prefijo) && !usa(u"cartaporte")
+        && !usa(u"cartaporte20") && !usa(kEspacioDetallista.prefijo))
+        e.insert(1, kEspacioDetallista);
     return e;
 }
 

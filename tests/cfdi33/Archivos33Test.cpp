@@ -136,9 +136,23 @@ TEST_F(Archivos33, LosTimbradosReescritosPasanLaRevisionDelSat)
         const QString r = ruta(d.nombre);
         ASSERT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, r, &e)) << d.nombre.toStdString() << ": " << e.toStdString();
         const QByteArray bytes = leer(r);
-        // The stamp goes in as it was stored, byte for byte, once.
-        EXPECT_EQ(bytes.count(d.timbre), 1) << d.nombre.toStdString();
         leidos[d.nombre] = xml::Document::parse(bytes);
+        // The receipt's stamp goes in as it was stored, byte for byte, once;
+        // an invoice's or note's file is rewritten with one indentation, its
+        // stamp the stored one.
+        if (d.nombre == u"pago") {
+            EXPECT_EQ(bytes.count(d.timbre), 1);
+        } else {
+            EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n<cfdi:Comprobante ")) << d.nombre.toStdString();
+            const QList<xml::Node> tfd = todos(leidos[d.nombre].root(), QStringLiteral("tfd:TimbreFiscalDigital"));
+            ASSERT_EQ(tfd.size(), 1) << d.nombre.toStdString();
+            EXPECT_EQ(tfd[0].attribute(QStringLiteral("SelloSAT")),
+                      xml::Document::parse(d.timbre).root().attribute(QStringLiteral("SelloSAT")));
+            // The detallista declaration unless local taxes or Carta Porte take its place.
+            const bool detallista = !d.nombre.startsWith(u"cp10") && d.nombre != u"locales_ine";
+            EXPECT_EQ(bytes.left(bytes.indexOf("Version=")).contains("xmlns:detallista=\"http://www.sat.gob.mx/detallista\""), detallista)
+                << d.nombre.toStdString();
+        }
         archivos.append({QStringLiteral("cfdi33_%1_%2").arg(d.nombre, test::testEngineName()), bytes, d.cadena});
     }
     const QList<cfdi40::prueba::ResultadoCheck> checks = cfdi40::prueba::revisarConSat(archivos);
@@ -206,10 +220,12 @@ TEST_F(Archivos33, ElSelladoSoloParaLoQueNoSeTimbro)
 
 // The addenda names the 3.3 payment receipt's writer does not know are free
 // addenda there: their fields become elements; the invoice copies its lines.
+// Every row takes the first row's form, in PARTIDA order.
 TEST_F(Archivos33, AddendaDeReceptorSegunElEscritor)
 {
     struct Caso {
         const char *doc, *nombre, *esperado;
+        const char *otroNombre = nullptr; // a second row, stored first, PARTIDA 2
     };
     const Caso casos[] = {
         {"pago", "PEMEX",
@@ -222,12 +238,22 @@ TEST_F(Archivos33, AddendaDeReceptorSegunElEscritor)
          "\t\t<cfdi:Addenda> \r\n\t\t\t<cfdi:Documento>\r\n\t\t\t\t<COMPLEMENTO_SANOFI>\r\n\t\t\t\t\t<Pedido>&lt;Pedido/&gt;</Pedido>\r\n"
          "\t\t\t\t</COMPLEMENTO_SANOFI>\r\n\t\t\t</cfdi:Documento>\r\n\t\t</cfdi:Addenda> \r\n"},
         {"pago", "FEMSA", "\t\t<cfdi:Addenda> \r\n\t<Pedido/>\r\n\t\t</cfdi:Addenda> \r\n"},
-        {"factura", "PEMEX", "\t\t<cfdi:Addenda> \r\n\t\t\t<Pedido/>\r\n\t\t</cfdi:Addenda> \r\n"},
-        {"factura", "LOREAL", "\t<cfdi:Addenda> \r\n<Pedido/>\r\n\t</cfdi:Addenda> \r\n"},
+        {"pago", "FEMSA", "\t\t<cfdi:Addenda> \r\n\t<Pedido/>\r\n\t<Nota/>\r\n\t\t</cfdi:Addenda> \r\n", "Libre"},
+        {"pago", "Libre",
+         "\t\t<cfdi:Addenda> \r\n\t\t\t<cfdi:Documento>\r\n\t\t\t\t<Libre>\r\n\t\t\t\t\t<Pedido>&lt;Pedido/&gt;</Pedido>\r\n"
+         "\t\t\t\t\t<Nota>&lt;Nota/&gt;</Nota>\r\n\t\t\t\t</Libre>\r\n\t\t\t</cfdi:Documento>\r\n\t\t</cfdi:Addenda> \r\n", "FEMSA"},
+        // The invoice's file is indented again as a whole.
+        {"factura", "PEMEX", "  <cfdi:Addenda>\r\n    <Pedido/>\r\n  </cfdi:Addenda>\r\n"},
+        {"factura", "LOREAL", "  <cfdi:Addenda>\r\n    <Pedido/>\r\n    <Nota/>\r\n  </cfdi:Addenda>\r\n", "PEMEX"},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(std::string(k.doc) + " " + k.nombre);
         const Doc33 &d = s_docs[QString::fromLatin1(k.doc)];
+        if (k.otroNombre)
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                                 "VALUES (?, ?, 2, ?, 'Nota', '<Nota/>')"),
+                                  {d.serie, d.folio, QString::fromLatin1(k.otroNombre)}))
+                << db().lastError().toStdString();
         ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
                                              "VALUES (?, ?, 1, ?, 'Pedido', '<Pedido/>')"),
                               {d.serie, d.folio, QString::fromLatin1(k.nombre)}))
@@ -240,6 +266,25 @@ TEST_F(Archivos33, AddendaDeReceptorSegunElEscritor)
         const QByteArray bytes = leer(r);
         EXPECT_TRUE(bytes.contains(QByteArray(k.esperado) + "</cfdi:Comprobante>")) << bytes.right(400).toStdString();
     }
+
+    // A document never stamped gets its addenda as well.
+    const Doc33 &f = s_docs[QStringLiteral("factura")];
+    const QVariantList llave{f.serie, f.folio};
+    const QVariantList timbre = columnas(QStringLiteral("DATOSELECTRONICA"), {QStringLiteral("UUID"), QStringLiteral("TIMBRADO")}, llave);
+    ASSERT_EQ(timbre.size(), 2);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, TIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"), llave));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                         "VALUES (?, ?, 1, 'PEMEX', 'Pedido', '<Pedido/>')"),
+                          llave));
+    QString e;
+    const QString r = ruta(QStringLiteral("addenda_sellado"));
+    const bool ok = cfdi33::EscribirArchivoSellado33(db(), f.serie, f.folio, r, &e);
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ADDENDA WHERE SERIE = ? AND FOLIO = ?"), llave));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"), timbre + llave));
+    ASSERT_TRUE(ok) << e.toStdString();
+    const QByteArray bytes = leer(r);
+    EXPECT_TRUE(bytes.contains("  <cfdi:Addenda>\r\n    <Pedido/>\r\n  </cfdi:Addenda>\r\n</cfdi:Comprobante>")) << bytes.right(400).toStdString();
+    EXPECT_FALSE(bytes.contains("tfd:TimbreFiscalDigital"));
 }
 
 // Each case spoils one thing of a stamped invoice, expects the refusal
