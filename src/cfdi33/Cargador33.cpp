@@ -88,17 +88,30 @@ public:
         return primera;
     }
 
+    // What a description no catalogue row has gives: a refusal, nothing
+    // (the value is left out), or the stored text itself.
+    enum class SinFila { Rechazo, Nada, Texto };
+
     // The key by buscar(); a row without its key gives `porOmision` when the
-    // value has one, and is refused otherwise; a description no row has is
-    // refused.
+    // value has one, and is refused otherwise; a description no row has
+    // goes as `sinFila` says.
     QString catalogo(const QString &tabla, const QString &columnaClave, const QString &columnaDescripcion,
-                     const QString &descripcion, const QString &que, const std::optional<QString> &porOmision = std::nullopt)
+                     const QString &descripcion, const QString &que, const std::optional<QString> &porOmision = std::nullopt,
+                     SinFila sinFila = SinFila::Rechazo)
     {
-        if (db::Dialect::normalizedKey(descripcion).isEmpty()) {
+        if (sinFila == SinFila::Nada && db::Dialect::normalizedKey(descripcion).isEmpty())
+            return {};
+        if (sinFila != SinFila::Texto && db::Dialect::normalizedKey(descripcion).isEmpty()) {
             error(QStringLiteral("Falta %1 del documento %2.").arg(que, doc()));
             return {};
         }
-        const std::optional<QString> k = buscar(tabla, columnaClave, columnaDescripcion, descripcion);
+        const std::optional<QString> k = db::Dialect::normalizedKey(descripcion).isEmpty()
+                                             ? std::nullopt
+                                             : buscar(tabla, columnaClave, columnaDescripcion, descripcion);
+        if (!k && sinFila == SinFila::Nada)
+            return {};
+        if (!k && sinFila == SinFila::Texto)
+            return textoComoClave(tabla, columnaClave, descripcion, que);
         if (!k)
             error(QStringLiteral("La descripción \"%1\" de %2 no está en el catálogo %3.").arg(descripcion, que, tabla));
         else if (!k->isEmpty())
@@ -108,6 +121,20 @@ public:
         else
             error(QStringLiteral("La descripción \"%1\" de %2 no tiene clave en el catálogo %3.").arg(descripcion, que, tabla));
         return {};
+    }
+
+    // A stored text that no description matches goes out as it reads: the
+    // SAT's schema takes it only when it is one of the catalogue's keys
+    // (an old document may hold "PUE" or "MXN" itself).
+    QString textoComoClave(const QString &tabla, const QString &columnaClave, const QString &texto, const QString &que)
+    {
+        const QString k = clave(texto);
+        db::Query q = m_db.query(QStringLiteral("SELECT COUNT(*) AS N FROM %1 WHERE %2 = ?").arg(tabla, columnaClave), {k});
+        if (!q.ok())
+            error(QStringLiteral("No se pudo consultar el catálogo %1: %2").arg(tabla, q.error()));
+        else if (k.isEmpty() || !q.next() || q.integer("N") == 0)
+            error(QStringLiteral("La descripción \"%1\" de %2 no está en el catálogo %3.").arg(texto, que, tabla));
+        return k;
     }
 
     // Currency key and its decimals; `conDecimales` false: the key alone
@@ -171,16 +198,20 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
         cfdi40::ImpuestoConcepto imp;
     };
     QMultiMap<qint64, FilaImpuesto> impuestos;
+    // Any tax row of the document gives it its summary element.
+    bool conImpuestos = false;
     for (const Fila &q : L.delDocumento(QStringLiteral(
              "SELECT CONTROL, PARTIDA, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE FROM IMPUESTOS "
              "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, PARTIDA"))) {
-        const QString tipo = clave(q.text("RETENCIONOTRASLADO"));
-        if (tipo != u"Traslado" && tipo != u"Retencion") {
-            L.error(QStringLiteral("Un impuesto del documento %1 no es traslado ni retención (\"%2\").").arg(L.doc(), tipo));
+        conImpuestos = true;
+        // Compared as the database's usual collation compares: letter case
+        // and trailing blanks aside. Any other row is no tax of a line.
+        const QString tipo = text::vbRTrim(q.text("RETENCIONOTRASLADO"));
+        const bool traslado = tipo.compare(u"Traslado", Qt::CaseInsensitive) == 0;
+        if (!traslado && tipo.compare(u"Retencion", Qt::CaseInsensitive) != 0)
             continue;
-        }
         FilaImpuesto f;
-        f.traslado = tipo == u"Traslado";
+        f.traslado = traslado;
         f.imp.base = q.numero("BASE");
         f.imp.impuesto = claveImpuesto(L.catalogo(QStringLiteral("CAT_IMPUESTO"), QStringLiteral("C_IMPUESTO"), descripcion,
                                                   q.text("IMPUESTO"), QStringLiteral("el impuesto")));
@@ -201,7 +232,6 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
 
     std::map<QString, Decimal> retenidos;
     std::map<std::tuple<QString, QString, Decimal>, cfdi40::TrasladoResumen> trasladados;
-    bool conImpuestos = false;
     for (const Fila &q : L.delDocumento(
              QStringLiteral("SELECT PARTIDA, ARTICULO, DESCRIPCION, CANTIDAD, UNIDAD, PRECIO, IMPORTE, DESCUENTOART, CONTROL, "
                             "CLAVEPRODSERV, CLAVEUNIDAD, CLAVEPREDIAL FROM %1 WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA")
@@ -232,7 +262,6 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
         k.cuentaPredial = clave(q.text("CLAVEPREDIAL"));
 
         for (const auto &t : k.traslados) {
-            conImpuestos = true;
             if (!t.tasaOCuota)
                 continue; // exempt: no summary row
             auto &g = trasladados[{t.impuesto, t.tipoFactor, *t.tasaOCuota}];
@@ -242,7 +271,6 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
             g.importe = g.importe.value_or(Decimal(0)) + t.importe.value_or(Decimal(0));
         }
         for (const auto &t : k.retenciones) {
-            conImpuestos = true;
             retenidos[t.impuesto] += t.importe.value_or(Decimal(0));
         }
         c.conceptos.append(k);
@@ -251,8 +279,8 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
         L.error(QStringLiteral("El documento %1 no tiene partidas.").arg(L.doc()));
 
     const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
-    // Only exempt transfers: no summary at all (an empty element says nothing).
-    if (!tp && conImpuestos && (!retenidos.empty() || !trasladados.empty())) {
+    // Only exempt transfers: the summary element is there, empty.
+    if (!tp && conImpuestos) {
         cfdi40::ResumenImpuestos s;
         for (const auto &[imp, importe] : retenidos)
             s.retenciones.append({imp, importe});
@@ -395,7 +423,8 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
 
     Comprobante33 c;
     c.version = kVersion33;
-    c.serie = serie;
+    // The cadena's serie is the one passed; the statements use it without blanks around.
+    c.serie = serieArg;
     c.folio = folio;
     c.noCertificado = r.serie.certificado;
     c.fecha = h.value("FECHA").toDateTime();
@@ -414,20 +443,27 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
     const bool global = !r.pago && vbTrim(h.text("INGRESOPOR")) == kVentaGlobal;
 
     if (!tp && !r.pago) {
-        if (r.complemento != u"RECEPCION_DE_PAGOS" && !clave(h.text("FORMAPAGO")).isEmpty())
+        if (r.complemento != u"RECEPCION_DE_PAGOS")
             c.formaPago = L.catalogo(QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), cat, h.text("FORMAPAGO"),
-                                     QStringLiteral("la forma de pago"), QStringLiteral("99"));
+                                     QStringLiteral("la forma de pago"), QStringLiteral("99"), Lector::SinFila::Nada);
         if (!global)
             c.condicionesDePago = QStringLiteral("CREDITO");
     }
     if (!tp && !clave(h.text("METODOPAGO")).isEmpty()) {
         c.metodoPago = L.catalogo(QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), cat, h.text("METODOPAGO"),
-                                  QStringLiteral("el método de pago"), r.pago ? QStringLiteral("PPD") : QStringLiteral("PUE"));
+                                  QStringLiteral("el método de pago"), r.pago ? QStringLiteral("PPD") : QStringLiteral("PUE"),
+                                  Lector::SinFila::Texto);
         if (!c.condicionesDePago.isEmpty() && c.metodoPago == u"PUE")
             c.condicionesDePago = QStringLiteral("CONTADO");
     }
-    if (const auto m = L.moneda(h.text("MONEDA"), QStringLiteral("la moneda"), QStringLiteral("MXN"),
-                                !(r.pago && archivoTimbrado))) {
+    // A currency no description matches is the stored text, its amounts
+    // with the digits they have.
+    const QString monedaGuardada = vbTrim(h.text("MONEDA"));
+    if (!monedaGuardada.isEmpty() && !L.buscar(QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), cat, monedaGuardada)) {
+        c.moneda = L.textoComoClave(QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), h.text("MONEDA"), QStringLiteral("la moneda"));
+        c.decimales = cfdi40::kSinMascara;
+    } else if (const auto m = L.moneda(monedaGuardada, QStringLiteral("la moneda"), QStringLiteral("MXN"),
+                                       !(r.pago && archivoTimbrado), true)) {
         c.moneda = m->first;
         c.decimales = m->second;
     }
@@ -477,7 +513,8 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
             c.emisor.nombre = L.limpio(L.apostrofes(v.first().text("CONTRIBUYENTE")));
         }
         c.emisor.regimenFiscal = L.catalogo(QStringLiteral("CAT_REGIMENFISCAL"), QStringLiteral("C_REGIMENFISCAL"), cat,
-                                            h.text("REGIMEN"), QStringLiteral("el régimen fiscal del emisor"), QStringLiteral("601"));
+                                            h.text("REGIMEN"), QStringLiteral("el régimen fiscal del emisor"), QStringLiteral("601"),
+                                            Lector::SinFila::Texto);
     }
 
     // Receiver.
@@ -493,7 +530,7 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         if (!global && r.complemento == extranjero && !clave(h.text("RESIDENCIAFISCAL")).isEmpty() &&
             !clave(h.text("NUMREGIDTRIB")).isEmpty()) {
             rc.residenciaFiscal = L.catalogo(QStringLiteral("CAT_PAIS"), QStringLiteral("C_PAIS"), cat, h.text("RESIDENCIAFISCAL"),
-                                             QStringLiteral("la residencia fiscal del receptor"), QString());
+                                             QStringLiteral("la residencia fiscal del receptor"), QString(), Lector::SinFila::Nada);
             // A country without its key writes neither attribute.
             if (!rc.residenciaFiscal.isEmpty())
                 rc.numRegIdTrib = L.limpio(h.text("NUMREGIDTRIB"));
@@ -518,7 +555,7 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         conceptos(L, h, r.tablas.detalle, global, r.complemento, c);
         cfdi40::CargarImpuestosLocales(db, serie, folio, c, false, &r.errores);
         if (vbTrim(r.complemento) == u"INE")
-            cfdi40::CargarINE(db, serie, folio, c, &r.errores);
+            cfdi40::CargarINE(db, serie, folio, c, &r.errores, true);
         if (!cfdi40::CargarComplementosRegistrados(db, serie, folio, r.complemento, c, &r.errores))
             L.error(QStringLiteral("El complemento %1 del documento %2 no se puede escribir en CFDI 3.3.").arg(r.complemento, L.doc()));
     }

@@ -4,6 +4,7 @@
 #include "cfdi40/Addenda40.h"
 #include "cfdi40/ArchivoTimbrado40.h"
 #include "cfdi40/ArchivoUTF8.h"
+#include "cfdi40/NamespacesComplementos.h"
 #include "cfdi40/Render40.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/crypto/Encoding.h"
@@ -41,7 +42,7 @@ ResultadoCadena33 GenerarCadenaOriginal33(db::Db &db, const QString &serieArg, q
         return r;
     }
     q = db::Query();
-    const Documento33 d = CargarComprobante33(db, serie, folio);
+    const Documento33 d = CargarComprobante33(db, serieArg, folio);
     if (!d.comprobante) {
         r.error = d.errores.join(u' ');
         return r;
@@ -147,30 +148,40 @@ QByteArray ArmarArchivo33(db::Db &db, const QString &serieArg, qint32 folio, boo
         return falla(QStringLiteral("el sello guardado no corresponde a su cadena original con el certificado %1.").arg(g.noCertificado));
 
     cfdi40::Comprobante40 &c = *d.comprobante;
+    // The file's serie is the document's, without blanks around.
+    c.serie = serie;
     c.noCertificado = g.noCertificado;
     c.certificado = cert->base64();
     c.sello = g.sello;
     QByteArray bytes = cfdi40::GenerarXMLComprobante40(c, &e);
     if (bytes.isEmpty())
         return falla(e);
-    if (!timbrado)
-        return bytes;
 
-    // The stored stamp as it is, last in cfdi:Complemento, then the addenda;
-    // a payment receipt's stamp has its own line after two tabs.
+    // The stored stamp as it is, last in cfdi:Complemento; a payment
+    // receipt's stamp has its own line after two tabs. Then the addenda,
+    // stamped or not.
     const bool pago = c.tipoDeComprobante == u"P";
-    const auto conTimbre = stamping::InsertarTimbre(bytes, g.timbrado.toUtf8(), &e, pago ? 2 : -1);
-    if (!conTimbre)
-        return falla(QStringLiteral("su timbre no se puede poner en el documento: %1").arg(e));
+    if (timbrado) {
+        const auto conTimbre = stamping::InsertarTimbre(bytes, g.timbrado.toUtf8(), &e, pago ? 2 : -1);
+        if (!conTimbre)
+            return falla(QStringLiteral("su timbre no se puede poner en el documento: %1").arg(e));
+        bytes = *conTimbre;
+    }
     QByteArray addenda, final;
-    const auto escritor = pago ? cfdi40::EscritorAddenda::Pagos10 : cfdi40::EscritorAddenda::Comprobante;
+    const auto escritor = pago ? cfdi40::EscritorAddenda::Pagos10 : cfdi40::EscritorAddenda::Comprobante33;
     if (!cfdi40::GenerarXMLAddenda(db, serie, folio, &addenda, &e, escritor)
-        || !cfdi40::UnirAddenda(*conTimbre, addenda, doc, &final, &e)) {
+        || !cfdi40::UnirAddenda(bytes, addenda, doc, &final, &e)) {
         if (error)
             *error = e;
         return {};
     }
-    return final;
+    if (pago)
+        return final;
+    // An invoice's or note's file gets its complements' declarations on the
+    // root and one indentation throughout; one that does not parse stays as
+    // it was written.
+    const QByteArray restaurado = cfdi40::TextoConNamespacesRestaurados(final);
+    return restaurado.isEmpty() ? final : restaurado;
 }
 
 bool GuardarEnRutaDeSerie(db::Db &db, const QString &serieArg, qint32 folio, const QString &rutaSalida, const QByteArray &bytes,

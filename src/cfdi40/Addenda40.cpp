@@ -123,8 +123,10 @@ bool GenerarXMLAddenda(db::Db &db, const QString &serieArg, qint32 folio, QByteA
         return true;
     // NULL names are not selected; NULL fields read as empty text.
     // The 3.x notes know no receivers: every row of the note is a field of
-    // one free addenda titled by the first row's name.
+    // one free addenda titled by the first row's name. The 3.3 writers write
+    // every row in the form of the first row's name.
     const bool nota32 = escritor == EscritorAddenda::Nota32;
+    const bool unaForma = escritor != EscritorAddenda::Comprobante;
     db::Query q = db.query(QStringLiteral("SELECT NOMBREADDENDA, NOMCAMPO, VALORCAMPO FROM ADDENDA WHERE SERIE = ? AND FOLIO = ? ") +
                                (nota32 ? QString() : QStringLiteral("AND NOMBREADDENDA <> 'LIVERPOOL' ")) +
                                QStringLiteral("ORDER BY PARTIDA"),
@@ -135,7 +137,7 @@ bool GenerarXMLAddenda(db::Db &db, const QString &serieArg, qint32 folio, QByteA
     }
     QList<Bloque> bloques;
     while (q.next()) {
-        const QString nombre = nota32 && !bloques.isEmpty() ? bloques.first().nombre : q.text("NOMBREADDENDA");
+        const QString nombre = unaForma && !bloques.isEmpty() ? bloques.first().nombre : q.text("NOMBREADDENDA");
         auto it = std::find_if(bloques.begin(), bloques.end(), [&](const Bloque &b) { return b.nombre == nombre; });
         if (it == bloques.end())
             it = bloques.insert(bloques.end(), Bloque{nombre, {}});

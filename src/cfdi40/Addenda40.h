@@ -17,13 +17,14 @@ namespace nuv::cfdi40 {
 // The lines (UTF-8, each ended by CR LF) of the document's ADDENDA rows other
 // than LIVERPOOL, by PARTIDA; empty when there are none. Rows of several
 // addenda names make one block per name inside the one cfdi:Addenda, in the
-// order of each name's first row. False with *error, and nothing to write,
+// order of each name's first row; for the 3.x writers every row is written
+// in the form the first row's name chooses. False with *error, and nothing to write,
 // when the rows cannot be read, a free addenda's title or field is not an XML
 // name, or a receiver's stored lines are not well-formed XML.
 // The writer whose file gets the lines: the 3.3 payment receipt's recognises
 // fewer receivers (see Addenda40.cpp); the 3.x notes' put every row, LIVERPOOL
 // included, into one free addenda under the first row's name.
-enum class EscritorAddenda { Comprobante, Pagos10, Nota32 };
+enum class EscritorAddenda { Comprobante, Comprobante33, Pagos10, Nota32 };
 
 bool GenerarXMLAddenda(db::Db &db, const QString &serie, qint32 folio, QByteArray *lineas, QString *error,
                        EscritorAddenda escritor = EscritorAddenda::Comprobante);

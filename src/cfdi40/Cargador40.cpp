@@ -291,7 +291,7 @@ bool antesEnLineas(const FilaImpuesto &a, const FilaImpuesto &b) { return a.cont
 void CargarImpuestosLocales(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c, bool limpiar,
                             QStringList *errores)
 {
-    auto desc = [limpiar](const QString &t) { return limpiar ? limpio(t) : clave(t); };
+    auto desc = [limpiar](const QString &t) { return limpiar ? limpio(t) : t; };
     db::Query q = db.query(QStringLiteral(
         "SELECT VERSION, TOTALTRASLADADOS, IMPORTETRASLADADOS, TASATRASLADADOS, DESCTRASLADADOS, TOTALRETENCIONES, "
         "IMPORTERETENCIONES, TASARETENCIONES, DESCRETENCIONES FROM IMPLOCALES WHERE SERIE = ? AND FOLIO = ? "
@@ -302,9 +302,11 @@ void CargarImpuestosLocales(db::Db &db, const QString &serie, qint32 folio, Comp
         if (!c.impuestosLocales) {
             c.impuestosLocales = ImpuestosLocales{};
             if (!q.isNull("VERSION"))
-                c.impuestosLocales->version = clave(q.text("VERSION"));
+                c.impuestosLocales->version = limpiar ? clave(q.text("VERSION")) : q.text("VERSION");
         }
         ImpuestosLocales &l = *c.impuestosLocales;
+        if (!limpiar && (q.isNull("IMPORTERETENCIONES") || q.isNull("IMPORTETRASLADADOS")))
+            errores->append(QStringLiteral("Falta el importe de un impuesto local del documento."));
         const Decimal impRet = numero(q, "IMPORTERETENCIONES");
         const Decimal impTra = numero(q, "IMPORTETRASLADADOS");
         l.totalRetenciones += impRet;
@@ -316,8 +318,9 @@ void CargarImpuestosLocales(db::Db &db, const QString &serie, qint32 folio, Comp
     }
 }
 
-void CargarINE(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c, QStringList *errores)
+void CargarINE(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c, QStringList *errores, bool comoGuardado)
 {
+    const auto valor = [comoGuardado](const db::Query &q, const char *col) { return comoGuardado ? q.text(col) : clave(q.text(col)); };
     db::Query q = db.query(QStringLiteral(
         "SELECT TIPOPROCESO, TIPOCOMITE, CONTABILIDAD, CLAVEENTIDAD, AMBITO, IDCONTABILIDAD FROM REGINE "
         "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"), {serie, folio});
@@ -327,26 +330,30 @@ void CargarINE(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c,
     while (q.ok() && q.next()) {
         if (!c.ine) {
             INE n;
-            n.tipoProceso = clave(q.text("TIPOPROCESO"));
-            const QString comite = clave(q.text("TIPOCOMITE"));
+            n.tipoProceso = valor(q, "TIPOPROCESO");
+            const QString comite = valor(q, "TIPOCOMITE");
             const bool ordinario = n.tipoProceso == u"Ordinario";
             nacional = comite == u"Ejecutivo Nacional";
             if (ordinario)
                 n.tipoComite = comite;
             if (ordinario && nacional)
-                n.idContabilidad = clave(q.text("CONTABILIDAD"));
+                n.idContabilidad = valor(q, "CONTABILIDAD");
+            // A 3.3 document without its committee names no states.
+            if (comoGuardado && q.isNull("TIPOCOMITE"))
+                nacional = true;
             c.ine = n;
         }
         if (nacional)
             continue;
         EntidadINE e;
-        e.claveEntidad = clave(q.text("CLAVEENTIDAD"));
-        // Older captures stored Querétaro as QTO; the SAT's key is QUE.
-        if (e.claveEntidad == u"QTO")
+        e.claveEntidad = valor(q, "CLAVEENTIDAD");
+        // Older captures stored Querétaro as QTO; the SAT's key is QUE. A 3.3
+        // document was sealed with its key as stored.
+        if (!comoGuardado && e.claveEntidad == u"QTO")
             e.claveEntidad = QStringLiteral("QUE");
-        if (clave(q.text("TIPOPROCESO")) != u"Ordinario")
-            e.ambito = clave(q.text("AMBITO"));
-        e.idContabilidad = clave(q.text("IDCONTABILIDAD"));
+        if (valor(q, "TIPOPROCESO") != u"Ordinario")
+            e.ambito = valor(q, "AMBITO");
+        e.idContabilidad = valor(q, "IDCONTABILIDAD");
         c.ine->entidades.append(e);
     }
     c.raizIne = q.ok() && !c.ine;

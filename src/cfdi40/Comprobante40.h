@@ -151,8 +151,13 @@ struct INE {
     QList<EntidadINE> entidades;
 };
 
+// Decimals of a currency that has no catalogue row (a 3.3 document): the
+// amounts are written with the digits their number has, no more, no fewer.
+inline constexpr int kSinMascara = -1;
+
 // Version "3.3" renders the 3.3 form: no Exportacion, global information,
 // ObjetoImp, receiver address or regime, nor Base on the summary transfers.
+
 struct Comprobante40 {
     QString version = QStringLiteral("4.0");
     QString serie; // empty: no Serie
@@ -173,7 +178,7 @@ struct Comprobante40 {
     QString metodoPago; // empty: none
     QString lugarExpedicion;
     QString confirmacion; // empty: none
-    int decimales = 2;    // of the currency's amounts
+    int decimales = 2;    // of the currency's amounts; kSinMascara: as their number reads
 
     std::optional<InformacionGlobal> informacionGlobal;
     QList<CfdiRelacionados> relacionados;

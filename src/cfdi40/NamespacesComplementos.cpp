@@ -213,6 +213,15 @@ QByteArray SubirNamespacesComplementos(const QByteArray &xml, QString *error)
     return doc.toBytes(QByteArrayView(xml).sliced(i).startsWith("<?xml"));
 }
 
+QByteArray TextoConNamespacesRestaurados(const QByteArray &xml, QString *error)
+{
+    const xml::Document doc = leer(xml, error);
+    if (doc.isNull() || !subir(doc, error))
+        return {};
+    IndentarNodoXML(doc.root(), 0);
+    return QByteArray("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n") + TextoXmlCRLF(doc.root()) + QByteArray("\r\n");
+}
+
 bool RestaurarNamespacesXML(const QString &ruta, QString *error)
 {
     QFile f(ruta);
@@ -221,14 +230,9 @@ bool RestaurarNamespacesXML(const QString &ruta, QString *error)
             *error = QStringLiteral("No se pudo leer el archivo %1: %2").arg(ruta, f.errorString());
         return false;
     }
-    const xml::Document doc = leer(f.readAll(), error);
+    const QByteArray bytes = TextoConNamespacesRestaurados(f.readAll(), error);
     f.close();
-    if (doc.isNull() || !subir(doc, error))
-        return false;
-    IndentarNodoXML(doc.root(), 0);
-    const QByteArray bytes = QByteArray("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n") + TextoXmlCRLF(doc.root()) +
-                             QByteArray("\r\n");
-    return GuardarArchivo(ruta, bytes, error);
+    return !bytes.isEmpty() && GuardarArchivo(ruta, bytes, error);
 }
 
 void IndentarNodoXML(const xml::Node &nodo, qint16 nivel)

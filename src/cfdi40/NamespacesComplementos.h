@@ -35,6 +35,9 @@ QByteArray SubirNamespacesComplementos(const QByteArray &xml, QString *error = n
 // parsed, a move fails or the file cannot be saved; the file is then left as
 // it was.
 bool RestaurarNamespacesXML(const QString &ruta, QString *error = nullptr);
+// The same for a file's bytes (UTF-8, with byte-order mark); empty with
+// *error when they cannot be parsed or a move fails.
+QByteArray TextoConNamespacesRestaurados(const QByteArray &xml, QString *error = nullptr);
 
 // Inserts whitespace text so that the subtree serialises one element per
 // line, indented by nivel blanks plus two per depth; an element holding only

@@ -1,16 +1,41 @@
 #include "cfdi40/Render40.h"
 
+#include "cfdi40/Detallista40.h"
+
 #include <algorithm>
 
 namespace nuv::cfdi40 {
 
 namespace {
-int decimalesMoneda(int decimales) { return qBound(0, decimales, 6); }
+int decimalesMoneda(int decimales) { return decimales == kSinMascara ? kSinMascara : qBound(0, decimales, 6); }
+
+// Currency amounts: with the currency's decimals, or as their number reads.
+void monto(Salida &s, QStringView n, const Decimal &v, int d)
+{
+    if (d == kSinMascara)
+        s.atributo(n, v.toString());
+    else
+        s.numero(n, v, d);
+}
+void montoXml(Salida &s, QStringView n, const Decimal &v, int d)
+{
+    if (d == kSinMascara)
+        s.atributoXml(n, v.toString());
+    else
+        s.numeroXml(n, v, d);
+}
+void montoCadena(Salida &s, const Decimal &v, int d)
+{
+    if (d == kSinMascara)
+        s.campoCadena(v.toString());
+    else
+        s.numeroCadena(v, d);
+}
 } // namespace
 
 QString importeMoneda(const Decimal &v, int decimales)
 {
-    return v.toString(decimalesMoneda(decimales));
+    return decimales == kSinMascara ? v.toString() : v.toString(decimalesMoneda(decimales));
 }
 
 QString importe6(const Decimal &v)
@@ -81,6 +106,14 @@ QList<EspacioNombres> espacios(const Comprobante40 &c)
     for (const auto &nodo : c.addendas)
         if (!nodo->espacio().prefijo.isEmpty())
             agregar(nodo->espacio());
+    // A 3.3 invoice or note without local taxes or Carta Porte declares the
+    // detallista namespace next to the CFDI's, whether it has one or not.
+    const auto usa = [&e](QStringView prefijo) {
+        return std::any_of(e.begin(), e.end(), [prefijo](const EspacioNombres &n) { return n.prefijo == prefijo; });
+    };
+    if (esVersion33(c) && c.tipoDeComprobante != u"P" && !usa(kEspacioImpLocal.prefijo) && !usa(u"cartaporte")
+        && !usa(u"cartaporte20") && !usa(kEspacioDetallista.prefijo))
+        e.insert(1, kEspacioDetallista);
     return e;
 }
 
@@ -129,13 +162,13 @@ void raiz(const Comprobante40 &c, Salida &s)
     s.atributoXml(u"Certificado", c.certificado);
     s.opcional(u"CondicionesDePago", c.condicionesDePago);
     const int d = decimalesMoneda(c.decimales);
-    s.numero(u"SubTotal", tp ? Decimal(0) : c.subTotal, d);
+    monto(s, u"SubTotal", tp ? Decimal(0) : c.subTotal, d);
     if (!tp && c.descuento)
-        s.numero(u"Descuento", *c.descuento, d);
+        monto(s, u"Descuento", *c.descuento, d);
     s.atributo(u"Moneda", c.moneda);
     if (c.tipoCambio)
         s.numero(u"TipoCambio", *c.tipoCambio, 6);
-    s.numero(u"Total", tp ? Decimal(0) : c.total, d);
+    monto(s, u"Total", tp ? Decimal(0) : c.total, d);
     s.atributo(u"TipoDeComprobante", c.tipoDeComprobante);
     if (!esVersion33(c))
         s.atributo(u"Exportacion", c.exportacion);
@@ -162,12 +195,13 @@ void partes(const Comprobante40 &c, Salida &s)
         s.atributo(u"Año", g->anio);
         s.cerrar();
     }
+    // Both versions write the related documents after their tabs and a blank.
     for (const auto &r : c.relacionados) {
-        linea(1, true);
+        s.sangria(1, true);
         s.abrir(u"cfdi:CfdiRelacionados");
         s.atributo(u"TipoRelacion", r.tipoRelacion);
         for (const auto &u : r.uuids) {
-            linea(2, true);
+            s.sangria(2, true);
             hoja(s, u"cfdi:CfdiRelacionado", u"UUID", u);
         }
         s.cerrar();
@@ -313,6 +347,9 @@ void conceptos(const Comprobante40 &c, Salida &s)
         if (!esVersion33(c)) {
             s.atributo(u"ObjetoImp", k.objetoImp);
             s.conCierre();
+        } else if (c.tipoDeComprobante == u"P") {
+            // The 3.3 receipt's fixed concept keeps its end tag on a line of its own.
+            s.conCierre();
         }
         if (!k.traslados.isEmpty() || !k.retenciones.isEmpty()) {
             s.abrir(u"cfdi:Impuestos");
@@ -367,41 +404,41 @@ void resumen(const Comprobante40 &c, Salida &s)
     s.abrir(u"cfdi:Impuestos");
     // The XML carries the totals on the start tag; the cadena after each list.
     if (r.totalRetenidos)
-        s.numeroXml(u"TotalImpuestosRetenidos", *r.totalRetenidos, d);
+        montoXml(s, u"TotalImpuestosRetenidos", *r.totalRetenidos, d);
     if (r.totalTrasladados)
-        s.numeroXml(u"TotalImpuestosTrasladados", *r.totalTrasladados, d);
+        montoXml(s, u"TotalImpuestosTrasladados", *r.totalTrasladados, d);
     if (!r.retenciones.isEmpty()) {
         s.abrir(u"cfdi:Retenciones");
         for (const auto &x : r.retenciones) {
             lineaDeLista();
             s.abrir(u"cfdi:Retencion");
             s.atributo(u"Impuesto", x.impuesto);
-            s.numero(u"Importe", x.importe, d);
+            monto(s, u"Importe", x.importe, d);
             s.cerrar();
         }
         s.cerrar();
     }
     if (r.totalRetenidos)
-        s.numeroCadena(*r.totalRetenidos, d);
+        montoCadena(s, *r.totalRetenidos, d);
     if (!r.traslados.isEmpty()) {
         s.abrir(u"cfdi:Traslados");
         for (const auto &x : r.traslados) {
             lineaDeLista();
             s.abrir(u"cfdi:Traslado");
             if (!esVersion33(c))
-                s.numero(u"Base", x.base, d);
+                monto(s, u"Base", x.base, d);
             s.atributo(u"Impuesto", x.impuesto);
             s.atributo(u"TipoFactor", x.tipoFactor);
             if (x.tasaOCuota)
                 s.numero(u"TasaOCuota", *x.tasaOCuota, 6);
             if (x.importe)
-                s.numero(u"Importe", *x.importe, d);
+                monto(s, u"Importe", *x.importe, d);
             s.cerrar();
         }
         s.cerrar();
     }
     if (r.totalTrasladados)
-        s.numeroCadena(*r.totalTrasladados, d);
+        montoCadena(s, *r.totalTrasladados, d);
     s.cerrar();
 }
 

@@ -15,6 +15,7 @@
 #include "cartaporte/CartaPorte.h"
 #include "cfdi33/Cargador33.h"
 #include "cfdi40/Cargador40.h"
+#include "cfdi40/Render40.h"
 #include "cfdi33/Escritor33.h"
 #include "comercioexterior/StagingCE.h"
 #include "cfdi33/Notas32.h"
@@ -31,6 +32,7 @@
 #include <QFile>
 #include <QUuid>
 #include <gtest/gtest.h>
+#include <functional>
 #include <map>
 
 using namespace nuv;
@@ -93,6 +95,17 @@ protected:
     }
 
 
+    // The named columns of a header row, in their order.
+    static QVariantList columnas(const QString &tabla, const QStringList &nombres, const QVariantList &llave)
+    {
+        db::Query h = db().query(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ?").arg(nombres.join(u','), tabla), llave);
+        QVariantList r;
+        if (h.next())
+            for (const QString &n : nombres)
+                r << h.value(n);
+        return r;
+    }
+
     static QString ruta(const QString &nombre)
     {
         return cfdi40::prueba::carpetaSalida() + QStringLiteral("/cfdi33_%1_%2.xml").arg(nombre, test::testEngineName());
@@ -123,9 +136,23 @@ TEST_F(Archivos33, LosTimbradosReescritosPasanLaRevisionDelSat)
         const QString r = ruta(d.nombre);
         ASSERT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, r, &e)) << d.nombre.toStdString() << ": " << e.toStdString();
         const QByteArray bytes = leer(r);
-        // The stamp goes in as it was stored, byte for byte, once.
-        EXPECT_EQ(bytes.count(d.timbre), 1) << d.nombre.toStdString();
         leidos[d.nombre] = xml::Document::parse(bytes);
+        // The receipt's stamp goes in as it was stored, byte for byte, once;
+        // an invoice's or note's file is rewritten with one indentation, its
+        // stamp the stored one.
+        if (d.nombre == u"pago") {
+            EXPECT_EQ(bytes.count(d.timbre), 1);
+        } else {
+            EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n<cfdi:Comprobante ")) << d.nombre.toStdString();
+            const QList<xml::Node> tfd = todos(leidos[d.nombre].root(), QStringLiteral("tfd:TimbreFiscalDigital"));
+            ASSERT_EQ(tfd.size(), 1) << d.nombre.toStdString();
+            EXPECT_EQ(tfd[0].attribute(QStringLiteral("SelloSAT")),
+                      xml::Document::parse(d.timbre).root().attribute(QStringLiteral("SelloSAT")));
+            // The detallista declaration unless local taxes or Carta Porte take its place.
+            const bool detallista = !d.nombre.startsWith(u"cp10") && d.nombre != u"locales_ine";
+            EXPECT_EQ(bytes.left(bytes.indexOf("Version=")).contains("xmlns:detallista=\"http://www.sat.gob.mx/detallista\""), detallista)
+                << d.nombre.toStdString();
+        }
         archivos.append({QStringLiteral("cfdi33_%1_%2").arg(d.nombre, test::testEngineName()), bytes, d.cadena});
     }
     const QList<cfdi40::prueba::ResultadoCheck> checks = cfdi40::prueba::revisarConSat(archivos);
@@ -141,11 +168,17 @@ TEST_F(Archivos33, LosTimbradosReescritosPasanLaRevisionDelSat)
     // Related UUIDs in order under their one type.
     EXPECT_EQ(atributos(QStringLiteral("nota"), QStringLiteral("cfdi:CfdiRelacionado"), QStringLiteral("UUID")),
               (QStringList{kRelacion1, kRelacion2}));
-    // Global sale: no receiver name, no units; exempt only: no summary; yen: whole amounts.
+    // Global sale: no receiver name, no units; exempt only: an empty summary; yen: whole amounts.
     EXPECT_FALSE(todos(leidos[QStringLiteral("global")].root(), QStringLiteral("cfdi:Receptor")).first().hasAttribute(QStringLiteral("Nombre")));
     EXPECT_EQ(atributos(QStringLiteral("global"), QStringLiteral("cfdi:Concepto"), QStringLiteral("Unidad")).join(QString()), QString());
+    int resumenes = 0;
     for (const xml::Node &h : leidos[QStringLiteral("exento")].root().childElements())
-        EXPECT_NE(h.name(), QStringLiteral("cfdi:Impuestos"));
+        if (h.name() == u"cfdi:Impuestos") {
+            ++resumenes;
+            EXPECT_TRUE(h.childElements().isEmpty());
+            EXPECT_FALSE(h.hasAttribute(QStringLiteral("TotalImpuestosTrasladados")));
+        }
+    EXPECT_EQ(resumenes, 1);
     EXPECT_FALSE(leidos[QStringLiteral("yen")].root().attribute(QStringLiteral("Total")).contains(u'.'));
     // Private education once in each concept.
     EXPECT_EQ(atributos(QStringLiteral("iedu"), QStringLiteral("iedu:instEducativas"), QStringLiteral("nombreAlumno")),
@@ -187,10 +220,12 @@ TEST_F(Archivos33, ElSelladoSoloParaLoQueNoSeTimbro)
 
 // The addenda names the 3.3 payment receipt's writer does not know are free
 // addenda there: their fields become elements; the invoice copies its lines.
+// Every row takes the first row's form, in PARTIDA order.
 TEST_F(Archivos33, AddendaDeReceptorSegunElEscritor)
 {
     struct Caso {
         const char *doc, *nombre, *esperado;
+        const char *otroNombre = nullptr; // a second row, stored first, PARTIDA 2
     };
     const Caso casos[] = {
         {"pago", "PEMEX",
@@ -203,12 +238,22 @@ TEST_F(Archivos33, AddendaDeReceptorSegunElEscritor)
          "\t\t<cfdi:Addenda> \r\n\t\t\t<cfdi:Documento>\r\n\t\t\t\t<COMPLEMENTO_SANOFI>\r\n\t\t\t\t\t<Pedido>&lt;Pedido/&gt;</Pedido>\r\n"
          "\t\t\t\t</COMPLEMENTO_SANOFI>\r\n\t\t\t</cfdi:Documento>\r\n\t\t</cfdi:Addenda> \r\n"},
         {"pago", "FEMSA", "\t\t<cfdi:Addenda> \r\n\t<Pedido/>\r\n\t\t</cfdi:Addenda> \r\n"},
-        {"factura", "PEMEX", "\t\t<cfdi:Addenda> \r\n\t\t\t<Pedido/>\r\n\t\t</cfdi:Addenda> \r\n"},
-        {"factura", "LOREAL", "\t<cfdi:Addenda> \r\n<Pedido/>\r\n\t</cfdi:Addenda> \r\n"},
+        {"pago", "FEMSA", "\t\t<cfdi:Addenda> \r\n\t<Pedido/>\r\n\t<Nota/>\r\n\t\t</cfdi:Addenda> \r\n", "Libre"},
+        {"pago", "Libre",
+         "\t\t<cfdi:Addenda> \r\n\t\t\t<cfdi:Documento>\r\n\t\t\t\t<Libre>\r\n\t\t\t\t\t<Pedido>&lt;Pedido/&gt;</Pedido>\r\n"
+         "\t\t\t\t\t<Nota>&lt;Nota/&gt;</Nota>\r\n\t\t\t\t</Libre>\r\n\t\t\t</cfdi:Documento>\r\n\t\t</cfdi:Addenda> \r\n", "FEMSA"},
+        // The invoice's file is indented again as a whole.
+        {"factura", "PEMEX", "  <cfdi:Addenda>\r\n    <Pedido/>\r\n  </cfdi:Addenda>\r\n"},
+        {"factura", "LOREAL", "  <cfdi:Addenda>\r\n    <Pedido/>\r\n    <Nota/>\r\n  </cfdi:Addenda>\r\n", "PEMEX"},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(std::string(k.doc) + " " + k.nombre);
         const Doc33 &d = s_docs[QString::fromLatin1(k.doc)];
+        if (k.otroNombre)
+            ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                                 "VALUES (?, ?, 2, ?, 'Nota', '<Nota/>')"),
+                                  {d.serie, d.folio, QString::fromLatin1(k.otroNombre)}))
+                << db().lastError().toStdString();
         ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
                                              "VALUES (?, ?, 1, ?, 'Pedido', '<Pedido/>')"),
                               {d.serie, d.folio, QString::fromLatin1(k.nombre)}))
@@ -221,6 +266,25 @@ TEST_F(Archivos33, AddendaDeReceptorSegunElEscritor)
         const QByteArray bytes = leer(r);
         EXPECT_TRUE(bytes.contains(QByteArray(k.esperado) + "</cfdi:Comprobante>")) << bytes.right(400).toStdString();
     }
+
+    // A document never stamped gets its addenda as well.
+    const Doc33 &f = s_docs[QStringLiteral("factura")];
+    const QVariantList llave{f.serie, f.folio};
+    const QVariantList timbre = columnas(QStringLiteral("DATOSELECTRONICA"), {QStringLiteral("UUID"), QStringLiteral("TIMBRADO")}, llave);
+    ASSERT_EQ(timbre.size(), 2);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, TIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"), llave));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                         "VALUES (?, ?, 1, 'PEMEX', 'Pedido', '<Pedido/>')"),
+                          llave));
+    QString e;
+    const QString r = ruta(QStringLiteral("addenda_sellado"));
+    const bool ok = cfdi33::EscribirArchivoSellado33(db(), f.serie, f.folio, r, &e);
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ADDENDA WHERE SERIE = ? AND FOLIO = ?"), llave));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"), timbre + llave));
+    ASSERT_TRUE(ok) << e.toStdString();
+    const QByteArray bytes = leer(r);
+    EXPECT_TRUE(bytes.contains("  <cfdi:Addenda>\r\n    <Pedido/>\r\n  </cfdi:Addenda>\r\n</cfdi:Comprobante>")) << bytes.right(400).toStdString();
+    EXPECT_FALSE(bytes.contains("tfd:TimbreFiscalDigital"));
 }
 
 // Each case spoils one thing of a stamped invoice, expects the refusal
@@ -629,12 +693,10 @@ TEST_F(Archivos33, CatalogoSinClaveODescripcionRepetidaEnElRecibo)
 {
     const Doc33 &p = s_docs[QStringLiteral("pago")];
     const QVariantList llave{p.serie, p.folio};
-    db::Query h = db().query(QStringLiteral("SELECT MONEDA, TIPODECOMPROBANTE, USOCFDI, REGIMEN FROM PAGOS WHERE SERIE = ? AND FOLIO = ?"),
-                             llave);
-    ASSERT_TRUE(h.next());
-    const QVariantList antes{h.value(QStringLiteral("MONEDA")), h.value(QStringLiteral("TIPODECOMPROBANTE")),
-                             h.value(QStringLiteral("USOCFDI")), h.value(QStringLiteral("REGIMEN"))};
-    const QString regimen = h.text(QStringLiteral("REGIMEN"));
+    const QVariantList antes = columnas(QStringLiteral("PAGOS"), {QStringLiteral("MONEDA"), QStringLiteral("TIPODECOMPROBANTE"),
+                                                                  QStringLiteral("USOCFDI"), QStringLiteral("REGIMEN")}, llave);
+    ASSERT_EQ(antes.size(), 4);
+    const QString regimen = antes[3].toString();
     const QString claveRegimen =
         db().scalar(QStringLiteral("SELECT C_REGIMENFISCAL FROM CAT_REGIMENFISCAL WHERE DESCRIPCION = ?"), {regimen}).toString();
     ASSERT_FALSE(claveRegimen.isEmpty()) << regimen.toStdString();
@@ -718,6 +780,11 @@ TEST_F(Archivos33, ElReciboEscribeSusValoresComoEstanGuardados)
     EXPECT_FALSE(sinFolio.ok);
     EXPECT_TRUE(sinFolio.error.contains(QStringLiteral("Falta el folio de un documento pagado"))) << sinFolio.error.toStdString();
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET FOLIOF = 0 WHERE SERIE = ? AND FOLIO = ?"), llave));
+    // A receipt that replaces an earlier one, as the 3.3 capture kept it.
+    ASSERT_TRUE(s_m->fila("COMP_RELACIONADOS", d0, {{"TIPORELACION", db().scalar(QStringLiteral(
+                                                        "SELECT DESCRIPCION FROM CAT_TIPORELACION WHERE C_TIPORELACION = '04'"))},
+                                                    {"UUID", kRelacion1}}, &e)) << e.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS SET COMP_RELACIONADOS = 1 WHERE SERIE = ? AND FOLIO = ?"), llave));
     ASSERT_TRUE(s_m->sellar(nombre, &e)) << e.toStdString();
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET FOLIOF = NULL WHERE SERIE = ? AND FOLIO = ?"), llave));
     const Doc33 &d = s_m->doc(nombre);
@@ -731,6 +798,25 @@ TEST_F(Archivos33, ElReciboEscribeSusValoresComoEstanGuardados)
     // The complement's lines carry their own fixed tabs, the payments start
     // tag " >", and the stamp, as stored, a line of its own after two tabs.
     const QList<QByteArray> lineas = bytes.split('\n');
+    // The related document after its tabs and a blank; the fixed concept
+    // with its end tag on a line of its own.
+    const QByteArray cabeza[] = {"\t <cfdi:CfdiRelacionados TipoRelacion=\"04\">\r",
+                                 "\t\t <cfdi:CfdiRelacionado UUID=\"" + kRelacion1.toUtf8() + "\"/>\r",
+                                 "\t</cfdi:CfdiRelacionados>\r",
+                                 "\t<cfdi:Conceptos>\r",
+                                 "\t\t<cfdi:Concepto ClaveProdServ=\"84111506\" Cantidad=\"1\" ClaveUnidad=\"ACT\" Descripcion=\"Pago\" "
+                                 "ValorUnitario=\"0\" Importe=\"0\">\r",
+                                 "\t\t</cfdi:Concepto>\r",
+                                 "\t</cfdi:Conceptos>\r"};
+    const qsizetype rel = lineas.indexOf(cabeza[0]);
+    ASSERT_GT(rel, 0) << bytes.left(3000).toStdString();
+    EXPECT_TRUE(lineas.value(rel + 3).startsWith("\t<cfdi:Emisor ")) << lineas.value(rel + 3).toStdString();
+    const qsizetype con = lineas.indexOf(cabeza[3]);
+    ASSERT_GT(con, rel);
+    for (qsizetype i = 0; i < 3; ++i)
+        EXPECT_EQ(lineas.value(rel + i), cabeza[i]);
+    for (qsizetype i = 3; i < qsizetype(std::size(cabeza)); ++i)
+        EXPECT_EQ(lineas.value(con + i - 3), cabeza[i]);
     qsizetype desde = 0;
     while (desde < lineas.size() && !lineas[desde].contains("<cfdi:Complemento>"))
         ++desde;
@@ -770,4 +856,141 @@ TEST_F(Archivos33, ElReciboEscribeSusValoresComoEstanGuardados)
     const cfdi40::prueba::ResultadoCheck check =
         cfdi40::prueba::revisarConSat(QStringLiteral("cfdi33_%1_%2").arg(nombre, test::testEngineName()), bytes, d.cadena);
     EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+}
+
+// A header text that no catalogue description matches: the currency, the
+// payment method and the regime go out as stored (the SAT takes a key),
+// the payment form is left out; tax rows are told apart as the database's
+// collation tells them, and a row that is neither kind is no tax.
+TEST_F(Archivos33, TextosSinFilaDeCatalogoEnLaCadena)
+{
+    const Doc33 &d = s_docs[QStringLiteral("factura")];
+    const QVariantList llave{d.serie, d.folio};
+    QVariantList antes = columnas(QStringLiteral("FACTURAS"), {QStringLiteral("FORMAPAGO"), QStringLiteral("MONEDA"), QStringLiteral("METODOPAGO"),
+                                                               QStringLiteral("REGIMEN"), QStringLiteral("SUBTOTAL")}, llave);
+    ASSERT_EQ(antes.size(), 5);
+    const Decimal subTotal = Decimal::fromVariant(antes.takeLast());
+    const std::shared_ptr<void> restaura(nullptr, [antes, llave](void *) {
+        db().exec(QStringLiteral("UPDATE FACTURAS SET FORMAPAGO = ?, MONEDA = ?, METODOPAGO = ?, REGIMEN = ? WHERE SERIE = ? AND FOLIO = ?"),
+                  antes + llave);
+        db().exec(QStringLiteral("UPDATE IMPUESTOS SET RETENCIONOTRASLADO = CASE RETENCIONOTRASLADO WHEN 'retencion' THEN 'Retencion' "
+                                 "WHEN 'TRASLADO ' THEN 'Traslado' ELSE RETENCIONOTRASLADO END WHERE SERIE = ? AND FOLIO = ?"),
+                  llave);
+        db().exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND RETENCIONOTRASLADO = 'Otro'"), llave);
+    });
+    struct Caso {
+        const char *nombre, *formaPago, *moneda, *metodoPago, *regimen;
+        QStringList en;      // pieces of the cadena
+        const char *rechazo; // or the refusal
+    };
+    const QList<Caso> casos = {
+        {"claves guardadas", "Forma que no existe", "MXN", "PUE", "601",
+         {QStringLiteral("|CONTADO|") + subTotal.toString() + QStringLiteral("|MXN|"), QStringLiteral("|I|PUE|"),
+          QStringLiteral("|601|")},
+         nullptr},
+        {"método que el SAT no tiene", nullptr, nullptr, "Metodo que no existe", nullptr, {}, "Metodo que no existe"},
+        {"moneda que el SAT no tiene", nullptr, "Moneda que no existe", nullptr, nullptr, {}, "Moneda que no existe"},
+        {"régimen que el SAT no tiene", nullptr, nullptr, nullptr, "Regimen que no existe", {}, "Regimen que no existe"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET FORMAPAGO = ?, MONEDA = ?, METODOPAGO = ?, REGIMEN = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              QVariantList{k.formaPago ? QVariant(QString::fromUtf8(k.formaPago)) : antes[0],
+                                           k.moneda ? QVariant(QString::fromUtf8(k.moneda)) : antes[1],
+                                           k.metodoPago ? QVariant(QString::fromUtf8(k.metodoPago)) : antes[2],
+                                           k.regimen ? QVariant(QString::fromUtf8(k.regimen)) : antes[3]} +
+                                  llave))
+            << db().lastError().toStdString();
+        const cfdi33::Documento33 doc = cfdi33::CargarComprobante33(db(), d.serie, d.folio);
+        if (k.rechazo) {
+            EXPECT_FALSE(doc.comprobante);
+            EXPECT_TRUE(doc.errores.join(u' ').contains(QString::fromUtf8(k.rechazo))) << doc.errores.join(u' ').toStdString();
+            continue;
+        }
+        ASSERT_TRUE(doc.comprobante) << doc.errores.join(u' ').toStdString();
+        EXPECT_TRUE(doc.comprobante->formaPago.isEmpty());
+        const QString cadena = cfdi40::GenerarCadenaOriginal40(*doc.comprobante);
+        for (const QString &pieza : k.en)
+            EXPECT_TRUE(cadena.contains(pieza)) << pieza.toStdString() << "\n" << cadena.toStdString();
+    }
+
+    // As stored: the cadena that was sealed, whatever the letter case of the
+    // tax kind, and with a row of another kind beside them.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET FORMAPAGO = ?, MONEDA = ?, METODOPAGO = ?, REGIMEN = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          antes + llave));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE IMPUESTOS SET RETENCIONOTRASLADO = CASE RETENCIONOTRASLADO "
+                                         "WHEN 'Traslado' THEN 'TRASLADO ' ELSE 'retencion' END WHERE SERIE = ? AND FOLIO = ?"), llave));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO IMPUESTOS (SERIE, FOLIO, CONTROL, PARTIDA, RETENCIONOTRASLADO, BASE, IMPUESTO, "
+                                         "TIPOFACTOR, TASAOCUOTA, IMPORTE) SELECT SERIE, FOLIO, CONTROL, 99, 'Otro', BASE, IMPUESTO, "
+                                         "TIPOFACTOR, TASAOCUOTA, IMPORTE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
+                          llave))
+        << db().lastError().toStdString();
+    QString e;
+    EXPECT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, ruta(QStringLiteral("impuestos_mayusculas")), &e)) << e.toStdString();
+}
+
+// The INE and local-tax values of a 3.3 document as stored: compared
+// exactly, a Null committee names no states, an old "QTO" stays; a Null
+// local-tax amount ends the build.
+TEST_F(Archivos33, IneEImpuestosLocalesComoEstanGuardados)
+{
+    const Doc33 &d = s_docs[QStringLiteral("locales_ine")];
+    const QVariantList llave{d.serie, d.folio};
+    struct Caso {
+        const char *nombre, *cambio, *arreglo;
+        std::function<void(const cfdi33::Comprobante33 &)> revisa;
+        const char *rechazo = nullptr;
+    };
+    const QList<Caso> casos = {
+        {"comité Null", "UPDATE REGINE SET TIPOCOMITE = NULL WHERE SERIE = ? AND FOLIO = ?",
+         "UPDATE REGINE SET TIPOCOMITE = 'Ejecutivo Estatal' WHERE SERIE = ? AND FOLIO = ?",
+         [](const cfdi33::Comprobante33 &c) {
+             ASSERT_TRUE(c.ine);
+             EXPECT_TRUE(c.ine->tipoComite.isEmpty());
+             EXPECT_TRUE(c.ine->entidades.isEmpty());
+         }},
+        {"Querétaro antiguo", "UPDATE REGINE SET CLAVEENTIDAD = 'QTO' WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 2",
+         "UPDATE REGINE SET CLAVEENTIDAD = 'COL' WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 2",
+         [](const cfdi33::Comprobante33 &c) {
+             ASSERT_TRUE(c.ine);
+             ASSERT_EQ(c.ine->entidades.size(), 2);
+             EXPECT_EQ(c.ine->entidades[1].claveEntidad, u"QTO");
+         }},
+        {"proceso con blanco", "UPDATE REGINE SET TIPOPROCESO = 'Ordinario ', AMBITO = 'Local' WHERE SERIE = ? AND FOLIO = ?",
+         "UPDATE REGINE SET TIPOPROCESO = 'Ordinario', AMBITO = '' WHERE SERIE = ? AND FOLIO = ?",
+         [](const cfdi33::Comprobante33 &c) {
+             ASSERT_TRUE(c.ine);
+             EXPECT_EQ(c.ine->tipoProceso, u"Ordinario ");
+             EXPECT_TRUE(c.ine->tipoComite.isEmpty());
+             ASSERT_EQ(c.ine->entidades.size(), 2);
+             EXPECT_EQ(c.ine->entidades[0].ambito, u"Local");
+         }},
+        {"descripción local con blancos", "UPDATE IMPLOCALES SET DESCRETENCIONES = ' Cedular  & estatal ' WHERE SERIE = ? AND FOLIO = ? "
+                                          "AND TOTALRETENCIONES = 1",
+         "UPDATE IMPLOCALES SET DESCRETENCIONES = 'Cedular & estatal' WHERE SERIE = ? AND FOLIO = ? AND TOTALRETENCIONES = 1",
+         [](const cfdi33::Comprobante33 &c) {
+             ASSERT_TRUE(c.impuestosLocales);
+             ASSERT_EQ(c.impuestosLocales->retenciones.size(), 1);
+             EXPECT_EQ(c.impuestosLocales->retenciones[0].nombre, u" Cedular  & estatal ");
+         }},
+        {"importe local Null", "UPDATE IMPLOCALES SET IMPORTERETENCIONES = NULL WHERE SERIE = ? AND FOLIO = ? AND TOTALRETENCIONES = 0",
+         "UPDATE IMPLOCALES SET IMPORTERETENCIONES = 0 WHERE SERIE = ? AND FOLIO = ? AND TOTALRETENCIONES = 0", {},
+         "Falta el importe de un impuesto local"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ASSERT_TRUE(db().exec(QString::fromUtf8(k.cambio), llave)) << db().lastError().toStdString();
+        const cfdi33::Documento33 doc = cfdi33::CargarComprobante33(db(), d.serie, d.folio);
+        ASSERT_TRUE(db().exec(QString::fromUtf8(k.arreglo), llave)) << db().lastError().toStdString();
+        if (k.rechazo) {
+            EXPECT_FALSE(doc.comprobante);
+            EXPECT_TRUE(doc.errores.join(u' ').contains(QString::fromUtf8(k.rechazo))) << doc.errores.join(u' ').toStdString();
+        } else {
+            ASSERT_TRUE(doc.comprobante) << doc.errores.join(u' ').toStdString();
+            k.revisa(*doc.comprobante);
+        }
+    }
+    // Put back, the document is the one that was sealed.
+    QString e;
+    EXPECT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, ruta(QStringLiteral("ine_como_guardado")), &e)) << e.toStdString();
 }
