@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -244,7 +245,7 @@ TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFail
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = NULL, XMLSELLADO = NULL, CADENAORIG = 'x' "
                                          "WHERE SERIE = ? AND FOLIO = ?"),
                           {roto.serie, roto.folio}));
-    // A missing QR image is made again for the PDF.
+    // A missing QR image is made again by the QR pass, after the PDFs.
     const Doc &sinQr = doc(QStringLiteral("factura2"));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
                           {sinQr.serie, sinQr.folio}));
@@ -268,7 +269,7 @@ TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFail
         s.serie = serie;
         s.folioInicial = 1;
         s.folioFinal = 1000;
-        s.acciones = RegenerarXmlYPdf;
+        s.acciones = RegenerarXmlYPdf | RegenerarQr;
         s.carpeta = carpeta(QStringLiteral("rango"));
         s.carpetaPrograma = empresa().carpetaPrograma();
         s.hilos = 3; // parallel where there are several documents
@@ -280,7 +281,11 @@ TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFail
         });
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         ASSERT_FALSE(avances.isEmpty());
-        EXPECT_EQ(avances.last(), r.documentos);
+        // Two passes: the files, then the QR images.
+        EXPECT_EQ(avances.last(), 2 * r.documentos);
+        // A payment receipt's layout stays open instead of being exported.
+        const bool pagos = tipoDe(primero) == QLatin1String("Pagos");
+        EXPECT_EQ(r.abiertos, pagos ? r.documentos : 0);
         for (const Doc &d : std::as_const(s_docs)) {
             if (d.serie != serie)
                 continue;
@@ -294,7 +299,9 @@ TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFail
             if (!motivo.startsWith(QLatin1String("XML: ")))
                 revisar.append({QStringLiteral("regen_%1_%2").arg(d.nombre, test::testEngineName()), leer(base + QStringLiteral(".xml")),
                                 dato(d, QStringLiteral("CADENAORIG")).toString()});
-            if (!motivo.contains(QLatin1String("PDF: ")))
+            if (pagos)
+                EXPECT_FALSE(QFile::exists(base + QStringLiteral(".PDF")));
+            else if (!motivo.contains(QLatin1String("PDF: ")))
                 pdfs << base + QStringLiteral(".PDF");
         }
     }
@@ -322,6 +329,142 @@ TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFail
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = ?, XMLSELLADO = ?, CADENAORIG = ? "
                                          "WHERE SERIE = ? AND FOLIO = ?"),
                           {antes[0], antes[1], antes[2], roto.serie, roto.folio}));
+}
+
+// The actions through the window's controls: each ticked action is a pass
+// of its own (XML y PDF, PDF, XML, QR), the XML and PDF passes list only
+// documents with lines, the QR pass every electronic-data row, and a QR
+// image is written only by "Genera QR", from the values as stored.
+TEST_F(Regeneracion, ActionsRunAsPassesInTheirOrderOverWhatEachLists)
+{
+    const Doc &f1 = doc(QStringLiteral("factura1"));
+    const Doc &f2 = doc(QStringLiteral("factura2"));
+    ASSERT_EQ(f2.folio, f1.folio + 1);
+    const QString sucursal =
+        db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {f1.serie, f1.folio}).toString();
+    ui::ScopedRecordingMessages rec;
+    // Changed inside a transaction that is rolled back: the second invoice
+    // loses its lines, both their images, and the first's receiver RFC ends
+    // in a blank.
+    db::Transaction tx(db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {f2.serie, f2.folio}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO IN (?, ?)"),
+                          {f1.serie, f1.folio, f2.folio}));
+    const QString rr = db().scalar(QStringLiteral("SELECT RFC FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {f1.serie, f1.folio}).toString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ? WHERE SERIE = ? AND FOLIO = ?"), {rr + u' ', f1.serie, f1.folio}));
+
+    FrmRegeneradorMasivo w(db(), empresa().carpetaPrograma());
+    w.cmbSucursal->setCurrentText(sucursal);
+    w.cmbsucursal_Click();
+    w.cmbTipoDocumento->setCurrentText(tipoDe(f1));
+    w.cmbTipoDocumento_Click();
+    w.cmbSerie->setCurrentText(f1.serie);
+    w.TDBNFolioInicial->setValue(f1.folio);
+    w.TDBNFolioFinal->setValue(f2.folio);
+    const QString destino = carpeta(QStringLiteral("pasadas"));
+    w.txtUbicacion->setText(destino);
+    for (QCheckBox *c : {w.CheckXMLpdf, w.CheckPDF, w.CheckXML})
+        c->setChecked(true);
+    const QString base1 = destino + f1.serie + QString::number(f1.folio);
+    const QString base2 = destino + f2.serie + QString::number(f2.folio);
+    for (const QString &f : {base1, base2})
+        for (const char *ext : {".xml", ".PDF"})
+            QFile::remove(f + QLatin1String(ext));
+    // The window runs on a connection of its own: this transaction's rows
+    // are seen by the model on this one.
+    SolicitudRegeneracion s;
+    s.sucursal = sucursal;
+    s.tipoDocumento = tipoDe(f1);
+    s.serie = f1.serie;
+    s.folioInicial = f1.folio;
+    s.folioFinal = f2.folio;
+    s.carpeta = destino;
+    s.carpetaPrograma = empresa().carpetaPrograma();
+    s.acciones = RegenerarXmlYPdf | RegenerarPdf | RegenerarXml;
+    ResultadoRegeneracion r = Regenerar(db(), s);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.documentos, 1);
+    EXPECT_EQ(r.xml, 2);
+    EXPECT_EQ(r.pdf, 2);
+    EXPECT_EQ(r.qr, 0);
+    EXPECT_TRUE(r.fallos.isEmpty()) << r.fallos.value(0).motivo.toStdString();
+    EXPECT_FALSE(QFile::exists(base2 + QStringLiteral(".xml")));
+    EXPECT_FALSE(QFile::exists(base2 + QStringLiteral(".PDF")));
+    // The XML pass came after the PDF pass.
+    EXPECT_GT(QFileInfo(base1 + QStringLiteral(".xml")).lastModified(), QFileInfo(base1 + QStringLiteral(".PDF")).lastModified());
+    EXPECT_TRUE(dato(f1, QStringLiteral("IMGCBBPAC")).isNull());
+    const cfdi40::prueba::ResultadoCheck sat =
+        cfdi40::prueba::revisarConSat(QStringLiteral("regen_pasadas_%1").arg(test::testEngineName()), leer(base1 + QStringLiteral(".xml")),
+                                      dato(f1, QStringLiteral("CADENAORIG")).toString());
+    EXPECT_EQ(sat.codigo, 0) << sat.salida.toStdString();
+
+    // "Genera QR" lists both rows; the first's stored answer is a PAC's error.
+    const QVariant timbre2 = dato(f2, QStringLiteral("TIMBRADO"));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {QStringLiteral("<Error><DescripcionError> Sello mal formado </DescripcionError>"
+                                          "<DescripcionError>otra</DescripcionError></Error>"),
+                           f2.serie, f2.folio}));
+    s.acciones = RegenerarQr;
+    r = Regenerar(db(), s);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.documentos, 2);
+    EXPECT_EQ(r.qr, 1);
+    ASSERT_EQ(r.fallos.size(), 1);
+    EXPECT_EQ(r.fallos[0].folio, f2.folio);
+    EXPECT_EQ(r.fallos[0].motivo, QStringLiteral("QR: Problema:  Sello mal formado "));
+    EXPECT_TRUE(dato(f2, QStringLiteral("IMGCBBPAC")).isNull());
+    const QByteArray bmp = dato(f1, QStringLiteral("IMGCBBPAC")).toByteArray();
+    ASSERT_FALSE(bmp.isEmpty());
+    const QString imagen = destino + QStringLiteral("qr.bmp");
+    QFile out(imagen);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bmp);
+    out.close();
+    const QString leido = test::salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), imagen});
+    EXPECT_TRUE(leido.contains(QStringLiteral("&rr=") + rr + QStringLiteral(" &tt="))) << leido.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {timbre2, f2.serie, f2.folio}));
+    tx.rollback();
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+}
+
+// "Genera XML y PDF" of payment receipts writes their XML and leaves each
+// layout open in the viewer, through the window.
+TEST_F(Regeneracion, PaymentLayoutsStayOpenWithXmlAndPdf)
+{
+    const Doc &p = doc(QStringLiteral("pago40"));
+    ASSERT_FALSE(p.serie.isEmpty());
+    const QString sucursal =
+        db().scalar(QStringLiteral("SELECT SUCURSAL FROM PAGOS WHERE SERIE = ? AND FOLIO = ?"), {p.serie, p.folio}).toString();
+    ui::ScopedRecordingMessages rec;
+    FrmRegeneradorMasivo w(db(), empresa().carpetaPrograma());
+    QStringList abiertos;
+    w.visor = [&](const std::shared_ptr<printing::ReporteDocumento> &d) { abiertos << d->caption; };
+    w.cmbSucursal->setCurrentText(sucursal);
+    w.cmbsucursal_Click();
+    w.cmbTipoDocumento->setCurrentText(QStringLiteral("Pagos"));
+    w.cmbTipoDocumento_Click();
+    w.cmbSerie->setCurrentText(p.serie);
+    w.TDBNFolioInicial->setValue(p.folio);
+    w.TDBNFolioFinal->setValue(p.folio);
+    const QString destino = carpeta(QStringLiteral("pagos_abiertos"));
+    w.txtUbicacion->setText(destino);
+    w.CheckXMLpdf->setChecked(true);
+    w.cmdRegenerar->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(w.resultado().xml, 1);
+    EXPECT_EQ(w.resultado().pdf, 0);
+    EXPECT_EQ(abiertos.size(), 1);
+    const QString base = destino + p.serie + QString::number(p.folio);
+    EXPECT_TRUE(QFile::exists(base + QStringLiteral(".xml")));
+    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".PDF")));
+    EXPECT_EQ(w.lstFallidos->count(), 0);
+    const cfdi40::prueba::ResultadoCheck sat =
+        cfdi40::prueba::revisarConSat(QStringLiteral("regen_pago_abierto_%1").arg(test::testEngineName()), leer(base + QStringLiteral(".xml")),
+                                      dato(p, QStringLiteral("CADENAORIG")).toString());
+    EXPECT_EQ(sat.codigo, 0) << sat.salida.toStdString();
 }
 
 TEST_F(Regeneracion, PastedStampIsKeptOnlyWhenItIsTheDocumentsOwn)
@@ -365,15 +508,13 @@ TEST_F(Regeneracion, PastedStampIsKeptOnlyWhenItIsTheDocumentsOwn)
         SCOPED_TRACE(c.caso);
         const ResultadoTimbre r = RegenerarTimbre(db(), d.serie, d.folio, c.texto);
         EXPECT_FALSE(r.guardado);
-        EXPECT_TRUE(r.mensaje.startsWith(c.mensaje)) << r.mensaje.toStdString();
+        EXPECT_EQ(r.mensaje, c.mensaje);
         EXPECT_EQ(fila(d), guardada);
     }
 
-    // An image that cannot be made is said as the tool says it, with why.
+    // An image that cannot be made is said as the tool says it.
     DocumentoRegenerable perdido{d.serie, 999999, QStringLiteral("FACTURAS"), QStringLiteral("4.0"), true, false};
-    const std::optional<QString> qr = RegenerarImagenQR(db(), perdido);
-    ASSERT_TRUE(qr);
-    EXPECT_TRUE(qr->startsWith(kMsgImagenCBB + QStringLiteral(": "))) << qr->toStdString();
+    EXPECT_EQ(RegenerarImagenQR(db(), perdido), std::optional<QString>(kMsgImagenCBB));
 }
 
 TEST_F(Regeneracion, EarlierToolExportsStampedDocumentsAndNeverStampsAgain)
