@@ -616,15 +616,34 @@ TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
     EXPECT_EQ(masivo.pbAvance->value(), 1);
     EXPECT_TRUE(QFile::exists(masivo.txtUbicacion->text() + f1.serie + QString::number(f1.folio) + QStringLiteral(".xml")));
 
+    {
+        // A first branch below "1" is refused, and its series are listed all the same.
+        db::Transaction tx(db());
+        ASSERT_TRUE(tx.ok());
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, SERIEFACTURA) VALUES ('0', 'Z0')")));
+        rec.box.clear();
+        FrmRegeneradorCBB primero(db(), empresa().carpetaPrograma());
+        EXPECT_EQ(primero.cmbSucursal->currentText(), QStringLiteral("0"));
+        EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Debe especificar una sucursal")});
+        EXPECT_EQ(rec.box.entries.value(0).title, QStringLiteral("NUVFAC"));
+        EXPECT_EQ(primero.cmbSerie->currentText(), QStringLiteral("Z0"));
+        EXPECT_TRUE(primero.CmdMostrarTimbre->text().isEmpty());
+        EXPECT_FALSE(primero.CmdMostrarTimbre->icon().isNull());
+        tx.rollback();
+    }
+
     FrmRegeneradorCBB cbb(db(), empresa().carpetaPrograma());
     cbb.cmbSucursal->setCurrentText(sucursal);
     cbb.cmbsucursal_Click();
     cbb.cmbSerie->setCurrentText(f1.serie);
-    rec.box.clear();
-    cbb.txtFolio->setText(QString::number(f1.folio + 900));
-    cbb.CmdMostrarTimbre_Click();
-    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No Contiene Timbrado")});
-    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    // Folio 0 is a whole number: looked up like any other, as is one without a stamp.
+    for (const QString &folio : {QStringLiteral("0"), QString::number(f1.folio + 900)}) {
+        rec.box.clear();
+        cbb.txtFolio->setText(folio);
+        cbb.CmdMostrarTimbre_Click();
+        EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No Contiene Timbrado")}) << folio.toStdString();
+        EXPECT_EQ(rec.box.entries.value(0).kind, ui::RecordingMessageBox::Kind::Plain);
+    }
 
     rec.box.clear();
     cbb.txtFolio->setText(QString::number(f1.folio));
