@@ -687,6 +687,71 @@ TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
     tx.rollback();
 }
 
+// The earlier window's lists: a branch below 1 is refused on its click; the
+// series are every branch's, blanks as " " and repeats kept. Its export
+// reads a missing image's stamp fields again from the stored stamp text and
+// tells each line as its document is done.
+TEST_F(Regeneracion, EarlierWindowListsEverySerieAndExportRestoresStampFields)
+{
+    const Doc &f1 = doc(QStringLiteral("factura1"));
+    const QString sucursal =
+        db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {f1.serie, f1.folio}).toString();
+    ui::ScopedRecordingMessages rec;
+    db::Transaction tx(db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, SERIEFACTURA, SERIERET) VALUES ('0', ?, '  ')"), {f1.serie}));
+    {
+        FrmRegenerador w(db(), empresa().carpetaPrograma());
+        EXPECT_TRUE(w.cmdBrowser->text().isEmpty());
+        EXPECT_FALSE(w.cmdBrowser->icon().isNull());
+        QStringList listadas;
+        for (int i = 0; i < w.cmbSerie->count(); ++i)
+            listadas << w.cmbSerie->itemText(i);
+        EXPECT_GE(listadas.count(f1.serie), 2) << listadas.join(u',').toStdString();
+        EXPECT_TRUE(listadas.contains(QStringLiteral(" "))) << listadas.join(u',').toStdString();
+        const struct {
+            QString sucursal;
+            QStringList avisos;
+        } casos[] = {{QStringLiteral("0"), {QStringLiteral("Debe especificar una sucursal")}}, {sucursal, {}}};
+        for (const auto &c : casos) {
+            rec.box.clear();
+            w.cmbsucursal->setCurrentText(c.sucursal);
+            ASSERT_EQ(w.cmbsucursal->currentText(), c.sucursal);
+            w.cmbSerie->clear();
+            w.cmbsucursal_Click();
+            EXPECT_EQ(rec.box.texts(), c.avisos) << c.sucursal.toStdString();
+            EXPECT_EQ(w.cmbSerie->count() > 0, c.avisos.isEmpty());
+        }
+    }
+
+    // The stamp fields and image are gone; the stamp text stayed.
+    const QVariantList antes{dato(f1, QStringLiteral("UUID")), dato(f1, QStringLiteral("SELLOSAT")),
+                             dato(f1, QStringLiteral("CERTIFICADOSAT")), dato(f1, QStringLiteral("FECHATIMBRADO"))};
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, SELLOSAT = NULL, CERTIFICADOSAT = NULL, "
+                                         "FECHATIMBRADO = NULL, IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {f1.serie, f1.folio}));
+    SolicitudAnterior s;
+    s.sucursal = sucursal;
+    s.serie = f1.serie;
+    s.folioInicial = s.folioFinal = f1.folio;
+    s.exportar = true;
+    s.ubicacion = carpeta(QStringLiteral("anterior_timbre"));
+    s.carpetaPrograma = empresa().carpetaPrograma();
+    QStringList dichas;
+    const QStringList lineas = CorrerAnterior(db(), s, [&](const QString &l) { dichas << l; });
+    EXPECT_EQ(lineas, QStringList{QStringLiteral("Documento : %1%2 Exportado Ok ").arg(f1.serie).arg(f1.folio)});
+    EXPECT_EQ(dichas, lineas);
+    EXPECT_EQ((QVariantList{dato(f1, QStringLiteral("UUID")), dato(f1, QStringLiteral("SELLOSAT")),
+                            dato(f1, QStringLiteral("CERTIFICADOSAT")), dato(f1, QStringLiteral("FECHATIMBRADO"))}),
+              antes);
+    EXPECT_FALSE(dato(f1, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
+    const cfdi40::prueba::ResultadoCheck sat = cfdi40::prueba::revisarConSat(
+        QStringLiteral("regen_anterior_timbre_%1").arg(test::testEngineName()),
+        leer(s.ubicacion + f1.serie + QString::number(f1.folio) + QStringLiteral(".xml")), dato(f1, QStringLiteral("CADENAORIG")).toString());
+    EXPECT_EQ(sat.codigo, 0) << sat.salida.toStdString();
+    tx.rollback();
+}
+
 // The earlier window through its controls: branch, serie, range, folder
 // and export; its print boxes reach the PDF: with "Incluir Addenda en PDF"
 // the document's addenda prints, without it it does not.
