@@ -121,6 +121,9 @@ TEST(MigracionEdicion, MovesEveryTableAndProtectsPasswords)
     frmMigracion33 w(nullptr, &fx.cadena);
     EXPECT_EQ(w.frameDatabaseF->title(), "Se ha encontrado una Base de Datos QUARVELOF");
     EXPECT_EQ(w.lblRFCF->text(), test::EmpresaReal::kRfcEmisor);
+    // The source's empty fields (colonia, city...) show empty, not "_".
+    const QList<QLabel*> etiquetas = w.frameDatabaseF->findChildren<QLabel*>();
+    EXPECT_FALSE(std::any_of(etiquetas.begin(), etiquetas.end(), [](const QLabel* l) { return l->text() == "_"; }));
     ASSERT_EQ(w.DataGridSeriesF->rowCount(), 1);
     EXPECT_EQ(w.DataGridSeriesF->item(0, 2)->text(), "41");
     ASSERT_EQ(w.cmbDatabaseR->count(), 1);
