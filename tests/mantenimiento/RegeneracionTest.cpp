@@ -4,6 +4,7 @@
 // earlier tool refusing to seal or stamp again.
 
 #include "Apoyo.h"
+#include "ImpresoComplementoApoyo.h"
 #include "Muestras33.h"
 #include "EmpresaReal.h"
 #include "PagosReal.h"
@@ -51,6 +52,17 @@ QString qrDelPdf(const QString &pdf)
     test::salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                                              QStringLiteral("-f"), paginas, QStringLiteral("-l"), paginas, pdf, png});
     return test::salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+}
+
+// A PDF a test wrote, kept under test-output/pdf/ as NAME.pdf and put
+// through the shared overprint check.
+void conservaPdf(const QString &pdf, const QString &nombre)
+{
+    const QString copia = test::CarpetaTestOutput(QStringLiteral("pdf")) + QStringLiteral("/%1_%2.pdf").arg(nombre, test::testEngineName());
+    QDir().mkpath(QFileInfo(copia).path());
+    QFile::remove(copia);
+    ASSERT_TRUE(QFile::copy(pdf, copia)) << pdf.toStdString();
+    test::SinEncimados(copia);
 }
 
 struct Doc {
@@ -394,6 +406,7 @@ TEST_F(Regeneracion, ActionsRunAsPassesInTheirOrderOverWhatEachLists)
     // The XML pass came after the PDF pass.
     EXPECT_GT(QFileInfo(base1 + QStringLiteral(".xml")).lastModified(), QFileInfo(base1 + QStringLiteral(".PDF")).lastModified());
     EXPECT_TRUE(dato(f1, QStringLiteral("IMGCBBPAC")).isNull());
+    conservaPdf(base1 + QStringLiteral(".PDF"), QStringLiteral("regen_pasadas"));
     const cfdi40::prueba::ResultadoCheck sat =
         cfdi40::prueba::revisarConSat(QStringLiteral("regen_pasadas_%1").arg(test::testEngineName()), leer(base1 + QStringLiteral(".xml")),
                                       dato(f1, QStringLiteral("CADENAORIG")).toString());
@@ -745,6 +758,7 @@ TEST_F(Regeneracion, EarlierWindowListsEverySerieAndExportRestoresStampFields)
                             dato(f1, QStringLiteral("CERTIFICADOSAT")), dato(f1, QStringLiteral("FECHATIMBRADO"))}),
               antes);
     EXPECT_FALSE(dato(f1, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
+    conservaPdf(s.ubicacion + f1.serie + QString::number(f1.folio) + QStringLiteral(".PDF"), QStringLiteral("regen_anterior_timbre"));
     const cfdi40::prueba::ResultadoCheck sat = cfdi40::prueba::revisarConSat(
         QStringLiteral("regen_anterior_timbre_%1").arg(test::testEngineName()),
         leer(s.ubicacion + f1.serie + QString::number(f1.folio) + QStringLiteral(".xml")), dato(f1, QStringLiteral("CADENAORIG")).toString());
