@@ -64,15 +64,15 @@ frmMigracion33::frmMigracion33(QWidget* parent, const shell::SchemaChain* cadena
     // Opening: probe the source, list the targets.
     QList<SerieActual> series;
     MigracionEdicion& m = *m_migracion;
-    if (!m.BuscarBaseDatosOrigen(&series))
+    const bool leido = m.BuscarBaseDatosOrigen(&series);
+    if (!leido)
         m.baseOrigen.clear();
     frameDatabaseF->setTitle(m.leyendaOrigen);
+    // The source's issuer row read: each label shows its value, empty or not.
     const DatosEmisorMigracion& o = m.origen;
     const QStringList datos{o.rfc, o.contribuyente, o.direccion, o.colonia, o.ciudad, o.delegacion, o.estado, o.pais, o.cp};
-    for (int i = 0; i < valores.size(); ++i) {
-        if (!datos[i].isEmpty())
-            valores[i]->setText(datos[i]);
-    }
+    for (int i = 0; leido && i < valores.size(); ++i)
+        valores[i]->setText(datos[i]);
     DataGridSeriesF->setRowCount(static_cast<int>(series.size()));
     for (int r = 0; r < series.size(); ++r) {
         DataGridSeriesF->setItem(r, 0, new QTableWidgetItem(series[r].serie));

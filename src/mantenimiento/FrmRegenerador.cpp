@@ -5,10 +5,13 @@
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QPointer>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace nuv::mantenimiento {
@@ -29,7 +32,9 @@ FrmRegenerador::FrmRegenerador(db::Db &conexion, const QString &carpetaPrograma,
     for (QSpinBox *s : {TDBNFolioInicial, TDBNFolioFinal})
         s->setRange(0, 2147483647);
     txtUbicacion = new QLineEdit(this);
-    cmdBrowser = new QPushButton(QStringLiteral("..."), this);
+    cmdBrowser = new QPushButton(this);
+    cmdBrowser->setObjectName(QStringLiteral("cmdBrowser"));
+    cmdBrowser->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     chkRegenera = new QCheckBox(QStringLiteral("Regenera Sello, Cadena, XML y PDF"), this);
     ChkExportar = new QCheckBox(QStringLiteral("Exportar XML y PDF (Crea Img CBB)"), this);
     ChkExportar->setToolTip(QStringLiteral("Exporta los PDF y XML Unicamente los Timbrados,"));
@@ -76,7 +81,7 @@ FrmRegenerador::FrmRegenerador(db::Db &conexion, const QString &carpetaPrograma,
             ChkExportar->setChecked(false);
     });
     elegirCarpeta = [this] { return QFileDialog::getExistingDirectory(this, QStringLiteral("(Seleccione la carpeta)")); };
-    connect(cmbsucursal, &QComboBox::activated, this, [this] { CargarSeries(); });
+    connect(cmbsucursal, &QComboBox::activated, this, [this] { cmbsucursal_Click(); });
     connect(cmdBrowser, &QPushButton::clicked, this, [this] { cmdBrowser_Click(); });
     connect(cmdRegenerar, &QPushButton::clicked, this, [this] { cmdRegenerar_Click(); });
     connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
@@ -94,12 +99,28 @@ void FrmRegenerador::CargarSucursales()
     }
 }
 
+void FrmRegenerador::cmbsucursal_Click()
+{
+    bool ok = false;
+    const double n = cmbsucursal->currentText().trimmed().toDouble(&ok);
+    if (ok && n >= 1)
+        CargarSeries();
+    else
+        ui::messages().info(QStringLiteral("Debe especificar una sucursal"), kTitulo);
+}
+
 void FrmRegenerador::CargarSeries()
 {
     cmbSerie->clear();
-    cmbSerie->addItems(SeriesDeSucursal(m_db, cmbsucursal->currentText(),
-                                        {QStringLiteral("SERIEFACTURA"), QStringLiteral("SERIENOTACREDITO"), QStringLiteral("SERIENOTACARGO"),
-                                         QStringLiteral("SERIENOTADESCUENTO"), QStringLiteral("SERIERET"), QStringLiteral("SERIEPAGO")}));
+    // The series of every branch, as stored: a blank one is listed as " ",
+    // and a serie of several columns or branches once for each.
+    const QStringList columnas{QStringLiteral("SERIEFACTURA"), QStringLiteral("SERIENOTACREDITO"), QStringLiteral("SERIENOTACARGO"),
+                               QStringLiteral("SERIENOTADESCUENTO"), QStringLiteral("SERIERET"), QStringLiteral("SERIEPAGO")};
+    db::Query q = m_db.query(QStringLiteral("SELECT %1 FROM SUCURSALES").arg(columnas.join(QStringLiteral(", "))));
+    while (q.next())
+        for (const QString &c : columnas)
+            if (!q.isNull(c))
+                cmbSerie->addItem(q.text(c).trimmed().isEmpty() ? QStringLiteral(" ") : q.text(c));
     if (cmbSerie->count() > 0)
         cmbSerie->setCurrentIndex(0);
 }
@@ -139,14 +160,30 @@ void FrmRegenerador::cmdRegenerar_Click()
             txtUbicacion->setFocus();
         return;
     }
-    QStringList lineas;
     QString e;
-    if (!EnSegundoPlano(m_db, [&](db::Db &c) { lineas = CorrerAnterior(c, s); }, &e)) {
+    QPointer<FrmRegenerador> yo(this);
+    const bool corrio = EnSegundoPlano(
+        m_db,
+        [&](db::Db &c) {
+            CorrerAnterior(c, s, [yo](const QString &l) {
+                QMetaObject::invokeMethod(
+                    yo.data(),
+                    [yo, l] {
+                        if (yo)
+                            yo->AgregaEstatus(l);
+                    },
+                    Qt::QueuedConnection);
+            });
+        },
+        &e);
+    if (!yo)
+        return;
+    // Lines the run told just before it ended.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    if (!corrio) {
         ui::messages().warning(e, kTitulo);
         return;
     }
-    for (const QString &l : std::as_const(lineas))
-        AgregaEstatus(l);
     txtUbicacion->clear();
     TDBNFolioInicial->setValue(0);
     TDBNFolioFinal->setValue(0);

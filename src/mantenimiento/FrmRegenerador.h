@@ -25,6 +25,7 @@ public:
     FrmRegenerador(db::Db &conexion, const QString &carpetaPrograma, QWidget *parent = nullptr);
 
     void CargarSucursales();
+    void cmbsucursal_Click();
     void CargarSeries();
     void cmdBrowser_Click();
     void cmdRegenerar_Click();

@@ -7,6 +7,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace nuv::mantenimiento {
@@ -24,8 +25,9 @@ FrmRegeneradorCBB::FrmRegeneradorCBB(db::Db &conexion, const QString &carpetaPro
     cmbSerie = new QComboBox(this);
     txtFolio = new QLineEdit(this);
     txtTimbre = new QPlainTextEdit(this);
-    CmdMostrarTimbre = new QPushButton(QStringLiteral("Mostrar"), this);
-    CmdMostrarTimbre->setToolTip(QStringLiteral("Muestra el timbre guardado"));
+    CmdMostrarTimbre = new QPushButton(this);
+    CmdMostrarTimbre->setObjectName(QStringLiteral("CmdMostrarTimbre"));
+    CmdMostrarTimbre->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     cmdRegTimbre = new QPushButton(QStringLiteral("Regenerar"), this);
     cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
 
@@ -59,6 +61,8 @@ void FrmRegeneradorCBB::CargarSucursales()
     if (cmbSucursal->count() > 0) {
         cmbSucursal->setCurrentIndex(0);
         cmbsucursal_Click();
+        // The first branch's series are listed even when it was refused.
+        CargarSeries();
     }
 }
 
@@ -87,8 +91,8 @@ bool FrmRegeneradorCBB::folio(qint32 *f) const
 {
     bool ok = false;
     *f = txtFolio->text().trimmed().toInt(&ok);
-    if (!ok || *f <= 0) {
-        ui::messages().warning(QStringLiteral("El folio debe ser un número entero mayor que cero."), kTitulo);
+    if (!ok) {
+        ui::messages().warning(QStringLiteral("El folio debe ser un número entero."), kTitulo);
         return false;
     }
     return true;

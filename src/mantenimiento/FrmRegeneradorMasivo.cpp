@@ -1,6 +1,7 @@
 #include "mantenimiento/FrmRegeneradorMasivo.h"
 
 #include "platform/db/Db.h"
+#include "platform/report/Viewer.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "signing/db/RegistroSeries.h"
@@ -48,7 +49,6 @@ FrmRegeneradorMasivo::FrmRegeneradorMasivo(db::Db &conexion, const QString &carp
     TDBNFolioInicial = folio(this, "TDBNFolioInicial");
     TDBNFolioFinal = folio(this, "TDBNFolioFinal");
     txtUbicacion = new QLineEdit(this);
-    txtUbicacion->setPlaceholderText(QStringLiteral("(la carpeta de cada serie)"));
     cmdBrowser = new QPushButton(QStringLiteral("..."), this);
     CheckXMLpdf = new QCheckBox(QStringLiteral("Genera XML y PDF"), this);
     CheckPDF = new QCheckBox(QStringLiteral("Genera PDF"), this);
@@ -58,7 +58,6 @@ FrmRegeneradorMasivo::FrmRegeneradorMasivo(db::Db &conexion, const QString &carp
     cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
     pbAvance = new QProgressBar(this);
     pbAvance->setValue(0);
-    lblEstado = new QLabel(this);
     lstFallidos = new QListWidget(this);
 
     auto *forma = new QFormLayout;
@@ -82,7 +81,6 @@ FrmRegeneradorMasivo::FrmRegeneradorMasivo(db::Db &conexion, const QString &carp
     v->addLayout(forma);
     v->addLayout(acciones);
     v->addWidget(pbAvance);
-    v->addWidget(lblEstado);
     v->addWidget(new QLabel(QStringLiteral("Folios que no se regeneraron:"), this));
     v->addWidget(lstFallidos);
     v->addLayout(botones);
@@ -146,6 +144,14 @@ void FrmRegeneradorMasivo::cmdBrowser_Click()
         txtUbicacion->setText(QDir::toNativeSeparators(c) + QDir::separator());
 }
 
+void FrmRegeneradorMasivo::abrirVisor(const std::shared_ptr<printing::ReporteDocumento> &diseno)
+{
+    if (visor)
+        visor(diseno);
+    else
+        (new report::ReportViewer(diseno))->show();
+}
+
 QWidget *FrmRegeneradorMasivo::campo(const QString &nombre) const
 {
     return findChild<QWidget *>(nombre);
@@ -162,6 +168,16 @@ void FrmRegeneradorMasivo::cmdRegenerar_Click()
     s.carpeta = txtUbicacion->text().trimmed();
     s.carpetaPrograma = m_carpetaPrograma;
     s.hilos = 0;
+    // A payment layout left open gets its viewer on this window's thread.
+    s.abrir = [yo = QPointer<FrmRegeneradorMasivo>(this)](const std::shared_ptr<printing::ReporteDocumento> &diseno) {
+        QMetaObject::invokeMethod(
+            yo.data(),
+            [yo, diseno] {
+                if (yo)
+                    yo->abrirVisor(diseno);
+            },
+            Qt::QueuedConnection);
+    };
     if (CheckXMLpdf->isChecked())
         s.acciones |= RegenerarXmlYPdf;
     if (CheckPDF->isChecked())
@@ -179,7 +195,6 @@ void FrmRegeneradorMasivo::cmdRegenerar_Click()
     lstFallidos->clear();
     pbAvance->setRange(0, 0);
     pbAvance->setValue(0);
-    lblEstado->setText(QStringLiteral("Regenerando..."));
     cmdRegenerar->setEnabled(false);
     QPointer<FrmRegeneradorMasivo> yo(this);
     ResultadoRegeneracion r;
@@ -195,7 +210,6 @@ void FrmRegeneradorMasivo::cmdRegenerar_Click()
                             return;
                         yo->pbAvance->setRange(0, total);
                         yo->pbAvance->setValue(hechos);
-                        yo->lblEstado->setText(QStringLiteral("%1 de %2 documentos").arg(hechos).arg(total));
                     },
                     Qt::QueuedConnection);
                 return true;
@@ -209,18 +223,11 @@ void FrmRegeneradorMasivo::cmdRegenerar_Click()
     pbAvance->setRange(0, qMax(1, r.documentos));
     pbAvance->setValue(r.documentos);
     if (!corrio || !r.ok()) {
-        lblEstado->clear();
         ui::messages().warning(corrio ? r.error : e);
         return;
     }
     for (const FalloDocumento &f : r.fallos)
         lstFallidos->addItem(QStringLiteral("%1 %2: %3").arg(f.serie).arg(f.folio).arg(f.motivo));
-    lblEstado->setText(QStringLiteral("%1 documentos: %2 XML, %3 PDF, %4 QR; %5 con errores")
-                           .arg(r.documentos)
-                           .arg(r.xml)
-                           .arg(r.pdf)
-                           .arg(r.qr)
-                           .arg(r.fallos.size()));
 }
 
 } // namespace nuv::mantenimiento

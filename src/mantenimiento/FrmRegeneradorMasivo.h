@@ -50,6 +50,8 @@ public:
 
     // Folder dialog seam; empty when the user cancels.
     std::function<QString()> elegirCarpeta;
+    // Opens the viewer of a layout left open; by default a report viewer.
+    std::function<void(const std::shared_ptr<printing::ReporteDocumento> &)> visor;
 
     QComboBox *cmbSucursal;
     QComboBox *cmbTipoDocumento;
@@ -65,10 +67,10 @@ public:
     QPushButton *cmdRegenerar;
     QPushButton *cmdSalir;
     QProgressBar *pbAvance;
-    QLabel *lblEstado;
     QListWidget *lstFallidos;
 
 private:
+    void abrirVisor(const std::shared_ptr<printing::ReporteDocumento> &diseno);
     QWidget *campo(const QString &nombre) const;
 
     db::Db &m_db;

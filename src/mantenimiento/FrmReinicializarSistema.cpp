@@ -7,6 +7,7 @@
 #include "shell/forms/Campos.h"
 
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLoggingCategory>
@@ -66,7 +67,7 @@ FrmReinicializarSistema::FrmReinicializarSistema(db::Db& conexion, const QString
     DGEmpresas->setSelectionBehavior(QAbstractItemView::SelectRows);
     DGEmpresas->setSelectionMode(QAbstractItemView::SingleSelection);
     DGEmpresas->verticalHeader()->hide();
-    DGEmpresas->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    forms::anchosTwips(DGEmpresas, {4700, 1500, 1300});
     txtContribuyenteMultiContribuyente = new QLineEdit(frameEmpresas);
     txtContribuyenteMultiContribuyente->setObjectName(QStringLiteral("txtContribuyenteMultiContribuyente"));
     txtRFCMultiContribuyente = new QLineEdit(frameEmpresas);
@@ -95,11 +96,8 @@ FrmReinicializarSistema::FrmReinicializarSistema(db::Db& conexion, const QString
         forms::instalaFiltro(nombre, &forms::FiltraTexto, true);
     for (QLineEdit* rfc : {txtRFC, txtRFCMultiContribuyente}) {
         forms::instalaFiltro(rfc, nullptr, true);
-        // Leaving the field only colours and warns; it never holds the focus.
-        connect(rfc, &QLineEdit::editingFinished, this, [this, rfc] {
-            if (rfc->isModified())
-                rfcMalFormado(rfc);
-        });
+        // Leaving the field checks it, edited or not.
+        rfc->installEventFilter(this);
     }
     connect(DGEmpresas, &QTableWidget::cellDoubleClicked, this, [this](int fila, int) { eligeFila(fila); });
     connect(CmdActualizarContribuyente, &QPushButton::clicked, this, &FrmReinicializarSistema::CmdActualizarContribuyente_Click);
@@ -107,7 +105,21 @@ FrmReinicializarSistema::FrmReinicializarSistema(db::Db& conexion, const QString
             &FrmReinicializarSistema::CmdActualizarMultiContribuyente_Click);
 
     frameEmpresas->setVisible(!m_edicion.soloPrincipal);
+    // Top-left corner of the screen; the height shows the sections in use.
+    move(0, 0);
+    resize(width(), (m_edicion.soloPrincipal ? 2760 : 5745) / 15);
     MostrarBD();
+}
+
+bool FrmReinicializarSistema::eventFilter(QObject* obj, QEvent* event)
+{
+    // A box or another window taking the focus is not leaving the field.
+    if (event->type() == QEvent::FocusOut && (obj == txtRFC || obj == txtRFCMultiContribuyente)) {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
+        if (r != Qt::ActiveWindowFocusReason && r != Qt::PopupFocusReason)
+            rfcMalFormado(static_cast<QLineEdit*>(obj));
+    }
+    return QWidget::eventFilter(obj, event);
 }
 
 QWidget* FrmReinicializarSistema::crearVentana(QWidget* parent)
@@ -128,6 +140,7 @@ void FrmReinicializarSistema::MostrarBD()
     }
     txtContribuyente->setText(principal.nombre);
     txtRFC->setText(principal.rfc);
+    forms::anchosTwips(DGEmpresas, {4700, 1500, 1300});
     if (!empresas.isEmpty()) {
         DGEmpresas->setRowCount(0);
         for (const Contribuyente& e : empresas) {
@@ -137,6 +150,7 @@ void FrmReinicializarSistema::MostrarBD()
             DGEmpresas->setItem(fila, 1, new QTableWidgetItem(e.rfc));
             DGEmpresas->setItem(fila, 2, new QTableWidgetItem(e.base));
         }
+        forms::anchosTwips(DGEmpresas, {4700, 1500, 1300});
     }
     txtContribuyenteMultiContribuyente->clear();
     txtRFCMultiContribuyente->clear();

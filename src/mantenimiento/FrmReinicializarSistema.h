@@ -46,6 +46,9 @@ public:
     QLineEdit* TxtDB;
     QPushButton* CmdActualizarMultiContribuyente;
 
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override;
+
 private:
     bool rfcMalFormado(QLineEdit* campo);
     void actualiza(const Cambio& cambio);

@@ -232,7 +232,10 @@ bool MigracionEdicion::Migrar(const shell::SchemaChain& cadena, const QString& p
     shell::SchemaContext ctx(*d);
     ctx.baseDatosEmpresa = baseDestino;
     ctx.adminPassword = passwordAdministrador;
-    cadena.run(ctx);
+    // The base tables, the CFDI 3.3 catalogues and columns, and the
+    // foreign-trade catalogues, as the older edition's data needs them.
+    cadena.run(ctx, {QStringLiteral("actualizarBaseDatos"), QStringLiteral("tablasBase"), QStringLiteral("catalogos33"),
+                     QStringLiteral("columnasCFDI33"), QStringLiteral("tiposColumnasCFDI33"), QStringLiteral("comercioExterior")});
     // Room for the sealed forms of the passwords.
     company::AsegurarColumnasPasswordVARSIS(*d);
     signing::AsegurarColumnaClave(*d);

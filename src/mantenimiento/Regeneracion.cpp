@@ -13,6 +13,9 @@
 
 #include <QDir>
 #include <QEventLoop>
+#include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QThread>
 
 #include <atomic>
@@ -37,6 +40,27 @@ std::optional<FalloValidacion> ValidarRegeneracion(const SolicitudRegeneracion &
     return std::nullopt;
 }
 
+namespace {
+
+// The detail table of a header table.
+QString detalleDe(const QString &tabla)
+{
+    static const QHash<QString, QString> detalles{
+        {QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")},       {QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")},
+        {QStringLiteral("NOTASCARGO"), QStringLiteral("DETNCARGO")},  {QStringLiteral("NOTASDESC"), QStringLiteral("DETNDESC")},
+        {QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS")},        {QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS")},
+    };
+    return detalles.value(tabla);
+}
+
+QString tablaDeSerie(db::Db &db, const QString &serie)
+{
+    return stamping::TablaDocumentoQR(
+        db.scalar(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), {serie}).toString());
+}
+
+} // namespace
+
 QList<DocumentoRegenerable> DocumentosDelRango(db::Db &db, const QString &serie, qint32 folioInicial, qint32 folioFinal,
                                                QString *error)
 {
@@ -47,16 +71,20 @@ QList<DocumentoRegenerable> DocumentosDelRango(db::Db &db, const QString &serie,
             *error = e;
         return QList<DocumentoRegenerable>();
     };
-    const QString tabla =
-        stamping::TablaDocumentoQR(db.scalar(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), {s}).toString());
+    const QString tabla = tablaDeSerie(db, s);
     if (tabla.isEmpty())
         return r; // a serie of another type (or none) lists nothing
-    // The table name comes from the fixed list of TablaDocumentoQR.
+    // The table names come from the fixed lists of TablaDocumentoQR and detalleDe.
+    const QString pago = tabla == QLatin1String("PAGOS")
+        ? QStringLiteral(" AND EXISTS (SELECT 1 FROM RECEPCION_PAGOS E WHERE E.SERIE = H.SERIE AND E.FOLIO = H.FOLIO)")
+        : QString();
     db::Query q = db.query(QStringLiteral("SELECT H.FOLIO, H.VERSIONCFDI, D.UUID, D.CADENAORIG, D.XMLSELLADO, "
                                           "CASE WHEN D.IMGCBBPAC IS NULL THEN 0 ELSE 1 END AS CONQR FROM %1 H "
                                           "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
-                                          "WHERE H.SERIE = ? AND H.FOLIO >= ? AND H.FOLIO <= ? ORDER BY H.FOLIO")
-                               .arg(tabla),
+                                          "WHERE H.SERIE = ? AND H.FOLIO >= ? AND H.FOLIO <= ? "
+                                          "AND EXISTS (SELECT 1 FROM %2 C WHERE C.SERIE = H.SERIE AND C.FOLIO = H.FOLIO) "
+                                          "AND EXISTS (SELECT 1 FROM SUCURSALES S WHERE S.SUCURSAL = H.SUCURSAL)%3 ORDER BY H.FOLIO")
+                               .arg(tabla, detalleDe(tabla), pago),
                            {s, folioInicial, folioFinal});
     if (!q.ok())
         return falla(q.error());
@@ -69,6 +97,34 @@ QList<DocumentoRegenerable> DocumentosDelRango(db::Db &db, const QString &serie,
                                     q.text(QStringLiteral("CADENAORIG")));
         d.timbrado = !q.text(QStringLiteral("UUID")).trimmed().isEmpty();
         d.conImagenQR = q.integer(QStringLiteral("CONQR")) != 0;
+        r << d;
+    }
+    return r;
+}
+
+QList<DocumentoQR> DocumentosQRDelRango(db::Db &db, const QString &serie, qint32 folioInicial, qint32 folioFinal,
+                                        QString *error)
+{
+    QList<DocumentoQR> r;
+    const QString s = text::vbTrim(serie);
+    const QString tabla = tablaDeSerie(db, s);
+    if (tabla.isEmpty())
+        return r;
+    db::Query q = db.query(QStringLiteral("SELECT SERIE, FOLIO, TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO >= ? "
+                                          "AND FOLIO <= ? ORDER BY FOLIO"),
+                           {s, folioInicial, folioFinal});
+    if (!q.ok()) {
+        if (error)
+            *error = q.error();
+        return {};
+    }
+    while (q.next()) {
+        DocumentoQR d;
+        d.documento.serie = s;
+        d.documento.folio = qint32(q.integer(QStringLiteral("FOLIO")));
+        d.documento.tabla = tabla;
+        d.timbrado = q.text(QStringLiteral("TIMBRADO"));
+        d.documento.timbrado = !d.timbrado.trimmed().isEmpty();
         r << d;
     }
     return r;
@@ -111,7 +167,7 @@ bool escribirXml(db::Db &db, const DocumentoRegenerable &d, const QString &ruta,
 // The PDF through the document's print driver, exported and closed: a bulk
 // run opens no viewer.
 bool escribirPdf(db::Db &db, const DocumentoRegenerable &d, const QString &carpeta, const QString &carpetaPrograma,
-                 const OpcionesPdf &opciones, QString *error)
+                 const OpcionesPdf &opciones, bool abierto, QString *error)
 {
     printing::ArgumentosImpresion a;
     // The drivers take an empty version for the 3.3 layouts.
@@ -128,9 +184,31 @@ bool escribirPdf(db::Db &db, const DocumentoRegenerable &d, const QString &carpe
     s.crearDiseno = printing::CrearDiseno40(db);
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = carpetaPrograma;
-    const QString e = ExportarPdf(s, [&](const printing::ServiciosImpresion &servicios) {
+    auto imprimir = [&](const printing::ServiciosImpresion &servicios) {
         return printing::ImprimirDocumento40(db, d.tabla, a, carpeta, servicios);
-    });
+    };
+    if (abierto) {
+        // The payment layout stays open in its viewer, not exported.
+        a.desglose = 0;
+        a.permanecerAbierto = true;
+        report::RunResult corrida;
+        std::shared_ptr<printing::ReporteDocumento> diseno;
+        s.mostrar = [&](const std::shared_ptr<printing::ReporteDocumento> &x) {
+            corrida = x->ejecutar();
+            diseno = x;
+        };
+        const printing::ResultadoImpresion r = imprimir(s);
+        const QString e = !r.ok ? r.error : !corrida.ok ? corrida.error : QString();
+        if (!e.isEmpty()) {
+            if (error)
+                *error = e;
+            return false;
+        }
+        if (diseno && opciones.abrirPago)
+            opciones.abrirPago(diseno);
+        return true;
+    }
+    const QString e = ExportarPdf(s, imprimir);
     if (!e.isEmpty() && error)
         *error = e;
     return e.isEmpty();
@@ -165,22 +243,22 @@ HechoDocumento RegenerarDocumento(db::Db &db, const DocumentoRegenerable &d, uns
         else
             h.fallos << QStringLiteral("XML: ") + e;
     }
-    // The PDF shows the stored image: a stamped document missing it gets one.
-    if ((acciones & RegenerarQr) || (pdf && d.timbrado && !d.conImagenQR)) {
-        if (!d.timbrado) {
-            // Nothing to verify: such a document has no QR image.
-        } else if (const auto aviso = RegenerarImagenQR(db, d)) {
+    // Nothing to verify in a document never stamped: it gets no QR image.
+    if ((acciones & RegenerarQr) && d.timbrado) {
+        if (const auto aviso = RegenerarImagenQR(db, d))
             h.fallos << QStringLiteral("QR: ") + *aviso;
-        } else {
+        else
             ++h.qr;
-        }
     }
     if (pdf) {
         e.clear();
-        if (escribirPdf(db, d, carpeta, carpetaPrograma, opcionesPdf, &e))
-            ++h.pdf;
-        else
+        const bool abierto = opcionesPdf.pagoAbierto && (acciones & RegenerarXmlYPdf) && d.tabla == QLatin1String("PAGOS");
+        if (!escribirPdf(db, d, carpeta, carpetaPrograma, opcionesPdf, abierto, &e))
             h.fallos << QStringLiteral("PDF: ") + e;
+        else if (abierto)
+            ++h.abiertos;
+        else
+            ++h.pdf;
     }
     return h;
 }
@@ -190,15 +268,21 @@ namespace {
 struct Trabajo {
     const QList<DocumentoRegenerable> &docs;
     const SolicitudRegeneracion &s;
+    unsigned accion;
+    OpcionesPdf pdf;
     std::vector<HechoDocumento> hechos;
     std::atomic_int siguiente{0};
     std::atomic_int terminados{0};
     std::atomic_bool parar{false};
 
-    Trabajo(const QList<DocumentoRegenerable> &d, const SolicitudRegeneracion &sol)
-        : docs(d), s(sol), hechos(size_t(d.size()))
+    Trabajo(const QList<DocumentoRegenerable> &d, const SolicitudRegeneracion &sol, unsigned a)
+        : docs(d), s(sol), accion(a), hechos(size_t(d.size()))
     {
+        pdf.pagoAbierto = a == RegenerarXmlYPdf;
+        pdf.abrirPago = sol.abrir;
     }
+
+    HechoDocumento uno(db::Db &db, int i) { return RegenerarDocumento(db, docs[i], accion, s.carpeta, s.carpetaPrograma, pdf); }
 
     // Takes documents one by one until none is left; the files of each
     // batch reach the disk together.
@@ -212,7 +296,7 @@ struct Trabajo {
                 const int i = siguiente.fetch_add(1);
                 if (i >= docs.size())
                     break;
-                hechos[size_t(i)] = RegenerarDocumento(db, docs[i], s.acciones, s.carpeta, s.carpetaPrograma);
+                hechos[size_t(i)] = uno(db, i);
                 delLote << i;
                 ++terminados;
             }
@@ -229,6 +313,71 @@ struct Trabajo {
     }
 };
 
+// One pass of an XML or PDF action over the listed documents. avance gets
+// the documents done in this pass; false stops the run.
+void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avance)
+{
+    const SolicitudRegeneracion &s = t.s;
+    const QList<DocumentoRegenerable> &docs = t.docs;
+    const int lote = qMax(1, s.lote);
+    const int hilos = qBound(1, s.hilos > 0 ? s.hilos : QThread::idealThreadCount(), int(docs.size()));
+    if (hilos == 1) {
+        // On the caller's connection, reporting between documents.
+        for (int inicio = 0; inicio < docs.size() && !t.parar.load(); inicio += lote) {
+            cfdi40::LoteArchivos archivos;
+            const int fin = qMin(int(docs.size()), inicio + lote);
+            int i = inicio;
+            for (; i < fin && !t.parar.load(); ++i) {
+                t.hechos[size_t(i)] = t.uno(db, i);
+                t.siguiente = i + 1;
+                if (!avance(i + 1))
+                    t.parar = true;
+            }
+            // What was written goes to the disk, stopped or not.
+            QString e;
+            if (!archivos.terminar(&e))
+                for (int k = inicio; k < i; ++k) {
+                    t.hechos[size_t(k)].fallos << QStringLiteral("XML: ") + e;
+                    t.hechos[size_t(k)].xml = 0;
+                }
+        }
+        return;
+    }
+    // A connection belongs to the thread that opened it: each worker opens
+    // its own on the same database.
+    const db::ConnectionSettings ajustes = db.settings();
+    const QString base = db.currentDatabase();
+    const QString central = db.centralDatabase();
+    std::vector<std::unique_ptr<QThread>> trabajadores;
+    for (int h = 0; h < hilos; ++h) {
+        trabajadores.emplace_back(QThread::create([&t, ajustes, base, central] {
+            // A worker without a connection leaves its share to the others.
+            auto c = db::Db::open(ajustes);
+            if (!c)
+                return;
+            c->setCentralDatabase(central);
+            if (c->use(base))
+                t.trabajar(*c);
+        }));
+        trabajadores.back()->start();
+    }
+    // Progress is told on the caller's thread while the workers run.
+    for (auto &w : trabajadores) {
+        while (!w->wait(100)) {
+            if (!avance(qMin(t.terminados.load(), int(docs.size()))))
+                t.parar = true;
+        }
+    }
+    // Documents no worker could take (every connection failed) are done
+    // here on the caller's connection.
+    for (int i = t.siguiente.load(); i < docs.size() && !t.parar.load(); i = ++t.siguiente) {
+        t.hechos[size_t(i)] = t.uno(db, i);
+        ++t.terminados;
+    }
+    if (!avance(t.terminados.load()))
+        t.parar = true;
+}
+
 } // namespace
 
 ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, const AvanceRegeneracion &avance)
@@ -238,117 +387,89 @@ ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, cons
         r.error = f->mensaje;
         return r;
     }
+    const bool archivos = s.acciones & (RegenerarXmlYPdf | RegenerarPdf | RegenerarXml);
     QString e;
-    const QList<DocumentoRegenerable> docs = DocumentosDelRango(db, s.serie, s.folioInicial, s.folioFinal, &e);
+    QList<DocumentoRegenerable> docs;
+    if (archivos)
+        docs = DocumentosDelRango(db, s.serie, s.folioInicial, s.folioFinal, &e);
+    QList<DocumentoQR> conQr;
+    if (e.isEmpty() && (s.acciones & RegenerarQr))
+        conQr = DocumentosQRDelRango(db, s.serie, s.folioInicial, s.folioFinal, &e);
     if (!e.isEmpty()) {
         r.error = e;
         return r;
     }
-    r.documentos = int(docs.size());
-    if (docs.isEmpty() || s.acciones == 0)
+    // Each action is a pass of its own over the range, in this order.
+    QList<unsigned> pasadas;
+    for (unsigned a : {unsigned(RegenerarXmlYPdf), unsigned(RegenerarPdf), unsigned(RegenerarXml)})
+        if ((s.acciones & a) && !docs.isEmpty())
+            pasadas << a;
+    QSet<qint32> listados;
+    for (const DocumentoRegenerable &d : std::as_const(docs))
+        listados << d.folio;
+    for (const DocumentoQR &d : std::as_const(conQr))
+        listados << d.documento.folio;
+    r.documentos = int(listados.size());
+    const int total = int(pasadas.size() * docs.size() + conQr.size());
+    if (total == 0)
         return r;
     if (!s.carpeta.trimmed().isEmpty() && !QDir().mkpath(s.carpeta.trimmed())) {
         r.error = QStringLiteral("No se pudo crear la carpeta %1").arg(s.carpeta);
         return r;
     }
 
-    // The QR images are the run's only database writes: they are made here,
-    // on this connection, one batch per transaction, before the files; the
-    // workers then only read (two writers on an embedded database would
-    // lock each other out).
-    const bool pdf = s.acciones & (RegenerarXmlYPdf | RegenerarPdf);
-    std::vector<HechoDocumento> imagenes(size_t(docs.size()));
-    QList<DocumentoRegenerable> listos = docs;
+    QMap<qint32, QStringList> motivos; // by folio
+    int hechos = 0;
+    bool parar = false;
+    auto sigue = [&](int n) { return !avance || avance(hechos + n, total); };
+    for (unsigned a : std::as_const(pasadas)) {
+        if (parar)
+            break;
+        Trabajo t(docs, s, a);
+        pasadaArchivos(db, t, sigue);
+        const int n = qMin(t.siguiente.load(), int(docs.size()));
+        for (int i = 0; i < n; ++i) {
+            const HechoDocumento &h = t.hechos[size_t(i)];
+            r.xml += h.xml;
+            r.pdf += h.pdf;
+            r.abiertos += h.abiertos;
+            if (!h.fallos.isEmpty())
+                motivos[docs[i].folio] << h.fallos;
+        }
+        hechos += n;
+        parar = t.parar.load();
+    }
+
+    // "Genera QR": the run's only database writes, on this connection, one
+    // batch per transaction.
     const int lote = qMax(1, s.lote);
-    for (int inicio = 0; inicio < docs.size(); inicio += lote) {
+    for (int inicio = 0; inicio < conQr.size() && !parar; inicio += lote) {
         db::Transaction tx(db);
         QList<int> hechas;
-        for (int i = inicio; i < qMin(int(docs.size()), inicio + lote); ++i) {
-            const DocumentoRegenerable &d = docs[i];
-            if (!d.timbrado || !((s.acciones & RegenerarQr) || (pdf && !d.conImagenQR)))
-                continue;
-            imagenes[size_t(i)] = RegenerarDocumento(db, d, RegenerarQr, s.carpeta, s.carpetaPrograma);
-            listos[i].conImagenQR = true;
-            hechas << i;
-        }
-        if (!tx.commit())
-            for (int i : hechas) {
-                imagenes[size_t(i)].qr = 0;
-                imagenes[size_t(i)].fallos << QStringLiteral("QR: ") + db.lastError();
+        int i = inicio;
+        for (; i < qMin(int(conQr.size()), inicio + lote) && !parar; ++i) {
+            const DocumentoQR &d = conQr[i];
+            // A row generated but never stamped has nothing to verify.
+            if (!d.timbrado.trimmed().isEmpty()) {
+                if (const auto aviso = RegenerarImagenQR(db, d.documento, d.timbrado))
+                    motivos[d.documento.folio] << QStringLiteral("QR: ") + *aviso;
+                else
+                    hechas << i;
             }
+            if (!sigue(i + 1 - inicio))
+                parar = true;
+        }
+        hechos += i - inicio;
+        if (tx.commit()) {
+            r.qr += int(hechas.size());
+        } else {
+            for (int k : std::as_const(hechas))
+                motivos[conQr[k].documento.folio] << QStringLiteral("QR: ") + kMsgImagenCBB;
+        }
     }
-    SolicitudRegeneracion soloArchivos = s;
-    soloArchivos.acciones &= ~unsigned(RegenerarQr);
-
-    Trabajo t(listos, soloArchivos);
-    const int hilos = qBound(1, s.hilos > 0 ? s.hilos : QThread::idealThreadCount(), int(docs.size()));
-    if (hilos == 1) {
-        // On the caller's connection, reporting between documents.
-        for (int inicio = 0; inicio < docs.size() && !t.parar.load(); inicio += lote) {
-            cfdi40::LoteArchivos archivos;
-            const int fin = qMin(int(docs.size()), inicio + lote);
-            int i = inicio;
-            for (; i < fin && !t.parar.load(); ++i) {
-                t.hechos[size_t(i)] = RegenerarDocumento(db, listos[i], soloArchivos.acciones, s.carpeta, s.carpetaPrograma);
-                t.siguiente = i + 1;
-                if (avance && !avance(i + 1, int(docs.size())))
-                    t.parar = true;
-            }
-            // What was written goes to the disk, stopped or not.
-            if (!archivos.terminar(&e))
-                for (int k = inicio; k < i; ++k) {
-                    t.hechos[size_t(k)].fallos << QStringLiteral("XML: ") + e;
-                    t.hechos[size_t(k)].xml = 0;
-                }
-        }
-    } else {
-        // A connection belongs to the thread that opened it: each worker
-        // opens its own on the same database.
-        const db::ConnectionSettings ajustes = db.settings();
-        const QString base = db.currentDatabase();
-        const QString central = db.centralDatabase();
-        std::vector<std::unique_ptr<QThread>> trabajadores;
-        for (int h = 0; h < hilos; ++h) {
-            trabajadores.emplace_back(QThread::create([&t, ajustes, base, central] {
-                // A worker without a connection leaves its share to the others.
-                auto c = db::Db::open(ajustes);
-                if (!c)
-                    return;
-                c->setCentralDatabase(central);
-                if (c->use(base))
-                    t.trabajar(*c);
-            }));
-            trabajadores.back()->start();
-        }
-        // Progress is told on the caller's thread while the workers run.
-        for (auto &w : trabajadores) {
-            while (!w->wait(100)) {
-                if (avance && !avance(qMin(t.terminados.load(), int(docs.size())), int(docs.size())))
-                    t.parar = true;
-            }
-        }
-        // Documents no worker could take (every connection failed) are
-        // done here on the caller's connection.
-        for (int i = t.siguiente.load(); i < docs.size() && !t.parar.load(); i = ++t.siguiente) {
-            t.hechos[size_t(i)] = RegenerarDocumento(db, listos[i], soloArchivos.acciones, s.carpeta, s.carpetaPrograma);
-            ++t.terminados;
-        }
-        if (avance)
-            avance(t.terminados.load(), int(docs.size()));
-    }
-
-    const int hechos = qMin(t.siguiente.load(), int(docs.size()));
-    r.cancelado = t.parar.load() && hechos < docs.size();
-    for (int i = 0; i < hechos; ++i) {
-        const HechoDocumento &h = t.hechos[size_t(i)];
-        const HechoDocumento &img = imagenes[size_t(i)];
-        r.xml += h.xml;
-        r.pdf += h.pdf;
-        r.qr += img.qr;
-        const QStringList motivos = img.fallos + h.fallos;
-        if (!motivos.isEmpty())
-            r.fallos << FalloDocumento{docs[i].serie, docs[i].folio, motivos.join(QStringLiteral("; "))};
-    }
+    r.cancelado = parar && hechos < total;
+    for (auto it = motivos.cbegin(); it != motivos.cend(); ++it)
+        r.fallos << FalloDocumento{text::vbTrim(s.serie), it.key(), it.value().join(QStringLiteral("; "))};
     return r;
 }
 

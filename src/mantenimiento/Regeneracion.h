@@ -44,6 +44,10 @@ struct SolicitudRegeneracion {
     int hilos = 1;
     // Files made durable together, once per this many documents.
     int lote = 200;
+    // A payment receipt's layout that "Genera XML y PDF" leaves open, once it
+    // ran (on the run's thread): the window opens its viewer. Without it the
+    // layout is only counted.
+    std::function<void(const std::shared_ptr<printing::ReporteDocumento> &)> abrir;
 };
 
 // The first failed check of a request: its message and the control it
@@ -64,6 +68,7 @@ struct FalloDocumento {
 struct ResultadoRegeneracion {
     int documentos = 0; // listed in the range
     int xml = 0, pdf = 0, qr = 0;
+    int abiertos = 0;             // payment layouts left open
     QList<FalloDocumento> fallos; // in folio order
     bool cancelado = false;
     QString error; // the run could not start or list the range
@@ -74,10 +79,20 @@ struct ResultadoRegeneracion {
 // documents being worked on.
 using AvanceRegeneracion = std::function<bool(int hechos, int total)>;
 
-// The documents of the range: those of the serie's header table that have
-// their electronic data, in folio order.
+// The documents of the range for the XML and PDF actions: those of the
+// serie's header table that have their electronic data, at least one line,
+// their branch and, for a payment receipt, its payment row; in folio order.
 QList<DocumentoRegenerable> DocumentosDelRango(db::Db &db, const QString &serie, qint32 folioInicial, qint32 folioFinal,
                                                QString *error = nullptr);
+
+// The documents of the range for the QR action: every electronic-data row
+// of the serie in the range, with its stored stamp text.
+struct DocumentoQR {
+    DocumentoRegenerable documento;
+    QString timbrado;
+};
+QList<DocumentoQR> DocumentosQRDelRango(db::Db &db, const QString &serie, qint32 folioInicial, qint32 folioFinal,
+                                        QString *error = nullptr);
 
 // What a regenerated PDF shows: the tax per line, the VAT breakdown for
 // generic taxpayers and the addenda section (0 or 1, as the print driver
@@ -86,15 +101,20 @@ struct OpcionesPdf {
     qint16 impuestoPartida = 0;
     qint16 desglose = 1;
     qint16 addenda = 0;
+    // "Genera XML y PDF" of the bulk window: a payment receipt's layout runs
+    // without the breakdown and stays open (handed to abrirPago) instead of
+    // being exported.
+    bool pagoAbierto = false;
+    std::function<void(const std::shared_ptr<printing::ReporteDocumento> &)> abrirPago;
 };
 
 struct HechoDocumento {
-    int xml = 0, pdf = 0, qr = 0;
+    int xml = 0, pdf = 0, qr = 0, abiertos = 0;
     QStringList fallos; // the reason of each action that failed
 };
 
-// One document's actions, in the order XML, QR image, PDF. A PDF of a
-// stamped document whose QR image is missing gets the image first.
+// One document's actions, in the order XML, QR image (only when asked
+// for), PDF.
 // Runs a print driver so that its layout writes the PDF and closes (a bulk
 // run opens no viewer); empty when the PDF was written, else why not.
 QString ExportarPdf(printing::ServiciosImpresion servicios,

@@ -4,6 +4,7 @@
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 #include "printing/ImprimirRetenciones.h"
+#include "stamping/AlmacenTimbre.h"
 #include "retenciones/Retencion10.h"
 
 #include <QDir>
@@ -45,6 +46,33 @@ QString exportaRetencion(db::Db &db, const QString &serie, qint32 folio, const Q
     return ExportarPdf(servicios, [&](const printing::ServiciosImpresion &s) {
         return printing::ImprimirRetenciones10(db, a, s);
     });
+}
+
+// The stamp fields of a document whose QR image is missing, read again from
+// its stored stamp text, then its QR image. Nothing is written for a PAC's
+// error answer, a text that is not a stamp, a stamp that is not this
+// document's (its SelloCFD is not the seal) or one whose folio fiscal is not
+// the one already stored.
+void regeneraTimbre11(db::Db &db, const DocumentoRegenerable &d, const QString &timbrado)
+{
+    if (timbrado.contains(QLatin1String("Error")))
+        return;
+    const std::optional<stamping::Timbre> t = stamping::LeerTimbre(timbrado.toUtf8());
+    if (!t)
+        return;
+    db::Query q = db.query(QStringLiteral("SELECT SELLO, UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio});
+    if (!q.next())
+        return;
+    const QString uuid = q.text(QStringLiteral("UUID")).trimmed();
+    if (q.text(QStringLiteral("SELLO")).trimmed() != t->selloCFD.trimmed() ||
+        (!uuid.isEmpty() && uuid.compare(t->uuid, Qt::CaseInsensitive) != 0))
+        return;
+    q = db::Query();
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, FECHATIMBRADO = ?, "
+                                "UUID = ? WHERE SERIE = ? AND FOLIO = ?"),
+                 {timbrado, t->selloSAT, t->noCertificadoSAT, t->fechaTimbrado, t->uuid, d.serie, d.folio}))
+        return;
+    RegenerarImagenQR(db, d, timbrado);
 }
 
 } // namespace
@@ -97,9 +125,20 @@ std::optional<FalloValidacion> ValidarAnterior(db::Db &db, const SolicitudAnteri
     return std::nullopt;
 }
 
-QStringList CorrerAnterior(db::Db &db, const SolicitudAnterior &s)
+QStringList CorrerAnterior(db::Db &db, const SolicitudAnterior &s, const std::function<void(const QString &)> &alAgregar)
 {
-    QStringList lineas;
+    // Each line is told as soon as its document is done.
+    struct Lineas : QStringList {
+        const std::function<void(const QString &)> &avisa;
+        explicit Lineas(const std::function<void(const QString &)> &a) : avisa(a) {}
+        Lineas &operator<<(const QString &l)
+        {
+            append(l);
+            if (avisa)
+                avisa(l);
+            return *this;
+        }
+    } lineas(alAgregar);
     const QString serie = text::vbTrim(s.serie);
     const QString tabla = TablaDeSerieSucursal(db, s.sucursal, serie);
     for (qint32 folio = s.folioInicial; folio <= s.folioFinal; ++folio) {
@@ -146,16 +185,24 @@ QStringList CorrerAnterior(db::Db &db, const SolicitudAnterior &s)
                 lineas << QStringLiteral("Error: %1: el documento no está timbrado; genérelo desde el explorador de documentos").arg(doc);
             continue;
         }
-        if (!d->timbrado) {
+        const QString timbrado =
+            db.scalar(QStringLiteral("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}).toString();
+        if (timbrado.trimmed().isEmpty()) {
             lineas << QStringLiteral("El Documento : %1 No esta Timbrado ").arg(doc);
             continue;
         }
-        const HechoDocumento r = RegenerarDocumento(db, *d, RegenerarXmlYPdf | (d->conImagenQR ? 0u : unsigned(RegenerarQr)),
-                                                    s.ubicacion, s.carpetaPrograma, s.pdf);
+        std::optional<DocumentoRegenerable> actual = d;
+        if (!d->conImagenQR) {
+            regeneraTimbre11(db, *d, timbrado);
+            actual = LeerDocumentoRegenerable(db, serie, folio, &e);
+            if (!actual)
+                actual = d;
+        }
+        const HechoDocumento r = RegenerarDocumento(db, *actual, RegenerarXmlYPdf, s.ubicacion, s.carpetaPrograma, s.pdf);
         lineas << (r.fallos.isEmpty() ? QStringLiteral("Documento : %1 Exportado Ok ").arg(doc)
                                       : QStringLiteral("Error: %1: %2").arg(doc, r.fallos.join(QStringLiteral("; "))));
     }
-    return lineas;
+    return std::move(lineas);
 }
 
 } // namespace nuv::mantenimiento

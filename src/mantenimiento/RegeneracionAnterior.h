@@ -8,6 +8,7 @@
 #include "mantenimiento/Regeneracion.h"
 
 #include <QStringList>
+#include <functional>
 
 namespace nuv::mantenimiento {
 
@@ -30,7 +31,9 @@ QString TablaDeSerieSucursal(db::Db &db, const QString &sucursal, const QString 
 // The checks before a run, in order; `campo` names the control to mark.
 std::optional<FalloValidacion> ValidarAnterior(db::Db &db, const SolicitudAnterior &s);
 
-// The run: one status line per document worked on.
-QStringList CorrerAnterior(db::Db &db, const SolicitudAnterior &s);
+// The run: one status line per document worked on, each also handed to
+// alAgregar as soon as its document is done. The export reads a missing QR
+// image's stamp fields again from the stored stamp text first.
+QStringList CorrerAnterior(db::Db &db, const SolicitudAnterior &s, const std::function<void(const QString &)> &alAgregar = {});
 
 } // namespace nuv::mantenimiento

@@ -82,16 +82,13 @@ std::optional<QString> ProblemaRespuestaPac(const QString &texto)
 {
     if (!texto.contains(QLatin1String("Error")))
         return std::nullopt;
-    // Older answers carry <DescripcionError>; newer ones Descripcion="..." attributes.
-    static const QRegularExpression elemento(QStringLiteral("<DescripcionError>(.*?)</DescripcionError>"),
-                                             QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression atributo(QStringLiteral("\\bDescripcion\\s*=\\s*\"([^\"]*)\""));
-    QStringList descripciones;
-    for (auto it = elemento.globalMatch(texto); it.hasNext();)
-        descripciones << it.next().captured(1).trimmed();
-    for (auto it = atributo.globalMatch(texto); it.hasNext();)
-        descripciones << it.next().captured(1).trimmed();
-    return QStringLiteral("Problema: ") + descripciones.join(QStringLiteral("\r\n"));
+    // The description of the answer, as the PAC wrote it.
+    static const QString abre = QStringLiteral("<DescripcionError>");
+    static const QString cierra = QStringLiteral("</DescripcionError>");
+    const int i = texto.indexOf(abre);
+    const int f = i < 0 ? -1 : texto.indexOf(cierra, i + abre.size());
+    const QString descripcion = f < 0 ? QString() : texto.mid(i + abre.size(), f - i - abre.size());
+    return QStringLiteral("Problema: ") + descripcion;
 }
 
 ResultadoTimbre RegenerarTimbre(db::Db &db, const QString &serie, qint32 folio, const QString &textoTimbre,
@@ -102,17 +99,21 @@ ResultadoTimbre RegenerarTimbre(db::Db &db, const QString &serie, qint32 folio, 
     QString e;
     if (!stamping::LeerTimbre(bytes, &e)) {
         // Not a stamp: a PAC's error answer says so in its own words.
-        r.mensaje = ProblemaRespuestaPac(textoTimbre).value_or(stamping::kMsgDatosTimbre + QStringLiteral(": ") + e);
+        r.mensaje = ProblemaRespuestaPac(textoTimbre).value_or(stamping::kMsgDatosTimbre);
         return r;
     }
     stamping::ContextoPac ctx;
     ctx.db = &db;
+    // A stamp the user pasted is kept when it is this document's: its
+    // SelloCFD is the document's seal.
+    ctx.esquemaTimbre = false;
     ctx.rfcRegistro = rfcRegistro;
     ctx.nombrePC = nombrePC;
     const stamping::ResultadoGuardado g = stamping::GuardarTimbre(ctx, bytes, text::vbTrim(serie), folio);
     r.guardado = g.guardado;
     r.uuid = g.uuid;
-    r.mensaje = g.mensaje;
+    if (!g.guardado)
+        r.mensaje = stamping::kMsgDatosTimbre;
     // A document stored without its sealed XML (CFDI 3.3) is written from
     // its rows, so that notice says nothing useful here.
     for (const QString &a : g.avisos)
@@ -121,14 +122,21 @@ ResultadoTimbre RegenerarTimbre(db::Db &db, const QString &serie, qint32 folio, 
     return r;
 }
 
+std::optional<QString> RegenerarImagenQR(db::Db &db, const DocumentoRegenerable &d, const QString &timbrado)
+{
+    // A PAC's error answer stored instead of a stamp has nothing to verify.
+    if (const auto problema = ProblemaRespuestaPac(timbrado))
+        return problema;
+    if (stamping::GenerarQRDocumento(db, d.serie, d.folio, stamping::DireccionVerificacionQR(), true))
+        return kMsgImagenCBB;
+    return std::nullopt;
+}
+
 std::optional<QString> RegenerarImagenQR(db::Db &db, const DocumentoRegenerable &d)
 {
-    if (!d.timbrado)
-        return QStringLiteral("El documento %1%2 no está timbrado: no tiene código QR.").arg(d.serie).arg(d.folio);
-    // The tool's own message first, then what failed.
-    if (const auto fallo = stamping::GenerarQRDocumento(db, d.serie, d.folio))
-        return kMsgImagenCBB + QStringLiteral(": ") + *fallo;
-    return std::nullopt;
+    return RegenerarImagenQR(
+        db, d,
+        db.scalar(QStringLiteral("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toString());
 }
 
 } // namespace nuv::mantenimiento

@@ -37,8 +37,9 @@ QString VersionGuardada(const QString &versionCfdi, const QString &xmlGuardado, 
 std::optional<DocumentoRegenerable> LeerDocumentoRegenerable(db::Db &db, const QString &serie, qint32 folio,
                                                              QString *error);
 
-// "Problema: " and the PAC's error descriptions when the text is an error
-// answer of a PAC instead of a stamp; nothing otherwise.
+// "Problema: " and the text of the answer's first <DescripcionError> (none
+// when it has none) when the text holds "Error", that is when it is a PAC's
+// error answer instead of a stamp; nothing otherwise.
 std::optional<QString> ProblemaRespuestaPac(const QString &texto);
 
 struct ResultadoTimbre {
@@ -49,16 +50,20 @@ struct ResultadoTimbre {
 };
 
 // Keeps a stamp text with the document: read by name (Timbre Fiscal
-// Digital 1.0 or 1.1), checked against the SAT's schema, stored only when
-// its SelloCFD is the document's seal and the document has no other folio
-// fiscal; the stored stamped XML, the stamp fields and the QR image follow.
+// Digital 1.0 or 1.1), stored only when its SelloCFD is the document's seal
+// and the document has no other folio fiscal; the stored stamped XML, the
+// stamp fields and the QR image follow. Not stored: the PAC's "Problema: "
+// or kMsgDatosTimbre.
 ResultadoTimbre RegenerarTimbre(db::Db &db, const QString &serie, qint32 folio, const QString &textoTimbre,
                                 const QString &rfcRegistro = {}, const QString &nombrePC = {});
 
 inline const QString kMsgImagenCBB = QStringLiteral("Error al generar imagen CBB");
 
-// The QR image of a stamped document rebuilt from its stored stamp and
-// amounts; kMsgImagenCBB and the reason when it was not.
+// The QR image of a stamped document rebuilt from its stored amounts, its
+// UUID and seal as stored. Not rebuilt: "Problema: " and the description
+// when the stamp text is a PAC's error answer, kMsgImagenCBB otherwise.
+std::optional<QString> RegenerarImagenQR(db::Db &db, const DocumentoRegenerable &d, const QString &timbrado);
+// The same with the stamp text stored with the document.
 std::optional<QString> RegenerarImagenQR(db::Db &db, const DocumentoRegenerable &d);
 
 } // namespace nuv::mantenimiento

@@ -331,11 +331,13 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     const std::optional<Timbre> t = LeerTimbre(textoTimbre, &e);
     if (!t)
         return rechazo(e);
-    const xml::Schema &esquema = EsquemaTfd11(&e);
-    if (esquema.isNull())
-        return rechazo(e);
-    if (!esquema.validate(xml::Document::parse(t->texto), &e))
-        return rechazo(QStringLiteral("el timbre no cumple el esquema del SAT (TimbreFiscalDigitalv11.xsd): ") + e);
+    if (ctx.esquemaTimbre) {
+        const xml::Schema &esquema = EsquemaTfd11(&e);
+        if (esquema.isNull())
+            return rechazo(e);
+        if (!esquema.validate(xml::Document::parse(t->texto), &e))
+            return rechazo(QStringLiteral("el timbre no cumple el esquema del SAT (TimbreFiscalDigitalv11.xsd): ") + e);
+    }
 
     db::Transaction tx(db);
     if (!tx.ok())

@@ -106,6 +106,10 @@ struct ContextoPac {
     QString rfcRegistro;         // the installation's registered RFC
     QString nombrePC;            // this workstation's name
     net::HttpOptions http;       // timeouts and, in tests, the trusted CA
+    // A stamp is checked against TimbreFiscalDigitalv11.xsd before it is
+    // kept; a stamp the user brings back for a stored document is judged by
+    // its seal alone.
+    bool esquemaTimbre = true;
 };
 
 using FabricaClientePac = std::function<std::unique_ptr<ClientePac>(const ContextoPac &)>;

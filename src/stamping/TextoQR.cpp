@@ -12,9 +12,9 @@ namespace nuv::stamping {
 namespace {
 
 // Anexo 20 writes the ampersand of an RFC as an entity inside the address.
-QString rfcQR(const QString &rfc)
+QString rfcQR(const QString &rfc, bool comoGuardado = false)
 {
-    QString r = rfc.trimmed();
+    QString r = comoGuardado ? rfc : rfc.trimmed();
     r.replace(QLatin1Char('&'), QStringLiteral("&amp;"));
     return r;
 }
@@ -30,9 +30,10 @@ QString DireccionVerificacionQR()
 
 QString TextoQRCfdi(const DatosQR &d)
 {
-    const QString sello = d.sello.trimmed();
-    return d.base + QStringLiteral("?id=") + d.uuid.trimmed() + QStringLiteral("&re=") + rfcQR(d.rfcEmisor) +
-           QStringLiteral("&rr=") + rfcQR(d.rfcReceptor) + QStringLiteral("&tt=") +
+    const QString sello = d.comoGuardados ? d.sello : d.sello.trimmed();
+    return d.base + QStringLiteral("?id=") + (d.comoGuardados ? d.uuid : d.uuid.trimmed()) + QStringLiteral("&re=") +
+           rfcQR(d.rfcEmisor, d.comoGuardados) + QStringLiteral("&rr=") + rfcQR(d.rfcReceptor, d.comoGuardados) +
+           QStringLiteral("&tt=") +
            (d.total ? text::Format(*d.total, kMascaraTotalQR) : QString()) + QStringLiteral("&fe=") + sello.right(8);
 }
 
@@ -123,7 +124,8 @@ std::optional<QString> TipoSerieQR::para(const db::Db &db, const QString &serie)
     return std::nullopt;
 }
 
-std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint32 folio, const QString &base)
+std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint32 folio, const QString &base,
+                                          bool comoGuardados)
 {
     const QString doc = serie + QString::number(folio);
     const std::optional<QString> conocido = TipoSerieQR::para(db, serie);
@@ -147,6 +149,7 @@ std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint
             .arg(doc, q.ok() ? tabla : q.error());
     DatosQR d;
     d.base = base;
+    d.comoGuardados = comoGuardados;
     d.uuid = q.text(QStringLiteral("UUID"));
     d.rfcEmisor = q.text(QStringLiteral("RE"));
     d.rfcReceptor = q.text(QStringLiteral("RR"));

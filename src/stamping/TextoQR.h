@@ -32,6 +32,8 @@ struct DatosQR {
     QString rfcReceptor;
     std::optional<text::Decimal> total; // nothing: the total is missing
     QString sello;                      // the document's seal
+    // The UUID, RFCs and seal go into the text as stored, not trimmed.
+    bool comoGuardados = false;
 };
 
 // base?id=..&re=..&rr=..&tt=..&fe=.. (fe: the last 8 characters of the seal).
@@ -54,8 +56,9 @@ QByteArray ImagenQR(const QString &texto, QString *error = nullptr);
 // header and the issuer (a withholding receipt's text for a withholding
 // series), and stores the image. nullopt when stored; the
 // reason otherwise.
+// With comoGuardados the document's values go into the text as stored.
 std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint32 folio,
-                                          const QString &base = DireccionVerificacionQR());
+                                          const QString &base = DireccionVerificacionQR(), bool comoGuardados = false);
 
 // While one lives on this thread, the QR image stored for a document of its
 // series on its connection takes the series' document type from it instead

@@ -3,6 +3,10 @@
 #include "mantenimiento/CambioRazonSocial.h"
 #include "mantenimiento/FrmReinicializarSistema.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/forms/Campos.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
 
 using namespace nuv;
 using namespace nuv::mantenimiento;
@@ -181,6 +185,27 @@ TEST(CambioRazonSocial, WindowChoosesACompanyAndRefusesBeforeAsking)
     EXPECT_EQ(w.txtContribuyente->text(), Instalacion::kNombrePrincipal);
     ASSERT_EQ(w.DGEmpresas->rowCount(), 3);
     EXPECT_EQ(w.DGEmpresas->item(0, 2)->text(), "QUARVELOR");
+    // Top-left, both sections' height, the grid's widths (twips / 15).
+    EXPECT_EQ(w.pos(), QPoint(0, 0));
+    EXPECT_EQ(w.height(), 5745 / 15);
+    EXPECT_EQ((QList<int>{w.DGEmpresas->columnWidth(0), w.DGEmpresas->columnWidth(1), w.DGEmpresas->columnWidth(2)}),
+              (QList<int>{4700 / 15, 1500 / 15, 1300 / 15}));
+
+    // Leaving an RFC field checks it even when it was not edited; a box
+    // taking the focus is not leaving.
+    w.txtRFCMultiContribuyente->setText("DSU02");
+    const struct {
+        Qt::FocusReason razon;
+        QStringList avisos;
+    } salidas[] = {{Qt::ActiveWindowFocusReason, {}}, {Qt::TabFocusReason, {QString::fromUtf8("Configuracíon del RFC no valida")}}};
+    for (const auto& c : salidas) {
+        mensajes.box.clear();
+        QFocusEvent sale(QEvent::FocusOut, c.razon);
+        QCoreApplication::sendEvent(w.txtRFCMultiContribuyente, &sale);
+        EXPECT_EQ(mensajes.box.texts(), c.avisos) << c.razon;
+    }
+    EXPECT_EQ(mensajes.box.entries.value(0).title, "NUVFAC (validando RFC)");
+    EXPECT_EQ(forms::fondo(w.txtRFCMultiContribuyente), forms::kColorAviso);
 
     // The principal's row is edited above.
     w.eligeFila(0);

@@ -4,6 +4,7 @@
 // earlier tool refusing to seal or stamp again.
 
 #include "Apoyo.h"
+#include "ImpresoComplementoApoyo.h"
 #include "Muestras33.h"
 #include "EmpresaReal.h"
 #include "PagosReal.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -50,6 +52,17 @@ QString qrDelPdf(const QString &pdf)
     test::salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
                                              QStringLiteral("-f"), paginas, QStringLiteral("-l"), paginas, pdf, png});
     return test::salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+}
+
+// A PDF a test wrote, kept under test-output/pdf/ as NAME.pdf and put
+// through the shared overprint check.
+void conservaPdf(const QString &pdf, const QString &nombre)
+{
+    const QString copia = test::CarpetaTestOutput(QStringLiteral("pdf")) + QStringLiteral("/%1_%2.pdf").arg(nombre, test::testEngineName());
+    QDir().mkpath(QFileInfo(copia).path());
+    QFile::remove(copia);
+    ASSERT_TRUE(QFile::copy(pdf, copia)) << pdf.toStdString();
+    test::SinEncimados(copia);
 }
 
 struct Doc {
@@ -244,7 +257,7 @@ TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFail
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = NULL, XMLSELLADO = NULL, CADENAORIG = 'x' "
                                          "WHERE SERIE = ? AND FOLIO = ?"),
                           {roto.serie, roto.folio}));
-    // A missing QR image is made again for the PDF.
+    // A missing QR image is made again by the QR pass, after the PDFs.
     const Doc &sinQr = doc(QStringLiteral("factura2"));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
                           {sinQr.serie, sinQr.folio}));
@@ -268,7 +281,7 @@ TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFail
         s.serie = serie;
         s.folioInicial = 1;
         s.folioFinal = 1000;
-        s.acciones = RegenerarXmlYPdf;
+        s.acciones = RegenerarXmlYPdf | RegenerarQr;
         s.carpeta = carpeta(QStringLiteral("rango"));
         s.carpetaPrograma = empresa().carpetaPrograma();
         s.hilos = 3; // parallel where there are several documents
@@ -280,7 +293,11 @@ TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFail
         });
         ASSERT_TRUE(r.ok()) << r.error.toStdString();
         ASSERT_FALSE(avances.isEmpty());
-        EXPECT_EQ(avances.last(), r.documentos);
+        // Two passes: the files, then the QR images.
+        EXPECT_EQ(avances.last(), 2 * r.documentos);
+        // A payment receipt's layout stays open instead of being exported.
+        const bool pagos = tipoDe(primero) == QLatin1String("Pagos");
+        EXPECT_EQ(r.abiertos, pagos ? r.documentos : 0);
         for (const Doc &d : std::as_const(s_docs)) {
             if (d.serie != serie)
                 continue;
@@ -294,7 +311,9 @@ TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFail
             if (!motivo.startsWith(QLatin1String("XML: ")))
                 revisar.append({QStringLiteral("regen_%1_%2").arg(d.nombre, test::testEngineName()), leer(base + QStringLiteral(".xml")),
                                 dato(d, QStringLiteral("CADENAORIG")).toString()});
-            if (!motivo.contains(QLatin1String("PDF: ")))
+            if (pagos)
+                EXPECT_FALSE(QFile::exists(base + QStringLiteral(".PDF")));
+            else if (!motivo.contains(QLatin1String("PDF: ")))
                 pdfs << base + QStringLiteral(".PDF");
         }
     }
@@ -322,6 +341,143 @@ TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFail
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = ?, XMLSELLADO = ?, CADENAORIG = ? "
                                          "WHERE SERIE = ? AND FOLIO = ?"),
                           {antes[0], antes[1], antes[2], roto.serie, roto.folio}));
+}
+
+// The actions through the window's controls: each ticked action is a pass
+// of its own (XML y PDF, PDF, XML, QR), the XML and PDF passes list only
+// documents with lines, the QR pass every electronic-data row, and a QR
+// image is written only by "Genera QR", from the values as stored.
+TEST_F(Regeneracion, ActionsRunAsPassesInTheirOrderOverWhatEachLists)
+{
+    const Doc &f1 = doc(QStringLiteral("factura1"));
+    const Doc &f2 = doc(QStringLiteral("factura2"));
+    ASSERT_EQ(f2.folio, f1.folio + 1);
+    const QString sucursal =
+        db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {f1.serie, f1.folio}).toString();
+    ui::ScopedRecordingMessages rec;
+    // Changed inside a transaction that is rolled back: the second invoice
+    // loses its lines, both their images, and the first's receiver RFC ends
+    // in a blank.
+    db::Transaction tx(db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {f2.serie, f2.folio}));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO IN (?, ?)"),
+                          {f1.serie, f1.folio, f2.folio}));
+    const QString rr = db().scalar(QStringLiteral("SELECT RFC FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {f1.serie, f1.folio}).toString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ? WHERE SERIE = ? AND FOLIO = ?"), {rr + u' ', f1.serie, f1.folio}));
+
+    FrmRegeneradorMasivo w(db(), empresa().carpetaPrograma());
+    w.cmbSucursal->setCurrentText(sucursal);
+    w.cmbsucursal_Click();
+    w.cmbTipoDocumento->setCurrentText(tipoDe(f1));
+    w.cmbTipoDocumento_Click();
+    w.cmbSerie->setCurrentText(f1.serie);
+    w.TDBNFolioInicial->setValue(f1.folio);
+    w.TDBNFolioFinal->setValue(f2.folio);
+    const QString destino = carpeta(QStringLiteral("pasadas"));
+    w.txtUbicacion->setText(destino);
+    for (QCheckBox *c : {w.CheckXMLpdf, w.CheckPDF, w.CheckXML})
+        c->setChecked(true);
+    const QString base1 = destino + f1.serie + QString::number(f1.folio);
+    const QString base2 = destino + f2.serie + QString::number(f2.folio);
+    for (const QString &f : {base1, base2})
+        for (const char *ext : {".xml", ".PDF"})
+            QFile::remove(f + QLatin1String(ext));
+    // The window runs on a connection of its own: this transaction's rows
+    // are seen by the model on this one.
+    SolicitudRegeneracion s;
+    s.sucursal = sucursal;
+    s.tipoDocumento = tipoDe(f1);
+    s.serie = f1.serie;
+    s.folioInicial = f1.folio;
+    s.folioFinal = f2.folio;
+    s.carpeta = destino;
+    s.carpetaPrograma = empresa().carpetaPrograma();
+    s.acciones = RegenerarXmlYPdf | RegenerarPdf | RegenerarXml;
+    ResultadoRegeneracion r = Regenerar(db(), s);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.documentos, 1);
+    EXPECT_EQ(r.xml, 2);
+    EXPECT_EQ(r.pdf, 2);
+    EXPECT_EQ(r.qr, 0);
+    EXPECT_TRUE(r.fallos.isEmpty()) << r.fallos.value(0).motivo.toStdString();
+    EXPECT_FALSE(QFile::exists(base2 + QStringLiteral(".xml")));
+    EXPECT_FALSE(QFile::exists(base2 + QStringLiteral(".PDF")));
+    // The XML pass came after the PDF pass.
+    EXPECT_GT(QFileInfo(base1 + QStringLiteral(".xml")).lastModified(), QFileInfo(base1 + QStringLiteral(".PDF")).lastModified());
+    EXPECT_TRUE(dato(f1, QStringLiteral("IMGCBBPAC")).isNull());
+    conservaPdf(base1 + QStringLiteral(".PDF"), QStringLiteral("regen_pasadas"));
+    const cfdi40::prueba::ResultadoCheck sat =
+        cfdi40::prueba::revisarConSat(QStringLiteral("regen_pasadas_%1").arg(test::testEngineName()), leer(base1 + QStringLiteral(".xml")),
+                                      dato(f1, QStringLiteral("CADENAORIG")).toString());
+    EXPECT_EQ(sat.codigo, 0) << sat.salida.toStdString();
+
+    // "Genera QR" lists both rows; the first's stored answer is a PAC's error.
+    const QVariant timbre2 = dato(f2, QStringLiteral("TIMBRADO"));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {QStringLiteral("<Error><DescripcionError> Sello mal formado </DescripcionError>"
+                                          "<DescripcionError>otra</DescripcionError></Error>"),
+                           f2.serie, f2.folio}));
+    s.acciones = RegenerarQr;
+    r = Regenerar(db(), s);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    EXPECT_EQ(r.documentos, 2);
+    EXPECT_EQ(r.qr, 1);
+    ASSERT_EQ(r.fallos.size(), 1);
+    EXPECT_EQ(r.fallos[0].folio, f2.folio);
+    EXPECT_EQ(r.fallos[0].motivo, QStringLiteral("QR: Problema:  Sello mal formado "));
+    EXPECT_TRUE(dato(f2, QStringLiteral("IMGCBBPAC")).isNull());
+    const QByteArray bmp = dato(f1, QStringLiteral("IMGCBBPAC")).toByteArray();
+    ASSERT_FALSE(bmp.isEmpty());
+    const QString imagen = destino + QStringLiteral("qr.bmp");
+    QFile out(imagen);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bmp);
+    out.close();
+    const QString leido = test::salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), imagen});
+    EXPECT_TRUE(leido.contains(QStringLiteral("&rr=") + rr + QStringLiteral(" &tt="))) << leido.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {timbre2, f2.serie, f2.folio}));
+    tx.rollback();
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+}
+
+// "Genera XML y PDF" of payment receipts writes their XML and leaves each
+// layout open in the viewer, through the window.
+TEST_F(Regeneracion, PaymentLayoutsStayOpenWithXmlAndPdf)
+{
+    const Doc &p = doc(QStringLiteral("pago40"));
+    ASSERT_FALSE(p.serie.isEmpty());
+    const QString sucursal =
+        db().scalar(QStringLiteral("SELECT SUCURSAL FROM PAGOS WHERE SERIE = ? AND FOLIO = ?"), {p.serie, p.folio}).toString();
+    ui::ScopedRecordingMessages rec;
+    FrmRegeneradorMasivo w(db(), empresa().carpetaPrograma());
+    QStringList abiertos;
+    w.visor = [&](const std::shared_ptr<printing::ReporteDocumento> &d) { abiertos << d->caption; };
+    w.cmbSucursal->setCurrentText(sucursal);
+    w.cmbsucursal_Click();
+    w.cmbTipoDocumento->setCurrentText(QStringLiteral("Pagos"));
+    w.cmbTipoDocumento_Click();
+    w.cmbSerie->setCurrentText(p.serie);
+    w.TDBNFolioInicial->setValue(p.folio);
+    w.TDBNFolioFinal->setValue(p.folio);
+    const QString destino = carpeta(QStringLiteral("pagos_abiertos"));
+    w.txtUbicacion->setText(destino);
+    w.CheckXMLpdf->setChecked(true);
+    w.cmdRegenerar->click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(w.resultado().xml, 1);
+    EXPECT_EQ(w.resultado().pdf, 0);
+    EXPECT_EQ(abiertos.size(), 1);
+    const QString base = destino + p.serie + QString::number(p.folio);
+    EXPECT_TRUE(QFile::exists(base + QStringLiteral(".xml")));
+    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".PDF")));
+    EXPECT_EQ(w.lstFallidos->count(), 0);
+    const cfdi40::prueba::ResultadoCheck sat =
+        cfdi40::prueba::revisarConSat(QStringLiteral("regen_pago_abierto_%1").arg(test::testEngineName()), leer(base + QStringLiteral(".xml")),
+                                      dato(p, QStringLiteral("CADENAORIG")).toString());
+    EXPECT_EQ(sat.codigo, 0) << sat.salida.toStdString();
 }
 
 TEST_F(Regeneracion, PastedStampIsKeptOnlyWhenItIsTheDocumentsOwn)
@@ -365,15 +521,13 @@ TEST_F(Regeneracion, PastedStampIsKeptOnlyWhenItIsTheDocumentsOwn)
         SCOPED_TRACE(c.caso);
         const ResultadoTimbre r = RegenerarTimbre(db(), d.serie, d.folio, c.texto);
         EXPECT_FALSE(r.guardado);
-        EXPECT_TRUE(r.mensaje.startsWith(c.mensaje)) << r.mensaje.toStdString();
+        EXPECT_EQ(r.mensaje, c.mensaje);
         EXPECT_EQ(fila(d), guardada);
     }
 
-    // An image that cannot be made is said as the tool says it, with why.
+    // An image that cannot be made is said as the tool says it.
     DocumentoRegenerable perdido{d.serie, 999999, QStringLiteral("FACTURAS"), QStringLiteral("4.0"), true, false};
-    const std::optional<QString> qr = RegenerarImagenQR(db(), perdido);
-    ASSERT_TRUE(qr);
-    EXPECT_TRUE(qr->startsWith(kMsgImagenCBB + QStringLiteral(": "))) << qr->toStdString();
+    EXPECT_EQ(RegenerarImagenQR(db(), perdido), std::optional<QString>(kMsgImagenCBB));
 }
 
 TEST_F(Regeneracion, EarlierToolExportsStampedDocumentsAndNeverStampsAgain)
@@ -475,15 +629,34 @@ TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
     EXPECT_EQ(masivo.pbAvance->value(), 1);
     EXPECT_TRUE(QFile::exists(masivo.txtUbicacion->text() + f1.serie + QString::number(f1.folio) + QStringLiteral(".xml")));
 
+    {
+        // A first branch below "1" is refused, and its series are listed all the same.
+        db::Transaction tx(db());
+        ASSERT_TRUE(tx.ok());
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, SERIEFACTURA) VALUES ('0', 'Z0')")));
+        rec.box.clear();
+        FrmRegeneradorCBB primero(db(), empresa().carpetaPrograma());
+        EXPECT_EQ(primero.cmbSucursal->currentText(), QStringLiteral("0"));
+        EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("Debe especificar una sucursal")});
+        EXPECT_EQ(rec.box.entries.value(0).title, QStringLiteral("NUVFAC"));
+        EXPECT_EQ(primero.cmbSerie->currentText(), QStringLiteral("Z0"));
+        EXPECT_TRUE(primero.CmdMostrarTimbre->text().isEmpty());
+        EXPECT_FALSE(primero.CmdMostrarTimbre->icon().isNull());
+        tx.rollback();
+    }
+
     FrmRegeneradorCBB cbb(db(), empresa().carpetaPrograma());
     cbb.cmbSucursal->setCurrentText(sucursal);
     cbb.cmbsucursal_Click();
     cbb.cmbSerie->setCurrentText(f1.serie);
-    rec.box.clear();
-    cbb.txtFolio->setText(QString::number(f1.folio + 900));
-    cbb.CmdMostrarTimbre_Click();
-    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No Contiene Timbrado")});
-    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
+    // Folio 0 is a whole number: looked up like any other, as is one without a stamp.
+    for (const QString &folio : {QStringLiteral("0"), QString::number(f1.folio + 900)}) {
+        rec.box.clear();
+        cbb.txtFolio->setText(folio);
+        cbb.CmdMostrarTimbre_Click();
+        EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No Contiene Timbrado")}) << folio.toStdString();
+        EXPECT_EQ(rec.box.entries.value(0).kind, ui::RecordingMessageBox::Kind::Plain);
+    }
 
     rec.box.clear();
     cbb.txtFolio->setText(QString::number(f1.folio));
@@ -524,6 +697,72 @@ TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
     EXPECT_EQ(listadas, esperadas);
     EXPECT_EQ(listadas.count(f1.serie), 2);
     EXPECT_FALSE(listadas.contains(QStringLiteral("PX")));
+    tx.rollback();
+}
+
+// The earlier window's lists: a branch below 1 is refused on its click; the
+// series are every branch's, blanks as " " and repeats kept. Its export
+// reads a missing image's stamp fields again from the stored stamp text and
+// tells each line as its document is done.
+TEST_F(Regeneracion, EarlierWindowListsEverySerieAndExportRestoresStampFields)
+{
+    const Doc &f1 = doc(QStringLiteral("factura1"));
+    const QString sucursal =
+        db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {f1.serie, f1.folio}).toString();
+    ui::ScopedRecordingMessages rec;
+    db::Transaction tx(db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO SUCURSALES (SUCURSAL, SERIEFACTURA, SERIERET) VALUES ('0', ?, '  ')"), {f1.serie}));
+    {
+        FrmRegenerador w(db(), empresa().carpetaPrograma());
+        EXPECT_TRUE(w.cmdBrowser->text().isEmpty());
+        EXPECT_FALSE(w.cmdBrowser->icon().isNull());
+        QStringList listadas;
+        for (int i = 0; i < w.cmbSerie->count(); ++i)
+            listadas << w.cmbSerie->itemText(i);
+        EXPECT_GE(listadas.count(f1.serie), 2) << listadas.join(u',').toStdString();
+        EXPECT_TRUE(listadas.contains(QStringLiteral(" "))) << listadas.join(u',').toStdString();
+        const struct {
+            QString sucursal;
+            QStringList avisos;
+        } casos[] = {{QStringLiteral("0"), {QStringLiteral("Debe especificar una sucursal")}}, {sucursal, {}}};
+        for (const auto &c : casos) {
+            rec.box.clear();
+            w.cmbsucursal->setCurrentText(c.sucursal);
+            ASSERT_EQ(w.cmbsucursal->currentText(), c.sucursal);
+            w.cmbSerie->clear();
+            w.cmbsucursal_Click();
+            EXPECT_EQ(rec.box.texts(), c.avisos) << c.sucursal.toStdString();
+            EXPECT_EQ(w.cmbSerie->count() > 0, c.avisos.isEmpty());
+        }
+    }
+
+    // The stamp fields and image are gone; the stamp text stayed.
+    const QVariantList antes{dato(f1, QStringLiteral("UUID")), dato(f1, QStringLiteral("SELLOSAT")),
+                             dato(f1, QStringLiteral("CERTIFICADOSAT")), dato(f1, QStringLiteral("FECHATIMBRADO"))};
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, SELLOSAT = NULL, CERTIFICADOSAT = NULL, "
+                                         "FECHATIMBRADO = NULL, IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {f1.serie, f1.folio}));
+    SolicitudAnterior s;
+    s.sucursal = sucursal;
+    s.serie = f1.serie;
+    s.folioInicial = s.folioFinal = f1.folio;
+    s.exportar = true;
+    s.ubicacion = carpeta(QStringLiteral("anterior_timbre"));
+    s.carpetaPrograma = empresa().carpetaPrograma();
+    QStringList dichas;
+    const QStringList lineas = CorrerAnterior(db(), s, [&](const QString &l) { dichas << l; });
+    EXPECT_EQ(lineas, QStringList{QStringLiteral("Documento : %1%2 Exportado Ok ").arg(f1.serie).arg(f1.folio)});
+    EXPECT_EQ(dichas, lineas);
+    EXPECT_EQ((QVariantList{dato(f1, QStringLiteral("UUID")), dato(f1, QStringLiteral("SELLOSAT")),
+                            dato(f1, QStringLiteral("CERTIFICADOSAT")), dato(f1, QStringLiteral("FECHATIMBRADO"))}),
+              antes);
+    EXPECT_FALSE(dato(f1, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
+    conservaPdf(s.ubicacion + f1.serie + QString::number(f1.folio) + QStringLiteral(".PDF"), QStringLiteral("regen_anterior_timbre"));
+    const cfdi40::prueba::ResultadoCheck sat = cfdi40::prueba::revisarConSat(
+        QStringLiteral("regen_anterior_timbre_%1").arg(test::testEngineName()),
+        leer(s.ubicacion + f1.serie + QString::number(f1.folio) + QStringLiteral(".xml")), dato(f1, QStringLiteral("CADENAORIG")).toString());
+    EXPECT_EQ(sat.codigo, 0) << sat.salida.toStdString();
     tx.rollback();
 }
 

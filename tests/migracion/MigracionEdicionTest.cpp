@@ -117,10 +117,17 @@ TEST(MigracionEdicion, MovesEveryTableAndProtectsPasswords)
     ASSERT_TRUE(fx.inserta("ARTICULOS", {"ID", "ARTICULO", "DESCRIPCION", "PRECIO"}, {57, "V-1", "VIEJO", "10.5"}));
     ASSERT_TRUE(fx.inserta("BITACORAF", {"CLAVE", "IMPORTE", "NOTAS"}, {"X1", "1.25", "nota"}));
 
+    // Only the base, 3.3 and foreign-trade schema steps run on the target.
+    QStringList corridos;
+    for (const char* paso : {"INE", "CFDI40", "tablasBase"})
+        fx.cadena.registerStep(QLatin1String(paso), [&corridos, paso](shell::SchemaContext&) { corridos << QLatin1String(paso); });
     ui::ScopedRecordingMessages mensajes;
     frmMigracion33 w(nullptr, &fx.cadena);
     EXPECT_EQ(w.frameDatabaseF->title(), "Se ha encontrado una Base de Datos QUARVELOF");
     EXPECT_EQ(w.lblRFCF->text(), test::EmpresaReal::kRfcEmisor);
+    // The source's empty fields (colonia, city...) show empty, not "_".
+    const QList<QLabel*> etiquetas = w.frameDatabaseF->findChildren<QLabel*>();
+    EXPECT_FALSE(std::any_of(etiquetas.begin(), etiquetas.end(), [](const QLabel* l) { return l->text() == "_"; }));
     ASSERT_EQ(w.DataGridSeriesF->rowCount(), 1);
     EXPECT_EQ(w.DataGridSeriesF->item(0, 2)->text(), "41");
     ASSERT_EQ(w.cmbDatabaseR->count(), 1);
@@ -143,6 +150,7 @@ TEST(MigracionEdicion, MovesEveryTableAndProtectsPasswords)
         EXPECT_TRUE(estado.contains(QString::fromLatin1(t) + " importada correctamente.")) << t << "\n"
                                                                                            << estado.join('\n').toStdString();
     EXPECT_EQ(estado.last(), "Proceso de Migración finalizado.");
+    EXPECT_EQ(corridos, QStringList{"tablasBase"});
 
     // Users hashed; account and key passwords sealed.
     const QString usuario = fx.filas("SELECT PASSWORD FROM USUARIOS WHERE LOGIN = 'ADMIN'", 1).value(0).value(0);

@@ -205,22 +205,34 @@ QStringList SchemaChain::slotNames() const
     return out;
 }
 
+void SchemaChain::runSlot(SchemaContext& ctx, const Slot& s)
+{
+    if (ctx.beforeSlot)
+        ctx.beforeSlot(s.name);
+    if (!s.step)
+        return;
+    // A step left inside a transaction by a failure must not swallow the next.
+    while (ctx.db().inTransaction())
+        ctx.db().rollback();
+    try {
+        s.step(ctx);
+    } catch (...) {
+        // A step ends on its own; the load goes on.
+    }
+}
+
 void SchemaChain::run(SchemaContext& ctx) const
 {
-    for (const Slot& s : m_slots) {
-        if (ctx.beforeSlot)
-            ctx.beforeSlot(s.name);
-        if (!s.step)
-            continue;
-        // A step left inside a transaction by a failure must not swallow the next.
-        while (ctx.db().inTransaction())
-            ctx.db().rollback();
-        try {
-            s.step(ctx);
-        } catch (...) {
-            // A step ends on its own; the load goes on.
-        }
-    }
+    for (const Slot& s : m_slots)
+        runSlot(ctx, s);
+}
+
+void SchemaChain::run(SchemaContext& ctx, const QStringList& names) const
+{
+    for (const QString& name : names)
+        for (const Slot& s : m_slots)
+            if (s.name == name)
+                runSlot(ctx, s);
 }
 
 SchemaChain& schemaChain()

@@ -114,12 +114,15 @@ public:
 
     // Runs every filled slot in order; a failing step never stops the next.
     void run(SchemaContext& ctx) const;
+    // Runs the named slots only, in the order given, the same way.
+    void run(SchemaContext& ctx, const QStringList& names) const;
 
 private:
     struct Slot {
         QString name;
         SchemaStep step;
     };
+    static void runSlot(SchemaContext& ctx, const Slot& s);
     std::vector<Slot> m_slots;
 };
 
