@@ -37,6 +37,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -408,6 +409,21 @@ protected:
         ctx.carpetaPrograma = emp().carpetaPrograma();
         ctx.series = std::shared_ptr<const signing::RegistroSeries>(&emp().registro(), [](const signing::RegistroSeries *) {});
         return ctx;
+    }
+
+    // A workbook of two invoices of one serie, each with its 16 % IVA.
+    QString dosFacturas(const QString &serie, const QString &archivo)
+    {
+        const QString ruta = m_dir.filePath(archivo);
+        QString e;
+        EXPECT_TRUE(test::EscribirLibro(
+            ruta,
+            {hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(1, serie), test::LineaFactura(2, serie)}),
+             hojaImpuestos({test::IvaLinea(1, serie, QStringLiteral("1"), QStringLiteral("1000")),
+                            test::IvaLinea(2, serie, QStringLiteral("1"), QStringLiteral("1000"))})},
+            &e))
+            << e.toStdString();
+        return ruta;
     }
 
     // Rows of a table for one saved document.
@@ -1340,15 +1356,7 @@ TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
         momentos << Momento{l, s_pac->peticiones(QStringLiteral("GeneraTimbre"))};
     };
 
-    const QString v = QStringLiteral("W");
-    const QString ruta = m_dir.filePath(QStringLiteral("rechazos.xlsx"));
-    QString e;
-    ASSERT_TRUE(test::EscribirLibro(ruta,
-                                    {hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(1, v), test::LineaFactura(2, v)}),
-                                     hojaImpuestos({test::IvaLinea(1, v, QStringLiteral("1"), QStringLiteral("1000")),
-                                                    test::IvaLinea(2, v, QStringLiteral("1"), QStringLiteral("1000"))})},
-                                    &e))
-        << e.toStdString();
+    const QString ruta = dosFacturas(QStringLiteral("W"), QStringLiteral("rechazos.xlsx"));
     w.elegirArchivo = [&](QWidget *) { return ruta; };
     w.cmdArchivo_Click();
     // The two breakdown switches reach every header.
@@ -1389,6 +1397,85 @@ TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
     ASSERT_EQ(w.ListStatus->count(), 2);
     EXPECT_EQ(w.ListStatus->item(1)->text().toStdString(), lineas[1].toStdString());
     EXPECT_EQ(w.ListStatus->currentRow(), 1);
+}
+
+// While a run goes on the window holds: every input is disabled and neither
+// "Salir" nor closing it (it is deleted on close, as the shell opens it) ends
+// it. The run's documents are saved and reported; afterwards the window
+// closes. A window destroyed by its owner mid-run leaves the run's work saved.
+TEST_F(Importa, LaVentanaSeSostieneDuranteLaCorrida)
+{
+    struct Cajas : ui::RecordingMessageBox {
+        std::function<void()> alAvisar;
+        void warning(const QString &text, const QString &title) override
+        {
+            ui::RecordingMessageBox::warning(text, title);
+            if (title == u"NuvCFDIF" && alAvisar)
+                alAvisar();
+        }
+    } cajas;
+    ui::MessageBox *anterior = &ui::messages();
+    ui::setMessages(&cajas);
+    const std::shared_ptr<void> restaura(nullptr, [anterior](void *) {
+        ui::setMessages(anterior);
+        s_pac->setModo(test::FakeAteb::Modo::Timbrar);
+    });
+    s_pac->setModo(test::FakeAteb::Modo::Rechazar);
+
+    for (const bool destruida : {false, true}) {
+        SCOPED_TRACE(destruida ? "destroyed by its owner" : "closed by the user");
+        const QString v = destruida ? QStringLiteral("Q") : QStringLiteral("R");
+        const QString ruta = dosFacturas(v, v + QStringLiteral(".xlsx"));
+        invoicing::ContextoCaptura ctx = contextoVentana();
+        QPointer<frmImportacionDatos> w = new frmImportacionDatos(db(), ctx);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->contextoPac = [] { return s_emp->contexto(); };
+        w->txtSerie->setCurrentText(QStringLiteral("A"));
+        w->elegirArchivo = [&](QWidget *) { return ruta; };
+        w->cmdArchivo_Click();
+        w->show();
+        QStringList vivas;
+        int avisos = 0;
+        cajas.entries.clear();
+        cajas.alAvisar = [&] {
+            if (!w || avisos++ > 0)
+                return;
+            for (QWidget *c : w->findChildren<QWidget *>())
+                if ((qobject_cast<QAbstractButton *>(c) || qobject_cast<QComboBox *>(c) || qobject_cast<QLineEdit *>(c)) &&
+                    c->isEnabled())
+                    vivas << c->objectName() + QLatin1Char(':') + c->metaObject()->className();
+            w->Command2->click();
+            EXPECT_FALSE(w->close());
+            if (destruida)
+                w->deleteLater();
+        };
+        const qint64 antes = db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toLongLong();
+        w->CmdGenerar->click();
+
+        EXPECT_GE(avisos, 1);
+        EXPECT_TRUE(vivas.isEmpty()) << vivas.join(u' ').toStdString();
+        // Both documents were saved, whatever became of the window.
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toLongLong(), antes + 2);
+        if (destruida) {
+            // Gone during the run, not after it.
+            EXPECT_TRUE(w.isNull());
+            continue;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(avisos, 2);
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->ultimo().documentos.size(), 2);
+        ASSERT_FALSE(cajas.entries.isEmpty());
+        EXPECT_EQ(cajas.entries.last().title, kTituloResumen);
+        for (QWidget *c : {static_cast<QWidget *>(w->CmdGenerar), static_cast<QWidget *>(w->Command2),
+                           static_cast<QWidget *>(w->cmdArchivo), static_cast<QWidget *>(w->txtSerie),
+                           static_cast<QWidget *>(w->chkgarantia)})
+            EXPECT_TRUE(c->isEnabled()) << c->metaObject()->className();
+        w->Command2->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+    }
 }
 
 // The earlier workbook's window offers invoices and credit notes only, and
