@@ -10,6 +10,7 @@
 #include "LibroPrueba.h"
 #include "PagosReal.h"
 
+#include "catalogs/LimpiarTextoCatalogo.h"
 #include "cfdi40/ArchivoUTF8.h"
 #include "importacion/FolioAprobado.h"
 #include "importacion/Importacion.h"
@@ -411,6 +412,14 @@ protected:
         return ctx;
     }
 
+    // A credit note's line of 100 for folio 1 of the workbook's serie.
+    static FilaLibro notaDeCredito(const QString &serie)
+    {
+        return con(test::LineaFactura(1, serie, 1), {{"TIPODECOMPROBANTE", QStringLiteral("E")},
+                                                     {"INGRESOPOR", QStringLiteral("DEVOLUCION")},
+                                                     {"CANTIDAD", 1.0}, {"PRECIO", 100.0}, {"IMPORTE", 100.0}});
+    }
+
     // A workbook of two invoices of one serie, each with its 16 % IVA.
     QString dosFacturas(const QString &serie, const QString &archivo)
     {
@@ -552,9 +561,7 @@ TEST_F(Importa, FacturasYNotasDeAmbosFormatos)
         // company's promissory-note text as invoices take it.
         m_pagare = QStringLiteral("5/30");
         const QString uuid71 = dato(d71.serie, d71.folio, "UUID"), uuid8 = dato(d8.serie, d8.folio, "UUID");
-        const FilaLibro nota = con(test::LineaFactura(1, x, 1), {{"TIPODECOMPROBANTE", QStringLiteral("E")},
-                                                                 {"INGRESOPOR", QStringLiteral("DEVOLUCION")},
-                                                                 {"CANTIDAD", 1.0}, {"PRECIO", 100.0}, {"IMPORTE", 100.0}});
+        const FilaLibro nota = notaDeCredito(x);
         const ResultadoImportacion notas = importa(
             {hojaDocumentos(QStringLiteral("NOTACREDITO"), {nota}),
              hojaImpuestos({test::IvaLinea(1, x, QStringLiteral("1"), QStringLiteral("100"))}),
@@ -571,6 +578,48 @@ TEST_F(Importa, FacturasYNotasDeAmbosFormatos)
         revisaConSat(n, QStringLiteral("nota_importada"));
         const QByteArray xml = lee(n.rutaXml);
         EXPECT_TRUE(xml.contains(uuid71.toUtf8()) && xml.contains(uuid8.toUtf8()));
+    }
+}
+
+// The relation type is stored as the sheet gives it, cleaned. The CFDI
+// carries the stored text, so a type given by its description is refused
+// before a folio is taken: the SAT admits only the key.
+TEST_F(Importa, ElTipoDeRelacionSeGuardaComoLoDaElLibro)
+{
+    const QString uuid = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+    const struct {
+        const char *tipo;
+        bool guardada;
+    } casos[] = {{"Nota de crédito de los documentos relacionados", false},
+                 {" 01 ", true}};
+    const QString x = QStringLiteral("TR");
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        const qint64 antes = db().scalar(QStringLiteral("SELECT COUNT(*) FROM NOTASCRED")).toLongLong();
+        const FilaLibro nota = notaDeCredito(x);
+        const ResultadoImportacion r = importa(
+            {hojaDocumentos(QStringLiteral("NOTACREDITO"), {nota}),
+             hojaImpuestos({test::IvaLinea(1, x, QStringLiteral("1"), QStringLiteral("100"))}),
+             hojaRelacionados({fila({{"FOLIO", 1.0}, {"SERIE", x}, {"TIPORELACION", QString::fromUtf8(caso.tipo)}, {"UUID", uuid}})})},
+            QStringLiteral("relacion.xlsx"), QStringLiteral("NOTACREDITO"), QStringLiteral("NC"));
+        if (caso.guardada) {
+            ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString();
+            const DocumentoImportado &n = r.documentos[0];
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT TIPORELACION FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ?"),
+                                  {n.serie, n.folio})
+                          .toString(),
+                      QStringLiteral("01"));
+            revisaConSat(n, QStringLiteral("nota_relacion"));
+            continue;
+        }
+        EXPECT_TRUE(r.documentos.isEmpty()) << r.informe().toStdString();
+        ASSERT_EQ(r.lote.documentos.size(), 1);
+        EXPECT_EQ(r.lote.documentos[0].estado, EstadoDocumento::NoGuardado);
+        EXPECT_TRUE(r.lote.documentos[0].motivos.contains(
+            QStringLiteral("El tipo de relación \"%1\" debe darse con su clave del catálogo c_TipoRelacion.")
+                .arg(catalogs::LimpiarTextoCatalogo(QString::fromUtf8(caso.tipo)).trimmed())))
+            << r.lote.documentos[0].motivos.join(u'\n').toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM NOTASCRED")).toLongLong(), antes);
     }
 }
 
