@@ -27,6 +27,7 @@
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/RelojPac.h"
+#include "support/SalidaProceso.h"
 #include "support/FakeAteb.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
@@ -36,10 +37,12 @@
 #include <QGroupBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -397,6 +400,7 @@ protected:
         c.avisoTimbre = m_avisoTimbre;
         c.progreso = m_progreso;
         c.pagare = m_pagare;
+        o.incluirAddenda = m_incluirAddenda;
         ui::ScopedRecordingMessages rec;
         return Importar(db(), perfil, o, c);
     }
@@ -466,6 +470,7 @@ protected:
     std::function<void(const QString &)> m_avisoTimbre; // the box of each unstamped document
     std::function<bool(int, int, const QString &)> m_progreso;
     QString m_pagare;                                // the company's promissory-note text
+    qint16 m_incluirAddenda = 0;                     // the window's "Addenda" switch
     QString m_sucursal = QStringLiteral("1");       // the run's branch choice, as the combo gives it
 };
 
@@ -620,6 +625,40 @@ TEST_F(Importa, ElTipoDeRelacionSeGuardaComoLoDaElLibro)
                 .arg(catalogs::LimpiarTextoCatalogo(QString::fromUtf8(caso.tipo)).trimmed())))
             << r.lote.documentos[0].motivos.join(u'\n').toStdString();
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM NOTASCRED")).toLongLong(), antes);
+    }
+}
+
+// With "Addenda" ticked an invoice's PDF shows its addenda; a credit
+// note's PDF takes neither that switch nor the VAT breakdown, only its
+// layout's defaults.
+TEST_F(Importa, LaNotaSeImprimeSinLosInterruptoresDeLaFactura)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    m_incluirAddenda = 1;
+    const std::shared_ptr<void> restaura(nullptr, [this](void *) { m_incluirAddenda = 0; });
+    const QString x = QStringLiteral("PA");
+    const HojaLibro addenda = hojaAddenda({fila({{"FOLIO", 1.0}, {"SERIE", x}, {"NOMBREADENDA", QStringLiteral("PEDIDO")},
+                                                 {"NOMBRECAMPO", QStringLiteral("orden")}, {"VALORCAMPO", QStringLiteral("OC-4471")}})});
+    const struct {
+        const char *tipo, *serie;
+        FilaLibro linea;
+        bool conAddenda;
+    } casos[] = {{"FACTURA", "A", test::LineaFactura(1, x), true}, {"NOTACREDITO", "NC", notaDeCredito(x), false}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        const QString tipo = QString::fromLatin1(caso.tipo);
+        const ResultadoImportacion r = importa(
+            {hojaDocumentos(tipo, {caso.linea}), hojaImpuestos({test::IvaLinea(1, x, QStringLiteral("1"), QStringLiteral("100"))}),
+             addenda},
+            tipo + QStringLiteral("_addenda.xlsx"), tipo, QString::fromLatin1(caso.serie));
+        ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString();
+        const DocumentoImportado &d = r.documentos[0];
+        ASSERT_TRUE(d.impreso) << d.detalle.toStdString();
+        const QString pdf = QFileInfo(d.rutaXml).path() + QLatin1Char('/') + d.serie + QString::number(d.folio) + QStringLiteral(".PDF");
+        const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_FALSE(texto.isEmpty()) << pdf.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("OC-4471")), caso.conAddenda) << texto.toStdString();
     }
 }
 
