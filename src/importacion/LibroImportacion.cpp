@@ -149,11 +149,15 @@ struct LectorFila {
         f.mensajes += mensaje;
     }
     // A required text: flagged with its message when empty.
-    QString requerido(const char *n, QString valor, const char *mensaje)
+    QString requerido(const char *n, QString valor, const QString &mensaje)
     {
         if (vacia(n))
-            marca(QString::fromUtf8(mensaje));
+            marca(mensaje);
         return valor;
+    }
+    QString requerido(const char *n, QString valor, const char *mensaje)
+    {
+        return requerido(n, std::move(valor), QString::fromUtf8(mensaje));
     }
     Decimal numero(const char *n)
     {
@@ -178,6 +182,13 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     auto requeridoSiUsa = [&](const char *n, const QString &valor, const char *mensaje) {
         return usa(n) ? l.requerido(n, valor, mensaje) : valor;
     };
+    // The layout's own required cells, flagged in their column's place.
+    auto obligatoria = [&](const char *n) {
+        for (const auto &[columna, mensaje] : perfil.obligatorias)
+            if (columna == QLatin1String(n) && l.vacia(n))
+                l.marca(mensaje);
+    };
+    auto ceros = [&](const QString &t) { return perfil.cerosEnCodigos ? mascaraCeros(t, 5) : t; };
     f.posicion = i + 1;
     // The branch as the cell gives it; blanks alone take the run's branch.
     const QString suc = l.texto("SUCURSAL");
@@ -194,11 +205,12 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.colonia = limpioXml(l.c("COLONIA"));
     f.ciudad = limpioXml(l.c("CIUDAD"));
     f.estado = limpioXml(l.c("ESTADO"));
+    obligatoria("ESTADO");
     f.delegacion = limpioXml(l.c("DELEGACION"));
     // The receiver's postal code, RFC and currency are never made up: an
     // empty cell refuses the document.
-    f.cp = l.requerido("CP", mascaraCeros(limpioXml(l.c("CP")), 5), "No tiene Codigo Postal del Receptor,");
-    f.rfc = l.requerido("RFC", l.texto("RFC"), "No tiene RFC,");
+    f.cp = l.requerido("CP", ceros(limpioXml(l.c("CP"))), "No tiene Codigo Postal del Receptor,");
+    f.rfc = l.requerido("RFC", l.texto("RFC"), perfil.msgSinRfc);
     f.pais = l.vacia("PAIS") ? perfil.paisOmision : (perfil.clavesSat ? limpioCatalogo(l.c("PAIS")) : limpioXml(l.c("PAIS")));
     f.plazo = l.texto("PLAZO", QStringLiteral("0"));
     f.vendedor = l.texto("VENDEDOR", QStringLiteral("1"));
@@ -220,9 +232,11 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.total = l.numero("TOTAL");
     f.partida = l.texto("PARTIDA", QStringLiteral("0"));
     f.articulo = l.texto("ARTICULO");
+    obligatoria("ARTICULO");
     f.descripcion = l.requerido("DESCRIPCION", limpioXml(l.c("DESCRIPCION")), "No tiene Descripcion del Articulo,");
     f.cantidad = l.numero("CANTIDAD");
     f.unidad = limpioXml(l.c("UNIDAD"));
+    obligatoria("UNIDAD");
     f.precio = l.numero("PRECIO");
     f.descuentoArt = l.numero("DESCUENTOART");
     f.importe = l.numero("IMPORTE");
@@ -266,8 +280,10 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.descripDescuento = l.vacia("DESCRIPDESCUENTO") ? QStringLiteral("DESCUENTO") : limpioXml(l.c("DESCRIPDESCUENTO"));
     f.importeLetra = l.texto("IMPORTELETRA");
     f.metodoPago = clave("METODOPAGO");
-    f.lugarExpedicion =
-        l.requerido("LUGAREXPEDICION", mascaraCeros(l.texto("LUGAREXPEDICION"), 5), "No tiene Lugar de Expedicion,");
+    obligatoria("METODOPAGO");
+    f.lugarExpedicion = l.requerido("LUGAREXPEDICION",
+                                    ceros(l.texto("LUGAREXPEDICION")),
+                                    "No tiene Lugar de Expedicion,");
     f.regimen = l.requerido("REGIMEN", clave("REGIMEN"), "No tiene Regimen Fiscal,");
     f.numCtaPag = l.texto("NUMCTAPAG");
     f.formaPago = clave("FORMAPAGO");
@@ -292,9 +308,6 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
                                 "No se ingreso valor ya sea 01, 02 o 03 en Exportacion.");
     f.objetoImp = requeridoSiUsa("OBJETOIMP", l.texto("OBJETOIMP"),
                                  "No se ingreso valor ya sea 01, 02 o 03 en Objeto Imp.");
-    for (const auto &[columna, mensaje] : perfil.obligatorias)
-        if (l.h.celda(columna).isEmpty())
-            l.marca(mensaje);
     return true;
 }
 
