@@ -410,6 +410,11 @@ TEST_F(NotasAnteriores, NotasDeCargoYDescuento)
                                     {d.serie, d.folio})
                                   .toString();
         EXPECT_TRUE(letra.contains(QString::fromLatin1(c.enLetra))) << letra.toStdString();
+        // The currency letter is stored as the cell gives it.
+        EXPECT_EQ(valor(QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(c.encabezado)),
+                        {d.serie, d.folio})
+                      .toString(),
+                  QString::fromLatin1(c.moneda));
         if (c.archivo) {
             EXPECT_TRUE(lee(d.rutaXml).contains("PO-1"));
             revisaConSat(d, QStringLiteral("cargo32"));
