@@ -107,19 +107,39 @@ QString mascaraCeros(const QString &texto, int digitos)
     return QStringLiteral("%1").arg(qlonglong(v), digitos, 10, QLatin1Char('0'));
 }
 
+// A folio cell's number: a number cell or a text that reads as one.
+bool numeroDeFolio(const Cell &c, double *v)
+{
+    if (c.isNumber()) {
+        *v = c.number();
+        return true;
+    }
+    bool ok = false;
+    *v = c.toText().trimmed().toDouble(&ok);
+    return ok;
+}
+
+bool enRangoDeFolio(double v)
+{
+    return std::isfinite(v) && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+}
+
+// A folio of the document sheet: a number taken as the nearest whole number
+// (halves to the even one), false when it is no number or beyond 32 bits.
+bool leeFolioDocumento(const Cell &c, qint64 *folio)
+{
+    double v = 0;
+    if (!numeroDeFolio(c, &v) || !enRangoDeFolio(v = std::nearbyint(v)))
+        return false;
+    *folio = qint64(v);
+    return true;
+}
+
 // A whole number in the range of a 32-bit folio.
 bool leeFolio(const Cell &c, qint64 *folio)
 {
     double v = 0;
-    if (c.isNumber()) {
-        v = c.number();
-    } else {
-        bool ok = false;
-        v = c.toText().trimmed().toDouble(&ok);
-        if (!ok)
-            return false;
-    }
-    if (v != std::floor(v) || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+    if (!numeroDeFolio(c, &v) || v != std::floor(v) || !enRangoDeFolio(v))
         return false;
     *folio = qint64(v);
     return true;
@@ -196,7 +216,7 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.folioTexto = l.texto("FOLIO");
     if (l.vacia("FOLIO"))
         l.marca(QStringLiteral("No tiene Folio,"));
-    else if (!leeFolio(l.c("FOLIO"), &f.folio))
+    else if (!leeFolioDocumento(l.c("FOLIO"), &f.folio))
         return false;
     f.serie = l.texto("SERIE");
     f.cliente = l.texto("CLIENTE", QStringLiteral("1"));
@@ -571,9 +591,11 @@ struct LibroImportacion::Datos {
             const Renglon renglon(columnasDocumento, r);
             const Cell &folio = renglon.celda(QStringLiteral("FOLIO"));
             qint64 numero = 0;
-            if (!folio.isEmpty() && !leeFolio(folio, &numero)) {
+            if (!folio.isEmpty() && !leeFolioDocumento(folio, &numero)) {
+                // The summary counts the documents read before this row.
+                resumen.totalRegistros = int(corridas.size());
                 ui::messages().info(kMsgErrorLectura, perfil.tituloErrorLectura);
-                aviso(kMsgErrorLectura + QStringLiteral(" (renglón %1: el folio \"%2\" no es un número entero).")
+                aviso(kMsgErrorLectura + QStringLiteral(" (renglón %1: el folio \"%2\" no es un número de folio).")
                                              .arg(i + 2)
                                              .arg(folio.toText()));
                 return completa = false;
@@ -925,7 +947,7 @@ bool LibroImportacion::recorrer(const std::function<bool(Lote &tramo)> &porTramo
         FilaDocumento f;
         if (!leeFilaDocumento(renglon, i, m->perfil, m->sucursal, f)) {
             // The sheet changed since it was first read.
-            m->aviso(kMsgErrorLectura + QStringLiteral(" (renglón %1: el folio \"%2\" no es un número entero).")
+            m->aviso(kMsgErrorLectura + QStringLiteral(" (renglón %1: el folio \"%2\" no es un número de folio).")
                                             .arg(i + 2)
                                             .arg(renglon.celda(QStringLiteral("FOLIO")).toText()));
             fallo = true;
