@@ -335,6 +335,7 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
 struct CeldasSatelite {
     const Renglon &h;
     int errores = 0;
+    QStringList motivos; // what the report tells of a refused row beyond the sheet's entry
     const Cell &c(const char *n) const { return h.celda(QString::fromUtf8(n)); }
     const Cell &req(const char *n)
     {
@@ -366,14 +367,22 @@ void llena(FilaImpuesto &f, CeldasSatelite &c)
     f.control = c.req("CONTROL").toText();
     f.articulo = c.c("ARTICULO").toText();
     f.tipo = c.req("RETENCIONOTRASLADO").toText().trimmed();
-    leeNumero(c.c("BASE"), &f.base);
+    // An amount that is no number would reach the CFDI as another amount:
+    // it refuses the document.
+    auto importe = [&](const char *n, Decimal *valor) {
+        if (!leeNumero(c.c(n), valor)) {
+            ++c.errores;
+            c.motivos << QStringLiteral("El valor de %1 del impuesto no es un número.").arg(QString::fromLatin1(n));
+        }
+    };
+    importe("BASE", &f.base);
     f.impuesto = catalogs::LimpiarTextoCatalogo(c.req("IMPUESTO").toText()).trimmed();
     f.tipoFactor = c.req("TIPOFACTOR").toText();
     const Cell &tasa = c.req("TASAOCUOTA");
     f.tasaTexto = tasa.isNumber() ? excel::numberToText(tasa.number()) : tasa.toText().trimmed();
     if (!leeNumero(tasa, &f.tasa))
         f.tasa = Decimal();
-    leeNumero(c.c("IMPORTE"), &f.importe);
+    importe("IMPORTE", &f.importe);
 }
 
 void llena(FilaRelacionado &f, CeldasSatelite &c)
@@ -764,6 +773,8 @@ struct LibroImportacion::Datos {
                 const QString m = QStringLiteral("Folio ") + QString::number(f.clave.folio) + g.def->palabrasRechazo;
                 tramo.mensaje << m;
                 tramo.rechazar(f.clave, m);
+                for (const QString &motivo : std::as_const(celdas.motivos))
+                    tramo.rechazar(f.clave, motivo);
             }
         }
     }
