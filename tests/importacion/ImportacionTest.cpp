@@ -1422,7 +1422,9 @@ TEST_F(Importa, VentanaDeImportacion)
     EXPECT_TRUE(guardado.startsWith(resumen)) << guardado.toStdString();
     EXPECT_TRUE(guardado.contains(QStringLiteral("Documento Timbrado OK!")));
 
-    // The template comes from the server the catalogue imports offer theirs from.
+    // The template comes from the server the catalogue imports offer theirs
+    // from; its button is a plain command button.
+    EXPECT_TRUE(w.cmdDescargarPlantilla->icon().isNull());
     QString abierta;
     w.abrirDireccion = [&](const QString &url) { abierta = url; };
     ASSERT_TRUE(settings::Store::open()->setValue(catalogs40::kServidorPlantillas, QStringLiteral(" https://plantillas.nuv.test ")));
@@ -1543,9 +1545,9 @@ TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
     EXPECT_EQ(w.ListStatus->currentRow(), 1);
 }
 
-// While a run goes on the window holds: every input is disabled and neither
-// "Salir" nor closing it (it is deleted on close, as the shell opens it) ends
-// it. The run's documents are saved and reported; afterwards the window
+// While a run goes on the window of either import holds: every input is
+// disabled and neither "Salir" nor closing it (it is deleted on close, as the
+// shell opens it) ends it. The run's documents are saved and reported; afterwards the window
 // closes. A window destroyed by its owner mid-run leaves the run's work saved.
 TEST_F(Importa, LaVentanaSeSostieneDuranteLaCorrida)
 {
@@ -1566,12 +1568,14 @@ TEST_F(Importa, LaVentanaSeSostieneDuranteLaCorrida)
     });
     s_pac->setModo(test::FakeAteb::Modo::Rechazar);
 
+    // Both imports' windows: the current workbook's and the earlier one's.
+    for (const PerfilImportacion *perfil : {&PerfilActual(), &PerfilAnterior()})
     for (const bool destruida : {false, true}) {
-        SCOPED_TRACE(destruida ? "destroyed by its owner" : "closed by the user");
-        const QString v = destruida ? QStringLiteral("Q") : QStringLiteral("R");
+        SCOPED_TRACE(perfil->nombre.toStdString() + (destruida ? ": destroyed by its owner" : ": closed by the user"));
+        const QString v = (destruida ? QStringLiteral("Q") : QStringLiteral("R")) + (perfil == &PerfilActual() ? u'1' : u'2');
         const QString ruta = dosFacturas(v, v + QStringLiteral(".xlsx"));
         invoicing::ContextoCaptura ctx = contextoVentana();
-        QPointer<frmImportacionDatos> w = new frmImportacionDatos(db(), ctx);
+        QPointer<frmImportacionDatos> w = new frmImportacionDatos(db(), ctx, nullptr, *perfil);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->contextoPac = [] { return s_emp->contexto(); };
         w->txtSerie->setCurrentText(QStringLiteral("A"));
