@@ -151,6 +151,12 @@ struct Guardador {
     QHash<int, int> partidasAddenda; // PARTIDA of each addenda row, by its sheet row
     Claves claves{db};
 
+    static QString msgTipo(const FilaRelacionado &r)
+    {
+        return QStringLiteral("El tipo de relación \"%1\" debe darse con su clave del catálogo c_TipoRelacion.")
+            .arg(r.tipoRelacion);
+    }
+
     // The capture model of one document; false with its reasons.
     bool llenar(DocumentoLote &doc, DocumentoCaptura &d, QStringList *motivos)
     {
@@ -218,8 +224,12 @@ struct Guardador {
         for (const FilaRelacionado &r : lote.relacionados)
             if (lote.hojaRelacionados && r.clave == doc.clave) {
                 d.conRelacionados = true;
-                d.tipoRelacion = claves(r.tipoRelacion, kCatTipoRelacion);
+                // Stored as the sheet gives it; the CFDI carries the stored
+                // text, so only the catalogue's key itself can be written.
+                d.tipoRelacion = r.tipoRelacion;
                 d.relacionados.append({d.tipoRelacion, r.uuid});
+                if (claves(r.tipoRelacion, kCatTipoRelacion) != r.tipoRelacion && !motivos->contains(msgTipo(r)))
+                    motivos->append(msgTipo(r));
             }
         for (const FilaAddenda &a : lote.addenda)
             if (lote.hojaAddenda && a.clave == doc.clave)

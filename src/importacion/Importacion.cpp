@@ -149,9 +149,12 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
         if (o.imprimir)
             ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &s, qint32 f, const QString &,
                                    cfdi40::ModoGeneracion) {
-                // The PDF goes to the series' folder; nothing is shown.
+                // The PDF goes to the series' folder; nothing is shown. A
+                // credit note's layout takes neither switch: its own defaults.
+                const bool nota = tablas.encabezado == QLatin1String("NOTASCRED");
                 const printing::ResultadoImpresionGenerada p = printing::ImprimirGenerado40(
-                    db, tablas.encabezado, s, f, {ctx.carpetaPrograma, o.incluirAddenda, o.desglose});
+                    db, tablas.encabezado, s, f,
+                    {ctx.carpetaPrograma, nota ? qint16(0) : o.incluirAddenda, nota ? qint16(0) : o.desglose});
                 errorImpresion = p.error;
             };
         const bool pago = r.lote.tipo->documento == kDocumentoPagos;

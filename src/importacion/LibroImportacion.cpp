@@ -107,19 +107,39 @@ QString mascaraCeros(const QString &texto, int digitos)
     return QStringLiteral("%1").arg(qlonglong(v), digitos, 10, QLatin1Char('0'));
 }
 
+// A folio cell's number: a number cell or a text that reads as one.
+bool numeroDeFolio(const Cell &c, double *v)
+{
+    if (c.isNumber()) {
+        *v = c.number();
+        return true;
+    }
+    bool ok = false;
+    *v = c.toText().trimmed().toDouble(&ok);
+    return ok;
+}
+
+bool enRangoDeFolio(double v)
+{
+    return std::isfinite(v) && v >= std::numeric_limits<qint32>::min() && v <= std::numeric_limits<qint32>::max();
+}
+
+// A folio of the document sheet: a number taken as the nearest whole number
+// (halves to the even one), false when it is no number or beyond 32 bits.
+bool leeFolioDocumento(const Cell &c, qint64 *folio)
+{
+    double v = 0;
+    if (!numeroDeFolio(c, &v) || !enRangoDeFolio(v = std::nearbyint(v)))
+        return false;
+    *folio = qint64(v);
+    return true;
+}
+
 // A whole number in the range of a 32-bit folio.
 bool leeFolio(const Cell &c, qint64 *folio)
 {
     double v = 0;
-    if (c.isNumber()) {
-        v = c.number();
-    } else {
-        bool ok = false;
-        v = c.toText().trimmed().toDouble(&ok);
-        if (!ok)
-            return false;
-    }
-    if (v != std::floor(v) || v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max())
+    if (!numeroDeFolio(c, &v) || v != std::floor(v) || !enRangoDeFolio(v))
         return false;
     *folio = qint64(v);
     return true;
@@ -149,11 +169,15 @@ struct LectorFila {
         f.mensajes += mensaje;
     }
     // A required text: flagged with its message when empty.
-    QString requerido(const char *n, QString valor, const char *mensaje)
+    QString requerido(const char *n, QString valor, const QString &mensaje)
     {
         if (vacia(n))
-            marca(QString::fromUtf8(mensaje));
+            marca(mensaje);
         return valor;
+    }
+    QString requerido(const char *n, QString valor, const char *mensaje)
+    {
+        return requerido(n, std::move(valor), QString::fromUtf8(mensaje));
     }
     Decimal numero(const char *n)
     {
@@ -178,6 +202,13 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     auto requeridoSiUsa = [&](const char *n, const QString &valor, const char *mensaje) {
         return usa(n) ? l.requerido(n, valor, mensaje) : valor;
     };
+    // The layout's own required cells, flagged in their column's place.
+    auto obligatoria = [&](const char *n) {
+        for (const auto &[columna, mensaje] : perfil.obligatorias)
+            if (columna == QLatin1String(n) && l.vacia(n))
+                l.marca(mensaje);
+    };
+    auto ceros = [&](const QString &t) { return perfil.cerosEnCodigos ? mascaraCeros(t, 5) : t; };
     f.posicion = i + 1;
     // The branch as the cell gives it; blanks alone take the run's branch.
     const QString suc = l.texto("SUCURSAL");
@@ -185,7 +216,7 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.folioTexto = l.texto("FOLIO");
     if (l.vacia("FOLIO"))
         l.marca(QStringLiteral("No tiene Folio,"));
-    else if (!leeFolio(l.c("FOLIO"), &f.folio))
+    else if (!leeFolioDocumento(l.c("FOLIO"), &f.folio))
         return false;
     f.serie = l.texto("SERIE");
     f.cliente = l.texto("CLIENTE", QStringLiteral("1"));
@@ -194,11 +225,12 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.colonia = limpioXml(l.c("COLONIA"));
     f.ciudad = limpioXml(l.c("CIUDAD"));
     f.estado = limpioXml(l.c("ESTADO"));
+    obligatoria("ESTADO");
     f.delegacion = limpioXml(l.c("DELEGACION"));
     // The receiver's postal code, RFC and currency are never made up: an
     // empty cell refuses the document.
-    f.cp = l.requerido("CP", mascaraCeros(limpioXml(l.c("CP")), 5), "No tiene Codigo Postal del Receptor,");
-    f.rfc = l.requerido("RFC", l.texto("RFC"), "No tiene RFC,");
+    f.cp = l.requerido("CP", ceros(limpioXml(l.c("CP"))), "No tiene Codigo Postal del Receptor,");
+    f.rfc = l.requerido("RFC", l.texto("RFC"), perfil.msgSinRfc);
     f.pais = l.vacia("PAIS") ? perfil.paisOmision : (perfil.clavesSat ? limpioCatalogo(l.c("PAIS")) : limpioXml(l.c("PAIS")));
     f.plazo = l.texto("PLAZO", QStringLiteral("0"));
     f.vendedor = l.texto("VENDEDOR", QStringLiteral("1"));
@@ -220,9 +252,11 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.total = l.numero("TOTAL");
     f.partida = l.texto("PARTIDA", QStringLiteral("0"));
     f.articulo = l.texto("ARTICULO");
+    obligatoria("ARTICULO");
     f.descripcion = l.requerido("DESCRIPCION", limpioXml(l.c("DESCRIPCION")), "No tiene Descripcion del Articulo,");
     f.cantidad = l.numero("CANTIDAD");
     f.unidad = limpioXml(l.c("UNIDAD"));
+    obligatoria("UNIDAD");
     f.precio = l.numero("PRECIO");
     f.descuentoArt = l.numero("DESCUENTOART");
     f.importe = l.numero("IMPORTE");
@@ -266,8 +300,10 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.descripDescuento = l.vacia("DESCRIPDESCUENTO") ? QStringLiteral("DESCUENTO") : limpioXml(l.c("DESCRIPDESCUENTO"));
     f.importeLetra = l.texto("IMPORTELETRA");
     f.metodoPago = clave("METODOPAGO");
-    f.lugarExpedicion =
-        l.requerido("LUGAREXPEDICION", mascaraCeros(l.texto("LUGAREXPEDICION"), 5), "No tiene Lugar de Expedicion,");
+    obligatoria("METODOPAGO");
+    f.lugarExpedicion = l.requerido("LUGAREXPEDICION",
+                                    ceros(l.texto("LUGAREXPEDICION")),
+                                    "No tiene Lugar de Expedicion,");
     f.regimen = l.requerido("REGIMEN", clave("REGIMEN"), "No tiene Regimen Fiscal,");
     f.numCtaPag = l.texto("NUMCTAPAG");
     f.formaPago = clave("FORMAPAGO");
@@ -292,9 +328,6 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
                                 "No se ingreso valor ya sea 01, 02 o 03 en Exportacion.");
     f.objetoImp = requeridoSiUsa("OBJETOIMP", l.texto("OBJETOIMP"),
                                  "No se ingreso valor ya sea 01, 02 o 03 en Objeto Imp.");
-    for (const auto &[columna, mensaje] : perfil.obligatorias)
-        if (l.h.celda(columna).isEmpty())
-            l.marca(mensaje);
     return true;
 }
 
@@ -302,6 +335,7 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
 struct CeldasSatelite {
     const Renglon &h;
     int errores = 0;
+    QStringList motivos; // what the report tells of a refused row beyond the sheet's entry
     const Cell &c(const char *n) const { return h.celda(QString::fromUtf8(n)); }
     const Cell &req(const char *n)
     {
@@ -333,14 +367,22 @@ void llena(FilaImpuesto &f, CeldasSatelite &c)
     f.control = c.req("CONTROL").toText();
     f.articulo = c.c("ARTICULO").toText();
     f.tipo = c.req("RETENCIONOTRASLADO").toText().trimmed();
-    leeNumero(c.c("BASE"), &f.base);
+    // An amount that is no number would reach the CFDI as another amount:
+    // it refuses the document.
+    auto importe = [&](const char *n, Decimal *valor) {
+        if (!leeNumero(c.c(n), valor)) {
+            ++c.errores;
+            c.motivos << QStringLiteral("El valor de %1 del impuesto no es un número.").arg(QString::fromLatin1(n));
+        }
+    };
+    importe("BASE", &f.base);
     f.impuesto = catalogs::LimpiarTextoCatalogo(c.req("IMPUESTO").toText()).trimmed();
     f.tipoFactor = c.req("TIPOFACTOR").toText();
     const Cell &tasa = c.req("TASAOCUOTA");
     f.tasaTexto = tasa.isNumber() ? excel::numberToText(tasa.number()) : tasa.toText().trimmed();
     if (!leeNumero(tasa, &f.tasa))
         f.tasa = Decimal();
-    leeNumero(c.c("IMPORTE"), &f.importe);
+    importe("IMPORTE", &f.importe);
 }
 
 void llena(FilaRelacionado &f, CeldasSatelite &c)
@@ -558,9 +600,11 @@ struct LibroImportacion::Datos {
             const Renglon renglon(columnasDocumento, r);
             const Cell &folio = renglon.celda(QStringLiteral("FOLIO"));
             qint64 numero = 0;
-            if (!folio.isEmpty() && !leeFolio(folio, &numero)) {
+            if (!folio.isEmpty() && !leeFolioDocumento(folio, &numero)) {
+                // The summary counts the documents read before this row.
+                resumen.totalRegistros = int(corridas.size());
                 ui::messages().info(kMsgErrorLectura, perfil.tituloErrorLectura);
-                aviso(kMsgErrorLectura + QStringLiteral(" (renglón %1: el folio \"%2\" no es un número entero).")
+                aviso(kMsgErrorLectura + QStringLiteral(" (renglón %1: el folio \"%2\" no es un número de folio).")
                                              .arg(i + 2)
                                              .arg(folio.toText()));
                 return completa = false;
@@ -729,6 +773,8 @@ struct LibroImportacion::Datos {
                 const QString m = QStringLiteral("Folio ") + QString::number(f.clave.folio) + g.def->palabrasRechazo;
                 tramo.mensaje << m;
                 tramo.rechazar(f.clave, m);
+                for (const QString &motivo : std::as_const(celdas.motivos))
+                    tramo.rechazar(f.clave, motivo);
             }
         }
     }
@@ -912,7 +958,7 @@ bool LibroImportacion::recorrer(const std::function<bool(Lote &tramo)> &porTramo
         FilaDocumento f;
         if (!leeFilaDocumento(renglon, i, m->perfil, m->sucursal, f)) {
             // The sheet changed since it was first read.
-            m->aviso(kMsgErrorLectura + QStringLiteral(" (renglón %1: el folio \"%2\" no es un número entero).")
+            m->aviso(kMsgErrorLectura + QStringLiteral(" (renglón %1: el folio \"%2\" no es un número de folio).")
                                             .arg(i + 2)
                                             .arg(renglon.celda(QStringLiteral("FOLIO")).toText()));
             fallo = true;

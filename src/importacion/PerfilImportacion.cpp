@@ -116,6 +116,8 @@ PerfilImportacion crearNotasAnterior()
                       {QStringLiteral("ARTICULO"), QStringLiteral("No tiene Clave del Articulo,")},
                       {QStringLiteral("UNIDAD"), QStringLiteral("No tiene Unidad de Medida de Producto o Servicio,")},
                       {QStringLiteral("METODOPAGO"), QStringLiteral("No tiene Método de Pago,")}};
+    p.cerosEnCodigos = false;
+    p.msgSinRfc = QStringLiteral("No tiene RFC se utiliza el generico,");
     p.clavesSat = false;
     p.paisOmision = QStringLiteral("MEXICO");
     p.tituloSinRegistros = QStringLiteral("NUVFAC");

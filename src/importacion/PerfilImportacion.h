@@ -61,8 +61,12 @@ struct PerfilImportacion {
     QList<TipoImportado> tipos;
     QStringList columnasDocumento; // required in the document sheet
     // Cells of the document sheet that refuse their row when empty, beyond
-    // the ones every layout requires.
+    // the ones every layout requires; each is checked in its column's place
+    // (ESTADO, ARTICULO, UNIDAD, METODOPAGO).
     QList<QPair<QString, QString>> obligatorias;
+    // The receiver's postal code and the place of issue get the "00000" mask.
+    bool cerosEnCodigos = true;
+    QString msgSinRfc = QStringLiteral("No tiene RFC,");
     // The catalogue cells carry SAT keys (or "key - description" texts); the
     // 3.x layouts carry plain texts that are stored as written.
     bool clavesSat = true;

@@ -12,6 +12,7 @@
 #include "stamping/Despachador.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -25,7 +26,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStyle>
 #include <QThread>
 #include <QVBoxLayout>
 
@@ -111,7 +111,6 @@ frmImportacionDatos::frmImportacionDatos(db::Db &db, invoicing::ContextoCaptura 
     txtNomArchivo = new QLineEdit(this);
     cmdArchivo = new QPushButton(QStringLiteral("Buscar"), this);
     cmdDescargarPlantilla = new QPushButton(QStringLiteral("Descargar Plantilla"), this);
-    cmdDescargarPlantilla->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
     chkgarantia = new QCheckBox(QStringLiteral("Garantía"), this);
     CHKSERVICIO = new QCheckBox(QStringLiteral("Servicio"), this);
     CHKPROMOCION = new QCheckBox(QStringLiteral("Promoción"), this);
@@ -306,7 +305,25 @@ void frmImportacionDatos::CmdGenerar_Click()
     if (m_corriendo)
         return;
     m_corriendo = true;
-    CmdGenerar->setEnabled(false);
+    // The run holds the window: nothing the user can touch is live until it
+    // ends, each control then as it was.
+    const QPointer<QWidget> foco = focusWidget();
+    QList<QPair<QPointer<QWidget>, bool>> entradas;
+    for (QWidget *w : std::initializer_list<QWidget *>{cmbsucursal, cmbDocumento, txtSerie, txtNomArchivo, cmdArchivo,
+                                                       cmdDescargarPlantilla, CmdGenerar, cmdGuardarInforme, Command2,
+                                                       chkgarantia, CHKSERVICIO, CHKPROMOCION, CHKCUPON, CHKPAGARE,
+                                                       ChkDesgloce, chkdesgloceiva, chkAddendaPdf, chkReporteDetallado}) {
+        entradas.append({QPointer<QWidget>(w), w->isEnabled()});
+        w->setEnabled(false);
+    }
+    const auto libera = [this, &entradas, &foco] {
+        for (const auto &[w, activa] : std::as_const(entradas))
+            if (w)
+                w->setEnabled(activa);
+        if (foco)
+            foco->setFocus();
+        m_corriendo = false;
+    };
     txtInforme->clear();
 
     OpcionesImportacion o;
@@ -401,6 +418,10 @@ void frmImportacionDatos::CmdGenerar_Click()
         espera.exec();
     hilo->wait();
     delete hilo;
+    // Closing is refused during the run, but an owner going away still
+    // destroys the window: the run's work is saved, nothing is left to show.
+    if (!yo)
+        return;
 
     m_ultimo = resultado;
     barra->setRange(0, 1);
@@ -408,8 +429,7 @@ void frmImportacionDatos::CmdGenerar_Click()
     if (!fallo.isEmpty()) {
         ui::messages().error(fallo, kTituloImportacion);
     } else if (resultado.certificadoVencido) {
-        CmdGenerar->setEnabled(true);
-        m_corriendo = false;
+        libera();
         return;
     } else if (resultado.mensajeEntrada == kMsgSinFoliacion) {
         ui::messages().plain(resultado.mensajeEntrada);
@@ -420,10 +440,19 @@ void frmImportacionDatos::CmdGenerar_Click()
         txtNomArchivo->clear();
         ui::messages().info(resultado.resumen(), kTituloResumen);
         // A run that reached the workbook starts again from "Buscar".
+        libera();
         cmdArchivo->setFocus();
+        return;
     }
-    CmdGenerar->setEnabled(true);
-    m_corriendo = false;
+    libera();
+}
+
+void frmImportacionDatos::closeEvent(QCloseEvent *e)
+{
+    if (m_corriendo)
+        e->ignore();
+    else
+        QWidget::closeEvent(e);
 }
 
 void frmImportacionDatos::AgregarEstado(const QString &texto)

@@ -50,7 +50,8 @@ public:
     void LlenarSeries();
     bool ValidarSeleccion();
     void cmdArchivo_Click();
-    // One run; returns when it ended (the window keeps drawing meanwhile).
+    // One run; returns when it ended. The window keeps drawing meanwhile but
+    // takes no input and cannot be closed.
     void CmdGenerar_Click();
     void cmdGuardarInforme_Click();
     // Adds a status line and selects it.
@@ -61,6 +62,10 @@ public:
     // holds it, 0 with *error when the database fails.
     qint64 TraeFolio(const QString &serie, QString *error = nullptr);
     const ResultadoImportacion &ultimo() const { return m_ultimo; }
+
+protected:
+    // Refused while a run goes on.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     void cargar();

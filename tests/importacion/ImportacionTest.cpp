@@ -10,6 +10,7 @@
 #include "LibroPrueba.h"
 #include "PagosReal.h"
 
+#include "catalogs/LimpiarTextoCatalogo.h"
 #include "cfdi40/ArchivoUTF8.h"
 #include "importacion/FolioAprobado.h"
 #include "importacion/Importacion.h"
@@ -26,6 +27,7 @@
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/RelojPac.h"
+#include "support/SalidaProceso.h"
 #include "support/FakeAteb.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
@@ -35,10 +37,13 @@
 #include <QGroupBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -396,6 +401,7 @@ protected:
         c.avisoTimbre = m_avisoTimbre;
         c.progreso = m_progreso;
         c.pagare = m_pagare;
+        o.incluirAddenda = m_incluirAddenda;
         ui::ScopedRecordingMessages rec;
         return Importar(db(), perfil, o, c);
     }
@@ -409,6 +415,29 @@ protected:
         ctx.carpetaPrograma = emp().carpetaPrograma();
         ctx.series = std::shared_ptr<const signing::RegistroSeries>(&emp().registro(), [](const signing::RegistroSeries *) {});
         return ctx;
+    }
+
+    // A credit note's line of 100 for folio 1 of the workbook's serie.
+    static FilaLibro notaDeCredito(const QString &serie)
+    {
+        return con(test::LineaFactura(1, serie, 1), {{"TIPODECOMPROBANTE", QStringLiteral("E")},
+                                                     {"INGRESOPOR", QStringLiteral("DEVOLUCION")},
+                                                     {"CANTIDAD", 1.0}, {"PRECIO", 100.0}, {"IMPORTE", 100.0}});
+    }
+
+    // A workbook of two invoices of one serie, each with its 16 % IVA.
+    QString dosFacturas(const QString &serie, const QString &archivo)
+    {
+        const QString ruta = m_dir.filePath(archivo);
+        QString e;
+        EXPECT_TRUE(test::EscribirLibro(
+            ruta,
+            {hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(1, serie), test::LineaFactura(2, serie)}),
+             hojaImpuestos({test::IvaLinea(1, serie, QStringLiteral("1"), QStringLiteral("1000")),
+                            test::IvaLinea(2, serie, QStringLiteral("1"), QStringLiteral("1000"))})},
+            &e))
+            << e.toStdString();
+        return ruta;
     }
 
     // Rows of a table for one saved document.
@@ -449,6 +478,7 @@ protected:
     std::function<void(const QString &)> m_avisoTimbre; // the box of each unstamped document
     std::function<bool(int, int, const QString &)> m_progreso;
     QString m_pagare;                                // the company's promissory-note text
+    qint16 m_incluirAddenda = 0;                     // the window's "Addenda" switch
     QString m_sucursal = QStringLiteral("1");       // the run's branch choice, as the combo gives it
 };
 
@@ -544,9 +574,7 @@ TEST_F(Importa, FacturasYNotasDeAmbosFormatos)
         // company's promissory-note text as invoices take it.
         m_pagare = QStringLiteral("5/30");
         const QString uuid71 = dato(d71.serie, d71.folio, "UUID"), uuid8 = dato(d8.serie, d8.folio, "UUID");
-        const FilaLibro nota = con(test::LineaFactura(1, x, 1), {{"TIPODECOMPROBANTE", QStringLiteral("E")},
-                                                                 {"INGRESOPOR", QStringLiteral("DEVOLUCION")},
-                                                                 {"CANTIDAD", 1.0}, {"PRECIO", 100.0}, {"IMPORTE", 100.0}});
+        const FilaLibro nota = notaDeCredito(x);
         const ResultadoImportacion notas = importa(
             {hojaDocumentos(QStringLiteral("NOTACREDITO"), {nota}),
              hojaImpuestos({test::IvaLinea(1, x, QStringLiteral("1"), QStringLiteral("100"))}),
@@ -564,6 +592,138 @@ TEST_F(Importa, FacturasYNotasDeAmbosFormatos)
         const QByteArray xml = lee(n.rutaXml);
         EXPECT_TRUE(xml.contains(uuid71.toUtf8()) && xml.contains(uuid8.toUtf8()));
     }
+}
+
+// The relation type is stored as the sheet gives it, cleaned. The CFDI
+// carries the stored text, so a type given by its description is refused
+// before a folio is taken: the SAT admits only the key.
+TEST_F(Importa, ElTipoDeRelacionSeGuardaComoLoDaElLibro)
+{
+    const QString uuid = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+    const struct {
+        const char *tipo;
+        bool guardada;
+    } casos[] = {{"Nota de crédito de los documentos relacionados", false},
+                 {" 01 ", true}};
+    const QString x = QStringLiteral("TR");
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        const qint64 antes = db().scalar(QStringLiteral("SELECT COUNT(*) FROM NOTASCRED")).toLongLong();
+        const FilaLibro nota = notaDeCredito(x);
+        const ResultadoImportacion r = importa(
+            {hojaDocumentos(QStringLiteral("NOTACREDITO"), {nota}),
+             hojaImpuestos({test::IvaLinea(1, x, QStringLiteral("1"), QStringLiteral("100"))}),
+             hojaRelacionados({fila({{"FOLIO", 1.0}, {"SERIE", x}, {"TIPORELACION", QString::fromUtf8(caso.tipo)}, {"UUID", uuid}})})},
+            QStringLiteral("relacion.xlsx"), QStringLiteral("NOTACREDITO"), QStringLiteral("NC"));
+        if (caso.guardada) {
+            ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString();
+            const DocumentoImportado &n = r.documentos[0];
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT TIPORELACION FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ?"),
+                                  {n.serie, n.folio})
+                          .toString(),
+                      QStringLiteral("01"));
+            revisaConSat(n, QStringLiteral("nota_relacion"));
+            continue;
+        }
+        EXPECT_TRUE(r.documentos.isEmpty()) << r.informe().toStdString();
+        ASSERT_EQ(r.lote.documentos.size(), 1);
+        EXPECT_EQ(r.lote.documentos[0].estado, EstadoDocumento::NoGuardado);
+        EXPECT_TRUE(r.lote.documentos[0].motivos.contains(
+            QStringLiteral("El tipo de relación \"%1\" debe darse con su clave del catálogo c_TipoRelacion.")
+                .arg(catalogs::LimpiarTextoCatalogo(QString::fromUtf8(caso.tipo)).trimmed())))
+            << r.lote.documentos[0].motivos.join(u'\n').toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM NOTASCRED")).toLongLong(), antes);
+    }
+}
+
+// With "Addenda" ticked an invoice's PDF shows its addenda; a credit
+// note's PDF takes neither that switch nor the VAT breakdown, only its
+// layout's defaults.
+TEST_F(Importa, LaNotaSeImprimeSinLosInterruptoresDeLaFactura)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    m_incluirAddenda = 1;
+    const std::shared_ptr<void> restaura(nullptr, [this](void *) { m_incluirAddenda = 0; });
+    const QString x = QStringLiteral("PA");
+    const HojaLibro addenda = hojaAddenda({fila({{"FOLIO", 1.0}, {"SERIE", x}, {"NOMBREADENDA", QStringLiteral("PEDIDO")},
+                                                 {"NOMBRECAMPO", QStringLiteral("orden")}, {"VALORCAMPO", QStringLiteral("OC-4471")}})});
+    const struct {
+        const char *tipo, *serie;
+        FilaLibro linea;
+        bool conAddenda;
+    } casos[] = {{"FACTURA", "A", test::LineaFactura(1, x), true}, {"NOTACREDITO", "NC", notaDeCredito(x), false}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        const QString tipo = QString::fromLatin1(caso.tipo);
+        const ResultadoImportacion r = importa(
+            {hojaDocumentos(tipo, {caso.linea}), hojaImpuestos({test::IvaLinea(1, x, QStringLiteral("1"), QStringLiteral("100"))}),
+             addenda},
+            tipo + QStringLiteral("_addenda.xlsx"), tipo, QString::fromLatin1(caso.serie));
+        ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString();
+        const DocumentoImportado &d = r.documentos[0];
+        ASSERT_TRUE(d.impreso) << d.detalle.toStdString();
+        const QString pdf = QFileInfo(d.rutaXml).path() + QLatin1Char('/') + d.serie + QString::number(d.folio) + QStringLiteral(".PDF");
+        const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_FALSE(texto.isEmpty()) << pdf.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("OC-4471")), caso.conAddenda) << texto.toStdString();
+    }
+}
+
+// A folio is taken as the nearest whole number, halves to the even one:
+// 6.5 is document 6, 7.5 joins document 8. A folio that is no number stops
+// the reading with its box, and the short summary counts the documents read
+// before it.
+TEST_F(Importa, FolioDelLibroComoNumeroEntero)
+{
+    const QString f = QStringLiteral("FE");
+    ResultadoImportacion r = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"), {con(test::LineaFactura(6, f), {{"FOLIO", 6.5}}),
+                                                    con(test::LineaFactura(8, f), {{"FOLIO", 7.5}}),
+                                                    test::LineaFactura(8, f, 2)}),
+         hojaImpuestos({test::IvaLinea(6, f, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(8, f, QStringLiteral("1"), QStringLiteral("1000")),
+                        test::IvaLinea(8, f, QStringLiteral("2"), QStringLiteral("1000"))})},
+        QStringLiteral("fraccion.xlsx"));
+    EXPECT_EQ(r.lote.totalRegistros, 2);
+    ASSERT_EQ(r.documentos.size(), 2) << r.informe().toStdString();
+    EXPECT_EQ(r.documentos[0].clave.folio, 6);
+    EXPECT_EQ(r.documentos[1].clave.folio, 8);
+    EXPECT_EQ(cuenta("DETFAC", r.documentos[1].serie, r.documentos[1].folio), 2);
+
+    const QString g = QStringLiteral("FG");
+    r = importa({hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(1, g), test::LineaFactura(1, g, 2), test::LineaFactura(2, g),
+                                                            con(test::LineaFactura(3, g), {{"FOLIO", QStringLiteral("X")}})})},
+                QStringLiteral("ilegible.xlsx"));
+    EXPECT_FALSE(r.lote.leido);
+    EXPECT_TRUE(r.documentos.isEmpty());
+    EXPECT_EQ(r.resumen(), QStringLiteral("Total Documentos:  2\nTotal Documentos Duplicados:  0"));
+}
+
+// A tax's BASE or IMPORTE that is no number refuses its document with the
+// sheet's entry and the reason; the other documents go in.
+TEST_F(Importa, ImporteDeImpuestoQueNoEsNumero)
+{
+    const QString b = QStringLiteral("BI");
+    const ResultadoImportacion r = importa(
+        {hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(1, b), test::LineaFactura(2, b), test::LineaFactura(3, b)}),
+         hojaImpuestos({con(test::IvaLinea(1, b, QStringLiteral("1"), QStringLiteral("1000")), {{"BASE", QStringLiteral("mil")}}),
+                        con(test::IvaLinea(2, b, QStringLiteral("1"), QStringLiteral("1000")), {{"IMPORTE", QStringLiteral("16 %")}}),
+                        test::IvaLinea(3, b, QStringLiteral("1"), QStringLiteral("1000"))})},
+        QStringLiteral("importes.xlsx"));
+    ASSERT_EQ(r.lote.documentos.size(), 3);
+    const char *columnas[] = {"BASE", "IMPORTE"};
+    for (int k = 0; k < 2; ++k) {
+        const DocumentoLote &d = r.lote.documentos[k];
+        EXPECT_EQ(d.estado, EstadoDocumento::Rechazado) << k;
+        EXPECT_TRUE(d.motivos.contains(QStringLiteral("El valor de %1 del impuesto no es un número.").arg(QLatin1String(columnas[k]))))
+            << d.motivos.join(u'\n').toStdString();
+        EXPECT_TRUE(r.lote.mensaje.contains(QStringLiteral("Folio %1 Errores en Impuestos.").arg(k + 1)))
+            << r.lote.mensaje.join(u'\n').toStdString();
+    }
+    ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString();
+    EXPECT_EQ(r.documentos[0].clave.folio, 3);
+    EXPECT_EQ(r.lote.totalMalRegistrados, 2);
 }
 
 // A failure in the second document leaves the first whole and the second
@@ -1377,7 +1537,9 @@ TEST_F(Importa, VentanaDeImportacion)
     EXPECT_TRUE(guardado.startsWith(resumen)) << guardado.toStdString();
     EXPECT_TRUE(guardado.contains(QStringLiteral("Documento Timbrado OK!")));
 
-    // The template comes from the server the catalogue imports offer theirs from.
+    // The template comes from the server the catalogue imports offer theirs
+    // from; its button is a plain command button.
+    EXPECT_TRUE(w.cmdDescargarPlantilla->icon().isNull());
     QString abierta;
     w.abrirDireccion = [&](const QString &url) { abierta = url; };
     ASSERT_TRUE(settings::Store::open()->setValue(catalogs40::kServidorPlantillas, QStringLiteral(" https://plantillas.nuv.test ")));
@@ -1455,15 +1617,7 @@ TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
         momentos << Momento{l, s_pac->peticiones(QStringLiteral("GeneraTimbre"))};
     };
 
-    const QString v = QStringLiteral("W");
-    const QString ruta = m_dir.filePath(QStringLiteral("rechazos.xlsx"));
-    QString e;
-    ASSERT_TRUE(test::EscribirLibro(ruta,
-                                    {hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(1, v), test::LineaFactura(2, v)}),
-                                     hojaImpuestos({test::IvaLinea(1, v, QStringLiteral("1"), QStringLiteral("1000")),
-                                                    test::IvaLinea(2, v, QStringLiteral("1"), QStringLiteral("1000"))})},
-                                    &e))
-        << e.toStdString();
+    const QString ruta = dosFacturas(QStringLiteral("W"), QStringLiteral("rechazos.xlsx"));
     w.elegirArchivo = [&](QWidget *) { return ruta; };
     w.cmdArchivo_Click();
     // The two breakdown switches reach every header.
@@ -1504,6 +1658,87 @@ TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
     ASSERT_EQ(w.ListStatus->count(), 2);
     EXPECT_EQ(w.ListStatus->item(1)->text().toStdString(), lineas[1].toStdString());
     EXPECT_EQ(w.ListStatus->currentRow(), 1);
+}
+
+// While a run goes on the window of either import holds: every input is
+// disabled and neither "Salir" nor closing it (it is deleted on close, as the
+// shell opens it) ends it. The run's documents are saved and reported; afterwards the window
+// closes. A window destroyed by its owner mid-run leaves the run's work saved.
+TEST_F(Importa, LaVentanaSeSostieneDuranteLaCorrida)
+{
+    struct Cajas : ui::RecordingMessageBox {
+        std::function<void()> alAvisar;
+        void warning(const QString &text, const QString &title) override
+        {
+            ui::RecordingMessageBox::warning(text, title);
+            if (title == u"NuvCFDIF" && alAvisar)
+                alAvisar();
+        }
+    } cajas;
+    ui::MessageBox *anterior = &ui::messages();
+    ui::setMessages(&cajas);
+    const std::shared_ptr<void> restaura(nullptr, [anterior](void *) {
+        ui::setMessages(anterior);
+        s_pac->setModo(test::FakeAteb::Modo::Timbrar);
+    });
+    s_pac->setModo(test::FakeAteb::Modo::Rechazar);
+
+    // Both imports' windows: the current workbook's and the earlier one's.
+    for (const PerfilImportacion *perfil : {&PerfilActual(), &PerfilAnterior()})
+    for (const bool destruida : {false, true}) {
+        SCOPED_TRACE(perfil->nombre.toStdString() + (destruida ? ": destroyed by its owner" : ": closed by the user"));
+        const QString v = (destruida ? QStringLiteral("Q") : QStringLiteral("R")) + (perfil == &PerfilActual() ? u'1' : u'2');
+        const QString ruta = dosFacturas(v, v + QStringLiteral(".xlsx"));
+        invoicing::ContextoCaptura ctx = contextoVentana();
+        QPointer<frmImportacionDatos> w = new frmImportacionDatos(db(), ctx, nullptr, *perfil);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->contextoPac = [] { return s_emp->contexto(); };
+        w->txtSerie->setCurrentText(QStringLiteral("A"));
+        w->elegirArchivo = [&](QWidget *) { return ruta; };
+        w->cmdArchivo_Click();
+        w->show();
+        QStringList vivas;
+        int avisos = 0;
+        cajas.entries.clear();
+        cajas.alAvisar = [&] {
+            if (!w || avisos++ > 0)
+                return;
+            for (QWidget *c : w->findChildren<QWidget *>())
+                if ((qobject_cast<QAbstractButton *>(c) || qobject_cast<QComboBox *>(c) || qobject_cast<QLineEdit *>(c)) &&
+                    c->isEnabled())
+                    vivas << c->objectName() + QLatin1Char(':') + c->metaObject()->className();
+            w->Command2->click();
+            EXPECT_FALSE(w->close());
+            if (destruida)
+                w->deleteLater();
+        };
+        const qint64 antes = db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toLongLong();
+        w->CmdGenerar->click();
+
+        EXPECT_GE(avisos, 1);
+        EXPECT_TRUE(vivas.isEmpty()) << vivas.join(u' ').toStdString();
+        // Both documents were saved, whatever became of the window.
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS")).toLongLong(), antes + 2);
+        if (destruida) {
+            // Gone during the run, not after it.
+            EXPECT_TRUE(w.isNull());
+            continue;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(avisos, 2);
+        ASSERT_FALSE(w.isNull());
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->ultimo().documentos.size(), 2);
+        ASSERT_FALSE(cajas.entries.isEmpty());
+        EXPECT_EQ(cajas.entries.last().title, kTituloResumen);
+        for (QWidget *c : {static_cast<QWidget *>(w->CmdGenerar), static_cast<QWidget *>(w->Command2),
+                           static_cast<QWidget *>(w->cmdArchivo), static_cast<QWidget *>(w->txtSerie),
+                           static_cast<QWidget *>(w->chkgarantia)})
+            EXPECT_TRUE(c->isEnabled()) << c->metaObject()->className();
+        w->Command2->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+    }
 }
 
 // The earlier workbook's window offers invoices and credit notes only, and

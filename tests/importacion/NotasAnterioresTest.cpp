@@ -135,13 +135,18 @@ TEST(HojaNotasAnterior, HojaColumnasYCeldasRequeridas)
     EXPECT_TRUE(l.avisos.contains(kMsgEstructura + QStringLiteral(": a la hoja NOTACREDITO le falta la columna RETENCION2")))
         << l.avisos.join(u'\n').toStdString();
 
-    // Folio 8 lacks its unit and state, folio 9 has a half customs group;
-    // folio 7's full group and its taxes are read.
+    // Folio 8 lacks its state, RFC, description and unit, told in column
+    // order; folio 9 has a half customs group; folio 7's full group and its
+    // taxes are read, its postal code and place of issue as the cells give
+    // them, without zeros.
     l = carga({hojaNotas(QStringLiteral("NOTACREDITO"),
                          {con(linea, {{"NOPEDIMENTO", Cell(QStringLiteral("10 47 3807 8003832"))},
                                       {"FECHAPEDIMENTO", Cell(QStringLiteral("2024-05-03"))},
-                                      {"ADUANA", Cell(QStringLiteral("Nuevo Laredo"))}}),
-                          con(lineaNota(8, 1, QStringLiteral("A1"), 1, 100), {{"UNIDAD", Cell()}, {"ESTADO", Cell()}}),
+                                      {"ADUANA", Cell(QStringLiteral("Nuevo Laredo"))},
+                                      {"CP", Cell(QStringLiteral("123"))},
+                                      {"LUGAREXPEDICION", Cell(QStringLiteral(" 1234 "))}}),
+                          con(lineaNota(8, 1, QStringLiteral("A1"), 1, 100),
+                              {{"UNIDAD", Cell()}, {"ESTADO", Cell()}, {"RFC", Cell()}, {"DESCRIPCION", Cell()}}),
                           con(lineaNota(9, 1, QStringLiteral("A1"), 1, 100),
                               {{"NOPEDIMENTO", Cell(QStringLiteral("1"))}, {"FECHAPEDIMENTO", Cell(QStringLiteral("2024-05-03"))}})})},
               QStringLiteral("NOTACREDITO"));
@@ -153,8 +158,11 @@ TEST(HojaNotasAnterior, HojaColumnasYCeldasRequeridas)
     EXPECT_EQ(l.filas[0].descripRet1, QStringLiteral("Retención IVA:"));
     EXPECT_EQ(l.filas[0].pais, QStringLiteral("MEXICO"));
     EXPECT_EQ(l.documentos[1].estado, EstadoDocumento::Rechazado);
-    EXPECT_TRUE(l.filas[1].mensajes.contains(QStringLiteral("No tiene Estado del Cliente,")));
-    EXPECT_TRUE(l.filas[1].mensajes.contains(QStringLiteral("No tiene Unidad de Medida de Producto o Servicio,")));
+    EXPECT_EQ(l.filas[0].cp, QStringLiteral("123"));
+    EXPECT_EQ(l.filas[0].lugarExpedicion, QStringLiteral(" 1234 "));
+    EXPECT_EQ(l.filas[1].mensajes, QStringLiteral("No tiene Estado del Cliente,No tiene RFC se utiliza el generico,"
+                                                  "No tiene Descripcion del Articulo,"
+                                                  "No tiene Unidad de Medida de Producto o Servicio,"));
     EXPECT_EQ(l.documentos[2].estado, EstadoDocumento::Rechazado);
     EXPECT_EQ(l.filas[2].mensajes, QStringLiteral("Numero de pedimento erroneo,Fecha del pedimento erroneo,"));
 }
@@ -402,6 +410,11 @@ TEST_F(NotasAnteriores, NotasDeCargoYDescuento)
                                     {d.serie, d.folio})
                                   .toString();
         EXPECT_TRUE(letra.contains(QString::fromLatin1(c.enLetra))) << letra.toStdString();
+        // The currency letter is stored as the cell gives it.
+        EXPECT_EQ(valor(QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(c.encabezado)),
+                        {d.serie, d.folio})
+                      .toString(),
+                  QString::fromLatin1(c.moneda));
         if (c.archivo) {
             EXPECT_TRUE(lee(d.rutaXml).contains("PO-1"));
             revisaConSat(d, QStringLiteral("cargo32"));
