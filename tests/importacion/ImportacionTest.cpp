@@ -678,9 +678,15 @@ TEST_F(Importa, FolioDelLibroComoNumeroEntero)
 {
     const QString f = QStringLiteral("FE");
     ResultadoImportacion r = importa(
-        {hojaDocumentos(QStringLiteral("FACTURA"), {con(test::LineaFactura(6, f), {{"FOLIO", 6.5}}),
-                                                    con(test::LineaFactura(8, f), {{"FOLIO", 7.5}}),
-                                                    test::LineaFactura(8, f, 2)}),
+        // The header amounts of the documents the folios make, as the sheet
+        // gives them on each document's first row.
+        {hojaDocumentos(QStringLiteral("FACTURA"),
+                        {con(test::LineaFactura(6, f),
+                             {{"FOLIO", 6.5}, {"SUBTOTAL", 1000.0}, {"TOTAL", 1160.0}, {"TOTALIMPUESTOSTRASLADADOS", 160.0}}),
+                         con(test::LineaFactura(8, f),
+                             {{"FOLIO", 7.5}, {"SUBTOTAL", 2000.0}, {"TOTAL", 2320.0}, {"TOTALIMPUESTOSTRASLADADOS", 320.0}}),
+                         con(test::LineaFactura(8, f, 2),
+                             {{"SUBTOTAL", 2000.0}, {"TOTAL", 2320.0}, {"TOTALIMPUESTOSTRASLADADOS", 320.0}})}),
          hojaImpuestos({test::IvaLinea(6, f, QStringLiteral("1"), QStringLiteral("1000")),
                         test::IvaLinea(8, f, QStringLiteral("1"), QStringLiteral("1000")),
                         test::IvaLinea(8, f, QStringLiteral("2"), QStringLiteral("1000"))})},
