@@ -5,6 +5,7 @@
 #include "reportes/DatosReportes.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 
 namespace nuv::extclientes {
@@ -54,7 +55,7 @@ bool enMes(const QDateTime& t, int anio, int mes) { return t.isValid() && t.date
 // Generated documents of one header table that pass `donde` (SQL over alias
 // a with its bound values), with their IVA at 16 % and withheld at 6 %.
 std::optional<QList<Documento>> leer(db::Db& db, const QString& tabla, const QString& donde, const QVariantList& params,
-                                     QString* error)
+                                     QString* error, const QString& orden = {})
 {
     const bool conProyecto = db.columnInfo(tabla, QStringLiteral("NUMPROYECTO")).has_value();
     const QString desde = QStringLiteral(" FROM %1 a INNER JOIN DATOSELECTRONICA b ON a.FOLIO=b.FOLIO AND a.SERIE=b.SERIE WHERE ")
@@ -64,7 +65,7 @@ std::optional<QList<Documento>> leer(db::Db& db, const QString& tabla, const QSt
                                           "a.TIPOCAMBIO, a.SUBTOTAL, a.TOTAL, a.TOTALIMPUESTO, a.OBSERVACIONES, a.PLAZO, "
                                           "b.UUID, %1 AS NUMPROYECTO")
                                .arg(conProyecto ? QStringLiteral("a.NUMPROYECTO") : QStringLiteral("NULL")) +
-                               desde,
+                               desde + orden,
                            params);
     if (!q.ok()) {
         if (error)
@@ -72,14 +73,14 @@ std::optional<QList<Documento>> leer(db::Db& db, const QString& tabla, const QSt
         return std::nullopt;
     }
     QList<Documento> docs;
-    QHash<QString, int> indice;
+    QMultiHash<QString, int> indice;
     while (q.next()) {
         Documento d;
         d.tabla = tabla;
-        d.serie = q.text(QStringLiteral("SERIE")).trimmed();
+        d.serie = q.text(QStringLiteral("SERIE"));
         d.folio = q.value(QStringLiteral("FOLIO")).toLongLong();
-        d.nombre = q.text(QStringLiteral("NOMBRE")).trimmed();
-        d.rfc = q.text(QStringLiteral("RFC")).trimmed();
+        d.nombre = q.text(QStringLiteral("NOMBRE"));
+        d.rfc = q.text(QStringLiteral("RFC"));
         d.fecha = q.dateTime(QStringLiteral("FECHA"));
         d.cuando = q.dateTime(QStringLiteral("CUANDO"));
         d.cancelado = q.value(QStringLiteral("CANCELADA")).toInt() == 1;
@@ -91,18 +92,20 @@ std::optional<QList<Documento>> leer(db::Db& db, const QString& tabla, const QSt
         d.totalImpuesto = Decimal::fromVariant(q.value(QStringLiteral("TOTALIMPUESTO")));
         d.observaciones = q.text(QStringLiteral("OBSERVACIONES"));
         d.plazo = q.text(QStringLiteral("PLAZO"));
-        d.uuid = q.text(QStringLiteral("UUID")).trimmed();
+        d.uuid = q.text(QStringLiteral("UUID"));
         d.numProyecto = q.isNull(QStringLiteral("NUMPROYECTO")) ? QVariant() : QVariant(q.text(QStringLiteral("NUMPROYECTO")));
         indice.insert(reportes::ClaveDocumento(d.serie, d.folio), int(docs.size()));
         docs << d;
     }
     if (docs.isEmpty())
         return docs;
-    db::Query t = db.query(QStringLiteral("SELECT i.SERIE, i.FOLIO, i.IMPUESTO, i.TASAOCUOTA, i.IMPORTE "
-                                          "FROM IMPUESTOS i INNER JOIN %1 a ON a.SERIE=i.SERIE AND a.FOLIO=i.FOLIO "
-                                          "INNER JOIN DATOSELECTRONICA b ON a.FOLIO=b.FOLIO AND a.SERIE=b.SERIE WHERE ")
-                               .arg(tabla) +
-                               donde,
+    // The taxes of the documents found, each row once: a serie and folio
+    // listed twice (two branches) gets all of its taxes on every copy.
+    db::Query t = db.query(QStringLiteral("SELECT i.SERIE, i.FOLIO, i.IMPUESTO, i.TASAOCUOTA, i.IMPORTE FROM IMPUESTOS i "
+                                          "WHERE EXISTS (SELECT 1 FROM %1 a INNER JOIN DATOSELECTRONICA b ON a.FOLIO=b.FOLIO "
+                                          "AND a.SERIE=b.SERIE WHERE a.SERIE=i.SERIE AND a.FOLIO=i.FOLIO AND (")
+                                   .arg(tabla) +
+                               donde + QStringLiteral("))"),
                            params);
     if (!t.ok()) {
         if (error)
@@ -110,23 +113,42 @@ std::optional<QList<Documento>> leer(db::Db& db, const QString& tabla, const QSt
         return std::nullopt;
     }
     while (t.next()) {
-        const auto it = indice.constFind(
-            reportes::ClaveDocumento(t.text(QStringLiteral("SERIE")), t.value(QStringLiteral("FOLIO")).toLongLong()));
-        if (it == indice.constEnd() || !esIva(t.text(QStringLiteral("IMPUESTO"))))
+        if (!esIva(t.text(QStringLiteral("IMPUESTO"))))
             continue;
-        Documento& d = docs[*it];
         const Decimal tasa = Decimal::fromVariant(t.value(QStringLiteral("TASAOCUOTA")));
         const Decimal importe = Decimal::fromVariant(t.value(QStringLiteral("IMPORTE")));
-        // By rate alone, transferred or withheld.
-        if (tasa == kTasa16)
-            suma(d.iva16, importe);
-        else if (tasa == kTasa6)
-            suma(d.ret6, importe);
+        const QString clave =
+            reportes::ClaveDocumento(t.text(QStringLiteral("SERIE")), t.value(QStringLiteral("FOLIO")).toLongLong());
+        for (auto it = indice.constFind(clave); it != indice.constEnd() && it.key() == clave; ++it) {
+            Documento& d = docs[*it];
+            // By rate alone, transferred or withheld.
+            if (tasa == kTasa16)
+                suma(d.iva16, importe);
+            else if (tasa == kTasa6)
+                suma(d.ret6, importe);
+        }
     }
     return docs;
 }
 
 QVariant dinero(const Decimal& d) { return d.round(2).toVariant(); }
+
+// An amount as computed, unrounded: a list's totals add these.
+QVariant exacto(const Decimal& d) { return d.toVariant(); }
+
+// What the month query gives for a document, as text: rows equal in every
+// column are one row.
+QString filaConsulta(const Documento& d)
+{
+    const auto opcional = [](const std::optional<Decimal>& v) { return v ? v->normalized().toString() : QStringLiteral("~"); };
+    return QStringList{d.rfc, d.nombre, d.fecha.toString(Qt::ISODateWithMs), d.cuando.toString(Qt::ISODateWithMs), d.serie,
+                       QString::number(d.folio), d.uuid, d.cancelado ? QStringLiteral("0") : QStringLiteral("1"),
+                       d.numProyecto.isNull() ? QStringLiteral("~") : d.numProyecto.toString(), d.moneda,
+                       d.sinMoneda ? QStringLiteral("~") : QString(), d.tipoCambio.normalized().toString(),
+                       d.subtotal.normalized().toString(), d.total.normalized().toString(), opcional(d.iva16),
+                       opcional(d.ret6), d.observaciones, d.plazo}
+        .join(QLatin1Char('\x1f'));
+}
 
 QVariant dineroOpcional(const Documento& d, const std::optional<Decimal>& v)
 {
@@ -184,8 +206,8 @@ Lista DocumentosEmitidos(db::Db& db, const QString& tabla, int mes, int anio)
     if (!kTablasDocumento.contains(tabla))
         return l;
     const auto [desde, hasta] = rangoMes(anio, mes);
-    const auto docs = leer(db, tabla, QStringLiteral("a.FECHA >= ? AND a.FECHA < ? ORDER BY a.SERIE, a.FOLIO"), {desde, hasta},
-                           &l.error);
+    const auto docs = leer(db, tabla, QStringLiteral("a.FECHA >= ? AND a.FECHA < ?"), {desde, hasta}, &l.error,
+                           QStringLiteral(" ORDER BY a.SERIE, a.FOLIO"));
     if (!docs)
         return l;
     const QString tipo = (tabla == QLatin1String("FACTURAS") || tabla == QLatin1String("NOTASCARGO")) ? QStringLiteral("I")
@@ -196,8 +218,8 @@ Lista DocumentosEmitidos(db::Db& db, const QString& tabla, int mes, int anio)
                     QStringLiteral("STATUS"), QStringLiteral("TIPO")},
         QList<QVariantList>{});
     for (const Documento& d : *docs)
-        l.filas->addRow({d.serie, d.nombre, d.folio, d.fecha, dinero(d.enPesos(d.subtotal)), dinero(d.enPesos(d.total)),
-                         dinero(d.enPesos(d.iva16.value_or(Decimal()))), dinero(d.enPesos(d.ret6.value_or(Decimal()))),
+        l.filas->addRow({d.serie, d.nombre, d.folio, d.fecha, exacto(d.enPesos(d.subtotal)), exacto(d.enPesos(d.total)),
+                         exacto(d.enPesos(d.iva16.value_or(Decimal()))), exacto(d.enPesos(d.ret6.value_or(Decimal()))),
                          d.cancelado ? QStringLiteral("C") : QStringLiteral("A"), tipo});
     return l;
 }
@@ -264,9 +286,9 @@ Lista ListaFiltrada(db::Db& db, const FiltroDocumentos& f)
                     QStringLiteral("TIPO"), QStringLiteral("PLAZO")},
         QList<QVariantList>{});
     for (const Documento& d : todos) {
-        const QVariant iva = dinero(d.alCambioSalvoPeso(d.totalImpuesto));
-        l.filas->addRow({d.serie, d.nombre, d.folio, d.fecha, d.uuid, dinero(d.alCambioSalvoPeso(d.subtotal)),
-                         dinero(d.alCambioSalvoPeso(d.total)),
+        const QVariant iva = exacto(d.alCambioSalvoPeso(d.totalImpuesto));
+        l.filas->addRow({d.serie, d.nombre, d.folio, d.fecha, d.uuid, exacto(d.alCambioSalvoPeso(d.subtotal)),
+                         exacto(d.alCambioSalvoPeso(d.total)),
                          iva, iva, QVariant(), QVariant(), d.cancelado ? QStringLiteral("C") : QStringLiteral("A"),
                          QStringLiteral("I"), d.plazo});
     }
@@ -297,11 +319,17 @@ std::optional<QList<RenglonReporte>> RenglonesReporteFacturas(db::Db& db, int an
     const QString donde = QStringLiteral("((a.FECHA >= ? AND a.FECHA < ?) OR (a.CUANDO >= ? AND a.CUANDO < ?))");
     const QVariantList params{desde, hasta, desde, hasta};
     QList<Documento> docs;
+    QSet<QString> vistos;
     for (const QString& t : {QStringLiteral("FACTURAS"), QStringLiteral("NOTASCRED")}) {
         const auto d = leer(db, t, donde, params, error);
         if (!d)
             return std::nullopt;
-        docs << *d;
+        // The two selections are one union: a repeated row counts once.
+        for (const Documento& x : *d)
+            if (!vistos.contains(filaConsulta(x))) {
+                vistos.insert(filaConsulta(x));
+                docs << x;
+            }
     }
     std::stable_sort(docs.begin(), docs.end(), [](const Documento& a, const Documento& b) { return a.folio < b.folio; });
     if (documentos)

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -55,10 +56,16 @@ frmReportesBalsir::frmReportesBalsir(db::Db& db, QWidget* parent) : QWidget(pare
     setAttribute(Qt::WA_DeleteOnClose);
     m_mostrar = &reportes::MuestraReporte;
     m_elegir = [this](const QString& propuesta) {
-        return QFileDialog::getSaveFileName(this, QString(), propuesta, QStringLiteral("Libro de Excel (*.xlsx)"));
+        const bool texto = propuesta.endsWith(QLatin1String(".TXT"));
+        return QFileDialog::getSaveFileName(this, QString(), propuesta,
+                                            texto ? QStringLiteral("Texto (*.TXT)") : QStringLiteral("Libro de Excel (*.xlsx)"));
     };
 
+    // Sizes and places in twips, 15 to a pixel.
+    const auto tw = [](int twips) { return qRound(twips / 15.0); };
+    setFixedSize(tw(7905), tw(3225));
     auto* tabs = new QTabWidget(this);
+    tabs->setGeometry(tw(45), tw(75), tw(7815), tw(3075));
     // A month's issued documents.
     auto* tab1 = new QWidget;
     auto* marco1 = new QGroupBox(QStringLiteral("Reporte Facturas"), tab1);
@@ -86,29 +93,45 @@ frmReportesBalsir::frmReportesBalsir(db::Db& db, QWidget* parent) : QWidget(pare
     l1->addWidget(salir1, 0, Qt::AlignRight);
     tabs->addTab(tab1, QStringLiteral("Reporte Facturas"));
 
-    // The monthly workbook and the filtered list.
+    // The monthly workbook in view; below the tab's height, out of sight
+    // and reached with the Tab key only, the list by customer, serie and
+    // dates with the workbook's file choice.
     auto* tab2 = new QWidget;
-    auto* marco2 = new QGroupBox(QStringLiteral("Reporte Facturas General"), tab2);
-    m_periodoReporte = meses(marco2);
-    m_anioReporte = anio(marco2);
-    m_progreso = new QLabel(marco2);
-    m_barra = new QProgressBar(marco2);
-    m_barra->setValue(0);
-    auto* cmdExportar = new QPushButton(QStringLiteral("Exportar"), marco2);
-    auto* cmdUbicacion = new QPushButton(QStringLiteral("..."), marco2);
-    m_direccionExcel = new QLabel(marco2);
-    auto* g2 = new QGridLayout(marco2);
-    g2->addWidget(new QLabel(QStringLiteral("Periodo"), marco2), 0, 0);
+    tabs->addTab(tab2, QStringLiteral("Reporte Detallado de Facturas"));
+    // Tops are measured from the tab control's top, the tab strip included.
+    const int franja = tabs->tabBar()->sizeHint().height();
+    // Names the control and places it, on tab 2 unless enVentana.
+    const auto pon = [&](QWidget* w, const char* nombre, QRect r, bool enVentana = false) {
+        if (nombre)
+            w->setObjectName(QLatin1String(nombre));
+        w->setGeometry(tw(r.x()), tw(r.y()) - (enVentana ? 0 : franja), tw(r.width()), tw(r.height()));
+    };
+    auto* option2 = new QRadioButton(QStringLiteral("Exportar Reporte General de Facturas a Excel"), tab2);
+    option2->setChecked(true);
+    pon(option2, "Option2", {240, 600, 5000, 300});
+    auto* frame1 = new QGroupBox(QStringLiteral("Reporte Facturas General"), tab2);
+    pon(frame1, "Frame1", {240, 960, 7335, 975});
+    m_periodoReporte = meses(frame1);
+    m_anioReporte = anio(frame1);
+    auto* g2 = new QGridLayout(frame1);
+    g2->addWidget(new QLabel(QStringLiteral("Periodo"), frame1), 0, 0);
     g2->addWidget(m_periodoReporte, 0, 1);
-    g2->addWidget(new QLabel(QStringLiteral("Año"), marco2), 0, 2);
+    g2->addWidget(new QLabel(QStringLiteral("Año"), frame1), 0, 2);
     g2->addWidget(m_anioReporte, 0, 3);
-    g2->addWidget(cmdUbicacion, 1, 0);
-    g2->addWidget(m_direccionExcel, 1, 1, 1, 3);
-    g2->addWidget(m_progreso, 2, 0);
-    g2->addWidget(m_barra, 2, 1, 1, 2);
-    g2->addWidget(cmdExportar, 2, 3);
+    m_progreso = new QLabel(tab2);
+    pon(m_progreso, "LblProgreso", {240, 2040, 3000, 315});
+    auto* cmdExportar = new QPushButton(QStringLiteral("Exportar"), tab2);
+    pon(cmdExportar, "CmdExportarExcel", {4800, 2040, 1335, 375});
+    auto* salir2 = new QPushButton(QStringLiteral("Salir"), tab2);
+    pon(salir2, "CmdSalirReporte", {6240, 2040, 1335, 375});
+    m_barra = new QProgressBar(tab2);
+    m_barra->setValue(0);
+    pon(m_barra, "ProgressBar", {240, 2400, 4455, 255});
 
+    auto* option1 = new QRadioButton(QStringLiteral("Exportar Reporte General de Facturas a Excel"), tab2);
+    pon(option1, "Option1", {240, 3240, 5000, 240});
     auto* marco3 = new QGroupBox(QStringLiteral("Reporte Facturas General"), tab2);
+    pon(marco3, "FrameFacturas", {240, 3480, 7335, 1575});
     const reportes::FiltrosLista filtros = reportes::CreaFiltrosLista(m_db, marco3, this);
     m_serie = filtros.serie;
     m_folio = filtros.folio;
@@ -121,28 +144,35 @@ frmReportesBalsir::frmReportesBalsir(db::Db& db, QWidget* parent) : QWidget(pare
     m_rfc->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
     m_nombre->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
     m_chkFecha->setChecked(true);
-    auto* cmdReporte = new QPushButton(QStringLiteral("Reporte"), marco3);
-    filtros.rejilla->addWidget(cmdReporte, 4, 3);
-    auto* salir2 = new QPushButton(QStringLiteral("Salir"), tab2);
-    // The two report choices of the tab, one group: the monthly workbook
-    // comes selected.
-    auto* option2 = new QRadioButton(QStringLiteral("Exportar Reporte General de Facturas a Excel"), tab2);
-    auto* option1 = new QRadioButton(QStringLiteral("Exportar Reporte General de Facturas a Excel"), tab2);
-    option2->setObjectName(QStringLiteral("Option2"));
-    option1->setObjectName(QStringLiteral("Option1"));
-    option2->setChecked(true);
-    auto* l2 = new QVBoxLayout(tab2);
-    l2->addWidget(option2);
-    l2->addWidget(marco2);
-    l2->addWidget(option1);
-    l2->addWidget(marco3);
-    l2->addWidget(salir2, 0, Qt::AlignRight);
-    tabs->addTab(tab2, QStringLiteral("Reporte Detallado de Facturas"));
+    auto* cmdReporte = new QPushButton(QStringLiteral("Reporte"), tab2);
+    pon(cmdReporte, "CmdExportarPDF", {3360, 5040, 1335, 375});
+    // The lower group's own "Exportar" and "Salir" do nothing.
+    auto* exportarInerte = new QPushButton(QStringLiteral("Exportar"), tab2);
+    pon(exportarInerte, nullptr, {4800, 5040, 1335, 375});
+    auto* salirInerte = new QPushButton(QStringLiteral("Salir"), tab2);
+    pon(salirInerte, nullptr, {6240, 5040, 1335, 375});
+    auto* cmdUbicacion = new QPushButton(QStringLiteral("..."), tab2);
+    pon(cmdUbicacion, "cmdubicacionExcel", {240, 5760, 495, 315});
+    m_direccionExcel = new QLabel(tab2);
+    pon(m_direccionExcel, "lbldireccionExcel", {840, 5880, 6735, 255});
 
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(tabs);
+    // The issuer's "ADIS" file choice, on the window below its client area.
+    auto* cmdAdis = new QPushButton(QStringLiteral("..."), this);
+    pon(cmdAdis, "cmdubicacion", {120, 6600, 495, 315}, true);
+    auto* lblUbicacion = new QLabel(QStringLiteral("Ubicación del Archivo:"), this);
+    pon(lblUbicacion, "lblubicacion", {720, 6600, 1800, 255}, true);
+    m_direccion = new QLabel(this);
+    pon(m_direccion, "lblDireccion", {2520, 6600, 5265, 255}, true);
+    m_adis = new QLabel(this);
+    pon(m_adis, "lbladis", {2520, 6960, 5265, 255}, true);
+    // "ADIS" and "Poliza" do nothing.
+    auto* adis = new QPushButton(QStringLiteral("ADIS"), this);
+    pon(adis, nullptr, {120, 7320, 1335, 375}, true);
+    auto* poliza = new QPushButton(QStringLiteral("Poliza"), this);
+    pon(poliza, nullptr, {1560, 7320, 1335, 375}, true);
     ui::colocaEnEsquina(this);
 
+    connect(cmdAdis, &QPushButton::clicked, this, [this] { cmdubicacion_Click(); });
     connect(cmdShp, &QPushButton::clicked, this, [this] { CmdSHP_Click(); });
     connect(cmdExportar, &QPushButton::clicked, this, [this] { GenerarReporteFacturasExcel(); });
     connect(cmdUbicacion, &QPushButton::clicked, this, [this] { cmdubicacionExcel_Click(); });
@@ -212,6 +242,28 @@ void frmReportesBalsir::cmdubicacionExcel_Click()
     RutaArchivoExcel = ruta;
 }
 
+void frmReportesBalsir::cmdubicacion_Click()
+{
+    m_direccion->clear();
+    m_adis->clear();
+    const int mes = m_periodo->currentIndex() + 1;
+    const int a = m_anio->date().year();
+    if (mes < 1 || a <= 0)
+        return;
+    db::Query q = m_db.query(QStringLiteral("SELECT RFC FROM VARSIS"));
+    // Without the issuer's RFC the choice ends quietly.
+    if (!q.ok() || !q.next())
+        return;
+    const QString mmYyyy = QStringLiteral("%1%2").arg(mes, 2, 10, QLatin1Char('0')).arg(a);
+    const QString ruta = m_elegir(QStringLiteral("1") + q.text(QStringLiteral("RFC")) + mmYyyy + QStringLiteral(".TXT"));
+    if (ruta.isEmpty()) {
+        ui::messages().info(kMsgCancelado, QStringLiteral("NUVFAC"));
+        return;
+    }
+    m_direccion->setText(ruta);
+    m_adis->setText(ruta.left(ruta.lastIndexOf(QLatin1Char('/')) + 1) + mmYyyy + QStringLiteral("ADIS.TXT"));
+}
+
 void frmReportesBalsir::GenerarReporteFacturasExcel()
 {
     RutaArchivoExcel.clear();
@@ -228,10 +280,9 @@ void frmReportesBalsir::GenerarReporteFacturasExcel()
         return;
     m_progreso->setText(QStringLiteral("Generando..."));
     cmdubicacionExcel_Click();
-    if (RutaArchivoExcel.isEmpty()) {
-        m_progreso->clear();
+    // A cancelled choice ends here; the label keeps its text.
+    if (RutaArchivoExcel.isEmpty())
         return;
-    }
     // Documents of which none gives a row: no workbook, the same closing box.
     if (!renglones->isEmpty()) {
         m_barra->setRange(0, int(ColumnasReporteFacturas().size()));

@@ -43,6 +43,7 @@ public:
     void CmdSHP_Click();
     void GenerarReporteFacturasExcel();
     void cmdubicacionExcel_Click();
+    void cmdubicacion_Click();
     void CmdExportarPDF_Click();
 
     QString RutaArchivoExcel;
@@ -62,6 +63,8 @@ public:
     QDateEdit* dtpfecha() const { return m_desde; }
     QDateEdit* dtpfechafin() const { return m_hasta; }
     QSpinBox* TDBFolio() const { return m_folio; }
+    QLabel* lblDireccion() const { return m_direccion; }
+    QLabel* lbladis() const { return m_adis; }
 
 private:
     void muestra(const Lista& l, const std::function<std::shared_ptr<report::Report>(const Lista&)>& diseno);
@@ -72,7 +75,7 @@ private:
     QComboBox *m_periodo = nullptr, *m_periodoReporte = nullptr;
     QDateEdit *m_anio = nullptr, *m_anioReporte = nullptr;
     QRadioButton *m_optFacturas = nullptr, *m_optNotasCred = nullptr, *m_optNotasCargo = nullptr, *m_optNotasDesc = nullptr;
-    QLabel *m_progreso = nullptr, *m_direccionExcel = nullptr;
+    QLabel *m_progreso = nullptr, *m_direccionExcel = nullptr, *m_direccion = nullptr, *m_adis = nullptr;
     QProgressBar* m_barra = nullptr;
     QComboBox *m_serie = nullptr, *m_rfc = nullptr, *m_nombre = nullptr;
     QCheckBox* m_chkFecha = nullptr;

@@ -24,6 +24,8 @@ protected:
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie1(report::FormatContext& ctx) override;
     QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, QStringLiteral("QUVR781115KJ2")); }
+    // Without the invoice's row the tax summary keeps its plain numbers.
+    bool mascaraSinMoneda() const override { return false; }
     // The report footer holds nothing in the invoice: it takes no room.
     virtual void formatoPieReporte(report::FormatContext& ctx);
 

@@ -33,10 +33,8 @@ void ArNotas33Fixed::reportEnd()
 
 void ArNotas33Fixed::formatoEncabezado(FormatContext& ctx)
 {
+    // The title stays as stored unless the opener gave another.
     CompletarLugarExpedicion(*this, m_db, ctx, true);
-    Control& titulo = at(QStringLiteral("lblFactura"));
-    if (titulo.text.isEmpty() || titulo.text == QLatin1String("FACTURA"))
-        titulo.text = TituloNota33(1);
 }
 
 void ArNotas33Fixed::formatoPie2(FormatContext& ctx)
@@ -45,7 +43,7 @@ void ArNotas33Fixed::formatoPie2(FormatContext& ctx)
     // part of this design) take the euro mask on a euro note.
     const bool euro = monedaEuro(totalesDocumento());
     impuestosLocales();
-    impuestosFederales(ctx);
+    resumenImpuestos33();
     mascaraImpuestos(euro);
     // Local taxes under the withheld ISR row, the total 50 under the last.
     apilarImpuestosLocales(50);

@@ -95,12 +95,11 @@ protected:
     void textosCatalogo33(std::initializer_list<std::pair<const char*, const char*>> campos);
     // The printed document was issued as CFDI 3.3 (its rows carry no version).
     bool guardado33 = false;
+    // Whether the tax summary takes the peso mask when the currency query
+    // finds no invoice row.
+    virtual bool mascaraSinMoneda() const { return true; }
 
 private:
-    // The federal taxes column of the totals: transferred taxes summed by tax
-    // and factor type (any name holding "IVA" is IVA), exempt ones flagged,
-    // withheld ones by tax ("IVA", "IEPS", "ISR" exactly).
-    void resumenImpuestos33();
     void impuestosLocales33();
     void apilarLocales33();
 

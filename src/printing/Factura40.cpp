@@ -674,6 +674,55 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
     mostrarResumenImpuestos(r);
 }
 
+void ArFactura40::resumenImpuestos33()
+{
+    // A line tax counts when it holds a catalogue description, as the 3.3
+    // documents this design prints store it; the tests below read the
+    // description exactly as written.
+    const QString desde = QStringLiteral("FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON A.IMPUESTO = B.DESCRIPCION "
+                                         "WHERE A.SERIE = ? AND A.FOLIO = ? ");
+    const QVariantList llave{sSerie, lFolio};
+    ResumenImpuestos r;
+    {
+        db::Query q = consulta(QStringLiteral("SELECT B.DESCRIPCION AS IMPUESTO, A.TIPOFACTOR, SUM(A.IMPORTE) AS IMPORTE ") + desde
+                                   + QStringLiteral("AND A.RETENCIONOTRASLADO = 'Traslado' GROUP BY A.TIPOFACTOR, B.DESCRIPCION"),
+                               llave);
+        while (q.next()) {
+            // A group without a factor type meets no test.
+            if (q.isNull(QStringLiteral("TIPOFACTOR")))
+                continue;
+            const QString impuesto = q.text(QStringLiteral("IMPUESTO"));
+            const bool exento = q.text(QStringLiteral("TIPOFACTOR")) == QLatin1String("Exento");
+            const int t = impuesto.contains(QLatin1String("IVA")) ? 0
+                          : impuesto == QLatin1String("IEPS")     ? 1
+                          : impuesto == QLatin1String("ISR")      ? 2
+                                                                  : -1;
+            if (t < 0)
+                continue;
+            if (exento) {
+                r.exento[t] = true;
+            } else {
+                r.trasladado[t] += Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
+                r.presente[t] = true;
+            }
+        }
+    }
+    {
+        db::Query q = consulta(QStringLiteral("SELECT B.DESCRIPCION AS IMPUESTO, SUM(A.IMPORTE) AS IMPORTE ") + desde
+                                   + QStringLiteral("AND A.RETENCIONOTRASLADO = 'Retencion' GROUP BY B.DESCRIPCION"),
+                               llave);
+        while (q.next()) {
+            const QString impuesto = q.text(QStringLiteral("IMPUESTO"));
+            const int t = impuesto == QLatin1String("IVA") ? 0 : impuesto == QLatin1String("IEPS") ? 1 : impuesto == QLatin1String("ISR") ? 2 : -1;
+            if (t < 0)
+                continue;
+            r.retenido[t] = Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
+            r.conRetencion[t] = true;
+        }
+    }
+    mostrarResumenImpuestos(r);
+}
+
 void ArFactura40::mostrarResumenImpuestos(const ResumenImpuestos& r)
 {
     const auto& [trasladado, retenido, presente, exento, conRetencion] = r;

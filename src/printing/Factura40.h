@@ -146,6 +146,13 @@ protected:
         bool presente[3] = {}, exento[3] = {}, conRetencion[3] = {};
     };
     void mostrarResumenImpuestos(const ResumenImpuestos& r);
+    // The same column as the 3.3 documents read it: only taxes the catalogue
+    // describes, transferred ones summed by tax and factor type (any name
+    // holding "IVA" is IVA), exempt ones flagged, withheld ones by tax
+    // ("IVA", "IEPS", "ISR" exactly).
+    void resumenImpuestos33();
+    // The last currency query found the document's header row.
+    bool monedaLeida() const { return m_monedaLeida; }
 
     // Local-tax rows from IMPLOCALES, and their stacking under `ancla` (the
     // withheld ISR row) with the total line `separacionTotal` twips under the

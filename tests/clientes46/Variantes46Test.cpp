@@ -224,7 +224,23 @@ TEST_F(Variantes46, CadaVarianteCargaSobreSuBaseYSuPdfLlevaFolioUuidYTotales)
         QString e;
         EXPECT_TRUE(report::LayoutLoader().load(QLatin1String(n), r, &e)) << n << ": " << e.toStdString();
         // The invoice twins' letterhead is the 3.3 invoice's: no frame round
-        // the document block, and the warehouse caption.
+        // the document block, and the warehouse caption; the fixed note has
+        // the caption too, no state caption, no band behind its column
+        // titles and the rule over its totals.
+        if (QLatin1String(n) == QLatin1String("ArNotas33Fixed")) {
+            ASSERT_TRUE(r.control(QStringLiteral("Label33")));
+            EXPECT_EQ(r.control(QStringLiteral("Label33"))->text, QStringLiteral("Almacén:"));
+            EXPECT_EQ(r.control(QStringLiteral("lblFactura"))->text, QStringLiteral("FACTURA"));
+            EXPECT_FALSE(r.control(QStringLiteral("lblEstado")));
+            EXPECT_FALSE(r.control(QStringLiteral("boxTitulos")));
+            EXPECT_TRUE(r.section(QStringLiteral("GroupFooter2"))->control(QStringLiteral("Line5")));
+        }
+        // The second withholding layout: the header's frame and the
+        // participation with its stored mask.
+        if (QLatin1String(n).startsWith(QLatin1String("ArRetencionesV2"))) {
+            EXPECT_TRUE(r.section(QStringLiteral("ReportHeader"))->control(QStringLiteral("Shape1"))) << n;
+            EXPECT_EQ(r.control(QStringLiteral("txtPorcentajePart"))->format, QStringLiteral("$##,###,##0.000000")) << n;
+        }
         if (QLatin1String(n).startsWith(QLatin1String("ArFactura33"))) {
             ASSERT_TRUE(r.section(QStringLiteral("ReportHeader"))) << n;
             EXPECT_FALSE(r.section(QStringLiteral("ReportHeader"))->control(QStringLiteral("Shape1"))) << n;
@@ -242,10 +258,12 @@ TEST_F(Variantes46, CadaVarianteCargaSobreSuBaseYSuPdfLlevaFolioUuidYTotales)
         QStringList con;
     } casos[] = {
         {"factura", "FACTURAS", "ArFactura33QUVR781115KJ2", {QStringLiteral("FACTURA"), QStringLiteral("Num. Cta.")}},
-        {"nota", "NOTASCRED", "ArNotas33Fixed", {QStringLiteral("NOTA CREDITO"), test::Muestras33::kRelacion1}},
+        {"nota", "NOTASCRED", "ArNotas33Fixed", {test::Muestras33::kRelacion1}},
         {"retencion", "RETENCIONES", "ArRetencionesV2",
+         // The period's dates whole, as a stored date reads, not their month
+         // or year alone.
          {QStringLiteral("IMPUESTOS RETENIDOS"), QStringLiteral("$1,234.50"), QStringLiteral("DIVIDENDOS O UTILIDADES DISTRIBUIDOS"),
-          QStringLiteral("1,234.57")}},
+          QStringLiteral("1,234.57"), QStringLiteral("01/01/2025"), QStringLiteral("01/03/2025"), QStringLiteral("$0.500000")}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);
@@ -297,6 +315,10 @@ TEST_F(Variantes46, CadaVarianteCargaSobreSuBaseYSuPdfLlevaFolioUuidYTotales)
                 {"lblResidenciaFiscal", "RESIDENCIA FISCAL     :"}};
             for (const auto& [control, rotulo] : rotulos)
                 EXPECT_EQ(hecho->at(QLatin1String(control)).text, QString::fromUtf8(rotulo)) << control;
+            // The title is the opener's (none for this issuer), never one of
+            // the layout's own.
+            EXPECT_TRUE(hecho->at(QStringLiteral("lblFactura")).text.isEmpty());
+            EXPECT_FALSE(texto.contains(QLatin1String("NOTA CREDITO"))) << texto.toStdString();
             EXPECT_FALSE(texto.contains(QLatin1String("Num. Cta."))) << texto.toStdString();
         }
     }
@@ -573,6 +595,49 @@ TEST_F(Variantes46, ImpuestosLocalesYMonedaDelPie)
             EXPECT_EQ(at(QStringLiteral("txtRetenciones")).text, QStringLiteral("$12.34"));
         }
         EXPECT_EQ(at(QStringLiteral("Field28")).top(), esperado + 50);
+        tx.rollback();
+    }
+}
+
+// The fixed note reads its tax rows by the catalogue's descriptions: a tax
+// stored under its SAT key is none of its rows, an empty factor type is
+// still a transferred tax. The invoice's copy printed over a document that
+// is no invoice finds no currency row and keeps the summary's plain numbers.
+TEST_F(Variantes46, ResumenDeImpuestosComoLoLeeCadaPie)
+{
+    const Doc33 nota = doc("nota");
+    ASSERT_GT(nota.folio, 0);
+    const QString ivaTrasladado = QStringLiteral(" WHERE SERIE = ? AND FOLIO = ? AND IMPUESTO = 'IVA' AND RETENCIONOTRASLADO = 'Traslado'");
+    const Decimal iva = Decimal::fromVariant(
+        db().scalar(QStringLiteral("SELECT SUM(IMPORTE) FROM IMPUESTOS") + ivaTrasladado, {nota.serie, nota.folio}));
+    ASSERT_FALSE(iva.isZero());
+    const struct {
+        const char* nombre;
+        const char* diseno;
+        QString cambio;
+        bool visible;
+        QString texto;
+    } casos[] = {
+        {"as stored", "ArNotas33Fixed", {}, true, QStringLiteral("$") + iva.toString(2)},
+        {"under its SAT key", "ArNotas33Fixed", QStringLiteral("UPDATE IMPUESTOS SET IMPUESTO = '002'") + ivaTrasladado, false, {}},
+        {"empty factor type", "ArNotas33Fixed", QStringLiteral("UPDATE IMPUESTOS SET TIPOFACTOR = ''") + ivaTrasladado, true,
+         QStringLiteral("$") + iva.toString(2)},
+        {"no invoice row", "ArFactura33QUVR781115KJ2", {}, true, iva.normalized().toString()},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nombre);
+        db::Transaction tx(db());
+        ASSERT_TRUE(tx.ok());
+        if (!caso.cambio.isEmpty())
+            ASSERT_TRUE(exec(caso.cambio, {nota.serie, nota.folio}));
+        auto l = imprimir("NOTASCRED", nota, QLatin1String(caso.diseno), 0);
+        ASSERT_TRUE(l && l->pages);
+        EXPECT_EQ(l->at(QStringLiteral("lblTituloIvaTras")).visible, caso.visible);
+        EXPECT_EQ(l->at(QStringLiteral("txtIvaTras")).visible, caso.visible);
+        if (caso.visible)
+            EXPECT_EQ(l->at(QStringLiteral("txtIvaTras")).text, caso.texto);
+        if (QLatin1String(caso.diseno) != QLatin1String("ArNotas33Fixed"))
+            EXPECT_EQ(l->at(QStringLiteral("txtIvaExento")).text, QStringLiteral("0"));
         tx.rollback();
     }
 }

@@ -38,6 +38,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -536,6 +538,61 @@ TEST_F(ExtClientes, ReporteMensualMonedaYTasas)
     }
 }
 
+// April: two dollar invoices whose peso amounts have a third decimal, one
+// of them stored twice (two branches) and its customer's name with a
+// leading blank.
+TEST_F(ExtClientes, ListasSinRedondeoPorRenglonYRenglonesRepetidosUnaVez)
+{
+    QString e;
+    const auto g1 = factura(&e, QStringLiteral("USD"), QStringLiteral("17.12345"), QStringLiteral("100"), dia(4, 2));
+    const auto g2 = factura(&e, QStringLiteral("USD"), QStringLiteral("17.12345"), QStringLiteral("100"), dia(4, 3));
+    ASSERT_TRUE(g1.folio && g2.folio) << e.toStdString();
+    ASSERT_TRUE(cambio(QStringLiteral("FACTURAS"), g1, dia(4, 2), false) && cambio(QStringLiteral("FACTURAS"), g2, dia(4, 3), false));
+    // The same serie and folio under a second branch (headers are keyed by
+    // branch): one stamp row joins both.
+    ASSERT_TRUE(db().exec(QStringLiteral("CREATE TEMP TABLE COPIA AS SELECT * FROM FACTURAS WHERE 1=0")) &&
+                db().exec(QStringLiteral("INSERT INTO COPIA SELECT * FROM FACTURAS WHERE SERIE=? AND FOLIO=?"), {g1.serie, g1.folio}) &&
+                db().exec(QStringLiteral("UPDATE COPIA SET SUCURSAL='OTRA'")) &&
+                db().exec(QStringLiteral("INSERT INTO FACTURAS SELECT * FROM COPIA")) && db().exec(QStringLiteral("DROP TABLE COPIA")))
+        << db().lastError().toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET NOMBRE=? WHERE SERIE=? AND FOLIO=?"),
+                          {QStringLiteral(" CLIENTE CON BLANCO"), g1.serie, g1.folio}));
+
+    // Each line at its exact peso amount, the footer the sum of them: 2 ×
+    // 1712.345, not 2 × 1712.35. The doubled header lists the invoice
+    // twice (a plain join), each time with its own IVA once.
+    const Lista l = DocumentosEmitidos(db(), QStringLiteral("FACTURAS"), 4, 2025);
+    ASSERT_TRUE(l.filas) << l.error.toStdString();
+    ASSERT_EQ(l.filas->rowCount(), 3);
+    EXPECT_EQ(l.filas->value(0, QStringLiteral("NOMBRE")).toString(), " CLIENTE CON BLANCO");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Decimal::fromVariant(l.filas->value(i, QStringLiteral("SUBTOTAL"))), d("1712.345")) << i;
+        EXPECT_EQ(Decimal::fromVariant(l.filas->value(i, QStringLiteral("IVA"))), d("273.9752")) << i;
+    }
+    ArRepDocBalsir lista(l.filas);
+    const QString texto = pdfTexto(lista);
+    EXPECT_EQ(lista.SumaSubtotal, d("5137.035"));
+    EXPECT_TRUE(texto.contains(QStringLiteral("$5,137.04"))) << texto.toStdString();
+
+    FiltroDocumentos f;
+    f.serie = g1.serie;
+    f.usarFechas = true;
+    f.desde = QDate(2025, 4, 1);
+    f.hasta = QDate(2025, 4, 30);
+    const Lista filtrada = ListaFiltrada(db(), f);
+    ASSERT_TRUE(filtrada.filas);
+    ASSERT_EQ(filtrada.filas->rowCount(), 3);
+    EXPECT_EQ(Decimal::fromVariant(filtrada.filas->value(2, QStringLiteral("SUBTOTAL"))), d("1712.345"));
+
+    // The workbook: the repeated row once, the name as stored.
+    const auto renglones = RenglonesReporteFacturas(db(), 2025, 4, &e);
+    ASSERT_TRUE(renglones) << e.toStdString();
+    ASSERT_EQ(renglones->size(), 2);
+    EXPECT_EQ(renglones->at(0).celdas.value(1).toString(), " CLIENTE CON BLANCO");
+    EXPECT_EQ(Decimal::fromVariant(renglones->at(0).celdas.value(11)), d("273.98"));
+    EXPECT_EQ(renglones->at(1).folio, g2.folio);
+}
+
 TEST_F(ExtClientes, ListaPorClienteSerieYFechas)
 {
     const auto folios = [](const Lista &l) {
@@ -665,11 +722,55 @@ TEST_F(ExtClientes, VentanaMuestraLaListaYEscribeElLibro)
     EXPECT_EQ(mensajes.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(mensajes.box.entries.last().title, shell::TituloPrograma());
 
-    // A cancelled dialog writes nothing.
+    // A cancelled dialog writes nothing and leaves "Generando..." up.
     w.setElegirArchivo([](const QString &) { return QString(); });
     w.GenerarReporteFacturasExcel();
     EXPECT_TRUE(w.RutaArchivoExcel.isEmpty());
     EXPECT_EQ(mensajes.box.entries.last().text, kMsgCancelado);
+    EXPECT_EQ(mensajes.box.entries.last().title, "NUVFAC");
+    EXPECT_EQ(w.LblProgreso()->text(), "Generando...");
+
+    // The issuer's text file: proposed from the RFC, tab 1's month and year.
+    w.CmbPeriodo()->setCurrentIndex(2);
+    w.setElegirArchivo([&](const QString &p) {
+        propuesta = p;
+        return QStringLiteral("/datos/envios/") + p;
+    });
+    w.cmdubicacion_Click();
+    const QString rfc = db().scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString();
+    EXPECT_EQ(propuesta, "1" + rfc + "032025.TXT");
+    EXPECT_EQ(w.lblDireccion()->text(), "/datos/envios/1" + rfc + "032025.TXT");
+    EXPECT_EQ(w.lbladis()->text(), "/datos/envios/032025ADIS.TXT");
+    w.setElegirArchivo([](const QString &) { return QString(); });
+    w.cmdubicacion_Click();
+    EXPECT_TRUE(w.lblDireccion()->text().isEmpty() && w.lbladis()->text().isEmpty());
+    EXPECT_EQ(mensajes.box.entries.last().text, kMsgCancelado);
+
+    // 7905 × 3225 twips; the workbook group in view on tab 2, the list
+    // group and both file choices out of sight, though Tab reaches them.
+    w.show();
+    EXPECT_EQ(w.size(), QSize(527, 215));
+    auto *tabs = w.findChild<QTabWidget *>();
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    tabs->setCurrentIndex(1);
+    const auto visto = [&](const char *nombre) {
+        auto *c = w.findChild<QWidget *>(QLatin1String(nombre));
+        return c && !c->visibleRegion().isEmpty();
+    };
+    for (const char *c : {"Option2", "Frame1", "CmdExportarExcel", "CmdSalirReporte", "ProgressBar"})
+        EXPECT_TRUE(visto(c)) << c;
+    for (const char *c : {"Option1", "FrameFacturas", "CmdExportarPDF", "cmdubicacionExcel", "lbldireccionExcel", "cmdubicacion",
+                          "lblubicacion", "lbladis"})
+        EXPECT_FALSE(visto(c)) << c;
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("lblubicacion"))->text(), "Ubicación del Archivo:");
+    QStringList inertes;
+    for (auto *b : w.findChildren<QPushButton *>())
+        if (b->objectName().isEmpty() && b->text() != "Salir" && b->text() != "Documentos Emitidos")
+            inertes << b->text();
+    inertes.sort();
+    EXPECT_EQ(inertes, (QStringList{"ADIS", "Exportar", "Poliza"}));
+    w.hide();
 
     // No customer and no series, the date switch alone: the plain refusal.
     w.txtRFC()->setEditText(QString());
