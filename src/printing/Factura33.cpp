@@ -314,8 +314,7 @@ bool ArFactura33::importesEuro()
 
 bool ArFactura33::monedaEsEuro(const QString& moneda) const
 {
-    const QString m = moneda.trimmed();
-    return m == QLatin1String("Euro") || m == QLatin1String("EUROS") || m == QLatin1String("E");
+    return EsMonedaEuroAntigua(moneda);
 }
 
 void ArFactura33::ceroSinDesglose()
@@ -424,6 +423,8 @@ void ArFactura33::resumenImpuestos33()
                 continue;
             if (exento) {
                 r.exento[t] = true;
+            } else if (t == 0 && ivaEnCeroOculto) {
+                r.sumarIva(Decimal::fromVariant(q.value(QStringLiteral("IMPORTE"))));
             } else {
                 r.trasladado[t] += Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
                 r.presente[t] = true;
@@ -467,11 +468,13 @@ void ArFactura33::formatoPie2(FormatContext& ctx)
     if (base + 90 > std::numeric_limits<qint16>::max())
         throw std::runtime_error("El bloque de totales no cabe en la sección");
 
-    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
-                          "txtIepsExento", "txtIsrExento"}) {
-        Control& c = at(QLatin1String(n));
-        c.text = FormatoMoneda(c.text, euro);
-        c.format.clear();
+    if (!impuestosLlanosSinMoneda || monedaLeida()) {
+        for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
+                              "txtIepsExento", "txtIsrExento"}) {
+            Control& c = at(QLatin1String(n));
+            c.text = FormatoMoneda(c.text, euro);
+            c.format.clear();
+        }
     }
     apilarSellos(ctx, base);
 }
