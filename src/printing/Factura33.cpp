@@ -314,8 +314,7 @@ bool ArFactura33::importesEuro()
 
 bool ArFactura33::monedaEsEuro(const QString& moneda) const
 {
-    const QString m = moneda.trimmed();
-    return m == QLatin1String("Euro") || m == QLatin1String("EUROS") || m == QLatin1String("E");
+    return EsMonedaEuroAntigua(moneda);
 }
 
 void ArFactura33::ceroSinDesglose()
@@ -418,13 +417,13 @@ void ArFactura33::formatoPie2(FormatContext& ctx)
     if (base + 90 > std::numeric_limits<qint16>::max())
         throw std::runtime_error("El bloque de totales no cabe en la sección");
 
-    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
-                          "txtIepsExento", "txtIsrExento"}) {
-        if (!monedaLeida() && !mascaraSinMoneda())
-            break;
-        Control& c = at(QLatin1String(n));
-        c.text = FormatoMoneda(c.text, euro);
-        c.format.clear();
+    if (monedaLeida() || (mascaraSinMoneda() && !impuestosLlanosSinMoneda)) {
+        for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
+                              "txtIepsExento", "txtIsrExento"}) {
+            Control& c = at(QLatin1String(n));
+            c.text = FormatoMoneda(c.text, euro);
+            c.format.clear();
+        }
     }
     apilarSellos(ctx, base);
 }

@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
+#include <QPainterPath>
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
@@ -99,21 +101,31 @@ std::shared_ptr<report::RowSource> ConTipoCambioDeMoneda(const std::shared_ptr<r
     return ConValorEnColumna(*filas, QStringLiteral("TIPOCAMBIO"), QStringLiteral("1"));
 }
 
-QByteArray DibujarMarcaAgua()
+} // namespace
+
+QByteArray DibujarMarcaCancelada(const QSize& tamano, int pixeles, double grados, bool contorno)
 {
-    QImage img(1200, 1550, QImage::Format_ARGB32);
+    QImage img(tamano, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     {
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(img.width() / 2.0, img.height() / 2.0);
-        p.rotate(-50);
+        p.rotate(grados);
         QFont f(QStringLiteral("Liberation Sans"));
-        f.setPixelSize(190);
+        f.setPixelSize(pixeles);
         f.setBold(true);
-        p.setFont(f);
-        p.setPen(QColor(200, 0, 0, 70));
-        p.drawText(QRectF(-800, -150, 1600, 300), Qt::AlignCenter, QStringLiteral("CANCELADA"));
+        QPainterPath letras;
+        letras.addText(0, 0, f, QStringLiteral("CANCELADA"));
+        letras.translate(-letras.boundingRect().center());
+        if (contorno) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QColor(200, 0, 0, 110), 1.5));
+        } else {
+            p.setBrush(QColor(200, 0, 0, 70));
+            p.setPen(Qt::NoPen);
+        }
+        p.drawPath(letras);
     }
     QByteArray bytes;
     QBuffer buf(&bytes);
@@ -122,12 +134,10 @@ QByteArray DibujarMarcaAgua()
     return bytes;
 }
 
-} // namespace
-
 // Drawn once: every layout of every printed document carries it.
 QByteArray MarcaAguaCancelado()
 {
-    static const QByteArray marca = DibujarMarcaAgua();
+    static const QByteArray marca = DibujarMarcaCancelada(QSize(1200, 1550), 190, -50, false);
     return marca;
 }
 
@@ -642,7 +652,8 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
         return Ninguno;
     };
     ResumenImpuestos r;
-    auto& [trasladado, retenido, presente, exento, conRetencion] = r;
+    auto& [trasladado, retenido, presente, exento, conRetencion, ivaSoloCeros] = r;
+    QMap<QString, text::Decimal> gruposIva;
 
     // Every row of a tax counts, under its key or its description: the
     // withheld amounts are summed like the transferred ones.
@@ -662,6 +673,8 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
                 continue;
             if (factor == QLatin1String("Exento")) {
                 exento[t] = true;
+            } else if (t == IVA && ivaEnCeroOculto) {
+                gruposIva[factor + QChar(0x1f) + q.text(QStringLiteral("IMPUESTO"))] += decimal(q.value(QStringLiteral("IMPORTE")));
             } else {
                 trasladado[t] += decimal(q.value(QStringLiteral("IMPORTE")));
                 presente[t] = true;
@@ -671,6 +684,9 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
             conRetencion[t] = true;
         }
     }
+    // Transferred IVA by tax and factor type, one group after the other.
+    for (const text::Decimal& grupo : std::as_const(gruposIva))
+        r.sumarIva(grupo);
     mostrarResumenImpuestos(r);
 }
 
@@ -701,6 +717,8 @@ void ArFactura40::resumenImpuestos33()
                 continue;
             if (exento) {
                 r.exento[t] = true;
+            } else if (t == 0 && ivaEnCeroOculto) {
+                r.sumarIva(Decimal::fromVariant(q.value(QStringLiteral("IMPORTE"))));
             } else {
                 r.trasladado[t] += Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
                 r.presente[t] = true;
@@ -723,9 +741,20 @@ void ArFactura40::resumenImpuestos33()
     mostrarResumenImpuestos(r);
 }
 
+void ArFactura40::ResumenImpuestos::sumarIva(const text::Decimal& importe)
+{
+    presente[0] = true;
+    if (importe.isZero() && trasladado[0].isZero()) {
+        ivaSoloCeros = true;
+    } else {
+        trasladado[0] += importe;
+        ivaSoloCeros = false;
+    }
+}
+
 void ArFactura40::mostrarResumenImpuestos(const ResumenImpuestos& r)
 {
-    const auto& [trasladado, retenido, presente, exento, conRetencion] = r;
+    const auto& [trasladado, retenido, presente, exento, conRetencion, ivaSoloCeros] = r;
     const char* const tras[] = {"txtIvaTras", "txtIepsTras", "txtIsrTras"};
     const char* const ret[] = {"txtIvaRet", "txtIepsRet", "txtIsrRet"};
     const char* const lblTras[] = {"lblTituloIvaTras", "lblTituloIepsTras", "lblTituloIsrTras"};
@@ -735,7 +764,8 @@ void ArFactura40::mostrarResumenImpuestos(const ResumenImpuestos& r)
     for (int t = 0; t < 3; ++t) {
         at(QLatin1String(tras[t])).text = trasladado[t].toString();
         at(QLatin1String(ret[t])).text = retenido[t].toString();
-        at(QLatin1String(lblTras[t])).visible = at(QLatin1String(tras[t])).visible = presente[t];
+        const bool ivaNeto = t == 0 && ivaEnCeroOculto && trasladado[0].isZero() && !ivaSoloCeros;
+        at(QLatin1String(lblTras[t])).visible = at(QLatin1String(tras[t])).visible = presente[t] && !ivaNeto;
         at(QLatin1String(lblExento[t])).visible = at(QLatin1String(txtExento[t])).visible = exento[t];
         at(QLatin1String(lblRet[t])).visible = at(QLatin1String(ret[t])).visible = conRetencion[t];
     }
@@ -959,18 +989,22 @@ void ArFactura40::apilarSellos(FormatContext& ctx, double base)
     ctx.section().height = marco.top() + marco.height() + 30;
 }
 
+QString ArFactura40::ordenAddenda() const
+{
+    // One addenda after the other, each in its own line order, in the order
+    // they start; lines of two addendas never interleave.
+    return QStringLiteral("(SELECT MIN(B.PARTIDA) FROM ADDENDA B WHERE B.FOLIO = A.FOLIO AND B.SERIE = A.SERIE "
+                          "AND COALESCE(B.NOMBREADDENDA, '') = COALESCE(A.NOMBREADDENDA, '')), "
+                          "COALESCE(A.NOMBREADDENDA, ''), A.PARTIDA");
+}
+
 void ArFactura40::formatoPie3(FormatContext&)
 {
     const QString serie = sSerie.trimmed();
     report::Section& pie = sectionAt(QStringLiteral("GroupFooter3"));
     if (INCLUIRADDENDA == 1) {
         if (existeTabla(QStringLiteral("ADDENDA"))) {
-            // One addenda after the other, each in its own line order, in
-            // the order they start; lines of two addendas never interleave.
-            auto datos = filas(QStringLiteral("SELECT A.* FROM ADDENDA A WHERE A.FOLIO = ? AND A.SERIE = ? ORDER BY "
-                                              "(SELECT MIN(B.PARTIDA) FROM ADDENDA B WHERE B.FOLIO = A.FOLIO AND B.SERIE = A.SERIE "
-                                              "AND COALESCE(B.NOMBREADDENDA, '') = COALESCE(A.NOMBREADDENDA, '')), "
-                                              "COALESCE(A.NOMBREADDENDA, ''), A.PARTIDA"),
+            auto datos = filas(QStringLiteral("SELECT A.* FROM ADDENDA A WHERE A.FOLIO = ? AND A.SERIE = ? ORDER BY ") + ordenAddenda(),
                                {lFolio, serie});
             if (datos->rowCount() > 0) {
                 Control& sub = at(QStringLiteral("SubAddenda"));

@@ -14,6 +14,7 @@
 #include "printing/ReporteDocumento.h"
 
 #include <QHash>
+#include <QSize>
 #include <functional>
 #include <initializer_list>
 #include <utility>
@@ -105,11 +106,16 @@ protected:
     virtual bool monedaEsEuro(const QString& moneda) const;
     // The ten totals of a document's footer, in the order they are masked.
     static QStringList totalesDocumento();
+    // Whether the last currency query found the document's header row.
+    bool monedaLeida() const { return m_monedaLeida; }
     // The tax summary's amounts (exempt lines included) under the currency's mask.
     void mascaraImpuestos(bool euro);
     // Payment method line at base + 90 and the stamp block stacked under it.
     void apilarSellos(report::FormatContext& ctx, double base);
     void contarLinea() { ++m_lineas; }
+    // The order of the addenda rows (columns of ADDENDA A): by default one
+    // addenda after the other, each in its line order.
+    virtual QString ordenAddenda() const;
     // Fields (name, catalogue table) whose key becomes its catalogue text.
     void textosCatalogo(std::initializer_list<std::pair<const char*, const char*>> campos);
     // The generic receiver's amounts without break-down: the bare text "0.00",
@@ -144,16 +150,20 @@ protected:
     struct ResumenImpuestos {
         text::Decimal trasladado[3], retenido[3];
         bool presente[3] = {}, exento[3] = {}, conRetencion[3] = {};
+        // The transferred IVA so far is only zero amounts (see ivaEnCeroOculto).
+        bool ivaSoloCeros = false;
+        // Adds one transferred IVA group to the sum and keeps ivaSoloCeros.
+        void sumarIva(const text::Decimal& importe);
     };
+    // A transferred IVA whose groups net to zero from non-zero amounts prints
+    // no line; only zero amounts keep it, as "0.00".
+    bool ivaEnCeroOculto = false;
     void mostrarResumenImpuestos(const ResumenImpuestos& r);
     // The same column as the 3.3 documents read it: only taxes the catalogue
     // describes, transferred ones summed by tax and factor type (any name
     // holding "IVA" is IVA), exempt ones flagged, withheld ones by tax
     // ("IVA", "IEPS", "ISR" exactly).
     void resumenImpuestos33();
-    // The last currency query found the document's header row.
-    bool monedaLeida() const { return m_monedaLeida; }
-
     // Local-tax rows from IMPLOCALES, and their stacking under `ancla` (the
     // withheld ISR row) with the total line `separacionTotal` twips under the
     // last one.
@@ -224,6 +234,9 @@ protected:
 
 // The watermark of a cancelled document.
 QByteArray MarcaAguaCancelado();
+// "CANCELADA" centred on a transparent PNG picture of that size, in bold
+// letters of that pixel height turned by that angle, filled or in outline.
+QByteArray DibujarMarcaCancelada(const QSize& tamano, int pixeles, double grados, bool contorno);
 
 // Fills fldSerie and fldFolio of each line of a related-CFDI sub-report with
 // the serie and folio this company stored for the line's UUID.

@@ -129,10 +129,15 @@ void ArPago33::formatoPago(FormatContext& ctx)
     }
     ctx.section().height = b.alto;
 
-    const bool euro = m_euros && EsMonedaEuro(at(QStringLiteral("Field75")).text);
+    const bool euro = m_euros && monedaPagoEuro(at(QStringLiteral("Field75")).text);
     Control& monto = at(QStringLiteral("Field74"));
     monto.text = ImportePago33(ctx.value(QStringLiteral("MONTO")), euro);
     monto.format.clear();
+}
+
+bool ArPago33::monedaPagoEuro(const QString& moneda) const
+{
+    return EsMonedaEuro(moneda);
 }
 
 void ArPago33::formatoDetalle(FormatContext& ctx)
@@ -148,8 +153,8 @@ void ArPago33::formatoDetalle(FormatContext& ctx)
         adjuntar(sub, QStringLiteral("ArDocRelPagos33"), datos);
         if (sub.subreport && !std::exchange(m_documentosEnganchados, true)) {
             // Each paid document's amounts in its own currency.
-            sub.subreport->onFormat(QStringLiteral("Detail"), [](FormatContext& c) {
-                const bool euro = EsMonedaEuro(c.control(QStringLiteral("Field47")).text);
+            sub.subreport->onFormat(QStringLiteral("Detail"), [this](FormatContext& c) {
+                const bool euro = monedaPagoEuro(c.control(QStringLiteral("Field47")).text);
                 for (const auto& [campo, columna] : {std::pair{"Field50", "IMPSALDOANT"}, std::pair{"Field51", "IMPPAGADO"},
                                                      std::pair{"Field52", "IMPSALDOINSOLUTO"}}) {
                     Control& f = c.control(QLatin1String(campo));

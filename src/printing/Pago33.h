@@ -38,6 +38,9 @@ protected:
     void formatoPie2(report::FormatContext& ctx) override;
     void formatoPiePagina(report::FormatContext& ctx) override;
     void formatoPago(report::FormatContext& ctx);
+    // Whether a payment's or a settled document's currency text prints
+    // its amounts with the euro sign.
+    virtual bool monedaPagoEuro(const QString& moneda) const;
 
     // False: every amount with the peso sign (the preview).
     bool m_euros = true;

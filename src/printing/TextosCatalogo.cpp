@@ -94,6 +94,12 @@ bool EsMonedaEuro(const QString& moneda)
     return m == QLatin1String("EUR") || m == QLatin1String("Euro") || m == QLatin1String("EUROS") || m == QLatin1String("E");
 }
 
+bool EsMonedaEuroAntigua(const QString& moneda)
+{
+    const QString m = moneda.trimmed();
+    return m == QLatin1String("Euro") || m == QLatin1String("EUROS") || m == QLatin1String("E");
+}
+
 QString MascaraMoneda(bool euro)
 {
     return euro ? QStringLiteral("€###,###,##0.00") : QStringLiteral("$###,###,##0.00");

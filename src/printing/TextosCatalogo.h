@@ -18,6 +18,9 @@ QString DescripcionCatalogoPDF(db::Db& db, const QString& catalogo, const QStrin
 
 // A euro document: MONEDA, trimmed, is exactly "EUR", "Euro", "EUROS" or "E".
 bool EsMonedaEuro(const QString& moneda);
+// The same by the currency's older names only: "Euro", "EUROS" or "E" (the
+// key "EUR" is not one of them).
+bool EsMonedaEuroAntigua(const QString& moneda);
 // The amount mask of a document's currency: euro sign or dollar sign, with cents.
 QString MascaraMoneda(bool euro);
 // An amount under the currency mask; an empty or non-numeric text stays as it is.

@@ -6,6 +6,7 @@
 
 #include "LocalesApoyo.h"
 #include "Muestras33.h"
+#include "addenda/AlmacenAddenda.h"
 #include "complements/Complementos.h"
 #include "complements/ImpLocales.h"
 #include "platform/report/Document.h"
@@ -361,7 +362,9 @@ TEST_F(HalvikFactura, CustomerSubReportsListRelatedCfdisAndEachLinesOwnData)
         EXPECT_FALSE(d->at(QLatin1String(frame)).subreport && d->at(QLatin1String(frame)).visible) << frame << ": the last line's frame is empty";
 }
 
-TEST_F(HalvikFactura, SpareLetterheadLinePrintsOnlyWhenTheCallerFillsIt)
+// The letterhead's spare line prints whatever the opener gives it, and
+// stays in place when the opener gives it nothing.
+TEST_F(HalvikFactura, SpareLetterheadLinePrintsWhatTheOpenerGivesIt)
 {
     const test::Doc33 g = s_m->docs().value(QStringLiteral("factura"));
     for (const QString& linea : {QString(), QStringLiteral("Label39"), QStringLiteral("DIVISION NORTE")}) {
@@ -370,9 +373,85 @@ TEST_F(HalvikFactura, SpareLetterheadLinePrintsOnlyWhenTheCallerFillsIt)
         ASSERT_TRUE(d);
         d->at(QStringLiteral("Label39")).text = linea;
         ASSERT_TRUE(report::layout(*d).ok);
-        EXPECT_EQ(d->at(QStringLiteral("Label39")).visible, linea == QLatin1String("DIVISION NORTE"));
-        EXPECT_FALSE(textoDe(*d->pages).contains(QStringLiteral("Label39")));
+        EXPECT_TRUE(d->at(QStringLiteral("Label39")).visible);
+        if (!linea.isEmpty())
+            EXPECT_TRUE(textoDe(*d->pages).contains(linea));
     }
+}
+
+// Transferred IVA groups of 100 and -100 print no IVA line; without the
+// invoice's FACTURAS row the tax amounts print as plain numbers, with it
+// under the peso mask.
+TEST_F(HalvikFactura, TaxSummaryHidesANettedIvaAndStaysPlainWithoutTheHeaderRow)
+{
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("10000")},
+                {QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("2500")}};
+    const auto g = documento33(c);
+    const struct {
+        bool neteado, sinEncabezado;
+    } casos[] = {{false, false}, {false, true}, {true, false}};
+    for (const auto& k : casos) {
+        SCOPED_TRACE(std::to_string(k.neteado) + std::to_string(k.sinEncabezado));
+        std::shared_ptr<ArFactura33> d;
+        const ResultadoVistaPrevia v = VistaPrevia(db(), [&](QString* e) -> std::shared_ptr<ReporteDocumento> {
+            if (k.neteado) {
+                const QString sql = QStringLiteral("UPDATE IMPUESTOS SET TIPOFACTOR = ?, IMPORTE = ? WHERE SERIE = ? AND FOLIO = ? AND "
+                                                   "RETENCIONOTRASLADO = 'Traslado' AND CONTROL %1 (SELECT MIN(CONTROL) FROM IMPUESTOS "
+                                                   "WHERE SERIE = ? AND FOLIO = ?)");
+                if (!db().exec(sql.arg(QLatin1Char('=')), {QStringLiteral("Tasa"), 100, g.serie, g.folio, g.serie, g.folio})
+                    || !db().exec(sql.arg(QLatin1Char('>')), {QStringLiteral("Cuota"), -100, g.serie, g.folio, g.serie, g.folio})) {
+                    *e = db().lastError();
+                    return nullptr;
+                }
+            }
+            d = preparar(kFactura, g.serie, g.folio);
+            if (d && k.sinEncabezado && !db().exec(QStringLiteral("DELETE FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio})) {
+                *e = db().lastError();
+                return nullptr;
+            }
+            if (d)
+                d->MustStateOpen = true;
+            return d;
+        });
+        ASSERT_TRUE(v.ok) << v.error.toStdString();
+        ASSERT_TRUE(d && d->pages);
+        const report::Control& iva = d->at(QStringLiteral("txtIvaTras"));
+        EXPECT_EQ(iva.visible, !k.neteado);
+        EXPECT_EQ(d->at(QStringLiteral("lblTituloIvaTras")).visible, !k.neteado);
+        if (k.sinEncabezado) {
+            EXPECT_EQ(iva.text, QStringLiteral("2000")) << iva.text.toStdString();
+            EXPECT_EQ(d->at(QStringLiteral("txtIvaExento")).text, QStringLiteral("0"));
+        } else if (!k.neteado) {
+            EXPECT_EQ(iva.text, QStringLiteral("$2,000.00"));
+        }
+    }
+}
+
+// The addenda rows print in their line order, whichever addenda they
+// belong to.
+TEST_F(HalvikFactura, AddendaLinesPrintInTheirLineOrder)
+{
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}};
+    const auto g = documento33(c);
+    const addenda::DocumentoEncontrado doc{g.serie, qint32(g.folio), QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")};
+    const QStringList receptores = addenda::NombresAddenda();
+    ASSERT_GE(receptores.size(), 2);
+    QString e;
+    ASSERT_TRUE(addenda::GuardarAddenda(db(), doc, receptores[0], {QStringLiteral("<Uno>PRIMERA-A</Uno>"), QStringLiteral("<Dos>SEGUNDA-A</Dos>")}, &e))
+        << e.toStdString();
+    ASSERT_TRUE(addenda::GuardarAddenda(db(), doc, receptores[1], {QStringLiteral("<Uno>PRIMERA-B</Uno>"), QStringLiteral("<Dos>SEGUNDA-B</Dos>")}, &e))
+        << e.toStdString();
+    auto d = preparar(kFactura, g.serie, g.folio, 0, carpetaPdf(QStringLiteral("addenda")));
+    ASSERT_TRUE(d);
+    d->INCLUIRADDENDA = 1;
+    ASSERT_TRUE(report::layout(*d).ok);
+    const QString texto = textoDe(*d->pages);
+    const qsizetype a1 = texto.indexOf(QStringLiteral("PRIMERA-A")), b1 = texto.indexOf(QStringLiteral("PRIMERA-B"));
+    const qsizetype a2 = texto.indexOf(QStringLiteral("SEGUNDA-A")), b2 = texto.indexOf(QStringLiteral("SEGUNDA-B"));
+    ASSERT_TRUE(a1 >= 0 && b1 >= 0 && a2 >= 0 && b2 >= 0) << texto.toStdString();
+    EXPECT_LT(std::max(a1, b1), std::min(a2, b2)) << "every first line before any second line";
 }
 
 TEST_F(HalvikFactura, PreviewLeavesEveryTableAsItWas)

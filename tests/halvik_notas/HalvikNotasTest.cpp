@@ -2,7 +2,9 @@
 // receipt layouts with their previews, opened as a print driver opens them
 // on stored 3.3 documents: each loads over its base, prints its document to
 // a PDF, lays its totals block out as designed, keeps the bank rows of one
-// payment for the next, and previews leave the database as it was.
+// payment for the next, and previews leave the database as it was; the
+// customer's currency rules, its netted IVA, its design captions and places,
+// and the receipt's end by its option.
 
 #include "Muestras33.h"
 #include "support/ConteoTablas.h"
@@ -17,12 +19,14 @@
 #include "printing/ConsultaImpresion.h"
 #include "printing/Pago33.h"
 #include "printing/VistaPrevia.h"
+#include "printing/customer_variants/halvik/HalvikFactura.h"
 #include "printing/customer_variants/halvik/HalvikNota.h"
 #include "printing/customer_variants/halvik/HalvikPago.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -56,11 +60,12 @@ protected:
             return;
         const test::Doc33 nota = s_m->doc(QStringLiteral("nota"));
         // The same note kept as a debit note and as a discount note (under
-        // its stamp's serie and folio), in euros, so that the family the
-        // layout is given decides the currency of the totals.
+        // its stamp's serie and folio), in euros under the currency's older
+        // name, so that the family the layout is given decides the currency
+        // of the totals.
         for (int t = 1; t < 3; ++t) {
             if (!copiar(kFamilias[0].encabezado, kFamilias[t].encabezado, nota) || !copiar(kFamilias[0].detalle, kFamilias[t].detalle, nota)
-                || !exec(QStringLiteral("UPDATE %1 SET MONEDA = ' EUR ' WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(kFamilias[t].encabezado)),
+                || !exec(QStringLiteral("UPDATE %1 SET MONEDA = ' Euro ' WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(kFamilias[t].encabezado)),
                          {nota.serie, nota.folio}))
                 return;
         }
@@ -116,17 +121,22 @@ protected:
 
     // The layout made, given its rows and settings as an opener does, not
     // yet run. `tabla` 1 to 3 picks the note family; 0 a payment receipt.
+    // Any of the customer's six layouts, as designed.
+    static std::shared_ptr<printing::ReporteDocumento> crear(const QString& diseno)
+    {
+        if (auto f = printing::CrearFacturaHalvik(db(), diseno))
+            return f;
+        if (diseno == QLatin1String("ArNotas33Halvik"))
+            return std::make_shared<printing::ArNotas33Halvik>(db());
+        if (diseno == QLatin1String("ArNotas33PreviewHalvik"))
+            return std::make_shared<printing::ArNotas33PreviewHalvik>(db());
+        if (diseno == QLatin1String("ArPago33Halvik"))
+            return std::make_shared<printing::ArPago33Halvik>(db());
+        return std::make_shared<printing::ArPago33PreviewHalvik>(db());
+    }
     static std::shared_ptr<printing::ReporteDocumento> abrir(const QString& diseno, const test::Doc33& d, int tabla)
     {
-        std::shared_ptr<printing::ReporteDocumento> r;
-        if (diseno == QLatin1String("ArNotas33Halvik"))
-            r = std::make_shared<printing::ArNotas33Halvik>(db());
-        else if (diseno == QLatin1String("ArNotas33PreviewHalvik"))
-            r = std::make_shared<printing::ArNotas33PreviewHalvik>(db());
-        else if (diseno == QLatin1String("ArPago33Halvik"))
-            r = std::make_shared<printing::ArPago33Halvik>(db());
-        else
-            r = std::make_shared<printing::ArPago33PreviewHalvik>(db());
+        std::shared_ptr<printing::ReporteDocumento> r = crear(diseno);
         printing::FilasImpresion f;
         if (tabla == 0) {
             f = printing::ConsultaPago33(db(), d.serie, d.folio);
@@ -147,6 +157,35 @@ protected:
         r->Ruta = carpeta();
         r->opcion = 1;
         r->watermark.clear();
+        return r;
+    }
+
+    // The receipt run in a rolled-back preview with every payment in that
+    // currency, and its settled documents too (only the first with
+    // soloPrimero); *texto gets its pages' text. Null when it did not run.
+    static std::shared_ptr<printing::ReporteDocumento> reciboEnMonedas(const QString& diseno, const test::Doc33& d, const QString& moneda,
+                                                                      bool soloPrimero, QString* texto)
+    {
+        std::shared_ptr<printing::ReporteDocumento> r;
+        const printing::ResultadoVistaPrevia v = printing::VistaPrevia(db(), [&](QString* e) -> std::shared_ptr<printing::ReporteDocumento> {
+            const QVariantList p{moneda, d.serie, d.folio};
+            if (!db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET MONEDAP = ? WHERE SERIE = ? AND FOLIO = ?"), p)
+                || !db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET MONEDADR = ? WHERE SERIE = ? AND FOLIO = ?%1")
+                                  .arg(soloPrimero ? QStringLiteral(" AND PARTIDA = 1") : QString()),
+                              p)) {
+                *e = db().lastError();
+                return nullptr;
+            }
+            r = abrir(diseno, d, 0);
+            r->MustStateOpen = true;
+            return r;
+        });
+        EXPECT_TRUE(v.ok) << v.error.toStdString();
+        if (!v.ok || !r || !r->pages)
+            return nullptr;
+        texto->clear();
+        for (int p = 0; p < r->pages->pageCount(); ++p)
+            *texto += r->pages->pageText(p);
         return r;
     }
 
@@ -221,7 +260,11 @@ TEST_F(HalvikNotas, EveryVariantLoadsOverItsBaseAndPrintsItsDocument)
         EXPECT_FALSE(uuid.isEmpty());
         EXPECT_TRUE(texto.contains(uuid)) << uuid.toStdString();
         EXPECT_TRUE(texto.contains(preview ? QStringLiteral("VISTA PREVIA") : QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA")));
-        EXPECT_FALSE(texto.contains(QStringLiteral("Label"))) << "no design placeholder prints";
+        // The letterhead's spare line prints its design caption; no other
+        // placeholder prints.
+        EXPECT_TRUE(texto.contains(QStringLiteral("Label39")));
+        EXPECT_EQ(texto.count(QStringLiteral("Label")), texto.count(QStringLiteral("Label39"))) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(QStringLiteral("Almacén:")));
         // The place of issue as the branch's city and state, once, without its postal code.
         EXPECT_EQ(r->at(QStringLiteral("txtExpedidoEn")).text, QStringLiteral("CIUDAD DE MEXICO, CIUDAD DE MEXICO"));
         EXPECT_FALSE(texto.contains(QStringLiteral("06300 -"))) << texto.toStdString();
@@ -231,6 +274,8 @@ TEST_F(HalvikNotas, EveryVariantLoadsOverItsBaseAndPrintsItsDocument)
             EXPECT_EQ(r->at(QStringLiteral("SubImpuestos")).subreport->name, QStringLiteral("ArImpuestosPartidaHalvik"));
             EXPECT_EQ(r->at(QStringLiteral("SubRelacionados")).subreport->name, QStringLiteral("ArDocRelacionadosHalvik"));
             EXPECT_TRUE(texto.contains(test::Muestras33::kRelacion1));
+            if (!preview)
+                EXPECT_EQ(r->at(QStringLiteral("lblFactura")).text, QStringLiteral("FACTURA")) << "whatever the family";
             const QVariant total = db().scalar(QStringLiteral("SELECT TOTAL FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio});
             const QString esperado = importe(total, QString::fromUtf8(c.signo) + QStringLiteral("###,###,##0.00"));
             EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n" << texto.toStdString();
@@ -386,22 +431,9 @@ TEST_F(HalvikNotas, EachPaymentShowsItsOwnBankRows)
     for (const char* diseno : {"ArPago33Halvik", "ArPago33PreviewHalvik"}) {
         SCOPED_TRACE(diseno);
         const bool preview = QLatin1String(diseno).contains(QLatin1String("Preview"));
-        std::shared_ptr<printing::ReporteDocumento> r;
-        const printing::ResultadoVistaPrevia v = printing::VistaPrevia(db(), [&](QString* e) -> std::shared_ptr<printing::ReporteDocumento> {
-            if (!db().exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET MONEDAP = 'Euro' WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
-                || !db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET MONEDADR = 'Euro' WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
-                              {d.serie, d.folio})) {
-                *e = db().lastError();
-                return nullptr;
-            }
-            r = abrir(QLatin1String(diseno), d, 0);
-            r->MustStateOpen = true;
-            return r;
-        });
-        ASSERT_TRUE(v.ok) << v.error.toStdString();
         QString texto;
-        for (int p = 0; p < r->pages->pageCount(); ++p)
-            texto += r->pages->pageText(p);
+        const auto r = reciboEnMonedas(QLatin1String(diseno), d, QStringLiteral("Euro"), true, &texto);
+        ASSERT_TRUE(r);
         EXPECT_EQ(texto.count(QStringLiteral("RFC EMISOR CTA. BENEFICIARIO:")), 1) << texto.toStdString();
         EXPECT_EQ(texto.count(QStringLiteral("TIPO CADENA DE PAGO:")), 0) << "neither payment has chain data";
         EXPECT_TRUE(texto.contains(QStringLiteral("012180001234567897")));
@@ -421,4 +453,195 @@ TEST_F(HalvikNotas, EachPaymentShowsItsOwnBankRows)
         }
         EXPECT_TRUE(texto.contains(QStringLiteral("€"))) << "the euro document keeps its sign";
     }
+}
+
+namespace {
+
+// The note's transferred IVA made into two groups that net to zero: 100 at
+// a rate on its first line and -100 as a quota (on its second line, or on a
+// copy of the first).
+bool IvaNeteado(db::Db& db, const test::Doc33& d)
+{
+    const QString donde = QStringLiteral(" WHERE SERIE = ? AND FOLIO = ? AND RETENCIONOTRASLADO = 'Traslado' AND IMPUESTO = 'IVA'");
+    QList<QVariant> lineas;
+    db::Query q = db.query(QStringLiteral("SELECT CONTROL FROM IMPUESTOS") + donde + QStringLiteral(" ORDER BY CONTROL"), {d.serie, d.folio});
+    while (q.next())
+        lineas << q.value(0);
+    if (lineas.isEmpty())
+        return false;
+    const QString sql = QStringLiteral("UPDATE IMPUESTOS SET TIPOFACTOR = ?, IMPORTE = ?") + donde + QStringLiteral(" AND CONTROL = ?");
+    bool ok = db.exec(sql, {QStringLiteral("Tasa"), 100, d.serie, d.folio, lineas[0]});
+    for (int i = 1; ok && i < lineas.size(); ++i)
+        ok = db.exec(sql, {QStringLiteral("Cuota"), i == 1 ? -100 : 0, d.serie, d.folio, lineas[i]});
+    if (!ok || lineas.size() > 1)
+        return ok;
+    QStringList columnas, valores;
+    for (const auto& c : db.columns(QStringLiteral("IMPUESTOS"))) {
+        const QString n = c.name.toUpper();
+        columnas << n;
+        valores << (n == QLatin1String("TIPOFACTOR") ? QStringLiteral("'Cuota'") : n == QLatin1String("IMPORTE") ? QStringLiteral("-100") : n);
+    }
+    return db.exec(QStringLiteral("INSERT INTO IMPUESTOS (%1) SELECT %2 FROM IMPUESTOS").arg(columnas.join(u','), valores.join(u',')) + donde
+                       + QStringLiteral(" AND CONTROL = ?"),
+                   {d.serie, d.folio, lineas[0]});
+}
+
+} // namespace
+
+// The note's euro test reads the currency's older names only ("Euro",
+// "EUROS", "E", trimmed, case counting); IVA groups that net to zero print
+// no IVA line; and a note printed without a note table leaves its totals
+// block as designed.
+TEST_F(HalvikNotas, NoteTotalsFollowTheCustomersCurrencyAndIvaRules)
+{
+    const test::Doc33 d = s_m->doc(QStringLiteral("nota"));
+    const struct {
+        const char* moneda;
+        int tabla;
+        bool euro, ivaNeteado;
+    } casos[] = {{"EUR", 2, false, false}, {"euro", 2, false, false}, {"EURO", 3, false, true}, {" Euro ", 2, true, false},
+                 {"EUROS", 3, true, false}, {"E", 3, true, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.moneda) + (c.ivaNeteado ? " netted IVA" : ""));
+        std::shared_ptr<printing::ReporteDocumento> r;
+        const printing::ResultadoVistaPrevia v = printing::VistaPrevia(db(), [&](QString* e) -> std::shared_ptr<printing::ReporteDocumento> {
+            if (!db().exec(QStringLiteral("UPDATE %1 SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(kFamilias[c.tabla - 1].encabezado)),
+                           {QString::fromUtf8(c.moneda), d.serie, d.folio})
+                || (c.ivaNeteado && !IvaNeteado(db(), d))) {
+                *e = QStringLiteral("the note's rows could not be set: ") + db().lastError();
+                return nullptr;
+            }
+            r = abrir(QStringLiteral("ArNotas33Halvik"), d, c.tabla);
+            r->MustStateOpen = true;
+            return r;
+        });
+        ASSERT_TRUE(v.ok) << v.error.toStdString();
+        EXPECT_EQ(r->at(QStringLiteral("Field28")).text.startsWith(QStringLiteral("€")), c.euro) << r->at(QStringLiteral("Field28")).text.toStdString();
+        EXPECT_EQ(r->at(QStringLiteral("lblTituloIvaTras")).visible, !c.ivaNeteado);
+        EXPECT_EQ(r->at(QStringLiteral("txtIvaTras")).visible, !c.ivaNeteado);
+        EXPECT_TRUE(r->at(QStringLiteral("txtIvaTras")).text.startsWith(c.euro ? QStringLiteral("€") : QStringLiteral("$")))
+            << r->at(QStringLiteral("txtIvaTras")).text.toStdString();
+    }
+
+    // No note table: the block ends before its first query.
+    report::Report diseno;
+    ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArNotas33Halvik"), diseno));
+    std::shared_ptr<printing::ReporteDocumento> r;
+    const printing::ResultadoVistaPrevia v = printing::VistaPrevia(db(), [&](QString*) {
+        r = abrir(QStringLiteral("ArNotas33Halvik"), d, 1);
+        dynamic_cast<printing::ArNotas33&>(*r).Tabla = 0;
+        r->MustStateOpen = true;
+        return r;
+    });
+    ASSERT_TRUE(v.ok) << v.error.toStdString();
+    for (const char* n : {"txtIvaTras", "lblTituloIvaTras", "txtIsrRet", "lblImpuestosRetenidos", "Field28", "Label78", "Field16"}) {
+        const report::Control& antes = *diseno.control(QLatin1String(n));
+        const report::Control& despues = r->at(QLatin1String(n));
+        if (antes.field.isEmpty())
+            EXPECT_EQ(despues.text, antes.text) << n;
+        EXPECT_EQ(despues.visible, antes.visible) << n;
+        EXPECT_EQ(despues.rect, antes.rect) << n;
+    }
+}
+
+// A payment and each document it settles print the euro sign only for the
+// currency text "Euro" (trimmed); "EUR", "EUROS", "E" and "euro" print the
+// dollar sign.
+TEST_F(HalvikNotas, ReceiptEurosAreTheTextEuroAlone)
+{
+    const test::Doc33 d = s_m->doc(QStringLiteral("pago"));
+    const struct {
+        const char* moneda;
+        bool euro;
+    } casos[] = {{"Euro", true}, {" Euro ", true}, {"EUR", false}, {"EUROS", false}, {"E", false}, {"euro", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.moneda);
+        QString texto;
+        const auto r = reciboEnMonedas(QStringLiteral("ArPago33Halvik"), d, QString::fromUtf8(c.moneda), false, &texto);
+        ASSERT_TRUE(r);
+        db::Query q = db().query(QStringLiteral("SELECT IMPPAGADO FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio});
+        int documentos = 0;
+        while (q.next()) {
+            ++documentos;
+            const QString pagado = printing::ImportePago33(q.value(0), c.euro);
+            EXPECT_TRUE(texto.contains(pagado)) << pagado.toStdString();
+        }
+        EXPECT_GT(documentos, 0);
+        EXPECT_EQ(r->at(QStringLiteral("Field74")).text.startsWith(QStringLiteral("€")), c.euro) << r->at(QStringLiteral("Field74")).text.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("€")), c.euro);
+    }
+}
+
+// The receipt ends its run as the invoice and the note do: only option 1
+// writes the PDF and closes; 0 and 2 leave it open in the viewer.
+TEST_F(HalvikNotas, OnlyOptionOneExportsAndClosesTheReceipt)
+{
+    const test::Doc33 d = s_m->doc(QStringLiteral("pago"));
+    for (const qint16 opcion : {0, 2, 1}) {
+        SCOPED_TRACE(opcion);
+        auto r = abrir(QStringLiteral("ArPago33Halvik"), d, 0);
+        r->opcion = opcion;
+        const QString pdf = r->rutaPdf();
+        QFile::remove(pdf);
+        ASSERT_TRUE(r->ejecutar().ok);
+        EXPECT_EQ(r->descargado(), opcion == 1);
+        EXPECT_EQ(QFile::exists(pdf), opcion == 1) << pdf.toStdString();
+        if (opcion == 1 && !test::overprintsTool().isEmpty())
+            EXPECT_EQ(test::salida(test::overprintsTool(), {pdf}), QString()) << "nothing prints over anything else";
+    }
+}
+
+// The six layouts as designed: the outlined cancellation stamp, the
+// letterhead's captions, the rules under the fiscal box's title and over
+// the totals, the currency and rate boxes, and the stamp date as stored.
+TEST_F(HalvikNotas, EveryLayoutKeepsTheCustomersDesign)
+{
+    const char* const disenos[] = {"ArFactura33Halvik", "ArFactura33PreviewHalvik", "ArNotas33Halvik",
+                                   "ArNotas33PreviewHalvik", "ArPago33Halvik", "ArPago33PreviewHalvik"};
+    for (const char* n : disenos) {
+        SCOPED_TRACE(n);
+        const std::shared_ptr<printing::ReporteDocumento> r = crear(QLatin1String(n));
+        EXPECT_EQ(QImage::fromData(r->watermark).size(), QSize(372, 225));
+        EXPECT_EQ(r->at(QStringLiteral("Label39")).text, QStringLiteral("Label39"));
+        EXPECT_EQ(r->at(QStringLiteral("Label33")).text, QStringLiteral("Almacén:"));
+        EXPECT_TRUE(r->at(QStringLiteral("Field38")).format.isEmpty());
+        EXPECT_EQ(r->at(QStringLiteral("Field11")).format, QStringLiteral("yyyy-mm-ddThh:mm:ss"));
+    }
+    const struct {
+        const char* diseno;
+        const char* control;
+        QRectF rect;
+    } lugares[] = {
+        {"ArFactura33Halvik", "Line5", QRectF(QPointF(75, 60), QPointF(11595, 60))},
+        {"ArFactura33PreviewHalvik", "Line5", QRectF(QPointF(60, 45), QPointF(11610, 45))},
+        {"ArFactura33Halvik", "lblTipoCambio", QRectF(4965, 690, 975, 180)},
+        {"ArFactura33Halvik", "Field35", QRectF(5910, 705, 1110, 180)},
+        {"ArFactura33Halvik", "txtMoneda", QRectF(3075, 690, 1815, 180)},
+        {"ArFactura33Halvik", "txtTasaTraslado", QRectF(9000, 2700, 675, 195)},
+        {"ArFactura33Halvik", "txtTasaRetenciones4", QRectF(8985, 4065, 675, 195)},
+        {"ArNotas33Halvik", "Line14", QRectF(QPointF(8460, 285), QPointF(11370, 285))},
+        {"ArNotas33Halvik", "txtTasaTraslado", QRectF(8760, 2775, 675, 150)},
+        {"ArNotas33PreviewHalvik", "Line14", QRectF(QPointF(8595, 285), QPointF(11505, 285))},
+        {"ArNotas33PreviewHalvik", "txtTasaRetenciones", QRectF(9000, 3000, 675, 150)},
+        {"ArPago33Halvik", "Line14", QRectF(QPointF(8670, 315), QPointF(11580, 315))},
+        {"ArPago33PreviewHalvik", "Line14", QRectF(QPointF(8460, 285), QPointF(11370, 285))},
+        {"ArPago33Halvik", "Field34", QRectF(0, 3330, 11265, 195)},
+        {"ArPago33Halvik", "Label46", QRectF(5460, 4185, 5670, 180)},
+        {"ArPago33Halvik", "Label72", QRectF(3735, 4470, 4905, 165)},
+    };
+    for (const auto& l : lugares) {
+        report::Report r;
+        ASSERT_TRUE(report::LayoutLoader().load(QLatin1String(l.diseno), r));
+        const report::Control* c = r.control(QLatin1String(l.control));
+        ASSERT_TRUE(c) << l.diseno << " " << l.control;
+        EXPECT_EQ(c->rect, l.rect) << l.diseno << " " << l.control;
+    }
+    // The receipt's promissory note says what the customer's note says.
+    report::Report pago;
+    ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArPago33Halvik"), pago));
+    const std::pair<const char*, const char*> pagare[] = {{"Label42", "BUENO POR"}, {"Label44", "DE"}, {"Label47", "EN LA CIUDAD DE"},
+                                                          {"Label45", "DEBO (EMOS) Y PAGARE (MOS) INCONDICIONALMENTE A LA ORDEN DE "},
+                                                          {"Label48", "LA CANTIDAD DE:"}, {"Label63", "F I R M A   A V A L"}};
+    for (const auto& [n, texto] : pagare)
+        EXPECT_EQ(pago.control(QLatin1String(n))->text, QString::fromUtf8(texto)) << n;
 }

@@ -1,14 +1,14 @@
 #include "printing/customer_variants/halvik/HalvikFrame.h"
 
+#include <cmath>
+
 namespace nuv::printing {
 
-void OcultarMarcadores(report::Report& r, std::initializer_list<const char*> nombres)
+QByteArray MarcaAguaHalvik()
 {
-    for (const char* n : nombres) {
-        report::Control* c = r.control(QLatin1String(n));
-        if (c && (c->text.trimmed().isEmpty() || c->text == c->name))
-            c->visible = false;
-    }
+    // Corner to corner, rising to the right.
+    static const QByteArray marca = DibujarMarcaCancelada(QSize(372, 225), 52, -std::atan2(225.0, 372.0) * 180.0 / M_PI, true);
+    return marca;
 }
 
 } // namespace nuv::printing

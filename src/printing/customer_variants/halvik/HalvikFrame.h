@@ -1,25 +1,31 @@
 #pragma once
 // What every layout of this customer shares around its sections: its
-// sub-reports are the customer's copies, and a print layout ends its run by
-// the option alone (1 writes the PDF and closes; it has no stay-open flag).
-// A preview keeps its base's end: it writes nothing and stays open, and its
-// rows go with the rolled-back transaction it runs in.
+// sub-reports are the customer's copies, its watermark is the customer's
+// outlined "CANCELADA" stamp, and a print layout ends its run by the option
+// alone (1 writes the PDF and closes; it has no stay-open flag). A preview
+// keeps its base's end: it writes nothing and stays open, and its rows go
+// with the rolled-back transaction it runs in.
 
 #include "printing/Factura40.h"
 #include "printing/ReporteDocumento.h"
 
-#include <initializer_list>
+#include <QByteArray>
+#include <utility>
 
 namespace nuv::printing {
 
-// Hides each named label that still reads as a placeholder: empty, or its
-// own name as its design caption left it.
-void OcultarMarcadores(report::Report& r, std::initializer_list<const char*> nombres);
+// The customer's cancellation watermark: "CANCELADA" drawn diagonally in
+// outline on a 372 by 225 pixel picture.
+QByteArray MarcaAguaHalvik();
 
 template <class Base, bool VistaPrevia>
 class MarcoHalvik : public Base {
 public:
-    using Base::Base;
+    template <class... Args>
+    explicit MarcoHalvik(Args&&... args) : Base(std::forward<Args>(args)...)
+    {
+        this->watermark = MarcaAguaHalvik();
+    }
 
 protected:
     QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, QStringLiteral("Halvik")); }

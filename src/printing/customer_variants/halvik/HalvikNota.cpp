@@ -1,6 +1,8 @@
 #include "printing/customer_variants/halvik/HalvikNota.h"
 
 #include "printing/Eventos33.h"
+#include "printing/TextosCatalogo.h"
+#include "printing/customer_variants/halvik/HalvikFrame.h"
 
 namespace nuv::printing {
 
@@ -9,13 +11,31 @@ using report::FormatContext;
 
 ArNotas33Halvik::ArNotas33Halvik(db::Db& db, const QString& diseno) : ArNotas33(db, diseno)
 {
+    watermark = MarcaAguaHalvik();
+    ivaEnCeroOculto = true;
 }
 
 void ArNotas33Halvik::formatoEncabezado(FormatContext& ctx)
 {
     // The place of issue prints as the branch's city and state alone, once.
     CompletarLugarExpedicion(*this, m_db, ctx, true);
-    tituloNota();
+}
+
+void ArNotas33Halvik::formatoPie2(FormatContext& ctx)
+{
+    if (!conTablaNota()) {
+        // No note table to read the currency from: the block ends after its
+        // first step and no tax line is filled, hidden or moved.
+        if (at(QStringLiteral("PageBreak1")).enabled)
+            sectionAt(QStringLiteral("PageHeader")).visible = false;
+        return;
+    }
+    ArNotas33::formatoPie2(ctx);
+}
+
+bool ArNotas33Halvik::monedaEsEuro(const QString& moneda) const
+{
+    return EsMonedaEuroAntigua(moneda);
 }
 
 QString ArNotas33Halvik::disenoSubreporte(const QString& nombre) const
@@ -36,6 +56,8 @@ void ArNotas33PreviewHalvik::formatoEncabezado(FormatContext& ctx)
 void ArNotas33PreviewHalvik::formatoPie2(FormatContext& ctx)
 {
     ArNotas33Halvik::formatoPie2(ctx);
+    if (!conTablaNota())
+        return;
     const Control& marco = at(QStringLiteral("Shape6"));
     ctx.section().height = marco.top() + marco.height() + 20;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The customer's own 3.3 note layout (credit, debit or discount note by
 // Tabla) and its preview twin: the 3.3 note plus the customer's design, with
-// the customer's per-line and related-CFDI blocks.
+// the customer's per-line and related-CFDI blocks and its watermark. The
+// fiscal box keeps its design title; only "Euro", "EUROS" and "E" are euros;
+// a transferred IVA that nets to zero prints no line; and without a note
+// table (Tabla other than 1, 2 or 3) the totals block is left as designed.
 
 #include "printing/Nota33.h"
 
@@ -13,7 +16,11 @@ public:
 
 protected:
     void formatoEncabezado(report::FormatContext& ctx) override;
+    void formatoPie2(report::FormatContext& ctx) override;
     QString disenoSubreporte(const QString& nombre) const override;
+    bool monedaEsEuro(const QString& moneda) const override;
+    // Tabla names one of the three note tables.
+    bool conTablaNota() const { return Tabla >= 1 && Tabla <= 3; }
 };
 
 // Titled "VISTA PREVIA", no legend of a printed representation, nothing

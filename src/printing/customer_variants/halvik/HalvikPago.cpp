@@ -7,7 +7,7 @@ namespace nuv::printing {
 using report::Control;
 using report::FormatContext;
 
-ArPago33Halvik::ArPago33Halvik(db::Db& db, const QString& diseno) : ArPago33(db, diseno)
+ArPago33Halvik::ArPago33Halvik(db::Db& db, const QString& diseno) : MarcoHalvik(db, diseno)
 {
 }
 
@@ -47,9 +47,9 @@ void ArPago33Halvik::formatoPiePagina(FormatContext& ctx)
     }
 }
 
-QString ArPago33Halvik::disenoSubreporte(const QString& nombre) const
+bool ArPago33Halvik::monedaPagoEuro(const QString& moneda) const
 {
-    return DisenoDeFamilia(nombre, QStringLiteral("Halvik"));
+    return moneda.trimmed() == QLatin1String("Euro");
 }
 
 ArPago33PreviewHalvik::ArPago33PreviewHalvik(db::Db& db) : ArPago33Halvik(db, QStringLiteral("ArPago33PreviewHalvik"))

@@ -1,13 +1,15 @@
 #pragma once
 // The customer's own 3.3 payment receipt layout and its preview twin: the
 // 3.3 receipt plus the customer's design, its own block of the documents a
-// payment settles and the customer's related-CFDI block.
+// payment settles and the customer's related-CFDI block. Only the text
+// "Euro" is a euro amount, for the payment and for each document it settles.
 
 #include "printing/Pago33.h"
+#include "printing/customer_variants/halvik/HalvikFrame.h"
 
 namespace nuv::printing {
 
-class ArPago33Halvik : public ArPago33 {
+class ArPago33Halvik : public MarcoHalvik<ArPago33, false> {
 public:
     explicit ArPago33Halvik(db::Db& db, const QString& diseno = QStringLiteral("ArPago33Halvik"));
 
@@ -20,7 +22,7 @@ protected:
     // The page the opener names as the last (paginas) shows the seal
     // block's texts; the pages before it lose the issuer seal's caption.
     void formatoPiePagina(report::FormatContext& ctx) override;
-    QString disenoSubreporte(const QString& nombre) const override;
+    bool monedaPagoEuro(const QString& moneda) const override;
 };
 
 // Titled "VISTA PREVIA"; the payment's amount always with the peso sign
