@@ -138,9 +138,10 @@ QString fechaPagare(const QDateTime& fecha);
 // Currency word for the amount in words ("PESOS", "DOLARES", "EUROS") or empty.
 QString monedaEnLetra(const QString& moneda);
 // The total in words with its currency word; empty for a currency without
-// one or without the service. soloClave: the word comes from the key alone.
+// one or without the service. soloClave: the word comes from the key alone;
+// soloLetra: only the one-letter currencies P, D, U and E have a word.
 QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda,
-                       bool soloClave = false);
+                       bool soloClave = false, bool soloLetra = false);
 QString lineaDireccion(const EmisorImpresion& e, bool prefijoSiempre = false);
 // The foreign-trade invoice's: a colony whose first four characters are
 // "COL." follows the address with nothing between.
