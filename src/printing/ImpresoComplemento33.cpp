@@ -221,7 +221,7 @@ ResultadoImpresion notaCE(db::Db& db, const ArgumentosImpresion& args, qint16 ti
         if (!nota)
             fallar(QStringLiteral("No existe el diseño %1").arg(diseno));
         d->data = filas.filas;
-        d->caption = titulo(args.serie, args.folio);
+        d->caption = tituloUnBlanco(args.serie, args.folio);
         d->sSerie = args.serie;
         d->lFolio = args.folio;
         d->at(QStringLiteral("lblLetra")).text = letra;

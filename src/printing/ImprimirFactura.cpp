@@ -21,6 +21,16 @@ QString titulo(const QString& serie, qint32 folio)
     return serie + QLatin1Char(' ') + (folio >= 0 ? QStringLiteral(" ") : QString()) + QString::number(folio);
 }
 
+QString tituloUnBlanco(const QString& serie, qint32 folio)
+{
+    return serie + QLatin1Char(' ') + QString::number(folio);
+}
+
+QString titulo(const ServiciosImpresion& servicios, const QString& serie, qint32 folio)
+{
+    return servicios.tituloConUnBlanco ? tituloUnBlanco(serie, folio) : titulo(serie, folio);
+}
+
 Pagare partirPagare(const QString& texto)
 {
     Pagare p;
@@ -328,8 +338,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
 
         // Settings, in the order the layouts expect them.
         d->data = datos.filas;
-        d->caption = clase.traslado || servicios.tituloConUnBlanco ? args.serie + QLatin1Char(' ') + QString::number(args.folio)
-                                                                    : titulo(args.serie, args.folio);
+        d->caption = clase.traslado ? tituloUnBlanco(args.serie, args.folio) : titulo(servicios, args.serie, args.folio);
         d->sSerie = args.serie;
         d->lFolio = args.folio;
         d->sSucursal = enc.sucursal;

@@ -127,6 +127,10 @@ namespace impresion {
 
 // Serie, a blank and the folio written with a sign position ("A  15").
 QString titulo(const QString& serie, qint32 folio);
+// Serie, one blank and the folio ("A 15").
+QString tituloUnBlanco(const QString& serie, qint32 folio);
+// The viewer's title as the services ask for it.
+QString titulo(const ServiciosImpresion& servicios, const QString& serie, qint32 folio);
 // A pagaré text "3/30 DIAS" gives the interest "3%" and the term "30 DIAS".
 struct Pagare {
     QString interes;

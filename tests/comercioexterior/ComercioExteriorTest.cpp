@@ -1415,6 +1415,8 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
             test::ImprimirGuardado40(db(), *s_emp, c.tabla, g.serie, qint32(g.folio), carpeta, false, {}, true);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.diseno->name, c.tabla == u"FACTURAS" ? QStringLiteral("ArFacturaCe33") : QStringLiteral("ArNotasCe33"));
+        // The viewer's title: the serie, one blank and the folio.
+        EXPECT_EQ(r.diseno->caption, g.serie + QLatin1Char(' ') + QString::number(g.folio));
         test::ImpresoPdf captura;
         test::LeePdf(db(), g.serie, g.folio, carpeta, captura);
         ASSERT_TRUE(captura.error.isEmpty()) << captura.error.toStdString();
@@ -1630,8 +1632,8 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
     }
 
     // The receiver's municipality prints after "DELEG."; a blank one prints
-    // nothing. The caption and the promissory note's folio keep the blank of
-    // the folio's sign.
+    // nothing. The caption has one blank between serie and folio; the
+    // promissory note's folio keeps the blank of the folio's sign.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '3/30', GARANTIA = '', CUPON = '', SERVICIO = '', "
                                          "PROMOCION = '' WHERE SERIE = ? AND FOLIO = ?"),
                           {g.serie, g.folio}));
@@ -1646,7 +1648,7 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
         db().rollback();
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         const QString folio = QString::number(g.folio);
-        EXPECT_EQ(r.diseno->caption, g.serie + QStringLiteral("  ") + folio);
+        EXPECT_EQ(r.diseno->caption, g.serie + QLatin1Char(' ') + folio);
         EXPECT_EQ(r.diseno->at(QStringLiteral("Label55")).text, g.serie + QStringLiteral("   ") + folio);
         test::ImpresoPdf p;
         test::LeePdf(db(), g.serie, g.folio, carpeta, p);
@@ -1736,6 +1738,10 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
     test::LeePdf(db(), g.serie, g.folio, carpeta, sin);
     ASSERT_TRUE(sin.error.isEmpty()) << sin.error.toStdString();
     EXPECT_TRUE(sin.texto.contains(QStringLiteral("FACTURA"))) << sin.texto.toStdString();
+    // The complement's heading still prints, with no line of general data under it.
+    EXPECT_TRUE(sin.texto.contains(QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR V1.1"))) << sin.texto.toStdString();
+    for (const char *dato : {"M. Traslado:", "INCOTERM:", "TOTAL USD:"})
+        EXPECT_FALSE(sin.texto.contains(QLatin1String(dato))) << dato;
     for (const char *linea : {"TOR-1", "SERV-1"})
         EXPECT_FALSE(sin.texto.contains(QLatin1String(linea))) << linea;
     EXPECT_TRUE(timbrada.texto.contains(QStringLiteral("TOR-1")));

@@ -299,6 +299,7 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaNotaINEEnSuDiseno)
     ASSERT_TRUE(p.impresion.diseno);
     EXPECT_EQ(p.impresion.diseno->name, QStringLiteral("ArNotas33INE"));
     EXPECT_EQ(p.impresion.diseno->at(QStringLiteral("Label39")).text, u"KEMPER URGATE AC");
+    EXPECT_EQ(p.impresion.diseno->caption, g.serie + QLatin1Char(' ') + QString::number(g.folio));
     test::EnOrden(p.texto, {QStringLiteral("NOTA CREDITO"), QStringLiteral("RESIDENCIA FISCAL :"), QStringLiteral("COMPLEMENTO INE"),
                             QStringLiteral("TIPO PROCESO:"), QStringLiteral("Campaña"), QStringLiteral("TIPO COMITÉ:"), QStringLiteral("-"),
                             QStringLiteral("ID CONTABILIDAD:"), QStringLiteral("123456"), QStringLiteral("ENTIDAD FEDERATIVA:"),
