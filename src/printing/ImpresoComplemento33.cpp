@@ -53,8 +53,15 @@ ArNotasCe33::ArNotasCe33(db::Db& db, const QString& diseno) : ArNotas33(db, dise
 
 void ArNotasCe33::formatoEncabezado(FormatContext& ctx)
 {
-    ArNotas33::formatoEncabezado(ctx);
+    encabezadoNota(ctx);
     encabezadoCE33();
+}
+
+void ArNotasCe33::encabezadoNota(FormatContext& ctx)
+{
+    // The place of issue names the branch's city and state alone.
+    CompletarLugarExpedicion(*this, m_db, ctx, true);
+    tituloNota();
 }
 
 void ArNotasCe33::formatoDetalle(FormatContext& ctx)
@@ -78,7 +85,7 @@ ArNotas33INE::ArNotas33INE(db::Db& db, const QString& diseno) : ArNotasCe33(db, 
 
 void ArNotas33INE::formatoEncabezado(FormatContext& ctx)
 {
-    ArNotas33::formatoEncabezado(ctx);
+    encabezadoNota(ctx);
     // The report header is laid out once: the block shows the first entity.
     const FilasImpresion f = ConsultaEntidadesINE(m_db, sSerie, lFolio, {});
     if (!f.ok())

@@ -1774,6 +1774,23 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
     ASSERT_TRUE(timbrada.error.isEmpty()) << timbrada.error.toStdString();
     EXPECT_EQ(timbrada.impresion.diseno->name, QStringLiteral("ArNotasCe33"));
     ASSERT_TRUE(timbrada.texto.contains(QStringLiteral("TOR-1")));
+    // The fiscal column in its order, the receiver without an "ESTADO:"
+    // caption, the place of issue as the branch's city and state.
+    test::EnOrden(timbrada.texto, {QStringLiteral("FOLIO FISCAL"), QStringLiteral("FECHA EMISION"), QStringLiteral("CERTIFICACION"),
+                                   QStringLiteral("SERIE - FOLIO"), QStringLiteral("NO. CERTIFICADO"), QStringLiteral("SERIE CERT. SAT")});
+    EXPECT_FALSE(timbrada.texto.contains(QStringLiteral("ESTADO:"))) << timbrada.texto.toStdString();
+    test::SinEncimados(test::CarpetaPdf(QStringLiteral("ce_nota")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+    {
+        QStringList lugares;
+        db::Query q = db().query(QStringLiteral("SELECT S.CIUDAD, S.ESTADO FROM SUCURSALES S INNER JOIN NOTASCRED N ON S.CP = N.LUGAREXPEDICION "
+                                                "WHERE N.SERIE = ? AND N.FOLIO = ?"),
+                                 {g.serie, g.folio});
+        while (q.next())
+            lugares << q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
+        ASSERT_FALSE(lugares.isEmpty());
+        EXPECT_TRUE(lugares.contains(timbrada.impresion.diseno->at(QStringLiteral("txtExpedidoEn")).text))
+            << timbrada.impresion.diseno->at(QStringLiteral("txtExpedidoEn")).text.toStdString();
+    }
 
     const QString pdf = g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
     struct Impresa {
@@ -1960,6 +1977,8 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
         ASSERT_TRUE(vista.r.ok) << vista.r.error.toStdString();
         EXPECT_EQ(vista.r.diseno->name, QStringLiteral("ArNotasCe33Preview"));
         EXPECT_TRUE(vista.texto.isEmpty());
+        // The preview keeps its column headings after the last line.
+        EXPECT_TRUE(vista.r.diseno->sectionAt(QStringLiteral("PageHeader")).visible);
         EXPECT_TRUE(test::TextoPaginas(*vista.r.diseno).contains(QStringLiteral("VISTA PREVIA")));
     }
 }

@@ -305,6 +305,9 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaNotaINEEnSuDiseno)
                             QStringLiteral("ID CONTABILIDAD:"), QStringLiteral("123456"), QStringLiteral("ENTIDAD FEDERATIVA:"),
                             QStringLiteral("JAL"), QStringLiteral("AMBITO:"), QStringLiteral("Local"), QStringLiteral("CANTIDAD")});
     EXPECT_FALSE(p.texto.contains(QStringLiteral("654321"))) << p.texto.toStdString();
+    test::EnOrden(p.texto, {QStringLiteral("FOLIO FISCAL"), QStringLiteral("FECHA EMISION"), QStringLiteral("CERTIFICACION"),
+                            QStringLiteral("SERIE - FOLIO"), QStringLiteral("NO. CERTIFICADO"), QStringLiteral("SERIE CERT. SAT")});
+    EXPECT_FALSE(p.texto.contains(QStringLiteral("ESTADO:"))) << p.texto.toStdString();
     EXPECT_FALSE(p.texto.contains(QStringLiteral("DATOS COMPLEMENTO INE"))) << p.texto.toStdString();
     const QString linea = filas(QStringLiteral("SELECT COUNT(*) FROM DETNCRED WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}) > 0
                               ? db().scalar(QStringLiteral("SELECT DESCRIPCION FROM DETNCRED WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),

@@ -151,6 +151,50 @@ TEST(Piezas33, LayoutsAndTheirPreviewTwins)
     EXPECT_TRUE(report::LayoutLoader().load(QStringLiteral("ArDocRelPagos33"), docs));
 }
 
+// The complement notes and the used-vehicle preview head the page as the
+// foreign-trade invoice does: the fiscal column from the title down to the
+// SAT certificate in its own order, each caption over its value; the
+// receiver's rows name, address, city, RFC, residence; no "ESTADO:" caption
+// and the stamp's date as stored.
+TEST(Piezas33, ComplementNotesHeadTheirPageAsTheForeignTradeInvoice)
+{
+    const QStringList columna{"lblFactura",       "lblFolioFiscal", "txtFolio", "lblFechaEmision", "Field11", "lblCertificacion", "Field38",
+                              "lblSerieFolio",    "Field3",         "lblNoCertificado", "Field5",   "lblSerieCertSat", "Field39"};
+    const QList<QStringList> filas{{"lblNombre", "txtNombre"},
+                                   {"lblDireccion", "txtDireccion", "lblColonia", "txtColonia", "lblCP", "txtCP"},
+                                   {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                   {"lblRFC", "txtRFC", "lblPais", "Field23"},
+                                   {"lblResidenciaFiscal", "txtResidenciaFiscal", "lblUsoCFDI", "txtUsoCFDI"}};
+    for (const char* nombre : {"ArNotasCe33", "ArNotasCe33Preview", "ArNotas33INE", "ArNotas33INEPreview", "ArFactura33VUPreview"}) {
+        SCOPED_TRACE(nombre);
+        report::Report r;
+        QString error;
+        ASSERT_TRUE(report::LayoutLoader().load(QLatin1String(nombre), r, &error)) << error.toStdString();
+        for (qsizetype i = 1; i < columna.size(); ++i) {
+            const report::Control& arriba = r.at(columna[i - 1]);
+            EXPECT_LE(arriba.top() + arriba.height(), r.at(columna[i]).top()) << columna[i].toStdString();
+        }
+        EXPECT_EQ(r.at(QStringLiteral("Field3")).top(), r.at(QStringLiteral("Field40")).top());
+        EXPECT_EQ(r.at(QStringLiteral("lblSerieFolio")).text, QStringLiteral("SERIE - FOLIO"));
+        double anterior = 0;
+        for (const QStringList& fila : filas) {
+            const double top = r.at(fila.first()).top();
+            EXPECT_GT(top, anterior) << fila.first().toStdString();
+            for (qsizetype i = 0; i < fila.size(); ++i) {
+                EXPECT_EQ(r.at(fila[i]).top(), top) << fila[i].toStdString();
+                if (i > 0)
+                    EXPECT_LE(r.at(fila[i - 1]).rect.right(), r.at(fila[i]).left()) << fila[i].toStdString();
+            }
+            anterior = top;
+        }
+        EXPECT_EQ(r.control(QStringLiteral("lblEstado")), nullptr);
+        EXPECT_TRUE(r.at(QStringLiteral("Field38")).format.isEmpty());
+    }
+    report::Report vu;
+    ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArFactura33VUPreview"), vu));
+    EXPECT_EQ(vu.at(QStringLiteral("SubComplementoVA")).width() * 2, vu.at(QStringLiteral("SubComplementoVU")).width()) << "the left half";
+}
+
 // The complement invoice launchers: the issuer's RFC in three parts, the
 // municipality only when it is not the city, and the report footer's height
 // by the blocks a document prints.
