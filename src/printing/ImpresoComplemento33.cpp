@@ -79,6 +79,25 @@ void ArNotasCe33::formatoPie1(FormatContext&)
     mercanciasCE33();
 }
 
+void ArNotasCe33::formatoPie2(FormatContext& ctx)
+{
+    ArNotas33::formatoPie2(ctx);
+    Control* addenda = control(QStringLiteral("Field19"));
+    Control* salto = control(QStringLiteral("PageBreak1"));
+    if (!addenda || !salto)
+        return;
+    report::Section& pie = ctx.section();
+    salto->setTop(pie.height);
+    addenda->setTop(salto->top() + salto->height());
+    addenda->visible = true;
+    pie.height = addenda->top() + addenda->height();
+}
+
+void ArNotasCe33::formatoPiePagina(FormatContext& ctx)
+{
+    at(QStringLiteral("Label34")).visible = ctx.pageNumber() == 1;
+}
+
 ArNotas33INE::ArNotas33INE(db::Db& db, const QString& diseno) : ArNotasCe33(db, diseno)
 {
 }

@@ -52,6 +52,10 @@ protected:
     void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie1(report::FormatContext& ctx) override;
+    // The addenda text on a page of its own after the stamp's frame; the
+    // column headings stay on every page before it.
+    void formatoPie2(report::FormatContext& ctx) override;
+    void formatoPiePagina(report::FormatContext& ctx) override;
     // The place of issue as the branch's city and state, and the note's title.
     void encabezadoNota(report::FormatContext& ctx);
 };

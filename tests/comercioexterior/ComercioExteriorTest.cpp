@@ -1779,7 +1779,20 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
     test::EnOrden(timbrada.texto, {QStringLiteral("FOLIO FISCAL"), QStringLiteral("FECHA EMISION"), QStringLiteral("CERTIFICACION"),
                                    QStringLiteral("SERIE - FOLIO"), QStringLiteral("NO. CERTIFICADO"), QStringLiteral("SERIE CERT. SAT")});
     EXPECT_FALSE(timbrada.texto.contains(QStringLiteral("ESTADO:"))) << timbrada.texto.toStdString();
-    test::SinEncimados(test::CarpetaPdf(QStringLiteral("ce_nota")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+    const QString archivo = test::CarpetaPdf(QStringLiteral("ce_nota")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+    test::SinEncimados(archivo);
+    // The addenda text starts a page of its own, after the stamp and without column headings.
+    {
+        const QString paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                    .match(test::salida(QStringLiteral("pdfinfo"), {archivo}))
+                                    .captured(1);
+        ASSERT_GT(paginas.toInt(), 1);
+        const QString ultima = test::salida(QStringLiteral("pdftotext"),
+                                            {QStringLiteral("-f"), paginas, QStringLiteral("-l"), paginas, archivo, QStringLiteral("-")});
+        EXPECT_FALSE(ultima.contains(QStringLiteral("CANTIDAD"))) << ultima.toStdString();
+        EXPECT_FALSE(ultima.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR"))) << ultima.toStdString();
+        EXPECT_TRUE(timbrada.texto.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
+    }
     {
         QStringList lugares;
         db::Query q = db().query(QStringLiteral("SELECT S.CIUDAD, S.ESTADO FROM SUCURSALES S INNER JOIN NOTASCRED N ON S.CP = N.LUGAREXPEDICION "
