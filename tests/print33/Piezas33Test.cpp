@@ -9,6 +9,7 @@
 #include "printing/FacturaComplemento33.h"
 #include "printing/Pago33.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -189,6 +190,30 @@ TEST(Piezas33, ComplementNotesHeadTheirPageAsTheForeignTradeInvoice)
         }
         EXPECT_EQ(r.control(QStringLiteral("lblEstado")), nullptr);
         EXPECT_TRUE(r.at(QStringLiteral("Field38")).format.isEmpty());
+    }
+    // The notes' page header holds the nine column headings; each line's
+    // values stand on one row under them.
+    const std::pair<const char*, const char*> columnas[] = {
+        {"lblCantidad", "Field27"},     {"lblUnidad", "Field26"},       {"lblArticulo", "Field14"},
+        {"lblDescripcion", "Field15"},  {"lblClaveUnidad", "Field42"},  {"lblClaveProdServ", "Field43"},
+        {"lblPrecio", "txtPrecio"},     {"lblDescuentoArt", "txtDescuentoArt"}, {"lblImporte", "Field25"}};
+    for (const char* nombre : {"ArNotasCe33", "ArNotasCe33Preview", "ArNotas33INE", "ArNotas33INEPreview"}) {
+        SCOPED_TRACE(nombre);
+        report::Report r;
+        ASSERT_TRUE(report::LayoutLoader().load(QLatin1String(nombre), r));
+        const report::Section& titulos = r.sectionAt(QStringLiteral("PageHeader"));
+        double derecha = 0;
+        for (const auto& [titulo, campo] : columnas) {
+            const auto en = std::find_if(titulos.controls.begin(), titulos.controls.end(),
+                                         [&](const report::Control& c) { return c.name == QLatin1String(titulo); });
+            ASSERT_NE(en, titulos.controls.end()) << titulo;
+            EXPECT_GE(en->left(), derecha) << titulo;
+            derecha = en->rect.right();
+            const report::Control& valor = r.at(QLatin1String(campo));
+            EXPECT_EQ(valor.top(), 0) << campo;
+            EXPECT_EQ(valor.left(), en->left()) << campo;
+            EXPECT_EQ(valor.width(), en->width()) << campo;
+        }
     }
     report::Report vu;
     ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArFactura33VUPreview"), vu));
