@@ -6,8 +6,10 @@
 #include "printing/INE33.h"
 #include "printing/ImpresoComplemento.h"
 #include "printing/ImprimirNota.h"
+#include "printing/Apilado.h"
 #include "printing/ValoresFila.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace nuv::printing {
@@ -82,6 +84,30 @@ void ArNotasCe33::formatoPie1(FormatContext&)
 void ArNotasCe33::formatoPie2(FormatContext& ctx)
 {
     ArNotas33::formatoPie2(ctx);
+    // The totals column: subtotal, discount, the two tax totals and the
+    // total, one under the other; neither the table of taxes by kind, the
+    // local taxes nor the account number print.
+    for (const char* n : {"lblImpuestosTrasladados", "lblTituloIvaTras", "txtIvaTras", "lblIvaExento", "txtIvaExento", "lblTituloIepsTras",
+                          "txtIepsTras", "lblIepsExento", "txtIepsExento", "lblTituloIsrTras", "txtIsrTras", "lblIsrExento", "txtIsrExento",
+                          "lblImpuestosRetenidos", "lblTituloIvaRet", "txtIvaRet", "lblTituloIepsRet", "txtIepsRet", "lblTituloIsrRet",
+                          "txtIsrRet", "Label98", "Field56"})
+        if (Control* c = control(QLatin1String(n)))
+            c->visible = false;
+    for (Control& c : ctx.section().controls)
+        for (const char* local : {"txtDescTraslados", "txtTasaTraslado", "lblporc", "txtTotalTraslados", "txtDescRetenciones",
+                                  "txtTasaRetenciones", "txtRetenciones"})
+            if (c.name.startsWith(QLatin1String(local)))
+                c.visible = false;
+    if (Control* trasladados = control(QStringLiteral("Label81"))) {
+        const double total = Fondo(at(QStringLiteral("Label82"))) + 30;
+        at(QStringLiteral("Label20")).setTop(total);
+        at(QStringLiteral("Field28")).setTop(total);
+        trasladados->visible = true;
+        const Control& obs = at(QStringLiteral("Field33"));
+        const double base = obs.height() <= 0 ? Fondo(at(QStringLiteral("Field28")))
+                                               : std::max(Fondo(obs), Fondo(at(QStringLiteral("Field28"))));
+        apilarSellos(ctx, base);
+    }
     Control* addenda = control(QStringLiteral("Field19"));
     Control* salto = control(QStringLiteral("PageBreak1"));
     if (!addenda || !salto)

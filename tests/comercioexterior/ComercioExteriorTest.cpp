@@ -1779,6 +1779,11 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
     test::EnOrden(timbrada.texto, {QStringLiteral("FOLIO FISCAL"), QStringLiteral("FECHA EMISION"), QStringLiteral("CERTIFICACION"),
                                    QStringLiteral("SERIE - FOLIO"), QStringLiteral("NO. CERTIFICADO"), QStringLiteral("SERIE CERT. SAT")});
     EXPECT_FALSE(timbrada.texto.contains(QStringLiteral("ESTADO:"))) << timbrada.texto.toStdString();
+    // The totals column with the two tax totals; no table of taxes by kind, no account number.
+    test::EnOrden(timbrada.texto, {QStringLiteral("SUBTOTAL:"), QStringLiteral("DESCUENTO:"), QStringLiteral("TOTAL IMPUESTOS TRASLADADOS:"),
+                                   QStringLiteral("TOTAL IMPUESTOS RETENIDOS"), QStringLiteral("TOTAL:")});
+    for (const char *resumen : {"IVA EXENTO:", "Num. Cta."})
+        EXPECT_FALSE(timbrada.texto.contains(QLatin1String(resumen))) << resumen;
     const QString archivo = test::CarpetaPdf(QStringLiteral("ce_nota")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
     test::SinEncimados(archivo);
     // The addenda text starts a page of its own, after the stamp and without column headings.

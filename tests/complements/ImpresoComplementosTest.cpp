@@ -308,6 +308,9 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaNotaINEEnSuDiseno)
     test::EnOrden(p.texto, {QStringLiteral("FOLIO FISCAL"), QStringLiteral("FECHA EMISION"), QStringLiteral("CERTIFICACION"),
                             QStringLiteral("SERIE - FOLIO"), QStringLiteral("NO. CERTIFICADO"), QStringLiteral("SERIE CERT. SAT")});
     EXPECT_FALSE(p.texto.contains(QStringLiteral("ESTADO:"))) << p.texto.toStdString();
+    test::EnOrden(p.texto, {QStringLiteral("SUBTOTAL:"), QStringLiteral("DESCUENTO:"), QStringLiteral("TOTAL IMPUESTOS TRASLADADOS:"),
+                            QStringLiteral("TOTAL IMPUESTOS RETENIDOS"), QStringLiteral("TOTAL:")});
+    EXPECT_FALSE(p.texto.contains(QStringLiteral("IVA EXENTO:"))) << p.texto.toStdString();
     EXPECT_FALSE(p.texto.contains(QStringLiteral("DATOS COMPLEMENTO INE"))) << p.texto.toStdString();
     const QString linea = filas(QStringLiteral("SELECT COUNT(*) FROM DETNCRED WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}) > 0
                               ? db().scalar(QStringLiteral("SELECT DESCRIPCION FROM DETNCRED WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
