@@ -11,7 +11,6 @@
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 #include "signing/db/RegistroSeries.h"
-#include "stamping/AlmacenTimbre.h"
 
 #include <QDir>
 
@@ -118,21 +117,29 @@ QByteArray ArmarArchivoNota32(db::Db &db, TipoNota tipo, const QString &serieArg
     x.atributoXml(QStringLiteral("xsi:schemaLocation"),
                   kNsCfdi3 + (v30 ? QStringLiteral(" http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv3.xsd")
                                   : QStringLiteral(" http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv32.xsd")));
-    x.atributoXml(QStringLiteral("sello"), g.sello);
-    x.atributoXml(QStringLiteral("noCertificado"), g.noCertificado);
-    x.atributoXml(QStringLiteral("certificado"), cert->base64());
-    // The root's own values; its elements go through the shared walk. A
-    // stamped credit note names its serie and folio after the version:
-    // neither is part of the 3.x cadena, so the seal still holds.
+    // The root's own values in the file's order, the seal and certificate
+    // among them (the cadena keeps its own order). A stamped credit note
+    // names its serie and folio after the version: neither is part of the
+    // 3.x cadena, so the seal still holds.
     const bool timbrada = tipo == TipoNota::Credito && !g.uuid.isEmpty();
-    for (const auto &a : raiz.atributos) {
-        x.atributoXml(a.nombre, a.valor);
-        if (timbrada && a.nombre == u"version") {
-            if (!serie.isEmpty())
-                x.atributoXml(QStringLiteral("serie"), serie);
-            x.atributoXml(QStringLiteral("folio"), QString::number(folio));
-        }
+    QList<std::pair<QString, QString>> propios;
+    if (timbrada) {
+        if (!serie.isEmpty())
+            propios.append({QStringLiteral("serie"), serie});
+        propios.append({QStringLiteral("folio"), QString::number(folio)});
     }
+    propios.append({QStringLiteral("sello"), g.sello});
+    propios.append({QStringLiteral("noCertificado"), g.noCertificado});
+    propios.append({QStringLiteral("certificado"), cert->base64()});
+    for (const auto &a : raiz.atributos)
+        propios.append({a.nombre, a.valor});
+    static const char *const kOrden[] = {"version", "serie", "folio", "fecha", "sello", "formaDePago", "noCertificado",
+                                         "certificado", "condicionesDePago", "subTotal", "descuento", "TipoCambio", "Moneda",
+                                         "total", "tipoDeComprobante", "metodoDePago", "LugarExpedicion", "NumCtaPago"};
+    for (const char *nombre : kOrden)
+        for (const auto &[n, v] : propios)
+            if (n == QLatin1String(nombre))
+                x.atributoXml(n, v);
     for (const NodoNota32 &h : raiz.hijos)
         emitir(h, x);
     x.cerrar();
@@ -141,11 +148,13 @@ QByteArray ArmarArchivoNota32(db::Db &db, TipoNota tipo, const QString &serieArg
         return falla(e);
 
     // A stamped credit note: its stored stamp as it is, in cfdi:Complemento.
+    // Its lines go right before the root's end tag, which starts the last line.
     if (timbrada) {
-        const auto conTimbre = stamping::InsertarTimbre(bytes, g.timbrado.toUtf8(), &e);
-        if (!conTimbre)
-            return falla(QStringLiteral("su timbre no se puede poner en el documento: %1").arg(e));
-        bytes = *conTimbre;
+        const QByteArray cierre("\r\n</cfdi:Comprobante>");
+        const qsizetype en = bytes.lastIndexOf(cierre);
+        if (en < 0)
+            return falla(QStringLiteral("su timbre no se puede poner en el documento: no termina en cfdi:Comprobante."));
+        bytes.insert(en + 2, "\t<cfdi:Complemento> \r\n\t\t" + g.timbrado.toUtf8() + "\r\n\t</cfdi:Complemento>\r\n");
     }
     // Debit notes and stamped credit notes close with the receiver's addenda.
     if (tipo == TipoNota::Cargo || timbrada) {

@@ -116,7 +116,9 @@ bool clavesPorDescripcion(db::Db& db, const Catalogo& c, const QSet<QString>& bu
 
 enum class Calculo { Directo, Vacio, AnioNo, CadenaTimbre, Delegacion, PorIeps };
 // CE: the foreign-trade invoice's rows, with its complement header.
-enum Version : unsigned { V33 = 1, V40 = 2, Pago = 4, CE = 8, Doc40 = V40 | Pago, Ambas = V33 | V40 | Pago | CE };
+// Tr33: a 3.3 transfer's rows, the 3.3 columns but for the payment method
+// and form a transfer has not.
+enum Version : unsigned { V33 = 1, V40 = 2, Pago = 4, CE = 8, Tr33 = 16, Doc40 = V40 | Pago, Ambas = V33 | V40 | Pago | CE };
 
 struct Columna {
     const char* nombre;  // as the layouts bind it
@@ -311,8 +313,10 @@ QVariant cadenaTimbre(const QVariant& uuid, const QVariant& fecha, const QVarian
     return c + texto(sello) + QLatin1Char('|') + texto(certSat) + QStringLiteral("||");
 }
 
+// serieConsulta: the serie the rows are selected by when it is not the
+// trimmed one.
 FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const QString& tabla, const QString& detalle,
-                         Version version, Valores valores = Valores::Impresos)
+                         Version version, Valores valores = Valores::Impresos, const QString& serieConsulta = QString())
 {
     FilasImpresion res;
     QString error;
@@ -329,7 +333,8 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
     QStringList nombres;
     QList<const Columna*> columnas;
     for (const Columna& c : kColumnas) {
-        if (!(c.version & version))
+        if (!(c.version & (version == Tr33 ? V33 : version))
+            || (version == Tr33 && (c.catalogo == kMetodoPago || c.catalogo == kFormaPago)))
             continue;
         columnas << &c;
         nombres << QLatin1String(c.nombre);
@@ -355,9 +360,10 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
         + QStringLiteral(" FROM DATOSELECTRONICA AS A INNER JOIN %1 AS B ON A.SERIE = B.SERIE AND A.FOLIO = B.FOLIO "
                          "INNER JOIN %2 AS C ON B.FOLIO = C.FOLIO AND B.SERIE = C.SERIE "
                          "INNER JOIN SUCURSALES AS D ON D.SUCURSAL = B.SUCURSAL %3"
-                         "WHERE A.FOLIO = ? AND A.SERIE = ? ORDER BY C.PARTIDA%4")
-              .arg(tabla, detalle, satelite, version == Pago ? QStringLiteral(", E.PARTIDA") : QString());
-    db::Query q = db.query(sql, {folio, serie});
+                         "WHERE A.FOLIO = ? AND %5 ORDER BY C.PARTIDA%4")
+              .arg(tabla, detalle, satelite, version == Pago ? QStringLiteral(", E.PARTIDA") : QString(),
+                   version == Tr33 ? db::Dialect::equalsPadded(QStringLiteral("A.SERIE")) : QStringLiteral("A.SERIE = ?"));
+    db::Query q = db.query(sql, {folio, serieConsulta.isNull() ? serie : serieConsulta});
     if (!q.ok()) {
         res.error = q.error();
         return res;
@@ -387,7 +393,7 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
 
     // A 3.3 document: the keys of the stored descriptions, catalogue by
     // catalogue, each catalogue read once.
-    const bool conClaves = version == V33 && valores == Valores::Impresos;
+    const bool conClaves = (version == V33 || version == Tr33) && valores == Valores::Impresos;
     QHash<QString, QString> claves[kNumCatalogos];
     if (conClaves) {
         QSet<QString> buscadas[kNumCatalogos];
@@ -578,6 +584,12 @@ FilasImpresion ConsultaDocumento33(db::Db& db, const QString& serie, qint32 foli
 FilasImpresion ConsultaEncabezadoPago33(db::Db& db, const QString& serie, qint32 folio)
 {
     return consultar(db, serie, folio, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"), V33, Valores::Guardados);
+}
+
+FilasImpresion ConsultaTraslado33(db::Db& db, const QString& serie, qint32 folio)
+{
+    return consultar(db, serie.trimmed(), folio, QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS"), Tr33,
+                     Valores::Impresos, serie);
 }
 
 } // namespace nuv::printing

@@ -79,6 +79,10 @@ FilasImpresion ConsultaFactura33(db::Db& db, const QString& serie, qint32 folio)
 FilasImpresion ConsultaDocumento33(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
                                    const QString& detalle);
 
+// A 3.3 transfer's rows: the 3.3 columns without payment method and form,
+// selected by the serie as given (leading blanks count, trailing ones do not).
+FilasImpresion ConsultaTraslado33(db::Db& db, const QString& serie, qint32 folio);
+
 // The header row of a stored CFDI 3.3 payment receipt (PAGOS/DETPAGOS)
 // with the values as stored: use, regime and payment method without their
 // catalogue keys, and a municipality after "DELEG. " (empty when it holds

@@ -164,7 +164,7 @@ DatosImpresionFactura LeerImpresionTraslado(db::Db& db, const ArgumentosImpresio
     if (!d.errorLectura.isEmpty())
         return d;
     const FilasImpresion f = args.version.isEmpty()
-        ? ConsultaDocumento33(db, serie, args.folio, QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS"))
+        ? ConsultaTraslado33(db, args.serie, args.folio)
         : ConsultaDocumentoImpresion(db, serie, args.folio, QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS"));
     if (!f.ok()) {
         d.encabezado.reset();

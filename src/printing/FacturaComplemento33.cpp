@@ -608,9 +608,9 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
         }
 
         d->data = datos.filas;
-        // The foreign-trade invoice writes the folio with the blank of its sign.
+        d->caption = tituloUnBlanco(args.serie, args.folio);
+        // The foreign-trade invoice's pagaré writes the folio with the blank of its sign.
         const QString folio = (comercioExterior && args.folio >= 0 ? QStringLiteral(" ") : QString()) + QString::number(args.folio);
-        d->caption = args.serie + QLatin1Char(' ') + folio;
         d->sSerie = args.serie;
         d->lFolio = args.folio;
         d->sSucursal = enc.sucursal;

@@ -182,12 +182,16 @@ DatosCE datosCE(db::Db& db, const DocumentoImpreso& doc)
 std::shared_ptr<report::Report> bloqueCompExt(db::Db& db, const DocumentoImpreso& doc)
 {
     const DatosCE ce = datosCE(db, doc);
-    if (!ce.hay || ce.operacion == QLatin1String("A"))
+    if (ce.operacion == QLatin1String("A"))
         return nullptr;
+    // A document without its complement row prints the heading alone.
     std::shared_ptr<report::Report> r =
-        bloque(db, QStringLiteral("ArSubCECompExt"), QStringLiteral("SELECT * FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), doc);
+        ce.hay ? bloque(db, QStringLiteral("ArSubCECompExt"), QStringLiteral("SELECT * FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), doc)
+               : cargar(QStringLiteral("ArSubCECompExt"), std::make_shared<report::MemoryRowSource>(QStringList{}, QList<QVariantList>{{}}));
     if (!r)
         return nullptr;
+    if (!ce.hay)
+        r->sectionAt(QStringLiteral("Detail")).visible = false;
     const bool v20 = ce.version == QLatin1String("2.0");
     r->at(QStringLiteral("Label101")).text =
         v20 ? QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR V2.0") : QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR V1.1");
@@ -297,6 +301,7 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
     if (en33) {
         s.emisor33 = true;
         s.contribuyenteEnSegundaLinea = true;
+        s.tituloConUnBlanco = true;
         s.monedaPorLetra = s.lineasPorEntidadINE = d->diseno33 == QLatin1String("ArNotas33INE");
         s.crearDiseno = [&db, nombre = d->diseno33 + (vistaPrevia ? QStringLiteral("Preview") : QString())](const QString&) {
             return CrearImpresoComplemento33(db, nombre);

@@ -6,8 +6,10 @@
 #include "printing/INE33.h"
 #include "printing/ImpresoComplemento.h"
 #include "printing/ImprimirNota.h"
+#include "printing/Apilado.h"
 #include "printing/ValoresFila.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace nuv::printing {
@@ -53,8 +55,15 @@ ArNotasCe33::ArNotasCe33(db::Db& db, const QString& diseno) : ArNotas33(db, dise
 
 void ArNotasCe33::formatoEncabezado(FormatContext& ctx)
 {
-    ArNotas33::formatoEncabezado(ctx);
+    encabezadoNota(ctx);
     encabezadoCE33();
+}
+
+void ArNotasCe33::encabezadoNota(FormatContext& ctx)
+{
+    // The place of issue names the branch's city and state alone.
+    CompletarLugarExpedicion(*this, m_db, ctx, true);
+    tituloNota();
 }
 
 void ArNotasCe33::formatoDetalle(FormatContext& ctx)
@@ -72,13 +81,56 @@ void ArNotasCe33::formatoPie1(FormatContext&)
     mercanciasCE33();
 }
 
+void ArNotasCe33::formatoPie2(FormatContext& ctx)
+{
+    ArNotas33::formatoPie2(ctx);
+    // The totals column: subtotal, discount, the two tax totals and the
+    // total, one under the other; neither the table of taxes by kind, the
+    // local taxes nor the account number print.
+    for (const char* n : {"lblImpuestosTrasladados", "lblTituloIvaTras", "txtIvaTras", "lblIvaExento", "txtIvaExento", "lblTituloIepsTras",
+                          "txtIepsTras", "lblIepsExento", "txtIepsExento", "lblTituloIsrTras", "txtIsrTras", "lblIsrExento", "txtIsrExento",
+                          "lblImpuestosRetenidos", "lblTituloIvaRet", "txtIvaRet", "lblTituloIepsRet", "txtIepsRet", "lblTituloIsrRet",
+                          "txtIsrRet", "Label98", "Field56"})
+        if (Control* c = control(QLatin1String(n)))
+            c->visible = false;
+    for (Control& c : ctx.section().controls)
+        for (const char* local : {"txtDescTraslados", "txtTasaTraslado", "lblporc", "txtTotalTraslados", "txtDescRetenciones",
+                                  "txtTasaRetenciones", "txtRetenciones"})
+            if (c.name.startsWith(QLatin1String(local)))
+                c.visible = false;
+    if (Control* trasladados = control(QStringLiteral("Label81"))) {
+        const double total = Fondo(at(QStringLiteral("Label82"))) + 30;
+        at(QStringLiteral("Label20")).setTop(total);
+        at(QStringLiteral("Field28")).setTop(total);
+        trasladados->visible = true;
+        const Control& obs = at(QStringLiteral("Field33"));
+        const double base = obs.height() <= 0 ? Fondo(at(QStringLiteral("Field28")))
+                                               : std::max(Fondo(obs), Fondo(at(QStringLiteral("Field28"))));
+        apilarSellos(ctx, base);
+    }
+    Control* addenda = control(QStringLiteral("Field19"));
+    Control* salto = control(QStringLiteral("PageBreak1"));
+    if (!addenda || !salto)
+        return;
+    report::Section& pie = ctx.section();
+    salto->setTop(pie.height);
+    addenda->setTop(salto->top() + salto->height());
+    addenda->visible = true;
+    pie.height = addenda->top() + addenda->height();
+}
+
+void ArNotasCe33::formatoPiePagina(FormatContext& ctx)
+{
+    at(QStringLiteral("Label34")).visible = ctx.pageNumber() == 1;
+}
+
 ArNotas33INE::ArNotas33INE(db::Db& db, const QString& diseno) : ArNotasCe33(db, diseno)
 {
 }
 
 void ArNotas33INE::formatoEncabezado(FormatContext& ctx)
 {
-    ArNotas33::formatoEncabezado(ctx);
+    encabezadoNota(ctx);
     // The report header is laid out once: the block shows the first entity.
     const FilasImpresion f = ConsultaEntidadesINE(m_db, sSerie, lFolio, {});
     if (!f.ok())
@@ -221,7 +273,7 @@ ResultadoImpresion notaCE(db::Db& db, const ArgumentosImpresion& args, qint16 ti
         if (!nota)
             fallar(QStringLiteral("No existe el diseño %1").arg(diseno));
         d->data = filas.filas;
-        d->caption = titulo(args.serie, args.folio);
+        d->caption = tituloUnBlanco(args.serie, args.folio);
         d->sSerie = args.serie;
         d->lFolio = args.folio;
         d->at(QStringLiteral("lblLetra")).text = letra;

@@ -53,6 +53,12 @@ protected:
     void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie1(report::FormatContext& ctx) override;
+    // The addenda text on a page of its own after the stamp's frame; the
+    // column headings stay on every page before it.
+    void formatoPie2(report::FormatContext& ctx) override;
+    void formatoPiePagina(report::FormatContext& ctx) override;
+    // The place of issue as the branch's city and state, and the note's title.
+    void encabezadoNota(report::FormatContext& ctx);
 };
 
 // The same note with the INE block under the receiver in place of the
@@ -80,11 +86,8 @@ protected:
         Nota::formatoEncabezado(ctx);
         this->at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
     }
-    void formatoPiePagina(report::FormatContext& ctx) override
-    {
-        Nota::formatoPiePagina(ctx);
-        this->at(QStringLiteral("Label34")).visible = false;
-    }
+    // Every page keeps its column headings, and none has the legend.
+    void formatoPiePagina(report::FormatContext&) override { this->at(QStringLiteral("Label34")).visible = false; }
     void reportEnd() override {}
 };
 

@@ -21,6 +21,16 @@ QString titulo(const QString& serie, qint32 folio)
     return serie + QLatin1Char(' ') + (folio >= 0 ? QStringLiteral(" ") : QString()) + QString::number(folio);
 }
 
+QString tituloUnBlanco(const QString& serie, qint32 folio)
+{
+    return serie + QLatin1Char(' ') + QString::number(folio);
+}
+
+QString titulo(const ServiciosImpresion& servicios, const QString& serie, qint32 folio)
+{
+    return servicios.tituloConUnBlanco ? tituloUnBlanco(serie, folio) : titulo(serie, folio);
+}
+
 Pagare partirPagare(const QString& texto)
 {
     Pagare p;
@@ -60,10 +70,11 @@ QString monedaEnLetra(const QString& moneda)
     return {};
 }
 
-QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda, bool soloClave)
+QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda, bool soloClave,
+                       bool soloLetra)
 {
     QString palabra;
-    if (servicios.monedaPorLetra) {
+    if (servicios.monedaPorLetra || soloLetra) {
         const QString m = moneda.trimmed().toUpper();
         palabra = m == u"P"   ? QStringLiteral("PESOS")
                   : m == u"D" ? QStringLiteral("DOLARES")
@@ -81,7 +92,7 @@ QString lineaDireccion(const EmisorImpresion& e, bool prefijoSiempre)
     // A colonia that already carries the abbreviation is not prefixed again,
     // except on the printouts that always head it with " COL. ".
     const QString col = e.colonia.trimmed();
-    if (!prefijoSiempre && col.startsWith(QLatin1String("COL."), Qt::CaseInsensitive) || col.startsWith(QLatin1String("COL "), Qt::CaseInsensitive))
+    if (!prefijoSiempre && (col.startsWith(QLatin1String("COL."), Qt::CaseInsensitive) || col.startsWith(QLatin1String("COL "), Qt::CaseInsensitive)))
         return e.direccion + QLatin1Char(' ') + e.colonia;
     return e.direccion + QStringLiteral(" COL. ") + e.colonia;
 }
@@ -266,7 +277,9 @@ struct ClaseDocumento {
     // related-document, customs, complement, addenda or Carta Porte settings.
     bool pago = false;
     // A transfer heads its viewer "A 15" and its pagaré "A  15" (no blank
-    // kept for a sign), and always writes " COL. " before the colonia.
+    // kept for a sign), always writes " COL. " before the colonia, names the
+    // taxpayer under the company, words its total only for the one-letter
+    // currencies and needs a term of days for its pagaré.
     bool traslado = false;
 };
 
@@ -304,27 +317,28 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         if (!enc.pagare.isEmpty()) {
             if (clase.pago && (!enc.fecha.isValid() || enc.plazo.isNull() || !enc.plazo.isValid()))
                 fallar(QStringLiteral("El pagaré del recibo de pago %1 %2 no tiene fecha o plazo").arg(args.serie.trimmed()).arg(args.folio));
+            if (clase.traslado && enc.plazo.toString().trimmed().isEmpty())
+                fallar(QStringLiteral("El pagaré del traslado %1 %2 no tiene plazo").arg(args.serie.trimmed()).arg(args.folio));
             plazoPagare(enc.plazo);
         }
 
         // Invoices take the word from the currency's key alone.
-        const QString letra = importeEnLetra(servicios, enc.total, enc.moneda, !clase.pago && !clase.traslado);
+        const QString letra = importeEnLetra(servicios, enc.total, enc.moneda, !clase.pago && !clase.traslado, clase.traslado);
 
         if (!datos.emisor)
             fallar(QStringLiteral("No están capturados los datos del emisor"));
         const EmisorImpresion& em = *datos.emisor;
-        if (!em.rfc)
+        if (!em.rfc && !clase.traslado)
             fallar(QStringLiteral("El emisor no tiene RFC"));
         if (!datos.sucursal)
             fallar(QStringLiteral("No existe la sucursal %1").arg(enc.sucursal));
         const QString lugarExpedicion = datos.sucursal->ciudad + QStringLiteral(", ") + datos.sucursal->estado;
-        const QString& segundoNombre = servicios.contribuyenteEnSegundaLinea ? em.contribuyente : em.denominacion;
+        const QString& segundoNombre = servicios.contribuyenteEnSegundaLinea || clase.traslado ? em.contribuyente : em.denominacion;
         const QString denominacion = segundoNombre == em.empresa ? QString() : segundoNombre;
 
         // Settings, in the order the layouts expect them.
         d->data = datos.filas;
-        d->caption = clase.traslado || servicios.tituloConUnBlanco ? args.serie + QLatin1Char(' ') + QString::number(args.folio)
-                                                                    : titulo(args.serie, args.folio);
+        d->caption = clase.traslado ? tituloUnBlanco(args.serie, args.folio) : titulo(servicios, args.serie, args.folio);
         d->sSerie = args.serie;
         d->lFolio = args.folio;
         d->sSucursal = enc.sucursal;

@@ -127,6 +127,10 @@ namespace impresion {
 
 // Serie, a blank and the folio written with a sign position ("A  15").
 QString titulo(const QString& serie, qint32 folio);
+// Serie, one blank and the folio ("A 15").
+QString tituloUnBlanco(const QString& serie, qint32 folio);
+// The viewer's title as the services ask for it.
+QString titulo(const ServiciosImpresion& servicios, const QString& serie, qint32 folio);
 // A pagaré text "3/30 DIAS" gives the interest "3%" and the term "30 DIAS".
 struct Pagare {
     QString interes;
@@ -138,9 +142,10 @@ QString fechaPagare(const QDateTime& fecha);
 // Currency word for the amount in words ("PESOS", "DOLARES", "EUROS") or empty.
 QString monedaEnLetra(const QString& moneda);
 // The total in words with its currency word; empty for a currency without
-// one or without the service. soloClave: the word comes from the key alone.
+// one or without the service. soloClave: the word comes from the key alone;
+// soloLetra: only the one-letter currencies P, D, U and E have a word.
 QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda,
-                       bool soloClave = false);
+                       bool soloClave = false, bool soloLetra = false);
 QString lineaDireccion(const EmisorImpresion& e, bool prefijoSiempre = false);
 // The foreign-trade invoice's: a colony whose first four characters are
 // "COL." follows the address with nothing between.

@@ -176,7 +176,7 @@ ResultadoImpresion ImprimirNota(db::Db& db, const QString& tablaEncabezado, cons
         if (auto* nota = dynamic_cast<ArNotas40*>(d.get()))
             nota->Tabla = TablaNota(tablas->encabezado);
         d->data = filas.filas;
-        d->caption = titulo(args.serie, args.folio);
+        d->caption = titulo(servicios, args.serie, args.folio);
         d->sSerie = args.serie;
         d->lFolio = args.folio;
         d->at(QStringLiteral("lblLetra")).text = letra;

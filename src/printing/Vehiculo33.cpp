@@ -41,9 +41,11 @@ void ArFactura33VU::formatoEncabezado(FormatContext& ctx)
 void ArFactura33VU::formatoDetalle(FormatContext& ctx)
 {
     detalleReducido(ctx, false);
-    // Rows that do not say which complement they carry print the vehicle.
+    // Rows that do not say which complement they carry print the vehicle on
+    // the printout; the preview then keeps what earlier lines said.
     const QVariant c = ctx.value(QStringLiteral("complemento"));
-    if (!ctx.hasColumn(QStringLiteral("complemento")) || (!c.isNull() && c.toString() == QLatin1String("VEHICULOSUSADOS")))
+    if (!ctx.hasColumn(QStringLiteral("complemento")) ? sinColumnaEsVehiculo()
+                                                      : !c.isNull() && c.toString() == QLatin1String("VEHICULOSUSADOS"))
         DComplementoVU = 1;
 }
 

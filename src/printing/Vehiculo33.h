@@ -21,6 +21,8 @@ protected:
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie1(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
+    // Whether lines without the complement column carry the vehicle.
+    virtual bool sinColumnaEsVehiculo() const { return true; }
 };
 
 // The preview twin: titled "VISTA PREVIA", local taxes from the staged rows,
@@ -33,6 +35,7 @@ public:
 protected:
     void reportEnd() override;
     QString tablaLocales() const override { return QStringLiteral("TEMP_IMPLOCALES"); }
+    bool sinColumnaEsVehiculo() const override { return false; }
 };
 
 // Prints a stored invoice with the used-vehicle complement on

@@ -26,6 +26,9 @@ TEST(AyudasCombo, KeyAndDescriptionBySize)
         {"MEX Mexico  ", 3, "MEX", "Mexico"},
         {"MX", 3, "", ""},
         {"abc", 0, "", "abc"},
+        // Only blanks are removed around the description: a tab or a line end stays.
+        {"01 \tCon tabulador\r\n", 2, "01", "\tCon tabulador\r\n"},
+        {"01   dos  blancos   ", 2, "01", "dos  blancos"},
     };
     for (const auto& c : casos) {
         EXPECT_EQ(ClaveDeTexto(c.texto, c.tamano), c.clave) << c.texto.toStdString();

@@ -30,6 +30,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QUuid>
 #include <gtest/gtest.h>
 #include <functional>
@@ -577,6 +578,7 @@ TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
         qint32 folio;
         const char *version;
         bool timbrada = false;
+        bool addenda = false;
     };
     const QList<Caso> casos{
         {"credito30", signing::TipoNota::Credito, QDateTime(QDate(2011, 12, 31), QTime(23, 59, 59)), 9001, "3.0"},
@@ -584,6 +586,7 @@ TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
         {"cargo30", signing::TipoNota::Cargo, QDateTime(QDate(2011, 12, 31), QTime(10, 0)), 9003, "3.0"},
         {"cargo32", signing::TipoNota::Cargo, QDateTime(QDate(2012, 1, 1), QTime(10, 0)), 9004, "3.2"},
         {"credito32_timbrada", signing::TipoNota::Credito, QDateTime(QDate(2012, 2, 1), QTime(9, 0)), 57, "3.2", true},
+        {"credito32_timbrada_addenda", signing::TipoNota::Credito, QDateTime(QDate(2012, 2, 1), QTime(9, 30)), 58, "3.2", true, true},
     };
     QList<cfdi40::prueba::ArchivoARevisar> archivos;
     for (const Caso &c : casos) {
@@ -639,7 +642,7 @@ TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
 
         // A debit note's addenda rows, whatever their names, are the fields
         // of one free addenda under the first row's name.
-        if (cargo)
+        if (cargo || c.addenda)
             ASSERT_TRUE(exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
                                             "VALUES (?, ?, 1, 'FEMSA', 'Pedido', 'A&B'), (?, ?, 2, 'LIVERPOOL', 'Tienda', '12')"),
                              llave + llave, &e))
@@ -650,15 +653,37 @@ TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
         const QByteArray bytes = leer(r32);
         const xml::Document doc = xml::Document::parse(bytes);
         EXPECT_EQ(doc.root().attribute(QStringLiteral("version")), QString::fromLatin1(c.version));
-        // The stamped credit note names its serie and folio right after its version.
+        // The root's attributes in the file's own order; a stamped credit
+        // note names its serie and folio right after its version.
+        QStringList orden;
+        const qsizetype inicio = bytes.indexOf("<cfdi:Comprobante");
+        const QString raiz = QString::fromUtf8(bytes.mid(inicio, bytes.indexOf('>', inicio) - inicio));
+        for (const QRegularExpressionMatch &m : QRegularExpression(QStringLiteral("\\s([\\w:]+)=\"[^\"]*\"")).globalMatch(raiz))
+            orden << m.captured(1);
+        QStringList esperado{"xmlns:cfdi", "xmlns:xsi", "xsi:schemaLocation", "version"};
         if (c.timbrada)
-            EXPECT_TRUE(bytes.contains(QStringLiteral(" version=\"3.2\" serie=\"%1\" folio=\"57\"").arg(serie).toUtf8()))
-                << bytes.left(900).toStdString();
+            esperado << "serie" << "folio";
+        esperado << "fecha" << "sello" << "formaDePago" << "noCertificado" << "certificado" << "condicionesDePago" << "subTotal"
+                 << "descuento" << "TipoCambio" << "Moneda" << "total" << "tipoDeComprobante";
+        if (QLatin1String(c.version) == QLatin1String("3.2"))
+            esperado << "metodoDePago" << "LugarExpedicion" << "NumCtaPago";
+        EXPECT_EQ(orden, esperado) << raiz.left(400).toStdString();
+        if (c.timbrada)
+            EXPECT_TRUE(bytes.contains(QStringLiteral(" version=\"3.2\" serie=\"%1\" folio=\"%2\"").arg(serie).arg(c.folio).toUtf8()));
         else
             EXPECT_FALSE(doc.root().hasAttribute(QStringLiteral("folio")));
+        // The stamp on its three lines after the taxes, then the addenda or the root's end.
+        if (c.timbrada) {
+            const QByteArray timbre = db().scalar(QStringLiteral("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), llave)
+                                         .toString()
+                                         .toUtf8();
+            EXPECT_TRUE(bytes.contains("\t</cfdi:Impuestos>\r\n\t<cfdi:Complemento> \r\n\t\t" + timbre + "\r\n\t</cfdi:Complemento>\r\n" +
+                                       (c.addenda ? "\t\t<cfdi:Addenda> \r\n" : "</cfdi:Comprobante>")))
+                << bytes.right(1200).toStdString();
+        }
         // Each line with its own customs row.
         EXPECT_EQ(todos(doc.root(), QStringLiteral("cfdi:InformacionAduanera")).value(1).attribute(QStringLiteral("aduana")), QStringLiteral("Veracruz"));
-        if (cargo)
+        if (cargo || c.addenda)
             EXPECT_TRUE(bytes.contains("\t\t<cfdi:Addenda> \r\n\t\t\t<cfdi:Documento>\r\n\t\t\t\t<FEMSA>\r\n"
                                        "\t\t\t\t\t<Pedido>A&amp;B</Pedido>\r\n\t\t\t\t\t<Tienda>12</Tienda>\r\n\t\t\t\t</FEMSA>\r\n"
                                        "\t\t\t</cfdi:Documento>\r\n\t\t</cfdi:Addenda> \r\n</cfdi:Comprobante>"))

@@ -1415,6 +1415,8 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
             test::ImprimirGuardado40(db(), *s_emp, c.tabla, g.serie, qint32(g.folio), carpeta, false, {}, true);
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.diseno->name, c.tabla == u"FACTURAS" ? QStringLiteral("ArFacturaCe33") : QStringLiteral("ArNotasCe33"));
+        // The viewer's title: the serie, one blank and the folio.
+        EXPECT_EQ(r.diseno->caption, g.serie + QLatin1Char(' ') + QString::number(g.folio));
         test::ImpresoPdf captura;
         test::LeePdf(db(), g.serie, g.folio, carpeta, captura);
         ASSERT_TRUE(captura.error.isEmpty()) << captura.error.toStdString();
@@ -1630,8 +1632,8 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
     }
 
     // The receiver's municipality prints after "DELEG."; a blank one prints
-    // nothing. The caption and the promissory note's folio keep the blank of
-    // the folio's sign.
+    // nothing. The caption has one blank between serie and folio; the
+    // promissory note's folio keeps the blank of the folio's sign.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '3/30', GARANTIA = '', CUPON = '', SERVICIO = '', "
                                          "PROMOCION = '' WHERE SERIE = ? AND FOLIO = ?"),
                           {g.serie, g.folio}));
@@ -1646,7 +1648,7 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
         db().rollback();
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         const QString folio = QString::number(g.folio);
-        EXPECT_EQ(r.diseno->caption, g.serie + QStringLiteral("  ") + folio);
+        EXPECT_EQ(r.diseno->caption, g.serie + QLatin1Char(' ') + folio);
         EXPECT_EQ(r.diseno->at(QStringLiteral("Label55")).text, g.serie + QStringLiteral("   ") + folio);
         test::ImpresoPdf p;
         test::LeePdf(db(), g.serie, g.folio, carpeta, p);
@@ -1736,6 +1738,10 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
     test::LeePdf(db(), g.serie, g.folio, carpeta, sin);
     ASSERT_TRUE(sin.error.isEmpty()) << sin.error.toStdString();
     EXPECT_TRUE(sin.texto.contains(QStringLiteral("FACTURA"))) << sin.texto.toStdString();
+    // The complement's heading still prints, with no line of general data under it.
+    EXPECT_TRUE(sin.texto.contains(QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR V1.1"))) << sin.texto.toStdString();
+    for (const char *dato : {"M. Traslado:", "INCOTERM:", "TOTAL USD:"})
+        EXPECT_FALSE(sin.texto.contains(QLatin1String(dato))) << dato;
     for (const char *linea : {"TOR-1", "SERV-1"})
         EXPECT_FALSE(sin.texto.contains(QLatin1String(linea))) << linea;
     EXPECT_TRUE(timbrada.texto.contains(QStringLiteral("TOR-1")));
@@ -1768,6 +1774,41 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
     ASSERT_TRUE(timbrada.error.isEmpty()) << timbrada.error.toStdString();
     EXPECT_EQ(timbrada.impresion.diseno->name, QStringLiteral("ArNotasCe33"));
     ASSERT_TRUE(timbrada.texto.contains(QStringLiteral("TOR-1")));
+    // The fiscal column in its order, the receiver without an "ESTADO:"
+    // caption, the place of issue as the branch's city and state.
+    test::EnOrden(timbrada.texto, {QStringLiteral("FOLIO FISCAL"), QStringLiteral("FECHA EMISION"), QStringLiteral("CERTIFICACION"),
+                                   QStringLiteral("SERIE - FOLIO"), QStringLiteral("NO. CERTIFICADO"), QStringLiteral("SERIE CERT. SAT")});
+    EXPECT_FALSE(timbrada.texto.contains(QStringLiteral("ESTADO:"))) << timbrada.texto.toStdString();
+    // The totals column with the two tax totals; no table of taxes by kind, no account number.
+    test::EnOrden(timbrada.texto, {QStringLiteral("SUBTOTAL:"), QStringLiteral("DESCUENTO:"), QStringLiteral("TOTAL IMPUESTOS TRASLADADOS:"),
+                                   QStringLiteral("TOTAL IMPUESTOS RETENIDOS"), QStringLiteral("TOTAL:")});
+    for (const char *resumen : {"IVA EXENTO:", "Num. Cta."})
+        EXPECT_FALSE(timbrada.texto.contains(QLatin1String(resumen))) << resumen;
+    const QString archivo = test::CarpetaPdf(QStringLiteral("ce_nota")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+    test::SinEncimados(archivo);
+    // The addenda text starts a page of its own, after the stamp and without column headings.
+    {
+        const QString paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
+                                    .match(test::salida(QStringLiteral("pdfinfo"), {archivo}))
+                                    .captured(1);
+        ASSERT_GT(paginas.toInt(), 1);
+        const QString ultima = test::salida(QStringLiteral("pdftotext"),
+                                            {QStringLiteral("-f"), paginas, QStringLiteral("-l"), paginas, archivo, QStringLiteral("-")});
+        EXPECT_FALSE(ultima.contains(QStringLiteral("CANTIDAD"))) << ultima.toStdString();
+        EXPECT_FALSE(ultima.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR"))) << ultima.toStdString();
+        EXPECT_TRUE(timbrada.texto.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
+    }
+    {
+        QStringList lugares;
+        db::Query q = db().query(QStringLiteral("SELECT S.CIUDAD, S.ESTADO FROM SUCURSALES S INNER JOIN NOTASCRED N ON S.CP = N.LUGAREXPEDICION "
+                                                "WHERE N.SERIE = ? AND N.FOLIO = ?"),
+                                 {g.serie, g.folio});
+        while (q.next())
+            lugares << q.text(QStringLiteral("CIUDAD")) + QStringLiteral(", ") + q.text(QStringLiteral("ESTADO"));
+        ASSERT_FALSE(lugares.isEmpty());
+        EXPECT_TRUE(lugares.contains(timbrada.impresion.diseno->at(QStringLiteral("txtExpedidoEn")).text))
+            << timbrada.impresion.diseno->at(QStringLiteral("txtExpedidoEn")).text.toStdString();
+    }
 
     const QString pdf = g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
     struct Impresa {
@@ -1954,6 +1995,8 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
         ASSERT_TRUE(vista.r.ok) << vista.r.error.toStdString();
         EXPECT_EQ(vista.r.diseno->name, QStringLiteral("ArNotasCe33Preview"));
         EXPECT_TRUE(vista.texto.isEmpty());
+        // The preview keeps its column headings after the last line.
+        EXPECT_TRUE(vista.r.diseno->sectionAt(QStringLiteral("PageHeader")).visible);
         EXPECT_TRUE(test::TextoPaginas(*vista.r.diseno).contains(QStringLiteral("VISTA PREVIA")));
     }
 }

@@ -304,11 +304,18 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaNotaINEEnSuDiseno)
     ASSERT_TRUE(p.impresion.diseno);
     EXPECT_EQ(p.impresion.diseno->name, QStringLiteral("ArNotas33INE"));
     EXPECT_EQ(p.impresion.diseno->at(QStringLiteral("Label39")).text, u"KEMPER URGATE AC");
+    EXPECT_EQ(p.impresion.diseno->caption, g.serie + QLatin1Char(' ') + QString::number(g.folio));
     test::EnOrden(p.texto, {QStringLiteral("NOTA CREDITO"), QStringLiteral("RESIDENCIA FISCAL :"), QStringLiteral("COMPLEMENTO INE"),
                             QStringLiteral("TIPO PROCESO:"), QStringLiteral("Campaña"), QStringLiteral("TIPO COMITÉ:"), QStringLiteral("-"),
                             QStringLiteral("ID CONTABILIDAD:"), QStringLiteral("123456"), QStringLiteral("ENTIDAD FEDERATIVA:"),
                             QStringLiteral("JAL"), QStringLiteral("AMBITO:"), QStringLiteral("Local"), QStringLiteral("CANTIDAD")});
     EXPECT_FALSE(p.texto.contains(QStringLiteral("654321"))) << p.texto.toStdString();
+    test::EnOrden(p.texto, {QStringLiteral("FOLIO FISCAL"), QStringLiteral("FECHA EMISION"), QStringLiteral("CERTIFICACION"),
+                            QStringLiteral("SERIE - FOLIO"), QStringLiteral("NO. CERTIFICADO"), QStringLiteral("SERIE CERT. SAT")});
+    EXPECT_FALSE(p.texto.contains(QStringLiteral("ESTADO:"))) << p.texto.toStdString();
+    test::EnOrden(p.texto, {QStringLiteral("SUBTOTAL:"), QStringLiteral("DESCUENTO:"), QStringLiteral("TOTAL IMPUESTOS TRASLADADOS:"),
+                            QStringLiteral("TOTAL IMPUESTOS RETENIDOS"), QStringLiteral("TOTAL:")});
+    EXPECT_FALSE(p.texto.contains(QStringLiteral("IVA EXENTO:"))) << p.texto.toStdString();
     EXPECT_FALSE(p.texto.contains(QStringLiteral("DATOS COMPLEMENTO INE"))) << p.texto.toStdString();
     const QString linea = filas(QStringLiteral("SELECT COUNT(*) FROM DETNCRED WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}) > 0
                               ? db().scalar(QStringLiteral("SELECT DESCRIPCION FROM DETNCRED WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),

@@ -9,6 +9,7 @@
 #include "printing/FacturaComplemento33.h"
 #include "printing/Pago33.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -149,6 +150,74 @@ TEST(Piezas33, LayoutsAndTheirPreviewTwins)
     EXPECT_EQ(pago.sectionAt(QStringLiteral("GroupHeader1")).groupKey, QStringLiteral("CONTROL_RP"));
     report::Report docs;
     EXPECT_TRUE(report::LayoutLoader().load(QStringLiteral("ArDocRelPagos33"), docs));
+}
+
+// The complement notes and the used-vehicle preview head the page as the
+// foreign-trade invoice does: the fiscal column from the title down to the
+// SAT certificate in its own order, each caption over its value; the
+// receiver's rows name, address, city, RFC, residence; no "ESTADO:" caption
+// and the stamp's date as stored.
+TEST(Piezas33, ComplementNotesHeadTheirPageAsTheForeignTradeInvoice)
+{
+    const QStringList columna{"lblFactura",       "lblFolioFiscal", "txtFolio", "lblFechaEmision", "Field11", "lblCertificacion", "Field38",
+                              "lblSerieFolio",    "Field3",         "lblNoCertificado", "Field5",   "lblSerieCertSat", "Field39"};
+    const QList<QStringList> filas{{"lblNombre", "txtNombre"},
+                                   {"lblDireccion", "txtDireccion", "lblColonia", "txtColonia", "lblCP", "txtCP"},
+                                   {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
+                                   {"lblRFC", "txtRFC", "lblPais", "Field23"},
+                                   {"lblResidenciaFiscal", "txtResidenciaFiscal", "lblUsoCFDI", "txtUsoCFDI"}};
+    for (const char* nombre : {"ArNotasCe33", "ArNotasCe33Preview", "ArNotas33INE", "ArNotas33INEPreview", "ArFactura33VUPreview"}) {
+        SCOPED_TRACE(nombre);
+        report::Report r;
+        QString error;
+        ASSERT_TRUE(report::LayoutLoader().load(QLatin1String(nombre), r, &error)) << error.toStdString();
+        for (qsizetype i = 1; i < columna.size(); ++i) {
+            const report::Control& arriba = r.at(columna[i - 1]);
+            EXPECT_LE(arriba.top() + arriba.height(), r.at(columna[i]).top()) << columna[i].toStdString();
+        }
+        EXPECT_EQ(r.at(QStringLiteral("Field3")).top(), r.at(QStringLiteral("Field40")).top());
+        EXPECT_EQ(r.at(QStringLiteral("lblSerieFolio")).text, QStringLiteral("SERIE - FOLIO"));
+        double anterior = 0;
+        for (const QStringList& fila : filas) {
+            const double top = r.at(fila.first()).top();
+            EXPECT_GT(top, anterior) << fila.first().toStdString();
+            for (qsizetype i = 0; i < fila.size(); ++i) {
+                EXPECT_EQ(r.at(fila[i]).top(), top) << fila[i].toStdString();
+                if (i > 0)
+                    EXPECT_LE(r.at(fila[i - 1]).rect.right(), r.at(fila[i]).left()) << fila[i].toStdString();
+            }
+            anterior = top;
+        }
+        EXPECT_EQ(r.control(QStringLiteral("lblEstado")), nullptr);
+        EXPECT_TRUE(r.at(QStringLiteral("Field38")).format.isEmpty());
+    }
+    // The notes' page header holds the nine column headings; each line's
+    // values stand on one row under them.
+    const std::pair<const char*, const char*> columnas[] = {
+        {"lblCantidad", "Field27"},     {"lblUnidad", "Field26"},       {"lblArticulo", "Field14"},
+        {"lblDescripcion", "Field15"},  {"lblClaveUnidad", "Field42"},  {"lblClaveProdServ", "Field43"},
+        {"lblPrecio", "txtPrecio"},     {"lblDescuentoArt", "txtDescuentoArt"}, {"lblImporte", "Field25"}};
+    for (const char* nombre : {"ArNotasCe33", "ArNotasCe33Preview", "ArNotas33INE", "ArNotas33INEPreview"}) {
+        SCOPED_TRACE(nombre);
+        report::Report r;
+        ASSERT_TRUE(report::LayoutLoader().load(QLatin1String(nombre), r));
+        const report::Section& titulos = r.sectionAt(QStringLiteral("PageHeader"));
+        double derecha = 0;
+        for (const auto& [titulo, campo] : columnas) {
+            const auto en = std::find_if(titulos.controls.begin(), titulos.controls.end(),
+                                         [&](const report::Control& c) { return c.name == QLatin1String(titulo); });
+            ASSERT_NE(en, titulos.controls.end()) << titulo;
+            EXPECT_GE(en->left(), derecha) << titulo;
+            derecha = en->rect.right();
+            const report::Control& valor = r.at(QLatin1String(campo));
+            EXPECT_EQ(valor.top(), 0) << campo;
+            EXPECT_EQ(valor.left(), en->left()) << campo;
+            EXPECT_EQ(valor.width(), en->width()) << campo;
+        }
+    }
+    report::Report vu;
+    ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArFactura33VUPreview"), vu));
+    EXPECT_EQ(vu.at(QStringLiteral("SubComplementoVA")).width() * 2, vu.at(QStringLiteral("SubComplementoVU")).width()) << "the left half";
 }
 
 // The complement invoice launchers: the issuer's RFC in three parts, the

@@ -5,11 +5,17 @@
 
 #include "Impresion33.h"
 #include "platform/report/FieldFormat.h"
+#include "shell/common/AmountInWords.h"
+#include "support/SalidaProceso.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 #include <gtest/gtest.h>
 
 using namespace nuv;
 using test::EmpresaReal;
+using text::Decimal;
 
 namespace {
 
@@ -135,4 +141,95 @@ TEST(Traslado33, FooterStacksTaxesLocalTaxesTotalAndStamp)
         EXPECT_EQ(at("txtRetenciones").text, QStringLiteral("$12.34"));
         EXPECT_FALSE(at("txtDescRetenciones2").visible);
     }
+}
+
+// The transfer's driver on a stored 3.3 transfer: the issuer's taxpayer name
+// under the company, " COL. " before any colonia, the amount in words only
+// for the one-letter currencies, the rows selected by the serie as given,
+// no payment method or form among them; an issuer without RFC still prints,
+// a pagaré without its term does not.
+TEST(Traslado33, DriverHeaderCurrencyAndRowsAsTheTransferHasThem)
+{
+    test::Impresion33 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const auto g = f.documento(EmpresaReal::capturaTraslado());
+    ASSERT_GT(g.folio, 0);
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE TRASLADOS SET VERSIONCFDI = NULL, TOTAL = 1160.5 WHERE SERIE = ? AND FOLIO = ?"),
+                       {g.serie, g.folio}));
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = 'CONTRIBUYENTE DEL EMISOR', DENOMINACION = 'OTRA DENOMINACION', "
+                                      "DIRECCION = 'AV. UNO 1', COLONIA = 'COL CENTRO', RFC = NULL")));
+    const QString empresa = f.db().scalar(QStringLiteral("SELECT EMPRESA FROM VARSIS")).toString();
+    const QString pdfs = QDir(QCoreApplication::applicationDirPath())
+                             .absoluteFilePath(QStringLiteral("../../test-output/pdf/print33_traslado_%1/").arg(test::testEngineName()));
+    ASSERT_TRUE(QDir().mkpath(pdfs));
+
+    auto imprime = [&](const QString& serie, qint16 opcion, std::shared_ptr<printing::ReporteDocumento>* hecho) {
+        printing::ArgumentosImpresion a;
+        a.serie = serie;
+        a.folio = qint32(g.folio);
+        a.desglose = 1;
+        a.opcion = opcion;
+        a.permanecerAbierto = opcion != 1;
+        printing::ServiciosImpresion s;
+        s.crearDiseno = printing::CrearDiseno40(f.db());
+        s.carpetaPrograma = f.empresa().carpetaPrograma();
+        s.importeConLetra = &shell::ImporteConLetra;
+        if (hecho)
+            s.mostrar = [hecho](const std::shared_ptr<printing::ReporteDocumento>& d) { *hecho = d; };
+        return printing::ImprimirDocumento40(f.db(), QStringLiteral("TRASLADOS"), a, opcion == 1 ? pdfs : QString(), s);
+    };
+
+    const Decimal total = Decimal::fromString(QStringLiteral("1160.5"));
+    const struct {
+        const char* moneda;
+        const char* palabra; // empty: no amount in words
+    } monedas[] = {{"P", "PESOS"}, {" d ", "DOLARES"}, {"U", "USD"}, {"e", "EUROS"}, {"MXN", ""}, {"Peso Mexicano", ""}, {"USD", ""}};
+    for (const auto& m : monedas) {
+        SCOPED_TRACE(m.moneda);
+        ASSERT_TRUE(f.exec(QStringLiteral("UPDATE TRASLADOS SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                           {QLatin1String(m.moneda), g.serie, g.folio}));
+        std::shared_ptr<printing::ReporteDocumento> d;
+        const printing::ResultadoImpresion r = imprime(g.serie + QStringLiteral(" "), 0, &d);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->at(QStringLiteral("lblLetra")).text,
+                  *m.palabra ? shell::ImporteConLetra(total, QLatin1String(m.palabra)) : QString());
+        EXPECT_EQ(d->at(QStringLiteral("Label39")).text, QStringLiteral("CONTRIBUYENTE DEL EMISOR"));
+        EXPECT_EQ(d->at(QStringLiteral("Label16")).text, QStringLiteral("AV. UNO 1 COL. COL CENTRO"));
+        EXPECT_TRUE(d->at(QStringLiteral("Label33")).text.startsWith(QStringLiteral("RFC:  C.P. ")));
+        // A trailing blank of the serie still finds the rows.
+        ASSERT_TRUE(d->data);
+        EXPECT_GT(d->data->rowCount(), 0);
+        EXPECT_LT(d->data->columnIndex(QStringLiteral("METODOPAGO")), 0);
+        EXPECT_LT(d->data->columnIndex(QStringLiteral("FORMAPAGO")), 0);
+        EXPECT_GE(d->data->columnIndex(QStringLiteral("USOCFDI")), 0);
+    }
+
+    // A leading blank is part of the serie the rows are selected by.
+    std::shared_ptr<printing::ReporteDocumento> d;
+    printing::ResultadoImpresion r = imprime(QStringLiteral(" ") + g.serie, 0, &d);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->caption, QStringLiteral(" %1 %2").arg(g.serie).arg(g.folio));
+    EXPECT_TRUE(!d->data || d->data->rowCount() == 0);
+
+    // The taxpayer equal to the company is not repeated.
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = EMPRESA")));
+    ASSERT_TRUE(imprime(g.serie, 0, &d).ok);
+    EXPECT_EQ(d->at(QStringLiteral("Label39")).text, QString()) << empresa.toStdString();
+
+    // A pagaré needs its term; with it the transfer prints its PDF.
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE TRASLADOS SET PAGARE = '5/30', PLAZO = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    r = imprime(g.serie, 1, nullptr);
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.error.isEmpty());
+    const QString pdf = pdfs + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+    QFile::remove(pdf);
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE TRASLADOS SET PLAZO = 30 WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    r = imprime(g.serie, 1, nullptr);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    ASSERT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(test::Sobreimpresiones(test::overprintsTool(), pdf).toStdString(), "");
 }

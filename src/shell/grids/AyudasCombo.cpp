@@ -50,7 +50,7 @@ QString ClaveDeTexto(const QString& texto, short tamano)
 QString DescripcionDeTexto(const QString& texto, short tamano)
 {
     const int n = largoClave(texto, tamano);
-    return n < 0 ? QString() : texto.mid(n).trimmed();
+    return n < 0 ? QString() : text::vbTrim(texto.mid(n));
 }
 
 QString ObtenerClaveCombo(const ListaCombo& combo, short tamano) { return ClaveDeTexto(combo.texto, tamano); }
