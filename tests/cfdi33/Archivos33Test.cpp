@@ -994,3 +994,62 @@ TEST_F(Archivos33, IneEImpuestosLocalesComoEstanGuardados)
     QString e;
     EXPECT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, ruta(QStringLiteral("ine_como_guardado")), &e)) << e.toStdString();
 }
+
+// Values the file carries as they are stored: a tab stays a tab in the
+// receipt's file (the cadena reads it as a blank), a currency whose row has
+// no decimals writes whole amounts, keys keep their inner blanks. Each time
+// the file is still the CFDI that was sealed.
+TEST_F(Archivos33, ValoresComoEstanGuardadosEnElArchivo)
+{
+    QList<cfdi40::prueba::ArchivoARevisar> archivos;
+    const Doc33 &p = s_docs[QStringLiteral("pago")];
+    const Doc33 &y = s_docs[QStringLiteral("yen")];
+    const QString moneda = db().scalar(QStringLiteral("SELECT C_MONEDA FROM CAT_MONEDA WHERE C_MONEDA = 'JPY'")).toString();
+    ASSERT_EQ(moneda, u"JPY");
+    struct Caso {
+        const char *nombre;
+        const Doc33 &doc;
+        QString cambio, arreglo;
+        QVariantList params;
+        QByteArray esperado; // in the file's bytes
+    };
+    const QList<Caso> casos = {
+        {"tab en el número de operación", p,
+         QStringLiteral("UPDATE RECEPCION_PAGOS SET NUMOPERACION = '77\t' WHERE SERIE = ? AND FOLIO = ? AND NUMOPERACION = '77'"),
+         QStringLiteral("UPDATE RECEPCION_PAGOS SET NUMOPERACION = '77' WHERE SERIE = ? AND FOLIO = ? AND NUMOPERACION = '77\t'"),
+         {p.serie, p.folio}, "NumOperacion=\"77\t\""},
+        {"moneda sin decimales", y, QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES = NULL WHERE C_MONEDA = 'JPY'"),
+         QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES = 0 WHERE C_MONEDA = 'JPY'"), {}, " Total=\"1160\""},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ASSERT_TRUE(db().exec(k.cambio, k.params)) << db().lastError().toStdString();
+        QString e;
+        const QString nombre = QStringLiteral("como_guardado_%1").arg(&k - casos.data());
+        const bool ok = cfdi33::EscribirArchivoTimbrado33(db(), k.doc.serie, k.doc.folio, ruta(nombre), &e);
+        ASSERT_TRUE(db().exec(k.arreglo, k.params)) << db().lastError().toStdString();
+        ASSERT_TRUE(ok) << e.toStdString();
+        const QByteArray bytes = leer(ruta(nombre));
+        EXPECT_TRUE(bytes.contains(k.esperado)) << bytes.left(1500).toStdString();
+        archivos.append({QStringLiteral("cfdi33_%1_%2").arg(nombre, test::testEngineName()), bytes, k.doc.cadena});
+    }
+    const QList<cfdi40::prueba::ResultadoCheck> checks = cfdi40::prueba::revisarConSat(archivos);
+    for (int i = 0; i < checks.size(); ++i)
+        EXPECT_EQ(checks[i].codigo, 0) << archivos[i].nombre.toStdString() << "\n" << checks[i].salida.toStdString();
+
+    // Keys only lose the blanks around them.
+    const Doc33 &f = s_docs[QStringLiteral("factura")];
+    const QVariantList llave{f.serie, f.folio};
+    const QVariantList antes = columnas(QStringLiteral("FACTURAS"), {QStringLiteral("LUGAREXPEDICION"), QStringLiteral("CONFIRMACION")}, llave);
+    ASSERT_EQ(antes.size(), 2);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET LUGAREXPEDICION = ' 06  600 ', CONFIRMACION = 'AB  12 ' "
+                                         "WHERE SERIE = ? AND FOLIO = ?"),
+                          llave));
+    const cfdi33::Documento33 doc = cfdi33::CargarComprobante33(db(), f.serie, f.folio);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET LUGAREXPEDICION = ?, CONFIRMACION = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          antes + llave));
+    ASSERT_TRUE(doc.comprobante) << doc.errores.join(u' ').toStdString();
+    EXPECT_EQ(doc.comprobante->lugarExpedicion, u"06  600");
+    EXPECT_EQ(doc.comprobante->confirmacion, u"AB  12");
+}
+
