@@ -558,7 +558,11 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         cfdi40::CargarImpuestosLocales(db, serie, folio, c, false, &r.errores);
         if (vbTrim(r.complemento) == u"INE")
             cfdi40::CargarINE(db, serie, folio, c, &r.errores, true);
-        if (!cfdi40::CargarComplementosRegistrados(db, serie, folio, r.complemento, c, &r.errores))
+        // Complements that exist only in CFDI 4.0 have no place in a 3.3 file:
+        // the document goes without them, as it was sealed.
+        static const QStringList solo40{QStringLiteral("CExterior2.0"), QStringLiteral("CPorte3.0"), QStringLiteral("CPorte3.1")};
+        const QString codigo = solo40.contains(r.complemento) ? QString() : r.complemento;
+        if (!cfdi40::CargarComplementosRegistrados(db, serie, folio, codigo, c, &r.errores))
             L.error(QStringLiteral("El complemento %1 del documento %2 no se puede escribir en CFDI 3.3.").arg(r.complemento, L.doc()));
     }
 

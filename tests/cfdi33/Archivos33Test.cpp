@@ -1053,3 +1053,70 @@ TEST_F(Archivos33, ValoresComoEstanGuardadosEnElArchivo)
     EXPECT_EQ(doc.comprobante->confirmacion, u"AB  12");
 }
 
+// The file of a document never stamped has one cfdi:Complemento for each
+// complement, local taxes first; the stamped file holds them all with the
+// stamp. A code whose complement exists only in CFDI 4.0 gives none.
+TEST_F(Archivos33, UnComplementoPorNodoAntesDelTimbre)
+{
+    const auto complementos = [](const QByteArray &bytes) {
+        QStringList r;
+        const xml::Document doc = xml::Document::parse(bytes);
+        for (const xml::Node &n : doc.root().childElements())
+            if (n.name() == u"cfdi:Complemento") {
+                QStringList hijos;
+                for (const xml::Node &h : n.childElements())
+                    hijos << h.name();
+                r << hijos.join(u',');
+            }
+        return r;
+    };
+    const Doc33 &l = s_docs[QStringLiteral("locales_ine")];
+    QString e;
+    ASSERT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), l.serie, l.folio, ruta(QStringLiteral("locales_ine_timbrado")), &e))
+        << e.toStdString();
+    EXPECT_EQ(complementos(leer(ruta(QStringLiteral("locales_ine_timbrado")))),
+              QStringList{QStringLiteral("implocal:ImpuestosLocales,ine:INE,tfd:TimbreFiscalDigital")});
+
+    // The file of the same document as if it had never been stamped.
+    const auto sinTimbre = [&](const Doc33 &d, const QString &nombre) {
+        const QVariantList k{d.serie, d.folio};
+        const QVariantList timbre = columnas(QStringLiteral("DATOSELECTRONICA"), {QStringLiteral("UUID"), QStringLiteral("TIMBRADO")}, k);
+        EXPECT_EQ(timbre.size(), 2);
+        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, TIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"), k));
+        QString error;
+        const bool escrito = cfdi33::EscribirArchivoSellado33(db(), d.serie, d.folio, ruta(nombre), &error);
+        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"), timbre + k));
+        EXPECT_TRUE(escrito) << error.toStdString();
+        return escrito ? leer(ruta(nombre)) : QByteArray();
+    };
+    const QByteArray sellado = sinTimbre(l, QStringLiteral("locales_ine_sellado"));
+    EXPECT_EQ(complementos(sellado), (QStringList{QStringLiteral("implocal:ImpuestosLocales"), QStringLiteral("ine:INE")}));
+    // The receipt's lines as its writer lays them out.
+    const Doc33 &p = s_docs[QStringLiteral("pago")];
+    const QByteArray recibo = sinTimbre(p, QStringLiteral("pago_sellado"));
+    EXPECT_TRUE(recibo.contains("\t\t<cfdi:Concepto ClaveProdServ=\"84111506\" Cantidad=\"1\" ClaveUnidad=\"ACT\" Descripcion=\"Pago\" "
+                                "ValorUnitario=\"0\" Importe=\"0\">\r\n\t\t</cfdi:Concepto>\r\n\t</cfdi:Conceptos>\r\n"
+                                "<cfdi:Complemento>\r\n\t<pago10:Pagos Version=\"1.0\" >\r\n<pago10:Pago "))
+        << recibo.toStdString();
+    EXPECT_TRUE(recibo.endsWith("</pago10:Pago>\r\n</pago10:Pagos>\r\n</cfdi:Complemento>\r\n</cfdi:Comprobante>\r\n")) << recibo.right(200).toStdString();
+    const QList<cfdi40::prueba::ResultadoCheck> checks = cfdi40::prueba::revisarConSat(
+        {{QStringLiteral("cfdi33_locales_ine_sellado_%1").arg(test::testEngineName()), sellado, l.cadena},
+         {QStringLiteral("cfdi33_pago_sellado_%1").arg(test::testEngineName()), recibo, p.cadena}});
+    for (const auto &c : checks)
+        EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+
+    const Doc33 &f = s_docs[QStringLiteral("factura")];
+    const QVariantList codigoGuardado = columnas(QStringLiteral("FACTURAS"), {QStringLiteral("COMPLEMENTO")}, {f.serie, f.folio});
+    ASSERT_EQ(codigoGuardado.size(), 1);
+    for (const char *codigo : {"CPorte3.0", "CPorte3.1", "CExterior2.0"}) {
+        SCOPED_TRACE(codigo);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {QString::fromLatin1(codigo), f.serie, f.folio}));
+        const QString rc = ruta(QStringLiteral("solo40"));
+        const bool escrito = cfdi33::EscribirArchivoTimbrado33(db(), f.serie, f.folio, rc, &e);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              codigoGuardado + QVariantList{f.serie, f.folio}));
+        ASSERT_TRUE(escrito) << e.toStdString();
+        EXPECT_EQ(complementos(leer(rc)), QStringList{QStringLiteral("tfd:TimbreFiscalDigital")});
+    }
+}
