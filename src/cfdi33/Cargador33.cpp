@@ -17,7 +17,6 @@
 
 namespace nuv::cfdi33 {
 
-using cfdi40::normalizarEspacios;
 using text::vbTrim;
 
 std::optional<cfdi40::TablasDocumento> TablasPorTipoDocumento33(const QString &tipo)
@@ -31,7 +30,9 @@ namespace {
 
 const QString kVentaGlobal = QStringLiteral("VENTA GLOBAL");
 
-QString clave(const QString &s) { return normalizarEspacios(s); }
+// Keys and codes as stored, blanks around them off; the blanks inside stay
+// (the cadena collapses them itself, as the SAT's transform does).
+QString clave(const QString &s) { return vbTrim(s); }
 
 using Fila = cfdi40::FilaLeida;
 QList<Fila> todas(db::Query &q) { return cfdi40::LeerFilas(q); }
@@ -47,9 +48,9 @@ public:
     void error(const QString &e) { m_r.errores << e; }
     bool conErrores() const { return !m_r.errores.isEmpty(); }
 
-    // Free text as the 3.3 writers cleaned it, blanks collapsed.
-    QString limpio(const QString &s) { return normalizarEspacios(shell::LimpiarTextoXML(s)); }
-    QString limpioCadena(const QString &s) { return normalizarEspacios(shell::LimpiarTextoCadena(s)); }
+    // Free text as the 3.3 writers cleaned it, trimmed.
+    QString limpio(const QString &s) { return vbTrim(shell::LimpiarTextoXML(s)); }
+    QString limpioCadena(const QString &s) { return vbTrim(shell::LimpiarTextoCadena(s)); }
     // The apostrophes the 3.3 cadena doubled.
     QString apostrofes(const QString &s)
     {
@@ -155,10 +156,11 @@ public:
             return std::nullopt;
         if (!conDecimales)
             return std::pair{k, 0};
+        // A row without its decimals writes whole amounts.
         db::Query q = m_db.query(QStringLiteral("SELECT DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"), {k});
-        if (q.ok() && q.next() && !q.isNull("DECIMALES"))
-            return std::pair{k, static_cast<int>(qBound(qint64(0), q.integer("DECIMALES"), qint64(6)))};
-        error(QStringLiteral("La moneda %1 no tiene decimales en el catálogo CAT_MONEDA.").arg(k));
+        if (q.ok() && q.next())
+            return std::pair{k, q.isNull("DECIMALES") ? 0 : static_cast<int>(qBound(qint64(0), q.integer("DECIMALES"), qint64(6)))};
+        error(QStringLiteral("No se pudieron leer los decimales de la moneda %1 en el catálogo CAT_MONEDA.").arg(k));
         return std::nullopt;
     }
 
@@ -556,7 +558,11 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         cfdi40::CargarImpuestosLocales(db, serie, folio, c, false, &r.errores);
         if (vbTrim(r.complemento) == u"INE")
             cfdi40::CargarINE(db, serie, folio, c, &r.errores, true);
-        if (!cfdi40::CargarComplementosRegistrados(db, serie, folio, r.complemento, c, &r.errores))
+        // Complements that exist only in CFDI 4.0 have no place in a 3.3 file:
+        // the document goes without them, as it was sealed.
+        static const QStringList solo40{QStringLiteral("CExterior2.0"), QStringLiteral("CPorte3.0"), QStringLiteral("CPorte3.1")};
+        const QString codigo = solo40.contains(r.complemento) ? QString() : r.complemento;
+        if (!cfdi40::CargarComplementosRegistrados(db, serie, folio, codigo, c, &r.errores))
             L.error(QStringLiteral("El complemento %1 del documento %2 no se puede escribir en CFDI 3.3.").arg(r.complemento, L.doc()));
     }
 

@@ -153,6 +153,7 @@ QByteArray ArmarArchivo33(db::Db &db, const QString &serieArg, qint32 folio, boo
     c.noCertificado = g.noCertificado;
     c.certificado = cert->base64();
     c.sello = g.sello;
+    c.complementoPorNodo33 = !timbrado;
     QByteArray bytes = cfdi40::GenerarXMLComprobante40(c, &e);
     if (bytes.isEmpty())
         return falla(e);

@@ -44,9 +44,10 @@ ResultadoCadena33 GenerarCadenaOriginal33(db::Db &db, const QString &serie, qint
 bool EscribirArchivoTimbrado33(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida = {},
                                QString *error = nullptr);
 
-// The sealed file of a stored 3.3 document that was never stamped (no stamp,
-// no addenda), checked the same way. Refused for a stamped document, whose
-// file is the stamped one.
+// The sealed file of a stored 3.3 document that was never stamped, checked
+// the same way: no stamp, each complement in a cfdi:Complemento of its own,
+// then the receiver's addenda. Refused for a stamped document, whose file is
+// the stamped one.
 bool EscribirArchivoSellado33(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida = {},
                               QString *error = nullptr);
 

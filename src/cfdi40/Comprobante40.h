@@ -191,6 +191,9 @@ struct Comprobante40 {
     // Code "INE" without its rows: no INE element, the INE root all the same.
     bool raizIne = false;
     QList<std::shared_ptr<const NodoComplemento>> complementos; // after INE, in their fixed order
+    // 3.3 file before its stamp: each complement in a cfdi:Complemento of its
+    // own (the stamped file holds them all, and the stamp, in one).
+    bool complementoPorNodo33 = false;
     // Receiver addenda, in cfdi:Addenda after the complements: XML only, the
     // seal does not cover them.
     QList<std::shared_ptr<const NodoComplemento>> addendas;

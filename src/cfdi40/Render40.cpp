@@ -508,7 +508,32 @@ void complementos(const Comprobante40 &c, Salida &s)
 {
     if (!c.impuestosLocales && !c.ine && c.complementos.isEmpty())
         return;
-    // The schema allows one cfdi:Complemento: every complement goes inside it.
+    // A 3.3 file before its stamp: one cfdi:Complemento for each complement,
+    // its wrapper lines as the complement's layout fixes them (the retail
+    // rows' after two tabs, with a blank after the tags).
+    if (esVersion33(c) && c.complementoPorNodo33) {
+        const auto envuelto = [&s](int tabs, bool blanco, const auto &escribir) {
+            if (tabs >= 0)
+                s.sangria(tabs);
+            s.abrir(u"cfdi:Complemento");
+            s.conCierre();
+            if (blanco)
+                s.blancoTrasEtiquetas();
+            escribir();
+            if (tabs >= 0)
+                s.sangria(tabs);
+            s.cerrar();
+        };
+        if (c.impuestosLocales)
+            envuelto(1, false, [&] { impuestosLocales(*c.impuestosLocales, s, false); });
+        if (c.ine)
+            envuelto(0, false, [&] { ine(*c.ine, s, false); });
+        for (const auto &nodo : c.complementos)
+            envuelto(nodo->tabsDelComplemento(), nodo->blancoTrasComplemento(), [&] { nodo->emitir(s); });
+        return;
+    }
+    // The stamped 3.3 file: every complement, and then the stamp, in one
+    // cfdi:Complemento.
     if (esVersion33(c)) {
         for (const auto &nodo : c.complementos)
             if (const int tabs = nodo->tabsDelComplemento(); tabs >= 0)

@@ -1019,3 +1019,129 @@ TEST_F(Archivos33, IneEImpuestosLocalesComoEstanGuardados)
     QString e;
     EXPECT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, ruta(QStringLiteral("ine_como_guardado")), &e)) << e.toStdString();
 }
+
+// Values the file carries as they are stored: a tab stays a tab in the
+// receipt's file (the cadena reads it as a blank), a currency whose row has
+// no decimals writes whole amounts, keys keep their inner blanks. Each time
+// the file is still the CFDI that was sealed.
+TEST_F(Archivos33, ValoresComoEstanGuardadosEnElArchivo)
+{
+    QList<cfdi40::prueba::ArchivoARevisar> archivos;
+    const Doc33 &p = s_docs[QStringLiteral("pago")];
+    const Doc33 &y = s_docs[QStringLiteral("yen")];
+    const QString moneda = db().scalar(QStringLiteral("SELECT C_MONEDA FROM CAT_MONEDA WHERE C_MONEDA = 'JPY'")).toString();
+    ASSERT_EQ(moneda, u"JPY");
+    struct Caso {
+        const char *nombre;
+        const Doc33 &doc;
+        QString cambio, arreglo;
+        QVariantList params;
+        QByteArray esperado; // in the file's bytes
+    };
+    const QList<Caso> casos = {
+        {"tab en el número de operación", p,
+         QStringLiteral("UPDATE RECEPCION_PAGOS SET NUMOPERACION = '77\t' WHERE SERIE = ? AND FOLIO = ? AND NUMOPERACION = '77'"),
+         QStringLiteral("UPDATE RECEPCION_PAGOS SET NUMOPERACION = '77' WHERE SERIE = ? AND FOLIO = ? AND NUMOPERACION = '77\t'"),
+         {p.serie, p.folio}, "NumOperacion=\"77\t\""},
+        {"moneda sin decimales", y, QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES = NULL WHERE C_MONEDA = 'JPY'"),
+         QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES = 0 WHERE C_MONEDA = 'JPY'"), {}, " Total=\"1160\""},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nombre);
+        ASSERT_TRUE(db().exec(k.cambio, k.params)) << db().lastError().toStdString();
+        QString e;
+        const QString nombre = QStringLiteral("como_guardado_%1").arg(&k - casos.data());
+        const bool ok = cfdi33::EscribirArchivoTimbrado33(db(), k.doc.serie, k.doc.folio, ruta(nombre), &e);
+        ASSERT_TRUE(db().exec(k.arreglo, k.params)) << db().lastError().toStdString();
+        ASSERT_TRUE(ok) << e.toStdString();
+        const QByteArray bytes = leer(ruta(nombre));
+        EXPECT_TRUE(bytes.contains(k.esperado)) << bytes.left(1500).toStdString();
+        archivos.append({QStringLiteral("cfdi33_%1_%2").arg(nombre, test::testEngineName()), bytes, k.doc.cadena});
+    }
+    const QList<cfdi40::prueba::ResultadoCheck> checks = cfdi40::prueba::revisarConSat(archivos);
+    for (int i = 0; i < checks.size(); ++i)
+        EXPECT_EQ(checks[i].codigo, 0) << archivos[i].nombre.toStdString() << "\n" << checks[i].salida.toStdString();
+
+    // Keys only lose the blanks around them.
+    const Doc33 &f = s_docs[QStringLiteral("factura")];
+    const QVariantList llave{f.serie, f.folio};
+    const QVariantList antes = columnas(QStringLiteral("FACTURAS"), {QStringLiteral("LUGAREXPEDICION"), QStringLiteral("CONFIRMACION")}, llave);
+    ASSERT_EQ(antes.size(), 2);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET LUGAREXPEDICION = ' 06  600 ', CONFIRMACION = 'AB  12 ' "
+                                         "WHERE SERIE = ? AND FOLIO = ?"),
+                          llave));
+    const cfdi33::Documento33 doc = cfdi33::CargarComprobante33(db(), f.serie, f.folio);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET LUGAREXPEDICION = ?, CONFIRMACION = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          antes + llave));
+    ASSERT_TRUE(doc.comprobante) << doc.errores.join(u' ').toStdString();
+    EXPECT_EQ(doc.comprobante->lugarExpedicion, u"06  600");
+    EXPECT_EQ(doc.comprobante->confirmacion, u"AB  12");
+}
+
+// The file of a document never stamped has one cfdi:Complemento for each
+// complement, local taxes first; the stamped file holds them all with the
+// stamp. A code whose complement exists only in CFDI 4.0 gives none.
+TEST_F(Archivos33, UnComplementoPorNodoAntesDelTimbre)
+{
+    const auto complementos = [](const QByteArray &bytes) {
+        QStringList r;
+        const xml::Document doc = xml::Document::parse(bytes);
+        for (const xml::Node &n : doc.root().childElements())
+            if (n.name() == u"cfdi:Complemento") {
+                QStringList hijos;
+                for (const xml::Node &h : n.childElements())
+                    hijos << h.name();
+                r << hijos.join(u',');
+            }
+        return r;
+    };
+    const Doc33 &l = s_docs[QStringLiteral("locales_ine")];
+    QString e;
+    ASSERT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), l.serie, l.folio, ruta(QStringLiteral("locales_ine_timbrado")), &e))
+        << e.toStdString();
+    EXPECT_EQ(complementos(leer(ruta(QStringLiteral("locales_ine_timbrado")))),
+              QStringList{QStringLiteral("implocal:ImpuestosLocales,ine:INE,tfd:TimbreFiscalDigital")});
+
+    // The file of the same document as if it had never been stamped.
+    const auto sinTimbre = [&](const Doc33 &d, const QString &nombre) {
+        const QVariantList k{d.serie, d.folio};
+        const QVariantList timbre = columnas(QStringLiteral("DATOSELECTRONICA"), {QStringLiteral("UUID"), QStringLiteral("TIMBRADO")}, k);
+        EXPECT_EQ(timbre.size(), 2);
+        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, TIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"), k));
+        QString error;
+        const bool escrito = cfdi33::EscribirArchivoSellado33(db(), d.serie, d.folio, ruta(nombre), &error);
+        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"), timbre + k));
+        EXPECT_TRUE(escrito) << error.toStdString();
+        return escrito ? leer(ruta(nombre)) : QByteArray();
+    };
+    const QByteArray sellado = sinTimbre(l, QStringLiteral("locales_ine_sellado"));
+    EXPECT_EQ(complementos(sellado), (QStringList{QStringLiteral("implocal:ImpuestosLocales"), QStringLiteral("ine:INE")}));
+    // The receipt's lines as its writer lays them out.
+    const Doc33 &p = s_docs[QStringLiteral("pago")];
+    const QByteArray recibo = sinTimbre(p, QStringLiteral("pago_sellado"));
+    EXPECT_TRUE(recibo.contains("\t\t<cfdi:Concepto ClaveProdServ=\"84111506\" Cantidad=\"1\" ClaveUnidad=\"ACT\" Descripcion=\"Pago\" "
+                                "ValorUnitario=\"0\" Importe=\"0\">\r\n\t\t</cfdi:Concepto>\r\n\t</cfdi:Conceptos>\r\n"
+                                "<cfdi:Complemento>\r\n\t<pago10:Pagos Version=\"1.0\" >\r\n<pago10:Pago "))
+        << recibo.toStdString();
+    EXPECT_TRUE(recibo.endsWith("</pago10:Pago>\r\n</pago10:Pagos>\r\n</cfdi:Complemento>\r\n</cfdi:Comprobante>\r\n")) << recibo.right(200).toStdString();
+    const QList<cfdi40::prueba::ResultadoCheck> checks = cfdi40::prueba::revisarConSat(
+        {{QStringLiteral("cfdi33_locales_ine_sellado_%1").arg(test::testEngineName()), sellado, l.cadena},
+         {QStringLiteral("cfdi33_pago_sellado_%1").arg(test::testEngineName()), recibo, p.cadena}});
+    for (const auto &c : checks)
+        EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
+
+    const Doc33 &f = s_docs[QStringLiteral("factura")];
+    const QVariantList codigoGuardado = columnas(QStringLiteral("FACTURAS"), {QStringLiteral("COMPLEMENTO")}, {f.serie, f.folio});
+    ASSERT_EQ(codigoGuardado.size(), 1);
+    for (const char *codigo : {"CPorte3.0", "CPorte3.1", "CExterior2.0"}) {
+        SCOPED_TRACE(codigo);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {QString::fromLatin1(codigo), f.serie, f.folio}));
+        const QString rc = ruta(QStringLiteral("solo40"));
+        const bool escrito = cfdi33::EscribirArchivoTimbrado33(db(), f.serie, f.folio, rc, &e);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              codigoGuardado + QVariantList{f.serie, f.folio}));
+        ASSERT_TRUE(escrito) << e.toStdString();
+        EXPECT_EQ(complementos(leer(rc)), QStringList{QStringLiteral("tfd:TimbreFiscalDigital")});
+    }
+}

@@ -128,7 +128,12 @@ char* escapeUtf8(char* p, QStringView in)
             case u'&': p = std::copy_n("&amp;", 5, p); continue;
             case u'<': p = std::copy_n("&lt;", 4, p); continue;
             case u'>': p = std::copy_n("&gt;", 4, p); continue;
-            case u'\r': p = std::copy_n("&#13;", 5, p); continue;
+            case u'\r':
+                if (target == Target::Text) {
+                    p = std::copy_n("&#13;", 5, p);
+                    continue;
+                }
+                break;
             case u'"':
                 if (target == Target::Attribute) {
                     p = std::copy_n("&quot;", 6, p);
@@ -142,16 +147,7 @@ char* escapeUtf8(char* p, QStringView in)
                 }
                 break;
             case u'\t':
-                if (target == Target::Attribute) {
-                    p = std::copy_n("&#9;", 4, p);
-                    continue;
-                }
-                break;
             case u'\n':
-                if (target == Target::Attribute) {
-                    p = std::copy_n("&#10;", 5, p);
-                    continue;
-                }
                 break;
             default:
                 if (u < 0x20)
@@ -259,16 +255,7 @@ QString removeInvalidXmlChars(QStringView in)
 
 QString EscaparCaracteresXML(const QString& texto) { return escapeAttribute(texto); }
 
-QString EscaparXML(const QString& texto)
-{
-    QString r = removeInvalidXmlChars(texto);
-    r.replace(u'&', QStringLiteral("&amp;"));
-    r.replace(u'>', QStringLiteral("&gt;"));
-    r.replace(u'<', QStringLiteral("&lt;"));
-    r.replace(u'"', QStringLiteral("&quot;"));
-    r.replace(u'\'', QStringLiteral("&apos;"));
-    return r;
-}
+QString EscaparXML(const QString& texto) { return escapeAttribute(texto); }
 
 QString DepurarTextoXML(const QString& texto, qint16 mode)
 {

@@ -10,8 +10,9 @@
 namespace nuv::xml {
 
 // Value to stand between the double (or single) quotes of an attribute:
-// & < > " ' become entities; TAB, LF and CR become character references so a
-// parser reads them back unchanged instead of normalising them to blanks.
+// & < > " ' become entities; nothing else changes: TAB, LF and CR stay as
+// they are (a parser reads each back as a blank, as the cadena's
+// normalize-space() does anyway).
 QString escapeAttribute(QStringView text);
 
 // Content of an element: & < > become entities, CR a character reference.
@@ -41,8 +42,7 @@ QString removeInvalidXmlChars(QStringView text);
 // Attribute value escaping; same as escapeAttribute().
 QString EscaparCaracteresXML(const QString& texto);
 
-// & > < " ' become entities, in that order; characters XML cannot carry are
-// dropped; nothing else changes (tabs and line ends stay as they are).
+// The same again, for the stamped-file writers.
 QString EscaparXML(const QString& texto);
 
 // mode 2: removes the UTF-8 byte-order mark read as three Latin-1 characters
