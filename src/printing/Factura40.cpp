@@ -658,7 +658,7 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
             continue;
         const QString factor = q.text(QStringLiteral("TIPOFACTOR"));
         if (clase == QLatin1String("Traslado")) {
-            if (q.isNull(QStringLiteral("TIPOFACTOR")) || factor.isEmpty())
+            if (q.isNull(QStringLiteral("TIPOFACTOR")) || (factor.isEmpty() && !m_factorVacioCuenta))
                 continue;
             if (factor == QLatin1String("Exento")) {
                 exento[t] = true;

@@ -134,6 +134,9 @@ protected:
     // anywhere in a transferred tax's name; "IEPS", "ISR" and every withheld
     // tax as the whole name), never by its SAT code.
     void impuestosFederales(report::FormatContext& ctx, bool porNombre = false);
+    // A transferred row whose factor is an empty text counts as a rate or a
+    // quota (a null factor never counts); off, both are left out.
+    bool m_factorVacioCuenta = false;
 
     // The column of federal taxes as read: amounts and flags per tax (IVA,
     // IEPS, ISR). The six amounts are written as plain numbers; a row shows

@@ -1,7 +1,7 @@
 // The customers' 3.3 note and payment receipt layouts on stored 3.3
 // documents: each loads over its base and prints its document to a PDF file
 // (serie and folio, UUID, totals); the note's totals block keeps its worked
-// geometry, prints every local tax and shows the customer's sub-reports; a
+// geometry, prints the federal taxes alone and shows the customer's sub-reports; a
 // receipt whose first payment has no bank data prints the second's bank
 // rows; a preview leaves every table as it was; `opcion` alone decides the
 // export.
@@ -359,6 +359,7 @@ TEST_F(Variantes, NoteTaxLinesByTheRowsOfTheNote)
          {{"txtIvaTras", "$16.00"}, {"txtIsrRet", "$0.00"}}, 1535},
         {"IEPS by rate and by quota", {{"Traslado", "IEPS", "Tasa", "8"}, {"Traslado", "IEPS", "Cuota", "2.5"}},
          {{"txtIepsTras", "$10.50"}}, 1280},
+        {"IVA with an empty factor", {{"Traslado", "IVA", "", "16"}}, {{"txtIvaTras", "$16.00"}}, 1265},
     };
     const char* const importes[] = {"txtIvaTras", "txtIvaExento", "txtIepsTras", "txtIepsExento", "txtIsrTras",
                                     "txtIsrExento", "txtIvaRet",  "txtIepsRet",  "txtIsrRet"};
@@ -391,9 +392,9 @@ TEST_F(Variantes, NoteTaxLinesByTheRowsOfTheNote)
     }
 }
 
-// Five local taxes (three transferred, two withheld) all print, each in its
-// own row under the withheld lines, the total under the last of them.
-TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
+// The summary holds the note's federal taxes alone: a note with local taxes
+// keeps its total under the withheld block and prints no local-tax row.
+TEST_F(Variantes, NoteLocalTaxesHaveNoSummaryLine)
 {
     const test::Doc33 g = doc("nota");
     const struct {
@@ -401,9 +402,7 @@ TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
         bool traslado;
         const char* tasa;
         const char* importe;
-    } locales[] = {{"ISH", true, "3", "4.50"},           {"Derecho de saneamiento", true, "1", "1.50"},
-                   {"Impuesto cedular", true, "2", "3.00"}, {"Cedular & estatal", false, "1.5", "2.25"},
-                   {"Obra publica", false, "0.5", "0.75"}};
+    } locales[] = {{"Hospedaje estatal", true, "3", "4.50"}, {"Obra publica", false, "0.5", "0.75"}};
     ASSERT_TRUE(db().begin());
     QString e;
     for (const auto& l : locales) {
@@ -421,30 +420,35 @@ TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
                               &e))
             << e.toStdString();
     }
-    const Impreso r = imprimir(QStringLiteral("ArNotas33QUVR781115KJ2"), QStringLiteral("NOTASCRED"), g, 0);
+    const Impreso r = imprimir(QStringLiteral("ArNotas33QUVR781115KJ2"), QStringLiteral("NOTASCRED"), g, 1);
     db().rollback();
     ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
 
-    const report::Section& pie = r.d->sectionAt(QStringLiteral("GroupFooter2"));
-    QList<double> tops;
-    double fondo = 0;
-    for (const auto& l : locales) {
-        const report::Control* fila = nullptr;
-        for (const report::Control& c : pie.controls)
-            if (c.visible && c.text == QLatin1String(l.desc))
-                fila = &c;
-        ASSERT_TRUE(fila) << l.desc << " has no visible row";
-        tops << fila->top();
-        fondo = std::max(fondo, fila->top() + fila->height());
-    }
-    std::sort(tops.begin(), tops.end());
-    EXPECT_EQ(std::adjacent_find(tops.begin(), tops.end()), tops.end()) << "two local taxes share a row";
-    EXPECT_GE(tops.first(), r.d->at(QStringLiteral("lblTituloIsrRet")).top());
-    EXPECT_EQ(r.d->at(QStringLiteral("Field28")).top(), fondo + 50);
-    const QString texto = r.d->pages->pageText(r.d->pages->pageCount() - 1);
-    for (const auto& l : locales) {
-        EXPECT_TRUE(texto.contains(QLatin1String(l.desc))) << l.desc;
-        EXPECT_TRUE(texto.contains(QStringLiteral("$") + QLatin1String(l.importe))) << l.importe;
+    for (const char* n : {"txtDescTraslados", "txtTasaTraslado", "txtTotalTraslados", "txtDescRetenciones", "txtTasaRetenciones",
+                          "txtRetenciones"})
+        EXPECT_FALSE(r.d->at(QLatin1String(n)).visible) << n;
+    EXPECT_EQ(r.d->at(QStringLiteral("Field28")).top(), 1265);
+    const QString texto = textoCompleto(*r.d->pages);
+    for (const auto& l : locales)
+        EXPECT_FALSE(texto.contains(QLatin1String(l.desc))) << l.desc;
+}
+
+// A note table other than 1, 2 or 3 has no currency to read: the printout
+// fails instead of laying the footer out as a credit note's.
+TEST_F(Variantes, NoteTableOutsideTheThreeFails)
+{
+    const test::Doc33 g = doc("nota");
+    for (const char* variante : {"ArNotas33QUVR781115KJ2", "ArNotas33PreviewQUVR781115KJ2"}) {
+        SCOPED_TRACE(variante);
+        for (qint16 tabla : {qint16(0), qint16(4)}) {
+            const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), g, 0, false, 0,
+                                       [tabla](printing::ReporteDocumento& d) { dynamic_cast<printing::ArNotas40&>(d).Tabla = tabla; });
+            ASSERT_TRUE(r.d);
+            EXPECT_FALSE(r.corrida.ok) << tabla;
+        }
+        const Impreso bien = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), g, 0, false, 0,
+                                      [](printing::ReporteDocumento& d) { dynamic_cast<printing::ArNotas40&>(d).Tabla = 1; });
+        EXPECT_TRUE(bien.corrida.ok) << bien.error.toStdString();
     }
 }
 
@@ -474,7 +478,7 @@ TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
         if (caso.local)
             ASSERT_TRUE(s_m->fila("IMPLOCALES", g,
                                   {{"VERSION", "1.0"}, {"TOTALTRASLADADOS", "4.50"}, {"IMPORTETRASLADADOS", "4.50"},
-                                   {"TASATRASLADADOS", "3"}, {"DESCTRASLADADOS", "ISH"}, {"TOTALRETENCIONES", 0},
+                                   {"TASATRASLADADOS", "3"}, {"DESCTRASLADADOS", "Hospedaje estatal"}, {"TOTALRETENCIONES", 0},
                                    {"IMPORTERETENCIONES", 0}, {"TASARETENCIONES", 0}, {"DESCRETENCIONES", ""}},
                                   &e))
                 << e.toStdString();
@@ -494,7 +498,7 @@ TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
         }
         for (const char* resumen : {"IMPUESTOS TRASLADADOS\n", "IVA EXENTO", "IEPS:", "ISR:"})
             EXPECT_FALSE(texto.contains(QRegularExpression(QLatin1String(resumen)))) << resumen;
-        EXPECT_EQ(texto.contains(QLatin1String("ISH")), caso.local);
+        EXPECT_EQ(texto.contains(QLatin1String("Hospedaje estatal")), caso.local);
         const report::Control& total = r.d->at(QStringLiteral("Field28"));
         const report::Control& fila = r.d->at(caso.local ? QStringLiteral("txtDescTraslados") : QStringLiteral("lblTotalImpuestosRetenidos"));
         EXPECT_EQ(total.top(), fila.top() + fila.height() + 50);

@@ -6,6 +6,8 @@
 
 #include "printing/variants/NotaVariante.h"
 
+#include <algorithm>
+#include <cmath>
 #include <type_traits>
 
 namespace nuv::printing {
