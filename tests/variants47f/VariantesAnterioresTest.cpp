@@ -583,6 +583,30 @@ TEST_F(Anteriores, CabeceraDeLaFactura32)
     EXPECT_TRUE(hecho->pages->pageText(0).contains(QStringLiteral("Num. Cta.")));
     for (const auto& [seccion, alto] : {std::pair{"ReportHeader", 4125}, {"PageHeader", 435}, {"Detail", 285}, {"PageFooter", 675}})
         EXPECT_EQ(hecho->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
+    // The header prints at its 4125 twips, its rule inside it: the column
+    // captions start right under it.
+    const report::Document& doc = *hecho->pages;
+    const report::Item* emisor = doc.find(QStringLiteral("Label15"), 0);
+    const report::Item* cantidad = doc.find(QStringLiteral("lblCantidad"), 0);
+    ASSERT_TRUE(emisor && cantidad);
+    const double origen = emisor->rect.top() - hecho->at(QStringLiteral("Label15")).top();
+    EXPECT_EQ(cantidad->rect.top() - origen, 4125 + hecho->at(QStringLiteral("lblCantidad")).top());
+    // The title as the design stores it; the stamping date, the line's tax
+    // and the document type as their columns hold them.
+    const report::Item* titulo = doc.find(QStringLiteral("Label6"), 0);
+    ASSERT_TRUE(titulo);
+    EXPECT_EQ(titulo->text, QStringLiteral("FACTURA"));
+    EXPECT_FALSE(hecho->control(QStringLiteral("lblFactura")));
+    const report::RowSource& filas = *hecho->data;
+    const report::Item* certificacion = doc.find(QStringLiteral("Field38"), 0);
+    ASSERT_TRUE(certificacion);
+    EXPECT_EQ(certificacion->text, filas.value(0, filas.columnIndex(QStringLiteral("FECHATIMBRADO"))).toString());
+    const report::Item* impuesto = doc.find(QStringLiteral("FLDIMPUESTO"), 0);
+    ASSERT_TRUE(impuesto);
+    EXPECT_EQ(impuesto->text, filas.value(0, filas.columnIndex(QStringLiteral("IMPUESTO"))).toString());
+    EXPECT_EQ(hecho->at(QStringLiteral("txtTipoDeComprobante")).field, QStringLiteral("TipoComprobante"));
+    for (const char* n : {"lblCorreo", "txtRemitente"})
+        EXPECT_FALSE(hecho->at(QLatin1String(n)).visible) << n;
     test::SinEncimados(ruta + f32.serie + QString::number(f32.folio) + QStringLiteral(".PDF"));
 }
 
