@@ -569,6 +569,30 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
     }
 }
 
+// With every block under it hidden, the receipt's footer ends with its
+// stamp box, at 3150 twips, in both twins.
+TEST_F(Variantes, ReceiptFooterEndsAtTheStampBox)
+{
+    const test::Doc33 g = doc("pago");
+    for (const bool vistaPrevia : {false, true}) {
+        SCOPED_TRACE(vistaPrevia ? "preview" : "plain");
+        const Impreso r = imprimir(vistaPrevia ? QStringLiteral("ArPago33PreviewQUVR781115KJ2") : QStringLiteral("ArPago33QUVR781115KJ2"),
+                                   QStringLiteral("PAGOS"), g, 0, vistaPrevia, 0, [](printing::ReporteDocumento& d) {
+                                       for (report::Control& c : d.sectionAt(QStringLiteral("ReportFooter")).controls)
+                                           if (c.top() >= 3150)
+                                               c.visible = false;
+                                   });
+        ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        const report::Control& caja = r.d->at(QStringLiteral("Shape6"));
+        EXPECT_EQ(caja.top() + caja.height(), 3150);
+        EXPECT_EQ(r.d->sectionAt(QStringLiteral("ReportFooter")).height, 3150);
+        const QString pdf = carpeta(QStringLiteral("ArPago33QUVR781115KJ2_sello")) + (vistaPrevia ? QStringLiteral("previa_") : QString()) +
+                            g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+        ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
+        test::SinEncimados(pdf);
+    }
+}
+
 // The customers' notes put the first withholding's description from the row
 // into the footer's hidden caption (a null leaves it empty), and print the
 // stamping date as the stamp row stores it.
