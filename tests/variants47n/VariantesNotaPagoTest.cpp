@@ -660,6 +660,42 @@ TEST_F(Variantes, NoteAmountInWordsAndCorvaloAddenda)
     }
 }
 
+// The Corvalo note's totals and stamp block print where the design holds
+// them, with or without an observation: the footer rule moves none of them.
+TEST_F(Variantes, CorvaloNoteFooterAsDesigned)
+{
+    const test::Doc33 g = doc("nota");
+    const std::pair<const char*, double> lugares[] = {{"Label30", 2255}, {"Field41", 2255}, {"imgCBB", 2255}, {"Field9", 2435},
+                                                      {"FieldSelloSat", 3020}, {"Field16", 3605}, {"lblSerieCertSatPie", 4040},
+                                                      {"Field28", 995}};
+    for (const auto& [variante, vista, alto] : {std::tuple{"ArNotas33Corvalo", false, 4785.0}, {"ArNotas33CorvaloPreview", true, 4545.0}}) {
+        for (const bool observacion : {true, false}) {
+            // A preview runs in its own transaction: it prints the stored note.
+            if (vista && !observacion)
+                continue;
+            SCOPED_TRACE(std::string(variante) + (observacion ? " with observation" : " without"));
+            if (!observacion) {
+                ASSERT_TRUE(db().begin());
+                ASSERT_TRUE(db().exec(QStringLiteral("UPDATE NOTASCRED SET OBSERVACIONES = '' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+            }
+            const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), g, 0, vista);
+            if (!observacion)
+                db().rollback();
+            ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+            for (const auto& [nombre, arriba] : lugares)
+                EXPECT_EQ(r.d->at(QLatin1String(nombre)).top(), arriba) << nombre;
+            EXPECT_TRUE(r.d->at(QStringLiteral("Field41")).visible);
+            EXPECT_EQ(r.d->at(QStringLiteral("Field33")).height(), 840);
+            EXPECT_EQ(r.d->at(QStringLiteral("Shape6")).height(), 4440);
+            EXPECT_EQ(r.d->sectionAt(QStringLiteral("GroupFooter2")).height, alto);
+            const QString pdf = carpeta(QLatin1String(variante) + QStringLiteral("_pie")) + (observacion ? QStringLiteral("obs_") : QString()) +
+                                g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+            ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
+            test::SinEncimados(pdf);
+        }
+    }
+}
+
 // A line's taxes print in the customer's own copy of the sub-report: one
 // title row in the family's colour, then one row per tax in PARTIDA order.
 TEST_F(Variantes, LineTaxesInTheFamilySubreport)
