@@ -13,6 +13,7 @@
 #include "platform/report/RowSource.h"
 #include "platform/report/FieldFormat.h"
 #include "printing/VistaPrevia.h"
+#include "printing/variants/FacturaAnterior33.h"
 #include "printing/variants/NotaQUVR.h"
 #include "printing/variants/PagoQUVR.h"
 #include "shell/common/AmountInWords.h"
@@ -693,6 +694,26 @@ TEST_F(Variantes, CorvaloNoteFooterAsDesigned)
             ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
             test::SinEncimados(pdf);
         }
+    }
+}
+
+// Every customer layout declares the members its callers may write beside
+// the shared settings, empty from creation.
+TEST_F(Variantes, EveryVariantDeclaresItsMembers)
+{
+    for (const char* nombre : {"ArNotas33QUVR781115KJ2", "ArNotas33PreviewQUVR781115KJ2", "ArPago33QUVR781115KJ2", "ArPago33PreviewQUVR781115KJ2",
+                               "ArNotas33Corvalo", "ArNotas33CorvaloPreview", "ArFactura33INEPreview", "ArFactura33Corvalo",
+                               "ArFactura33CorvaloPreview", "ArFactura32", "ArNotas32"}) {
+        SCOPED_TRACE(nombre);
+        std::shared_ptr<printing::ReporteDocumento> d = printing::CrearVarianteNotaPago(db(), QLatin1String(nombre));
+        if (!d)
+            d = printing::CrearDisenoAnterior(db(), QLatin1String(nombre));
+        ASSERT_TRUE(d);
+        const auto* m = dynamic_cast<const printing::AjustesVariante*>(d.get());
+        ASSERT_TRUE(m);
+        EXPECT_FALSE(m->bPrint);
+        EXPECT_EQ(m->client, 0);
+        EXPECT_TRUE(m->ARCHI.isEmpty() && m->ubica.isEmpty() && m->Moneda.isEmpty());
     }
 }
 

@@ -14,7 +14,7 @@
 
 namespace nuv::printing {
 
-class ArFactura33Anterior : public ArFactura33INE {
+class ArFactura33Anterior : public ArFactura33INE, public AjustesVariante {
 public:
     ArFactura33Anterior(db::Db& db, const QString& diseno);
 

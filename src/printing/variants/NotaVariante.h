@@ -16,7 +16,7 @@
 namespace nuv::printing {
 
 template <class Base>
-class VarianteNota : public Base {
+class VarianteNota : public Base, public AjustesVariante {
 public:
     VarianteNota(db::Db& db, const QString& diseno, const QString& familia) : Base(db, diseno), m_familia(familia)
     {

@@ -11,7 +11,7 @@
 namespace nuv::printing {
 
 template <class Base>
-class VariantePago : public Base {
+class VariantePago : public Base, public AjustesVariante {
 public:
     VariantePago(db::Db& db, const QString& diseno) : Base(db, diseno)
     {
