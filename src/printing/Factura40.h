@@ -106,6 +106,8 @@ protected:
     void mascaraImpuestos(bool euro);
     // Payment method line at base + 90 and the stamp block stacked under it.
     void apilarSellos(report::FormatContext& ctx, double base);
+    // The box of the payment method beside "Metodo de Pago:".
+    virtual QString campoMetodoPago() const { return QStringLiteral("txtMetodoPago"); }
     void contarLinea() { ++m_lineas; }
     // Fields (name, catalogue table) whose key becomes its catalogue text.
     void textosCatalogo(std::initializer_list<std::pair<const char*, const char*>> campos);

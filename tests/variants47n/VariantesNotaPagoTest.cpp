@@ -326,13 +326,55 @@ TEST_F(Variantes, NoteTotalsBlockGeometry)
         EXPECT_EQ(top("Label20"), caso.total);
         EXPECT_EQ(r.d->at(QStringLiteral("Field33")).height(), caso.observacion ? 699 : 0);
         EXPECT_EQ(top("Label78"), caso.metodo);
-        EXPECT_EQ(top("txtMetodoPago"), caso.metodo);
+        EXPECT_EQ(top("Field54"), caso.metodo);
         const char* const pila[] = {"Label30", "Field9", "LabelSelloSat", "FieldSelloSat", "Label35", "Field16"};
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(top(pila[i]), caso.sellos[i]) << pila[i];
         EXPECT_EQ(top("imgCBB"), caso.qr);
         EXPECT_EQ(r.d->at(QStringLiteral("Shape6")).height(), caso.marco);
-        EXPECT_EQ(r.d->sectionAt(QStringLiteral("GroupFooter2")).height, caso.banda);
+        EXPECT_EQ(r.d->sectionAt(QStringLiteral("ReportFooter")).height, caso.banda);
+    }
+}
+
+// The QUVR781115KJ2 note has its seven bands, the totals in the report
+// footer, and the footer's values under their design names.
+TEST_F(Variantes, QuvrNoteBandsAndFooterNames)
+{
+    const test::Doc33 g = doc("nota");
+    for (const bool vista : {false, true}) {
+        SCOPED_TRACE(vista ? "preview" : "plain");
+        const Impreso r = imprimir(vista ? QStringLiteral("ArNotas33PreviewQUVR781115KJ2") : QStringLiteral("ArNotas33QUVR781115KJ2"),
+                                   QStringLiteral("NOTASCRED"), g, 0, vista);
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        QStringList bandas;
+        for (const report::Section& s : r.d->sections)
+            bandas << s.name;
+        EXPECT_EQ(bandas, (QStringList{QStringLiteral("ReportHeader"), QStringLiteral("PageHeader"), QStringLiteral("GroupHeader1"),
+                                       QStringLiteral("Detail"), QStringLiteral("GroupFooter1"), QStringLiteral("PageFooter"),
+                                       QStringLiteral("ReportFooter")}));
+        const report::RowSource& filas = *r.d->data;
+        auto columna = [&](const char* c) { return filas.value(0, filas.columnIndex(QLatin1String(c))).toString(); };
+        const std::pair<const char*, const char*> valores[] = {
+            {"Field37", "TipodeComprobante"}, {"Field36", "MONEDA"}, {"txtMetodoPago", "FormaPago"}, {"Field54", "MetodoPago"}, {"Field55", "NumCtaPag"}};
+        const int ultima = r.d->pages->pageCount() - 1;
+        for (const auto& [control, col] : valores) {
+            const report::Item* i = r.d->pages->find(QLatin1String(control), ultima);
+            ASSERT_TRUE(i) << control;
+            EXPECT_EQ(i->text, columna(col)) << control;
+        }
+        EXPECT_EQ(r.d->at(vista ? QStringLiteral("Label99") : QStringLiteral("Label97")).text, QStringLiteral("Num. Cta."));
+        EXPECT_EQ(r.d->at(QStringLiteral("Label70")).text, QStringLiteral("IEPS:"));
+        EXPECT_EQ(r.d->at(QStringLiteral("Field29")).field, QStringLiteral("RETISR"));
+        EXPECT_EQ(r.d->at(QStringLiteral("Field30")).field, QStringLiteral("RETENCION1"));
+        EXPECT_EQ(r.d->control(QStringLiteral("PageBreak1")) != nullptr, !vista);
+        EXPECT_EQ(r.d->control(QStringLiteral("Field19")) != nullptr, !vista);
+        for (const char* n : {"Label19", "txtIva", "Label5", "Field17", "Label67", "Label81", "Label82", "txtTotalImpuestosTrasladados",
+                              "txtTotalImpuestosRetenidos"})
+            EXPECT_FALSE(r.d->at(QLatin1String(n)).visible) << n;
+        const QString pdf = carpeta(vista ? QStringLiteral("ArNotas33PreviewQUVR781115KJ2_bandas") : QStringLiteral("ArNotas33QUVR781115KJ2_bandas")) +
+                            g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+        ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
+        test::SinEncimados(pdf);
     }
 }
 
@@ -610,7 +652,8 @@ TEST_F(Variantes, NoteWithholdingCaptionAndStampDateAsStored)
                 test::ColumnaEnCadaFila(d, QStringLiteral("FECHATIMBRADO"), fecha);
             });
             ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
-            const report::Section* pie = r.d->section(QStringLiteral("GroupFooter2"));
+            const report::Section* pie =
+                r.d->section(QLatin1String(variante).contains(QLatin1String("Corvalo")) ? QStringLiteral("GroupFooter2") : QStringLiteral("ReportFooter"));
             ASSERT_TRUE(pie);
             const auto enPie = std::find_if(pie->controls.begin(), pie->controls.end(),
                                             [](const report::Control& c) { return c.name == QLatin1String("Label68"); });

@@ -74,6 +74,9 @@ protected:
     }
 
     bool monedaEsEuro(const QString& moneda) const override { return MonedaEuroVariante(moneda); }
+    // These designs name the payment method's box Field54 (their
+    // txtMetodoPago holds the form of payment).
+    QString campoMetodoPago() const override { return QStringLiteral("Field54"); }
 
     QString m_familia;
 };
