@@ -652,7 +652,7 @@ TEST_F(Anteriores, CabeceraDeLasFacturas33Anteriores)
         // One line row under nine column captions.
         test::RenglonesEnOrden(doc, {{"lblCantidad", "lblUnidad", "lblArticulo", "lblDescripcion", "lblTituloClaveUnidad",
                                       "lblTituloClaveProdServ", "lblPrecio", "lblDescuentoArt", "lblImporte"},
-                                     {"Field27", "Field26", "Field14", "Field15", "txtClaveUnidad", "txtClaveProdServ", "txtPrecio",
+                                     {"Field27", "Field26", "Field14", "Field15", "Field42", "Field43", "txtPrecio",
                                       "txtDescuentoArt", "Field25"}});
         for (const char* titulo : {"CLAVE", "CLAVE UNIDAD", "CLAVE PROD SERV", "PRECIO UNIT."})
             EXPECT_TRUE(doc.pageText(0).contains(QLatin1String(titulo))) << titulo;
@@ -664,8 +664,9 @@ TEST_F(Anteriores, CabeceraDeLasFacturas33Anteriores)
     }
 }
 
-// The older invoices print their header and footer values as their columns
-// hold them (keys, not catalogue texts); the INE preview's box prints the
+// The older invoices print their header and footer values, under their
+// design names, as their columns hold them (keys, not catalogue texts);
+// the regime of the receiver is not theirs; the INE preview's box prints the
 // document's INE record in its five fields.
 TEST_F(Anteriores, ValoresGuardadosYRecuadroINE)
 {
@@ -679,14 +680,14 @@ TEST_F(Anteriores, ValoresGuardadosYRecuadroINE)
         ASSERT_TRUE(r && r->pages);
         const report::RowSource& filas = *r->data;
         const std::pair<const char*, const char*> guardados[] = {
-            {"txtRegimen", "Regimen"},       {"txtUsoCFDI", "USOCFDI"},   {"txtResidenciaFiscal", "RESIDENCIAFISCAL"},
-            {"txtFormaPago", "FormaPago"},   {"txtMetodoPago", "MetodoPago"}, {"txtMoneda", "MONEDA"},
-            {"txtTipoDeComprobante", "TipodeComprobante"}};
+            {"txtRegimen", "Regimen"},     {"Field53", "USOCFDI"},    {"Field52", "RESIDENCIAFISCAL"}, {"txtMetodoPago", "FormaPago"},
+            {"Field54", "MetodoPago"},     {"Field36", "MONEDA"},     {"Field37", "TipodeComprobante"}};
         for (const auto& [control, columna] : guardados) {
             const int c = filas.columnIndex(QLatin1String(columna));
             ASSERT_GE(c, 0) << columna;
             EXPECT_EQ(r->at(QLatin1String(control)).text, filas.value(0, c).toString()) << control;
         }
+        EXPECT_FALSE(r->control(QStringLiteral("txtRegimenFiscalReceptor")));
         const report::Item* fecha = r->pages->find(QStringLiteral("Field38"), 0);
         if (QLatin1String(diseno) == QLatin1String("ArFactura33INEPreview")) {
             ASSERT_TRUE(fecha);
