@@ -967,7 +967,9 @@ TEST_F(Variantes, ReceiptHeaderInItsOrder)
         // The footer's box and seals stay where they are drawn.
         for (const auto& [nombre, arriba] : {std::pair{"Label78", 1100}, {"Label30", 1355}, {"Field16", 2780}, {"imgCBB", 1160}})
             EXPECT_EQ(r.d->at(QLatin1String(nombre)).top(), arriba) << nombre;
-        EXPECT_EQ(r.d->at(QStringLiteral("txtMetodoPago")).text, r.d->at(QStringLiteral("txtMetodoPago")).text.toUpper());
+        const report::Item* metodo = doc.find(QStringLiteral("Field43"), doc.pageCount() - 1);
+        ASSERT_TRUE(metodo);
+        EXPECT_EQ(metodo->text, metodo->text.toUpper());
         const QString pdf = carpeta(QStringLiteral("%1_cabecera").arg(QLatin1String(variante))) + QStringLiteral("pago.PDF");
         ASSERT_TRUE(report::exportPdf(doc, pdf).ok);
         test::SinEncimados(pdf);
