@@ -669,7 +669,7 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
             continue;
         const QString factor = q.text(QStringLiteral("TIPOFACTOR"));
         if (clase == QLatin1String("Traslado")) {
-            if (q.isNull(QStringLiteral("TIPOFACTOR")) || factor.isEmpty())
+            if (q.isNull(QStringLiteral("TIPOFACTOR")) || (factor.isEmpty() && !m_factorVacioCuenta))
                 continue;
             if (factor == QLatin1String("Exento")) {
                 exento[t] = true;
@@ -979,7 +979,7 @@ void ArFactura40::apilarSellos(FormatContext& ctx, double base)
     // Payment method line and the stamp block under it.
     Control& metodo = at(QStringLiteral("Label78"));
     metodo.setTop(base + 90);
-    at(QStringLiteral("txtMetodoPago")).setTop(base + 90);
+    at(campoMetodoPago()).setTop(base + 90);
     const char* const pila[] = {"Label78", "Label30", "Field9", "LabelSelloSat", "FieldSelloSat", "Label35", "Field16"};
     for (std::size_t i = 1; i < std::size(pila); ++i)
         at(QLatin1String(pila[i])).setTop(Fondo(at(QLatin1String(pila[i - 1]))));
@@ -1269,7 +1269,8 @@ void ArNotas40::formatoPie1(FormatContext&)
 
 void ArNotas40::formatoPie2(FormatContext& ctx)
 {
-    if (at(QStringLiteral("PageBreak1")).enabled)
+    // A design without a page break in its footer keeps its page header.
+    if (const Control* salto = control(QStringLiteral("PageBreak1")); salto && salto->enabled)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
     const bool euro = monedaEuro(totalesDocumento());
     impuestosFederales(ctx, true);

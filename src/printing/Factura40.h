@@ -112,6 +112,8 @@ protected:
     void mascaraImpuestos(bool euro);
     // Payment method line at base + 90 and the stamp block stacked under it.
     void apilarSellos(report::FormatContext& ctx, double base);
+    // The box of the payment method beside "Metodo de Pago:".
+    virtual QString campoMetodoPago() const { return QStringLiteral("txtMetodoPago"); }
     void contarLinea() { ++m_lineas; }
     // The order of the addenda rows (columns of ADDENDA A): by default one
     // addenda after the other, each in its line order.
@@ -143,6 +145,9 @@ protected:
     // anywhere in a transferred tax's name; "IEPS", "ISR" and every withheld
     // tax as the whole name), never by its SAT code.
     void impuestosFederales(report::FormatContext& ctx, bool porNombre = false);
+    // A transferred row whose factor is an empty text counts as a rate or a
+    // quota (a null factor never counts); off, both are left out.
+    bool m_factorVacioCuenta = false;
 
     // The column of federal taxes as read: amounts and flags per tax (IVA,
     // IEPS, ISR). The six amounts are written as plain numbers; a row shows

@@ -191,7 +191,7 @@ void ArPago33::formatoPie2(FormatContext& ctx)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
     // 2620 high whatever the driver set, grown to the extras it shows below.
     AltoHastaControles(ctx.section(), 2620);
-    Control& metodo = at(QStringLiteral("txtMetodoPago"));
+    Control& metodo = at(campoMetodoPago());
     metodo.text = metodo.text.toUpper();
 }
 

@@ -195,6 +195,14 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
                                          "(?, ?, '1.0', 0, 0, 0, '', 1, 10, 1, 'Espectáculos')"),
                           {inv.serie, inv.folio, inv.serie, inv.folio}))
         << db33.lastError().toStdString();
+    // The previews read the staging copy the capture keeps of the same taxes.
+    ASSERT_TRUE(db33.exec(QStringLiteral("INSERT INTO TEMP_IMPLOCALES (FOLIO_TEMP, QUIEN, SERIE, FOLIO, VERSION, TOTALRETENCIONES, "
+                                         "IMPORTERETENCIONES, TASARETENCIONES, DESCRETENCIONES, TOTALTRASLADADOS, IMPORTETRASLADADOS, "
+                                         "TASATRASLADADOS, DESCTRASLADADOS) SELECT 1, 'ADMIN', SERIE, FOLIO, VERSION, TOTALRETENCIONES, "
+                                         "IMPORTERETENCIONES, TASARETENCIONES, DESCRETENCIONES, TOTALTRASLADADOS, IMPORTETRASLADADOS, "
+                                         "TASATRASLADADOS, DESCTRASLADADOS FROM IMPLOCALES WHERE SERIE = ? AND FOLIO = ?"),
+                          {inv.serie, inv.folio}))
+        << db33.lastError().toStdString();
     const QString uuid33 = xml::Document::parse(inv.timbre).root().attribute(QStringLiteral("UUID"));
     // The order data the customer's installation keeps for the invoice (its
     // tables as that installation's schema step makes them).
@@ -575,6 +583,30 @@ TEST_F(Anteriores, CabeceraDeLaFactura32)
     EXPECT_TRUE(hecho->pages->pageText(0).contains(QStringLiteral("Num. Cta.")));
     for (const auto& [seccion, alto] : {std::pair{"ReportHeader", 4125}, {"PageHeader", 435}, {"Detail", 285}, {"PageFooter", 675}})
         EXPECT_EQ(hecho->sectionAt(QLatin1String(seccion)).height, alto) << seccion;
+    // The header prints at its 4125 twips, its rule inside it: the column
+    // captions start right under it.
+    const report::Document& doc = *hecho->pages;
+    const report::Item* emisor = doc.find(QStringLiteral("Label15"), 0);
+    const report::Item* cantidad = doc.find(QStringLiteral("lblCantidad"), 0);
+    ASSERT_TRUE(emisor && cantidad);
+    const double origen = emisor->rect.top() - hecho->at(QStringLiteral("Label15")).top();
+    EXPECT_EQ(cantidad->rect.top() - origen, 4125 + hecho->at(QStringLiteral("lblCantidad")).top());
+    // The title as the design stores it; the stamping date, the line's tax
+    // and the document type as their columns hold them.
+    const report::Item* titulo = doc.find(QStringLiteral("Label6"), 0);
+    ASSERT_TRUE(titulo);
+    EXPECT_EQ(titulo->text, QStringLiteral("FACTURA"));
+    EXPECT_FALSE(hecho->control(QStringLiteral("lblFactura")));
+    const report::RowSource& filas = *hecho->data;
+    const report::Item* certificacion = doc.find(QStringLiteral("Field38"), 0);
+    ASSERT_TRUE(certificacion);
+    EXPECT_EQ(certificacion->text, filas.value(0, filas.columnIndex(QStringLiteral("FECHATIMBRADO"))).toString());
+    const report::Item* impuesto = doc.find(QStringLiteral("FLDIMPUESTO"), 0);
+    ASSERT_TRUE(impuesto);
+    EXPECT_EQ(impuesto->text, filas.value(0, filas.columnIndex(QStringLiteral("IMPUESTO"))).toString());
+    EXPECT_EQ(hecho->at(QStringLiteral("txtTipoDeComprobante")).field, QStringLiteral("TipoComprobante"));
+    for (const char* n : {"lblCorreo", "txtRemitente"})
+        EXPECT_FALSE(hecho->at(QLatin1String(n)).visible) << n;
     test::SinEncimados(ruta + f32.serie + QString::number(f32.folio) + QStringLiteral(".PDF"));
 }
 
@@ -620,7 +652,7 @@ TEST_F(Anteriores, CabeceraDeLasFacturas33Anteriores)
         // One line row under nine column captions.
         test::RenglonesEnOrden(doc, {{"lblCantidad", "lblUnidad", "lblArticulo", "lblDescripcion", "lblTituloClaveUnidad",
                                       "lblTituloClaveProdServ", "lblPrecio", "lblDescuentoArt", "lblImporte"},
-                                     {"Field27", "Field26", "Field14", "Field15", "txtClaveUnidad", "txtClaveProdServ", "txtPrecio",
+                                     {"Field27", "Field26", "Field14", "Field15", "Field42", "Field43", "txtPrecio",
                                       "txtDescuentoArt", "Field25"}});
         for (const char* titulo : {"CLAVE", "CLAVE UNIDAD", "CLAVE PROD SERV", "PRECIO UNIT."})
             EXPECT_TRUE(doc.pageText(0).contains(QLatin1String(titulo))) << titulo;
@@ -629,6 +661,126 @@ TEST_F(Anteriores, CabeceraDeLasFacturas33Anteriores)
         if (!r->descargado())
             ASSERT_TRUE(r->esporto().ok);
         test::SinEncimados(ruta + f.serie + QString::number(f.folio) + QStringLiteral(".PDF"));
+    }
+}
+
+// The older invoices print their header and footer values, under their
+// design names, as their columns hold them (keys, not catalogue texts);
+// the regime of the receiver is not theirs; the INE preview's box prints the
+// document's INE record in its five fields.
+TEST_F(Anteriores, ValoresGuardadosYRecuadroINE)
+{
+    Datos& d = *s_datos;
+    db::Db& db = d.t33->db();
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("locales_ine"));
+    for (const char* diseno : {"ArFactura33INEPreview", "ArFactura33Corvalo"}) {
+        SCOPED_TRACE(diseno);
+        const QString ruta = carpeta() + QLatin1String(diseno) + QStringLiteral("_guardados_");
+        const auto r = imprimir(db, QLatin1String(diseno), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(), ruta);
+        ASSERT_TRUE(r && r->pages);
+        const report::RowSource& filas = *r->data;
+        const std::pair<const char*, const char*> guardados[] = {
+            {"txtRegimen", "Regimen"},     {"Field53", "USOCFDI"},    {"Field52", "RESIDENCIAFISCAL"}, {"txtMetodoPago", "FormaPago"},
+            {"Field54", "MetodoPago"},     {"Field36", "MONEDA"},     {"Field37", "TipodeComprobante"}};
+        for (const auto& [control, columna] : guardados) {
+            const int c = filas.columnIndex(QLatin1String(columna));
+            ASSERT_GE(c, 0) << columna;
+            EXPECT_EQ(r->at(QLatin1String(control)).text, filas.value(0, c).toString()) << control;
+        }
+        EXPECT_FALSE(r->control(QStringLiteral("txtRegimenFiscalReceptor")));
+        const report::Item* fecha = r->pages->find(QStringLiteral("Field38"), 0);
+        if (QLatin1String(diseno) == QLatin1String("ArFactura33INEPreview")) {
+            ASSERT_TRUE(fecha);
+            EXPECT_EQ(fecha->text, filas.value(0, filas.columnIndex(QStringLiteral("FECHATIMBRADO"))).toString());
+            const std::pair<const char*, const char*> ine[] = {
+                {"Field55", "Ordinario"}, {"Field57", "Ejecutivo Estatal"}, {"Field45", ""}, {"Field56", "JAL"}, {"Field44", ""}};
+            for (const auto& [control, valor] : ine) {
+                const report::Item* i = r->pages->find(QLatin1String(control), 0);
+                ASSERT_TRUE(i) << control;
+                EXPECT_EQ(i->text, QString::fromUtf8(valor)) << control;
+            }
+            // The rule under the INE box closes the header.
+            const report::Item* regla = r->pages->find(QStringLiteral("Line12"), 0);
+            const report::Item* caja = r->pages->find(QStringLiteral("Shape7"), 0);
+            ASSERT_TRUE(regla && caja);
+            EXPECT_GE(regla->rect.top(), caja->rect.bottom());
+            EXPECT_EQ(r->at(QStringLiteral("Label23")).width(), 30);
+            ASSERT_TRUE(r->esporto().ok);
+        } else {
+            // The certificate under "CERTIFICADO:", the rule of the title box,
+            // the bar under the issuer and the stamp texts' own boxes.
+            const report::Item* cert = r->pages->find(QStringLiteral("Field55"), 0);
+            ASSERT_TRUE(cert);
+            EXPECT_EQ(cert->text, filas.value(0, filas.columnIndex(QStringLiteral("certificado"))).toString());
+            for (const char* n : {"Line14", "Shape9"})
+                EXPECT_TRUE(r->pages->find(QLatin1String(n), 0)) << n;
+            const int ultima = r->pages->pageCount() - 1;
+            for (const auto& [caja, texto] : {std::pair{"Shape10", "Field9"}, std::pair{"Shape11", "FieldSelloSat"}, std::pair{"Shape12", "Field16"}}) {
+                const report::Item* b = r->pages->find(QLatin1String(caja), ultima);
+                const report::Item* t = r->pages->find(QLatin1String(texto), ultima);
+                ASSERT_TRUE(b && t) << caja;
+                EXPECT_TRUE(b->rect.contains(t->rect.center())) << texto;
+            }
+        }
+        test::SinEncimados(ruta + f.serie + QString::number(f.folio) + QStringLiteral(".PDF"));
+    }
+}
+
+// Each layout reads its own local-tax table: the plain Corvalo invoice the
+// final one, both previews the capture's staging table.
+TEST_F(Anteriores, CadaDisenoLeeSuTablaDeImpuestosLocales)
+{
+    Datos& d = *s_datos;
+    db::Db& db = d.t33->db();
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("factura"));
+    ASSERT_TRUE(db.begin());
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO TEMP_IMPLOCALES (FOLIO_TEMP, QUIEN, SERIE, FOLIO, VERSION, TOTALRETENCIONES, "
+                                       "IMPORTERETENCIONES, TASARETENCIONES, DESCRETENCIONES, TOTALTRASLADADOS, IMPORTETRASLADADOS, "
+                                       "TASATRASLADADOS, DESCTRASLADADOS) VALUES (1, 'ADMIN', ?, ?, '1.0', 1, 12.50, 1, 'Retencion en captura', "
+                                       "0, 0, 0, '')"),
+                        {f.serie, f.folio}))
+        << db.lastError().toStdString();
+    const struct {
+        const char* diseno;
+        bool ve;
+    } casos[] = {{"ArFactura33Corvalo", false}, {"ArFactura33CorvaloPreview", true}, {"ArFactura33INEPreview", true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.diseno);
+        const auto r = imprimir(db, QLatin1String(c.diseno), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(),
+                                carpeta() + QLatin1String(c.diseno) + QStringLiteral("_temporales_"));
+        ASSERT_TRUE(r && r->pages);
+        EXPECT_EQ(r->at(QStringLiteral("txtDescRetenciones")).visible, c.ve);
+        EXPECT_EQ(r->pages->pageText(r->pages->pageCount() - 1).contains(QStringLiteral("Retencion en captura")), c.ve);
+        EXPECT_FALSE(r->at(QStringLiteral("txtDescTraslados")).visible) << "a zero transferred amount shows no row";
+    }
+    db.rollback();
+}
+
+// The warranty, coupon, service and promotion blocks print when a driver
+// shows them by name, and not otherwise.
+TEST_F(Anteriores, BloquesExtraQueMuestraElImpresor)
+{
+    Datos& d = *s_datos;
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("factura"));
+    for (const char* diseno : {"ArFactura33INEPreview", "ArFactura33Corvalo", "ArFactura33CorvaloPreview"}) {
+        for (bool mostrar : {false, true}) {
+            SCOPED_TRACE(std::string(diseno) + (mostrar ? " shown" : " hidden"));
+            const QString ruta = carpeta() + QLatin1String(diseno) + (mostrar ? QStringLiteral("_extras_") : QStringLiteral("_sinextras_"));
+            const auto r = imprimir(d.t33->db(), QLatin1String(diseno), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(), ruta, 1,
+                                    [mostrar](printing::ReporteDocumento& rep) {
+                                        report::Control& g = rep.at(QStringLiteral("LBLGARANTIA"));
+                                        g.text = QStringLiteral("GARANTIA DE DOCE MESES EN MANO DE OBRA");
+                                        g.visible = mostrar;
+                                        rep.at(QStringLiteral("LBLSERVICIO")).visible = false;
+                                    });
+            ASSERT_TRUE(r && r->pages);
+            const QString texto = r->pages->pageText(r->pages->pageCount() - 1);
+            EXPECT_EQ(texto.contains(QStringLiteral("GARANTIA DE DOCE MESES")), mostrar);
+            EXPECT_FALSE(texto.contains(QStringLiteral("SERVICIO")));
+            if (!r->descargado())
+                ASSERT_TRUE(r->esporto().ok);
+            test::SinEncimados(ruta + f.serie + QString::number(f.folio) + QStringLiteral(".PDF"));
+        }
     }
 }
 

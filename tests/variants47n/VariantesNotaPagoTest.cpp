@@ -1,7 +1,7 @@
 // The customers' 3.3 note and payment receipt layouts on stored 3.3
 // documents: each loads over its base and prints its document to a PDF file
 // (serie and folio, UUID, totals); the note's totals block keeps its worked
-// geometry, prints every local tax and shows the customer's sub-reports; a
+// geometry, prints the federal taxes alone and shows the customer's sub-reports; a
 // receipt whose first payment has no bank data prints the second's bank
 // rows; a preview leaves every table as it was; `opcion` alone decides the
 // export.
@@ -13,6 +13,7 @@
 #include "platform/report/RowSource.h"
 #include "platform/report/FieldFormat.h"
 #include "printing/VistaPrevia.h"
+#include "printing/variants/FacturaAnterior33.h"
 #include "printing/variants/NotaQUVR.h"
 #include "printing/variants/PagoQUVR.h"
 #include "shell/common/AmountInWords.h"
@@ -325,13 +326,55 @@ TEST_F(Variantes, NoteTotalsBlockGeometry)
         EXPECT_EQ(top("Label20"), caso.total);
         EXPECT_EQ(r.d->at(QStringLiteral("Field33")).height(), caso.observacion ? 699 : 0);
         EXPECT_EQ(top("Label78"), caso.metodo);
-        EXPECT_EQ(top("txtMetodoPago"), caso.metodo);
+        EXPECT_EQ(top("Field54"), caso.metodo);
         const char* const pila[] = {"Label30", "Field9", "LabelSelloSat", "FieldSelloSat", "Label35", "Field16"};
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(top(pila[i]), caso.sellos[i]) << pila[i];
         EXPECT_EQ(top("imgCBB"), caso.qr);
         EXPECT_EQ(r.d->at(QStringLiteral("Shape6")).height(), caso.marco);
-        EXPECT_EQ(r.d->sectionAt(QStringLiteral("GroupFooter2")).height, caso.banda);
+        EXPECT_EQ(r.d->sectionAt(QStringLiteral("ReportFooter")).height, caso.banda);
+    }
+}
+
+// The QUVR781115KJ2 note has its seven bands, the totals in the report
+// footer, and the footer's values under their design names.
+TEST_F(Variantes, QuvrNoteBandsAndFooterNames)
+{
+    const test::Doc33 g = doc("nota");
+    for (const bool vista : {false, true}) {
+        SCOPED_TRACE(vista ? "preview" : "plain");
+        const Impreso r = imprimir(vista ? QStringLiteral("ArNotas33PreviewQUVR781115KJ2") : QStringLiteral("ArNotas33QUVR781115KJ2"),
+                                   QStringLiteral("NOTASCRED"), g, 0, vista);
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        QStringList bandas;
+        for (const report::Section& s : r.d->sections)
+            bandas << s.name;
+        EXPECT_EQ(bandas, (QStringList{QStringLiteral("ReportHeader"), QStringLiteral("PageHeader"), QStringLiteral("GroupHeader1"),
+                                       QStringLiteral("Detail"), QStringLiteral("GroupFooter1"), QStringLiteral("PageFooter"),
+                                       QStringLiteral("ReportFooter")}));
+        const report::RowSource& filas = *r.d->data;
+        auto columna = [&](const char* c) { return filas.value(0, filas.columnIndex(QLatin1String(c))).toString(); };
+        const std::pair<const char*, const char*> valores[] = {
+            {"Field37", "TipodeComprobante"}, {"Field36", "MONEDA"}, {"txtMetodoPago", "FormaPago"}, {"Field54", "MetodoPago"}, {"Field55", "NumCtaPag"}};
+        const int ultima = r.d->pages->pageCount() - 1;
+        for (const auto& [control, col] : valores) {
+            const report::Item* i = r.d->pages->find(QLatin1String(control), ultima);
+            ASSERT_TRUE(i) << control;
+            EXPECT_EQ(i->text, columna(col)) << control;
+        }
+        EXPECT_EQ(r.d->at(vista ? QStringLiteral("Label99") : QStringLiteral("Label97")).text, QStringLiteral("Num. Cta."));
+        EXPECT_EQ(r.d->at(QStringLiteral("Label70")).text, QStringLiteral("IEPS:"));
+        EXPECT_EQ(r.d->at(QStringLiteral("Field29")).field, QStringLiteral("RETISR"));
+        EXPECT_EQ(r.d->at(QStringLiteral("Field30")).field, QStringLiteral("RETENCION1"));
+        EXPECT_EQ(r.d->control(QStringLiteral("PageBreak1")) != nullptr, !vista);
+        EXPECT_EQ(r.d->control(QStringLiteral("Field19")) != nullptr, !vista);
+        for (const char* n : {"Label19", "txtIva", "Label5", "Field17", "Label67", "Label81", "Label82", "txtTotalImpuestosTrasladados",
+                              "txtTotalImpuestosRetenidos"})
+            EXPECT_FALSE(r.d->at(QLatin1String(n)).visible) << n;
+        const QString pdf = carpeta(vista ? QStringLiteral("ArNotas33PreviewQUVR781115KJ2_bandas") : QStringLiteral("ArNotas33QUVR781115KJ2_bandas")) +
+                            g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+        ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
+        test::SinEncimados(pdf);
     }
 }
 
@@ -359,6 +402,7 @@ TEST_F(Variantes, NoteTaxLinesByTheRowsOfTheNote)
          {{"txtIvaTras", "$16.00"}, {"txtIsrRet", "$0.00"}}, 1535},
         {"IEPS by rate and by quota", {{"Traslado", "IEPS", "Tasa", "8"}, {"Traslado", "IEPS", "Cuota", "2.5"}},
          {{"txtIepsTras", "$10.50"}}, 1280},
+        {"IVA with an empty factor", {{"Traslado", "IVA", "", "16"}}, {{"txtIvaTras", "$16.00"}}, 1265},
     };
     const char* const importes[] = {"txtIvaTras", "txtIvaExento", "txtIepsTras", "txtIepsExento", "txtIsrTras",
                                     "txtIsrExento", "txtIvaRet",  "txtIepsRet",  "txtIsrRet"};
@@ -391,9 +435,9 @@ TEST_F(Variantes, NoteTaxLinesByTheRowsOfTheNote)
     }
 }
 
-// Five local taxes (three transferred, two withheld) all print, each in its
-// own row under the withheld lines, the total under the last of them.
-TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
+// The summary holds the note's federal taxes alone: a note with local taxes
+// keeps its total under the withheld block and prints no local-tax row.
+TEST_F(Variantes, NoteLocalTaxesHaveNoSummaryLine)
 {
     const test::Doc33 g = doc("nota");
     const struct {
@@ -401,9 +445,7 @@ TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
         bool traslado;
         const char* tasa;
         const char* importe;
-    } locales[] = {{"ISH", true, "3", "4.50"},           {"Derecho de saneamiento", true, "1", "1.50"},
-                   {"Impuesto cedular", true, "2", "3.00"}, {"Cedular & estatal", false, "1.5", "2.25"},
-                   {"Obra publica", false, "0.5", "0.75"}};
+    } locales[] = {{"Hospedaje estatal", true, "3", "4.50"}, {"Obra publica", false, "0.5", "0.75"}};
     ASSERT_TRUE(db().begin());
     QString e;
     for (const auto& l : locales) {
@@ -421,30 +463,35 @@ TEST_F(Variantes, EveryLocalTaxOfTheNotePrints)
                               &e))
             << e.toStdString();
     }
-    const Impreso r = imprimir(QStringLiteral("ArNotas33QUVR781115KJ2"), QStringLiteral("NOTASCRED"), g, 0);
+    const Impreso r = imprimir(QStringLiteral("ArNotas33QUVR781115KJ2"), QStringLiteral("NOTASCRED"), g, 1);
     db().rollback();
     ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
 
-    const report::Section& pie = r.d->sectionAt(QStringLiteral("GroupFooter2"));
-    QList<double> tops;
-    double fondo = 0;
-    for (const auto& l : locales) {
-        const report::Control* fila = nullptr;
-        for (const report::Control& c : pie.controls)
-            if (c.visible && c.text == QLatin1String(l.desc))
-                fila = &c;
-        ASSERT_TRUE(fila) << l.desc << " has no visible row";
-        tops << fila->top();
-        fondo = std::max(fondo, fila->top() + fila->height());
-    }
-    std::sort(tops.begin(), tops.end());
-    EXPECT_EQ(std::adjacent_find(tops.begin(), tops.end()), tops.end()) << "two local taxes share a row";
-    EXPECT_GE(tops.first(), r.d->at(QStringLiteral("lblTituloIsrRet")).top());
-    EXPECT_EQ(r.d->at(QStringLiteral("Field28")).top(), fondo + 50);
-    const QString texto = r.d->pages->pageText(r.d->pages->pageCount() - 1);
-    for (const auto& l : locales) {
-        EXPECT_TRUE(texto.contains(QLatin1String(l.desc))) << l.desc;
-        EXPECT_TRUE(texto.contains(QStringLiteral("$") + QLatin1String(l.importe))) << l.importe;
+    for (const char* n : {"txtDescTraslados", "txtTasaTraslado", "txtTotalTraslados", "txtDescRetenciones", "txtTasaRetenciones",
+                          "txtRetenciones"})
+        EXPECT_FALSE(r.d->at(QLatin1String(n)).visible) << n;
+    EXPECT_EQ(r.d->at(QStringLiteral("Field28")).top(), 1265);
+    const QString texto = textoCompleto(*r.d->pages);
+    for (const auto& l : locales)
+        EXPECT_FALSE(texto.contains(QLatin1String(l.desc))) << l.desc;
+}
+
+// A note table other than 1, 2 or 3 has no currency to read: the printout
+// fails instead of laying the footer out as a credit note's.
+TEST_F(Variantes, NoteTableOutsideTheThreeFails)
+{
+    const test::Doc33 g = doc("nota");
+    for (const char* variante : {"ArNotas33QUVR781115KJ2", "ArNotas33PreviewQUVR781115KJ2"}) {
+        SCOPED_TRACE(variante);
+        for (qint16 tabla : {qint16(0), qint16(4)}) {
+            const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), g, 0, false, 0,
+                                       [tabla](printing::ReporteDocumento& d) { dynamic_cast<printing::ArNotas40&>(d).Tabla = tabla; });
+            ASSERT_TRUE(r.d);
+            EXPECT_FALSE(r.corrida.ok) << tabla;
+        }
+        const Impreso bien = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), g, 0, false, 0,
+                                      [](printing::ReporteDocumento& d) { dynamic_cast<printing::ArNotas40&>(d).Tabla = 1; });
+        EXPECT_TRUE(bien.corrida.ok) << bien.error.toStdString();
     }
 }
 
@@ -474,7 +521,7 @@ TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
         if (caso.local)
             ASSERT_TRUE(s_m->fila("IMPLOCALES", g,
                                   {{"VERSION", "1.0"}, {"TOTALTRASLADADOS", "4.50"}, {"IMPORTETRASLADADOS", "4.50"},
-                                   {"TASATRASLADADOS", "3"}, {"DESCTRASLADADOS", "ISH"}, {"TOTALRETENCIONES", 0},
+                                   {"TASATRASLADADOS", "3"}, {"DESCTRASLADADOS", "Hospedaje estatal"}, {"TOTALRETENCIONES", 0},
                                    {"IMPORTERETENCIONES", 0}, {"TASARETENCIONES", 0}, {"DESCRETENCIONES", ""}},
                                   &e))
                 << e.toStdString();
@@ -494,7 +541,7 @@ TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
         }
         for (const char* resumen : {"IMPUESTOS TRASLADADOS\n", "IVA EXENTO", "IEPS:", "ISR:"})
             EXPECT_FALSE(texto.contains(QRegularExpression(QLatin1String(resumen)))) << resumen;
-        EXPECT_EQ(texto.contains(QLatin1String("ISH")), caso.local);
+        EXPECT_EQ(texto.contains(QLatin1String("Hospedaje estatal")), caso.local);
         const report::Control& total = r.d->at(QStringLiteral("Field28"));
         const report::Control& fila = r.d->at(caso.local ? QStringLiteral("txtDescTraslados") : QStringLiteral("lblTotalImpuestosRetenidos"));
         EXPECT_EQ(total.top(), fila.top() + fila.height() + 50);
@@ -565,6 +612,30 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
     }
 }
 
+// With every block under it hidden, the receipt's footer ends with its
+// stamp box, at 3150 twips, in both twins.
+TEST_F(Variantes, ReceiptFooterEndsAtTheStampBox)
+{
+    const test::Doc33 g = doc("pago");
+    for (const bool vistaPrevia : {false, true}) {
+        SCOPED_TRACE(vistaPrevia ? "preview" : "plain");
+        const Impreso r = imprimir(vistaPrevia ? QStringLiteral("ArPago33PreviewQUVR781115KJ2") : QStringLiteral("ArPago33QUVR781115KJ2"),
+                                   QStringLiteral("PAGOS"), g, 0, vistaPrevia, 0, [](printing::ReporteDocumento& d) {
+                                       for (report::Control& c : d.sectionAt(QStringLiteral("ReportFooter")).controls)
+                                           if (c.top() >= 3150)
+                                               c.visible = false;
+                                   });
+        ASSERT_TRUE(r.d && r.error.isEmpty()) << r.error.toStdString();
+        const report::Control& caja = r.d->at(QStringLiteral("Shape6"));
+        EXPECT_EQ(caja.top() + caja.height(), 3150);
+        EXPECT_EQ(r.d->sectionAt(QStringLiteral("ReportFooter")).height, 3150);
+        const QString pdf = carpeta(QStringLiteral("ArPago33QUVR781115KJ2_sello")) + (vistaPrevia ? QStringLiteral("previa_") : QString()) +
+                            g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+        ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
+        test::SinEncimados(pdf);
+    }
+}
+
 // The customers' notes put the first withholding's description from the row
 // into the footer's hidden caption (a null leaves it empty), and print the
 // stamping date as the stamp row stores it.
@@ -581,7 +652,8 @@ TEST_F(Variantes, NoteWithholdingCaptionAndStampDateAsStored)
                 test::ColumnaEnCadaFila(d, QStringLiteral("FECHATIMBRADO"), fecha);
             });
             ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
-            const report::Section* pie = r.d->section(QStringLiteral("GroupFooter2"));
+            const report::Section* pie =
+                r.d->section(QLatin1String(variante).contains(QLatin1String("Corvalo")) ? QStringLiteral("GroupFooter2") : QStringLiteral("ReportFooter"));
             ASSERT_TRUE(pie);
             const auto enPie = std::find_if(pie->controls.begin(), pie->controls.end(),
                                             [](const report::Control& c) { return c.name == QLatin1String("Label68"); });
@@ -629,6 +701,62 @@ TEST_F(Variantes, NoteAmountInWordsAndCorvaloAddenda)
             ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
             test::SinEncimados(pdf);
         }
+    }
+}
+
+// The Corvalo note's totals and stamp block print where the design holds
+// them, with or without an observation: the footer rule moves none of them.
+TEST_F(Variantes, CorvaloNoteFooterAsDesigned)
+{
+    const test::Doc33 g = doc("nota");
+    const std::pair<const char*, double> lugares[] = {{"Label30", 2255}, {"Field41", 2255}, {"imgCBB", 2255}, {"Field9", 2435},
+                                                      {"FieldSelloSat", 3020}, {"Field16", 3605}, {"lblSerieCertSatPie", 4040},
+                                                      {"Field28", 995}};
+    for (const auto& [variante, vista, alto] : {std::tuple{"ArNotas33Corvalo", false, 4785.0}, {"ArNotas33CorvaloPreview", true, 4545.0}}) {
+        for (const bool observacion : {true, false}) {
+            // A preview runs in its own transaction: it prints the stored note.
+            if (vista && !observacion)
+                continue;
+            SCOPED_TRACE(std::string(variante) + (observacion ? " with observation" : " without"));
+            if (!observacion) {
+                ASSERT_TRUE(db().begin());
+                ASSERT_TRUE(db().exec(QStringLiteral("UPDATE NOTASCRED SET OBSERVACIONES = '' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+            }
+            const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), g, 0, vista);
+            if (!observacion)
+                db().rollback();
+            ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+            for (const auto& [nombre, arriba] : lugares)
+                EXPECT_EQ(r.d->at(QLatin1String(nombre)).top(), arriba) << nombre;
+            EXPECT_TRUE(r.d->at(QStringLiteral("Field41")).visible);
+            EXPECT_EQ(r.d->at(QStringLiteral("Field33")).height(), 840);
+            EXPECT_EQ(r.d->at(QStringLiteral("Shape6")).height(), 4440);
+            EXPECT_EQ(r.d->sectionAt(QStringLiteral("GroupFooter2")).height, alto);
+            const QString pdf = carpeta(QLatin1String(variante) + QStringLiteral("_pie")) + (observacion ? QStringLiteral("obs_") : QString()) +
+                                g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+            ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
+            test::SinEncimados(pdf);
+        }
+    }
+}
+
+// Every customer layout declares the members its callers may write beside
+// the shared settings, empty from creation.
+TEST_F(Variantes, EveryVariantDeclaresItsMembers)
+{
+    for (const char* nombre : {"ArNotas33QUVR781115KJ2", "ArNotas33PreviewQUVR781115KJ2", "ArPago33QUVR781115KJ2", "ArPago33PreviewQUVR781115KJ2",
+                               "ArNotas33Corvalo", "ArNotas33CorvaloPreview", "ArFactura33INEPreview", "ArFactura33Corvalo",
+                               "ArFactura33CorvaloPreview", "ArFactura32", "ArNotas32"}) {
+        SCOPED_TRACE(nombre);
+        std::shared_ptr<printing::ReporteDocumento> d = printing::CrearVarianteNotaPago(db(), QLatin1String(nombre));
+        if (!d)
+            d = printing::CrearDisenoAnterior(db(), QLatin1String(nombre));
+        ASSERT_TRUE(d);
+        const auto* m = dynamic_cast<const printing::AjustesVariante*>(d.get());
+        ASSERT_TRUE(m);
+        EXPECT_FALSE(m->bPrint);
+        EXPECT_EQ(m->client, 0);
+        EXPECT_TRUE(m->ARCHI.isEmpty() && m->ubica.isEmpty() && m->Moneda.isEmpty());
     }
 }
 
@@ -839,7 +967,9 @@ TEST_F(Variantes, ReceiptHeaderInItsOrder)
         // The footer's box and seals stay where they are drawn.
         for (const auto& [nombre, arriba] : {std::pair{"Label78", 1100}, {"Label30", 1355}, {"Field16", 2780}, {"imgCBB", 1160}})
             EXPECT_EQ(r.d->at(QLatin1String(nombre)).top(), arriba) << nombre;
-        EXPECT_EQ(r.d->at(QStringLiteral("txtMetodoPago")).text, r.d->at(QStringLiteral("txtMetodoPago")).text.toUpper());
+        const report::Item* metodo = doc.find(QStringLiteral("Field43"), doc.pageCount() - 1);
+        ASSERT_TRUE(metodo);
+        EXPECT_EQ(metodo->text, metodo->text.toUpper());
         const QString pdf = carpeta(QStringLiteral("%1_cabecera").arg(QLatin1String(variante))) + QStringLiteral("pago.PDF");
         ASSERT_TRUE(report::exportPdf(doc, pdf).ok);
         test::SinEncimados(pdf);

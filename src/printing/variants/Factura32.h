@@ -10,7 +10,7 @@
 
 namespace nuv::printing {
 
-class ArFactura32 : public ArFactura33INE {
+class ArFactura32 : public ArFactura33INE, public AjustesVariante {
 public:
     explicit ArFactura32(db::Db& db);
 

@@ -2,6 +2,7 @@
 #include "printing/variants/FrameVariante.h"
 
 #include "platform/report/LayoutLoader.h"
+#include "platform/report/RowSource.h"
 #include "platform/text/Decimal.h"
 #include "printing/Apilado.h"
 #include "printing/TextosCatalogo.h"
@@ -53,18 +54,36 @@ void ArFactura33Anterior::formatoDetalle(FormatContext& ctx)
     detalleImpuestosAduanas(controlLinea(ctx));
 }
 
-void ArFactura33Anterior::formatoPie2(FormatContext& ctx)
+void ArFactura33Anterior::formatoEncabezado(FormatContext& ctx)
 {
-    ArFactura33INE::formatoPie2(ctx);
+    lugarExpedicion(ctx, true);
+}
+
+void ArFactura33Anterior::formatoPie2(FormatContext&)
+{
+    if (at(QStringLiteral("PageBreak1")).enabled)
+        sectionAt(QStringLiteral("PageHeader")).visible = false;
+    importesEuro();
+    impuestoLocalSencillo();
     todosLosLocales();
+    // The warranty, coupon, service and promotion blocks print wherever a
+    // driver shows them, each in its own band under the promissory note.
+    const std::pair<const char*, const char*> bloques[] = {
+        {"GroupFooter5", "LBLGARANTIA"}, {"GroupFooter6", "IMGCUPON"}, {"GroupFooter7", "LBLSERVICIO"}, {"GroupFooter8", "ImgPromocion"}};
+    for (const auto& [seccion, bloque] : bloques) {
+        report::Section* s = section(QLatin1String(seccion));
+        const Control* c = control(QLatin1String(bloque));
+        if (s && c)
+            s->visible = c->visible;
+    }
 }
 
 void ArFactura33Anterior::todosLosLocales()
 {
-    if (!existeTabla(QStringLiteral("IMPLOCALES")))
+    if (!existeTabla(tablaLocales()))
         return;
     QList<Local> traslados, retenciones;
-    db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ?"), {lFolio, sSerie.trimmed()});
+    db::Query q = consulta(QStringLiteral("SELECT * FROM %1 WHERE FOLIO = ? AND SERIE = ?").arg(tablaLocales()), {lFolio, sSerie.trimmed()});
     while (q.next()) {
         bool ok = false;
         const Decimal t = Decimal::fromVariant(q.value(QStringLiteral("IMPORTETRASLADADOS")), &ok);
@@ -118,6 +137,34 @@ void ArFactura33Anterior::todosLosLocales()
 
 ArFactura33INEPreview::ArFactura33INEPreview(db::Db& db) : ArFactura33Anterior(db, QStringLiteral("ArFactura33INEPreview"))
 {
+}
+
+void ArFactura33INEPreview::reportStart()
+{
+    ArFactura33Anterior::reportStart();
+    const QStringList columnas{QStringLiteral("TIPOPROCESO"), QStringLiteral("TIPOCOMITE"), QStringLiteral("CONTABILIDAD"),
+                               QStringLiteral("CLAVEENTIDAD"), QStringLiteral("AMBITO")};
+    if (!data || data->columnIndex(columnas.first()) >= 0 || !existeTabla(QStringLiteral("REGINE")))
+        return;
+    // The document's first INE record, as stored; none leaves the box empty.
+    QVariantList ine(columnas.size());
+    db::Query q = consulta(QStringLiteral("SELECT TIPOPROCESO, TIPOCOMITE, CONTABILIDAD, CLAVEENTIDAD, AMBITO FROM REGINE "
+                                          "WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+                           {sSerie.trimmed(), lFolio});
+    if (q.next())
+        for (int i = 0; i < columnas.size(); ++i)
+            ine[i] = q.value(columnas[i]);
+    QStringList nombres;
+    for (int c = 0; c < data->columnCount(); ++c)
+        nombres << data->columnName(c);
+    QList<QVariantList> filas;
+    for (int f = 0; f < data->rowCount(); ++f) {
+        QVariantList fila;
+        for (int c = 0; c < data->columnCount(); ++c)
+            fila << data->value(f, c);
+        filas << (fila + ine);
+    }
+    data = std::make_shared<report::MemoryRowSource>(nombres + columnas, filas);
 }
 
 void ArFactura33INEPreview::formatoEncabezado(FormatContext& ctx)

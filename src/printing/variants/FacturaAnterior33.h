@@ -14,13 +14,19 @@
 
 namespace nuv::printing {
 
-class ArFactura33Anterior : public ArFactura33INE {
+class ArFactura33Anterior : public ArFactura33INE, public AjustesVariante {
 public:
     ArFactura33Anterior(db::Db& db, const QString& diseno);
 
 protected:
     void reportStart() override;
+    // The place of issue as the branch's city and state; every other value
+    // of the header prints as its column holds it.
+    void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
+    // The page header's switch, the euro amounts, the document's local
+    // taxes and the extra blocks; the amounts are the stored ones (the
+    // generic receiver's zeros belong to the last page's footer rule).
     void formatoPie2(report::FormatContext& ctx) override;
     // `opcion` alone decides: 1 writes the PDF and closes.
     void reportEnd() override;
@@ -37,8 +43,13 @@ public:
     explicit ArFactura33INEPreview(db::Db& db);
 
 protected:
+    // The rows also carry the document's INE record, which the header's
+    // INE box prints as stored.
+    void reportStart() override;
     void formatoEncabezado(report::FormatContext& ctx) override;
     void reportEnd() override;
+    // A document being previewed keeps its local taxes in the staging table.
+    QString tablaLocales() const override { return QStringLiteral("TEMP_IMPLOCALES"); }
 };
 
 class ArFactura33Corvalo : public ArFactura33Anterior {
@@ -70,6 +81,7 @@ public:
 protected:
     void reportEnd() override;
     void encabezadoPagina(report::FormatContext& ctx) override;
+    QString tablaLocales() const override { return QStringLiteral("TEMP_IMPLOCALES"); }
 };
 
 // The layouts of this folder by name ("ArFactura33INEPreview",

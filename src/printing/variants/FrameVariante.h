@@ -7,6 +7,16 @@
 
 namespace nuv::printing {
 
+// Members every customer layout declares beside the shared settings; no
+// rule of the layouts sets or reads them.
+struct AjustesVariante {
+    bool bPrint = false;
+    double client = 0;
+    QString ARCHI;
+    QString ubica;
+    QString Moneda;
+};
+
 // Before the shared report end: with `opcion` 1 the pages go to the PDF file
 // and the layout closes; any other value leaves it open in its viewer.
 // Preview twins never export (their report end does nothing), and their

@@ -56,8 +56,9 @@ protected:
 
     // The totals as the note stores them: subtotal, discount, the two tax
     // totals and the total, with no tax summary of its own; the note's local
-    // taxes take the two tax rows (and rows under them when it has more).
-    void formatoPie2(report::FormatContext& ctx) override
+    // taxes take the two tax rows (and rows under them when it has more),
+    // the total under the last of them. The rest prints as designed.
+    void formatoPie2(report::FormatContext&) override
     {
         if constexpr (!std::is_base_of_v<ArNotas33Preview, Base>) {
             if (this->at(QStringLiteral("PageBreak1")).enabled)
@@ -66,47 +67,6 @@ protected:
         this->monedaEuro(this->totalesDocumento());
         this->impuestosLocales();
         this->apilarImpuestosLocales(50, QStringLiteral("lblTotalImpuestosRetenidos"));
-
-        report::Control& obs = this->at(QStringLiteral("Field33"));
-        if (obs.text.isEmpty())
-            obs.setHeight(0);
-        const report::Control& total = this->at(QStringLiteral("Field28"));
-        const double borde = std::round(obs.text.isEmpty() ? Fondo(total) : std::max(Fondo(obs), Fondo(total)));
-        // The payment method belongs to the left part, under the form of
-        // payment; the seals start where its row would have been.
-        report::Control& metodo = this->at(QStringLiteral("Label78"));
-        const double filaMetodo = metodo.top();
-        this->apilarSellos(ctx, borde - metodo.height());
-        metodo.setTop(filaMetodo);
-        this->at(QStringLiteral("txtMetodoPago")).setTop(filaMetodo);
-        this->at(QStringLiteral("imgCBB")).setTop(this->at(QStringLiteral("Label30")).top());
-
-        // The SAT certificate and the stamping date under the cadena,
-        // inside the frame.
-        const double fila = Fondo(this->at(QStringLiteral("Field16"))) + 30;
-        for (const char* n : {"lblSerieCertSatPie", "txtSerieCertSatPie", "lblCertificacionPie", "txtCertificacionPie"})
-            this->at(QLatin1String(n)).setTop(fila);
-        // The paying account beside the issuer's seal caption.
-        report::Control& cuenta = this->at(QStringLiteral("Field41"));
-        cuenta.setTop(this->at(QStringLiteral("Label30")).top());
-        cuenta.visible = true;
-        report::Control& marco = this->at(QStringLiteral("Shape6"));
-        marco.setHeight(marco.height() + 230);
-        ctx.section().height = marco.top() + marco.height() + 30;
-        // The addenda text follows the page break under the frame (the live
-        // layout only); an empty one takes no room.
-        report::Control* addenda = this->control(QStringLiteral("Field19"));
-        if (!addenda)
-            return;
-        const double salto = ctx.section().height;
-        this->at(QStringLiteral("PageBreak1")).setTop(salto);
-        addenda->setTop(salto);
-        if (addenda->text.isEmpty()) {
-            addenda->visible = false;
-            addenda->setHeight(0);
-        } else {
-            ctx.section().height = salto + addenda->height();
-        }
     }
 
     void formatoPiePagina(report::FormatContext& ctx) override

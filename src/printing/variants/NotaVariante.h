@@ -1,7 +1,8 @@
 #pragma once
 // What the customers' 3.3 note layouts add to the standard note: their own
-// copies of the per-line and related-document sub-reports, every local tax
-// of the note in the totals block, and the frame's `opcion` at report end.
+// copies of the per-line and related-document sub-reports, the amount in
+// words and the first withholding's caption from the row, and the frame's
+// `opcion` at report end.
 // The rest (lines, tax summary and its stacking, euro amounts, seals) is the
 // standard note's.
 
@@ -9,15 +10,18 @@
 #include "printing/Nota33.h"
 #include "printing/variants/FrameVariante.h"
 
-#include <algorithm>
-#include <cmath>
+#include <stdexcept>
+#include <type_traits>
 
 namespace nuv::printing {
 
 template <class Base>
-class VarianteNota : public Base {
+class VarianteNota : public Base, public AjustesVariante {
 public:
-    VarianteNota(db::Db& db, const QString& diseno, const QString& familia) : Base(db, diseno), m_familia(familia) {}
+    VarianteNota(db::Db& db, const QString& diseno, const QString& familia) : Base(db, diseno), m_familia(familia)
+    {
+        this->m_factorVacioCuenta = true;
+    }
 
 protected:
     // The customer's own copies of the sub-reports, where installed.
@@ -38,17 +42,22 @@ protected:
         }
     }
 
+    // The note's federal taxes alone: its local taxes have no line in this
+    // summary. A note table other than 1, 2 or 3 has no currency query, and
+    // the footer stops there.
     void formatoPie2(report::FormatContext& ctx) override
     {
+        if (this->Tabla < 1 || this->Tabla > 3) {
+            if constexpr (!std::is_base_of_v<ArNotas33Preview, Base>) {
+                if (this->at(QStringLiteral("PageBreak1")).enabled)
+                    this->sectionAt(QStringLiteral("PageHeader")).visible = false;
+            }
+            throw std::runtime_error("La consulta de la moneda de la nota no tiene texto");
+        }
         Base::formatoPie2(ctx);
-        // Every local tax under the withheld lines, the total 50 twips under
-        // the last one; the stamp block then follows the lower edge again.
-        this->impuestosLocales();
-        this->apilarImpuestosLocales(50);
-        const report::Control& obs = this->at(QStringLiteral("Field33"));
-        const report::Control& total = this->at(QStringLiteral("Field28"));
-        const double borde = obs.text.isEmpty() ? Fondo(total) : std::max(Fondo(obs), Fondo(total));
-        this->apilarSellos(ctx, std::round(borde));
+        // Both twins close the band 30 twips under the stamp frame.
+        const report::Control& marco = this->at(QStringLiteral("Shape6"));
+        ctx.section().height = marco.top() + marco.height() + 30;
     }
 
     void reportStart() override
@@ -65,6 +74,9 @@ protected:
     }
 
     bool monedaEsEuro(const QString& moneda) const override { return MonedaEuroVariante(moneda); }
+    // These designs name the payment method's box Field54 (their
+    // txtMetodoPago holds the form of payment).
+    QString campoMetodoPago() const override { return QStringLiteral("Field54"); }
 
     QString m_familia;
 };

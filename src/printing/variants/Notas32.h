@@ -11,7 +11,7 @@
 
 namespace nuv::printing {
 
-class ArNotas32 : public ArNotas33 {
+class ArNotas32 : public ArNotas33, public AjustesVariante {
 public:
     explicit ArNotas32(db::Db& db);
 

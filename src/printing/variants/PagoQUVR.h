@@ -11,7 +11,7 @@
 namespace nuv::printing {
 
 template <class Base>
-class VariantePago : public Base {
+class VariantePago : public Base, public AjustesVariante {
 public:
     VariantePago(db::Db& db, const QString& diseno) : Base(db, diseno)
     {
@@ -27,6 +27,8 @@ public:
 protected:
     // The customer's own copies of the sub-reports, where installed.
     QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, QStringLiteral("QUVR781115KJ2")); }
+    // This design names the payment method's box Field43.
+    QString campoMetodoPago() const override { return QStringLiteral("Field43"); }
 
     // The paid documents' amounts in euros only for "Euro" (trimmed, letter
     // case counting), in the preview as well.
