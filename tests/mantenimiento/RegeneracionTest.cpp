@@ -16,6 +16,7 @@
 #include "mantenimiento/RegeneracionAnterior.h"
 #include "mantenimiento/SelloTimbre.h"
 #include "stamping/AlmacenTimbre.h"
+#include "stamping/TextoQR.h"
 #include "pagos/CargadorPago40.h"
 #include "platform/ui/MessageBox.h"
 #include "support/FakeAteb.h"
@@ -487,16 +488,42 @@ TEST_F(Regeneracion, PastedStampIsKeptOnlyWhenItIsTheDocumentsOwn)
     const QString selloSat = dato(d, QStringLiteral("SELLOSAT")).toString();
     ASSERT_FALSE(timbre.isEmpty());
 
-    // Fields and image lost: the stamp pasted again brings them back.
+    // Fields, folio fiscal and image lost, and the receiver's RFC stored with
+    // a blank after it: the stamp pasted again brings them back, counts no
+    // stamp, shows no box, and the QR carries the RFC as stored.
+    ui::ScopedRecordingMessages rec;
+    const QString uuid = dato(d, QStringLiteral("UUID")).toString();
+    const QString rfc = db().scalar(QStringLiteral("SELECT RFC FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ? WHERE SERIE = ? AND FOLIO = ?"), {rfc + u' ', d.serie, d.folio}));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLOSAT = NULL, FECHATIMBRADO = NULL, CERTIFICADOSAT = NULL, "
-                                         "IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                                         "UUID = NULL, IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
                           {d.serie, d.folio}));
+    auto consumidos = [] { return db().scalar(QStringLiteral("SELECT COALESCE(SUM(FOLIOSCONSUMIDOS), 0) FROM NUV_CONSUMOTIMBRADO")).toInt(); };
+    const int consumo = consumidos();
+    // A refused text is not kept with the document either.
+    const QVariantList sinTimbre = fila(d);
+    EXPECT_FALSE(RegenerarTimbre(db(), d.serie, d.folio, dato(doc(QStringLiteral("factura1")), QStringLiteral("TIMBRADO")).toString()).guardado);
+    EXPECT_EQ(fila(d), sinTimbre);
     const ResultadoTimbre ok = RegenerarTimbre(db(), d.serie, d.folio, timbre);
     ASSERT_TRUE(ok.guardado) << ok.mensaje.toStdString();
     EXPECT_TRUE(ok.avisos.isEmpty()) << ok.avisos.join(u'\n').toStdString();
     EXPECT_EQ(dato(d, QStringLiteral("SELLOSAT")).toString(), selloSat);
+    EXPECT_EQ(dato(d, QStringLiteral("UUID")).toString(), uuid);
     EXPECT_FALSE(dato(d, QStringLiteral("FECHATIMBRADO")).toString().isEmpty());
-    EXPECT_FALSE(dato(d, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
+    EXPECT_EQ(consumidos(), consumo);
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    stamping::DatosQR qr;
+    qr.base = stamping::DireccionVerificacionQR();
+    qr.comoGuardados = true;
+    qr.uuid = uuid;
+    qr.rfcEmisor = db().scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString();
+    qr.rfcReceptor = rfc + u' ';
+    qr.total = text::Decimal::fromString(
+        db().scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toString());
+    qr.sello = dato(d, QStringLiteral("SELLO")).toString();
+    EXPECT_TRUE(stamping::TextoQRCfdi(qr).contains(QStringLiteral("&rr=") + rfc + QStringLiteral(" &tt=")));
+    EXPECT_EQ(dato(d, QStringLiteral("IMGCBBPAC")).toByteArray(), stamping::ImagenQR(stamping::TextoQRCfdi(qr)));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ? WHERE SERIE = ? AND FOLIO = ?"), {rfc, d.serie, d.folio}));
 
     // What is not this document's stamp changes nothing.
     const QString otroSello = dato(doc(QStringLiteral("factura1")), QStringLiteral("SELLO")).toString();
