@@ -58,7 +58,7 @@ std::optional<DocumentoRegenerable> LeerDocumentoRegenerable(db::Db &db, const Q
         return falla(QStringLiteral("La serie %1 no es de facturas, notas, traslados o pagos.").arg(s));
     // The table name comes from the fixed list of TablaDocumentoQR.
     db::Query q = db.query(QStringLiteral("SELECT H.VERSIONCFDI, D.UUID, D.CADENAORIG, D.XMLSELLADO, "
-                                          "CASE WHEN D.IMGCBBPAC IS NULL THEN 0 ELSE 1 END AS CONQR FROM %1 H "
+                                          "CASE WHEN D.IMGCBBPAC IS NULL OR LENGTH(D.IMGCBBPAC) = 0 THEN 0 ELSE 1 END AS CONQR FROM %1 H "
                                           "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
                                           "WHERE H.SERIE = ? AND H.FOLIO = ?")
                                .arg(tabla),
