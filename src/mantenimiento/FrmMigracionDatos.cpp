@@ -217,9 +217,10 @@ void FrmMigrarDatos::MuestraError(const QString& clase, const QString& funcion, 
     MuestraMensaje(clase + QLatin1Char('-') + funcion + QLatin1Char('-') + texto);
 }
 
-void FrmMigrarDatos::reporta(const QString& clase, const QString& funcion, const QString& descripcion)
+void FrmMigrarDatos::reporta(const QString& clase, const QString& funcion, const QString& descripcion,
+                             const db::Db* conexion)
 {
-    MuestraMensaje(LineaError(clase, funcion, QStringLiteral("-1"), descripcion));
+    MuestraMensaje(LineaError(clase, funcion, NumeroError(conexion), descripcion));
 }
 
 void FrmMigrarDatos::FormatearMSFG()
@@ -297,7 +298,8 @@ void FrmMigrarDatos::LlenarComboBD()
     QString error;
     const QStringList bases = cnNUVFAC ? BasesDeOrigen(*cnNUVFAC, &error) : QStringList();
     if (!error.isEmpty() || !cnNUVFAC) {
-        reporta(QStringLiteral("FrmMigrarDatos"), QStringLiteral("LlenarComboBD"), (cnNUVFAC ? error : QStringLiteral("Sin conexión")));
+        reporta(QStringLiteral("FrmMigrarDatos"), QStringLiteral("LlenarComboBD"), (cnNUVFAC ? error : QStringLiteral("Sin conexión")),
+                cnNUVFAC.get());
         return;
     }
     if (bases.isEmpty()) {
@@ -362,7 +364,7 @@ void FrmMigrarDatos::LLenarMSFG(const QString& base)
         }
     }
     if (!ok)
-        reporta(QStringLiteral("FrmMigrarDatos"), QStringLiteral("LLenarMSFG"), error);
+        reporta(QStringLiteral("FrmMigrarDatos"), QStringLiteral("LLenarMSFG"), error, cnNUVFAC.get());
 }
 
 void FrmMigrarDatos::CmdCopiarCFDaCFDi_Click()

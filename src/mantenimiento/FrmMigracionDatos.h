@@ -75,7 +75,7 @@ public:
 private:
     void MuestraMensaje(const QString& texto);
     // An error line of a procedure.
-    void reporta(const QString& clase, const QString& funcion, const QString& descripcion);
+    void reporta(const QString& clase, const QString& funcion, const QString& descripcion, const db::Db* conexion = nullptr);
     void FormatearMSFG();
     QTableWidget* grid(Parte p) const;
     QLabel* cuenta(Parte p) const;

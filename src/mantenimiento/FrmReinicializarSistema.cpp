@@ -1,7 +1,9 @@
 #include "mantenimiento/FrmReinicializarSistema.h"
 
 #include "platform/settings/Settings.h"
+#include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "shell/common/TaxIdChecks.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -105,9 +107,9 @@ FrmReinicializarSistema::FrmReinicializarSistema(db::Db& conexion, const QString
             &FrmReinicializarSistema::CmdActualizarMultiContribuyente_Click);
 
     frameEmpresas->setVisible(!m_edicion.soloPrincipal);
-    // Top-left corner of the screen; the height shows the sections in use.
-    move(0, 0);
-    resize(width(), (m_edicion.soloPrincipal ? 2760 : 5745) / 15);
+    // Top-left corner; the frame's height shows the sections in use.
+    ui::colocaEnEsquina(this);
+    ui::altoConMarco(this, (m_edicion.soloPrincipal ? 2760 : 5745) / 15);
     MostrarBD();
 }
 

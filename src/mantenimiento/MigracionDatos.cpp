@@ -265,6 +265,12 @@ QString LineaError(const QString& clase, const QString& funcion, const QString& 
            descripcion;
 }
 
+QString NumeroError(const db::Db* conexion)
+{
+    const std::optional<int> n = conexion ? conexion->lastErrorNumber() : std::nullopt;
+    return n ? QString::number(*n) : QStringLiteral("-1");
+}
+
 // ---------------------------------------------------------------------------
 // The copy
 

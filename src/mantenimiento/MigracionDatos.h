@@ -116,4 +116,9 @@ bool CopiarACFDi(db::Db& destino, const DatosOrigen& datos, const OpcionesCopia&
 // "Clase-Funcion-Error: N<CR><LF>Descripción<text>", the form of every error line.
 QString LineaError(const QString& clase, const QString& funcion, const QString& numero, const QString& descripcion);
 
+// The number of a connection's last failure as the status lines give it:
+// the engine's own (SQLite's), "-1" when it has none (PostgreSQL's failures
+// carry a SQLSTATE, which is no number) or there is no connection.
+QString NumeroError(const db::Db* conexion);
+
 } // namespace nuv::mantenimiento

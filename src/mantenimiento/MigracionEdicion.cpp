@@ -1,6 +1,7 @@
 #include "mantenimiento/MigracionEdicion.h"
 
 #include "company/EmpresaDatos.h"
+#include "mantenimiento/MigracionDatos.h"
 #include "platform/crypto/PasswordHash.h"
 #include "shell/core/Passwords.h"
 #include "shell/main/SchemaChain.h"
@@ -100,7 +101,7 @@ bool MigracionEdicion::BuscarBaseDatosOrigen(QList<SerieActual>* series)
     QString error;
     auto c = abre(QString(), &error);
     if (!c) {
-        m_estado.agregar(QStringLiteral("-1 - Error al Buscar Base de Datos."));
+        m_estado.agregar(NumeroError(nullptr) + QStringLiteral(" - Error al Buscar Base de Datos."));
         return false;
     }
     if (!c->databaseExists(baseOrigen)) {
@@ -112,7 +113,7 @@ bool MigracionEdicion::BuscarBaseDatosOrigen(QList<SerieActual>* series)
     m_estado.agregar(QStringLiteral("Base de Datos ") + baseOrigen + QStringLiteral(" encontrada."));
     db::Query q = c->use(baseOrigen) ? c->query(kConsultaEmisor) : db::Query();
     if (!q.ok()) {
-        m_estado.agregar(QStringLiteral("-1 - Error al leer la tabla ") + baseOrigen + QStringLiteral("..VARSIS."));
+        m_estado.agregar(NumeroError(c.get()) + QStringLiteral(" - Error al leer la tabla ") + baseOrigen + QStringLiteral("..VARSIS."));
         return false;
     }
     if (!q.next()) {
@@ -172,7 +173,7 @@ void MigracionEdicion::ElegirDestino(const QString& base)
     auto c = abre(QString(), &error);
     db::Query q = c && db::Db::isValidDatabaseName(baseDestino) && c->use(baseDestino) ? c->query(kConsultaEmisor) : db::Query();
     if (!q.ok()) {
-        m_estado.agregar(QStringLiteral("-1 - Error al leer la tabla ") + baseDestino + QStringLiteral("..VARSIS."));
+        m_estado.agregar(NumeroError(c.get()) + QStringLiteral(" - Error al leer la tabla ") + baseDestino + QStringLiteral("..VARSIS."));
         return;
     }
     if (!q.next()) {

@@ -184,6 +184,7 @@ bool escribirPdf(db::Db &db, const DocumentoRegenerable &d, const QString &carpe
     s.crearDiseno = printing::CrearDiseno40(db);
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = carpetaPrograma;
+    s.textoAddenda = opciones.textoAddenda;
     auto imprimir = [&](const printing::ServiciosImpresion &servicios) {
         return printing::ImprimirDocumento40(db, d.tabla, a, carpeta, servicios);
     };

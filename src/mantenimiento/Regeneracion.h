@@ -101,6 +101,8 @@ struct OpcionesPdf {
     qint16 impuestoPartida = 0;
     qint16 desglose = 1;
     qint16 addenda = 0;
+    // The printouts' addenda text (ServiciosImpresion::textoAddenda).
+    QString textoAddenda;
     // "Genera XML y PDF" of the bulk window: a payment receipt's layout runs
     // without the breakdown and stays open (handed to abrirPago) instead of
     // being exported.

@@ -98,6 +98,18 @@ QString TablaDeSerieSucursal(db::Db &db, const QString &sucursal, const QString 
     return tabla;
 }
 
+QString TextoAddendaAnterior(db::Db &db, const QString &serie, qint32 folio)
+{
+    db::Query q = db.query(QStringLiteral("SELECT * FROM ADDENDA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+    QString texto;
+    while (q.next()) {
+        if (texto.isEmpty())
+            texto = QStringLiteral("ADDENDA ") + q.text(QStringLiteral("NOMBREADDENDA")) + QLatin1Char('\r');
+        texto += q.text(QStringLiteral("NOMCAMPO")) + QStringLiteral(" = ") + q.text(QStringLiteral("VALORCAMPO")) + QLatin1Char('\r');
+    }
+    return texto;
+}
+
 std::optional<FalloValidacion> ValidarAnterior(db::Db &db, const SolicitudAnterior &s)
 {
     const QString serie = text::vbTrim(s.serie);
@@ -198,7 +210,9 @@ QStringList CorrerAnterior(db::Db &db, const SolicitudAnterior &s, const std::fu
             if (!actual)
                 actual = d;
         }
-        const HechoDocumento r = RegenerarDocumento(db, *actual, RegenerarXmlYPdf, s.ubicacion, s.carpetaPrograma, s.pdf);
+        OpcionesPdf pdf = s.pdf;
+        pdf.textoAddenda = TextoAddendaAnterior(db, serie, folio);
+        const HechoDocumento r = RegenerarDocumento(db, *actual, RegenerarXmlYPdf, s.ubicacion, s.carpetaPrograma, pdf);
         lineas << (r.fallos.isEmpty() ? QStringLiteral("Documento : %1 Exportado Ok ").arg(doc)
                                       : QStringLiteral("Error: %1: %2").arg(doc, r.fallos.join(QStringLiteral("; "))));
     }

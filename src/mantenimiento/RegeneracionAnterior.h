@@ -28,6 +28,11 @@ struct SolicitudAnterior {
 // when it is none of them.
 QString TablaDeSerieSucursal(db::Db &db, const QString &sucursal, const QString &serie);
 
+// The addenda text the export prints with a document: empty without ADDENDA
+// rows; otherwise "ADDENDA " and the first row's NOMBREADDENDA, a CR, then
+// NOMCAMPO, " = ", VALORCAMPO and a CR for every row, as the table gives them.
+QString TextoAddendaAnterior(db::Db &db, const QString &serie, qint32 folio);
+
 // The checks before a run, in order; `campo` names the control to mark.
 std::optional<FalloValidacion> ValidarAnterior(db::Db &db, const SolicitudAnterior &s);
 

@@ -58,7 +58,7 @@ std::optional<DocumentoRegenerable> LeerDocumentoRegenerable(db::Db &db, const Q
         return falla(QStringLiteral("La serie %1 no es de facturas, notas, traslados o pagos.").arg(s));
     // The table name comes from the fixed list of TablaDocumentoQR.
     db::Query q = db.query(QStringLiteral("SELECT H.VERSIONCFDI, D.UUID, D.CADENAORIG, D.XMLSELLADO, "
-                                          "CASE WHEN D.IMGCBBPAC IS NULL THEN 0 ELSE 1 END AS CONQR FROM %1 H "
+                                          "CASE WHEN D.IMGCBBPAC IS NULL OR LENGTH(D.IMGCBBPAC) = 0 THEN 0 ELSE 1 END AS CONQR FROM %1 H "
                                           "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
                                           "WHERE H.SERIE = ? AND H.FOLIO = ?")
                                .arg(tabla),
@@ -91,6 +91,30 @@ std::optional<QString> ProblemaRespuestaPac(const QString &texto)
     return QStringLiteral("Problema: ") + descripcion;
 }
 
+namespace {
+
+// The document's QR image from its values as stored: nothing when stored,
+// the failure's text otherwise; a document that is not found gives
+// kMsgImagenCBB only with avisaSinDatos.
+std::optional<QString> imagenQR(db::Db &db, const QString &serie, qint32 folio, bool avisaSinDatos)
+{
+    stamping::FalloQR f = stamping::FalloQR::Ninguno;
+    if (!stamping::GenerarQRDocumento(db, serie, folio, stamping::DireccionVerificacionQR(), true, &f))
+        return std::nullopt;
+    switch (f) {
+    case stamping::FalloQR::Codificacion:
+        return kMsgCodificacionQR;
+    case stamping::FalloQR::Archivo:
+        return kMsgArchivoQR;
+    case stamping::FalloQR::SinDatos:
+        return avisaSinDatos ? std::optional<QString>(kMsgImagenCBB) : std::nullopt;
+    default:
+        return kMsgImagenCBB;
+    }
+}
+
+} // namespace
+
 ResultadoTimbre RegenerarTimbre(db::Db &db, const QString &serie, qint32 folio, const QString &textoTimbre,
                                 const QString &rfcRegistro, const QString &nombrePC)
 {
@@ -107,6 +131,7 @@ ResultadoTimbre RegenerarTimbre(db::Db &db, const QString &serie, qint32 folio, 
     // A stamp the user pasted is kept when it is this document's: its
     // SelloCFD is the document's seal.
     ctx.esquemaTimbre = false;
+    ctx.recuperacion = true;
     ctx.rfcRegistro = rfcRegistro;
     ctx.nombrePC = nombrePC;
     const stamping::ResultadoGuardado g = stamping::GuardarTimbre(ctx, bytes, text::vbTrim(serie), folio);
@@ -119,6 +144,9 @@ ResultadoTimbre RegenerarTimbre(db::Db &db, const QString &serie, qint32 folio, 
     for (const QString &a : g.avisos)
         if (!a.contains(QLatin1String("XML sellado")))
             r.avisos << a;
+    if (g.guardado)
+        if (const auto fallo = imagenQR(db, text::vbTrim(serie), folio, false))
+            r.avisos << *fallo;
     return r;
 }
 
@@ -127,9 +155,7 @@ std::optional<QString> RegenerarImagenQR(db::Db &db, const DocumentoRegenerable 
     // A PAC's error answer stored instead of a stamp has nothing to verify.
     if (const auto problema = ProblemaRespuestaPac(timbrado))
         return problema;
-    if (stamping::GenerarQRDocumento(db, d.serie, d.folio, stamping::DireccionVerificacionQR(), true))
-        return kMsgImagenCBB;
-    return std::nullopt;
+    return imagenQR(db, d.serie, d.folio, true);
 }
 
 std::optional<QString> RegenerarImagenQR(db::Db &db, const DocumentoRegenerable &d)

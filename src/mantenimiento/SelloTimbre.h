@@ -52,16 +52,20 @@ struct ResultadoTimbre {
 // Keeps a stamp text with the document: read by name (Timbre Fiscal
 // Digital 1.0 or 1.1), stored only when its SelloCFD is the document's seal
 // and the document has no other folio fiscal; the stored stamped XML, the
-// stamp fields and the QR image follow. Not stored: the PAC's "Problema: "
-// or kMsgDatosTimbre.
+// stamp fields and the QR image (from the values as stored) follow. Not
+// stored: the PAC's "Problema: " or kMsgDatosTimbre. A QR image not made
+// leaves kMsgCodificacionQR, kMsgArchivoQR or kMsgImagenCBB in avisos.
 ResultadoTimbre RegenerarTimbre(db::Db &db, const QString &serie, qint32 folio, const QString &textoTimbre,
                                 const QString &rfcRegistro = {}, const QString &nombrePC = {});
 
 inline const QString kMsgImagenCBB = QStringLiteral("Error al generar imagen CBB");
+inline const QString kMsgCodificacionQR = QStringLiteral("Encode Error");
+inline const QString kMsgArchivoQR = QStringLiteral("save file  Error");
 
 // The QR image of a stamped document rebuilt from its stored amounts, its
 // UUID and seal as stored. Not rebuilt: "Problema: " and the description
-// when the stamp text is a PAC's error answer, kMsgImagenCBB otherwise.
+// when the stamp text is a PAC's error answer, kMsgCodificacionQR or
+// kMsgArchivoQR when the image could not be made, kMsgImagenCBB otherwise.
 std::optional<QString> RegenerarImagenQR(db::Db &db, const DocumentoRegenerable &d, const QString &timbrado);
 // The same with the stamp text stored with the document.
 std::optional<QString> RegenerarImagenQR(db::Db &db, const DocumentoRegenerable &d);

@@ -555,9 +555,23 @@ FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint
     return consultar(db, serie, folio, tabla, detalle, V40);
 }
 
-FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 folio)
+namespace {
+
+// The two places a payment receipt is kept.
+bool parDePago(const QString& tabla, const QString& detalle)
 {
-    return consultar(db, serie, folio, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"), Pago);
+    return (tabla == QLatin1String("PAGOS") && detalle == QLatin1String("DETPAGOS")) ||
+           (tabla == QLatin1String("FACTURAS") && detalle == QLatin1String("DETFAC"));
+}
+
+} // namespace
+
+FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
+                                     const QString& detalle)
+{
+    if (!parDePago(tabla, detalle))
+        return sinConsulta(tabla, detalle);
+    return consultar(db, serie, folio, tabla, detalle, Pago);
 }
 
 FilasImpresion ConsultaReporteComercioExterior(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
@@ -581,9 +595,12 @@ FilasImpresion ConsultaDocumento33(db::Db& db, const QString& serie, qint32 foli
     return consultar(db, serie, folio, tabla, detalle, V33);
 }
 
-FilasImpresion ConsultaEncabezadoPago33(db::Db& db, const QString& serie, qint32 folio)
+FilasImpresion ConsultaEncabezadoPago33(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,
+                                        const QString& detalle)
 {
-    return consultar(db, serie, folio, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"), V33, Valores::Guardados);
+    if (!parDePago(tabla, detalle))
+        return sinConsulta(tabla, detalle);
+    return consultar(db, serie, folio, tabla, detalle, V33, Valores::Guardados);
 }
 
 FilasImpresion ConsultaTraslado33(db::Db& db, const QString& serie, qint32 folio)

@@ -55,7 +55,11 @@ FilasImpresion ConsultaDocumentoImpresion(db::Db& db, const QString& serie, qint
 
 // The row of a CFDI 4.0 payment receipt (PAGOS/DETPAGOS): the invoice's
 // columns plus those of its first payment (RECEPCION_PAGOS); one row at most.
-FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 folio);
+// A receipt kept with the invoices (complement "CRPagos") takes tabla
+// FACTURAS and detalle DETFAC; no other pair is read.
+FilasImpresion ConsultaPagoImpresion(db::Db& db, const QString& serie, qint32 folio,
+                                     const QString& tabla = QStringLiteral("PAGOS"),
+                                     const QString& detalle = QStringLiteral("DETPAGOS"));
 
 // The rows of a document with the foreign-trade complement (an invoice, or a
 // credit note with its line table), whatever its CFDI version: the values as
@@ -87,6 +91,8 @@ FilasImpresion ConsultaTraslado33(db::Db& db, const QString& serie, qint32 folio
 // with the values as stored: use, regime and payment method without their
 // catalogue keys, and a municipality after "DELEG. " (empty when it holds
 // spaces alone).
-FilasImpresion ConsultaEncabezadoPago33(db::Db& db, const QString& serie, qint32 folio);
+FilasImpresion ConsultaEncabezadoPago33(db::Db& db, const QString& serie, qint32 folio,
+                                        const QString& tabla = QStringLiteral("PAGOS"),
+                                        const QString& detalle = QStringLiteral("DETPAGOS"));
 
 } // namespace nuv::printing

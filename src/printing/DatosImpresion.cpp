@@ -176,15 +176,17 @@ DatosImpresionFactura LeerImpresionTraslado(db::Db& db, const ArgumentosImpresio
     return d;
 }
 
-DatosImpresionFactura LeerImpresionPago(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion)
+DatosImpresionFactura LeerImpresionPago(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                        bool enFacturas)
 {
     const QString serie = args.serie.trimmed();
-    DatosImpresionFactura d =
-        LeerDatosImpresionDocumento(db, serie, args.folio, rutaRegeneracion, QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS"));
+    const QString tabla = enFacturas ? QStringLiteral("FACTURAS") : QStringLiteral("PAGOS");
+    const QString detalle = enFacturas ? QStringLiteral("DETFAC") : QStringLiteral("DETPAGOS");
+    DatosImpresionFactura d = LeerDatosImpresionDocumento(db, serie, args.folio, rutaRegeneracion, tabla, detalle);
     if (!d.errorLectura.isEmpty())
         return d;
-    const FilasImpresion f =
-        args.version.isEmpty() ? ConsultaPago33(db, serie, args.folio) : ConsultaPagoImpresion(db, serie, args.folio);
+    const FilasImpresion f = args.version.isEmpty() ? ConsultaPago33(db, serie, args.folio, tabla, detalle)
+                                                    : ConsultaPagoImpresion(db, serie, args.folio, tabla, detalle);
     const QVariant documentos =
         db.scalar(QStringLiteral("SELECT COUNT(FOLIO) FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ?"), {serie, args.folio});
     if (!f.ok()) {

@@ -43,6 +43,9 @@ DatosImpresionFactura LeerImpresionTraslado(db::Db& db, const ArgumentosImpresio
 // The payment receipt's data, its print rows and the number of documents it
 // pays: for an empty version one row per payment (3.3), else one row with its
 // first payment; no rows when the receipt is not stamped or has no payment.
-DatosImpresionFactura LeerImpresionPago(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion);
+// A receipt kept with the invoices (FACTURAS, complement "CRPagos") is read
+// with enFacturas.
+DatosImpresionFactura LeerImpresionPago(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                        bool enFacturas = false);
 
 } // namespace nuv::printing

@@ -1,4 +1,5 @@
 #include "printing/ImprimirFactura.h"
+#include "printing/ConsultaImpresion.h"
 
 #include "platform/report/FieldFormat.h"
 #include "printing/FacturaComplemento33.h"
@@ -337,7 +338,9 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         const QString denominacion = segundoNombre == em.empresa ? QString() : segundoNombre;
 
         // Settings, in the order the layouts expect them.
-        d->data = datos.filas;
+        d->data = datos.filas && !servicios.textoAddenda.isEmpty()
+                      ? ConValorEnColumna(*datos.filas, QStringLiteral("ADDENDA"), servicios.textoAddenda)
+                      : datos.filas;
         d->caption = clase.traslado ? tituloUnBlanco(args.serie, args.folio) : titulo(servicios, args.serie, args.folio);
         d->sSerie = args.serie;
         d->lFolio = args.folio;

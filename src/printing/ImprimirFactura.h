@@ -102,6 +102,9 @@ struct ServiciosImpresion {
     // the promissory note and the extras it shows, and a colony stored with
     // its "COL." follows the address directly.
     bool facturaCE = false;
+    // The text of the rows' first ADDENDA column, as the caller built it
+    // from the document's addenda (empty: the column stays empty).
+    QString textoAddenda;
 };
 
 struct ResultadoImpresion {

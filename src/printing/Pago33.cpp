@@ -34,9 +34,9 @@ const char* const kColumnasPago[] = {"CONTROL_RP",      "FECHAPAGO",       "FORM
 
 } // namespace
 
-FilasImpresion ConsultaPago33(db::Db& db, const QString& serie, qint32 folio)
+FilasImpresion ConsultaPago33(db::Db& db, const QString& serie, qint32 folio, const QString& tabla, const QString& detalle)
 {
-    FilasImpresion encabezado = ConsultaEncabezadoPago33(db, serie, folio);
+    FilasImpresion encabezado = ConsultaEncabezadoPago33(db, serie, folio, tabla, detalle);
     if (!encabezado.ok() || !encabezado.filas || encabezado.filas->rowCount() == 0)
         return encabezado;
     const report::RowSource& h = *encabezado.filas;

@@ -11,7 +11,9 @@ namespace nuv::printing {
 // One row per payment of a stored 3.3 receipt (RECEPCION_PAGOS in PARTIDA
 // order), each with the receipt's header and stamp columns. No rows while
 // the receipt is not stamped or has no payment.
-FilasImpresion ConsultaPago33(db::Db& db, const QString& serie, qint32 folio);
+// A receipt kept with the invoices is read from FACTURAS/DETFAC.
+FilasImpresion ConsultaPago33(db::Db& db, const QString& serie, qint32 folio, const QString& tabla = QStringLiteral("PAGOS"),
+                              const QString& detalle = QStringLiteral("DETPAGOS"));
 
 // Geometry of a payment's band: it ends at the top of the bank block when the
 // payment has no bank data, at the top of the SPEI block when it has bank

@@ -14,6 +14,9 @@ namespace nuv::printing {
 
 namespace {
 
+// The complement code of a CFDI 3.3 payment receipt.
+const QString kComplementoPagos33 = QStringLiteral("CRPagos");
+
 // The foreign-trade invoice and note give the issuer's municipality as
 // " DELEG. ..." and the RFC in three parts.
 ServiciosImpresion conEmisorCE(ServiciosImpresion s)
@@ -68,6 +71,9 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
     // A document with a complement of its own prints on that complement's layout.
     if (std::optional<ResultadoImpresion> r = ImprimirComplemento40(db, tabla, args, rutaRegeneracion, servicios))
         return *r;
+    // A payment receipt kept with the invoices prints as one.
+    if (tabla == QLatin1String("FACTURAS") && complementoDe(tabla) == kComplementoPagos33)
+        return ImprimirPago(args, LeerImpresionPago(db, args, rutaRegeneracion, true), servicios);
     if (tabla == QLatin1String("FACTURAS")) {
         const DatosImpresionFactura datos = LeerImpresionFactura(db, args, rutaRegeneracion);
         // A stored 3.3 invoice with the INE or the used-vehicle complement

@@ -380,6 +380,8 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
         return rechazo(db.lastError());
     r.guardado = true;
     r.uuid = t->uuid;
+    if (ctx.recuperacion)
+        return r;
 
     // A stamp recovered again is not a new one.
     if (uuidPrevio.isEmpty())
@@ -402,7 +404,7 @@ ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoT
     ResultadoGuardado r = guardaTimbre(ctx, textoTimbre, serie, folio, xmlSellado);
     // The PAC's own text is kept, outside the failed transaction, so the
     // stamp it issued is not lost; an empty text is nothing to keep.
-    if (!r.guardado && ctx.db && !textoTimbre.trimmed().isEmpty() &&
+    if (!r.guardado && ctx.db && !ctx.recuperacion && !textoTimbre.trimmed().isEmpty() &&
         !ctx.db->exec(QStringLiteral("UPDATE DATOSELECTRONICA SET RESPUESTAPAC = ? WHERE SERIE = ? AND FOLIO = ? "
                                      "AND (UUID IS NULL OR UUID = '')"),
                       {QString::fromUtf8(textoTimbre), serie, folio}))

@@ -110,6 +110,11 @@ struct ContextoPac {
     // kept; a stamp the user brings back for a stored document is judged by
     // its seal alone.
     bool esquemaTimbre = true;
+    // A stamp brought back for a document stored before: only the stamp and
+    // its fields are kept. It is not counted again, no after-stamp step or QR
+    // image follows (the caller makes its own), no alert is shown and a text
+    // that is refused is not kept.
+    bool recuperacion = false;
 };
 
 using FabricaClientePac = std::function<std::unique_ptr<ClientePac>(const ContextoPac &)>;

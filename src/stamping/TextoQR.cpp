@@ -57,49 +57,65 @@ QString TablaDocumentoQR(const QString &tipoDocumento)
     return {};
 }
 
-QByteArray ImagenQR(const QString &texto, QString *error)
+QByteArray ImagenQR(const QString &texto, QString *error, FalloQR *fallo)
 {
+    auto marca = [fallo](FalloQR f) {
+        if (fallo)
+            *fallo = f;
+    };
     // One byte per character, as the SAT's readers expect the address.
     const qr::Matrix m = qr::encode(crypto::toWindows1252(texto), qr::ErrorCorrection::Medium, error);
-    if (m.isNull())
+    if (m.isNull()) {
+        marca(FalloQR::Codificacion);
         return {};
+    }
     const QByteArray bmp = qr::toBmp(qr::render(m));
-    if (bmp.isEmpty() && error)
-        *error = QStringLiteral("the QR image could not be written");
+    if (bmp.isEmpty()) {
+        marca(FalloQR::Archivo);
+        if (error)
+            *error = QStringLiteral("the QR image could not be written");
+    }
     return bmp;
 }
 
 namespace {
 
-std::optional<QString> GuardarImagenQR(db::Db &db, const QString &texto, const QString &serie, qint32 folio)
+std::optional<QString> GuardarImagenQR(db::Db &db, const QString &texto, const QString &serie, qint32 folio,
+                                       FalloQR *fallo)
 {
     const QString doc = serie + QString::number(folio);
     QString e;
-    const QByteArray bmp = ImagenQR(texto, &e);
+    const QByteArray bmp = ImagenQR(texto, &e, fallo);
     if (bmp.isEmpty())
         return QStringLiteral("No se pudo generar la imagen del código QR del documento %1: %2").arg(doc, e);
     if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = ? WHERE SERIE = ? AND FOLIO = ?"),
                  {bmp, serie, folio}) ||
-        db.rowsAffected() != 1)
+        db.rowsAffected() != 1) {
+        if (fallo)
+            *fallo = FalloQR::Guardado;
         return QStringLiteral("No se pudo guardar la imagen del código QR del documento %1: %2").arg(doc, db.lastError());
+    }
     return std::nullopt;
 }
 
-std::optional<QString> GenerarQRRetencion(db::Db &db, const QString &serie, qint32 folio)
+std::optional<QString> GenerarQRRetencion(db::Db &db, const QString &serie, qint32 folio, FalloQR *fallo)
 {
     const QString doc = serie + QString::number(folio);
     db::Query q = db.query(QStringLiteral("SELECT V.RFC RE, F.RFCRECEP RR, F.MONTOTOTOPERACION MONTO, D.UUID FROM RETENCIONES F "
                                           "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
                                           "CROSS JOIN VARSIS V WHERE F.FOLIO = ? AND F.SERIE = ?"),
                            {folio, serie});
-    if (!q.ok() || !q.next())
+    if (!q.ok() || !q.next()) {
+        if (fallo)
+            *fallo = FalloQR::SinDatos;
         return QStringLiteral("No se generó el código QR de la retención %1: no se encontraron sus datos (%2).")
             .arg(doc, q.ok() ? QStringLiteral("RETENCIONES") : q.error());
+    }
     const text::Decimal monto = text::Decimal::fromString(q.text(QStringLiteral("MONTO")));
     return GuardarImagenQR(db,
                            TextoQRRetencion(q.text(QStringLiteral("RE")), q.text(QStringLiteral("RR")), monto,
                                             q.text(QStringLiteral("UUID"))),
-                           serie, folio);
+                           serie, folio, fallo);
 }
 
 } // namespace
@@ -125,19 +141,26 @@ std::optional<QString> TipoSerieQR::para(const db::Db &db, const QString &serie)
 }
 
 std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint32 folio, const QString &base,
-                                          bool comoGuardados)
+                                          bool comoGuardados, FalloQR *fallo)
 {
+    if (fallo)
+        *fallo = FalloQR::Ninguno;
     const QString doc = serie + QString::number(folio);
     const std::optional<QString> conocido = TipoSerieQR::para(db, serie);
     const QString tipo = conocido ? *conocido
                                   : db.scalar(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), {serie}).toString();
     if (tipo == kTipoDocumentoRetencionQR)
-        return GenerarQRRetencion(db, serie, folio);
+        return GenerarQRRetencion(db, serie, folio, fallo);
     const QString tabla = TablaDocumentoQR(tipo);
+    auto sinDatos = [fallo](const QString &por) {
+        if (fallo)
+            *fallo = FalloQR::SinDatos;
+        return std::optional<QString>(por);
+    };
     if (tabla.isEmpty())
-        return QStringLiteral("No se generó el código QR del documento %1: la serie %2 no tiene un tipo de documento "
+        return sinDatos(QStringLiteral("No se generó el código QR del documento %1: la serie %2 no tiene un tipo de documento "
                               "con código QR (\"%3\").")
-            .arg(doc, serie, tipo);
+            .arg(doc, serie, tipo));
     // The table name comes from the fixed list above.
     db::Query q = db.query(QStringLiteral("SELECT V.RFC RE, F.RFC RR, F.TOTAL, D.UUID, D.SELLO FROM %1 F "
                                           "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
@@ -145,8 +168,8 @@ std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint
                                .arg(tabla),
                            {folio, serie});
     if (!q.ok() || !q.next())
-        return QStringLiteral("No se generó el código QR del documento %1: no se encontraron sus datos (%2).")
-            .arg(doc, q.ok() ? tabla : q.error());
+        return sinDatos(QStringLiteral("No se generó el código QR del documento %1: no se encontraron sus datos (%2).")
+                            .arg(doc, q.ok() ? tabla : q.error()));
     DatosQR d;
     d.base = base;
     d.comoGuardados = comoGuardados;
@@ -157,7 +180,7 @@ std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint
     if (!q.isNull(QStringLiteral("TOTAL")))
         d.total = text::Decimal::fromString(q.text(QStringLiteral("TOTAL")));
     q = db::Query(); // its snapshot would refuse the write once another workstation committed
-    return GuardarImagenQR(db, TextoQRCfdi(d), serie, folio);
+    return GuardarImagenQR(db, TextoQRCfdi(d), serie, folio, fallo);
 }
 
 } // namespace nuv::stamping

@@ -49,16 +49,28 @@ inline const QString kTipoDocumentoRetencionQR = QStringLiteral("Retenciones");
 // empty for a type that has no verification QR.
 QString TablaDocumentoQR(const QString &tipoDocumento);
 
-// The QR code of the text as BMP bytes; empty with *error on failure.
-QByteArray ImagenQR(const QString &texto, QString *error = nullptr);
+// Which step of a document's QR image failed.
+enum class FalloQR {
+    Ninguno,
+    SinDatos,     // the document or its series' type was not found
+    Codificacion, // the text could not be encoded as a QR symbol
+    Archivo,      // the symbol could not be written as a bitmap
+    Guardado,     // the image could not be stored with the document
+};
+
+// The QR code of the text as BMP bytes; empty with *error on failure, and
+// *fallo says whether the encoding or the bitmap failed.
+QByteArray ImagenQR(const QString &texto, QString *error = nullptr, FalloQR *fallo = nullptr);
 
 // Builds the verification text of the stored document from its row, its
 // header and the issuer (a withholding receipt's text for a withholding
 // series), and stores the image. nullopt when stored; the
 // reason otherwise.
-// With comoGuardados the document's values go into the text as stored.
+// With comoGuardados the document's values go into the text as stored;
+// *fallo tells the step that failed.
 std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint32 folio,
-                                          const QString &base = DireccionVerificacionQR(), bool comoGuardados = false);
+                                          const QString &base = DireccionVerificacionQR(), bool comoGuardados = false,
+                                          FalloQR *fallo = nullptr);
 
 // While one lives on this thread, the QR image stored for a document of its
 // series on its connection takes the series' document type from it instead

@@ -3,10 +3,13 @@
 #include "mantenimiento/CambioRazonSocial.h"
 #include "mantenimiento/FrmReinicializarSistema.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "shell/forms/Campos.h"
 
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 using namespace nuv;
 using namespace nuv::mantenimiento;
@@ -174,6 +177,26 @@ TEST(CambioRazonSocial, FailureAfterTheFirstWriteChangesNothing)
     EXPECT_EQ(inst.empresas("QUARVELOR"), (QStringList{Instalacion::kNombrePrincipal, Instalacion::kRfcPrincipal}));
 }
 
+// Opened in the main window's area beside the window that opens it, its
+// frame goes to the area's top-left corner, as high as the sections in use.
+TEST(CambioRazonSocial, WindowOpensAtTheAreasCornerWithItsFramesHeight)
+{
+    NUV_INSTALACION(t, inst);
+    ui::ScopedRecordingMessages mensajes;
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    auto* acerca = area.addSubWindow(new QWidget);
+    acerca->resize(400, 300);
+    acerca->show();
+    acerca->move(0, 0);
+    ASSERT_TRUE(inst.c->use("QUARVELOR2"));
+    QMdiSubWindow* sub = ui::abreSubventana(&area, new FrmReinicializarSistema(*inst.c, "QUARVELOR2", nullptr, inst.configuracion.path()));
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->pos(), QPoint(0, 0));
+    EXPECT_EQ(sub->height(), 5745 / 15);
+}
+
 TEST(CambioRazonSocial, WindowChoosesACompanyAndRefusesBeforeAsking)
 {
     NUV_INSTALACION(t, inst);
@@ -185,9 +208,7 @@ TEST(CambioRazonSocial, WindowChoosesACompanyAndRefusesBeforeAsking)
     EXPECT_EQ(w.txtContribuyente->text(), Instalacion::kNombrePrincipal);
     ASSERT_EQ(w.DGEmpresas->rowCount(), 3);
     EXPECT_EQ(w.DGEmpresas->item(0, 2)->text(), "QUARVELOR");
-    // Top-left, both sections' height, the grid's widths (twips / 15).
-    EXPECT_EQ(w.pos(), QPoint(0, 0));
-    EXPECT_EQ(w.height(), 5745 / 15);
+    // The grid's widths (twips / 15).
     EXPECT_EQ((QList<int>{w.DGEmpresas->columnWidth(0), w.DGEmpresas->columnWidth(1), w.DGEmpresas->columnWidth(2)}),
               (QList<int>{4700 / 15, 1500 / 15, 1300 / 15}));
 

@@ -16,6 +16,7 @@
 #include "mantenimiento/RegeneracionAnterior.h"
 #include "mantenimiento/SelloTimbre.h"
 #include "stamping/AlmacenTimbre.h"
+#include "stamping/TextoQR.h"
 #include "pagos/CargadorPago40.h"
 #include "platform/ui/MessageBox.h"
 #include "support/FakeAteb.h"
@@ -487,16 +488,42 @@ TEST_F(Regeneracion, PastedStampIsKeptOnlyWhenItIsTheDocumentsOwn)
     const QString selloSat = dato(d, QStringLiteral("SELLOSAT")).toString();
     ASSERT_FALSE(timbre.isEmpty());
 
-    // Fields and image lost: the stamp pasted again brings them back.
+    // Fields, folio fiscal and image lost, and the receiver's RFC stored with
+    // a blank after it: the stamp pasted again brings them back, counts no
+    // stamp, shows no box, and the QR carries the RFC as stored.
+    ui::ScopedRecordingMessages rec;
+    const QString uuid = dato(d, QStringLiteral("UUID")).toString();
+    const QString rfc = db().scalar(QStringLiteral("SELECT RFC FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ? WHERE SERIE = ? AND FOLIO = ?"), {rfc + u' ', d.serie, d.folio}));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET SELLOSAT = NULL, FECHATIMBRADO = NULL, CERTIFICADOSAT = NULL, "
-                                         "IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                                         "UUID = NULL, IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
                           {d.serie, d.folio}));
+    auto consumidos = [] { return db().scalar(QStringLiteral("SELECT COALESCE(SUM(FOLIOSCONSUMIDOS), 0) FROM NUV_CONSUMOTIMBRADO")).toInt(); };
+    const int consumo = consumidos();
+    // A refused text is not kept with the document either.
+    const QVariantList sinTimbre = fila(d);
+    EXPECT_FALSE(RegenerarTimbre(db(), d.serie, d.folio, dato(doc(QStringLiteral("factura1")), QStringLiteral("TIMBRADO")).toString()).guardado);
+    EXPECT_EQ(fila(d), sinTimbre);
     const ResultadoTimbre ok = RegenerarTimbre(db(), d.serie, d.folio, timbre);
     ASSERT_TRUE(ok.guardado) << ok.mensaje.toStdString();
     EXPECT_TRUE(ok.avisos.isEmpty()) << ok.avisos.join(u'\n').toStdString();
     EXPECT_EQ(dato(d, QStringLiteral("SELLOSAT")).toString(), selloSat);
+    EXPECT_EQ(dato(d, QStringLiteral("UUID")).toString(), uuid);
     EXPECT_FALSE(dato(d, QStringLiteral("FECHATIMBRADO")).toString().isEmpty());
-    EXPECT_FALSE(dato(d, QStringLiteral("IMGCBBPAC")).toByteArray().isEmpty());
+    EXPECT_EQ(consumidos(), consumo);
+    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    stamping::DatosQR qr;
+    qr.base = stamping::DireccionVerificacionQR();
+    qr.comoGuardados = true;
+    qr.uuid = uuid;
+    qr.rfcEmisor = db().scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString();
+    qr.rfcReceptor = rfc + u' ';
+    qr.total = text::Decimal::fromString(
+        db().scalar(QStringLiteral("SELECT TOTAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toString());
+    qr.sello = dato(d, QStringLiteral("SELLO")).toString();
+    EXPECT_TRUE(stamping::TextoQRCfdi(qr).contains(QStringLiteral("&rr=") + rfc + QStringLiteral(" &tt=")));
+    EXPECT_EQ(dato(d, QStringLiteral("IMGCBBPAC")).toByteArray(), stamping::ImagenQR(stamping::TextoQRCfdi(qr)));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET RFC = ? WHERE SERIE = ? AND FOLIO = ?"), {rfc, d.serie, d.folio}));
 
     // What is not this document's stamp changes nothing.
     const QString otroSello = dato(doc(QStringLiteral("factura1")), QStringLiteral("SELLO")).toString();
@@ -737,12 +764,12 @@ TEST_F(Regeneracion, EarlierWindowListsEverySerieAndExportRestoresStampFields)
         }
     }
 
-    // The stamp fields and image are gone; the stamp text stayed.
+    // The stamp fields are gone and the image is Null or empty; the stamp text stayed.
     const QVariantList antes{dato(f1, QStringLiteral("UUID")), dato(f1, QStringLiteral("SELLOSAT")),
                              dato(f1, QStringLiteral("CERTIFICADOSAT")), dato(f1, QStringLiteral("FECHATIMBRADO"))};
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, SELLOSAT = NULL, CERTIFICADOSAT = NULL, "
-                                         "FECHATIMBRADO = NULL, IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
-                          {f1.serie, f1.folio}));
+                                         "FECHATIMBRADO = NULL, IMGCBBPAC = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {QByteArray(""), f1.serie, f1.folio}));
     SolicitudAnterior s;
     s.sucursal = sucursal;
     s.serie = f1.serie;
@@ -766,18 +793,71 @@ TEST_F(Regeneracion, EarlierWindowListsEverySerieAndExportRestoresStampFields)
     tx.rollback();
 }
 
+// A 3.3 payment receipt kept with the invoices (complement "CRPagos")
+// exports on the payment printout, with its payments.
+TEST_F(Regeneracion, EarlierToolPrintsAReceiptKeptWithTheInvoicesAsOne)
+{
+    const Doc &f = doc(QStringLiteral("factura"));
+    const Doc &p = doc(QStringLiteral("pago"));
+    ASSERT_FALSE(f.serie.isEmpty());
+    ASSERT_FALSE(p.serie.isEmpty());
+    db::Transaction tx(db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET COMPLEMENTO = 'CRPagos' WHERE SERIE = ? AND FOLIO = ?"), {f.serie, f.folio}));
+    SolicitudAnterior s;
+    s.sucursal = db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {f.serie, f.folio}).toString();
+    s.serie = f.serie;
+    s.folioInicial = s.folioFinal = f.folio;
+    s.exportar = true;
+    s.ubicacion = carpeta(QStringLiteral("anterior_crpagos"));
+    s.carpetaPrograma = empresa().carpetaPrograma();
+    const QString docF = f.serie + QString::number(f.folio);
+    // Without payments the payment printout has nothing to print.
+    const QStringList sinPagos = CorrerAnterior(db(), s);
+    ASSERT_EQ(sinPagos.size(), 1);
+    EXPECT_TRUE(sinPagos[0].contains(QStringLiteral("no tiene pagos timbrados que imprimir"))) << sinPagos[0].toStdString();
+
+    // The receipt's payments, kept under the invoice's serie and folio.
+    QStringList columnas;
+    for (const db::ColumnInfo &c : db().columns(QStringLiteral("RECEPCION_PAGOS")))
+        if (c.name.compare(QLatin1String("SERIE"), Qt::CaseInsensitive) != 0 && c.name.compare(QLatin1String("FOLIO"), Qt::CaseInsensitive) != 0)
+            columnas << c.name;
+    const QString lista = columnas.join(QStringLiteral(", "));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO RECEPCION_PAGOS (SERIE, FOLIO, %1) SELECT ?, ?, %1 FROM RECEPCION_PAGOS "
+                                         "WHERE SERIE = ? AND FOLIO = ?")
+                              .arg(lista),
+                          {f.serie, f.folio, p.serie, p.folio}))
+        << db().lastError().toStdString();
+    const QStringList conPagos = CorrerAnterior(db(), s);
+    EXPECT_EQ(conPagos, QStringList{QStringLiteral("Documento : %1 Exportado Ok ").arg(docF)});
+    const QString pdf = s.ubicacion + docF + QStringLiteral(".PDF");
+    conservaPdf(pdf, QStringLiteral("regen_anterior_crpagos"));
+    const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(texto.contains(QStringLiteral("RECEPCION DE PAGO"))) << texto.toStdString();
+    tx.rollback();
+}
+
 // The earlier window through its controls: branch, serie, range, folder
-// and export; its print boxes reach the PDF: with "Incluir Addenda en PDF"
-// the document's addenda prints, without it it does not.
+// and export; the document's addenda text reaches its printout, and its
+// print boxes reach the PDF: with "Incluir Addenda en PDF" the addenda's
+// own block prints too, without it it does not.
 TEST_F(Regeneracion, EarlierWindowPrintsWithTheBoxesTicked)
 {
     QString e;
     ASSERT_TRUE(documento(QStringLiteral("conAddenda"), EmpresaReal::capturaFactura(), &e)) << e.toStdString();
     const Doc &d = doc(QStringLiteral("conAddenda"));
     const QString linea = QStringLiteral("ADDENDAPRUEBA|0000012345|USD");
+    const QString segunda = QStringLiteral("SEGUNDALINEA|77");
+    EXPECT_TRUE(TextoAddendaAnterior(db(), d.serie, d.folio).isEmpty());
     ASSERT_TRUE(addenda::GuardarAddenda(db(), {d.serie, d.folio, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")},
-                                        QStringLiteral("PEMEX"), {linea}, &e))
+                                        QStringLiteral("PEMEX"), {linea, segunda}, &e))
         << e.toStdString();
+    // The addenda text the export prints: the name once, then every row.
+    EXPECT_EQ(TextoAddendaAnterior(db(), d.serie, d.folio),
+              QStringLiteral("ADDENDA PEMEX\r = ") + linea + QStringLiteral("\r = ") + segunda + QStringLiteral("\r"));
+    // With a promissory note its footer prints, and in it the addenda text.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '3/30 DIAS', PLAZO = '30' WHERE SERIE = ? AND FOLIO = ?"),
+                          {d.serie, d.folio}));
     const QString sucursal =
         db().scalar(QStringLiteral("SELECT SUCURSAL FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toString();
     const QString salidaPdf = QDir(QCoreApplication::applicationDirPath())
@@ -809,10 +889,13 @@ TEST_F(Regeneracion, EarlierWindowPrintsWithTheBoxesTicked)
         EXPECT_TRUE(QFile::copy(pdf, salidaPdf + nombre + QStringLiteral(".pdf")));
         return test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     };
+    // The addenda text prints either way; the box adds the addenda's own block.
+    const QString bloque = QStringLiteral("ADDENDA PEMEX\n= ") + linea + QStringLiteral("\n= ") + segunda;
     const QString con = exporta(true, QStringLiteral("con_addenda"));
-    EXPECT_TRUE(con.contains(QStringLiteral("ADDENDAPRUEBA"))) << con.toStdString();
+    EXPECT_TRUE(con.contains(bloque)) << con.toStdString();
+    EXPECT_EQ(con.count(linea), 2);
     const QString sin = exporta(false, QStringLiteral("sin_addenda"));
-    EXPECT_FALSE(sin.isEmpty());
-    EXPECT_FALSE(sin.contains(QStringLiteral("ADDENDAPRUEBA")));
+    EXPECT_TRUE(sin.contains(bloque)) << sin.toStdString();
+    EXPECT_EQ(sin.count(linea), 1);
     EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
 }

@@ -493,6 +493,14 @@ TEST(Migracion, ConnectionFailuresAreLogLinesWithoutThePassword)
     mensajes.box.answers = {false};
     v.w.CmdCopiarCFDaCFDi_Click();
     EXPECT_TRUE(v.w.conectado());
+
+    // A table the pick cannot read: its line carries the engine's own
+    // number (SQLite's; PostgreSQL's SQLSTATE is no number).
+    ASSERT_TRUE(a.c->use("NUVFAC1") && a.c->exec("DROP TABLE ARTICULOS")) << a.c->lastError().toStdString();
+    v.w.CmbBDNuvfac_Click();
+    const QString numero = a.c->engine() == db::Engine::SQLite ? QStringLiteral("1") : QStringLiteral("-1");
+    EXPECT_TRUE(v.log().last().startsWith("FrmMigrarDatos-LLenarMSFG-Error: " + numero + "\r\nDescripción"))
+        << v.log().last().toStdString();
 }
 
 // The issuer, branch and article grids keep their first column in place,

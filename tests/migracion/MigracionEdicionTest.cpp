@@ -218,4 +218,12 @@ TEST(MigracionEdicion, RefusalsAndAFailingTableKeepTheTarget)
     EXPECT_TRUE(lineas(w.ListStatus).contains("Error al importar Tabla SUCURSALES."));
     EXPECT_TRUE(lineas(w.ListStatus).contains("VARSIS importada correctamente."));
     EXPECT_EQ(fx.filas("SELECT SUCURSAL, DIRECCION FROM SUCURSALES", 2), antes);
+
+    // A source whose VARSIS lacks the issuer's columns: the line carries the
+    // engine's own number (SQLite's; PostgreSQL's SQLSTATE is no number).
+    ASSERT_TRUE(fx.f->exec("DROP TABLE VARSIS") && fx.f->execDdl("CREATE TABLE VARSIS (EMPRESA varchar(150) NULL)"));
+    EXPECT_FALSE(w.migracion().BuscarBaseDatosOrigen(&series));
+    const QString numero = fx.f->engine() == db::Engine::SQLite ? QStringLiteral("1") : QStringLiteral("-1");
+    EXPECT_EQ(lineas(w.ListStatus).last(),
+              numero + " - Error al leer la tabla " + kBaseEdicionAnterior + "..VARSIS.");
 }

@@ -161,6 +161,11 @@ TEST(TextoQR, TotalSelloYRfcComoLosPideElSat)
 
 TEST(TextoQR, LaImagenSeLeeConUnLectorDeCodigos)
 {
+    // A text too long for any symbol fails at the encoding, and says so.
+    FalloQR fallo = FalloQR::Ninguno;
+    EXPECT_TRUE(ImagenQR(QString(4000, u'A'), nullptr, &fallo).isEmpty());
+    EXPECT_EQ(fallo, FalloQR::Codificacion);
+
     const QString zbar = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
     if (zbar.isEmpty())
         GTEST_SKIP() << "zbarimg is not installed (zbar-tools)";

@@ -793,7 +793,9 @@ bool Db::openSqlite(const QString& mainName)
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=15000"));
     m_db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!m_db.open()) {
-        setError(m_db.lastError().text());
+        bool numero = false;
+        const int n = m_db.lastError().nativeErrorCode().toInt(&numero);
+        setError(m_db.lastError().text(), numero && n != SQLITE_OK ? std::optional<int>(n) : std::nullopt);
         return false;
     }
     // Statements run through SQLite's own interface on the driver's connection.
@@ -1216,8 +1218,9 @@ bool Db::runSqlite(const QString& sql, const QVariantList& params, std::shared_p
         }
     }
     if (!ok) {
+        const std::optional<int> number = sqliteErrorNumber();
         cursor.reset();
-        setError(error);
+        setError(error, number);
     }
     return ok;
 }
@@ -1882,9 +1885,17 @@ bool Db::execRows(const QString& sql, const QVariant* values, int columns, qint6
     return ok;
 }
 
-void Db::setError(const QString& e)
+void Db::setError(const QString& e, std::optional<int> number)
 {
     m_lastError = e;
+    m_lastErrorNumber = number;
+}
+
+std::optional<int> Db::sqliteErrorNumber() const
+{
+    sqlite3* h = m_sqlite ? m_sqlite->connection() : nullptr;
+    const int n = h ? sqlite3_extended_errcode(h) : SQLITE_OK;
+    return n == SQLITE_OK ? std::nullopt : std::optional<int>(n);
 }
 
 QString Db::doomedMessage() const

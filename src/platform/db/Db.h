@@ -275,6 +275,10 @@ public:
     bool alterColumn(const QString& table, const QString& columnDefinition);
 
     QString lastError() const { return m_lastError; }
+    // The engine's number of the last failure: SQLite's extended result code.
+    // Nothing on PostgreSQL, whose failures carry a SQLSTATE and no number,
+    // nor for a failure the engine did not report.
+    std::optional<int> lastErrorNumber() const { return m_lastErrorNumber; }
     // Changes whenever something read from this connection's schema may no
     // longer hold (another database made current, a table created, altered or
     // dropped, such a change rolled back, the connection reopened). Never the
@@ -321,7 +325,9 @@ private:
         QList<ScaleTarget> targets;
     };
     ScalePlan scalePlan(const QString& sql);
-    void setError(const QString& e);
+    void setError(const QString& e, std::optional<int> number = std::nullopt);
+    // SQLite's extended code of the connection's last failure (none: SQLITE_OK).
+    std::optional<int> sqliteErrorNumber() const;
     QString doomedMessage() const;
     bool engineRollback();
     // BEGIN, COMMIT or ROLLBACK on SQLite: a kept statement on the engine's
@@ -344,6 +350,7 @@ private:
     QString m_current;
     QString m_central = QStringLiteral("QUARVELOR");
     QString m_lastError;
+    std::optional<int> m_lastErrorNumber;
     int m_rowsAffected = 0;
     QVariant m_lastInsertId;
     int m_txDepth = 0;

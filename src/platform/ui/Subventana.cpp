@@ -9,10 +9,13 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollArea>
+#include <QVariant>
 
 namespace nuv::ui {
 
 namespace {
+
+const char* const kAltoMarco = "nuvAltoMarco";
 
 // The scrolling area between a frame and its window: it wears the window's
 // title and icon, hides and shows with it, and closes only when the window
@@ -94,6 +97,8 @@ QMdiSubWindow* abreSubventana(QMdiArea* area, QWidget* ventana)
     // The frame's default size clips most windows: start at what the window
     // asks for, within the area.
     tamanoInicial(sub, pedido + (sub->sizeHint() - envoltura->sizeHint()));
+    if (const QVariant alto = ventana->property(kAltoMarco); alto.isValid())
+        sub->resize(sub->width(), alto.toInt());
     sub->show();
     // The area places a new frame where it overlaps least; a window that
     // opens at the corner goes there instead.
@@ -101,6 +106,14 @@ QMdiSubWindow* abreSubventana(QMdiArea* area, QWidget* ventana)
         sub->move(0, 0);
     ventana->show();
     return sub;
+}
+
+void altoConMarco(QWidget* ventana, int alto)
+{
+    if (!ventana)
+        return;
+    ventana->setProperty(kAltoMarco, alto);
+    ventana->resize(ventana->width(), alto);
 }
 
 QWidget* ventanaDe(const QMdiSubWindow* sub)

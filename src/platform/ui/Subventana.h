@@ -16,6 +16,10 @@ namespace nuv::ui {
 // hiding and destruction.
 QMdiSubWindow* abreSubventana(QMdiArea* area, QWidget* ventana);
 
+// The height of the frame the window opens in, title bar and borders
+// included; a window on its own takes it as its own height.
+void altoConMarco(QWidget* ventana, int alto);
+
 // The window a frame of the area shows (nullptr for none).
 QWidget* ventanaDe(const QMdiSubWindow* sub);
 
