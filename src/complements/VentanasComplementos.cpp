@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -683,6 +684,7 @@ frmComplementoIEDU::frmComplementoIEDU(db::Db &db, QWidget *parent) : QWidget(pa
     TxtCurp = texto("TxtCurp", 18);
     CmbNEducativo = lista("CmbNEducativo", NivelesEducativos());
     CmbNEducativo->setEditable(true);
+    CmbNEducativo->setCompleter(nullptr); // the level is checked as typed, not as Qt completes it
     CmbNEducativo->setEditText(QString());
     TxtAutRtvoe = texto("TxtAutRtvoe");
     TxtRfcPago = texto("TxtRfcPago", 13);
@@ -691,6 +693,8 @@ frmComplementoIEDU::frmComplementoIEDU(db::Db &db, QWidget *parent) : QWidget(pa
         enMayusculas(e);
     cmdAceptar = boton("cmdAceptar", QStringLiteral("Agregar"));
     cmdCancelar = boton("cmdCancelar", QStringLiteral("Cancelar"));
+    cmdAceptar->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    cmdCancelar->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
 
     auto *datos = new QGroupBox(QStringLiteral("Datos IEDU"));
     auto *f = new QFormLayout(datos);

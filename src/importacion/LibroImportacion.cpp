@@ -196,9 +196,8 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     LectorFila l{h, i, f};
     // A column the layout does not carry is neither read nor required.
     auto usa = [&](const char *n) { return perfil.columnasDocumento.contains(QString::fromLatin1(n)); };
-    auto clave = [&](const char *n) {
-        return perfil.clavesSat ? limpioCatalogo(l.c(n)) : l.c(n).toText().trimmed();
-    };
+    // A SAT key cleaned, or, in a layout without keys, the cell as it is.
+    auto clave = [&](const char *n) { return perfil.clavesSat ? limpioCatalogo(l.c(n)) : l.c(n).toText(); };
     auto requeridoSiUsa = [&](const char *n, const QString &valor, const char *mensaje) {
         return usa(n) ? l.requerido(n, valor, mensaje) : valor;
     };
@@ -242,7 +241,7 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
     f.tipoCambio = l.texto("TIPOCAMBIO").trimmed();
     if (f.tipoCambio.isEmpty()) {
         // 1 is the only rate of the national currency; any other needs its own.
-        if (perfil.monedasNacionales.contains(f.moneda.toUpper()))
+        if (perfil.monedasNacionales.contains(f.moneda.trimmed().toUpper()))
             f.tipoCambio = QStringLiteral("1");
         else if (!f.moneda.isEmpty())
             l.marca(QStringLiteral("No tiene Tipo de Cambio,"));
@@ -695,7 +694,7 @@ struct LibroImportacion::Datos {
             if (folio.isEmpty())
                 return true;
             qint64 numero = 0;
-            if (!leeFolio(folio, &numero)) {
+            if (!(def.folioRedondeado ? leeFolioDocumento(folio, &numero) : leeFolio(folio, &numero))) {
                 if (def.folioDeCualquierForma)
                     return true;
                 if (!def.completaCon.isEmpty() && std::none_of(def.completaCon.cbegin(), def.completaCon.cend(), [&](const QString &n) {
@@ -770,7 +769,11 @@ struct LibroImportacion::Datos {
             llena(f, celdas);
             destino << f;
             if (celdas.errores > 0) {
-                const QString m = QStringLiteral("Folio ") + QString::number(f.clave.folio) + g.def->palabrasRechazo;
+                // The entry names the folio as the sheet writes it where a
+                // fractional one is taken as its document's.
+                const QString folio = g.def->folioRedondeado ? renglon.celda(QStringLiteral("FOLIO")).toText()
+                                                             : QString::number(f.clave.folio);
+                const QString m = QStringLiteral("Folio ") + folio + g.def->palabrasRechazo;
                 tramo.mensaje << m;
                 tramo.rechazar(f.clave, m);
                 for (const QString &motivo : std::as_const(celdas.motivos))

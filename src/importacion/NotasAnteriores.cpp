@@ -91,9 +91,8 @@ qint64 GuardarNota32(db::Db &db, const Lote &lote, const DocumentoLote &doc, con
 
     const QDateTime ahora = e.ahoraUtc.isValid() ? e.ahoraUtc : shell::AhoraUtc();
     const QDateTime fecha = invoicing::FechaLugarExpedicion(db, f.lugarExpedicion, ahora);
-    const QString letra = f.importeLetra.isEmpty() ? shell::ImporteConLetra(f.total, nombreMoneda(f.moneda))
-                                                   : f.importeLetra;
     const QString moneda = f.moneda.left(1); // the layout's letter as the cell gives it
+    const QString letra = f.importeLetra.isEmpty() ? shell::ImporteConLetra(f.total, nombreMoneda(moneda)) : f.importeLetra;
     const QList<QPair<QString, QVariant>> encabezado{
         {QStringLiteral("FOLIO"), folio},
         {QStringLiteral("SERIE"), serie},

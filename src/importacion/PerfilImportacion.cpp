@@ -76,6 +76,8 @@ PerfilImportacion crearAnterior()
     p.todasLasCasillasEnMarco = true;
     p.addenda.folioDeCualquierForma = true;
     p.relacionados.completaCon = lista({"TIPORELACION", "UUID"});
+    p.impuestos.folioRedondeado = true;
+    p.relacionados.folioRedondeado = true;
     p.infoGlobal = {};
     p.pagos = {QStringLiteral("RECEPCION_PAGOS"),
                lista({"SERIE", "FOLIO", "FECHAPAGO", "FORMADEPAGOP", "MONEDAP", "TIPOCAMBIOP", "MONTO", "NUMOPERACION",

@@ -54,6 +54,10 @@ struct HojaSatelite {
     // cells all filled it is passed over; with one empty it cannot be
     // refused by its folio, and msgErrorLectura ends the sheet.
     QStringList completaCon;
+    // A folio is read as the document sheet reads it, the nearest whole
+    // number (halves to the even one), so that a row of folio 7.5 belongs
+    // to the document the sheet's 7.5 makes.
+    bool folioRedondeado = false;
 };
 
 struct PerfilImportacion {

@@ -56,6 +56,15 @@ QComboBox* combo(QWidget* padre, const char* nombre, const QStringList& lista)
     return c;
 }
 
+// A combo whose text is kept as the user types it: without Qt's inline
+// completer, "Jal" stays "Jal" instead of taking the rest of "Jalisco".
+QComboBox* comboTalCual(QWidget* padre, const char* nombre, const QStringList& lista)
+{
+    QComboBox* c = combo(padre, nombre, lista);
+    c->setCompleter(nullptr);
+    return c;
+}
+
 QPushButton* boton(QWidget* padre, const char* nombre, const QString& titulo)
 {
     auto* b = new QPushButton(titulo, padre);
@@ -244,7 +253,7 @@ void frmNotariosPublicos::construir()
     auto* fn = new QFormLayout(gNot);
     txtCURP = texto(gNot, "txtCURP");
     txtNumNotaria = texto(gNot, "txtNumNotaria");
-    txtEntidadFederativa = combo(gNot, "txtEntidadFederativa", m_m.entidades);
+    txtEntidadFederativa = comboTalCual(gNot, "txtEntidadFederativa", m_m.entidades);
     txtAdscripcion = texto(gNot, "txtAdscripcion");
     fn->addRow(QStringLiteral("CURP:"), txtCURP);
     fn->addRow(QStringLiteral("Num. Notaria:"), txtNumNotaria);
@@ -540,7 +549,7 @@ frmServParConstruccion::frmServParConstruccion(db::Db& db, const QString& usuari
     txtImbColonia = texto(gInm, "txtImbColonia");
     TxtImbLocalidad = texto(gInm, "TxtImbLocalidad");
     TxtImbMunicipio = texto(gInm, "TxtImbMunicipio");
-    TxtImbEstado = combo(gInm, "TxtImbEstado", m_m.estados);
+    TxtImbEstado = comboTalCual(gInm, "TxtImbEstado", m_m.estados);
     TxtImbRef = texto(gInm, "TxtImbRef");
     TxtImbCodigoPostal = texto(gInm, "TxtImbCodigoPostal");
     // The box sizes stay within their columns.
@@ -613,7 +622,7 @@ frmDatosNotario::frmDatosNotario(db::Db& db, QWidget* parent) : QWidget(parent),
     auto* f = new QFormLayout(marco);
     txtCURP = texto(marco, "txtCURP");
     txtNumNotaria = texto(marco, "txtNumNotaria");
-    txtEntidadFederativa = combo(marco, "txtEntidadFederativa", m_m.entidades);
+    txtEntidadFederativa = comboTalCual(marco, "txtEntidadFederativa", m_m.entidades);
     txtAdscripcion = texto(marco, "txtAdscripcion");
     f->addRow(QStringLiteral("CURP:"), txtCURP);
     f->addRow(QStringLiteral("Num. Notaria:"), txtNumNotaria);

@@ -55,6 +55,8 @@ std::optional<EmisorImpresion> LeerEmisorImpresion(db::Db& db)
     e.cp = v.text(QStringLiteral("CP"));
     e.lada = v.text(QStringLiteral("LADA"));
     e.telefono = v.text(QStringLiteral("TELEFONO"));
+    e.nombreODireccionNulos = v.isNull(QStringLiteral("EMPRESA")) || v.isNull(QStringLiteral("CONTRIBUYENTE")) ||
+                              v.isNull(QStringLiteral("DIRECCION"));
     if (!v.isNull(QStringLiteral("RFC")))
         e.rfc = v.text(QStringLiteral("RFC"));
     return e;

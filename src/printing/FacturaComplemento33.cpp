@@ -572,7 +572,9 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
         datos.sucursal = LeerSucursalUno(db);
         if (!datos.rutaSerie)
             throw std::runtime_error(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(args.serie.trimmed()).toStdString());
-        if (!datos.emisor || !datos.emisor->rfc)
+        // A NULL issuer RFC stops every printout of this family; a NULL name,
+        // taxpayer name or address stops all but the foreign-trade one.
+        if (!datos.emisor || !datos.emisor->rfc || (!comercioExterior && datos.emisor->nombreODireccionNulos))
             throw std::runtime_error("No están capturados los datos del emisor");
         const EncabezadoImpresion enc = datos.encabezado.value_or(EncabezadoImpresion{});
         const EmisorImpresion& em = *datos.emisor;

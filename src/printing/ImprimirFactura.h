@@ -50,6 +50,7 @@ struct EncabezadoImpresion {
 struct EmisorImpresion {
     QString empresa, denominacion, contribuyente, direccion, colonia, logotipo, ciudad, estado, delegacion, cp, lada, telefono;
     std::optional<QString> rfc;
+    bool nombreODireccionNulos = false; // EMPRESA, CONTRIBUYENTE or DIRECCION is NULL
 };
 
 struct SucursalImpresion {

@@ -493,6 +493,31 @@ TEST_F(Ventanas, CadaVentanaPreparaBajoLaCapturaYElReinicioLoLibera)
     ASSERT_TRUE(LiberaCaptura(db(), TablaTempImpLocales().nombre, otro));
 }
 
+// The IEDU window's level is checked as typed: the start of a level is not
+// completed to it. Both buttons carry an icon.
+TEST_F(Ventanas, NivelEducativoEscritoSeRevisaComoSeEscribio)
+{
+    ui::ScopedRecordingMessages mensajes;
+    frmComplementoIEDU v(db());
+    v.setAttribute(Qt::WA_DeleteOnClose, false);
+    v.show();
+    EXPECT_FALSE(v.cmdAceptar->icon().isNull());
+    EXPECT_FALSE(v.cmdCancelar->icon().isNull());
+    v.TxtNomAlm->setText(QStringLiteral("ANA"));
+    v.TxtCurp->setText(QStringLiteral("GOMA850101HJCMRN09"));
+    v.TxtAutRtvoe->setText(QStringLiteral("RVOE-1"));
+    // Typed with the focus on the combo, as a user types.
+    QApplication::setActiveWindow(&v);
+    v.CmbNEducativo->setFocus();
+    for (const QChar c : QStringLiteral("Prim")) {
+        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(v.CmbNEducativo->lineEdit(), &k);
+    }
+    EXPECT_EQ(v.CmbNEducativo->currentText(), u"Prim");
+    EXPECT_FALSE(v.agregar());
+    EXPECT_EQ(mensajes.box.texts(), QStringList{QStringLiteral("Debes ingresar un nivel educativo valido")});
+}
+
 // Cancelar in the INE and IEDU windows leaves the invoice's complement picker
 // empty, so the next save carries no complement of theirs.
 TEST_F(Ventanas, CancelarDejaElSelectorDeComplementosVacio)

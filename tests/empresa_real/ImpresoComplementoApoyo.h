@@ -293,10 +293,14 @@ inline void RevisaFilasComplemento33(EmpresaReal &emp, const EmpresaReal::Guarda
     const QString carpeta = CarpetaPdf(subcarpeta);
     QDir().mkpath(carpeta);
     const QVariantList llave{g.serie, g.folio};
-    db::Query q = db.query(QStringLiteral("SELECT DESCRIPDESCUENTO, LETRA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), llave);
+    db::Query q =
+        db.query(QStringLiteral("SELECT DESCRIPDESCUENTO, LETRA, PAGARE, PLAZO FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), llave);
     ASSERT_TRUE(q.next());
-    const QVariantList antes{q.value(QStringLiteral("DESCRIPDESCUENTO")), q.value(QStringLiteral("LETRA"))};
+    const QVariantList antes{q.value(QStringLiteral("DESCRIPDESCUENTO")), q.value(QStringLiteral("LETRA")),
+                             q.value(QStringLiteral("PAGARE")), q.value(QStringLiteral("PLAZO"))};
     q = db::Query();
+    // With a pagaré, so that its block prints too.
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '3/30', PLAZO = '30' WHERE SERIE = ? AND FOLIO = ?"), llave));
     const struct {
         const char *poner; // SET clause
         const char *descuento, *letra;
@@ -318,11 +322,13 @@ inline void RevisaFilasComplemento33(EmpresaReal &emp, const EmpresaReal::Guarda
     const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
     ImpresoPdf impreso;
     LeePdf(db, g.serie, g.folio, carpeta, impreso);
-    EXPECT_TRUE(impreso.texto.contains(QStringLiteral("Rebaja:")) && impreso.texto.contains(QStringLiteral("(MIL PESOS 00/100 M.N.)")))
-        << impreso.texto.toStdString();
+    for (const char *texto : {"Rebaja:", "(MIL PESOS 00/100 M.N.)", "FOLIO FISCAL", "NO. CERTIFICADO", "SERIE CERT. SAT",
+                              "REPRESENTANTE LEGAL QUE SE OBLIGA", "AVAL"})
+        EXPECT_TRUE(impreso.texto.contains(QLatin1String(texto))) << texto << '\n' << impreso.texto.toStdString();
     SinEncimados(pdf);
-    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET DESCRIPDESCUENTO = ?, LETRA = ? WHERE SERIE = ? AND FOLIO = ?"),
-                        antes + llave));
+    ASSERT_TRUE(db.exec(
+        QStringLiteral("UPDATE FACTURAS SET DESCRIPDESCUENTO = ?, LETRA = ?, PAGARE = ?, PLAZO = ? WHERE SERIE = ? AND FOLIO = ?"),
+        antes + llave));
 
     const struct {
         QString serie;
@@ -333,6 +339,21 @@ inline void RevisaFilasComplemento33(EmpresaReal &emp, const EmpresaReal::Guarda
         ASSERT_TRUE(r.ok && r.diseno) << '[' << x.serie.toStdString() << "]: " << r.error.toStdString();
         EXPECT_EQ(r.diseno->caption, x.serie + u' ' + QString::number(g.folio));
         EXPECT_EQ(TextoPaginas(*r.diseno).contains(datoBloque), x.conBloque) << "[" << x.serie.toStdString() << "] " << TextoPaginas(*r.diseno).toStdString();
+    }
+
+    // A NULL issuer name, taxpayer name, address or RFC stops the printout;
+    // an empty one prints.
+    for (const char *columna : {"EMPRESA", "CONTRIBUYENTE", "DIRECCION", "RFC"}) {
+        for (const bool nulo : {true, false}) {
+            ASSERT_TRUE(db.begin());
+            ASSERT_TRUE(db.exec(QStringLiteral("UPDATE VARSIS SET %1 = %2").arg(QLatin1String(columna), nulo ? u"NULL" : u"''")))
+                << db.lastError().toStdString();
+            const printing::ResultadoImpresion r = LanzaComplemento33(emp, lanzar, g.serie, qint32(g.folio), carpeta, 0);
+            db.rollback();
+            EXPECT_EQ(r.ok, !nulo) << columna << ' ' << nulo << ": " << r.error.toStdString();
+            if (nulo)
+                EXPECT_EQ(r.error, u"No están capturados los datos del emisor") << columna;
+        }
     }
 
     // Without its header row (gone inside a transaction undone afterwards).

@@ -360,6 +360,41 @@ TEST_F(Carga, HojasSatelite)
     ASSERT_EQ(l.addenda.size(), 2);
     EXPECT_EQ(l.addenda[1].campo, u"TIENDA");
     EXPECT_EQ(l.relacionados.size(), 1);
+
+    // There a fractional folio of the taxes and related sheets names the
+    // document the same folio makes in the document sheet (6.5 is 6, 7.5 is
+    // 8): an incomplete row refuses it with the folio as written, and the
+    // rows after it are read.
+    rec.box.clear();
+    const QString uuid = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+    const Lote f = CargarLibro(
+        escribe(QStringLiteral("fracciones.xlsx"),
+                {hojaDocumentos(QStringLiteral("FACTURA"), {con(test::LineaFactura(6), {{"FOLIO", 6.5}}),
+                                                            con(test::LineaFactura(8), {{"FOLIO", 7.5}}), test::LineaFactura(9)}),
+                 hojaImpuestos({con(test::IvaLinea(6, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("100")),
+                                    {{"FOLIO", 6.5}, {"CONTROL", Cell()}}),
+                                con(test::IvaLinea(8, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("100")), {{"FOLIO", 7.5}}),
+                                test::IvaLinea(9, QStringLiteral("A"), QStringLiteral("1"), QStringLiteral("100"))}),
+                 hojaRelacionados({fila({{"FOLIO", 7.5}, {"SERIE", QStringLiteral("A")}, {"TIPORELACION", QStringLiteral("04")}}),
+                                   fila({{"FOLIO", 9.0}, {"SERIE", QStringLiteral("A")}, {"TIPORELACION", QStringLiteral("04")},
+                                         {"UUID", uuid}})})}),
+        PerfilAnterior(), QStringLiteral("FACTURA"), QStringLiteral("1"));
+    ASSERT_TRUE(f.leido) << f.avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(rec.box.texts().filter(QStringLiteral("Ocurrio un error")).isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(f.mensaje.filter(QStringLiteral("Errores en")),
+              (QStringList{QStringLiteral("Folio 6.5 Errores en Impuestos."),
+                           QStringLiteral("Folio 7.5 Errores en Comprobantes Relacionados.")}));
+    QList<std::pair<qint64, bool>> documentos;
+    for (const DocumentoLote &d : f.documentos)
+        documentos.append({d.clave.folio, d.aceptado()});
+    EXPECT_EQ(documentos, (QList<std::pair<qint64, bool>>{{6, false}, {8, false}, {9, true}}));
+    QList<qint64> folios;
+    for (const FilaImpuesto &i : f.impuestos)
+        folios << i.clave.folio;
+    EXPECT_EQ(folios, (QList<qint64>{6, 8, 9}));
+    ASSERT_EQ(f.relacionados.size(), 2);
+    EXPECT_EQ(f.relacionados[1].clave.folio, 9);
+    EXPECT_EQ(f.relacionados[1].uuid, uuid);
 }
 
 TEST(Rfc, VALIDARFC)

@@ -377,15 +377,19 @@ TEST_F(NotasAnteriores, NotasDeCargoYDescuento)
         const char *serie;
         const char *encabezado;
         bool archivo;
-        const char *moneda, *enLetra;
+        const char *moneda, *enLetra, *metodo, *regimen;
     };
-    for (const Caso &c : {Caso{"NOTACARGO", "NCA", "NOTASCARGO", true, "u", "USD"},
-                          Caso{"NOTADESCUENTO", "ND", "NOTASDESC", false, "D", "DOLARES"}}) {
+    // The currency, method and regime cells are taken as they are: " D"
+    // stores its first character, a blank, and has no currency word.
+    for (const Caso &c : {Caso{"NOTACARGO", "NCA", "NOTASCARGO", true, "u", "USD", " 03 Transferencia ", " Régimen General de Ley "},
+                          Caso{"NOTADESCUENTO", "ND", "NOTASDESC", false, " D", nullptr, "03 Transferencia", "Régimen General de Ley"}}) {
         SCOPED_TRACE(c.hoja);
         const QString hoja = QString::fromLatin1(c.hoja);
         const ResultadoImportacion r =
             importa({hojaNotas(hoja, {con(lineaNota(31, 1, QStringLiteral("A1"), 1, 100),
-                                          {{"MONEDA", Cell(QString::fromLatin1(c.moneda))}, {"TIPOCAMBIO", Cell(17.5)}})}),
+                                          {{"MONEDA", Cell(QString::fromLatin1(c.moneda))}, {"TIPOCAMBIO", Cell(17.5)},
+                                           {"METODOPAGO", Cell(QString::fromUtf8(c.metodo))},
+                                           {"REGIMEN", Cell(QString::fromUtf8(c.regimen))}})}),
                      {QStringLiteral("ADDENDA"), PerfilNotasAnterior().addenda.columnas,
                       {{{QStringLiteral("FOLIO"), Cell(31.0)},
                         {QStringLiteral("SERIE"), Cell(QStringLiteral("X"))},
@@ -409,12 +413,19 @@ TEST_F(NotasAnteriores, NotasDeCargoYDescuento)
         const QString letra = valor(QStringLiteral("SELECT LETRA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(c.encabezado)),
                                     {d.serie, d.folio})
                                   .toString();
-        EXPECT_TRUE(letra.contains(QString::fromLatin1(c.enLetra))) << letra.toStdString();
-        // The currency letter is stored as the cell gives it.
-        EXPECT_EQ(valor(QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(c.encabezado)),
-                        {d.serie, d.folio})
-                      .toString(),
-                  QString::fromLatin1(c.moneda));
+        if (c.enLetra)
+            EXPECT_TRUE(letra.contains(QString::fromLatin1(c.enLetra))) << letra.toStdString();
+        else
+            EXPECT_FALSE(letra.contains(QStringLiteral("DOLARES"))) << letra.toStdString();
+        // The currency letter, method and regime are stored as the cells give them.
+        const QVariantList llave{d.serie, d.folio};
+        const QString tabla = QLatin1String(c.encabezado);
+        EXPECT_EQ(valor(QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tabla), llave).toString(),
+                  QString::fromLatin1(c.moneda).left(1));
+        EXPECT_EQ(valor(QStringLiteral("SELECT METODOPAGO FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tabla), llave).toString(),
+                  QString::fromUtf8(c.metodo));
+        EXPECT_EQ(valor(QStringLiteral("SELECT REGIMEN FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tabla), llave).toString(),
+                  QString::fromUtf8(c.regimen));
         if (c.archivo) {
             EXPECT_TRUE(lee(d.rutaXml).contains("PO-1"));
             revisaConSat(d, QStringLiteral("cargo32"));

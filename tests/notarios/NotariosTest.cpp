@@ -408,6 +408,53 @@ TEST_F(Notarios, VentanaServiciosParcialesConservaSuAmarillo)
     invoicing::LiberarComplementosCaptura(db(), invoicing::DocumentoCaptura{}, kUsuario);
 }
 
+// A state typed into a combo keeps what was typed: the start of a list
+// entry is not completed to that entry.
+TEST_F(Notarios, EstadoEscritoSeQuedaComoSeEscribio)
+{
+    ui::ScopedRecordingMessages rec;
+    // Typed with the focus on the combo, as a user types.
+    const auto escribe = [](QComboBox* c, const char* texto) {
+        QApplication::setActiveWindow(c->window());
+        c->setFocus();
+        c->lineEdit()->clear();
+        QTest::keyClicks(c->lineEdit(), QString::fromLatin1(texto));
+        return c->currentText();
+    };
+    {
+        frmServParConstruccion w(db(), kUsuario);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        w.txtNumPerLicoAut->setText(QStringLiteral("LIC-7"));
+        w.txtImbDireccion->setText(QStringLiteral("AV. REFORMA"));
+        w.TxtImbMunicipio->setText(QStringLiteral("MONTERREY"));
+        w.TxtImbCodigoPostal->setText(QStringLiteral("64000"));
+        EXPECT_EQ(escribe(w.TxtImbEstado, "nuevo"), u"nuevo");
+        w.cmdAlmacenar->click();
+        EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT IMBESTADO FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ?"), {kUsuario}).toString(),
+                  u"nuevo");
+        invoicing::LiberarComplementosCaptura(db(), invoicing::DocumentoCaptura{}, kUsuario);
+    }
+    {
+        frmDatosNotario w(db());
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        w.txtCURP->setText(QStringLiteral("LIGJ840811HNLMRS02"));
+        w.txtNumNotaria->setText(QStringLiteral("7"));
+        EXPECT_EQ(escribe(w.txtEntidadFederativa, "Jal"), u"Jal");
+        rec.box.clear();
+        w.cmdAceptar->click();
+        EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("El campo Entidad Federativa no es válido.")});
+    }
+    {
+        frmNotariosPublicos w(db(), kUsuario);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        EXPECT_EQ(escribe(w.txtEntidadFederativa, "Jal"), u"Jal");
+    }
+}
+
 TEST_F(Notarios, ReglasDeLaCaptura)
 {
     ui::ScopedRecordingMessages rec;
