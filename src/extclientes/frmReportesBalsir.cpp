@@ -126,6 +126,7 @@ frmReportesBalsir::frmReportesBalsir(db::Db& db, QWidget* parent) : QWidget(pare
     pon(salir2, "CmdSalirReporte", {6240, 2040, 1335, 375});
     m_barra = new QProgressBar(tab2);
     m_barra->setValue(0);
+    m_barra->setTextVisible(false);
     pon(m_barra, "ProgressBar", {240, 2400, 4455, 255});
 
     auto* option1 = new QRadioButton(QStringLiteral("Exportar Reporte General de Facturas a Excel"), tab2);

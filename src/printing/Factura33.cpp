@@ -418,12 +418,13 @@ void ArFactura33::formatoPie2(FormatContext& ctx)
         throw std::runtime_error("El bloque de totales no cabe en la sección");
 
     if (monedaLeida() || (mascaraSinMoneda() && !impuestosLlanosSinMoneda)) {
-        for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
-                              "txtIepsExento", "txtIsrExento"}) {
-            Control& c = at(QLatin1String(n));
+        for (const QString& n : camposImpuestos()) {
+            Control& c = at(n);
             c.text = FormatoMoneda(c.text, euro);
             c.format.clear();
         }
+    } else if (impuestosLlanosSinMoneda) {
+        impuestosSinFormato();
     }
     apilarSellos(ctx, base);
 }

@@ -93,9 +93,6 @@ protected:
     QString textoCatalogo(const QString& tabla, const QString& valor);
     // The same for fields (name, catalogue table) with a text.
     void textosCatalogo33(std::initializer_list<std::pair<const char*, const char*>> campos);
-    // Without the invoice's currency row the tax amounts keep their plain
-    // numbers (no sign, no grouping) instead of taking the peso mask.
-    bool impuestosLlanosSinMoneda = false;
     // The printed document was issued as CFDI 3.3 (its rows carry no version).
     bool guardado33 = false;
     // Whether the tax summary takes the peso mask when the currency query

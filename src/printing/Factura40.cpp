@@ -965,13 +965,29 @@ QStringList ArFactura40::totalesDocumento()
 void ArFactura40::mascaraImpuestos(bool euro)
 {
     // Without the document's header row the amounts keep their plain text.
-    if (!m_monedaLeida)
+    if (!m_monedaLeida) {
+        if (impuestosLlanosSinMoneda)
+            impuestosSinFormato();
         return;
-    for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
-                          "txtIepsExento", "txtIsrExento"}) {
-        Control& c = at(QLatin1String(n));
+    }
+    for (const QString& n : camposImpuestos()) {
+        Control& c = at(n);
         ponerImporte(c, c.text, euro);
     }
+}
+
+const QStringList& ArFactura40::camposImpuestos()
+{
+    static const QStringList campos{QStringLiteral("txtIvaTras"),   QStringLiteral("txtIepsTras"),   QStringLiteral("txtIsrTras"),
+                                    QStringLiteral("txtIvaRet"),    QStringLiteral("txtIepsRet"),    QStringLiteral("txtIsrRet"),
+                                    QStringLiteral("txtIvaExento"), QStringLiteral("txtIepsExento"), QStringLiteral("txtIsrExento")};
+    return campos;
+}
+
+void ArFactura40::impuestosSinFormato()
+{
+    for (const QString& n : camposImpuestos())
+        at(n).format.clear();
 }
 
 void ArFactura40::apilarSellos(FormatContext& ctx, double base)

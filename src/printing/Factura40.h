@@ -110,6 +110,9 @@ protected:
     bool monedaLeida() const { return m_monedaLeida; }
     // The tax summary's amounts (exempt lines included) under the currency's mask.
     void mascaraImpuestos(bool euro);
+    // The nine amounts of the federal tax summary, transferred, withheld
+    // and exempt.
+    static const QStringList& camposImpuestos();
     // Payment method line at base + 90 and the stamp block stacked under it.
     void apilarSellos(report::FormatContext& ctx, double base);
     // The box of the payment method beside "Metodo de Pago:".
@@ -163,6 +166,13 @@ protected:
     // A transferred IVA whose groups net to zero from non-zero amounts prints
     // no line; only zero amounts keep it, as "0.00".
     bool ivaEnCeroOculto = false;
+    // Without the document's header row the nine tax amounts print their
+    // plain numbers (no sign, no grouping): the design's output format is
+    // dropped too, not only the mask the totals would take.
+    bool impuestosLlanosSinMoneda = false;
+    // Drops the output format of the nine tax amounts, so that each prints
+    // its text as it stands.
+    void impuestosSinFormato();
     void mostrarResumenImpuestos(const ResumenImpuestos& r);
     // The same column as the 3.3 documents read it: only taxes the catalogue
     // describes, transferred ones summed by tax and factor type (any name

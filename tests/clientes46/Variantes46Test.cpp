@@ -226,7 +226,7 @@ TEST_F(Variantes46, CadaVarianteCargaSobreSuBaseYSuPdfLlevaFolioUuidYTotales)
         // The invoice twins' letterhead is the 3.3 invoice's: no frame round
         // the document block, and the warehouse caption; the fixed note has
         // the caption too, no state caption, no band behind its column
-        // titles and the rule over its totals.
+        // titles, no box round its fiscal block and the rule over its totals.
         if (QLatin1String(n) == QLatin1String("ArNotas33Fixed")) {
             ASSERT_TRUE(r.control(QStringLiteral("Label33")));
             EXPECT_EQ(r.control(QStringLiteral("Label33"))->text, QStringLiteral("Almacén:"));
@@ -234,6 +234,9 @@ TEST_F(Variantes46, CadaVarianteCargaSobreSuBaseYSuPdfLlevaFolioUuidYTotales)
             EXPECT_FALSE(r.control(QStringLiteral("lblEstado")));
             EXPECT_FALSE(r.control(QStringLiteral("boxTitulos")));
             EXPECT_TRUE(r.section(QStringLiteral("GroupFooter2"))->control(QStringLiteral("Line5")));
+            // The customer's frame round the receiver's data is the header's only one.
+            EXPECT_FALSE(r.control(QStringLiteral("Shape1")));
+            EXPECT_TRUE(r.section(QStringLiteral("ReportHeader"))->control(QStringLiteral("Shape3")));
         }
         // The second withholding layout: the header's frame and the
         // participation with its stored mask.

@@ -760,6 +760,8 @@ TEST_F(ExtClientes, VentanaMuestraLaListaYEscribeElLibro)
     };
     for (const char *c : {"Option2", "Frame1", "CmdExportarExcel", "CmdSalirReporte", "ProgressBar"})
         EXPECT_TRUE(visto(c)) << c;
+    // The bar is empty: no percentage written over it.
+    EXPECT_FALSE(w.ProgressBar()->isTextVisible());
     for (const char *c : {"Option1", "FrameFacturas", "CmdExportarPDF", "cmdubicacionExcel", "lbldireccionExcel", "cmdubicacion",
                           "lblubicacion", "lbladis"})
         EXPECT_FALSE(visto(c)) << c;

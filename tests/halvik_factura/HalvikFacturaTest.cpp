@@ -410,8 +410,10 @@ TEST_F(HalvikFactura, TaxSummaryHidesANettedIvaAndStaysPlainWithoutTheHeaderRow)
                 *e = db().lastError();
                 return nullptr;
             }
-            if (d)
+            if (d) {
                 d->MustStateOpen = true;
+                d->Ruta = carpetaPdf(QStringLiteral("impuestos_%1%2").arg(int(k.neteado)).arg(int(k.sinEncabezado)));
+            }
             return d;
         });
         ASSERT_TRUE(v.ok) << v.error.toStdString();
@@ -419,11 +421,22 @@ TEST_F(HalvikFactura, TaxSummaryHidesANettedIvaAndStaysPlainWithoutTheHeaderRow)
         const report::Control& iva = d->at(QStringLiteral("txtIvaTras"));
         EXPECT_EQ(iva.visible, !k.neteado);
         EXPECT_EQ(d->at(QStringLiteral("lblTituloIvaTras")).visible, !k.neteado);
+        // What the page shows, read back from the written PDF.
+        const QString pdf = d->rutaPdf();
+        QFile::remove(pdf);
+        ASSERT_TRUE(d->esporto().ok) << pdf.toStdString();
+        const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"),
+                                                                        QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
+        if (!test::overprintsTool().isEmpty())
+            EXPECT_EQ(test::salida(test::overprintsTool(), {pdf}), QString()) << "nothing prints over anything else";
         if (k.sinEncabezado) {
             EXPECT_EQ(iva.text, QStringLiteral("2000")) << iva.text.toStdString();
             EXPECT_EQ(d->at(QStringLiteral("txtIvaExento")).text, QStringLiteral("0"));
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\s)2000(\\s|$)")).match(texto).hasMatch()) << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QStringLiteral("$2,000.00"))) << texto.toStdString();
         } else if (!k.neteado) {
             EXPECT_EQ(iva.text, QStringLiteral("$2,000.00"));
+            EXPECT_TRUE(texto.contains(QStringLiteral("$2,000.00"))) << texto.toStdString();
         }
     }
 }

@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -544,6 +545,66 @@ TEST_F(HalvikNotas, NoteTotalsFollowTheCustomersCurrencyAndIvaRules)
     }
 }
 
+// On paper: without the note's currency row the tax amounts print as the
+// plain numbers they hold, with no sign or grouping; a transferred tax whose
+// factor type is empty counts like any other taxed row.
+TEST_F(HalvikNotas, NoteTaxAmountsOnPaperWithoutCurrencyRowOrFactorType)
+{
+    const test::Doc33 d = s_m->doc(QStringLiteral("nota"));
+    const QString encabezado = QLatin1String(kFamilias[0].encabezado);
+    const struct {
+        const char* caso;
+        bool sinEncabezado, factorVacio;
+    } casos[] = {{"sin_moneda", true, false}, {"factor_vacio", false, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        std::shared_ptr<printing::ReporteDocumento> r;
+        const printing::ResultadoVistaPrevia v = printing::VistaPrevia(db(), [&](QString* e) -> std::shared_ptr<printing::ReporteDocumento> {
+            if (c.factorVacio
+                && !db().exec(QStringLiteral("UPDATE IMPUESTOS SET TIPOFACTOR = '' WHERE SERIE = ? AND FOLIO = ? AND RETENCIONOTRASLADO = 'Traslado'"),
+                              {d.serie, d.folio})) {
+                *e = db().lastError();
+                return nullptr;
+            }
+            r = abrir(QStringLiteral("ArNotas33Halvik"), d, 1);
+            r->MustStateOpen = true;
+            r->opcion = 0;
+            r->Ruta = carpeta() + QLatin1String(c.caso) + QLatin1Char('_');
+            if (c.sinEncabezado
+                && !db().exec(QStringLiteral("DELETE FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(encabezado), {d.serie, d.folio})) {
+                *e = db().lastError();
+                return nullptr;
+            }
+            return r;
+        });
+        ASSERT_TRUE(v.ok) << v.error.toStdString();
+        ASSERT_TRUE(r && r->pages);
+        const QString pdf = r->rutaPdf();
+        QFile::remove(pdf);
+        ASSERT_TRUE(r->esporto().ok) << pdf.toStdString();
+        const QString texto = pdfTexto(pdf);
+        const QVariant iva = db().scalar(QStringLiteral("SELECT SUM(IMPORTE) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND "
+                                                        "RETENCIONOTRASLADO = 'Traslado' AND IMPUESTO = 'IVA'"),
+                                         {d.serie, d.folio});
+        ASSERT_FALSE(text::Decimal::fromVariant(iva).isZero());
+        const QString conMascara = importe(iva, QStringLiteral("$#,##0.00"));
+        EXPECT_TRUE(r->at(QStringLiteral("txtIvaTras")).visible);
+        if (c.sinEncabezado) {
+            const QString plano = r->at(QStringLiteral("txtIvaTras")).text;
+            EXPECT_EQ(text::Decimal::fromString(plano), text::Decimal::fromVariant(iva)) << plano.toStdString();
+            EXPECT_FALSE(texto.contains(conMascara)) << texto.toStdString();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QRegularExpression::escape(plano)))
+                            .match(texto)
+                            .hasMatch())
+                << plano.toStdString() << "\n" << texto.toStdString();
+        } else {
+            EXPECT_TRUE(texto.contains(conMascara)) << conMascara.toStdString() << "\n" << texto.toStdString();
+        }
+        if (!test::overprintsTool().isEmpty())
+            EXPECT_EQ(test::salida(test::overprintsTool(), {pdf}), QString()) << "nothing prints over anything else";
+    }
+}
+
 // A payment and each document it settles print the euro sign only for the
 // currency text "Euro" (trimmed); "EUR", "EUROS", "E" and "euro" print the
 // dollar sign.
@@ -628,6 +689,12 @@ TEST_F(HalvikNotas, EveryLayoutKeepsTheCustomersDesign)
         {"ArPago33Halvik", "Field34", QRectF(0, 3330, 11265, 195)},
         {"ArPago33Halvik", "Label46", QRectF(5460, 4185, 5670, 180)},
         {"ArPago33Halvik", "Label72", QRectF(3735, 4470, 4905, 165)},
+        {"ArFactura33Halvik", "Field34", QRectF(165, 0, 11265, 150)},
+        {"ArFactura33PreviewHalvik", "Field34", QRectF(195, 30, 11265, 105)},
+        {"ArPago33Halvik", "LBLGARANTIA", QRectF(30, 0, 11280, 540)},
+        {"ArPago33Halvik", "IMGCUPON", QRectF(30, 0, 11280, 1440)},
+        {"ArPago33Halvik", "LBLSERVICIO", QRectF(30, 0, 11280, 540)},
+        {"ArPago33PreviewHalvik", "ImgPromocion", QRectF(30, 0, 11280, 1440)},
     };
     for (const auto& l : lugares) {
         report::Report r;
@@ -644,4 +711,18 @@ TEST_F(HalvikNotas, EveryLayoutKeepsTheCustomersDesign)
                                                           {"Label48", "LA CANTIDAD DE:"}, {"Label63", "F I R M A   A V A L"}};
     for (const auto& [n, texto] : pagare)
         EXPECT_EQ(pago.control(QLatin1String(n))->text, QString::fromUtf8(texto)) << n;
+    // Placeholders an opener fills by name carry that name until it does.
+    for (const char* diseno : {"ArFactura33Halvik", "ArFactura33PreviewHalvik"}) {
+        report::Report r;
+        ASSERT_TRUE(report::LayoutLoader().load(QLatin1String(diseno), r));
+        for (const char* n : {"IMPPAGARE", "FECHAPAGA", "ANIPAGA", "DIAPAGARE", "IMPAGARE", "Label49", "LBLPORINT", "LBLPPLAZO",
+                              "Label54", "Label55", "Label57", "Label59"})
+            EXPECT_EQ(r.at(QLatin1String(n)).text, QLatin1String(n)) << diseno;
+    }
+    for (const char* diseno : {"ArPago33Halvik", "ArPago33PreviewHalvik"}) {
+        report::Report r;
+        ASSERT_TRUE(report::LayoutLoader().load(QLatin1String(diseno), r));
+        for (const char* n : {"LBLGARANTIA", "LBLSERVICIO"})
+            EXPECT_EQ(r.at(QLatin1String(n)).text, QStringLiteral("Label64")) << diseno << " " << n;
+    }
 }

@@ -13,6 +13,8 @@ ArNotas33Halvik::ArNotas33Halvik(db::Db& db, const QString& diseno) : ArNotas33(
 {
     watermark = MarcaAguaHalvik();
     ivaEnCeroOculto = true;
+    impuestosLlanosSinMoneda = true;
+    m_factorVacioCuenta = true;
 }
 
 void ArNotas33Halvik::formatoEncabezado(FormatContext& ctx)

@@ -3,8 +3,10 @@
 // Tabla) and its preview twin: the 3.3 note plus the customer's design, with
 // the customer's per-line and related-CFDI blocks and its watermark. The
 // fiscal box keeps its design title; only "Euro", "EUROS" and "E" are euros;
-// a transferred IVA that nets to zero prints no line; and without a note
-// table (Tabla other than 1, 2 or 3) the totals block is left as designed.
+// a transferred IVA that nets to zero prints no line; a transferred tax with
+// an empty factor type counts; without the note's currency row the tax
+// amounts print as plain numbers; and without a note table (Tabla other than
+// 1, 2 or 3) the totals block is left as designed.
 
 #include "printing/Nota33.h"
 
