@@ -72,6 +72,9 @@ protected:
     // copy of the layouts points the shared names at its own sub-reports
     // (their hooks still go by the shared name).
     virtual QString disenoSubreporte(const QString& nombre) const { return nombre; }
+    // Whether a document in pesos or without currency whose exchange rate
+    // was left at zero prints the rate 1.
+    virtual bool tipoCambioDeMoneda() const { return true; }
     // The form of the verification QR a stamp without a stored picture
     // prints: the document's CFDI version.
     virtual FormaQR formaQR() const { return FormaQR::Cfdi; }
@@ -112,7 +115,12 @@ protected:
     void mascaraImpuestos(bool euro);
     // Payment method line at base + 90 and the stamp block stacked under it.
     void apilarSellos(report::FormatContext& ctx, double base);
-    void contarLinea() { ++m_lineas; }
+    // The line counter is 16-bit: past 32767 lines it stays there.
+    void contarLinea()
+    {
+        if (m_lineas < 32767)
+            ++m_lineas;
+    }
     // The order of the addenda rows (columns of ADDENDA A): by default one
     // addenda after the other, each in its line order.
     virtual QString ordenAddenda() const;
@@ -139,10 +147,12 @@ protected:
     void mercanciasCE33();
 
     // Transferred, exempt and withheld federal taxes, their empty rows collapsed.
-    // porNombre: a tax is known by its catalogue description alone ("IVA"
+    // porNombre: a tax is known by its catalogue description ("IVA"
     // anywhere in a transferred tax's name; "IEPS", "ISR" and every withheld
-    // tax as the whole name), never by its SAT code.
-    void impuestosFederales(report::FormatContext& ctx, bool porNombre = false);
+    // tax as the whole name) and only rows the catalogue describes count;
+    // with conClaves a row stored under the SAT code (001, 002, 003) counts
+    // too.
+    void impuestosFederales(report::FormatContext& ctx, bool porNombre = false, bool conClaves = false);
 
     // The column of federal taxes as read: amounts and flags per tax (IVA,
     // IEPS, ISR). The six amounts are written as plain numbers; a row shows
@@ -158,6 +168,9 @@ protected:
     // A transferred IVA whose groups net to zero from non-zero amounts prints
     // no line; only zero amounts keep it, as "0.00".
     bool ivaEnCeroOculto = false;
+    // A transferred row whose factor type is empty (not NULL) counts like
+    // any other factor; otherwise it is left out with the NULL ones.
+    bool factorVacioCuenta = false;
     void mostrarResumenImpuestos(const ResumenImpuestos& r);
     // The same column as the 3.3 documents read it: only taxes the catalogue
     // describes, transferred ones summed by tax and factor type (any name
