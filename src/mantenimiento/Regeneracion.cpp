@@ -9,6 +9,7 @@
 #include "printing/Factura40.h"
 #include "printing/VistaPrevia.h"
 #include "shell/common/AmountInWords.h"
+#include "shell/core/Sistema.h"
 #include "stamping/TextoQR.h"
 
 #include <QDir>
@@ -184,6 +185,7 @@ bool escribirPdf(db::Db &db, const DocumentoRegenerable &d, const QString &carpe
     s.crearDiseno = printing::CrearDiseno40(db);
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = carpetaPrograma;
+    s.reporteDetallado = shell::sistema().ReporteDetallado;
     auto imprimir = [&](const printing::ServiciosImpresion &servicios) {
         return printing::ImprimirDocumento40(db, d.tabla, a, carpeta, servicios);
     };

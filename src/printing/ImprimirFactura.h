@@ -102,6 +102,9 @@ struct ServiciosImpresion {
     // the promissory note and the extras it shows, and a colony stored with
     // its "COL." follows the address directly.
     bool facturaCE = false;
+    // The program-wide detailed-printout switch at the time of printing:
+    // 1 prints each line's taxes and customs data on the 3.3 note layout.
+    qint16 reporteDetallado = 0;
 };
 
 struct ResultadoImpresion {
