@@ -847,11 +847,13 @@ void ArFactura40::impuestosLocales()
         at(nueva.importe).format = QStringLiteral("$#,##0.00");
         return nueva;
     };
-    auto llenar = [&](bool traslado, const QVariant& total, const QVariant& importe, const QVariant& tasa, const QString& nombre) {
+    auto llenar = [&](bool traslado, const QVariant& total, const QVariant& importe, const QVariant& tasa, const QVariant& nombre) {
         if (total.isNull() || importe.isNull() || decimal(total).isZero() || decimal(importe).isZero())
             return;
+        if (localSinTextoFalla && (nombre.isNull() || tasa.isNull()))
+            throw std::runtime_error("Un impuesto local no tiene descripción o tasa");
         const FilaLocal f = libre(traslado);
-        at(f.desc).text = nombre;
+        at(f.desc).text = texto(nombre);
         at(f.tasa).text = decimal(tasa).toString();
         // Local taxes keep the peso mask whatever the document's currency.
         ponerImporte(at(f.importe), decimal(importe).toString(), false);
@@ -861,9 +863,9 @@ void ArFactura40::impuestosLocales()
     db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serieFilas()});
     while (q.next()) {
         llenar(true, q.value(QStringLiteral("TOTALTRASLADADOS")), q.value(QStringLiteral("IMPORTETRASLADADOS")),
-               q.value(QStringLiteral("TASATRASLADADOS")), q.text(QStringLiteral("DESCTRASLADADOS")));
+               q.value(QStringLiteral("TASATRASLADADOS")), q.value(QStringLiteral("DESCTRASLADADOS")));
         llenar(false, q.value(QStringLiteral("TOTALRETENCIONES")), q.value(QStringLiteral("IMPORTERETENCIONES")),
-               q.value(QStringLiteral("TASARETENCIONES")), q.text(QStringLiteral("DESCRETENCIONES")));
+               q.value(QStringLiteral("TASARETENCIONES")), q.value(QStringLiteral("DESCRETENCIONES")));
     }
 }
 

@@ -171,6 +171,9 @@ protected:
     // A transferred row whose factor type is empty (not NULL) counts like
     // any other factor; otherwise it is left out with the NULL ones.
     bool factorVacioCuenta = false;
+    // A local tax that prints with no description or rate (NULL) stops the
+    // footer with an error; otherwise its text is left empty.
+    bool localSinTextoFalla = false;
     void mostrarResumenImpuestos(const ResumenImpuestos& r);
     // The same column as the 3.3 documents read it: only taxes the catalogue
     // describes, transferred ones summed by tax and factor type (any name

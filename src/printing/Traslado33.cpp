@@ -18,6 +18,7 @@ ArTraslado33::ArTraslado33(db::Db& db) : ArEventos33(db, QStringLiteral("ArTrasl
     // A cancelled transfer prints without a watermark.
     watermark.clear();
     factorVacioCuenta = true;
+    localSinTextoFalla = true;
 }
 
 QString ArTraslado33::serieFilas() const

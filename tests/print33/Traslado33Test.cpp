@@ -315,5 +315,13 @@ TEST(Traslado33, PrintedAsTheTransferStoresIt)
         const QString pdf = pdfs + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
         ASSERT_TRUE(QFile::exists(pdf));
         EXPECT_EQ(test::Sobreimpresiones(test::overprintsTool(), pdf).toStdString(), "");
+
+        // A local tax that prints without its description stops the footer.
+        if (c.lineas == 1) {
+            ASSERT_TRUE(f.exec(QStringLiteral("UPDATE IMPLOCALES SET DESCTRASLADADOS = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+            auto sinNombre = f.preparar(QStringLiteral("TRASLADOS"), g.serie, g.folio, 0);
+            ASSERT_TRUE(sinNombre);
+            EXPECT_FALSE(report::layout(*sinNombre).ok);
+        }
     }
 }
