@@ -19,6 +19,7 @@
 #include "printing/VistaPrevia.h"
 #include "retenciones/Retencion10.h"
 #include "shell/common/AmountInWords.h"
+#include "shell/core/Sistema.h"
 #include "signing/db/RegistroSeries.h"
 #include "stamping/Despachador.h"
 #include "stamping/TextoQR.h"
@@ -384,6 +385,7 @@ void ModDocumentos::ImprimirDocumento(const DocumentoGuardado &d)
     s.crearDiseno = printing::CrearDiseno40(db());
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = m_ctx.carpetaPrograma;
+    s.reporteDetallado = shell::sistema().ReporteDetallado;
     s.mostrar = m_ctx.mostrar;
     printing::ArgumentosImpresion a;
     a.version = d.version;

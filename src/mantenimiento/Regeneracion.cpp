@@ -9,6 +9,7 @@
 #include "printing/Factura40.h"
 #include "printing/VistaPrevia.h"
 #include "shell/common/AmountInWords.h"
+#include "shell/core/Sistema.h"
 #include "stamping/TextoQR.h"
 
 #include <QDir>
@@ -185,6 +186,7 @@ bool escribirPdf(db::Db &db, const DocumentoRegenerable &d, const QString &carpe
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = carpetaPrograma;
     s.textoAddenda = opciones.textoAddenda;
+    s.reporteDetallado = shell::sistema().ReporteDetallado;
     auto imprimir = [&](const printing::ServiciosImpresion &servicios) {
         return printing::ImprimirDocumento40(db, d.tabla, a, carpeta, servicios);
     };

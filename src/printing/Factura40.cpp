@@ -185,7 +185,8 @@ void ArFactura40::reportStart()
     TipoDeComprobante = m_tipoInicial;
     // A stamp that kept no QR picture prints one made from the document.
     data = ConImagenQR(m_db, data, formaQR());
-    data = ConTipoCambioDeMoneda(data);
+    if (tipoCambioDeMoneda())
+        data = ConTipoCambioDeMoneda(data);
     TipoOperacionCE.clear();
     m_lineas = 0;
     paginas = 0;
@@ -219,7 +220,7 @@ QString ArFactura40::facAtrAdquirenteDocumento()
 {
     // The issuer's FacAtrAdquirente as the stored document states it.
     db::Query q = m_db.query(QStringLiteral("SELECT XMLTIMBRADO, XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                             {sSerie.trimmed(), lFolio});
+                             {serieFilas(), lFolio});
     if (!q.ok() || !q.next())
         return {};
     const QString xml = q.text(QStringLiteral("XMLTIMBRADO")).isEmpty() ? q.text(QStringLiteral("XMLSELLADO"))
@@ -258,7 +259,7 @@ void ArFactura40::textosCatalogo(std::initializer_list<std::pair<const char*, co
 
 DocumentoImpreso ArFactura40::documento() const
 {
-    return DocumentoImpreso{sSerie.trimmed(), lFolio, TipoDeComprobante, sSucursal};
+    return DocumentoImpreso{serieFilas(), lFolio, TipoDeComprobante, sSucursal};
 }
 
 std::shared_ptr<report::Report> ArFactura40::subreporte(const QString& nombre)
@@ -359,7 +360,7 @@ void EnganchaRelacionados(report::Report& r, db::Db& db)
 
 void ArFactura40::formatoEncabezado(FormatContext& ctx)
 {
-    const QString serie = sSerie.trimmed();
+    const QString serie = serieFilas();
     // Place of issue with the city and state of the document's branch.
     CompletarLugarExpedicion(*this, m_db, ctx);
 
@@ -424,7 +425,7 @@ bool ArFactura40::informacionGlobal()
 {
     if (!existeTabla(QStringLiteral("INFORMACIONGLOBAL")))
         return false;
-    db::Query q = consulta(QStringLiteral("SELECT * FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?"), {sSerie.trimmed(), lFolio});
+    db::Query q = consulta(QStringLiteral("SELECT * FROM INFORMACIONGLOBAL WHERE SERIE = ? AND FOLIO = ?"), {serieFilas(), lFolio});
     if (!q.next())
         return false;
     const QString periodicidad = q.text(QStringLiteral("PERIODICIDAD"));
@@ -488,7 +489,7 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
         } catch (const std::exception&) {
         }
     };
-    const QString serie = sSerie.trimmed();
+    const QString serie = serieFilas();
     const qint16 linea = control16(ctx.value(QStringLiteral("CONTROL")));
     report::Section& detalle = ctx.section();
 
@@ -557,7 +558,7 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
     paso([&] { impuestosPartida(linea, texto(ctx.value(QStringLiteral("OBJETOIMP")))); });
     paso([&] { datosAduanales(linea, ReporteDetallado == 1); });
     paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
-    ++m_lineas;
+    contarLinea();
 }
 
 QString ArFactura40::importeConLetra(FormatContext& ctx)
@@ -577,7 +578,7 @@ void ArFactura40::impuestosPartida(qint16 linea, const QString& objetoImp)
     if (objetoImp == QLatin1String("02"))
         adjuntar(*sub, QStringLiteral("ArImpuestosPartida"),
                  filas(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA"),
-                       {lFolio, sSerie.trimmed(), linea}));
+                       {lFolio, serieFilas(), linea}));
     else
         sub->subreport.reset();
 }
@@ -589,7 +590,7 @@ void ArFactura40::datosAduanales(qint16 linea, bool detallado)
     if (!detallado || DAduanales != 1)
         return;
     auto datos = filas(QStringLiteral("SELECT * FROM DATOSADUANALES WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ?"),
-                       {lFolio, sSerie.trimmed(), linea});
+                       {lFolio, serieFilas(), linea});
     if (datos->rowCount() > 0)
         adjuntar(sub, QStringLiteral("ArDatosAduanales"), datos);
 }
@@ -603,7 +604,7 @@ void ArFactura40::relacionados()
 
 void ArFactura40::formatoPie1(FormatContext&)
 {
-    const QString serie = sSerie.trimmed();
+    const QString serie = serieFilas();
     relacionados();
     if (Complemento == QLatin1String("CPorte2.0"))
         adjuntarComplemento(at(QStringLiteral("SubCartaPorte")), QStringLiteral("ArCartaPorte"));
@@ -634,14 +635,15 @@ void ArFactura40::formatoPie1(FormatContext&)
     }
 }
 
-void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
+void ArFactura40::impuestosFederales(FormatContext&, bool porNombre, bool conClaves)
 {
     enum Impuesto { IVA, IEPS, ISR, Ninguno };
-    auto cual = [porNombre](const QString& v, const QString& clase) {
+    auto cual = [porNombre, conClaves](const QString& v, const QString& clase) {
         if (porNombre) {
             if (v == QLatin1String("IVA") || (clase == QLatin1String("Traslado") && v.contains(QLatin1String("IVA"))))
                 return IVA;
-            return v == QLatin1String("IEPS") ? IEPS : v == QLatin1String("ISR") ? ISR : Ninguno;
+            if (v == QLatin1String("IEPS") || v == QLatin1String("ISR") || !conClaves)
+                return v == QLatin1String("IEPS") ? IEPS : v == QLatin1String("ISR") ? ISR : Ninguno;
         }
         if (v == QLatin1String("IVA") || v == QLatin1String("002"))
             return IVA;
@@ -658,10 +660,13 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
     // Every row of a tax counts, under its key or its description: the
     // withheld amounts are summed like the transferred ones.
     // By name, only taxes the catalogue describes so count.
+    const QString catalogo = conClaves ? QStringLiteral(" AND (IMPUESTO IN (SELECT DESCRIPCION FROM CAT_IMPUESTO) "
+                                                        "OR IMPUESTO IN ('001', '002', '003'))")
+                                       : QStringLiteral(" AND IMPUESTO IN (SELECT DESCRIPCION FROM CAT_IMPUESTO)");
     db::Query q = consulta(QStringLiteral("SELECT IMPUESTO, TIPOFACTOR, IMPORTE, RETENCIONOTRASLADO FROM IMPUESTOS "
                                           "WHERE SERIE = ? AND FOLIO = ?%1")
-                               .arg(porNombre ? QStringLiteral(" AND IMPUESTO IN (SELECT DESCRIPCION FROM CAT_IMPUESTO)") : QString()),
-                           {sSerie.trimmed(), lFolio});
+                               .arg(porNombre ? catalogo : QString()),
+                           {serieFilas(), lFolio});
     while (q.next()) {
         const QString clase = q.text(QStringLiteral("RETENCIONOTRASLADO"));
         const Impuesto t = cual(q.text(QStringLiteral("IMPUESTO")), clase);
@@ -842,23 +847,25 @@ void ArFactura40::impuestosLocales()
         at(nueva.importe).format = QStringLiteral("$#,##0.00");
         return nueva;
     };
-    auto llenar = [&](bool traslado, const QVariant& total, const QVariant& importe, const QVariant& tasa, const QString& nombre) {
+    auto llenar = [&](bool traslado, const QVariant& total, const QVariant& importe, const QVariant& tasa, const QVariant& nombre) {
         if (total.isNull() || importe.isNull() || decimal(total).isZero() || decimal(importe).isZero())
             return;
+        if (localSinTextoFalla && (nombre.isNull() || tasa.isNull()))
+            throw std::runtime_error("Un impuesto local no tiene descripción o tasa");
         const FilaLocal f = libre(traslado);
-        at(f.desc).text = nombre;
+        at(f.desc).text = texto(nombre);
         at(f.tasa).text = decimal(tasa).toString();
         // Local taxes keep the peso mask whatever the document's currency.
         ponerImporte(at(f.importe), decimal(importe).toString(), false);
         for (const QString& n : {f.desc, f.tasa, f.importe, f.porc})
             at(n).visible = true;
     };
-    db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ?"), {lFolio, sSerie.trimmed()});
+    db::Query q = consulta(QStringLiteral("SELECT * FROM IMPLOCALES WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serieFilas()});
     while (q.next()) {
         llenar(true, q.value(QStringLiteral("TOTALTRASLADADOS")), q.value(QStringLiteral("IMPORTETRASLADADOS")),
-               q.value(QStringLiteral("TASATRASLADADOS")), q.text(QStringLiteral("DESCTRASLADADOS")));
+               q.value(QStringLiteral("TASATRASLADADOS")), q.value(QStringLiteral("DESCTRASLADADOS")));
         llenar(false, q.value(QStringLiteral("TOTALRETENCIONES")), q.value(QStringLiteral("IMPORTERETENCIONES")),
-               q.value(QStringLiteral("TASARETENCIONES")), q.text(QStringLiteral("DESCRETENCIONES")));
+               q.value(QStringLiteral("TASARETENCIONES")), q.value(QStringLiteral("DESCRETENCIONES")));
     }
 }
 
@@ -934,7 +941,7 @@ bool ArFactura40::monedaEuro(const QStringList& montos, const QString& tabla)
     {
         const QString sql = QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?")
                                 .arg(tabla.isEmpty() ? tablaEncabezado : tabla);
-        db::Query q = consulta(sql, {sSerie.trimmed(), lFolio});
+        db::Query q = consulta(sql, {serieFilas(), lFolio});
         if (q.next()) {
             m_monedaLeida = true;
             euro = monedaEsEuro(q.text(QStringLiteral("MONEDA")));
@@ -1016,7 +1023,7 @@ QString ArFactura40::ordenAddenda() const
 
 void ArFactura40::formatoPie3(FormatContext&)
 {
-    const QString serie = sSerie.trimmed();
+    const QString serie = serieFilas();
     report::Section& pie = sectionAt(QStringLiteral("GroupFooter3"));
     if (INCLUIRADDENDA == 1) {
         if (existeTabla(QStringLiteral("ADDENDA"))) {

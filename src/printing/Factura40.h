@@ -72,6 +72,9 @@ protected:
     // copy of the layouts points the shared names at its own sub-reports
     // (their hooks still go by the shared name).
     virtual QString disenoSubreporte(const QString& nombre) const { return nombre; }
+    // Whether a document in pesos or without currency whose exchange rate
+    // was left at zero prints the rate 1.
+    virtual bool tipoCambioDeMoneda() const { return true; }
     // The form of the verification QR a stamp without a stored picture
     // prints: the document's CFDI version.
     virtual FormaQR formaQR() const { return FormaQR::Cfdi; }
@@ -117,7 +120,12 @@ protected:
     void apilarSellos(report::FormatContext& ctx, double base);
     // The box of the payment method beside "Metodo de Pago:".
     virtual QString campoMetodoPago() const { return QStringLiteral("txtMetodoPago"); }
-    void contarLinea() { ++m_lineas; }
+    // The line counter is 16-bit: past 32767 lines it stays there.
+    void contarLinea()
+    {
+        if (m_lineas < 32767)
+            ++m_lineas;
+    }
     // The order of the addenda rows (columns of ADDENDA A): by default one
     // addenda after the other, each in its line order.
     virtual QString ordenAddenda() const;
@@ -144,10 +152,12 @@ protected:
     void mercanciasCE33();
 
     // Transferred, exempt and withheld federal taxes, their empty rows collapsed.
-    // porNombre: a tax is known by its catalogue description alone ("IVA"
+    // porNombre: a tax is known by its catalogue description ("IVA"
     // anywhere in a transferred tax's name; "IEPS", "ISR" and every withheld
-    // tax as the whole name), never by its SAT code.
-    void impuestosFederales(report::FormatContext& ctx, bool porNombre = false);
+    // tax as the whole name) and only rows the catalogue describes count;
+    // with conClaves a row stored under the SAT code (001, 002, 003) counts
+    // too.
+    void impuestosFederales(report::FormatContext& ctx, bool porNombre = false, bool conClaves = false);
     // A transferred row whose factor is an empty text counts as a rate or a
     // quota (a null factor never counts); off, both are left out.
     bool m_factorVacioCuenta = false;
@@ -173,6 +183,9 @@ protected:
     // Drops the output format of the nine tax amounts, so that each prints
     // its text as it stands.
     void impuestosSinFormato();
+    // A local tax that prints with no description or rate (NULL) stops the
+    // footer with an error; otherwise its text is left empty.
+    bool localSinTextoFalla = false;
     void mostrarResumenImpuestos(const ResumenImpuestos& r);
     // The same column as the 3.3 documents read it: only taxes the catalogue
     // describes, transferred ones summed by tax and factor type (any name

@@ -106,6 +106,9 @@ struct ServiciosImpresion {
     // The text of the rows' first ADDENDA column, as the caller built it
     // from the document's addenda (empty: the column stays empty).
     QString textoAddenda;
+    // The program-wide detailed-printout switch at the time of printing:
+    // 1 prints each line's taxes and customs data on the 3.3 note layout.
+    qint16 reporteDetallado = 0;
 };
 
 struct ResultadoImpresion {

@@ -1,5 +1,10 @@
 #include "printing/Nota33.h"
 
+#include "platform/text/Trim.h"
+#include "printing/TextosCatalogo.h"
+
+#include <stdexcept>
+
 namespace nuv::printing {
 
 using report::Control;
@@ -17,6 +22,45 @@ QString TituloNota33(qint16 tabla)
 
 ArNotas33::ArNotas33(db::Db& db, const QString& diseno) : ArNotas40(db, diseno)
 {
+    // A cancelled note prints without a watermark on this layout's own
+    // designs; the layouts built on it keep theirs.
+    if (diseno == QLatin1String("ArNotas33") || diseno == QLatin1String("ArNotas33Preview"))
+        watermark.clear();
+    m_factorVacioCuenta = true;
+}
+
+QString ArNotas33::serieFilas() const
+{
+    return text::vbRTrim(sSerie);
+}
+
+bool ArNotas33::monedaEsEuro(const QString& moneda) const
+{
+    return EsMonedaEuroAntigua(moneda);
+}
+
+void ArNotas33::formatoPie2(FormatContext& ctx)
+{
+    // The currency is read from the note table of Tabla; without one there
+    // is no currency query and the footer stops.
+    if (Tabla < 1 || Tabla > 3)
+        throw std::runtime_error(QStringLiteral("No hay tabla de notas %1 para leer la moneda").arg(Tabla).toStdString());
+    ArNotas40::formatoPie2(ctx);
+}
+
+void ArNotas33::reportEnd()
+{
+    if (opcion != 1)
+        return;
+    const bool abierto = MustStateOpen;
+    MustStateOpen = false;
+    try {
+        ArNotas40::reportEnd();
+    } catch (...) {
+        MustStateOpen = abierto;
+        throw;
+    }
+    MustStateOpen = abierto;
 }
 
 void ArNotas33::formatoEncabezado(FormatContext& ctx)
@@ -44,8 +88,9 @@ void ArNotas33::formatoDetalle(FormatContext& ctx)
     };
     // The line's control as stored, whatever its size.
     const QVariant linea = ctx.value(QStringLiteral("CONTROL"));
-    const QString serie = sSerie.trimmed();
-    paso([&] { importeConLetra(ctx); });
+    const QString serie = serieFilas();
+    // The amount in words is the rows', even when they have none.
+    paso([&] { at(QStringLiteral("lblLetra")).text = ctx.value(QStringLiteral("LETRA")).toString(); });
     paso([&] {
         Control& sub = at(QStringLiteral("SubImpuestos"));
         sub.subreport.reset();

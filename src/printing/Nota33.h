@@ -15,7 +15,16 @@ public:
 protected:
     void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
+    void formatoPie2(report::FormatContext& ctx) override;
     void formatoPiePagina(report::FormatContext& ctx) override;
+    // With opcion 1 the PDF is written and the layout closed; any other
+    // value leaves both to the caller.
+    void reportEnd() override;
+    // The note's rows are read under the serie as handed over; trailing
+    // blanks do not count in the comparison, as in a padded text column.
+    QString serieFilas() const override;
+    // Euro by the currency's names "Euro", "EUROS" and "E" only.
+    bool monedaEsEuro(const QString& moneda) const override;
     // The note's title by its table, over the layout's "FACTURA".
     void tituloNota();
 };

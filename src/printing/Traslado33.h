@@ -17,6 +17,19 @@ protected:
     void formatoPie1(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
     void formatoPie3(report::FormatContext& ctx) override;
+    void formatoPiePagina(report::FormatContext& ctx) override;
+    // The transfer's rows are read under the serie as handed over; trailing
+    // blanks do not count in the comparison, as in a padded text column.
+    QString serieFilas() const override;
+    // Euro by the currency's names "Euro", "EUROS" and "E" only.
+    bool monedaEsEuro(const QString& moneda) const override;
+    // The exchange rate prints as stored.
+    bool tipoCambioDeMoneda() const override { return false; }
+
+private:
+    // The captions the page footer of the estimated last page shows in a
+    // footer laid out after it.
+    void mostrarTrasUltimaPagina();
 };
 
 } // namespace nuv::printing

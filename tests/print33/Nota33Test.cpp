@@ -7,6 +7,11 @@
 #include "platform/report/Document.h"
 #include "printing/Nota33.h"
 
+#include "support/SalidaProceso.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -71,4 +76,84 @@ TEST(Nota33, EuroNoteOverSeveralPages)
     EXPECT_TRUE(ultima.contains(QStringLiteral("TRESCIENTOS EUROS"))) << "amount in words on the last page";
     EXPECT_TRUE(ultima.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
     EXPECT_TRUE(ultima.contains(QStringLiteral("IMPORTE CON LETRA")));
+}
+
+// A stored 3.3 discount note as its driver prints it: the amount in words
+// of its rows even when they have none, each line's taxes only in the
+// detailed printout, "EUR" with the peso sign, an empty factor type summed,
+// no watermark on a cancelled note, the stamp date unmasked, no account
+// row; the PDF is written only with opcion 1, and a note table outside 1
+// to 3 stops the footer.
+TEST(Nota33, DiscountNoteAsItsRowsStoreIt)
+{
+    test::Impresion33 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const auto g = f.documento(EmpresaReal::capturaNotaCredito());
+    ASSERT_GT(g.folio, 0);
+    for (const auto& [origen, destino] : {std::pair{"NOTASCRED", "NOTASDESC"}, std::pair{"DETNCRED", "DETNDESC"}})
+        ASSERT_TRUE(f.copiaFilas(QLatin1String(origen), QLatin1String(destino), g.serie, g.folio)) << f.db().lastError().toStdString();
+    ASSERT_TRUE(f.exec(QStringLiteral("DELETE FROM DETNCRED WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    ASSERT_TRUE(f.exec(QStringLiteral("DELETE FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'NotasDesc' WHERE SERIE = ?"), {g.serie}));
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE NOTASDESC SET MONEDA = 'EUR', LETRA = NULL, CANCELADA = 1 WHERE SERIE = ? AND FOLIO = ?"),
+                       {g.serie, g.folio}));
+    ASSERT_TRUE(f.exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    ASSERT_TRUE(f.exec(QStringLiteral("INSERT INTO IMPUESTOS (SERIE, FOLIO, CONTROL, PARTIDA, RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, "
+                                      "IMPORTE) SELECT SERIE, FOLIO, CONTROL, 1, 'Traslado', 'IVA', '', 10 FROM DETNDESC "
+                                      "WHERE SERIE = ? AND FOLIO = ?"),
+                       {g.serie, g.folio}));
+    const QString pdfs = QDir(QCoreApplication::applicationDirPath())
+                             .absoluteFilePath(QStringLiteral("../../test-output/pdf/print33_nota_desc_%1/").arg(test::testEngineName()));
+    ASSERT_TRUE(QDir().mkpath(pdfs));
+    const QString pdf = pdfs + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+
+    const struct {
+        const char* nombre;
+        qint16 detallado, opcion;
+        bool pdf;
+    } casos[] = {{"resumido, sin PDF aunque no quede abierto", 0, 0, false}, {"detallado, con PDF", 1, 1, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QFile::remove(pdf);
+        printing::ArgumentosImpresion a;
+        a.serie = g.serie;
+        a.folio = qint32(g.folio);
+        a.desglose = 1;
+        a.opcion = c.opcion;
+        a.permanecerAbierto = false;
+        std::shared_ptr<printing::ReporteDocumento> hecho;
+        printing::ServiciosImpresion s;
+        s.crearDiseno = printing::CrearDiseno40(f.db());
+        s.carpetaPrograma = f.empresa().carpetaPrograma();
+        s.reporteDetallado = c.detallado;
+        s.mostrar = [&hecho](const std::shared_ptr<printing::ReporteDocumento>& d) { hecho = d; };
+        const printing::ResultadoImpresion r = printing::ImprimirDocumento40(f.db(), QStringLiteral("NOTASDESC"), a, pdfs, s);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        auto d = std::dynamic_pointer_cast<printing::ArNotas33>(hecho);
+        ASSERT_TRUE(d);
+        // Laid out and ended as the viewer does.
+        const report::RunResult corrida = report::run(*d);
+        ASSERT_TRUE(corrida.ok) << corrida.error.toStdString();
+        auto at = [&](const char* n) -> report::Control& { return d->at(QLatin1String(n)); };
+        EXPECT_EQ(at("lblFactura").text, QStringLiteral("NOTA DESCTO"));
+        EXPECT_TRUE(d->watermark.isEmpty());
+        EXPECT_EQ(at("lblLetra").text, QString());
+        EXPECT_EQ(at("SubImpuestos").subreport != nullptr, c.detallado == 1);
+        EXPECT_TRUE(at("Field28").format.startsWith(u'$')) << "EUR is not one of the euro's names";
+        EXPECT_EQ(at("txtIvaTras").text, QStringLiteral("$%1.00").arg(10 * d->lineasFormateadas()));
+        EXPECT_TRUE(at("Field38").format.isEmpty());
+        EXPECT_FALSE(at("Label98").visible);
+        EXPECT_FALSE(at("Field56").visible);
+        EXPECT_EQ(QFile::exists(pdf), c.pdf);
+        if (c.pdf)
+            EXPECT_EQ(test::Sobreimpresiones(test::overprintsTool(), pdf).toStdString(), "");
+    }
+
+    // Without a note table there is no currency query: the footer stops.
+    auto d = std::dynamic_pointer_cast<printing::ArNotas33>(f.preparar(QStringLiteral("NOTASDESC"), g.serie, g.folio));
+    ASSERT_TRUE(d);
+    d->Tabla = 0;
+    EXPECT_FALSE(report::layout(*d).ok);
 }

@@ -233,3 +233,95 @@ TEST(Traslado33, DriverHeaderCurrencyAndRowsAsTheTransferHasThem)
     ASSERT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(test::Sobreimpresiones(test::overprintsTool(), pdf).toStdString(), "");
 }
+
+// The printed transfer as its rows store it: a cancelled one without a
+// watermark, "EUR" with the peso sign, a local tax's rate as stored, an
+// IVA row with an empty factor type summed, the general public's amounts as
+// bare zeros, the stamp date and a zero exchange rate unmasked, no payment
+// form, method or account, city and state on one row, the stamp frame at
+// its design height, and the single-payment legend only on a footer that
+// starts after the estimated last page. Each printout goes to a PDF
+// without overprints.
+TEST(Traslado33, PrintedAsTheTransferStoresIt)
+{
+    test::Impresion33 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const QString pdfs = QDir(QCoreApplication::applicationDirPath())
+                             .absoluteFilePath(QStringLiteral("../../test-output/pdf/print33_traslado_impreso_%1/").arg(test::testEngineName()));
+    ASSERT_TRUE(QDir().mkpath(pdfs));
+    const struct {
+        const char* nombre;
+        int lineas;
+        bool generico;
+    } casos[] = {{"una linea", 1, false}, {"publico en general, lineas con cuenta predial hasta la segunda pagina", 16, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EmpresaReal::Captura cap = EmpresaReal::capturaTraslado();
+        const EmpresaReal::Linea linea = cap.lineas.value(0);
+        cap.lineas.clear();
+        for (int i = 0; i < c.lineas; ++i)
+            cap.lineas << linea;
+        const auto g = f.documento(cap);
+        ASSERT_GT(g.folio, 0);
+        ASSERT_TRUE(f.exec(QStringLiteral("UPDATE TRASLADOS SET VERSIONCFDI = NULL, MONEDA = 'EUR', TIPOCAMBIO = 0, CANCELADA = 1%1 "
+                                          "WHERE SERIE = ? AND FOLIO = ?")
+                               .arg(c.generico ? QStringLiteral(", RFC = 'XAXX010101000'") : QString()),
+                           {g.serie, g.folio}));
+        // Lines with a property account are taller: sixteen of them reach
+        // the second page, so the footer starts after the estimated one.
+        if (c.lineas > 1)
+            ASSERT_TRUE(f.exec(QStringLiteral("UPDATE DETTRASLADOS SET CLAVEPREDIAL = '0010203' WHERE SERIE = ? AND FOLIO = ?"),
+                               {g.serie, g.folio}));
+        ASSERT_TRUE(f.exec(QStringLiteral("DELETE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        ASSERT_TRUE(f.exec(QStringLiteral("INSERT INTO IMPUESTOS (SERIE, FOLIO, CONTROL, PARTIDA, RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, "
+                                          "IMPORTE) VALUES (?, ?, 1, 1, 'Traslado', 'IVA', '', 10)"),
+                           {g.serie, g.folio}));
+        ASSERT_TRUE(f.exec(QStringLiteral("INSERT INTO IMPLOCALES (SERIE, FOLIO, TOTALTRASLADADOS, IMPORTETRASLADADOS, TASATRASLADADOS, "
+                                          "DESCTRASLADADOS, TOTALRETENCIONES, IMPORTERETENCIONES, TASARETENCIONES, DESCRETENCIONES) "
+                                          "VALUES (?, ?, 1, 30, 16, 'ISH', 0, 0, 0, '')"),
+                           {g.serie, g.folio}));
+        auto d = f.preparar(QStringLiteral("TRASLADOS"), g.serie, g.folio, 0);
+        ASSERT_TRUE(d);
+        ASSERT_TRUE(report::layout(*d).ok);
+        auto at = [&](const char* n) -> report::Control& { return d->at(QLatin1String(n)); };
+
+        EXPECT_TRUE(d->watermark.isEmpty());
+        if (c.generico)
+            EXPECT_EQ(mostrado(at("Field18")), QStringLiteral("0.00"));
+        else
+            EXPECT_TRUE(mostrado(at("Field18")).startsWith(u'$')) << mostrado(at("Field18")).toStdString();
+        EXPECT_TRUE(mostrado(at("Field28")).startsWith(u'$')) << "EUR is not one of the euro's names";
+        EXPECT_EQ(mostrado(at("txtTasaTraslado")), QStringLiteral("16"));
+        EXPECT_EQ(at("txtTotalTraslados").text, QStringLiteral("$30.00"));
+        EXPECT_TRUE(at("lblTituloIvaTras").visible);
+        EXPECT_EQ(at("txtIvaTras").text, QStringLiteral("$10.00"));
+        EXPECT_TRUE(at("Field38").format.isEmpty());
+        EXPECT_TRUE(Decimal::fromString(mostrado(at("Field35"))).isZero()) << mostrado(at("Field35")).toStdString();
+        EXPECT_FALSE(d->control(QStringLiteral("Label98")));
+        EXPECT_FALSE(d->control(QStringLiteral("Field56")));
+        EXPECT_EQ(at("txtFormaPago").text, QString());
+        EXPECT_EQ(at("txtMetodoPago").text, QString());
+        EXPECT_FALSE(d->control(QStringLiteral("lblEstado")));
+        EXPECT_EQ(at("txtEstado").top(), at("txtCiudad").top());
+        EXPECT_EQ(at("Shape6").height(), 6915);
+        EXPECT_EQ(d->pages->pageCount() > 1, c.lineas > 1);
+        EXPECT_EQ(d->pages->pageText(d->pages->pageCount() - 1).contains(QStringLiteral("Pago en una sola exhibición")), c.lineas > 1);
+
+        d->Ruta = pdfs;
+        const report::ExportResult r = d->esporto();
+        ASSERT_TRUE(r.ok) << r.message.toStdString();
+        const QString pdf = pdfs + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+        ASSERT_TRUE(QFile::exists(pdf));
+        EXPECT_EQ(test::Sobreimpresiones(test::overprintsTool(), pdf).toStdString(), "");
+
+        // A local tax that prints without its description stops the footer.
+        if (c.lineas == 1) {
+            ASSERT_TRUE(f.exec(QStringLiteral("UPDATE IMPLOCALES SET DESCTRASLADADOS = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+            auto sinNombre = f.preparar(QStringLiteral("TRASLADOS"), g.serie, g.folio, 0);
+            ASSERT_TRUE(sinNombre);
+            EXPECT_FALSE(report::layout(*sinNombre).ok);
+        }
+    }
+}
