@@ -86,14 +86,21 @@ void ArNotasCe33::formatoPie2(FormatContext& ctx)
     ArNotas33::formatoPie2(ctx);
     // The totals column: subtotal, discount, the two tax totals and the
     // total, one under the other; neither the table of taxes by kind, the
-    // local taxes nor the account number print.
+    // local taxes nor the account number print. Only this footer's own
+    // controls: a header block may use the same names.
+    report::Section& pie = ctx.section();
     for (const char* n : {"lblImpuestosTrasladados", "lblTituloIvaTras", "txtIvaTras", "lblIvaExento", "txtIvaExento", "lblTituloIepsTras",
                           "txtIepsTras", "lblIepsExento", "txtIepsExento", "lblTituloIsrTras", "txtIsrTras", "lblIsrExento", "txtIsrExento",
                           "lblImpuestosRetenidos", "lblTituloIvaRet", "txtIvaRet", "lblTituloIepsRet", "txtIepsRet", "lblTituloIsrRet",
                           "txtIsrRet", "Label98", "Field56"})
-        if (Control* c = control(QLatin1String(n)))
+        if (Control* c = pie.control(QLatin1String(n)))
             c->visible = false;
-    for (Control& c : ctx.section().controls)
+    // The amounts of each tax, right of the frame.
+    for (const char* n : {"Label19", "Label5", "txtIva", "Field17", "Label67", "Field29", "Label68", "Field30", "Label69", "Field31",
+                          "Label70", "Field32"})
+        if (Control* c = pie.control(QLatin1String(n)))
+            c->visible = true;
+    for (Control& c : pie.controls)
         for (const char* local : {"txtDescTraslados", "txtTasaTraslado", "lblporc", "txtTotalTraslados", "txtDescRetenciones",
                                   "txtTasaRetenciones", "txtRetenciones"})
             if (c.name.startsWith(QLatin1String(local)))
@@ -112,7 +119,6 @@ void ArNotasCe33::formatoPie2(FormatContext& ctx)
     Control* salto = control(QStringLiteral("PageBreak1"));
     if (!addenda || !salto)
         return;
-    report::Section& pie = ctx.section();
     salto->setTop(pie.height);
     addenda->setTop(salto->top() + salto->height());
     addenda->visible = true;

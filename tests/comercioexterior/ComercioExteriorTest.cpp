@@ -1784,6 +1784,10 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
                                    QStringLiteral("TOTAL IMPUESTOS RETENIDOS"), QStringLiteral("TOTAL:")});
     for (const char *resumen : {"IVA EXENTO:", "Num. Cta."})
         EXPECT_FALSE(timbrada.texto.contains(QLatin1String(resumen))) << resumen;
+    // Right of the stamp frame, the amounts of each tax.
+    test::EnOrden(timbrada.texto, {QStringLiteral("IVA %:"), QStringLiteral("RET. ISR:"), QStringLiteral("IEPS:")});
+    ASSERT_TRUE(timbrada.impresion.diseno->pages);
+    test::RevisaPieNotaComplemento(*timbrada.impresion.diseno->pages);
     const QString archivo = test::CarpetaPdf(QStringLiteral("ce_nota")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
     test::SinEncimados(archivo);
     // The addenda text starts a page of its own, after the stamp and without column headings.

@@ -11,6 +11,7 @@
 #include "complements/IEDU.h"
 #include "complements/INE.h"
 #include "complements/VehiculoUsado.h"
+#include "platform/report/Export.h"
 #include "printing/ImpresoComplemento.h"
 #include "printing/ImprimirFactura.h"
 
@@ -211,9 +212,22 @@ TEST_F(ImpresoComplementos, VistaPreviaDejaLaBaseComoEstaba)
                                                      QStringLiteral("ENTIDAD FEDERATIVA:"), QStringLiteral("JAL"), QStringLiteral("AMBITO:"),
                                                      QStringLiteral("Local")}
                                        : c.datos);
-        // The printed legend is never on the INE note's preview.
-        if (notaINE)
+        // The printed legend is never on the INE note's preview; each line's
+        // rule stays inside the preview's lower line band.
+        if (notaINE) {
             EXPECT_FALSE(texto.contains(QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA"))) << texto.toStdString();
+            ASSERT_TRUE(r.diseno->pages);
+            test::RevisaReglaDeCadaLinea(*r.diseno->pages);
+            const QString carpeta = test::CarpetaPdf(QStringLiteral("ine_nota_vista"));
+            QDir().mkpath(carpeta);
+            const QString pdf = carpeta + QStringLiteral("vista.PDF");
+            ASSERT_TRUE(report::exportPdf(*r.diseno->pages, pdf));
+            test::SinEncimados(pdf);
+            const QString impreso = test::salida(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+            test::EnOrden(impreso, {QStringLiteral("VISTA PREVIA"), QStringLiteral("COMPLEMENTO INE"), QStringLiteral("SUBTOTAL:"),
+                                    QStringLiteral("IVA %:"), QStringLiteral("RET. ISR:"), QStringLiteral("IEPS:")});
+            EXPECT_FALSE(impreso.contains(QStringLiteral("Num. Cta."))) << impreso.toStdString();
+        }
         EXPECT_EQ(test::FilasPorTabla(db()), antes);
         // The staged complement is still the user's, for the real save.
         EXPECT_NE(guarda(cap).folio, 0);
@@ -315,8 +329,11 @@ TEST_F(ImpresoComplementos, GenerarImprimeLaNotaINEEnSuDiseno)
     EXPECT_FALSE(p.texto.contains(QStringLiteral("ESTADO:"))) << p.texto.toStdString();
     test::EnOrden(p.texto, {QStringLiteral("SUBTOTAL:"), QStringLiteral("DESCUENTO:"), QStringLiteral("TOTAL IMPUESTOS TRASLADADOS:"),
                             QStringLiteral("TOTAL IMPUESTOS RETENIDOS"), QStringLiteral("TOTAL:")});
-    EXPECT_FALSE(p.texto.contains(QStringLiteral("IVA EXENTO:"))) << p.texto.toStdString();
-    EXPECT_FALSE(p.texto.contains(QStringLiteral("DATOS COMPLEMENTO INE"))) << p.texto.toStdString();
+    for (const char *ausente : {"IVA EXENTO:", "DATOS COMPLEMENTO INE", "Num. Cta."})
+        EXPECT_FALSE(p.texto.contains(QLatin1String(ausente))) << ausente << p.texto.toStdString();
+    test::EnOrden(p.texto, {QStringLiteral("IVA %:"), QStringLiteral("RET. ISR:"), QStringLiteral("IEPS:")});
+    ASSERT_TRUE(p.impresion.diseno->pages);
+    test::RevisaPieNotaComplemento(*p.impresion.diseno->pages);
     const QString linea = filas(QStringLiteral("SELECT COUNT(*) FROM DETNCRED WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}) > 0
                               ? db().scalar(QStringLiteral("SELECT DESCRIPCION FROM DETNCRED WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
                                             {g.serie, g.folio})

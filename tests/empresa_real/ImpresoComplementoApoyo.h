@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <vector>
 
 namespace nuv::test {
@@ -130,6 +131,70 @@ inline void SinEncimados(const QString &pdf)
     p.start(herramienta, {pdf});
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0) << pdf.toStdString() << "\n" << p.readAllStandardOutput().toStdString();
+}
+
+// The laid-out items of every page named so, in page order.
+inline std::vector<const report::Item *> ItemsLlamados(const report::Document &doc, const QString &nombre)
+{
+    std::vector<const report::Item *> v;
+    for (const report::Page &pg : doc.pages)
+        for (const report::Item &it : pg.items)
+            if (it.name == nombre)
+                v.push_back(&it);
+    return v;
+}
+
+// The totals footer of the complement notes as laid out: the rule over the
+// stamp frame, the amounts of each tax right of that frame, no account
+// number, and no page number in the page footer.
+inline void RevisaPieNotaComplemento(const report::Document &doc)
+{
+    const auto marco = ItemsLlamados(doc, QStringLiteral("Shape6"));
+    ASSERT_EQ(marco.size(), 1u);
+    const QRectF m = marco.front()->rect;
+    const auto regla = ItemsLlamados(doc, QStringLiteral("Line5"));
+    ASSERT_EQ(regla.size(), 1u);
+    EXPECT_LT(std::max(regla.front()->rect.top(), regla.front()->rect.bottom()), m.top());
+    const std::pair<const char *, const char *> impuestos[] = {{"Label19", "IVA"},  {"Label5", "%:"},       {"txtIva", nullptr},
+                                                               {"Field17", nullptr}, {"Label67", "RET. ISR:"}, {"Field29", nullptr},
+                                                               {"Field30", nullptr}, {"Label70", "IEPS:"},     {"Field31", nullptr},
+                                                               {"Field32", nullptr}};
+    for (const auto &[nombre, texto] : impuestos) {
+        const auto it = ItemsLlamados(doc, QLatin1String(nombre));
+        ASSERT_EQ(it.size(), 1u) << nombre;
+        EXPECT_GE(it.front()->rect.left(), m.right()) << nombre;
+        EXPECT_GE(it.front()->rect.top(), m.top()) << nombre;
+        if (texto)
+            EXPECT_EQ(it.front()->text, QLatin1String(texto)) << nombre;
+        else
+            EXPECT_FALSE(it.front()->text.trimmed().isEmpty()) << nombre;
+    }
+    EXPECT_TRUE(ItemsLlamados(doc, QStringLiteral("Field20")).empty());
+    for (const report::Page &pg : doc.pages)
+        for (const report::Item &it : pg.items)
+            EXPECT_NE(it.text, QStringLiteral("Num. Cta.")) << it.section.toStdString();
+}
+
+// Each line's rule falls under its own values and over the next line's.
+inline void RevisaReglaDeCadaLinea(const report::Document &doc)
+{
+    for (const report::Page &pg : doc.pages) {
+        std::vector<double> valores, reglas;
+        for (const report::Item &it : pg.items) {
+            if (it.name == u"Field15")
+                valores.push_back(it.rect.top());
+            else if (it.name == u"Line13")
+                reglas.push_back(it.rect.top());
+        }
+        ASSERT_EQ(valores.size(), reglas.size());
+        std::sort(valores.begin(), valores.end());
+        std::sort(reglas.begin(), reglas.end());
+        for (std::size_t i = 0; i < reglas.size(); ++i) {
+            EXPECT_GT(reglas[i], valores[i]) << i;
+            if (i + 1 < valores.size())
+                EXPECT_LT(reglas[i], valores[i + 1]) << i;
+        }
+    }
 }
 
 // The stamped invoice printed again as the capture's Generate prints it on

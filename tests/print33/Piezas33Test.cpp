@@ -215,6 +215,23 @@ TEST(Piezas33, ComplementNotesHeadTheirPageAsTheForeignTradeInvoice)
             EXPECT_EQ(valor.width(), en->width()) << campo;
         }
     }
+    // The amounts of each tax in the totals footer, by their own columns.
+    const std::pair<const char*, const char*> impuestos[] = {{"txtIva", "porcentajeiva"}, {"Field17", "totalimpuesto"},
+                                                             {"Field29", "RETISR"},       {"Field30", "RETENCION1"},
+                                                             {"Field31", "RETENCION2"},   {"Field32", "IEPS"}};
+    for (const char* nombre : {"ArNotasCe33", "ArNotasCe33Preview", "ArNotas33INE", "ArNotas33INEPreview"}) {
+        SCOPED_TRACE(nombre);
+        report::Report r;
+        ASSERT_TRUE(report::LayoutLoader().load(QLatin1String(nombre), r));
+        const report::Section& pie = r.sectionAt(QStringLiteral("GroupFooter2"));
+        for (const auto& [campo, columna] : impuestos) {
+            const auto en = std::find_if(pie.controls.begin(), pie.controls.end(),
+                                         [&](const report::Control& c) { return c.name == QLatin1String(campo); });
+            ASSERT_NE(en, pie.controls.end()) << campo;
+            EXPECT_EQ(en->field, QLatin1String(columna)) << campo;
+            EXPECT_EQ(r.control(QLatin1String(campo)), &*en) << campo;
+        }
+    }
     report::Report vu;
     ASSERT_TRUE(report::LayoutLoader().load(QStringLiteral("ArFactura33VUPreview"), vu));
     EXPECT_EQ(vu.at(QStringLiteral("SubComplementoVA")).width() * 2, vu.at(QStringLiteral("SubComplementoVU")).width()) << "the left half";
