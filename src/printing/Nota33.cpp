@@ -24,9 +24,11 @@ ArNotas33::ArNotas33(db::Db& db, const QString& diseno) : ArNotas40(db, diseno)
 {
     // A cancelled note prints without a watermark on this layout's own
     // designs; the layouts built on it keep theirs.
-    if (diseno == QLatin1String("ArNotas33") || diseno == QLatin1String("ArNotas33Preview"))
+    // An empty factor type counts as a rate there too.
+    if (diseno == QLatin1String("ArNotas33") || diseno == QLatin1String("ArNotas33Preview")) {
         watermark.clear();
-    m_factorVacioCuenta = true;
+        m_factorVacioCuenta = true;
+    }
 }
 
 QString ArNotas33::serieFilas() const
