@@ -273,6 +273,7 @@ public:
     void enLaMismaLinea() override { m_s.enLaMismaLinea(); }
     void conCierre() override { m_s.conCierre(); }
     void blancoTrasEtiquetas() override { m_s.blancoTrasEtiquetas(); }
+    void blancoTrasIgual() override { m_s.blancoTrasIgual(); }
     void lineaVaciaAlCerrar() override { m_s.lineaVaciaAlCerrar(); }
     void sello(QStringView n, const QString &v) override { m_s.sello(n, v); }
     void numero(QStringView n, const Decimal &v, int d) override { m_s.numero(n, v, d); }
@@ -412,10 +413,16 @@ void resumen(const Comprobante40 &c, Salida &s)
     };
     s.abrir(u"cfdi:Impuestos");
     // The XML carries the totals on the start tag; the cadena after each list.
+    // A 3.3 file before its stamp writes a blank after each total's "=".
+    const auto total = [&](QStringView nombre, const Decimal &v) {
+        if (esPrevio33(c))
+            s.blancoTrasIgual();
+        montoXml(s, nombre, v, d);
+    };
     if (r.totalRetenidos)
-        montoXml(s, u"TotalImpuestosRetenidos", *r.totalRetenidos, d);
+        total(u"TotalImpuestosRetenidos", *r.totalRetenidos);
     if (r.totalTrasladados)
-        montoXml(s, u"TotalImpuestosTrasladados", *r.totalTrasladados, d);
+        total(u"TotalImpuestosTrasladados", *r.totalTrasladados);
     if (!r.retenciones.isEmpty()) {
         s.abrir(u"cfdi:Retenciones");
         for (const auto &x : r.retenciones) {
