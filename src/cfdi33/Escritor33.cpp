@@ -158,16 +158,18 @@ QByteArray ArmarArchivo33(db::Db &db, const QString &serieArg, qint32 folio, boo
     if (bytes.isEmpty())
         return falla(e);
 
+    // The file before the stamp is the sealed document alone, as written:
+    // no addenda, no new indentation.
+    if (!timbrado)
+        return bytes;
+
     // The stored stamp as it is, last in cfdi:Complemento; a payment
-    // receipt's stamp has its own line after two tabs. Then the addenda,
-    // stamped or not.
+    // receipt's stamp has its own line after two tabs. Then the addenda.
     const bool pago = c.tipoDeComprobante == u"P";
-    if (timbrado) {
-        const auto conTimbre = stamping::InsertarTimbre(bytes, g.timbrado.toUtf8(), &e, pago ? 2 : -1);
-        if (!conTimbre)
-            return falla(QStringLiteral("su timbre no se puede poner en el documento: %1").arg(e));
-        bytes = *conTimbre;
-    }
+    const auto conTimbre = stamping::InsertarTimbre(bytes, g.timbrado.toUtf8(), &e, pago ? 2 : -1);
+    if (!conTimbre)
+        return falla(QStringLiteral("su timbre no se puede poner en el documento: %1").arg(e));
+    bytes = *conTimbre;
     QByteArray addenda, final;
     const auto escritor = pago ? cfdi40::EscritorAddenda::Pagos10 : cfdi40::EscritorAddenda::Comprobante33;
     if (!cfdi40::GenerarXMLAddenda(db, serie, folio, &addenda, &e, escritor)

@@ -45,9 +45,10 @@ bool EscribirArchivoTimbrado33(db::Db &db, const QString &serie, qint32 folio, c
                                QString *error = nullptr);
 
 // The sealed file of a stored 3.3 document that was never stamped, checked
-// the same way: no stamp, each complement in a cfdi:Complemento of its own,
-// then the receiver's addenda. Refused for a stamped document, whose file is
-// the stamped one.
+// the same way: no stamp and no addenda, each complement in a
+// cfdi:Complemento of its own, the lines as the writer lays them out (not
+// indented again). Refused for a stamped document, whose file is the stamped
+// one.
 bool EscribirArchivoSellado33(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida = {},
                               QString *error = nullptr);
 

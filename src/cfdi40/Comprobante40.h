@@ -192,7 +192,7 @@ struct Comprobante40 {
     bool raizIne = false;
     QList<std::shared_ptr<const NodoComplemento>> complementos; // after INE, in their fixed order
     // 3.3 file before its stamp: each complement in a cfdi:Complemento of its
-    // own (the stamped file holds them all, and the stamp, in one).
+    // own, lines laid out by its writer (the stamped file: one, re-indented).
     bool complementoPorNodo33 = false;
     // Receiver addenda, in cfdi:Addenda after the complements: XML only, the
     // seal does not cover them.

@@ -81,6 +81,11 @@ void hoja(Salida &s, QStringView elemento, QStringView atributo, const QString &
 }
 
 bool esVersion33(const Comprobante40 &c) { return c.version == u"3.3"; }
+// The 3.3 file written before the stamp keeps its lines as its writer lays
+// them out; the stamped one is indented again as a whole.
+bool esPrevio33(const Comprobante40 &c) { return esVersion33(c) && c.complementoPorNodo33; }
+// The files whose lines take the tabs their writer fixes, not their depth.
+bool lineasFijas(const Comprobante40 &c) { return !esVersion33(c) || esPrevio33(c); }
 
 QList<EspacioNombres> espacios(const Comprobante40 &c)
 {
@@ -107,12 +112,13 @@ QList<EspacioNombres> espacios(const Comprobante40 &c)
         if (!nodo->espacio().prefijo.isEmpty())
             agregar(nodo->espacio());
     // A 3.3 invoice or note without local taxes or Carta Porte declares the
-    // detallista namespace next to the CFDI's, whether it has one or not.
+    // detallista namespace next to the CFDI's, whether it has one or not;
+    // before its stamp, foreign trade takes its place too.
     const auto usa = [&e](QStringView prefijo) {
         return std::any_of(e.begin(), e.end(), [prefijo](const EspacioNombres &n) { return n.prefijo == prefijo; });
     };
     if (esVersion33(c) && c.tipoDeComprobante != u"P" && !usa(kEspacioImpLocal.prefijo) && !usa(u"cartaporte")
-        && !usa(u"cartaporte20") && !usa(kEspacioDetallista.prefijo))
+        && !usa(u"cartaporte20") && !usa(kEspacioDetallista.prefijo) && !(esPrevio33(c) && usa(u"cce11")))
         e.insert(1, kEspacioDetallista);
     return e;
 }
@@ -267,6 +273,7 @@ public:
     void enLaMismaLinea() override { m_s.enLaMismaLinea(); }
     void conCierre() override { m_s.conCierre(); }
     void blancoTrasEtiquetas() override { m_s.blancoTrasEtiquetas(); }
+    void blancoTrasIgual() override { m_s.blancoTrasIgual(); }
     void lineaVaciaAlCerrar() override { m_s.lineaVaciaAlCerrar(); }
     void sello(QStringView n, const QString &v) override { m_s.sello(n, v); }
     void numero(QStringView n, const Decimal &v, int d) override { m_s.numero(n, v, d); }
@@ -347,8 +354,9 @@ void conceptos(const Comprobante40 &c, Salida &s)
         if (!esVersion33(c)) {
             s.atributo(u"ObjetoImp", k.objetoImp);
             s.conCierre();
-        } else if (c.tipoDeComprobante == u"P") {
-            // The 3.3 receipt's fixed concept keeps its end tag on a line of its own.
+        } else if (c.tipoDeComprobante == u"P" || esPrevio33(c)) {
+            // The 3.3 receipt's fixed concept, and every concept of a 3.3 file
+            // before its stamp, keep the end tag on a line of its own.
             s.conCierre();
         }
         if (!k.traslados.isEmpty() || !k.retenciones.isEmpty()) {
@@ -373,8 +381,9 @@ void conceptos(const Comprobante40 &c, Salida &s)
         if (!k.cuentaPredial.isEmpty())
             hoja(s, u"cfdi:CuentaPredial", u"Numero", k.cuentaPredial);
         if (k.complementoConcepto) {
-            // In a 4.0 file the wrapper and its complement's line take one tab.
-            const bool v40 = !esVersion33(c);
+            // In a 4.0 file, and in a 3.3 one before its stamp, the wrapper
+            // and its complement's line take one tab.
+            const bool v40 = lineasFijas(c);
             if (v40)
                 s.sangria(1);
             s.abrir(u"cfdi:ComplementoConcepto");
@@ -396,17 +405,24 @@ void resumen(const Comprobante40 &c, Salida &s)
         return;
     const ResumenImpuestos &r = *c.impuestos;
     const int d = decimalesMoneda(c.decimales);
-    // A 4.0 file writes each summary line with the two tabs of its list.
+    // A 4.0 file, and a 3.3 one before its stamp, write each summary line
+    // with the two tabs of its list.
     const auto lineaDeLista = [&s, &c] {
-        if (!esVersion33(c))
+        if (lineasFijas(c))
             s.sangria(2);
     };
     s.abrir(u"cfdi:Impuestos");
     // The XML carries the totals on the start tag; the cadena after each list.
+    // A 3.3 file before its stamp writes a blank after each total's "=".
+    const auto total = [&](QStringView nombre, const Decimal &v) {
+        if (esPrevio33(c))
+            s.blancoTrasIgual();
+        montoXml(s, nombre, v, d);
+    };
     if (r.totalRetenidos)
-        montoXml(s, u"TotalImpuestosRetenidos", *r.totalRetenidos, d);
+        total(u"TotalImpuestosRetenidos", *r.totalRetenidos);
     if (r.totalTrasladados)
-        montoXml(s, u"TotalImpuestosTrasladados", *r.totalTrasladados, d);
+        total(u"TotalImpuestosTrasladados", *r.totalTrasladados);
     if (!r.retenciones.isEmpty()) {
         s.abrir(u"cfdi:Retenciones");
         for (const auto &x : r.retenciones) {
@@ -511,7 +527,7 @@ void complementos(const Comprobante40 &c, Salida &s)
     // A 3.3 file before its stamp: one cfdi:Complemento for each complement,
     // its wrapper lines as the complement's layout fixes them (the retail
     // rows' after two tabs, with a blank after the tags).
-    if (esVersion33(c) && c.complementoPorNodo33) {
+    if (esPrevio33(c)) {
         const auto envuelto = [&s](int tabs, bool blanco, const auto &escribir) {
             if (tabs >= 0)
                 s.sangria(tabs);
@@ -524,10 +540,11 @@ void complementos(const Comprobante40 &c, Salida &s)
                 s.sangria(tabs);
             s.cerrar();
         };
+        // Local taxes and INE have the fixed lines of the 4.0 file.
         if (c.impuestosLocales)
-            envuelto(1, false, [&] { impuestosLocales(*c.impuestosLocales, s, false); });
+            envuelto(1, false, [&] { impuestosLocales(*c.impuestosLocales, s, true); });
         if (c.ine)
-            envuelto(0, false, [&] { ine(*c.ine, s, false); });
+            envuelto(0, false, [&] { ine(*c.ine, s, true); });
         for (const auto &nodo : c.complementos)
             envuelto(nodo->tabsDelComplemento(), nodo->blancoTrasComplemento(), [&] { nodo->emitir(s); });
         return;

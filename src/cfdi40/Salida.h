@@ -60,6 +60,8 @@ public:
     virtual void conCierre() {}
     // ...has one blank after its start and end tags...
     virtual void blancoTrasEtiquetas() {}
+    // The next attribute's value follows its "=" after one blank.
+    virtual void blancoTrasIgual() {}
     // ...or an empty line before its end tag.
     virtual void lineaVaciaAlCerrar() {}
 
@@ -129,6 +131,7 @@ public:
     void enLaMismaLinea() override { m_w.sameLineNext(); }
     void conCierre() override { m_w.keepEndTag(); }
     void blancoTrasEtiquetas() override { m_w.blankAfterTags(); }
+    void blancoTrasIgual() override { m_w.blankAfterEqualsNext(); }
     void lineaVaciaAlCerrar() override { m_w.emptyLineBeforeEnd(); }
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
     void numeroXml(QStringView nombre, const text::Decimal &valor, int decimales) override
@@ -200,6 +203,7 @@ public:
     void enLaMismaLinea() override { m_x.enLaMismaLinea(); }
     void conCierre() override { m_x.conCierre(); }
     void blancoTrasEtiquetas() override { m_x.blancoTrasEtiquetas(); }
+    void blancoTrasIgual() override { m_x.blancoTrasIgual(); }
     void lineaVaciaAlCerrar() override { m_x.lineaVaciaAlCerrar(); }
     void sello(QStringView nombre, const QString &valor) override;
     void numero(QStringView nombre, const text::Decimal &valor, int decimales) override;
@@ -296,6 +300,11 @@ public:
     {
         m_a.blancoTrasEtiquetas();
         m_b.blancoTrasEtiquetas();
+    }
+    void blancoTrasIgual() override
+    {
+        m_a.blancoTrasIgual();
+        m_b.blancoTrasIgual();
     }
     void lineaVaciaAlCerrar() override
     {

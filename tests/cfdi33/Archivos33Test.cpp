@@ -107,6 +107,21 @@ protected:
         return r;
     }
 
+    // The file before the stamp of a stamped sample, as if it had never been
+    // stamped; the stamp is put back afterwards.
+    static QByteArray sinTimbre(const Doc33 &d, const QString &nombre)
+    {
+        const QVariantList k{d.serie, d.folio};
+        const QVariantList timbre = columnas(QStringLiteral("DATOSELECTRONICA"), {QStringLiteral("UUID"), QStringLiteral("TIMBRADO")}, k);
+        EXPECT_EQ(timbre.size(), 2);
+        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, TIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"), k));
+        QString error;
+        const bool escrito = cfdi33::EscribirArchivoSellado33(db(), d.serie, d.folio, ruta(nombre), &error);
+        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"), timbre + k));
+        EXPECT_TRUE(escrito) << error.toStdString();
+        return escrito ? leer(ruta(nombre)) : QByteArray();
+    }
+
     static QString ruta(const QString &nombre)
     {
         return cfdi40::prueba::carpetaSalida() + QStringLiteral("/cfdi33_%1_%2.xml").arg(nombre, test::testEngineName());
@@ -267,25 +282,68 @@ TEST_F(Archivos33, AddendaDeReceptorSegunElEscritor)
         const QByteArray bytes = leer(r);
         EXPECT_TRUE(bytes.contains(QByteArray(k.esperado) + "</cfdi:Comprobante>")) << bytes.right(400).toStdString();
     }
+}
 
-    // A document never stamped gets its addenda as well.
-    const Doc33 &f = s_docs[QStringLiteral("factura")];
-    const QVariantList llave{f.serie, f.folio};
-    const QVariantList timbre = columnas(QStringLiteral("DATOSELECTRONICA"), {QStringLiteral("UUID"), QStringLiteral("TIMBRADO")}, llave);
-    ASSERT_EQ(timbre.size(), 2);
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, TIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"), llave));
-    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
-                                         "VALUES (?, ?, 1, 'PEMEX', 'Pedido', '<Pedido/>')"),
-                          llave));
-    QString e;
-    const QString r = ruta(QStringLiteral("addenda_sellado"));
-    const bool ok = cfdi33::EscribirArchivoSellado33(db(), f.serie, f.folio, r, &e);
-    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ADDENDA WHERE SERIE = ? AND FOLIO = ?"), llave));
-    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"), timbre + llave));
-    ASSERT_TRUE(ok) << e.toStdString();
-    const QByteArray bytes = leer(r);
-    EXPECT_TRUE(bytes.contains("  <cfdi:Addenda>\r\n    <Pedido/>\r\n  </cfdi:Addenda>\r\n</cfdi:Comprobante>")) << bytes.right(400).toStdString();
-    EXPECT_FALSE(bytes.contains("tfd:TimbreFiscalDigital"));
+// The file written before the stamp keeps the lines its writer lays out:
+// the tabs of each line, a concept's end tag on a line of its own, each
+// complement's wrapper lines, the root's one complement declaration; it
+// carries no addenda and is not indented again. The stamped file of the
+// same documents is indented again as a whole and declares detallista.
+TEST_F(Archivos33, ElArchivoAntesDelTimbreConLasLineasDeSuEscritor)
+{
+    struct Caso {
+        const char *doc;
+        QList<QByteArray> estan, faltan;
+        bool detallistaAlTimbrar = true; // local taxes take its place
+    };
+    const QByteArray detallista = "xmlns:detallista=\"http://www.sat.gob.mx/detallista\"";
+    const QList<Caso> casos{
+        {"factura",
+         {"\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n<cfdi:Comprobante ", detallista,
+          "\r\n\t<cfdi:Conceptos>\r\n\t\t<cfdi:Concepto ", "\r\n\t\t\t<cfdi:Impuestos>\r\n\t\t\t\t<cfdi:Traslados>\r\n\t\t\t\t\t<cfdi:Traslado ",
+          "\r\n\t\t</cfdi:Concepto>\r\n",
+          "\r\n\t<cfdi:Impuestos TotalImpuestosRetenidos= \"100.00\" TotalImpuestosTrasladados= \"168.00\">\r\n", "\r\n\t\t<cfdi:Traslados>\r\n\t\t<cfdi:Traslado ",
+          "\r\n\t</cfdi:Impuestos>\r\n</cfdi:Comprobante>\r\n"},
+         {"cfdi:Addenda", "\r\n  <"}},
+        {"locales_ine",
+         {"\r\n\t<cfdi:Complemento>\r\n\t<implocal:ImpuestosLocales ", "\r\n\t <implocal:",
+          "\r\n\t</implocal:ImpuestosLocales>\r\n\t</cfdi:Complemento>\r\n<cfdi:Complemento>\r\n\t<ine:INE ",
+          "\r\n\t\t<ine:Entidad ClaveEntidad=", "\r\n>\r\n", "\r\n\t\t</ine:Entidad>\r\n",
+          "\r\n\t</ine:INE>\r\n</cfdi:Complemento>\r\n</cfdi:Comprobante>\r\n"},
+         {detallista, "\r\n  <"},
+         false},
+        // A concept with nothing inside keeps its end tag.
+        {"traslado", {detallista, "\">\r\n\t\t</cfdi:Concepto>\r\n\t</cfdi:Conceptos>\r\n"}, {"/>\r\n\t</cfdi:Conceptos>"}},
+        {"cce11", {"xmlns:cce11=", "\r\n\t<cfdi:Complemento>\r\n"}, {detallista, "\r\n  <"}},
+    };
+    QList<cfdi40::prueba::ArchivoARevisar> archivos;
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.doc);
+        const QString nombre = QString::fromLatin1(k.doc);
+        const Doc33 &d = s_docs[nombre];
+        // A receiver's addenda row reaches the stamped file only.
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO ADDENDA (SERIE, FOLIO, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                             "VALUES (?, ?, 1, 'PEMEX', 'Pedido', '<Pedido/>')"),
+                              {d.serie, d.folio}));
+        const QByteArray sellado = sinTimbre(d, QStringLiteral("lineas_%1_sellado").arg(nombre));
+        QString e;
+        const QString rt = ruta(QStringLiteral("lineas_%1_timbrado").arg(nombre));
+        const bool timbrado = cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, rt, &e);
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM ADDENDA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}));
+        ASSERT_TRUE(timbrado) << e.toStdString();
+        for (const QByteArray &x : k.estan)
+            EXPECT_TRUE(sellado.contains(x)) << x.toStdString() << "\n" << sellado.toStdString();
+        for (const QByteArray &x : k.faltan)
+            EXPECT_FALSE(sellado.contains(x)) << x.toStdString();
+        const QByteArray final = leer(rt);
+        EXPECT_TRUE(final.startsWith("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n<cfdi:Comprobante "));
+        EXPECT_EQ(final.contains(detallista), k.detallistaAlTimbrar);
+        EXPECT_TRUE(final.contains("\r\n  <cfdi:Addenda>\r\n    <Pedido/>\r\n  </cfdi:Addenda>\r\n</cfdi:Comprobante>"));
+        EXPECT_FALSE(final.contains("\t"));
+        archivos.append({QStringLiteral("cfdi33_lineas_%1_sellado_%2").arg(nombre, test::testEngineName()), sellado, d.cadena});
+    }
+    for (const auto &c : cfdi40::prueba::revisarConSat(archivos))
+        EXPECT_EQ(c.codigo, 0) << c.salida.toStdString();
 }
 
 // Each case spoils one thing of a stamped invoice, expects the refusal
@@ -1103,17 +1161,6 @@ TEST_F(Archivos33, UnComplementoPorNodoAntesDelTimbre)
               QStringList{QStringLiteral("implocal:ImpuestosLocales,ine:INE,tfd:TimbreFiscalDigital")});
 
     // The file of the same document as if it had never been stamped.
-    const auto sinTimbre = [&](const Doc33 &d, const QString &nombre) {
-        const QVariantList k{d.serie, d.folio};
-        const QVariantList timbre = columnas(QStringLiteral("DATOSELECTRONICA"), {QStringLiteral("UUID"), QStringLiteral("TIMBRADO")}, k);
-        EXPECT_EQ(timbre.size(), 2);
-        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, TIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"), k));
-        QString error;
-        const bool escrito = cfdi33::EscribirArchivoSellado33(db(), d.serie, d.folio, ruta(nombre), &error);
-        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"), timbre + k));
-        EXPECT_TRUE(escrito) << error.toStdString();
-        return escrito ? leer(ruta(nombre)) : QByteArray();
-    };
     const QByteArray sellado = sinTimbre(l, QStringLiteral("locales_ine_sellado"));
     EXPECT_EQ(complementos(sellado), (QStringList{QStringLiteral("implocal:ImpuestosLocales"), QStringLiteral("ine:INE")}));
     // The receipt's lines as its writer lays them out.

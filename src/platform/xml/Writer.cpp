@@ -41,6 +41,7 @@ void Writer::closeStartTag()
         m_tagOpen = false;
         m_blankAfterClose = false;
         m_blankBeforeClose = false;
+        m_blankAfterEquals = false;
         m_closeOnOwnLine = false;
     }
 }
@@ -124,10 +125,13 @@ bool Writer::beginAttribute(QStringView name)
         fail(QStringLiteral("attribute %1 outside a start tag").arg(name));
         return false;
     }
-    char* p = m_out.room(maxUtf8Bytes(name.size()) + 3);
+    char* p = m_out.room(maxUtf8Bytes(name.size()) + 4);
     *p++ = ' ';
     p = writeUtf8(p, name);
     *p++ = '=';
+    if (m_blankAfterEquals)
+        *p++ = ' ';
+    m_blankAfterEquals = false;
     *p++ = '"';
     m_out.commit(p);
     return true;
@@ -202,6 +206,7 @@ void Writer::endElement()
         m_tagOpen = false;
         m_blankBeforeClose = false;
         m_blankAfterClose = false;
+        m_blankAfterEquals = false;
     } else {
         closeStartTag();
         if (open.emptyLine && m_layout.indent)

@@ -62,6 +62,9 @@ public:
         if (m_tagOpen)
             m_out.append(' ');
     }
+    // The next attribute has one blank between its "=" and its opening
+    // quote (a format that writes it so).
+    void blankAfterEqualsNext() { m_blankAfterEquals = m_tagOpen; }
     // The next line runs on in the current one: no line end before its
     // indent (a format that joins lines so).
     void sameLineNext() { m_sameLineNext = true; }
@@ -116,6 +119,7 @@ private:
     bool m_blankNext = false;
     bool m_sameLineNext = false;
     bool m_blankBeforeClose = false;
+    bool m_blankAfterEquals = false;
     bool m_closeOnOwnLine = false;
     bool m_blankAfterClose = false;
     QString m_error;
