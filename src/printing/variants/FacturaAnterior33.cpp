@@ -169,8 +169,11 @@ void ArFactura33INEPreview::reportStart()
 
 void ArFactura33INEPreview::formatoEncabezado(FormatContext& ctx)
 {
+    // The title stays what the caller gave, or the stored "VISTA PREVIA".
+    Control& titulo = at(QStringLiteral("lblFactura"));
+    const QString dado = titulo.text;
     ArFactura33Anterior::formatoEncabezado(ctx);
-    at(QStringLiteral("lblFactura")).text = QStringLiteral("VISTA PREVIA");
+    titulo.text = dado;
 }
 
 void ArFactura33Anterior::reportEnd()
