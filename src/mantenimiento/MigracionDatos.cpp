@@ -279,8 +279,10 @@ namespace {
 const QString kNumeroError = QStringLiteral("-1");
 
 // Thrown inside a part to abandon it; the part's transaction rolls back.
+// The number is the engine's own when the failure came from it.
 struct FallaParte {
     QString texto;
+    QString numero = kNumeroError;
 };
 
 class Escritor {
@@ -316,14 +318,14 @@ public:
     void exec(const QString& sql, const QVariantList& params)
     {
         if (!m_db.exec(sql, params))
-            throw FallaParte{m_db.lastError()};
+            throw FallaParte{m_db.lastError(), NumeroError(&m_db)};
     }
 
     qint64 cuenta(const QString& sql, const QVariantList& params)
     {
         const QVariant v = m_db.scalar(sql, params);
         if (!v.isValid())
-            throw FallaParte{m_db.lastError()};
+            throw FallaParte{m_db.lastError(), NumeroError(&m_db)};
         return v.toLongLong();
     }
 
@@ -331,7 +333,7 @@ public:
     {
         db::Query q = m_db.query(sql, params);
         if (!q.ok())
-            throw FallaParte{q.error()};
+            throw FallaParte{q.error(), NumeroError(&m_db)};
         return q;
     }
 
@@ -560,16 +562,16 @@ bool CopiarACFDi(db::Db& destino, const DatosOrigen& datos, const OpcionesCopia&
             if (!t.abierta)
                 throw FallaParte{QStringLiteral("La tabla no se cargó de la base de datos anterior")};
             if (!tx.ok())
-                throw FallaParte{destino.lastError()};
+                throw FallaParte{destino.lastError(), NumeroError(&destino)};
             if (copia()) {
                 if (!tx.commit())
-                    throw FallaParte{destino.lastError()};
+                    throw FallaParte{destino.lastError(), NumeroError(&destino)};
                 copiados = true;
             }
         } catch (const FallaParte& f) {
             tx.rollback();
             fallo = true;
-            io.mensaje(LineaError(QStringLiteral("ModMigrarDatos"), QStringLiteral("CopiarACFDi"), kNumeroError, f.texto));
+            io.mensaje(LineaError(QStringLiteral("ModMigrarDatos"), QStringLiteral("CopiarACFDi"), f.numero, f.texto));
         }
     };
     // The sealed mail password needs the widened column (outside a transaction).
@@ -577,7 +579,7 @@ bool CopiarACFDi(db::Db& destino, const DatosOrigen& datos, const OpcionesCopia&
         !o.contribuyente || datos.contribuyente.filas.isEmpty() || company::AsegurarColumnasPasswordVARSIS(destino);
     parte(o.contribuyente, datos.contribuyente, [&] {
         if (!anchoPassword)
-            throw FallaParte{destino.lastError()};
+            throw FallaParte{destino.lastError(), NumeroError(&destino)};
         return copiaEmisor(destino, datos.contribuyente, io);
     });
     parte(o.sucursales, datos.sucursales, [&] { return copiaSucursales(destino, datos.sucursales, o, io); });

@@ -32,11 +32,14 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
 {
     // Generate and Vista previa of a document with foreign trade, construction
     // services, IEDU, INE or used vehicles use that complement's own layouts.
-    const auto complementoDe = [&db, &args](const QString& encabezado) {
+    const auto complementoComoEsta = [&db, &args](const QString& encabezado) {
         // The header table is one of the two named below.
         db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(encabezado),
                                {args.serie.trimmed(), args.folio});
-        return q.next() ? q.text(QStringLiteral("COMPLEMENTO")).trimmed() : QString();
+        return q.next() ? q.text(QStringLiteral("COMPLEMENTO")) : QString();
+    };
+    const auto complementoDe = [&complementoComoEsta](const QString& encabezado) {
+        return complementoComoEsta(encabezado).trimmed();
     };
     const auto esCE = [](const QString& c) { return c == QLatin1String("CExterior") || c == QLatin1String("CExterior2.0"); };
     // A credit note with foreign trade or INE prints on its 3.3-style note.
@@ -72,7 +75,7 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
     if (std::optional<ResultadoImpresion> r = ImprimirComplemento40(db, tabla, args, rutaRegeneracion, servicios))
         return *r;
     // A payment receipt kept with the invoices prints as one.
-    if (tabla == QLatin1String("FACTURAS") && complementoDe(tabla) == kComplementoPagos33)
+    if (tabla == QLatin1String("FACTURAS") && complementoComoEsta(tabla) == kComplementoPagos33)
         return ImprimirPago(args, LeerImpresionPago(db, args, rutaRegeneracion, true), servicios);
     if (tabla == QLatin1String("FACTURAS")) {
         const DatosImpresionFactura datos = LeerImpresionFactura(db, args, rutaRegeneracion);
