@@ -91,8 +91,13 @@ void ArNotas33::formatoDetalle(FormatContext& ctx)
     // The line's control as stored, whatever its size.
     const QVariant linea = ctx.value(QStringLiteral("CONTROL"));
     const QString serie = serieFilas();
-    // The amount in words is the rows', even when they have none.
-    paso([&] { at(QStringLiteral("lblLetra")).text = ctx.value(QStringLiteral("LETRA")).toString(); });
+    // The amount in words is the rows', an empty one too; a null leaves the
+    // caption as it was.
+    paso([&] {
+        const QVariant letra = ctx.value(QStringLiteral("LETRA"));
+        if (!letra.isNull())
+            at(QStringLiteral("lblLetra")).text = letra.toString();
+    });
     paso([&] {
         Control& sub = at(QStringLiteral("SubImpuestos"));
         sub.subreport.reset();

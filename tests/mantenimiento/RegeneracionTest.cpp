@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrlQuery>
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -395,7 +396,12 @@ TEST_F(Regeneracion, ActionsRunAsPassesInTheirOrderOverWhatEachLists)
     s.carpeta = destino;
     s.carpetaPrograma = empresa().carpetaPrograma();
     s.acciones = RegenerarXmlYPdf | RegenerarPdf | RegenerarXml;
-    ResultadoRegeneracion r = Regenerar(db(), s);
+    // Each step waits a little, so the passes' files never share a
+    // modification time on a fast disk.
+    ResultadoRegeneracion r = Regenerar(db(), s, [](int, int) {
+        QThread::msleep(30);
+        return true;
+    });
     ASSERT_TRUE(r.ok()) << r.error.toStdString();
     EXPECT_EQ(r.documentos, 1);
     EXPECT_EQ(r.xml, 2);
