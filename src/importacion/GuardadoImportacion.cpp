@@ -128,10 +128,8 @@ bool MontosDeLaHoja(const FilaDocumento &f, DocumentoCaptura &d, int decimales, 
         *motivos << difieren;
         return false;
     }
-    // Kept with the currency's decimals, as the CFDI carries them: a total
-    // worked out again from amounts with more would not be their sum.
     for (const Monto &m : montos)
-        *m.destino = m.valor->round(decimales);
+        *m.destino = *m.valor;
     ActualizaImporteLetra(d);
     return true;
 }

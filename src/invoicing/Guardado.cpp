@@ -303,10 +303,13 @@ bool guardarEncabezado(Paso &paso, db::Db &db, const DocumentoCaptura &d, const 
     } else {
         // The total is what the CFDI says it is, whichever road the document
         // came by: subtotal - discount + transferred - withheld + the local
-        // taxes staged for this capture.
-        const Decimal calculado = (subtotal - descuento + traslados - retenidos +
+        // taxes staged for this capture, each amount as the CFDI carries it
+        // (with the currency's decimals).
+        const int decimales = DecimalesMoneda(db, Clave(d.moneda));
+        const Decimal calculado = (subtotal.round(decimales) - descuento.round(decimales) + traslados.round(decimales) -
+                                   retenidos.round(decimales) +
                                    impuestosLocalesCapturados(db, d.folioTempImpLocales, e.usuario))
-                                      .round(DecimalesMoneda(db, Clave(d.moneda)));
+                                      .round(decimales);
         if (calculado != total) {
             DocumentoCaptura x = d;
             x.total = total = calculado;

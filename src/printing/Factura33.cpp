@@ -263,7 +263,7 @@ void ArFactura33::formatoDetalle(FormatContext& ctx)
 
 void ArFactura33::formatoPie1(FormatContext&)
 {
-    const QString serie = sSerie.trimmed();
+    const QString serie = serieFilas();
     relacionados();
     if (Complemento == QLatin1String("CPorte2.0")) {
         adjuntarComplemento(at(QStringLiteral("SubCartaPorte")), QStringLiteral("ArCartaPorte"));

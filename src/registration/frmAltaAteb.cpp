@@ -19,6 +19,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTimer>
 #include <QValidator>
 #include <QVBoxLayout>
 
@@ -344,8 +345,15 @@ void frmAltaAteb::keyPressEvent(QKeyEvent* event)
 void frmAltaAteb::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    // The window's frame is known only now.
+    // The window's frame is known only now, or once the window manager has
+    // framed it: measured again when the events of the showing are done and
+    // a moment later.
     coloca(Frame1 && !Frame1->isHidden());
+    for (const int ms : {0, 300})
+        QTimer::singleShot(ms, this, [this] {
+            if (isWindow() && isVisible() && !(Frame1 && !Frame1->isHidden()))
+                coloca(false);
+        });
     m_cajas.value(campo::RFC)->setFocus();
 }
 
