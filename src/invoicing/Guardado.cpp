@@ -310,7 +310,8 @@ bool guardarEncabezado(Paso &paso, db::Db &db, const DocumentoCaptura &d, const 
                                    retenidos.round(decimales) +
                                    impuestosLocalesCapturados(db, d.folioTempImpLocales, e.usuario))
                                       .round(decimales);
-        if (calculado != total) {
+        // A total that is that one at the currency's decimals stays as given.
+        if (calculado != total.round(decimales)) {
             DocumentoCaptura x = d;
             x.total = total = calculado;
             ActualizaImporteLetra(x);

@@ -916,13 +916,14 @@ TEST_F(Importa, LosImportesDelEncabezadoSonLosDelLibro)
     for (const char *a : {" SubTotal=\"1000.00\"", " Total=\"1160.00\"", " TotalImpuestosTrasladados=\"160.00\""})
         EXPECT_TRUE(redondeado.contains(a)) << a << redondeado.toStdString();
     revisaConSat(r.documentos[3], QStringLiteral("importes_del_libro_redondeados"));
-    // The header keeps the cells as read; the total is the CFDI's.
+    // The header keeps the cells as read, the total too: it is the CFDI's at
+    // the currency's decimals.
     db::Query q = db().query(QStringLiteral("SELECT SUBTOTAL, TOTAL, TOTALIMPUESTOSTRASLADADOS FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"),
                              {r.documentos[3].serie, r.documentos[3].folio});
     ASSERT_TRUE(q.next());
     EXPECT_EQ(Decimal::fromVariant(q.value(QStringLiteral("SUBTOTAL"))).normalized().toString(), QStringLiteral("1000.004"));
     EXPECT_EQ(Decimal::fromVariant(q.value(QStringLiteral("TOTALIMPUESTOSTRASLADADOS"))).normalized().toString(), QStringLiteral("160.0032"));
-    EXPECT_EQ(Decimal::fromVariant(q.value(QStringLiteral("TOTAL"))).normalized().toString(), QStringLiteral("1160"));
+    EXPECT_EQ(Decimal::fromVariant(q.value(QStringLiteral("TOTAL"))).normalized().toString(), QStringLiteral("1160.001"));
 }
 
 // A document's line comes only once its batch has made it durable: when
