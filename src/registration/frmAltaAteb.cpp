@@ -3,6 +3,7 @@
 #include "platform/net/WaitWindow.h"
 #include "platform/settings/Connection.h"
 #include "platform/ui/SeleccionAlEnfocar.h"
+#include "platform/ui/Subventana.h"
 #include "shell/core/CentralDb.h"
 
 #include <QComboBox>
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMoveEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -311,13 +311,9 @@ void frmAltaAteb::coloca(bool conConexion)
         // 7125 is the whole window's height, title bar and borders included:
         // the frame of the main window's area when it opens inside it, the
         // window manager's otherwise.
-        QMdiSubWindow* sub = nullptr;
-        for (QWidget* w = parentWidget(); w && !sub; w = w->parentWidget())
-            sub = qobject_cast<QMdiSubWindow*>(w);
-        if (sub) {
-            const int marco = sub->height() - height();
-            resize(kAncho, kAltoVentanaReducida - marco);
-            sub->resize(sub->width(), kAltoVentanaReducida);
+        if (!isWindow()) {
+            resize(kAncho, height());
+            ui::altoConMarco(this, kAltoVentanaReducida);
         } else {
             const int marco = frameGeometry().height() - geometry().height();
             if (height() != kAltoVentanaReducida - marco)

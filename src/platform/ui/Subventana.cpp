@@ -113,6 +113,14 @@ void altoConMarco(QWidget* ventana, int alto)
     if (!ventana)
         return;
     ventana->setProperty(kAltoMarco, alto);
+    // Already in its frame: the frame takes the height, the window what the
+    // frame's title bar and borders leave.
+    for (QWidget* w = ventana->parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            ventana->resize(ventana->width(), alto - (sub->height() - ventana->height()));
+            sub->resize(sub->width(), alto);
+            return;
+        }
     ventana->resize(ventana->width(), alto);
 }
 
