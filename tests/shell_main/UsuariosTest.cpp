@@ -218,7 +218,15 @@ TEST(Ventanas, MainWindowLoadDropsWhatKilledRestoresLeft)
     // Not while a restore runs: that one may be setting the company aside.
     EXPECT_TRUE(existe("nuv_prueba_apartada_nuv_anterior"));
     otra.reset();
+    // A restore just begun in another database of the server (its role owns
+    // nothing yet) holds back neither this one's clean-up nor is dropped by it.
+    NUV_TEST_DATABASE(t2);
+    const QString ajena = QStringLiteral("nuv_restaura_2123456789abcdef");
+    ASSERT_TRUE(t2->db().scalar("SELECT pg_advisory_lock(?)", {qint64(0x2123456789abcdefLL)}).isValid());
+    ASSERT_TRUE(t2->db().exec("CREATE ROLE " + ajena + " NOLOGIN")) << t2->db().lastError().toStdString();
     shell::LimpiaRestauracionesAbandonadas(d);
+    EXPECT_TRUE(existe(ajena));
+    t2->db().exec("DROP ROLE " + ajena);
     EXPECT_FALSE(existe(viva));
     EXPECT_FALSE(existe("nuv_prueba_apartada_nuv_anterior"));
     EXPECT_TRUE(d.scalar("SELECT 1 FROM information_schema.columns WHERE table_schema = 'nuv_prueba_apartada' AND "

@@ -23,13 +23,19 @@ const QString kDeEstaBase = QStringLiteral(
 // just made owns nothing yet, so the clean-up of another database on the
 // same server sees it too). Anybody may take any advisory lock, so the lock
 // of another login tells nothing.
-bool restauracionViva(db::Db& db, qint64 llave)
+// With soloOtraBase, only a session connected to another database counts:
+// a restore loads into the database its session is connected to, so that
+// one cannot be setting aside a company of this one.
+bool restauracionViva(db::Db& db, qint64 llave, bool soloOtraBase = false)
 {
     const quint64 v = quint64(llave);
     return db
         .scalar(QStringLiteral("SELECT 1 FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = "
                                "'advisory' AND l.granted AND l.classid::bigint = ? AND l.objid::bigint = ? AND "
-                               "l.objsubid = 1 AND a.usesysid = (SELECT oid FROM pg_roles WHERE rolname = current_user)"),
+                               "l.objsubid = 1 AND a.usesysid = (SELECT oid FROM pg_roles WHERE rolname = current_user)")
+                    + (soloOtraBase ? QStringLiteral(" AND l.database <> (SELECT oid FROM pg_database WHERE datname = "
+                                                     "current_database())")
+                                    : QString()),
                 {qint64(v >> 32), qint64(v & 0xFFFFFFFFu)})
         .isValid();
 }
@@ -127,10 +133,24 @@ void LimpiaRestauracionesAbandonadas(db::Db& conexion)
         DescartaRolRestauracion(conexion, nombre);
         ejecuta(conexion, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(nombre));
     }
-    // Not while a restore runs.
-    if (conexion.scalar(QStringLiteral("SELECT 1 FROM pg_roles r WHERE r.rolname LIKE 'nuv\\_restaura\\_%'") + kDeEstaBase)
-            .isValid())
-        return;
+    // Not while a restore into this database runs, nor while a role that
+    // could not be dropped is left: a restore running in another database of
+    // the same server does not hold this one back.
+    {
+        db::Query q = conexion.query(QStringLiteral("SELECT r.rolname FROM pg_roles r WHERE r.rolname LIKE "
+                                                    "'nuv\\_restaura\\_%'") + kDeEstaBase);
+        QStringList quedan;
+        while (q.next())
+            quedan << q.text(0);
+        if (!q.ok())
+            return;
+        q = db::Query();
+        for (const QString& nombre : std::as_const(quedan)) {
+            const std::optional<qint64> llave = LlaveRestauracion(nombre);
+            if (!llave || !restauracionViva(conexion, *llave, true))
+                return;
+        }
+    }
     // A load that never ended gives the old company back, in one
     // transaction. After one that ended, what is in use stays, and so does
     // the copy set aside: nothing is dropped on a guess of what it holds.
