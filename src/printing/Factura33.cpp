@@ -263,14 +263,13 @@ void ArFactura33::formatoDetalle(FormatContext& ctx)
 
 void ArFactura33::formatoPie1(FormatContext&)
 {
-    const QString serie = serieFilas();
     relacionados();
     if (Complemento == QLatin1String("CPorte2.0")) {
         adjuntarComplemento(at(QStringLiteral("SubCartaPorte")), QStringLiteral("ArCartaPorte"));
     } else if (Complemento == QLatin1String("IEDU")) {
         Control& iedu = at(QStringLiteral("SubIEDU"));
         iedu.visible = true;
-        adjuntar(iedu, QStringLiteral("ArIEDU"), filas(QStringLiteral("SELECT * FROM REGIEDU WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie}));
+        adjuntar(iedu, QStringLiteral("ArIEDU"), filas(QStringLiteral("SELECT * FROM REGIEDU WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serieIEDU()}));
     } else if (Complemento == QLatin1String("CExterior")) {
         mercanciasCE33();
     }

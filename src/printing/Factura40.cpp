@@ -6,6 +6,7 @@
 #include "platform/report/FieldFormat.h"
 #include "platform/report/LayoutLoader.h"
 #include "platform/report/RowSource.h"
+#include "platform/text/Trim.h"
 #include "printing/ConsultaImpresion.h"
 #include "printing/TextosCatalogo.h"
 #include "shell/common/Columnas.h"
@@ -595,6 +596,13 @@ void ArFactura40::datosAduanales(qint16 linea, bool detallado)
         adjuntar(sub, QStringLiteral("ArDatosAduanales"), datos);
 }
 
+QString ArFactura40::serieIEDU() const
+{
+    if (name == QLatin1String("ArFactura40") || name == QLatin1String("ArFactura33"))
+        return text::vbRTrim(sSerie);
+    return serieFilas();
+}
+
 void ArFactura40::relacionados()
 {
     if (DRelacionados == 1)
@@ -612,7 +620,7 @@ void ArFactura40::formatoPie1(FormatContext&)
         Control& iedu = at(QStringLiteral("SubIEDU"));
         iedu.visible = true;
         adjuntar(iedu, QStringLiteral("ArIEDU"),
-                 filas(QStringLiteral("SELECT * FROM REGIEDU WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie}));
+                 filas(QStringLiteral("SELECT * FROM REGIEDU WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serieIEDU()}));
     }
     if (Complemento == QLatin1String("CExterior2.0") || Complemento == QLatin1String("CExterior")) {
         if (existeTabla(QStringLiteral("COMERCIOEXTERIOR"))) {

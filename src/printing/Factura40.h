@@ -101,6 +101,12 @@ protected:
     // The serie that the layout's own reads of the document's rows select
     // by: the one handed to the layout, without its surrounding blanks.
     virtual QString serieFilas() const { return sSerie.trimmed(); }
+    // The serie the IEDU block of the generic 4.0 and 3.3 invoices selects
+    // its rows by: the one handed to the layout less its trailing blanks,
+    // which the database's comparison of text leaves aside, so that a
+    // leading blank still counts. Every other layout built on these gives
+    // its block serieFilas().
+    QString serieIEDU() const;
     // True for a euro document; then the amount fields named take the euro
     // mask with cents. The currency is read from `tabla` (the document's own
     // header table when none is given).

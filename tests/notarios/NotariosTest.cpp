@@ -20,6 +20,7 @@
 #include "notarios/SPConstruccion.h"
 #include "notarios/VentanasNotarios.h"
 #include "platform/excel/WorkbookWriter.h"
+#include "platform/report/Export.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/xml/Dom.h"
 #include "printing/ImpresoComplemento.h"
@@ -1114,6 +1115,21 @@ TEST_F(Notarios, GenerarYVistaPreviaDeServiciosParcialesEnSuDiseno)
     EXPECT_EQ(d->at(QStringLiteral("Field28")).top(), 1270);
     EXPECT_FALSE(d->at(QStringLiteral("Label69")).visible);
     EXPECT_EQ(d->sectionAt(QStringLiteral("ReportFooter")).height, 3570);
+    // The payment row's captions print whole at their own 8.5 pt, on the
+    // printout and on its preview.
+    const auto captionsDePago = [](const printing::ReporteDocumento& diseno) {
+        ASSERT_TRUE(diseno.pages);
+        const struct {
+            const char *control, *caption;
+        } captions[] = {{"lblMetodoPago", "Forma de pago:"}, {"Label78", "Metodo de Pago:"}};
+        for (const auto& c : captions) {
+            const report::Item* item = diseno.pages->find(QLatin1String(c.control));
+            ASSERT_TRUE(item) << diseno.name.toStdString() << ' ' << c.control;
+            EXPECT_EQ(item->text, QLatin1String(c.caption)) << diseno.name.toStdString();
+            EXPECT_EQ(item->font.size, 8.5) << diseno.name.toStdString() << ' ' << c.control;
+        }
+    };
+    captionsDePago(*d);
     test::SinEncimados(test::CarpetaPdf(QStringLiteral("obra_captura")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
     // A printed copy shows euros for "EUROS" and "E" only, once trimmed.
     test::RevisaEuros(*s_emp, g, QStringLiteral("obra_moneda"), d->name,
@@ -1130,6 +1146,13 @@ TEST_F(Notarios, GenerarYVistaPreviaDeServiciosParcialesEnSuDiseno)
     ASSERT_TRUE(v.ok) << v.error.toStdString();
     EXPECT_EQ(v.diseno->name, QStringLiteral("ArFacturaSPC33Preview"));
     EXPECT_FALSE(v.diseno->descargado()) << "a preview stays open";
+    captionsDePago(*v.diseno);
+    {
+        const QString carpeta = test::CarpetaPdf(QStringLiteral("obra_vista"));
+        QDir().mkpath(carpeta);
+        ASSERT_TRUE(report::exportPdf(*v.diseno->pages, carpeta + QStringLiteral("vista.PDF")));
+        test::SinEncimados(carpeta + QStringLiteral("vista.PDF"));
+    }
     test::EnOrden(test::TextoPaginas(*v.diseno), QStringList{QStringLiteral("VISTA PREVIA")} + kBloqueObra);
     EXPECT_EQ(test::FilasPorTabla(db()), antes);
     // The staged data is still the user's, for the real save.

@@ -9,6 +9,7 @@
 #include "support/FilasImpresion.h"
 #include "complements/Complementos.h"
 #include "complements/EntidadesINE.h"
+#include "complements/IEDU.h"
 #include "complements/INE.h"
 #include "complements/ImpLocales.h"
 #include "complements/VehiculoUsado.h"
@@ -98,13 +99,18 @@ protected:
     }
 
     // The layout as the invoice driver prepares it, not yet laid out.
+    // The serie is handed over as given when there is one.
     template <typename T = ArFactura33>
-    std::shared_ptr<T> preparar(const EmpresaReal::Guardado& g, const QString& diseno = QStringLiteral("ArFactura33"))
+    std::shared_ptr<T> preparar(const EmpresaReal::Guardado& g, const QString& diseno = QStringLiteral("ArFactura33"),
+                                const QString& serie = QString())
     {
         std::shared_ptr<ReporteDocumento> hecho;
         ServiciosImpresion s = servicios(&hecho);
         s.crearDiseno = [crear = s.crearDiseno, diseno](const QString&) { return crear(diseno); };
-        const ResultadoImpresion r = ImprimirFactura(argumentos(g), LeerImpresionFactura(db(), argumentos(g), QString()), s);
+        ArgumentosImpresion a = argumentos(g);
+        if (!serie.isNull())
+            a.serie = serie;
+        const ResultadoImpresion r = ImprimirFactura(a, LeerImpresionFactura(db(), a, QString()), s);
         EXPECT_TRUE(r.ok) << r.error.toStdString();
         return std::dynamic_pointer_cast<T>(hecho);
     }
@@ -726,4 +732,68 @@ TEST_F(Impresion33, DiscountCaptionAndAmountInWordsFollowTheRows)
         EXPECT_EQ(d->at(QStringLiteral("Label40")).text, QLatin1String(c.caption));
         EXPECT_EQ(d->at(QStringLiteral("lblLetra")).text, c.letraDelDriver ? delDriver : c.letra.toString());
     }
+}
+
+// The IEDU block of the generic 4.0 and 3.3 invoices is read by the serie as
+// handed to the layout less its trailing blanks: a leading blank is part of
+// the serie. The series registry stores no leading blank, so the pupil kept
+// under " " + serie is a stored row of its own; the document's other rows
+// are read as before.
+TEST_F(Impresion33, IeduBlockOfTheGenericInvoicesKeepsALeadingBlankOfTheSerie)
+{
+    complements::DatosIEDU alumno;
+    alumno.nombreAlumno = QStringLiteral("ANA GOMEZ");
+    alumno.curp = QStringLiteral("GOMA850101HJCMRN09");
+    alumno.nivelEducativo = QStringLiteral("Primaria");
+    alumno.autRVOE = QStringLiteral("RVOE-2019/0042");
+    const qint64 folioTemp = complements::NuevoFolioTempIEDU(db(), EmpresaReal::kUsuario);
+    ASSERT_TRUE(complements::StageIEDU(db(), {folioTemp, EmpresaReal::kUsuario}, alumno));
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.complementos = QStringLiteral("IEDU");
+    c.folioTempIEDU = folioTemp;
+    const auto g = f.documento(c);
+    ASSERT_GT(g.folio, 0);
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM REGIEDU WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}).toInt(), 1);
+
+    // The same folio under the serie with a leading blank: another pupil.
+    QStringList columnas;
+    QVariantList valores;
+    {
+        db::Query q = db().query(QStringLiteral("SELECT * FROM REGIEDU WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio});
+        ASSERT_TRUE(q.next());
+        for (const db::ColumnInfo& col : db().columns(QStringLiteral("REGIEDU"))) {
+            columnas << col.name;
+            const QString n = col.name.toUpper();
+            valores << (n == u"SERIE" ? QVariant(u' ' + g.serie) : n == u"NOMBREALUMNO" ? QVariant(QStringLiteral("BETO BLANCO")) : q.value(col.name));
+        }
+    }
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO REGIEDU (%1) VALUES (%2)")
+                              .arg(columnas.join(u','), QStringList(columnas.size(), QStringLiteral("?")).join(u',')),
+                          valores))
+        << db().lastError().toStdString();
+
+    const struct {
+        QString serie;
+        const char* alumno; // the pupil printed, the other one absent
+    } series[] = {{g.serie, "ANA GOMEZ"}, {g.serie + QStringLiteral("  "), "ANA GOMEZ"}, {u' ' + g.serie, "BETO BLANCO"}};
+    const auto revisa = [&](const QString& diseno) {
+        for (const auto& x : series) {
+            SCOPED_TRACE(diseno.toStdString() + " [" + x.serie.toStdString() + "]");
+            auto d = preparar<ArFactura40>(g, diseno, x.serie);
+            ASSERT_TRUE(d);
+            ASSERT_EQ(d->name, diseno);
+            ASSERT_TRUE(report::layout(*d).ok);
+            const QString texto = textoDe(*d->pages);
+            EXPECT_TRUE(texto.contains(QStringLiteral("DATOS COMPLEMENTO IEDU"))) << texto.toStdString();
+            for (const char* alumnoDe : {"ANA GOMEZ", "BETO BLANCO"})
+                EXPECT_EQ(texto.contains(QLatin1String(alumnoDe)), qstrcmp(alumnoDe, x.alumno) == 0) << alumnoDe;
+            // The lines and the seals still come from the document's rows.
+            EXPECT_TRUE(texto.contains(QStringLiteral("SERV-1"))) << texto.toStdString();
+            EXPECT_TRUE(texto.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
+        }
+    };
+    revisa(QStringLiteral("ArFactura40"));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET VERSIONCFDI = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    ASSERT_TRUE(test::ImpuestosPorDescripcion(db(), g.serie, g.folio));
+    revisa(QStringLiteral("ArFactura33"));
 }
