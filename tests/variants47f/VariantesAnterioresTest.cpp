@@ -296,6 +296,138 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
     }
 }
 
+// Each layout has exactly its bands, in their order and at their heights,
+// each control in its band: the totals, the stamp, the break, the addenda,
+// the pagaré and the four extra blocks one under the other in the report
+// footer. A printout with addenda and pagaré takes every item it prints
+// from those bands, and the report footer starts its second part after the
+// break.
+TEST_F(Anteriores, CadaDisenoTieneSusBandas)
+{
+    Datos& d = *s_datos;
+    const auto siete = [](double detalle) {
+        return std::vector<std::pair<const char*, double>>{{"ReportHeader", -1}, {"PageHeader", -1}, {"GroupHeader1", 0}, {"Detail", detalle},
+                                                           {"GroupFooter1", -1}, {"PageFooter", -1}, {"ReportFooter", -1}};
+    };
+    const struct {
+        const char* diseno;
+        std::vector<std::pair<const char*, double>> bandas; // name, height (-1: not given)
+    } casos[] = {
+        {"ArFactura33INEPreview", siete(900)},
+        {"ArFactura33Corvalo", siete(495)},
+        {"ArFactura33CorvaloPreview", siete(825)},
+        {"ArFactura32", {{"ReportHeader", 4125}, {"PageHeader", 435}, {"Detail", 285}, {"PageFooter", 675}, {"ReportFooter", 11955}}},
+    };
+    const test::Doc33 f33 = d.m33.docs().value(QStringLiteral("factura"));
+    const test::Doc32& f32 = d.m32.factura();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.diseno);
+        const bool es32 = QLatin1String(c.diseno) == QLatin1String("ArFactura32");
+        db::Db& db = es32 ? d.t32->db() : d.t33->db();
+        const auto diseno = printing::CrearDisenoAnterior(db, QLatin1String(c.diseno));
+        ASSERT_TRUE(diseno);
+        QStringList nombres, esperados;
+        for (const report::Section& s : diseno->sections)
+            nombres << s.name;
+        for (const auto& [banda, alto] : c.bandas) {
+            esperados << QLatin1String(banda);
+            if (alto >= 0)
+                EXPECT_EQ(diseno->sectionAt(QLatin1String(banda)).height, alto) << banda;
+        }
+        ASSERT_EQ(nombres, esperados);
+        if (!es32) {
+            const report::Section& grupo = diseno->sectionAt(QStringLiteral("GroupHeader1"));
+            EXPECT_TRUE(grupo.controls.empty() && grupo.groupKey.isEmpty());
+            const report::Section& relacionados = diseno->sectionAt(QStringLiteral("GroupFooter1"));
+            ASSERT_EQ(relacionados.controls.size(), 1u);
+            EXPECT_EQ(relacionados.controls[0].name, QStringLiteral("SubRelacionados"));
+        }
+        // The controls each band holds, and the report footer's top to bottom.
+        const std::pair<const char*, const char*> enBanda[] = {
+            {"Label15", "ReportHeader"}, {"txtRFC", "ReportHeader"},  {"lblCantidad", "PageHeader"}, {"Field27", "Detail"},
+            {"Field20", "PageFooter"},   {"Field24", "PageFooter"},   {"Label20", "ReportFooter"},   {"Label23", "ReportFooter"}};
+        for (const auto& [control, banda] : enBanda) {
+            const report::Section& s = diseno->sectionAt(QLatin1String(banda));
+            EXPECT_TRUE(std::any_of(s.controls.begin(), s.controls.end(), [&](const report::Control& k) { return k.name == QLatin1String(control); }))
+                << control << " in " << banda;
+        }
+        double antes = -1;
+        for (const char* n : {"Label28", "imgCBB", "Field16", "PageBreak1", "Field19", "Shape4", "Label63", "LBLGARANTIA", "IMGCUPON", "LBLSERVICIO",
+                              "ImgPromocion"}) {
+            const report::Section& pie = diseno->sectionAt(QStringLiteral("ReportFooter"));
+            const auto it = std::find_if(pie.controls.begin(), pie.controls.end(), [&](const report::Control& k) { return k.name == QLatin1String(n); });
+            ASSERT_NE(it, pie.controls.end()) << n;
+            EXPECT_GT(it->top(), antes) << n;
+            antes = it->top();
+            EXPECT_LE(it->top() + it->height(), pie.height) << n;
+        }
+        if (es32) {
+            // The totals column at its designed tops.
+            const std::pair<const char*, double> filas[] = {{"Label18", 270}, {"Field21", 525}, {"Label19", 780}, {"Field29", 1050},
+                                                            {"Label68", 1320}, {"Field31", 1590}, {"Label70", 1830}, {"Label20", 2100}};
+            for (const auto& [n, top] : filas)
+                EXPECT_EQ(diseno->at(QLatin1String(n)).top(), top) << n;
+        }
+
+        // Printed with addenda and pagaré: every item from those bands; the
+        // addenda opens a page of its own.
+        const QString serie = es32 ? f32.serie : f33.serie;
+        const qint32 folio = es32 ? f32.folio : f33.folio;
+        const QString ruta = carpeta() + QLatin1String(c.diseno) + QStringLiteral("_bandas_");
+        ASSERT_TRUE(db.begin());
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '2/30 DIAS' WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}));
+        const auto r = imprimir(db, QLatin1String(c.diseno), QStringLiteral("FACTURAS"), serie, folio, es32 ? QStringLiteral("3.2") : QString(),
+                                ruta, 1, [](printing::ReporteDocumento& p) {
+                                    test::ColumnaEnCadaFila(p, QStringLiteral("ADDENDA"), QStringLiteral("ORDEN DE COMPRA 4471"));
+                                });
+        db.rollback();
+        ASSERT_TRUE(r && r->pages);
+        const report::Document& doc = *r->pages;
+        for (const report::Page& p : doc.pages)
+            for (const report::Item& i : p.items)
+                EXPECT_TRUE(esperados.contains(i.section)) << i.name.toStdString() << " in " << i.section.toStdString();
+        const auto addenda = doc.findAll(QStringLiteral("Field19"));
+        ASSERT_EQ(addenda.size(), 1u);
+        EXPECT_EQ(addenda[0]->section, QStringLiteral("ReportFooter"));
+        const int ultima = doc.pageCount() - 1;
+        EXPECT_TRUE(doc.find(QStringLiteral("Field19"), ultima));
+        EXPECT_TRUE(doc.find(QStringLiteral("Shape4"), ultima));
+        EXPECT_FALSE(doc.find(QStringLiteral("Field9"), ultima)) << "the seals stay before the break";
+        if (!r->descargado())
+            ASSERT_TRUE(r->esporto().ok);
+        test::SinEncimados(ruta + serie + QString::number(folio) + QStringLiteral(".PDF"));
+    }
+}
+
+// On a last page that holds only the report footer the Corvalo invoice's
+// page header restarts the page's line count and its preview twin keeps the
+// count of the page before; the page footer lets the report footer grow
+// except on a page without lines.
+TEST_F(Anteriores, PaginaSoloConElPieDeReporte)
+{
+    Datos& d = *s_datos;
+    db::Db& db = d.t33->db();
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("factura"));
+    for (const auto& [diseno, reinicia] : {std::pair{"ArFactura33Corvalo", true}, std::pair{"ArFactura33CorvaloPreview", false}}) {
+        SCOPED_TRACE(diseno);
+        ASSERT_TRUE(db.begin());
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '2/30 DIAS' WHERE SERIE = ? AND FOLIO = ?"), {f.serie, f.folio}));
+        const auto r = imprimir(db, QLatin1String(diseno), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(),
+                                carpeta() + QLatin1String(diseno) + QStringLiteral("_solopie_"));
+        db.rollback();
+        ASSERT_TRUE(r && r->pages);
+        const report::Document& doc = *r->pages;
+        ASSERT_EQ(doc.pageCount(), 2);
+        EXPECT_FALSE(doc.find(QStringLiteral("Field27"), 1)) << "no line on the second page";
+        EXPECT_TRUE(doc.find(QStringLiteral("Shape4"), 1));
+        auto* c = dynamic_cast<printing::ArFactura33Corvalo*>(r.get());
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->RegistrosIterados, qint16(r->registros));
+        EXPECT_EQ(c->RegistroActual, reinicia ? 0 : qint16(r->registros));
+        EXPECT_EQ(r->sectionAt(QStringLiteral("ReportFooter")).canGrow, !reinicia);
+    }
+}
+
 // The line band's worked examples on the laid-out model: with no IEPS and
 // no second withholding TOTAL moves to 1270 and the IEPS and second
 // withholding rows go; with IEPS and no second withholding it moves to
@@ -890,8 +1022,8 @@ TEST_F(Anteriores, BloquesFinalesDeLaFactura32ComoLosGuarda)
         const auto r = imprimir(db, QStringLiteral("ArFactura32"), QStringLiteral("FACTURAS"), f32.serie, f32.folio, QStringLiteral("3.2"), ruta, 1,
                                 [&](printing::ReporteDocumento& p) {
                                     test::ColumnaEnCadaFila(p, QStringLiteral("ADDENDA"), QLatin1String(addenda));
-                                    for (const char* s : {"GroupFooter5", "GroupFooter6", "GroupFooter7", "GroupFooter8"})
-                                        p.sectionAt(QLatin1String(s)) = guardado->sectionAt(QLatin1String(s));
+                                    for (const char* c : {"LBLGARANTIA", "IMGCUPON", "LBLSERVICIO", "ImgPromocion"})
+                                        p.at(QLatin1String(c)) = guardado->at(QLatin1String(c));
                                 });
         db.rollback();
         ASSERT_TRUE(r && r->pages);

@@ -50,11 +50,6 @@ void ArFactura32::formatoDetalle(FormatContext& ctx)
     }
 }
 
-void ArFactura32::formatoPie1(FormatContext&)
-{
-    // A 3.2 invoice relates no CFDIs.
-}
-
 void ArFactura32::formatoPie2(FormatContext&)
 {
     if (at(QStringLiteral("PageBreak1")).enabled)

@@ -20,7 +20,6 @@ protected:
     FormaQR formaQR() const override { return FormaQR::Cfdi32; }
     void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
-    void formatoPie1(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
     // Only "EUROS" and "E", trimmed and with letter case counting.
     bool monedaEsEuro(const QString& moneda) const override

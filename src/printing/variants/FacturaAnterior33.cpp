@@ -66,16 +66,6 @@ void ArFactura33Anterior::formatoPie2(FormatContext&)
     importesEuro();
     impuestoLocalSencillo();
     todosLosLocales();
-    // The warranty, coupon, service and promotion blocks print wherever a
-    // driver shows them, each in its own band under the promissory note.
-    const std::pair<const char*, const char*> bloques[] = {
-        {"GroupFooter5", "LBLGARANTIA"}, {"GroupFooter6", "IMGCUPON"}, {"GroupFooter7", "LBLSERVICIO"}, {"GroupFooter8", "ImgPromocion"}};
-    for (const auto& [seccion, bloque] : bloques) {
-        report::Section* s = section(QLatin1String(seccion));
-        const Control* c = control(QLatin1String(bloque));
-        if (s && c)
-            s->visible = c->visible;
-    }
 }
 
 void ArFactura33Anterior::todosLosLocales()
@@ -225,6 +215,9 @@ void ArFactura33Corvalo::formatoPiePagina(FormatContext& ctx)
     // After the page with the last line, no page carries column titles.
     if (registros - RegistrosIterados <= 0)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
+    // The totals may grow past their design except on a page that begins
+    // after every line has printed.
+    sectionAt(QStringLiteral("ReportFooter")).canGrow = !(RegistrosIterados == registros && RegistroActual == 0);
 }
 
 ArFactura33CorvaloPreview::ArFactura33CorvaloPreview(db::Db& db) : ArFactura33Corvalo(db, QStringLiteral("ArFactura33CorvaloPreview"))

@@ -24,9 +24,9 @@ protected:
     // of the header prints as its column holds it.
     void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
-    // The page header's switch, the euro amounts, the document's local
-    // taxes and the extra blocks; the amounts are the stored ones (the
-    // generic receiver's zeros belong to the last page's footer rule).
+    // The report footer: the page header's switch, the euro amounts and the
+    // document's local taxes; the amounts are the stored ones (the generic
+    // receiver's zeros belong to the last page's footer rule).
     void formatoPie2(report::FormatContext& ctx) override;
     // `opcion` alone decides: 1 writes the PDF and closes.
     void reportEnd() override;
@@ -66,6 +66,8 @@ protected:
     // The order-data strip shows the document's order data.
     void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoDetalle(report::FormatContext& ctx) override;
+    // The last page's rules, the page header once every line has printed
+    // and whether the report footer may grow.
     void formatoPiePagina(report::FormatContext& ctx) override;
     // The customer's own copies of the sub-reports, where installed.
     QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, QStringLiteral("Corvalo")); }
