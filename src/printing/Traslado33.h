@@ -13,6 +13,7 @@ public:
     explicit ArTraslado33(db::Db& db);
 
 protected:
+    void reportStart() override;
     void formatoDetalle(report::FormatContext& ctx) override;
     void formatoPie1(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
@@ -30,6 +31,20 @@ private:
     // The captions the page footer of the estimated last page shows in a
     // footer laid out after it.
     void mostrarTrasUltimaPagina();
+    // Transferred taxes by factor type and tax, withheld ones by tax, of the
+    // taxes the catalogue describes.
+    void resumenImpuestos();
+    // "Metodo de Pago:" 90 twips under `inicio`, the seals and the stamp's
+    // cadena each under the one before, the QR beside them.
+    void bloqueTimbre(report::FormatContext& ctx, qint16 inicio);
+
+    // Once a line without a property-tax account has made the band 585
+    // twips high, the later lines keep that height.
+    bool m_detalleCorto = false;
+    // The page footer of the estimated last page found a receipt to the
+    // general public without break-down: a totals footer formatted after it
+    // shows its subtotal, discount and tax as "0.00".
+    bool m_cerosPublico = false;
 };
 
 } // namespace nuv::printing

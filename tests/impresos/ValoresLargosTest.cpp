@@ -82,8 +82,8 @@ struct Espera {
     bool relacionados = true; // every related folio fiscal
     bool timbre = true;       // the document's folio fiscal and the SAT certificate
     bool totales = true;      // "SUBTOTAL" and "TOTAL:" on the page where the totals print
-    // The seal's caption; the 3.3 invoices take it off on the pages before
-    // the one their line count estimates as the last.
+    // The seal's caption; the 3.3 invoices and transfer take it off on the
+    // pages before the one their line count estimates as the last.
     bool leyendaSello = true;
     QStringList otros;        // further values, each whole
 };
@@ -421,7 +421,7 @@ TEST_F(ValoresLargos, CadaFamiliaImprimeCadaValorCompletoSinEncimarse)
         {"nota", "ArNotas33Corvalo", todo},
         {"nota", "ArNotas33Fixed", todo},
         {"nota", "ArNotas32", sinRelacionados},
-        {"traslado", "ArTraslado33", todo},
+        {"traslado", "ArTraslado33", estimada},
         {"pago", "ArPago33", recibo},
         {"pago", "ArPago33Halvik", recibo},
         {"pago", "ArPago33QUVR781115KJ2", recibo},
