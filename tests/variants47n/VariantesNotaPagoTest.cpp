@@ -12,8 +12,10 @@
 #include "platform/report/Export.h"
 #include "platform/report/RowSource.h"
 #include "platform/report/FieldFormat.h"
+#include "platform/report/LayoutLoader.h"
 #include "printing/VistaPrevia.h"
 #include "printing/variants/FacturaAnterior33.h"
+#include "printing/variants/NotaCorvalo.h"
 #include "printing/variants/NotaQUVR.h"
 #include "printing/variants/PagoQUVR.h"
 #include "shell/common/AmountInWords.h"
@@ -193,6 +195,22 @@ std::shared_ptr<report::MemoryRowSource> Repetidas(const report::RowSource& dato
     return std::make_shared<report::MemoryRowSource>(columnas, filas);
 }
 
+// The rows with `columna` holding `valor` in row `fila` (in every row for -1).
+std::shared_ptr<report::MemoryRowSource> ConValor(const report::RowSource& datos, int fila, const QString& columna, const QVariant& valor)
+{
+    QStringList columnas;
+    for (int c = 0; c < datos.columnCount(); ++c)
+        columnas << datos.columnName(c);
+    QList<QVariantList> filas;
+    for (int f = 0; f < datos.rowCount(); ++f) {
+        QVariantList v;
+        for (int c = 0; c < datos.columnCount(); ++c)
+            v << ((fila < 0 || fila == f) && columnas[c].compare(columna, Qt::CaseInsensitive) == 0 ? valor : datos.value(f, c));
+        filas << v;
+    }
+    return std::make_shared<report::MemoryRowSource>(columnas, filas);
+}
+
 TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
@@ -212,8 +230,7 @@ TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
          {QStringLiteral("FACTURADO A"), QStringLiteral("SOLICITADO POR"), QStringLiteral("PÁGINA"), QStringLiteral("TIMBRE FISCAL:"),
           QStringLiteral("FECHA:"), QStringLiteral("CERTIFICADO:"), QStringLiteral("SERIE CERT. SAT:"), QStringLiteral("CERTIFICACION:"),
           test::Muestras33::kRelacion1}},
-        {"ArNotas33CorvaloPreview", "nota", "NOTASCRED", true,
-         {QStringLiteral("VISTA PREVIA"), QStringLiteral("FACTURADO A"), QStringLiteral("TIMBRE FISCAL:")}},
+        {"ArNotas33CorvaloPreview", "nota", "NOTASCRED", true, {QStringLiteral("FACTURADO A"), QStringLiteral("TIMBRE FISCAL:")}},
         {"ArPago33QUVR781115KJ2", "pago", "PAGOS", false,
          {QStringLiteral("RECEPCION DE PAGO"), QStringLiteral("DATOS DE RECEPCION DE PAGO"), QStringLiteral("RFC EMISOR CTA. ORDENANTE:"),
           kCuenta, kRfcBanco, QStringLiteral("$100.00"), QStringLiteral("$116.00"), QStringLiteral("DOCUMENTOS RELACIONADOS"),
@@ -497,8 +514,9 @@ TEST_F(Variantes, NoteTableOutsideTheThreeFails)
 
 // The Corvalo totals box prints the note's stored totals under its own
 // captions, with no tax summary; the euro sign only for "E", "Euro" and
-// "EUROS" (never the SAT's code EUR); a local tax takes the transferred-tax
-// row, the total under it.
+// "EUROS" (never the SAT's code EUR); the note's local taxes take the
+// transferred-tax row, one under the other, and nothing moves the total:
+// the rows above it push it down on the page.
 TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
 {
     const test::Doc33 g = doc("nota");
@@ -506,22 +524,23 @@ TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
         const char* variante;
         const char* moneda;
         bool euro;
-        bool local;
+        int locales;
     } casos[] = {
-        {"ArNotas33Corvalo", " Euro ", true, false},  {"ArNotas33Corvalo", "euro", false, false},
-        {"ArNotas33Corvalo", "MXN", false, true},     {"ArNotas33CorvaloPreview", "EUROS", true, true},
-        {"ArNotas33Corvalo", "EUR", false, false},    {"ArNotas33Corvalo", "E", true, false},
+        {"ArNotas33Corvalo", " Euro ", true, 0},  {"ArNotas33Corvalo", "euro", false, 0},
+        {"ArNotas33Corvalo", "MXN", false, 1},    {"ArNotas33CorvaloPreview", "EUROS", true, 2},
+        {"ArNotas33Corvalo", "EUR", false, 0},    {"ArNotas33Corvalo", "E", true, 0},
     };
+    const std::pair<const char*, const char*> locales[] = {{"Hospedaje estatal", "4.50"}, {"Hospedaje municipal", "2.00"}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(std::string(caso.variante) + " in '" + caso.moneda + "'");
         ASSERT_TRUE(db().begin());
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE NOTASCRED SET MONEDA = ? WHERE SERIE = ? AND FOLIO = ?"),
                               {QLatin1String(caso.moneda), g.serie, g.folio}));
         QString e;
-        if (caso.local)
+        for (int i = 0; i < caso.locales; ++i)
             ASSERT_TRUE(s_m->fila("IMPLOCALES", g,
-                                  {{"VERSION", "1.0"}, {"TOTALTRASLADADOS", "4.50"}, {"IMPORTETRASLADADOS", "4.50"},
-                                   {"TASATRASLADADOS", "3"}, {"DESCTRASLADADOS", "Hospedaje estatal"}, {"TOTALRETENCIONES", 0},
+                                  {{"VERSION", "1.0"}, {"TOTALTRASLADADOS", locales[i].second}, {"IMPORTETRASLADADOS", locales[i].second},
+                                   {"TASATRASLADADOS", "3"}, {"DESCTRASLADADOS", locales[i].first}, {"TOTALRETENCIONES", 0},
                                    {"IMPORTERETENCIONES", 0}, {"TASARETENCIONES", 0}, {"DESCRETENCIONES", ""}},
                                   &e))
                 << e.toStdString();
@@ -541,10 +560,22 @@ TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
         }
         for (const char* resumen : {"IMPUESTOS TRASLADADOS\n", "IVA EXENTO", "IEPS:", "ISR:"})
             EXPECT_FALSE(texto.contains(QRegularExpression(QLatin1String(resumen)))) << resumen;
-        EXPECT_EQ(texto.contains(QLatin1String("Hospedaje estatal")), caso.local);
-        const report::Control& total = r.d->at(QStringLiteral("Field28"));
-        const report::Control& fila = r.d->at(caso.local ? QStringLiteral("txtDescTraslados") : QStringLiteral("lblTotalImpuestosRetenidos"));
-        EXPECT_EQ(total.top(), fila.top() + fila.height() + 50);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(texto.contains(QLatin1String(locales[i].first)), i < caso.locales) << locales[i].first;
+            EXPECT_EQ(texto.contains(QStringLiteral("$") + QLatin1String(locales[i].second)), i < caso.locales) << locales[i].second;
+        }
+        EXPECT_EQ(r.d->at(QStringLiteral("Field28")).top(), 1605);
+        const report::Document& hojas = *r.d->pages;
+        const report::Item* total = hojas.find(QStringLiteral("Field28"), hojas.pageCount() - 1);
+        const report::Item* fila = hojas.find(QStringLiteral("txtDescTraslados"), hojas.pageCount() - 1);
+        ASSERT_TRUE(total);
+        EXPECT_EQ(fila != nullptr, caso.locales > 0);
+        if (fila)
+            EXPECT_GE(total->rect.top(), fila->rect.bottom());
+        const QString pdf = carpeta(QLatin1String(caso.variante) + QStringLiteral("_totales")) + QString::number(caso.locales) +
+                            QLatin1String(caso.moneda).trimmed() + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+        ASSERT_TRUE(report::exportPdf(hojas, pdf).ok);
+        test::SinEncimados(pdf);
     }
 }
 
@@ -652,8 +683,7 @@ TEST_F(Variantes, NoteWithholdingCaptionAndStampDateAsStored)
                 test::ColumnaEnCadaFila(d, QStringLiteral("FECHATIMBRADO"), fecha);
             });
             ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
-            const report::Section* pie =
-                r.d->section(QLatin1String(variante).contains(QLatin1String("Corvalo")) ? QStringLiteral("GroupFooter2") : QStringLiteral("ReportFooter"));
+            const report::Section* pie = r.d->section(QStringLiteral("ReportFooter"));
             ASSERT_TRUE(pie);
             const auto enPie = std::find_if(pie->controls.begin(), pie->controls.end(),
                                             [](const report::Control& c) { return c.name == QLatin1String("Label68"); });
@@ -689,7 +719,9 @@ TEST_F(Variantes, NoteAmountInWordsAndCorvaloAddenda)
             EXPECT_EQ(r.d->at(QStringLiteral("lblLetra")).text, QLatin1String(letra));
             const QString texto = textoCompleto(*r.d->pages);
             if (QLatin1String(variante) == QLatin1String("ArNotas33Corvalo")) {
-                EXPECT_TRUE(texto.contains(QStringLiteral("Pago en una sola")));
+                const report::Item* pago = r.d->pages->find(QStringLiteral("Label23"), 0);
+                ASSERT_TRUE(pago);
+                EXPECT_EQ(pago->text, QStringLiteral("Pago en una sola exhibición"));
                 const qsizetype cadena = texto.indexOf(QLatin1String("CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION"));
                 ASSERT_GE(cadena, 0);
                 EXPECT_GT(texto.indexOf(QLatin1String("ADDENDA DE LA NOTA")), cadena);
@@ -704,39 +736,159 @@ TEST_F(Variantes, NoteAmountInWordsAndCorvaloAddenda)
     }
 }
 
-// The Corvalo note's totals and stamp block print where the design holds
-// them, with or without an observation: the footer rule moves none of them.
-TEST_F(Variantes, CorvaloNoteFooterAsDesigned)
+// The Corvalo note and its preview have the seven bands of the 3.3 notes,
+// every control inside its band (the tax-detail column stored hidden to the
+// right of the page), the values under their design names, and no rule
+// moves a control, with or without an observation.
+TEST_F(Variantes, CorvaloNoteBandsAsDesigned)
 {
     const test::Doc33 g = doc("nota");
-    const std::pair<const char*, double> lugares[] = {{"Label30", 2255}, {"Field41", 2255}, {"imgCBB", 2255}, {"Field9", 2435},
-                                                      {"FieldSelloSat", 3020}, {"Field16", 3605}, {"lblSerieCertSatPie", 4040},
-                                                      {"Field28", 995}};
-    for (const auto& [variante, vista, alto] : {std::tuple{"ArNotas33Corvalo", false, 4785.0}, {"ArNotas33CorvaloPreview", true, 4545.0}}) {
+    const QStringList bandas = {QStringLiteral("ReportHeader"), QStringLiteral("PageHeader"), QStringLiteral("GroupHeader1"), QStringLiteral("Detail"),
+                                QStringLiteral("GroupFooter1"), QStringLiteral("PageFooter"), QStringLiteral("ReportFooter")};
+    const std::pair<const char*, const char*> campos[] = {
+        {"Field52", "RESIDENCIAFISCAL"}, {"Field53", "USOCFDI"},     {"Field55", "certificado"},  {"Field37", "TipodeComprobante"},
+        {"Field36", "MONEDA"},           {"txtMetodoPago", "FormaPago"}, {"Field54", "MetodoPago"}, {"Field56", "certificadoSAT"},
+        {"Field38", "FECHATIMBRADO"},    {"txtIva", "porcentajeiva"}, {"Field17", "totalimpuesto"}, {"Field29", "RETISR"},
+        {"Field30", "RETENCION1"},       {"Field31", "RETENCION2"},  {"Field32", "IEPS"},         {"txtTasaTraslado", " TASATRASLADADOS"},
+        {"txtTotalTraslados", "  IMPORTETRASLADADOS"}, {"txtRetenciones", "  IMPORTERETENCIONES"}};
+    const char* const columna[] = {"Label19", "txtIva", "Label5", "Field17", "Label67", "Field29", "Label68",
+                                   "Field30", "Label69", "Field31", "Label70", "Field32"};
+    for (const bool vista : {false, true}) {
+        const QString variante = vista ? QStringLiteral("ArNotas33CorvaloPreview") : QStringLiteral("ArNotas33Corvalo");
+        report::Report diseno;
+        QString error;
+        ASSERT_TRUE(report::LayoutLoader().load(variante, diseno, &error)) << error.toStdString();
+        QStringList nombres;
+        for (const report::Section& s : diseno.sections)
+            nombres << s.name;
+        EXPECT_EQ(nombres, bandas) << variante.toStdString();
+        for (const auto& [control, campo] : campos)
+            EXPECT_EQ(diseno.at(QLatin1String(control)).field, QLatin1String(campo)) << control;
+        double izquierda = 1e9, derecha = 0;
+        for (const char* n : columna) {
+            const report::Control& c = diseno.at(QLatin1String(n));
+            EXPECT_FALSE(c.visible) << n;
+            EXPECT_EQ(diseno.section(QStringLiteral("ReportFooter"))->control(QLatin1String(n)), &c) << n;
+            izquierda = std::min(izquierda, c.left());
+            derecha = std::max(derecha, c.left() + c.width());
+        }
+        EXPECT_EQ(izquierda, 11910);
+        EXPECT_EQ(derecha, 16170);
+        for (const report::Section& s : diseno.sections)
+            for (const report::Control& c : s.controls) {
+                const QRectF r = c.rect.normalized();
+                EXPECT_GE(r.top(), 0) << c.name.toStdString();
+                EXPECT_LE(r.bottom(), s.height) << c.name.toStdString() << " in " << s.name.toStdString();
+                if (c.visible)
+                    EXPECT_LE(r.right(), diseno.page.printWidth) << c.name.toStdString();
+            }
+        EXPECT_EQ(diseno.control(QStringLiteral("Field20")) != nullptr, !vista);
+        EXPECT_EQ(diseno.control(QStringLiteral("Field19")) != nullptr, !vista);
+
         for (const bool observacion : {true, false}) {
             // A preview runs in its own transaction: it prints the stored note.
             if (vista && !observacion)
                 continue;
-            SCOPED_TRACE(std::string(variante) + (observacion ? " with observation" : " without"));
+            SCOPED_TRACE(variante.toStdString() + (observacion ? " with observation" : " without"));
             if (!observacion) {
                 ASSERT_TRUE(db().begin());
                 ASSERT_TRUE(db().exec(QStringLiteral("UPDATE NOTASCRED SET OBSERVACIONES = '' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
             }
-            const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), g, 0, vista);
+            const Impreso r = imprimir(variante, QStringLiteral("NOTASCRED"), g, 0, vista);
             if (!observacion)
                 db().rollback();
             ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
-            for (const auto& [nombre, arriba] : lugares)
-                EXPECT_EQ(r.d->at(QLatin1String(nombre)).top(), arriba) << nombre;
-            EXPECT_TRUE(r.d->at(QStringLiteral("Field41")).visible);
-            EXPECT_EQ(r.d->at(QStringLiteral("Field33")).height(), 840);
-            EXPECT_EQ(r.d->at(QStringLiteral("Shape6")).height(), 4440);
-            EXPECT_EQ(r.d->sectionAt(QStringLiteral("GroupFooter2")).height, alto);
-            const QString pdf = carpeta(QLatin1String(variante) + QStringLiteral("_pie")) + (observacion ? QStringLiteral("obs_") : QString()) +
-                                g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+            for (const report::Section& s : diseno.sections) {
+                EXPECT_EQ(r.d->sectionAt(s.name).height, s.height) << s.name.toStdString();
+                for (const report::Control& c : s.controls)
+                    EXPECT_EQ(r.d->at(c.name).rect, c.rect) << c.name.toStdString();
+            }
+            const QString pdf = carpeta(variante + QStringLiteral("_pie")) + (observacion ? QStringLiteral("obs_") : QString()) + g.serie +
+                                QString::number(g.folio) + QStringLiteral(".PDF");
             ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
             test::SinEncimados(pdf);
         }
+    }
+}
+
+// The Corvalo note over several pages: the line counters hide the column
+// captions on the pages after the one whose footer sees every line, the
+// legend prints on the first page only (never in the preview), the totals
+// keep their amounts and captions on whichever page they land, and an
+// enabled page break puts the addenda on a page of its own without
+// captions.
+TEST_F(Variantes, CorvaloNoteLaterPages)
+{
+    const test::Doc33 g = doc("nota");
+    const struct {
+        const char* variante;
+        bool vista;
+        int veces;
+        bool salto;
+    } casos[] = {{"ArNotas33Corvalo", false, 1, false},
+                 {"ArNotas33Corvalo", false, 80, false},
+                 {"ArNotas33Corvalo", false, 1, true},
+                 {"ArNotas33CorvaloPreview", true, 80, false}};
+    const QString leyenda = QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.variante) + " x" + std::to_string(caso.veces) + (caso.salto ? " with the break" : ""));
+        const Impreso r = imprimir(QLatin1String(caso.variante), QStringLiteral("NOTASCRED"), g, 0, caso.vista, 0, [&](printing::ReporteDocumento& d) {
+            d.data = Repetidas(*d.data, caso.veces, QStringLiteral("ADDENDA"), QStringLiteral("ADDENDA DE LA NOTA"));
+            d.registros = d.data->rowCount();
+            if (caso.salto)
+                d.at(QStringLiteral("PageBreak1")).enabled = true;
+            // The issuer's second name line in its hairline label.
+            d.at(QStringLiteral("Label39")).text = QStringLiteral("SEGUNDA LINEA DEL NOMBRE DEL EMISOR");
+        });
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        const report::Document& hojas = *r.d->pages;
+        const int n = hojas.pageCount();
+        // The page of the last line, and the lines on it.
+        int ultimaLinea = -1, lineas = 0, total = 0;
+        for (int p = 0; p < n; ++p) {
+            int aqui = 0;
+            for (const report::Item& it : hojas.pages[std::size_t(p)].items)
+                aqui += it.name == QLatin1String("Field27");
+            if (aqui > 0) {
+                ultimaLinea = p;
+                lineas = aqui;
+            }
+            total += aqui;
+        }
+        EXPECT_EQ(total, caso.veces);
+        const auto* corvalo = dynamic_cast<const printing::ArNotas33Corvalo*>(r.d.get());
+        const auto* previa = dynamic_cast<const printing::ArNotas33CorvaloPreview*>(r.d.get());
+        ASSERT_TRUE(corvalo || previa);
+        // Every line counted; the page count restarts at each page header (a
+        // line formatted at the foot of a page and carried over counts there).
+        EXPECT_EQ(corvalo ? corvalo->RegistrosIterados : previa->RegistrosIterados, caso.veces);
+        const int actual = corvalo ? corvalo->RegistroActual : previa->RegistroActual;
+        if (caso.salto)
+            EXPECT_EQ(actual, 0) << "the addenda's page formats no line";
+        else
+            EXPECT_TRUE(actual == lineas || actual == lineas - 1) << actual << " of " << lineas;
+        EXPECT_TRUE(hojas.pageText(0).contains(QStringLiteral("SEGUNDA LINEA DEL NOMBRE DEL EMISOR")));
+        for (int p = 0; p < n; ++p) {
+            EXPECT_EQ(hojas.find(QStringLiteral("lblCantidad"), p) != nullptr, p <= ultimaLinea) << "captions on page " << p;
+            EXPECT_EQ(hojas.pageText(p).contains(leyenda), p == 0 && !caso.vista) << "legend on page " << p;
+        }
+        const int pie = caso.salto ? n - 2 : n - 1;
+        const QString totales = hojas.pageText(pie);
+        for (const char* t : {"IMPORTE CON LETRA", "SUBTOTAL:", "TOTAL:", "SELLO DIGITAL DEL EMISOR"})
+            EXPECT_TRUE(totales.contains(QLatin1String(t))) << t;
+        EXPECT_TRUE(hojas.find(QStringLiteral("Field18"), pie));
+        // A page footer after the first that runs before the totals are laid
+        // out hides this caption (in the preview every page footer does).
+        EXPECT_EQ(hojas.find(QStringLiteral("Label23"), pie) != nullptr, pie == 0 && !caso.vista) << pie;
+        EXPECT_EQ(hojas.pageText(n - 1).contains(QStringLiteral("ADDENDA DE LA NOTA")), !caso.vista);
+        if (caso.salto) {
+            EXPECT_FALSE(hojas.pageText(n - 2).contains(QStringLiteral("ADDENDA DE LA NOTA")));
+            EXPECT_FALSE(hojas.find(QStringLiteral("lblCantidad"), n - 1));
+        }
+        const QString pdf = carpeta(QStringLiteral("%1_x%2%3").arg(QLatin1String(caso.variante)).arg(caso.veces).arg(caso.salto ? "_salto" : "")) +
+                            g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+        ASSERT_TRUE(report::exportPdf(hojas, pdf).ok);
+        test::SinEncimados(pdf);
     }
 }
 
@@ -801,6 +953,55 @@ TEST_F(Variantes, LineTaxesInTheFamilySubreport)
         for (const char* v : {"0.160000", "0.100000", "1,234.50", "197.52", "123.45"})
             EXPECT_TRUE(texto.contains(QLatin1String(v))) << v;
         EXPECT_LT(texto.indexOf(QLatin1String("Traslado")), texto.indexOf(QLatin1String("Retencion")));
+    }
+}
+
+// The Corvalo line band: the taxes and customs of a line only in the
+// detailed printout (customs only with DAduanales 1), never an earlier
+// line's on a line without rows of its own; the related CFDIs only with
+// DRelacionados 1, even without rows; a postal code of no branch prints as
+// it is.
+TEST_F(Variantes, CorvaloLineBandAndRelatedDocuments)
+{
+    const test::Doc33 g = doc("nota");
+    const struct {
+        qint16 detallado, aduanales, relacionados;
+        bool sinRelacionados;
+        int impuestos, aduanas;
+    } casos[] = {{0, 1, 1, false, 0, 0}, {1, 0, 0, false, 1, 0}, {1, 1, 1, false, 1, 1}, {1, 0, 1, true, 1, 0}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(testing::Message() << "detailed " << caso.detallado << ", customs " << caso.aduanales << ", related " << caso.relacionados);
+        ASSERT_TRUE(db().begin());
+        db::Query l = db().query(QStringLiteral("SELECT MIN(CONTROL) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio});
+        ASSERT_TRUE(l.next());
+        const QVariant control = l.value(0);
+        QString e;
+        ASSERT_TRUE(s_m->fila("DATOSADUANALES", g,
+                              {{"CONTROL", control}, {"PARTIDA", 1}, {"ARTICULO", "SERV-1"}, {"NOPEDIMENTO", "5000123"}, {"ADUANA", "470"},
+                               {"PATENTE", "3807"}, {"NOPEDIMENTOCONCATENADO", "25  47  3807  5000123"}},
+                              &e))
+            << e.toStdString();
+        if (caso.sinRelacionados)
+            ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM COMP_RELACIONADOS WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+        const Impreso r = imprimir(QStringLiteral("ArNotas33Corvalo"), QStringLiteral("NOTASCRED"), g, 0, false, caso.detallado,
+                                   [&](printing::ReporteDocumento& d) {
+                                       // A second line of its own control, with no taxes or customs rows.
+                                       d.data = ConValor(*ConValor(*Repetidas(*d.data, 2), 1, QStringLiteral("CONTROL"), 9999), -1,
+                                                         QStringLiteral("LugarExpedicion"), QStringLiteral("99999"));
+                                       d.registros = 2;
+                                       d.DAduanales = caso.aduanales;
+                                       d.DRelacionados = caso.relacionados;
+                                   });
+        db().rollback();
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        const QString texto = textoCompleto(*r.d->pages);
+        EXPECT_EQ(texto.count(QLatin1String("Impuestos por Partida")), caso.impuestos);
+        EXPECT_EQ(texto.count(QLatin1String("Datos Aduanales")), caso.aduanas);
+        if (caso.aduanas)
+            EXPECT_EQ(r.d->at(QStringLiteral("SubAduanales")).subreport, nullptr) << "the last line has no customs of its own";
+        EXPECT_EQ(r.d->at(QStringLiteral("SubRelacionados")).subreport != nullptr, caso.relacionados == 1);
+        EXPECT_EQ(texto.contains(test::Muestras33::kRelacion1), caso.relacionados == 1 && !caso.sinRelacionados);
+        EXPECT_EQ(r.d->at(QStringLiteral("txtExpedidoEn")).text, QStringLiteral("99999"));
     }
 }
 
