@@ -200,12 +200,14 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
         cfdi40::ImpuestoConcepto imp;
     };
     QMultiMap<qint64, FilaImpuesto> impuestos;
+    QSet<qint64> lineasConFilas; // lines with any tax row
     // Any tax row of the document gives it its summary element.
     bool conImpuestos = false;
     for (const Fila &q : L.delDocumento(QStringLiteral(
              "SELECT CONTROL, PARTIDA, RETENCIONOTRASLADO, BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE FROM IMPUESTOS "
              "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, PARTIDA"))) {
         conImpuestos = true;
+        lineasConFilas.insert(q.value("CONTROL").toLongLong());
         // Compared as the database's usual collation compares: letter case
         // and trailing blanks aside. Any other row is no tax of a line.
         const QString tipo = text::vbRTrim(q.text("RETENCIONOTRASLADO"));
@@ -258,6 +260,7 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
         const QList<FilaImpuesto> filas = impuestos.values(control);
         for (auto it = filas.crbegin(); it != filas.crend(); ++it)
             (it->traslado ? k.traslados : k.retenciones).append(it->imp);
+        k.impuestosAunVacios33 = lineasConFilas.contains(control);
         const QStringList p = pedimentos.values(control);
         for (auto it = p.crbegin(); it != p.crend(); ++it)
             k.pedimentos.append(*it);
@@ -555,7 +558,8 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
             L.error(QStringLiteral("El recibo de pago %1 no lleva el complemento de pagos 1.0 (\"%2\").").arg(L.doc(), r.complemento));
     } else {
         conceptos(L, h, r.tablas.detalle, global, r.complemento, c);
-        cfdi40::CargarImpuestosLocales(db, serie, folio, c, false, &r.errores);
+        // A Null local-tax amount stops the cadena only; the files leave its row out.
+        cfdi40::CargarImpuestosLocales(db, serie, folio, c, false, &r.errores, !archivoTimbrado);
         if (vbTrim(r.complemento) == u"INE")
             cfdi40::CargarINE(db, serie, folio, c, &r.errores, true);
         // Complements that exist only in CFDI 4.0 have no place in a 3.3 file:

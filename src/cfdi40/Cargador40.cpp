@@ -289,7 +289,7 @@ bool antesEnLineas(const FilaImpuesto &a, const FilaImpuesto &b) { return a.cont
 } // namespace
 
 void CargarImpuestosLocales(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c, bool limpiar,
-                            QStringList *errores)
+                            QStringList *errores, bool nuloFalta)
 {
     auto desc = [limpiar](const QString &t) { return limpiar ? limpio(t) : t; };
     db::Query q = db.query(QStringLiteral(
@@ -305,7 +305,7 @@ void CargarImpuestosLocales(db::Db &db, const QString &serie, qint32 folio, Comp
                 c.impuestosLocales->version = limpiar ? clave(q.text("VERSION")) : q.text("VERSION");
         }
         ImpuestosLocales &l = *c.impuestosLocales;
-        if (!limpiar && (q.isNull("IMPORTERETENCIONES") || q.isNull("IMPORTETRASLADADOS")))
+        if (!limpiar && nuloFalta && (q.isNull("IMPORTERETENCIONES") || q.isNull("IMPORTETRASLADADOS")))
             errores->append(QStringLiteral("Falta el importe de un impuesto local del documento."));
         const Decimal impRet = numero(q, "IMPORTERETENCIONES");
         const Decimal impTra = numero(q, "IMPORTETRASLADADOS");

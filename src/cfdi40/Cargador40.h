@@ -79,10 +79,11 @@ QList<FilaLeida> LeerFilas(db::Query &q);
 // Pieces of a document that both CFDI versions read the same way. Each adds
 // what is missing to *errores. Local-tax version and descriptions are
 // cleaned only when limpiar; otherwise (the 3.3 documents) they are taken as
-// stored and a Null amount is missing. comoGuardado (3.3): the INE values as
-// stored, compared exactly, and a Null committee writes no states.
+// stored, and a Null amount is missing when nuloFalta (else it adds nothing
+// and its row is not listed). comoGuardado (3.3): the INE values as stored,
+// compared exactly, and a Null committee writes no states.
 void CargarImpuestosLocales(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c, bool limpiar,
-                            QStringList *errores);
+                            QStringList *errores, bool nuloFalta = true);
 void CargarINE(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c, QStringList *errores,
                bool comoGuardado = false);
 // The complements other modules registered, for the header's COMPLEMENTO

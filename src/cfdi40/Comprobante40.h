@@ -106,6 +106,9 @@ struct Concepto {
     std::optional<Decimal> descuento;
     QString objetoImp;
     QList<ImpuestoConcepto> traslados, retenciones;
+    // 3.3: the line has tax rows, though none is a transfer or a retention;
+    // its file before the stamp writes cfdi:Impuestos all the same.
+    bool impuestosAunVacios33 = false;
     QStringList pedimentos; // as the schema wants them: groups separated by two blanks
     QString cuentaPredial;
     std::shared_ptr<const NodoComplemento> complementoConcepto; // in cfdi:ComplementoConcepto (IEDU)

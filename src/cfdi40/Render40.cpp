@@ -328,7 +328,9 @@ private:
 
 void emitirNodo(const Comprobante40 &c, const NodoComplemento &n, Salida &s)
 {
-    if (esVersion33(c) || !n.declaraSuEspacio())
+    // The stamped 3.3 file gets its declarations on the root afterwards; the
+    // one before the stamp keeps them on the elements, as a 4.0 file does.
+    if ((esVersion33(c) && !esPrevio33(c)) || !n.declaraSuEspacio())
         return n.emitir(s);
     ConEspacioPropio propio(s, n.espacio());
     n.emitir(propio);
@@ -359,8 +361,13 @@ void conceptos(const Comprobante40 &c, Salida &s)
             // before its stamp, keep the end tag on a line of its own.
             s.conCierre();
         }
-        if (!k.traslados.isEmpty() || !k.retenciones.isEmpty()) {
+        // Before its stamp, a 3.3 line with tax rows of neither list still
+        // has its cfdi:Impuestos lines, with nothing between them.
+        const bool previo = esPrevio33(c);
+        if (!k.traslados.isEmpty() || !k.retenciones.isEmpty() || (previo && k.impuestosAunVacios33)) {
             s.abrir(u"cfdi:Impuestos");
+            if (previo)
+                s.conCierre();
             if (!k.traslados.isEmpty()) {
                 s.abrir(u"cfdi:Traslados");
                 for (const auto &t : k.traslados)
@@ -412,6 +419,9 @@ void resumen(const Comprobante40 &c, Salida &s)
             s.sangria(2);
     };
     s.abrir(u"cfdi:Impuestos");
+    // A 3.3 file before its stamp keeps the end line also with no total or list.
+    if (esPrevio33(c))
+        s.conCierre();
     // The XML carries the totals on the start tag; the cadena after each list.
     // A 3.3 file before its stamp writes a blank after each total's "=".
     const auto total = [&](QStringView nombre, const Decimal &v) {
@@ -487,8 +497,9 @@ void impuestosLocales(const ImpuestosLocales &l, Salida &s, bool v40)
 }
 
 // A 4.0 file fixes the node's tabs, and writes each entity's start tag over
-// lines of its own: the key, the scope, then ">".
-void ine(const INE &n, Salida &s, bool v40)
+// lines of its own: the key, the scope, then ">". A 3.3 file before its
+// stamp lays it out so too, and keeps the end line with no entity.
+void ine(const INE &n, Salida &s, bool v40, bool previo33 = false)
 {
     const auto linea = [&s, v40](int tabs) {
         if (v40)
@@ -496,6 +507,8 @@ void ine(const INE &n, Salida &s, bool v40)
     };
     linea(1);
     s.abrir(u"ine:INE");
+    if (previo33)
+        s.conCierre();
     s.atributo(u"Version", n.version);
     s.atributo(u"TipoProceso", n.tipoProceso);
     s.opcional(u"TipoComite", n.tipoComite);
@@ -540,13 +553,22 @@ void complementos(const Comprobante40 &c, Salida &s)
                 s.sangria(tabs);
             s.cerrar();
         };
-        // Local taxes and INE have the fixed lines of the 4.0 file.
+        // Local taxes and INE have the fixed lines of the 4.0 file; the INE
+        // element declares its namespace and schema itself.
         if (c.impuestosLocales)
             envuelto(1, false, [&] { impuestosLocales(*c.impuestosLocales, s, true); });
         if (c.ine)
-            envuelto(0, false, [&] { ine(*c.ine, s, true); });
+            envuelto(0, false, [&] {
+                ConEspacioPropio propio(s, kEspacioIne);
+                ine(*c.ine, propio, true, true);
+            });
+        // Carta Porte's wrapper lines go without tabs, as INE's do.
+        const auto tabs = [](const NodoComplemento &n) {
+            const QString prefijo = n.espacio().prefijo;
+            return prefijo == u"cartaporte" || prefijo == u"cartaporte20" ? 0 : n.tabsDelComplemento();
+        };
         for (const auto &nodo : c.complementos)
-            envuelto(nodo->tabsDelComplemento(), nodo->blancoTrasComplemento(), [&] { nodo->emitir(s); });
+            envuelto(tabs(*nodo), nodo->blancoTrasComplemento(), [&] { emitirNodo(c, *nodo, s); });
         return;
     }
     // The stamped 3.3 file: every complement, and then the stamp, in one

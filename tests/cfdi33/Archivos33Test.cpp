@@ -10,6 +10,7 @@
 #include "MuestraCE11.h"
 #include "Muestras33.h"
 #include "PagosReal.h"
+#include "Suite33.h"
 #include "TestCsd.h"
 
 #include "cartaporte/CartaPorte.h"
@@ -47,45 +48,21 @@ namespace {
 const QString &kRelacion1 = test::Muestras33::kRelacion1;
 const QString &kRelacion2 = test::Muestras33::kRelacion2;
 
-QByteArray leer(const QString &ruta)
-{
-    QFile f(ruta);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+QByteArray leer(const QString &ruta) { return test::leerArchivo(ruta); }
 
-
-class Archivos33 : public ::testing::Test {
+class Archivos33 : public test::Suite33 {
 protected:
     static void SetUpTestSuite()
     {
-        s_base = test::TestDatabase::create(&s_skip);
-        if (!s_base)
-            return;
-        if (test::satDir().isEmpty()) {
-            s_skip = QStringLiteral("../shared/sat is not present: the company's catalogues come from it");
-            s_base.reset();
-            return;
-        }
-        s_m = std::make_unique<test::Muestras33>();
-        QString e;
-        if (!s_m->preparar(s_base->db(), s_base->settings(), &e))
-            s_error = e;
-        s_docs = s_m->docs();
+        Suite33::SetUpTestSuite();
+        if (s_m)
+            s_docs = s_m->docs();
     }
     static void TearDownTestSuite()
     {
         s_docs.clear();
-        s_m.reset();
-        s_base.reset();
+        Suite33::TearDownTestSuite();
     }
-    void SetUp() override
-    {
-        if (!s_base)
-            GTEST_SKIP() << s_skip.toStdString();
-        ASSERT_TRUE(s_error.isEmpty()) << s_error.toStdString();
-    }
-
-    static db::Db &db() { return s_base->db(); }
 
     static bool exec(const QString &sql, const QVariantList &p, QString *error)
     {
@@ -95,42 +72,16 @@ protected:
         return false;
     }
 
-
-    // The named columns of a header row, in their order.
-    static QVariantList columnas(const QString &tabla, const QStringList &nombres, const QVariantList &llave)
-    {
-        db::Query h = db().query(QStringLiteral("SELECT %1 FROM %2 WHERE SERIE = ? AND FOLIO = ?").arg(nombres.join(u','), tabla), llave);
-        QVariantList r;
-        if (h.next())
-            for (const QString &n : nombres)
-                r << h.value(n);
-        return r;
-    }
-
     // The file before the stamp of a stamped sample, as if it had never been
     // stamped; the stamp is put back afterwards.
-    static QByteArray sinTimbre(const Doc33 &d, const QString &nombre)
-    {
-        const QVariantList k{d.serie, d.folio};
-        const QVariantList timbre = columnas(QStringLiteral("DATOSELECTRONICA"), {QStringLiteral("UUID"), QStringLiteral("TIMBRADO")}, k);
-        EXPECT_EQ(timbre.size(), 2);
-        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, TIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"), k));
-        QString error;
-        const bool escrito = cfdi33::EscribirArchivoSellado33(db(), d.serie, d.folio, ruta(nombre), &error);
-        EXPECT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = ?, TIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"), timbre + k));
-        EXPECT_TRUE(escrito) << error.toStdString();
-        return escrito ? leer(ruta(nombre)) : QByteArray();
-    }
+    static QByteArray sinTimbre(const Doc33 &d, const QString &nombre) { return selladoEn(d, ruta(nombre)); }
 
     static QString ruta(const QString &nombre)
     {
         return cfdi40::prueba::carpetaSalida() + QStringLiteral("/cfdi33_%1_%2.xml").arg(nombre, test::testEngineName());
     }
 
-    static inline std::unique_ptr<test::TestDatabase> s_base;
-    static inline std::unique_ptr<test::Muestras33> s_m;
     static inline QMap<QString, Doc33> s_docs;
-        static inline QString s_skip, s_error;
 };
 
 // A Carta Porte 1.0 node alone, under an element that binds its prefix.
