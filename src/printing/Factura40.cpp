@@ -138,7 +138,8 @@ QByteArray DibujarMarcaCancelada(const QSize& tamano, int pixeles, double grados
 // Drawn once: every layout of every printed document carries it.
 QByteArray MarcaAguaCancelado()
 {
-    static const QByteArray marca = DibujarMarcaCancelada(QSize(1200, 1550), 190, -50, false);
+    // The stored picture: 372 by 225 pixels, the word across its diagonal.
+    static const QByteArray marca = DibujarMarcaCancelada(QSize(372, 225), 52, -std::atan2(225.0, 372.0) * 180.0 / M_PI, false);
     return marca;
 }
 
@@ -1018,6 +1019,10 @@ void ArFactura40::apilarSellos(FormatContext& ctx, double base)
     Control& marco = at(QStringLiteral("Shape6"));
     marco.setHeight(Fondo(at(QStringLiteral("Field16"))) + 200);
     ctx.section().height = marco.top() + marco.height() + 30;
+    // The page break stays at the foot of the section, below the frame, so
+    // what follows the totals starts on a new page when it is enabled.
+    if (report::Control* salto = control(QStringLiteral("PageBreak1")))
+        salto->setTop(ctx.section().height);
 }
 
 QString ArFactura40::ordenAddenda() const

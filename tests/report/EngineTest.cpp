@@ -276,6 +276,36 @@ TEST(ReportEngine, NewPageAfterAndPageBreakControls)
     EXPECT_EQ(r.pages->pageCount(), 1);
 }
 
+TEST(ReportEngine, PageBreakAtTheFootOfABandSendsWhatFollowsToANewPage)
+{
+    Report r;
+    Control brk;
+    brk.name = "PageBreak1";
+    brk.kind = ControlKind::PageBreak;
+    brk.rect = QRectF(0, 600, 0, 0);
+    Section gf = section("GF", SectionKind::GroupFooter, 600, {label("totales", "totales", QRectF(0, 0, 1000, 240))});
+    gf.controls.push_back(brk);
+    Section rf = section("RF", SectionKind::ReportFooter, 300, {label("extras", "extras", QRectF(0, 0, 1000, 240))});
+    r.sections = {section("Detail", SectionKind::Detail, 300), gf, rf};
+    r.data = rows({"G"}, {{"a"}});
+    ASSERT_TRUE(layout(r).ok);
+    EXPECT_EQ(r.pages->pageCount(), 2);
+    EXPECT_EQ(texts(*r.pages, 1), QStringList({"extras"}));
+    // Nothing after it: no blank page.
+    r.sections.pop_back();
+    ASSERT_TRUE(layout(r).ok);
+    EXPECT_EQ(r.pages->pageCount(), 1);
+    // Disabled, or beyond the band: what follows stays on the page.
+    r.sections.push_back(rf);
+    r.at("PageBreak1").enabled = false;
+    ASSERT_TRUE(layout(r).ok);
+    EXPECT_EQ(r.pages->pageCount(), 1);
+    r.at("PageBreak1").enabled = true;
+    r.at("PageBreak1").rect.moveTop(900);
+    ASSERT_TRUE(layout(r).ok);
+    EXPECT_EQ(r.pages->pageCount(), 1);
+}
+
 TEST(ReportEngine, SectionTallerThanAPageSplitsAcrossPages)
 {
     Report r;

@@ -564,6 +564,37 @@ TEST_F(Impresion33, AddendaTextBreaksTheReducedInvoicesBeforeTheirExtras)
     }
 }
 
+TEST_F(Impresion33, AddendaTextSendsWhatFollowsTheTotalsToANewPage)
+{
+    // The break stands at the foot of the totals, however tall the stamp
+    // block left them: the guarantee after them starts a page of its own.
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.ajustar = [](invoicing::DocumentoCaptura& d) { d.observaciones = QStringLiteral("ENTREGA EN ALMACEN CENTRAL"); };
+    const auto g = documento33(c);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET GARANTIA = ? WHERE SERIE = ? AND FOLIO = ?"),
+                          {QString::fromUtf8("UN AÑO EN PARTES"), g.serie, g.folio}));
+    for (const bool conAddenda : {true, false}) {
+        SCOPED_TRACE(conAddenda);
+        auto d = preparar(g);
+        ASSERT_TRUE(d);
+        test::ColumnaEnCadaFila(*d, QStringLiteral("ADDENDA"), conAddenda ? QStringLiteral("ORDEN DE COMPRA 4471") : QString());
+        ASSERT_TRUE(report::layout(*d).ok);
+        const report::Document& doc = *d->pages;
+        int sellos = -1, garantia = -1;
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            if (doc.pageText(p).contains(QStringLiteral("SELLO DIGITAL DEL SAT")))
+                sellos = p;
+            if (doc.pageText(p).contains(QString::fromUtf8("UN AÑO EN PARTES")))
+                garantia = p;
+        }
+        ASSERT_GE(sellos, 0);
+        EXPECT_EQ(garantia, conAddenda ? sellos + 1 : sellos);
+        EXPECT_EQ(doc.pageCount(), garantia + 1);
+        d->Ruta = carpetaPdf(conAddenda ? "salto_addenda" : "salto_sin_addenda");
+        EXPECT_TRUE(d->esporto().ok);
+    }
+}
+
 TEST_F(Impresion33, ReducedInvoicesKeepTotalsStampAndExtrasInTheReportFooter)
 {
     const QStringList siete{QStringLiteral("ReportHeader"), QStringLiteral("PageHeader"), QStringLiteral("GroupHeader1"),

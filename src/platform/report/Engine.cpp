@@ -610,6 +610,10 @@ void Engine::place(Band band)
     }
     if (band.newPage == NewPage::After || band.newPage == NewPage::BeforeAfter)
         m_pendingBreak = true;
+    // A break at the very foot of the band sends what follows to a new page.
+    for (double b : band.breaks)
+        if (std::abs(b - band.height) <= Epsilon && band.height > Epsilon)
+            m_pendingBreak = true;
 }
 
 namespace {
