@@ -456,12 +456,9 @@ Documento33 cargar(db::Db &db, const QString &serieArg, qint32 folio, bool apost
     const QString serie = vbTrim(serieArg);
     Lector L(db, serie, folio, r, apostrofesDobles, lectura != nullptr);
 
-    // Tables by the first branch's series (the cadena), or by the series'
-    // document type (the files).
-    if (lectura) {
-        r.tablas = lectura->tablas;
-        r.pago = lectura->pago;
-    } else {
+    // Tables by the series' document type; the cadena builders read the
+    // document as the builder their caller chose.
+    {
         QString e;
         const auto s = signing::LeerSerieCsd(db, serie, &e);
         if (!s) {
@@ -475,7 +472,7 @@ Documento33 cargar(db::Db &db, const QString &serieArg, qint32 folio, bool apost
             return r;
         }
         r.tablas = *t;
-        r.pago = r.tablas.encabezado == u"PAGOS";
+        r.pago = lectura ? lectura->pago : r.tablas.encabezado == u"PAGOS";
     }
 
     const QList<Fila> hs = L.delDocumento(QStringLiteral("SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(r.tablas.encabezado));
@@ -679,34 +676,6 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serie, qint32 folio, 
 Documento33 CargarComprobante33(db::Db &db, const QString &serie, qint32 folio, const LecturaCadena33 &cadena)
 {
     return cargar(db, serie, folio, true, false, &cadena);
-}
-
-std::optional<cfdi40::TablasDocumento> TablasDeLaPrimeraSucursal33(db::Db &db, const QString &serie, QString *error)
-{
-    struct Par {
-        const char *columna;
-        cfdi40::TablasDocumento tablas;
-    };
-    static const Par pares[] = {
-        {"SERIEFACTURA", {QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")}},
-        {"SERIENOTACREDITO", {QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")}},
-        {"SERIENOTACARGO", {QStringLiteral("NOTASCARGO"), QStringLiteral("DETNCARGO")}},
-        {"SERIENOTADESCUENTO", {QStringLiteral("NOTASDESC"), QStringLiteral("DETNDESC")}},
-        {"SERIEPAGO", {QStringLiteral("PAGOS"), QStringLiteral("DETPAGOS")}}};
-    db::Query q = db.query(QStringLiteral("SELECT SERIEFACTURA, SERIENOTACREDITO, SERIENOTACARGO, SERIENOTADESCUENTO, SERIEPAGO "
-                                          "FROM SUCURSALES ORDER BY SUCURSAL"));
-    if (!q.ok()) {
-        if (error)
-            *error = QStringLiteral("No se pudieron leer las series de las sucursales: %1").arg(q.error());
-        return std::nullopt;
-    }
-    cfdi40::TablasDocumento t;
-    // The first branch only; a Null column names no serie.
-    if (q.next())
-        for (const Par &p : pares)
-            if (!q.isNull(QLatin1String(p.columna)) && q.text(QLatin1String(p.columna)) == serie)
-                t = p.tablas;
-    return t;
 }
 
 } // namespace nuv::cfdi33

@@ -44,20 +44,12 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serie, qint32 folio, 
 // included.
 std::optional<cfdi40::TablasDocumento> TablasPorTipoDocumento33(const QString &tipoDocumento);
 
-// What the 3.3 cadena builders read their own way: the document's tables
-// come from the first branch's series, and the builder (invoice and notes,
-// or payment receipt) is the one its caller chose by the complement code.
+// What the 3.3 cadena builders read their own way: the builder (invoice
+// and notes, or payment receipt) is the one its caller chose by the
+// complement code; the tables are the series' document type's, as above.
 struct LecturaCadena33 {
-    cfdi40::TablasDocumento tablas;
     bool pago = false;
 };
-
-// The tables of the serie by the default series of the first SUCURSALES row
-// (invoices, credit, debit and discount notes, payment receipts, in this
-// order; the serie compared exactly, blanks and letter case included; a
-// later column that names it replaces an earlier one). An empty pair when
-// none names it; nullopt with *error when the branches cannot be read.
-std::optional<cfdi40::TablasDocumento> TablasDeLaPrimeraSucursal33(db::Db &db, const QString &serie, QString *error);
 
 // The stored document as the cadena builders read it: the certificate
 // number is CERTIFICADO of the serie's first APROBACION row (active or

@@ -23,9 +23,9 @@ using text::vbTrim;
 
 namespace {
 
-// Both cadena builders: the document's tables by the first branch's series,
-// nothing done for a document that has its electronic-data row, the cadena
-// kept with the serie's approved certificate number.
+// Both cadena builders: nothing done for a document that has its
+// electronic-data row, the cadena kept with the serie's approved
+// certificate number.
 ResultadoCadena33 generarCadena33(db::Db &db, const QString &serieArg, qint32 folio, const QString &usuario,
                                   const QString &nombrePC, bool pago)
 {
@@ -36,9 +36,6 @@ ResultadoCadena33 generarCadena33(db::Db &db, const QString &serieArg, qint32 fo
         r.error = db.lastError();
         return r;
     }
-    const auto tablas = TablasDeLaPrimeraSucursal33(db, serieArg, &r.error);
-    if (!tablas)
-        return r;
     db::Query q = db.query(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
     if (!q.ok()) {
         r.error = q.error();
@@ -50,13 +47,7 @@ ResultadoCadena33 generarCadena33(db::Db &db, const QString &serieArg, qint32 fo
         return r;
     }
     q = db::Query();
-    if (tablas->encabezado.isEmpty()) {
-        r.error = QStringLiteral("La serie %1 no es la de facturas, notas ni pagos de la primera sucursal: "
-                                 "no se genera la cadena original.")
-                      .arg(serieArg);
-        return r;
-    }
-    const Documento33 d = CargarComprobante33(db, serieArg, folio, LecturaCadena33{*tablas, pago});
+    const Documento33 d = CargarComprobante33(db, serieArg, folio, LecturaCadena33{pago});
     if (!d.comprobante) {
         r.error = d.errores.join(u' ');
         return r;

@@ -28,12 +28,11 @@ struct ResultadoCadena33 {
     QString error;
 };
 
-// The cadena original of a stored invoice or credit, debit or discount note,
-// kept in a new DATOSELECTRONICA row (and its DATOS_RESPONSE row) with the
-// certificate number of the serie's approval, in one transaction. The
-// document's tables are those of the first branch's series columns that
-// name the serie; a serie none of them names is refused. A document that
-// has its row is left as it is.
+// The cadena original of a stored invoice, note or transfer, kept in a new
+// DATOSELECTRONICA row (and its DATOS_RESPONSE row) with the certificate
+// number of the serie's approval, in one transaction. The document's tables
+// are those of its series' document type (CLAFIEL). A document that has its
+// row is left as it is.
 ResultadoCadena33 GenerarCadenaOriginal33(db::Db &db, const QString &serie, qint32 folio, const QString &usuario,
                                           const QString &nombrePC);
 

@@ -139,13 +139,11 @@ protected:
         return s_m->recibo33(nombre, {pago}, e) ? s_m->doc(nombre) : Doc33{};
     }
 
-    // The cadena of the invoice or the payment builder, for the document's
-    // serie or another one.
-    static cfdi33::ResultadoCadena33 construye(const Doc33 &d, bool pago, const QString &serie = {})
+    // The cadena of the invoice or the payment builder.
+    static cfdi33::ResultadoCadena33 construye(const Doc33 &d, bool pago)
     {
-        const QString s = serie.isEmpty() ? d.serie : serie;
-        return pago ? cfdi33::GenerarCadenaOriginalPago33(db(), s, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo)
-                    : cfdi33::GenerarCadenaOriginal33(db(), s, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo);
+        return pago ? cfdi33::GenerarCadenaOriginalPago33(db(), d.serie, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo)
+                    : cfdi33::GenerarCadenaOriginal33(db(), d.serie, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo);
     }
     static int filasElectronicas(const Doc33 &d)
     {
@@ -1258,47 +1256,19 @@ TEST_F(Archivos33, UnComplementoPorNodoAntesDelTimbre)
     }
 }
 
-// The cadena builders take the document's tables from the series of the
-// first branch alone, each compared exactly: a serie in two of its columns
-// takes the later one, and a serie that only another branch names is no
-// document of theirs.
-TEST_F(Archivos33, LaCadenaTomaSusTablasDeLaPrimeraSucursal)
+// The cadena builders take the document's tables from its series' document
+// type, whatever series the branches name: a note's serie that the first
+// branch also names as its debit notes' serie is still read as the note.
+TEST_F(Archivos33, LaCadenaTomaSusTablasDelTipoDeSuSerie)
 {
     const Doc33 &m = s_docs[QStringLiteral("mixta")];
-    const QString noEsDeLaSucursal = QStringLiteral("no es la de facturas, notas ni pagos de la primera sucursal");
-
-    // Letter case counts.
-    esRechazo(construye(m, false, m.serie.toLower()), m, noEsDeLaSucursal);
-
-    // The note's serie also as the debit notes' serie, as an older program
-    // could leave it (the company window refuses it now): the debit notes'
-    // table, which does not hold the note.
     const QVariant cargo = db().scalar(QStringLiteral("SELECT SERIENOTACARGO FROM SUCURSALES WHERE SUCURSAL = '1'"));
-    {
-        const std::shared_ptr<void> restaura(nullptr, [cargo](void *) {
-            db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIENOTACARGO = ? WHERE SUCURSAL = '1'"), {cargo});
-        });
-        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIENOTACARGO = ? WHERE SUCURSAL = '1'"), {m.serie}));
-        esRechazo(construye(m, false), m, QStringLiteral("en NOTASCARGO"));
-    }
-    // With its own table back the note is read (and refused for its two
-    // relation types).
+    const std::shared_ptr<void> restaura(nullptr, [cargo](void *) {
+        db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIENOTACARGO = ? WHERE SUCURSAL = '1'"), {cargo});
+    });
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIENOTACARGO = ? WHERE SUCURSAL = '1'"), {m.serie}));
+    // Read from NOTASCRED (and refused for its two relation types).
     esRechazo(construye(m, false), m, QStringLiteral("tipos de relación distintos"));
-
-    // A branch migrated from an installation without payment series sorts
-    // before branch 1: the receipts' serie is then named only by a branch
-    // other than the first, and its cadena is not built.
-    QString e;
-    const Doc33 p = reciboNuevo(QStringLiteral("pago_otra_sucursal"), &e);
-    ASSERT_NE(p.folio, 0) << e.toStdString();
-    ASSERT_TRUE(s_m->empresa().migraSucursal(QStringLiteral("0"), &e)) << e.toStdString();
-    {
-        const std::shared_ptr<void> quita(nullptr, [](void *) { db().exec(QStringLiteral("DELETE FROM SUCURSALES WHERE SUCURSAL = '0'")); });
-        esRechazo(construye(p, true), p, noEsDeLaSucursal);
-    }
-    const cfdi33::ResultadoCadena33 r = construye(p, true);
-    EXPECT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(filasElectronicas(p), 1);
 }
 
 // The certificate number of the cadena and of its row is the one of the

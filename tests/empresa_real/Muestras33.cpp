@@ -7,13 +7,9 @@
 #include "cartaporte/CartaPorte.h"
 #include "cfdi33/Cargador33.h"
 #include "cfdi33/Escritor33.h"
-#include "cfdi40/Render40.h"
 #include "comercioexterior/StagingCE.h"
-#include "company/EmpresaDatos.h"
 #include "complements/IEDU.h"
 #include "platform/db/Db.h"
-#include "platform/ui/MessageBox.h"
-#include "signing/db/CadenaNotas32.h"
 #include "signing/Sello.h"
 #include "signing/db/RegistroSeries.h"
 #include "support/FakeAteb.h"
@@ -108,43 +104,19 @@ bool Muestras33::como33(const Doc33 &d, const QString &encabezado, const QString
            exec(QStringLiteral("DELETE FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}, error);
 }
 
-// The electronic-data row of a document the 3.3 cadena builders do not
-// make (a transfer, whose serie is no invoice, note or payment serie of the
-// branch): its cadena as the 3.3 program stored it, the one its stamped file
-// is rebuilt from.
-static cfdi33::ResultadoCadena33 cadenaGuardada(db::Db &db, const Doc33 &d)
-{
-    cfdi33::ResultadoCadena33 r;
-    const cfdi33::Documento33 doc = cfdi33::CargarComprobante33(db, d.serie, d.folio);
-    if (!doc.comprobante) {
-        r.error = doc.errores.join(u' ');
-        return r;
-    }
-    r.cadena = cfdi40::GenerarCadenaOriginal40(*doc.comprobante);
-    r.ok = signing::InsertarDatosElectronicos(db, d.serie, d.folio, r.cadena, doc.comprobante->noCertificado, EmpresaReal::kUsuario,
-                                              EmpresaReal::kEquipo) &&
-           db.exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), {d.serie, d.folio});
-    if (!r.ok)
-        r.error = db.lastError();
-    return r;
-}
-
 // Cadena and row through the 3.3 builder its complement code calls for, the
 // seal of the series' CSD, and a stamp of the test PAC, stored as the 3.3
 // program stored them.
 bool Muestras33::sellarYTimbrar(Doc33 &d, QString *error)
 {
-    QString e;
-    const auto tablas = cfdi33::TablasDeLaPrimeraSucursal33(db(), d.serie, &e);
     const auto ser = signing::LeerSerieCsd(db(), d.serie);
     const auto t = ser ? cfdi33::TablasPorTipoDocumento33(ser->tipoDocumento) : std::nullopt;
     const QString codigo = t ? db().scalar(QStringLiteral("SELECT COMPLEMENTO FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(t->encabezado),
                                            {d.serie, d.folio}).toString()
                              : QString();
     const cfdi33::ResultadoCadena33 c =
-        tablas && tablas->encabezado.isEmpty() ? cadenaGuardada(db(), d)
-        : codigo == u"CRPagos" ? cfdi33::GenerarCadenaOriginalPago33(db(), d.serie, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo)
-                               : cfdi33::GenerarCadenaOriginal33(db(), d.serie, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo);
+        codigo == u"CRPagos" ? cfdi33::GenerarCadenaOriginalPago33(db(), d.serie, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo)
+                             : cfdi33::GenerarCadenaOriginal33(db(), d.serie, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo);
     if (!c.ok || c.existia) {
         *error = d.nombre + QStringLiteral(": ") + c.error;
         return false;
@@ -180,10 +152,14 @@ bool Muestras33::captura(const QString &nombre, const EmpresaReal::Captura &c, Q
         *error = nombre + QStringLiteral(": no tables");
         return false;
     }
-    // The 3.3 catalogue's use for documents without one.
+    // The 3.3 catalogue's use for documents without one; a payment method
+    // text, empty for a transfer (it has none), as a stored 3.3 document
+    // holds it: the cadena builders read it.
     if (!exec(QStringLiteral("UPDATE %1 SET USOCFDI = 'P01' WHERE USOCFDI = 'S01' AND SERIE = ? AND FOLIO = ?").arg(t->encabezado),
               {d.serie, d.folio}, error) ||
-        !como33(d, t->encabezado, t->detalle, error))
+        !como33(d, t->encabezado, t->detalle, error) ||
+        !exec(QStringLiteral("UPDATE %1 SET METODOPAGO = COALESCE(METODOPAGO, '') WHERE SERIE = ? AND FOLIO = ?").arg(t->encabezado),
+              {d.serie, d.folio}, error))
         return false;
     m_docs.insert(nombre, d);
     return true;
@@ -301,41 +277,9 @@ bool Muestras33::sellar(const QString &nombre, QString *e)
     return m_docs.contains(nombre) && sellarYTimbrar(m_docs[nombre], e);
 }
 
-// The receipts' serie as the branch's payment serie, typed in the company
-// window as a 3.3 installation had it.
-static bool seriePagoEnLaSucursal(EmpresaReal &emp, const QString &serie, QString *error)
-{
-    QString e;
-    auto proteccion = company::ProteccionCuenta::deInstalacion(&e);
-    if (!proteccion) {
-        *error = QStringLiteral("installation key: ") + e;
-        return false;
-    }
-    company::EmpresaDatos logica(emp.db(), *proteccion, company::EmpresaDatos::CarpetaImagenesPrograma());
-    const auto carga = logica.cargar(&e);
-    if (!carga) {
-        *error = QStringLiteral("company data: ") + e;
-        return false;
-    }
-    company::DatosEmpresa d = carga->datos;
-    d.Series[size_t(company::Serie::Pago)] = serie;
-    ui::ScopedRecordingMessages rec;
-    if (const auto f = logica.verificar(d, true, EmpresaReal::kUsuario)) {
-        *error = QStringLiteral("company data: ") + f->mensaje;
-        return false;
-    }
-    if (!logica.guardar(d, {carga->opcion, carga->sucursal, carga->datos.RFC, carga->datos.Contribuyente},
-                        {EmpresaReal::kUsuario, EmpresaReal::kEquipo}, nullptr, &e)) {
-        *error = QStringLiteral("company data: ") + e;
-        return false;
-    }
-    return true;
-}
-
 bool Muestras33::prepararDatos(QString *e)
 {
     if (!m_emp->crear(db(), *m_conexion, e) || !m_pagos->preparar(e) ||
-        !seriePagoEnLaSucursal(*m_emp, QStringLiteral("P"), e) ||
         !m_emp->agregaCliente(QStringLiteral("PUBLICO EN GENERAL"), QStringLiteral("XAXX010101000"), EmpresaReal::kCpSucursal,
                               QStringLiteral("616"), e) ||
         !m_emp->agregaArticulo(QStringLiteral("ESC'1"), QStringLiteral("Tuerca & rondana <M3> \"acero\" o'neil ñandú"),
@@ -344,7 +288,7 @@ bool Muestras33::prepararDatos(QString *e)
     // The approvals of the series as an installation of the 3.3 generation
     // kept them (nothing writes them any more: they are old data), with the
     // number of each series' certificate.
-    for (const char *serie : {"A", "NC", "P"}) {
+    for (const char *serie : {"A", "NC", "T", "P"}) {
         const auto ser = signing::LeerSerieCsd(db(), QString::fromLatin1(serie));
         if (!ser || !exec(QStringLiteral("INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, CERTIFICADO, ACTIVO) VALUES (?, 2017, '1', ?, 1)"),
                           {QString::fromLatin1(serie), ser ? ser->certificado : QString()}, e)) {
