@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QMultiMap>
 #include <QSet>
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -40,10 +41,13 @@ const auto claveImpuesto = cfdi40::ClaveImpuesto;
 
 class Lector {
 public:
-    Lector(db::Db &db, const QString &serie, qint32 folio, Documento33 &r, bool dobles)
-        : m_db(db), m_serie(serie), m_folio(folio), m_r(r), m_dobles(dobles)
+    Lector(db::Db &db, const QString &serie, qint32 folio, Documento33 &r, bool dobles, bool cadena = false)
+        : m_db(db), m_serie(serie), m_folio(folio), m_r(r), m_dobles(dobles), m_cadena(cadena)
     {
     }
+
+    // Read for the cadena builders (see CargarComprobante33 with LecturaCadena33).
+    bool cadena() const { return m_cadena; }
 
     void error(const QString &e) { m_r.errores << e; }
     bool conErrores() const { return !m_r.errores.isEmpty(); }
@@ -156,10 +160,16 @@ public:
             return std::nullopt;
         if (!conDecimales)
             return std::pair{k, 0};
-        // A row without its decimals writes whole amounts.
+        // A row without its decimals writes whole amounts; the cadena
+        // builders need them.
         db::Query q = m_db.query(QStringLiteral("SELECT DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = ?"), {k});
-        if (q.ok() && q.next())
+        if (q.ok() && q.next()) {
+            if (m_cadena && q.isNull("DECIMALES")) {
+                error(QStringLiteral("La moneda %1 no tiene sus decimales en el catálogo CAT_MONEDA.").arg(k));
+                return std::nullopt;
+            }
             return std::pair{k, q.isNull("DECIMALES") ? 0 : static_cast<int>(qBound(qint64(0), q.integer("DECIMALES"), qint64(6)))};
+        }
         error(QStringLiteral("No se pudieron leer los decimales de la moneda %1 en el catálogo CAT_MONEDA.").arg(k));
         return std::nullopt;
     }
@@ -185,6 +195,7 @@ private:
     qint32 m_folio;
     Documento33 &m_r;
     bool m_dobles;
+    bool m_cadena;
     QHash<QString, std::optional<QString>> m_cache;
 };
 
@@ -302,15 +313,23 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
 // Values the receipt's rows hold as stored go out as stored (blanks kept);
 // the chain values are trimmed. archivo: read for the stamped file, where a
 // paid document without its folio is folio 0 (the cadena cannot do without).
+// The cadena builders take a receipt without payments, read a payment's
+// paid documents by its CONTROL_RP, which they need, take the paid
+// document's identifier only trimmed, and hold its instalment number in a
+// 16-bit integer.
 void pagos10(Lector &L, Comprobante33 &c, bool archivo)
 {
     Pagos10 p;
     const QList<Fila> filas = L.delDocumento(QStringLiteral("SELECT * FROM RECEPCION_PAGOS WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"));
-    if (filas.isEmpty() && !L.conErrores()) {
+    // A receipt without payments has no file; its cadena goes from its
+    // concept straight to its end.
+    if (filas.isEmpty() && !L.conErrores() && !L.cadena()) {
         L.error(QStringLiteral("El recibo de pago %1 no tiene pagos.").arg(L.doc()));
         return;
     }
-    if (!filas.isEmpty() && !filas.first().isNull("VERSION"))
+    if (filas.isEmpty())
+        return;
+    if (!filas.first().isNull("VERSION"))
         p.version = filas.first().text("VERSION");
     const QString cat = QStringLiteral("DESCRIPCION");
     for (const Fila &f : filas) {
@@ -347,11 +366,15 @@ void pagos10(Lector &L, Comprobante33 &c, bool archivo)
             g.cadPago = vbTrim(f.text("CADPAGO"));
             g.selloPago = vbTrim(f.text("SELLOPAGO"));
         }
+        if (L.cadena() && f.isNull("CONTROL_RP")) {
+            L.error(QStringLiteral("Un pago del recibo %1 no tiene su CONTROL_RP: no se pueden leer sus documentos pagados.").arg(L.doc()));
+            continue;
+        }
         for (const Fila &d : L.delDocumento(QStringLiteral("SELECT * FROM PAGOS_DETDR WHERE SERIE = ? AND FOLIO = ? AND CONTROL_RP = ? "
                                                            "ORDER BY PARTIDA"),
                                             {f.value("CONTROL_RP")})) {
             DoctoRelacionado10 r;
-            r.idDocumento = vbTrim(shell::LimpiarTextoXML(d.text("IDDOCUMENTO")));
+            r.idDocumento = L.cadena() ? vbTrim(d.text("IDDOCUMENTO")) : vbTrim(shell::LimpiarTextoXML(d.text("IDDOCUMENTO")));
             const QString serieF = d.text("SERIEF");
             r.serie = vbTrim(serieF);
             // The schema's Serie has at least one character.
@@ -373,6 +396,9 @@ void pagos10(Lector &L, Comprobante33 &c, bool archivo)
                                           QStringLiteral("PPD"));
             if (r.metodoDePagoDR == u"PPD" || r.metodoDePagoDR == u"PIP")
                 r.numParcialidad = d.value("NUMPARCIALIDAD").toLongLong();
+            if (L.cadena() && (d.integer("NUMPARCIALIDAD") > 32767 || d.integer("NUMPARCIALIDAD") < -32768))
+                L.error(QStringLiteral("La parcialidad %1 de un documento pagado del recibo %2 no cabe en un entero de 16 bits.")
+                            .arg(d.text("NUMPARCIALIDAD"), L.doc()));
             if (d.numero("IMPSALDOANT") > Decimal(0))
                 r.impSaldoAnt = d.numero("IMPSALDOANT");
             if (d.numero("IMPPAGADO") > Decimal(0))
@@ -386,16 +412,55 @@ void pagos10(Lector &L, Comprobante33 &c, bool archivo)
     c.complementos.append(std::make_shared<NodoPagos10>(std::move(p)));
 }
 
-} // namespace
+// The header's columns the cadena builders read, and those they cannot do
+// without: both builders, then the invoice builder's own.
+const QStringList &columnasCadena(bool pago)
+{
+    static const QStringList comunes{
+        QStringLiteral("FECHA"), QStringLiteral("MONEDA"), QStringLiteral("TIPODECOMPROBANTE"), QStringLiteral("METODOPAGO"),
+        QStringLiteral("REGIMEN"), QStringLiteral("RESIDENCIAFISCAL"), QStringLiteral("USOCFDI"), QStringLiteral("SUBTOTAL"),
+        QStringLiteral("TOTAL"), QStringLiteral("LUGAREXPEDICION"), QStringLiteral("CONFIRMACION"), QStringLiteral("RFC"),
+        QStringLiteral("NOMBRE"), QStringLiteral("NUMREGIDTRIB"), QStringLiteral("COMP_RELACIONADOS"), QStringLiteral("COMPLEMENTO")};
+    static const QStringList factura = comunes + QStringList{
+        QStringLiteral("FORMAPAGO"), QStringLiteral("DESCUENTO"), QStringLiteral("TIPOCAMBIO"), QStringLiteral("INGRESOPOR"),
+        QStringLiteral("TOTALIMPUESTOSRETENIDOS"), QStringLiteral("TOTALIMPUESTOSTRASLADADOS")};
+    return pago ? comunes : factura;
+}
+const QStringList &valoresCadena(bool pago)
+{
+    static const QStringList comunes{QStringLiteral("FECHA"), QStringLiteral("SUBTOTAL"), QStringLiteral("TOTAL"),
+                                     QStringLiteral("MONEDA"), QStringLiteral("METODOPAGO"), QStringLiteral("REGIMEN"),
+                                     QStringLiteral("LUGAREXPEDICION"), QStringLiteral("RFC"), QStringLiteral("NOMBRE")};
+    static const QStringList factura =
+        comunes + QStringList{QStringLiteral("DESCUENTO"), QStringLiteral("TIPOCAMBIO"), QStringLiteral("INGRESOPOR")};
+    return pago ? comunes : factura;
+}
 
-Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 folio, bool apostrofesDobles,
-                                bool archivoTimbrado)
+// The serie's certificate number as the cadena builders take it: the first
+// approval row of the serie, whether it is the active one or not.
+void certificadoDeAprobacion(db::Db &db, Lector &L, const QString &serie, Comprobante33 &c)
+{
+    db::Query q = db.query(QStringLiteral("SELECT CERTIFICADO FROM APROBACION WHERE SERIE = ? ORDER BY ANIOAPROB, NOAPROB"), {serie});
+    if (!q.ok())
+        L.error(QStringLiteral("No se pudo leer la aprobación de la serie %1: %2").arg(serie, q.error()));
+    else if (!q.next())
+        L.error(QStringLiteral("La serie %1 no tiene aprobación (APROBACION) con el número de su certificado.").arg(serie));
+    else if (q.isNull("CERTIFICADO"))
+        L.error(QStringLiteral("La aprobación de la serie %1 no tiene el número de su certificado.").arg(serie));
+    else if ((c.noCertificado = clave(q.text("CERTIFICADO"))).isEmpty())
+        // The SAT takes no CFDI without its certificate number.
+        L.error(QStringLiteral("La serie %1 no tiene número de certificado: no se genera la cadena original.").arg(serie));
+}
+
+Documento33 cargar(db::Db &db, const QString &serieArg, qint32 folio, bool apostrofesDobles, bool archivoTimbrado,
+                   const LecturaCadena33 *lectura)
 {
     Documento33 r;
     const QString serie = vbTrim(serieArg);
-    Lector L(db, serie, folio, r, apostrofesDobles);
+    Lector L(db, serie, folio, r, apostrofesDobles, lectura != nullptr);
 
-    // Tables by the series' document type.
+    // Tables by the series' document type; the cadena builders read the
+    // document as the builder their caller chose.
     {
         QString e;
         const auto s = signing::LeerSerieCsd(db, serie, &e);
@@ -410,7 +475,7 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
             return r;
         }
         r.tablas = *t;
-        r.pago = r.tablas.encabezado == u"PAGOS";
+        r.pago = lectura ? lectura->pago : r.tablas.encabezado == u"PAGOS";
     }
 
     const QList<Fila> hs = L.delDocumento(QStringLiteral("SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(r.tablas.encabezado));
@@ -420,6 +485,15 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         return r;
     }
     const Fila &h = hs.first();
+    if (lectura) {
+        for (const QString &col : columnasCadena(r.pago))
+            if (!h.columnas || h.columnas->indexOf(col) < 0)
+                L.error(QStringLiteral("La tabla %1 no tiene la columna %2.").arg(r.tablas.encabezado, col));
+            else if (valoresCadena(r.pago).contains(col) && h.isNull(col))
+                L.error(QStringLiteral("Falta %1 del documento %2 (nulo en %3).").arg(col, L.doc(), r.tablas.encabezado));
+        if (L.conErrores())
+            return r;
+    }
     const QString version = clave(h.text("VERSIONCFDI"));
     if (!version.isEmpty() && version != kVersion33) {
         L.error(QStringLiteral("El documento %1 es de la versión %2 del CFDI, no de la 3.3.").arg(L.doc(), version));
@@ -437,11 +511,15 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         L.error(QStringLiteral("Falta la fecha del documento %1.").arg(L.doc()));
     r.complemento = h.text("COMPLEMENTO");
     const QString cat = QStringLiteral("DESCRIPCION");
-    // A catalogue row without its key gives the value's own default.
-    const QString tipoPorTabla = r.pago                                                                    ? QStringLiteral("P")
-                                 : r.tablas.encabezado == u"FACTURAS" || r.tablas.encabezado == u"NOTASCARGO" ? QStringLiteral("I")
-                                 : r.tablas.encabezado == u"NOTASCRED" || r.tablas.encabezado == u"NOTASDESC" ? QStringLiteral("E")
-                                                                                                             : QString();
+    // A catalogue row without its key gives the value's own default; the
+    // cadena builders have none for a payment receipt's table, and the SAT
+    // takes no CFDI without its type.
+    const std::optional<QString> tipoPorTabla =
+        r.tablas.encabezado == u"FACTURAS" || r.tablas.encabezado == u"NOTASCARGO" ? std::optional(QStringLiteral("I"))
+        : r.tablas.encabezado == u"NOTASCRED" || r.tablas.encabezado == u"NOTASDESC" ? std::optional(QStringLiteral("E"))
+        : lectura                                                                    ? std::nullopt
+        : r.pago                                                                     ? std::optional(QStringLiteral("P"))
+                                                                                     : std::optional(QString());
     c.tipoDeComprobante = L.catalogo(kCatTipo, QStringLiteral("C_TIPODECOMPROBANTE"), cat, h.text("TIPODECOMPROBANTE"),
                                      QStringLiteral("el tipo de comprobante"), tipoPorTabla);
     const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
@@ -456,7 +534,8 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
     }
     if (!tp && !clave(h.text("METODOPAGO")).isEmpty()) {
         c.metodoPago = L.catalogo(QStringLiteral("CAT_METODOPAGO"), QStringLiteral("C_METODOPAGO"), cat, h.text("METODOPAGO"),
-                                  QStringLiteral("el método de pago"), r.pago ? QStringLiteral("PPD") : QStringLiteral("PUE"),
+                                  QStringLiteral("el método de pago"),
+                                  r.pago && !lectura ? QStringLiteral("PPD") : QStringLiteral("PUE"),
                                   Lector::SinFila::Texto);
         if (!c.condicionesDePago.isEmpty() && c.metodoPago == u"PUE")
             c.condicionesDePago = QStringLiteral("CONTADO");
@@ -514,6 +593,8 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         if (v.isEmpty()) {
             L.error(QStringLiteral("Faltan los datos del emisor (VARSIS)."));
         } else {
+            if (lectura && v.first().isNull("CONTRIBUYENTE"))
+                L.error(QStringLiteral("Falta el nombre del emisor (VARSIS)."));
             c.emisor.rfc = clave(v.first().text("RFC"));
             c.emisor.nombre = L.limpio(L.apostrofes(v.first().text("CONTRIBUYENTE")));
         }
@@ -544,6 +625,9 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
                                 QStringLiteral("el uso del CFDI"), QStringLiteral("P01"));
     }
 
+    if (lectura)
+        certificadoDeAprobacion(db, L, serie, c);
+
     if (r.pago) {
         // The receipt's one fixed concept, then its payments.
         cfdi40::Concepto k;
@@ -552,7 +636,8 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         k.claveUnidad = QStringLiteral("ACT");
         k.descripcion = QStringLiteral("Pago");
         c.conceptos.append(k);
-        if (vbTrim(r.complemento) == kCodigoPagos10)
+        // The payment builder writes the payments whatever the code.
+        if (lectura || vbTrim(r.complemento) == kCodigoPagos10)
             pagos10(L, c, archivoTimbrado);
         else
             L.error(QStringLiteral("El recibo de pago %1 no lleva el complemento de pagos 1.0 (\"%2\").").arg(L.doc(), r.complemento));
@@ -560,8 +645,17 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
         conceptos(L, h, r.tablas.detalle, global, r.complemento, c);
         // A Null local-tax amount stops the cadena only; the files leave its row out.
         cfdi40::CargarImpuestosLocales(db, serie, folio, c, false, &r.errores, !archivoTimbrado);
-        if (vbTrim(r.complemento) == u"INE")
+        if (vbTrim(r.complemento) == u"INE") {
             cfdi40::CargarINE(db, serie, folio, c, &r.errores, true);
+            // The SAT takes no INE complement without its process or a
+            // state without its key.
+            const bool sinProceso = c.ine && vbTrim(c.ine->tipoProceso).isEmpty();
+            const bool sinEntidad = c.ine && std::any_of(c.ine->entidades.cbegin(), c.ine->entidades.cend(),
+                                                         [](const cfdi40::EntidadINE &e) { return vbTrim(e.claveEntidad).isEmpty(); });
+            if (lectura && (sinProceso || sinEntidad))
+                L.error(QStringLiteral("El complemento INE del documento %1 no tiene %2.")
+                            .arg(L.doc(), sinProceso ? QStringLiteral("su tipo de proceso") : QStringLiteral("la clave de una entidad")));
+        }
         // Complements that exist only in CFDI 4.0 have no place in a 3.3 file:
         // the document goes without them, as it was sealed.
         static const QStringList solo40{QStringLiteral("CExterior2.0"), QStringLiteral("CPorte3.0"), QStringLiteral("CPorte3.1")};
@@ -574,6 +668,18 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serieArg, qint32 foli
     if (r.errores.isEmpty())
         r.comprobante = std::move(c);
     return r;
+}
+
+} // namespace
+
+Documento33 CargarComprobante33(db::Db &db, const QString &serie, qint32 folio, bool apostrofesDobles, bool archivoTimbrado)
+{
+    return cargar(db, serie, folio, apostrofesDobles, archivoTimbrado, nullptr);
+}
+
+Documento33 CargarComprobante33(db::Db &db, const QString &serie, qint32 folio, const LecturaCadena33 &cadena)
+{
+    return cargar(db, serie, folio, true, false, &cadena);
 }
 
 } // namespace nuv::cfdi33

@@ -44,4 +44,18 @@ Documento33 CargarComprobante33(db::Db &db, const QString &serie, qint32 folio, 
 // included.
 std::optional<cfdi40::TablasDocumento> TablasPorTipoDocumento33(const QString &tipoDocumento);
 
+// What the 3.3 cadena builders read their own way: the builder (invoice
+// and notes, or payment receipt) is the one its caller chose by the
+// complement code; the tables are the series' document type's, as above.
+struct LecturaCadena33 {
+    bool pago = false;
+};
+
+// The stored document as the cadena builders read it: the certificate
+// number is CERTIFICADO of the serie's first APROBACION row (active or
+// not), a header value or column the cadena needs that is missing refuses
+// it, and a payment receipt's payments and paid documents are read as its
+// cadena takes them.
+Documento33 CargarComprobante33(db::Db &db, const QString &serie, qint32 folio, const LecturaCadena33 &cadena);
+
 } // namespace nuv::cfdi33

@@ -21,8 +21,13 @@ namespace nuv::cfdi33 {
 
 using text::vbTrim;
 
-ResultadoCadena33 GenerarCadenaOriginal33(db::Db &db, const QString &serieArg, qint32 folio, const QString &usuario,
-                                          const QString &nombrePC)
+namespace {
+
+// Both cadena builders: nothing done for a document that has its
+// electronic-data row, the cadena kept with the serie's approved
+// certificate number.
+ResultadoCadena33 generarCadena33(db::Db &db, const QString &serieArg, qint32 folio, const QString &usuario,
+                                  const QString &nombrePC, bool pago)
 {
     ResultadoCadena33 r;
     const QString serie = vbTrim(serieArg);
@@ -42,13 +47,14 @@ ResultadoCadena33 GenerarCadenaOriginal33(db::Db &db, const QString &serieArg, q
         return r;
     }
     q = db::Query();
-    const Documento33 d = CargarComprobante33(db, serieArg, folio);
+    const Documento33 d = CargarComprobante33(db, serieArg, folio, LecturaCadena33{pago});
     if (!d.comprobante) {
         r.error = d.errores.join(u' ');
         return r;
     }
-    if (d.comprobante->noCertificado.isEmpty()) {
-        r.error = QStringLiteral("La serie %1 no tiene número de certificado: no se genera la cadena original.").arg(serie);
+    // The electronic-data row of a 3.3 document holds a serie of five characters.
+    if (serie.size() > 5) {
+        r.error = QStringLiteral("La serie %1 tiene más de 5 caracteres: no cabe en los datos electrónicos de un CFDI 3.3.").arg(serie);
         return r;
     }
     const QString cadena = cfdi40::GenerarCadenaOriginal40(*d.comprobante);
@@ -60,6 +66,20 @@ ResultadoCadena33 GenerarCadenaOriginal33(db::Db &db, const QString &serieArg, q
     r.ok = true;
     r.cadena = cadena;
     return r;
+}
+
+} // namespace
+
+ResultadoCadena33 GenerarCadenaOriginal33(db::Db &db, const QString &serie, qint32 folio, const QString &usuario,
+                                          const QString &nombrePC)
+{
+    return generarCadena33(db, serie, folio, usuario, nombrePC, false);
+}
+
+ResultadoCadena33 GenerarCadenaOriginalPago33(db::Db &db, const QString &serie, qint32 folio, const QString &usuario,
+                                              const QString &nombrePC)
+{
+    return generarCadena33(db, serie, folio, usuario, nombrePC, true);
 }
 
 namespace {

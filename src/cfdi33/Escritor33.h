@@ -28,12 +28,18 @@ struct ResultadoCadena33 {
     QString error;
 };
 
-// The cadena original of a stored invoice, note, transfer or payment
-// receipt, kept in a new DATOSELECTRONICA row (and its DATOS_RESPONSE row)
-// with the series' certificate number, in one transaction. A document that
-// has its row is left as it is.
+// The cadena original of a stored invoice, note or transfer, kept in a new
+// DATOSELECTRONICA row (and its DATOS_RESPONSE row) with the certificate
+// number of the serie's approval, in one transaction. The document's tables
+// are those of its series' document type (CLAFIEL). A document that has its
+// row is left as it is.
 ResultadoCadena33 GenerarCadenaOriginal33(db::Db &db, const QString &serie, qint32 folio, const QString &usuario,
                                           const QString &nombrePC);
+
+// The same for a stored payment receipt with the payments complement 1.0
+// (the caller's choice for a document whose complement code is "CRPagos").
+ResultadoCadena33 GenerarCadenaOriginalPago33(db::Db &db, const QString &serie, qint32 folio, const QString &usuario,
+                                              const QString &nombrePC);
 
 // The stamped file of a stored 3.3 invoice, note, transfer or payment
 // receipt: the sealed document with its stored stamp last in

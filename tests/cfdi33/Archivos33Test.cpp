@@ -76,6 +76,78 @@ protected:
     // stamped; the stamp is put back afterwards.
     static QByteArray sinTimbre(const Doc33 &d, const QString &nombre) { return selladoEn(d, ruta(nombre)); }
 
+    // A receipt of one payment for a new PPD invoice, stored as 3.3 data
+    // under the name and not sealed; an empty one with *e when it failed.
+    static Doc33 reciboNuevo(const QString &nombre, QString *e)
+    {
+        using L = EmpresaReal::Linea;
+        EmpresaReal::Captura ppd = EmpresaReal::capturaFactura();
+        ppd.metodoPago = QStringLiteral("PPD");
+        ppd.formaPago = QStringLiteral("99");
+        ppd.lineas = {L{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}};
+        const auto f = s_m->empresa().captura(ppd, e);
+        if (f.folio == 0)
+            return {};
+        PagosReal::Pago pago;
+        pago.doctos = {{f, Decimal(50), {}}};
+        return s_m->recibo33(nombre, {pago}, e) ? s_m->doc(nombre) : Doc33{};
+    }
+
+    // The cadena of the invoice or the payment builder.
+    static cfdi33::ResultadoCadena33 construye(const Doc33 &d, bool pago)
+    {
+        return pago ? cfdi33::GenerarCadenaOriginalPago33(db(), d.serie, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo)
+                    : cfdi33::GenerarCadenaOriginal33(db(), d.serie, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo);
+    }
+    static int filasElectronicas(const Doc33 &d)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toInt();
+    }
+    // A build refused for the reason, with nothing written.
+    static void esRechazo(const cfdi33::ResultadoCadena33 &r, const Doc33 &d, const QString &motivo)
+    {
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(motivo)) << r.error.toStdString();
+        EXPECT_EQ(filasElectronicas(d), 0);
+    }
+    static bool borraFilasElectronicas(const Doc33 &d)
+    {
+        return db().exec(QStringLiteral("DELETE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}) &&
+               db().exec(QStringLiteral("DELETE FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio});
+    }
+
+    // A change to the stored data, the cadena it gives, and its undoing.
+    struct CasoCadena {
+        const char *nombre;
+        QString estropea;
+        QVariantList params;
+        QString arregla;
+        QVariantList paramsArreglo;
+        QString pieza; // in the cadena; empty: refused for the reason
+        QString motivo;
+    };
+    // Each case built on the data as it was, its rows removed after it;
+    // `hecho` looks further at a cadena that was built.
+    static void revisaCasos(const Doc33 &d, bool pago, const QList<CasoCadena> &casos,
+                            const std::function<void(const cfdi33::ResultadoCadena33 &)> &hecho = {})
+    {
+        for (const CasoCadena &c : casos) {
+            SCOPED_TRACE(c.nombre);
+            ASSERT_TRUE(db().exec(c.estropea, c.params)) << db().lastError().toStdString();
+            const cfdi33::ResultadoCadena33 r = construye(d, pago);
+            if (c.pieza.isEmpty()) {
+                esRechazo(r, d, c.motivo);
+            } else {
+                ASSERT_TRUE(r.ok) << r.error.toStdString();
+                EXPECT_TRUE(r.cadena.contains(c.pieza)) << r.cadena.toStdString();
+                if (hecho)
+                    hecho(r);
+            }
+            ASSERT_TRUE(borraFilasElectronicas(d));
+            ASSERT_TRUE(db().exec(c.arregla, c.paramsArreglo)) << db().lastError().toStdString();
+        }
+    }
+
     static QString ruta(const QString &nombre)
     {
         return cfdi40::prueba::carpetaSalida() + QStringLiteral("/cfdi33_%1_%2.xml").arg(nombre, test::testEngineName());
@@ -775,19 +847,10 @@ TEST_F(Archivos33, CatalogoSinClaveODescripcionRepetidaEnElRecibo)
 // without its folio is folio 0 in the file, and the cadena refuses it.
 TEST_F(Archivos33, ElReciboEscribeSusValoresComoEstanGuardados)
 {
-    using L = EmpresaReal::Linea;
-    EmpresaReal::Captura ppd = EmpresaReal::capturaFactura();
-    ppd.metodoPago = QStringLiteral("PPD");
-    ppd.formaPago = QStringLiteral("99");
-    ppd.lineas = {L{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("100")}};
     QString e;
-    const auto f = s_m->empresa().captura(ppd, &e);
-    ASSERT_NE(f.folio, 0) << e.toStdString();
-    PagosReal::Pago pago;
-    pago.doctos = {{f, Decimal(50), {}}};
     const QString nombre = QStringLiteral("pago_como_guardado");
-    ASSERT_TRUE(s_m->recibo33(nombre, {pago}, &e)) << e.toStdString();
-    const Doc33 d0 = s_m->doc(nombre);
+    const Doc33 d0 = reciboNuevo(nombre, &e);
+    ASSERT_NE(d0.folio, 0) << e.toStdString();
     const QVariantList llave{d0.serie, d0.folio};
     for (const char *sql : {"INSERT INTO CAT_FORMAPAGO (C_FORMAPAGO, DESCRIPCION) VALUES (NULL, 'Forma sin clave')",
                             "INSERT INTO CAT_MONEDA (C_MONEDA, DESCRIPCION, DECIMALES) VALUES (NULL, 'Moneda sin clave', 0)",
@@ -809,8 +872,8 @@ TEST_F(Archivos33, ElReciboEscribeSusValoresComoEstanGuardados)
                                          "FOLIOF = NULL WHERE SERIE = ? AND FOLIO = ?"),
                           llave));
     // The cadena needs the folio.
-    const cfdi33::ResultadoCadena33 sinFolio = cfdi33::GenerarCadenaOriginal33(db(), d0.serie, d0.folio, QStringLiteral("u"),
-                                                                               QStringLiteral("pc"));
+    const cfdi33::ResultadoCadena33 sinFolio = cfdi33::GenerarCadenaOriginalPago33(db(), d0.serie, d0.folio, QStringLiteral("u"),
+                                                                                   QStringLiteral("pc"));
     EXPECT_FALSE(sinFolio.ok);
     EXPECT_TRUE(sinFolio.error.contains(QStringLiteral("Falta el folio de un documento pagado"))) << sinFolio.error.toStdString();
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET FOLIOF = 0 WHERE SERIE = ? AND FOLIO = ?"), llave));
@@ -1142,4 +1205,125 @@ TEST_F(Archivos33, UnComplementoPorNodoAntesDelTimbre)
         ASSERT_TRUE(escrito) << e.toStdString();
         EXPECT_EQ(complementos(leer(rc)), QStringList{QStringLiteral("tfd:TimbreFiscalDigital")});
     }
+}
+
+// The cadena builders take the document's tables from its series' document
+// type, whatever series the branches name: a note's serie that the first
+// branch also names as its debit notes' serie is still read as the note.
+TEST_F(Archivos33, LaCadenaTomaSusTablasDelTipoDeSuSerie)
+{
+    const Doc33 &m = s_docs[QStringLiteral("mixta")];
+    const QVariant cargo = db().scalar(QStringLiteral("SELECT SERIENOTACARGO FROM SUCURSALES WHERE SUCURSAL = '1'"));
+    const std::shared_ptr<void> restaura(nullptr, [cargo](void *) {
+        db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIENOTACARGO = ? WHERE SUCURSAL = '1'"), {cargo});
+    });
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIENOTACARGO = ? WHERE SUCURSAL = '1'"), {m.serie}));
+    // Read from NOTASCRED (and refused for its two relation types).
+    esRechazo(construye(m, false), m, QStringLiteral("tipos de relación distintos"));
+}
+
+// The certificate number of the cadena and of its row is the one of the
+// serie's first approval, active or not, whatever the series' settings
+// hold; without it, or with a header or issuer value the cadena needs left
+// Null, nothing is written.
+TEST_F(Archivos33, LaCadenaLlevaElCertificadoDeLaAprobacion)
+{
+    const Doc33 &d = s_docs[QStringLiteral("usd")];
+    const QVariantList llave{d.serie, d.folio};
+    const QStringList timbre{QStringLiteral("SELLO"), QStringLiteral("TIMBRADO"), QStringLiteral("UUID"), QStringLiteral("SELLOSAT"),
+                             QStringLiteral("CERTIFICADOSAT"), QStringLiteral("FECHATIMBRADO")};
+    const QVariantList guardado = columnas(QStringLiteral("DATOSELECTRONICA"), timbre, llave);
+    ASSERT_EQ(guardado.size(), timbre.size());
+    const QVariantList encabezado = columnas(QStringLiteral("FACTURAS"), {QStringLiteral("DESCUENTO"), QStringLiteral("INGRESOPOR")}, llave);
+    ASSERT_EQ(encabezado.size(), 2);
+    const QVariant emisor = db().scalar(QStringLiteral("SELECT CONTRIBUYENTE FROM VARSIS"));
+    const QString propio = db().scalar(QStringLiteral("SELECT CERTIFICADO FROM APROBACION WHERE SERIE = ?"), {d.serie}).toString();
+    const QString serieCsd = signing::LeerSerieCsd(db(), d.serie)->certificado;
+    ASSERT_EQ(propio, serieCsd);
+    const QString otro = QStringLiteral("30001000000400002495");
+    // Everything back, and the row rebuilt with its stamp.
+    const std::shared_ptr<void> restaura(nullptr, [=](void *) {
+        db().exec(QStringLiteral("DELETE FROM APROBACION WHERE SERIE IN (?, 'ZZ') AND ANIOAPROB <> 2017"), {d.serie});
+        db().exec(QStringLiteral("UPDATE APROBACION SET SERIE = ?, CERTIFICADO = ?, ACTIVO = 1 WHERE SERIE IN (?, 'ZZ')"),
+                  {d.serie, propio, d.serie});
+        db().exec(QStringLiteral("UPDATE FACTURAS SET DESCUENTO = ?, INGRESOPOR = ? WHERE SERIE = ? AND FOLIO = ?"), encabezado + llave);
+        db().exec(QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = ?"), {emisor});
+        borraFilasElectronicas(d);
+        construye(d, false);
+        db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET %1 = ? WHERE SERIE = ? AND FOLIO = ?").arg(timbre.join(QStringLiteral(" = ?, "))),
+                  guardado + llave);
+    });
+    ASSERT_TRUE(borraFilasElectronicas(d));
+
+    const QString aprobacion = QStringLiteral("UPDATE APROBACION SET CERTIFICADO = ?, ACTIVO = 1 WHERE SERIE = ?");
+    const QString encabezadoDe = QStringLiteral("UPDATE FACTURAS SET DESCUENTO = ?, INGRESOPOR = ? WHERE SERIE = ? AND FOLIO = ?");
+    const QString pieza = QStringLiteral("|") + otro + QStringLiteral("|");
+    revisaCasos(d, false,
+                {{"la aprobación inactiva de otro certificado", QStringLiteral("UPDATE APROBACION SET CERTIFICADO = ?, ACTIVO = 0 WHERE SERIE = ?"),
+                  {otro, d.serie}, aprobacion, {propio, d.serie}, pieza, {}},
+                 {"la primera de dos aprobaciones",
+                  QStringLiteral("INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, CERTIFICADO, ACTIVO) VALUES (?, 2016, '9', ?, 0)"),
+                  {d.serie, otro}, QStringLiteral("DELETE FROM APROBACION WHERE SERIE = ? AND ANIOAPROB = 2016"), {d.serie}, pieza, {}},
+                 {"sin aprobación", QStringLiteral("UPDATE APROBACION SET SERIE = 'ZZ' WHERE SERIE = ?"), {d.serie},
+                  QStringLiteral("UPDATE APROBACION SET SERIE = ? WHERE SERIE = 'ZZ'"), {d.serie}, {}, QStringLiteral("no tiene aprobación")},
+                 {"aprobación sin certificado", QStringLiteral("UPDATE APROBACION SET CERTIFICADO = NULL WHERE SERIE = ?"), {d.serie},
+                  aprobacion, {propio, d.serie}, {}, QStringLiteral("no tiene el número de su certificado")},
+                 {"descuento nulo", QStringLiteral("UPDATE FACTURAS SET DESCUENTO = NULL WHERE SERIE = ? AND FOLIO = ?"), llave, encabezadoDe,
+                  encabezado + llave, {}, QStringLiteral("Falta DESCUENTO")},
+                 {"ingreso nulo", QStringLiteral("UPDATE FACTURAS SET INGRESOPOR = NULL WHERE SERIE = ? AND FOLIO = ?"), llave, encabezadoDe,
+                  encabezado + llave, {}, QStringLiteral("Falta INGRESOPOR")},
+                 {"emisor sin nombre", QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = NULL"), {},
+                  QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = ?"), {emisor}, {}, QStringLiteral("Falta el nombre del emisor")}},
+                [&](const cfdi33::ResultadoCadena33 &r) {
+                    EXPECT_FALSE(r.cadena.contains(serieCsd));
+                    EXPECT_TRUE(r.cadena.contains(QStringLiteral("|USD|17.500000|"))) << r.cadena.toStdString();
+                    EXPECT_EQ(columnas(QStringLiteral("DATOSELECTRONICA"), {QStringLiteral("NOCERTIFICADO")}, llave).value(0).toString(), otro);
+                });
+    // With its own approval the rebuilt cadena is the one that was sealed.
+    const cfdi33::ResultadoCadena33 r = construye(d, false);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.cadena, d.cadena);
+}
+
+// The payment builder writes the receipt's payments whatever its
+// complement code (none for a receipt without them) and takes a paid
+// document's identifier only trimmed; a
+// payment without its CONTROL_RP, an instalment beyond a 16-bit integer or
+// a currency without its decimals ends it with nothing written.
+TEST_F(Archivos33, LaCadenaDelReciboComoLaLeeSuConstructor)
+{
+    QString e;
+    const Doc33 p = reciboNuevo(QStringLiteral("pago_cadena"), &e);
+    ASSERT_NE(p.folio, 0) << e.toStdString();
+    const QVariantList llave{p.serie, p.folio};
+    const QString id = columnas(QStringLiteral("PAGOS_DETDR"), {QStringLiteral("IDDOCUMENTO")}, llave).value(0).toString();
+    ASSERT_FALSE(id.isEmpty());
+    const QVariant control = columnas(QStringLiteral("RECEPCION_PAGOS"), {QStringLiteral("CONTROL_RP")}, llave).value(0);
+    const QVariant parcialidad = columnas(QStringLiteral("PAGOS_DETDR"), {QStringLiteral("NUMPARCIALIDAD")}, llave).value(0);
+    const QVariant decimales = db().scalar(QStringLiteral("SELECT DECIMALES FROM CAT_MONEDA WHERE C_MONEDA = 'MXN'"));
+    const std::shared_ptr<void> restaura(nullptr, [=](void *) {
+        db().exec(QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES = ? WHERE C_MONEDA = 'MXN'"), {decimales});
+    });
+    // Not cleaned: the lower-case ñ stays.
+    const QString idGuardado = QStringLiteral(" %1ñ ").arg(id.toLower());
+    revisaCasos(
+        p, true,
+        {{"otro código de complemento", QStringLiteral("UPDATE PAGOS SET COMPLEMENTO = 'OTRO' WHERE SERIE = ? AND FOLIO = ?"), llave,
+          QStringLiteral("UPDATE PAGOS SET COMPLEMENTO = 'CRPagos' WHERE SERIE = ? AND FOLIO = ?"), llave,
+          QStringLiteral("|84111506|1|ACT|Pago|0|0|1.0|2025-03-10T"), {}},
+         {"sin pagos", QStringLiteral("UPDATE RECEPCION_PAGOS SET SERIE = 'ZZ' WHERE SERIE = ? AND FOLIO = ?"), llave,
+          QStringLiteral("UPDATE RECEPCION_PAGOS SET SERIE = ? WHERE SERIE = 'ZZ' AND FOLIO = ?"), llave,
+          QStringLiteral("|84111506|1|ACT|Pago|0|0||"), {}},
+         {"identificador con blancos", QStringLiteral("UPDATE PAGOS_DETDR SET IDDOCUMENTO = ? WHERE SERIE = ? AND FOLIO = ?"),
+          QVariantList{idGuardado} + llave, QStringLiteral("UPDATE PAGOS_DETDR SET IDDOCUMENTO = ? WHERE SERIE = ? AND FOLIO = ?"),
+          QVariantList{id} + llave, QStringLiteral("|") + idGuardado.trimmed() + QStringLiteral("|"), {}},
+         {"pago sin CONTROL_RP", QStringLiteral("UPDATE RECEPCION_PAGOS SET CONTROL_RP = NULL WHERE SERIE = ? AND FOLIO = ?"), llave,
+          QStringLiteral("UPDATE RECEPCION_PAGOS SET CONTROL_RP = ? WHERE SERIE = ? AND FOLIO = ?"), QVariantList{control} + llave, {},
+          QStringLiteral("no tiene su CONTROL_RP")},
+         {"parcialidad de más de 16 bits", QStringLiteral("UPDATE PAGOS_DETDR SET NUMPARCIALIDAD = 40000 WHERE SERIE = ? AND FOLIO = ?"),
+          llave, QStringLiteral("UPDATE PAGOS_DETDR SET NUMPARCIALIDAD = ? WHERE SERIE = ? AND FOLIO = ?"),
+          QVariantList{parcialidad} + llave, {}, QStringLiteral("no cabe en un entero de 16 bits")},
+         {"moneda sin decimales", QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES = NULL WHERE C_MONEDA = 'MXN'"), {},
+          QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES = ? WHERE C_MONEDA = 'MXN'"), {decimales}, {},
+          QStringLiteral("no tiene sus decimales")}});
 }

@@ -104,11 +104,19 @@ bool Muestras33::como33(const Doc33 &d, const QString &encabezado, const QString
            exec(QStringLiteral("DELETE FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}, error);
 }
 
-// Cadena and row through the 3.3 builder, the seal of the series' CSD,
-// and a stamp of the test PAC, stored as the 3.3 program stored them.
+// Cadena and row through the 3.3 builder its complement code calls for, the
+// seal of the series' CSD, and a stamp of the test PAC, stored as the 3.3
+// program stored them.
 bool Muestras33::sellarYTimbrar(Doc33 &d, QString *error)
 {
-    const cfdi33::ResultadoCadena33 c = cfdi33::GenerarCadenaOriginal33(db(), d.serie, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo);
+    const auto ser = signing::LeerSerieCsd(db(), d.serie);
+    const auto t = ser ? cfdi33::TablasPorTipoDocumento33(ser->tipoDocumento) : std::nullopt;
+    const QString codigo = t ? db().scalar(QStringLiteral("SELECT COMPLEMENTO FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(t->encabezado),
+                                           {d.serie, d.folio}).toString()
+                             : QString();
+    const cfdi33::ResultadoCadena33 c =
+        codigo == u"CRPagos" ? cfdi33::GenerarCadenaOriginalPago33(db(), d.serie, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo)
+                             : cfdi33::GenerarCadenaOriginal33(db(), d.serie, d.folio, EmpresaReal::kUsuario, EmpresaReal::kEquipo);
     if (!c.ok || c.existia) {
         *error = d.nombre + QStringLiteral(": ") + c.error;
         return false;
@@ -144,10 +152,14 @@ bool Muestras33::captura(const QString &nombre, const EmpresaReal::Captura &c, Q
         *error = nombre + QStringLiteral(": no tables");
         return false;
     }
-    // The 3.3 catalogue's use for documents without one.
+    // The 3.3 catalogue's use for documents without one; a payment method
+    // text, empty for a transfer (it has none), as a stored 3.3 document
+    // holds it: the cadena builders read it.
     if (!exec(QStringLiteral("UPDATE %1 SET USOCFDI = 'P01' WHERE USOCFDI = 'S01' AND SERIE = ? AND FOLIO = ?").arg(t->encabezado),
               {d.serie, d.folio}, error) ||
-        !como33(d, t->encabezado, t->detalle, error))
+        !como33(d, t->encabezado, t->detalle, error) ||
+        !exec(QStringLiteral("UPDATE %1 SET METODOPAGO = COALESCE(METODOPAGO, '') WHERE SERIE = ? AND FOLIO = ?").arg(t->encabezado),
+              {d.serie, d.folio}, error))
         return false;
     m_docs.insert(nombre, d);
     return true;
@@ -239,7 +251,10 @@ bool Muestras33::recibo33(const QString &nombre, const QList<PagosReal::Pago> &p
         return false;
     Doc33 pago{nombre, rp.serie, qint32(rp.folio)};
     if (!como33(pago, QStringLiteral("PAGOS"), {}, e) ||
-        !exec(QStringLiteral("UPDATE PAGOS SET COMPLEMENTO = 'CRPagos', USOCFDI = 'Por definir' WHERE SERIE = ? AND FOLIO = ?"),
+        // A stored 3.3 receipt holds a payment method text, empty (a receipt
+        // has none): the cadena builders read it.
+        !exec(QStringLiteral("UPDATE PAGOS SET COMPLEMENTO = 'CRPagos', USOCFDI = 'Por definir', METODOPAGO = COALESCE(METODOPAGO, '') "
+                             "WHERE SERIE = ? AND FOLIO = ?"),
               {pago.serie, pago.folio}, e) ||
         !exec(QStringLiteral("UPDATE RECEPCION_PAGOS SET VERSION = '1.0' WHERE SERIE = ? AND FOLIO = ?"), {pago.serie, pago.folio}, e) ||
         !exec(QStringLiteral("UPDATE PAGOS_DETDR SET METODOPAGODR = 'PPD' WHERE SERIE = ? AND FOLIO = ? AND METODOPAGODR IS NULL"),
@@ -270,6 +285,18 @@ bool Muestras33::prepararDatos(QString *e)
         !m_emp->agregaArticulo(QStringLiteral("ESC'1"), QStringLiteral("Tuerca & rondana <M3> \"acero\" o'neil ñandú"),
                                QStringLiteral("12.5"), QStringLiteral("01010101"), QStringLiteral("H87"), e))
         return false;
+    // The approvals of the series as an installation of the 3.3 generation
+    // kept them (nothing writes them any more: they are old data), with the
+    // number of each series' certificate.
+    for (const char *serie : {"A", "NC", "T", "P"}) {
+        const auto ser = signing::LeerSerieCsd(db(), QString::fromLatin1(serie));
+        if (!ser || !exec(QStringLiteral("INSERT INTO APROBACION (SERIE, ANIOAPROB, NOAPROB, CERTIFICADO, ACTIVO) VALUES (?, 2017, '1', ?, 1)"),
+                          {QString::fromLatin1(serie), ser ? ser->certificado : QString()}, e)) {
+            if (!ser)
+                *e = QStringLiteral("series %1 not registered").arg(QString::fromLatin1(serie));
+            return false;
+        }
+    }
     // The 3.3 payment use and an issuer name that needs escaping.
     if (!exec(QStringLiteral("INSERT INTO CAT_USOCFDI (C_USOCFDI, DESCRIPCION) VALUES ('P01', 'Por definir')"), {}, e) ||
         !exec(QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = ?"), {QStringLiteral("ESCUELA KEMPER URGATE & CÍA 'LA BUENA'")}, e))
