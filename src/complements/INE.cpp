@@ -119,13 +119,15 @@ bool CapturaINE::guardarTemporal(db::Db &db, LlaveCaptura &llave, QString *error
         // A new acceptance replaces the capture's earlier one.
         if (!LiberaCaptura(db, tabla, llave))
             return false;
+        // Nothing picked or typed is stored as the empty text.
+        const QString p = TextoCaptura(proceso), c = TextoCaptura(comite), cont = TextoCaptura(contabilidad);
+        const QString vacio = TextoCaptura({});
         if (nacional())
-            return db.exec(sql, {nueva.folioTemp, nueva.usuario, 0, proceso, comite, contabilidad, QString(), QString(),
-                                 QString()});
+            return db.exec(sql, {nueva.folioTemp, nueva.usuario, 0, p, c, cont, vacio, vacio, vacio});
         int partida = 0;
         for (const LineaINE &l : m_lineas)
-            if (!db.exec(sql, {nueva.folioTemp, nueva.usuario, ++partida, proceso, comite, contabilidad, l.entidad.left(3),
-                               l.ambito, l.idContabilidad}))
+            if (!db.exec(sql, {nueva.folioTemp, nueva.usuario, ++partida, p, c, cont, TextoCaptura(l.entidad.left(3)),
+                               TextoCaptura(l.ambito), TextoCaptura(l.idContabilidad)}))
                 return false;
         return true;
     }, error);

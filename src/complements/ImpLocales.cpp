@@ -107,14 +107,17 @@ bool CapturaImpLocales::guardar(db::Db &db, LlaveCaptura &llave, const QString &
         "TASATRASLADADOS, DESCTRASLADADOS, TOTALRETENCIONES, IMPORTERETENCIONES, TASARETENCIONES, DESCRETENCIONES) "
         "VALUES (?, ?, '', 0, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QString cero = QStringLiteral("0");
+    // The other kind's description is the empty text.
+    const QString vacio = TextoCaptura({});
     const QString totalTra = totalTraslados().toString(2), totalRet = totalRetenciones().toString(2);
     return ReemplazaCaptura(db, {TablaTempImpLocales().nombre}, llave, [&] {
         for (const LineaImpLocal &l : m_lineas) {
             const bool t = l.esTraslado();
-            if (!db.exec(sql, {llave.folioTemp, llave.usuario, version, t ? totalTra : cero, t ? l.importe.toString(2) : cero,
-                               t ? l.tasa.toString() : cero, t ? l.descripcion : QString(), t ? cero : totalRet,
-                               t ? cero : l.importe.toString(2), t ? cero : l.tasa.toString(),
-                               t ? QString() : l.descripcion}))
+            const QString desc = TextoCaptura(l.descripcion);
+            if (!db.exec(sql, {llave.folioTemp, llave.usuario, TextoCaptura(version), t ? totalTra : cero,
+                               t ? l.importe.toString(2) : cero, t ? l.tasa.toString() : cero, t ? desc : vacio,
+                               t ? cero : totalRet, t ? cero : l.importe.toString(2), t ? cero : l.tasa.toString(),
+                               t ? vacio : desc}))
                 return false;
         }
         return true;

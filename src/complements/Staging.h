@@ -50,6 +50,13 @@ bool ReemplazaCaptura(db::Db &db, const QStringList &tablas, LlaveCaptura &llave
 // Deletes every row the capture staged in the table.
 bool LiberaCaptura(db::Db &db, const QString &tablaTemporal, const LlaveCaptura &llave, QString *error = nullptr);
 
+// A text as a staged row keeps it: a list left unpicked or a field never
+// filled is the empty text, never NULL.
+inline QString TextoCaptura(const QString &t)
+{
+    return t.isNull() ? QString(QLatin1String("")) : t;
+}
+
 // A capture refused: the message, its title and the field to focus.
 struct RechazoCaptura {
     QString mensaje;

@@ -211,17 +211,18 @@ bool GuardarTempVehiculoUsado(db::Db &db, LlaveCaptura &llave, const DatosVehicu
         if (!db.exec(QStringLiteral("INSERT INTO TEMP_VEHICULOS_USADOS (FOLIO_TEMP, SERIE, FOLIO, %1, QUE, QUIEN, CUANDO, "
                                     "DONDE) VALUES (?, '', 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'A', ?, %2, ?)")
                          .arg(kValoresVehiculo, ahora),
-                     {llave.folioTemp, d.version, d.montoAdquisicion.toString(6), d.montoEnajenacion.toString(6),
-                      d.claveVehicular, d.marca, d.tipo, d.modelo, d.numeroMotor, d.numeroSerie, d.niv,
-                      d.valor.toString(6), llave.usuario, nombrePC}))
+                     {llave.folioTemp, TextoCaptura(d.version), d.montoAdquisicion.toString(6),
+                      d.montoEnajenacion.toString(6), TextoCaptura(d.claveVehicular), TextoCaptura(d.marca),
+                      TextoCaptura(d.tipo), TextoCaptura(d.modelo), TextoCaptura(d.numeroMotor),
+                      TextoCaptura(d.numeroSerie), TextoCaptura(d.niv), d.valor.toString(6), llave.usuario, nombrePC}))
             return false;
         // The customs date keeps no time.
         return !d.conAduana ||
                db.exec(QStringLiteral("INSERT INTO TEMP_VEHICULOS_ADUANEROS (FOLIO_TEMP, SERIE, FOLIO, NUMERO, FECHA, ADUANA, "
                                       "QUE, QUIEN, CUANDO, DONDE) VALUES (?, '', 0, ?, ?, ?, 'A', ?, %1, ?)")
                            .arg(ahora),
-                       {llave.folioTemp, d.numeroAduana, QDateTime(d.fecha, QTime(0, 0)), d.aduana, llave.usuario,
-                        nombrePC});
+                       {llave.folioTemp, TextoCaptura(d.numeroAduana), QDateTime(d.fecha, QTime(0, 0)),
+                        TextoCaptura(d.aduana), llave.usuario, nombrePC});
     }, error);
 }
 

@@ -81,9 +81,15 @@ QLineEdit *texto(const char *nombre, int largo = 0, const QString &inicial = {})
     return e;
 }
 
-lines::CampoNumerico *numerico(const char *nombre, const QString &mascara, const Decimal &limite)
+// A box that edits its value in `edicion`, rounded to `decimales`, and
+// shows it in `vista` while it does not have the focus.
+lines::CampoNumerico *numerico(const char *nombre, const QString &edicion, const QString &vista, int decimales,
+                               const Decimal &limite)
 {
-    return nombrado(new lines::CampoNumerico(mascara, -limite, limite), nombre);
+    auto *n = nombrado(new lines::CampoNumerico(edicion, -limite, limite), nombre);
+    n->setDecimales(decimales);
+    n->setMascaraVista(vista);
+    return n;
 }
 
 QPushButton *boton(const char *nombre, const QString &texto)
@@ -158,15 +164,20 @@ frmImpLocales::frmImpLocales(db::Db &db, QWidget *parent) : QWidget(parent), m_d
     setObjectName(QStringLiteral("frmImpLocales"));
     setWindowTitle(QStringLiteral("Impuestos Locales"));
     const Decimal limite = Decimal::fromString(QStringLiteral("99999999999.9999"));
+    // Every box edits two decimals and shows its own mask when left.
+    const QString edicion = QStringLiteral("0.00");
     const QString mascaraTasa = QStringLiteral("##,###,###,##0.00##");
     const QString mascaraImporte = QStringLiteral("$##,###,###,##0.00##");
+    const auto local = [&](const char *nombre, const QString &vista) {
+        return numerico(nombre, edicion, vista, 2, limite);
+    };
     txtDescTraslados = texto("txtDescTraslados");
-    TDBNTasaTraslados = numerico("TDBNTasaTraslados", mascaraTasa, limite);
-    TDBNImporteTraslado = numerico("TDBNImporteTraslado", mascaraImporte, limite);
+    TDBNTasaTraslados = local("TDBNTasaTraslados", mascaraTasa);
+    TDBNImporteTraslado = local("TDBNImporteTraslado", mascaraImporte);
     cmdAgregarTraslados = boton("cmdAgregarTraslados", QStringLiteral("Agregar"));
     txtDescRetencion = texto("txtDescRetencion");
-    TDBNTasaRetencion = numerico("TDBNTasaRetencion", mascaraTasa, limite);
-    TDBNImporteRetencion = numerico("TDBNImporteRetencion", mascaraImporte, limite);
+    TDBNTasaRetencion = local("TDBNTasaRetencion", mascaraTasa);
+    TDBNImporteRetencion = local("TDBNImporteRetencion", mascaraImporte);
     cmdAgregarRetenciones = boton("cmdAgregarRetenciones", QStringLiteral("Agregar"));
     MSFGImpLocales = nombrado(new QTableWidget(0, 5), "MSFGImpLocales");
     MSFGImpLocales->setHorizontalHeaderLabels(
@@ -180,8 +191,8 @@ frmImpLocales::frmImpLocales(db::Db &db, QWidget *parent) : QWidget(parent), m_d
     MSFGImpLocales->setEditTriggers(QAbstractItemView::NoEditTriggers);
     cmdModificarPartida = boton("cmdModificarPartida", QStringLiteral("Modificar Partida"));
     cmdEliminaParitda = boton("cmdEliminaParitda", QStringLiteral("Eliminar Partida"));
-    TDBNTotalTraslados = numerico("TDBNTotalTraslados", mascaraImporte, limite);
-    TDBNTotalRetencion = numerico("TDBNTotalRetencion", mascaraImporte, limite);
+    TDBNTotalTraslados = local("TDBNTotalTraslados", mascaraImporte);
+    TDBNTotalRetencion = local("TDBNTotalRetencion", mascaraImporte);
     TDBNTotalTraslados->setReadOnly(true);
     TDBNTotalRetencion->setReadOnly(true);
     txtVersion = texto("txtVersion", 0, QStringLiteral("1.0"));
@@ -529,11 +540,14 @@ frmComplementoVehiculosUsados::frmComplementoVehiculosUsados(db::Db &db, QWidget
     setObjectName(QStringLiteral("frmComplementoVehiculosUsados"));
     setWindowTitle(QStringLiteral("Agregando Complemento Vehiculos Usados"));
     const Decimal limite = Decimal::fromString(QStringLiteral("999999999.999999"));
-    const QString mascara = QStringLiteral("$###,###,##0.000000");
+    // The amounts edit six decimals and show the money mask when left.
+    const auto monto = [&limite](const char *nombre) {
+        return numerico(nombre, QStringLiteral("0.000000"), QStringLiteral("$###,###,##0.000000"), 6, limite);
+    };
     txtVersion = texto("txtVersion", 0, QStringLiteral("1.0"));
-    tdbMontoAdquisicion = numerico("tdbMontoAdquisicion", mascara, limite);
+    tdbMontoAdquisicion = monto("tdbMontoAdquisicion");
     tdbMontoAdquisicion->setToolTip(QStringLiteral("Monto de Adquisicion del vehiculo usado segun factura original, primera venta."));
-    TDBNMontoEnajenacion = numerico("TDBNMontoEnajenacion", mascara, limite);
+    TDBNMontoEnajenacion = monto("TDBNMontoEnajenacion");
     txtClaveVehicular = texto("txtClaveVehicular", 7);
     txtClaveVehicular->setToolTip(QStringLiteral("Clave vehicular del vehiculo usado."));
     txtMarca = texto("txtMarca", 50);
@@ -549,7 +563,7 @@ frmComplementoVehiculosUsados::frmComplementoVehiculosUsados(db::Db &db, QWidget
         QStringLiteral("Número de serie de la carrocería del vehiculo usado. (En caso de contar deberá ingresar)"));
     txtNIV = texto("txtNIV", 17);
     txtNIV->setToolTip(QStringLiteral("Número de Identificacion vehicular del vehiculo usado."));
-    TDBNValor = numerico("TDBNValor", mascara, limite);
+    TDBNValor = monto("TDBNValor");
     chkAduana = nombrado(new QCheckBox(QStringLiteral("Información Aduanera")), "chkAduana");
     txtNumAduana = texto("txtNumAduana", 7);
     txtNumAduana->setToolTip(QStringLiteral("Número de Documento aduanero que amapara la importacion del bien."));

@@ -58,6 +58,241 @@ void elige(QComboBox *c, const QString &texto)
     emit c->activated(i);
 }
 
+// Focus moved into and out of a box as the user does it, and a text typed there.
+void enfoca(QWidget *campo)
+{
+    QFocusEvent dentro(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(campo, &dentro);
+}
+
+void sale(QWidget *campo)
+{
+    QFocusEvent fuera(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(campo, &fuera);
+}
+
+void escribe(lines::CampoNumerico *campo, const QString &texto)
+{
+    enfoca(campo);
+    campo->setText(texto);
+    campo->setModified(true);
+    sale(campo);
+}
+
+// A staged or saved row's texts, NULL told apart from the empty text.
+QString fila(const db::Query &q, const QStringList &columnas)
+{
+    QStringList r;
+    for (const QString &c : columnas)
+        r << (q.isNull(c) ? QStringLiteral("<NULL>") : q.text(c));
+    return r.join(u'|');
+}
+
+QStringList leeFilas(db::Db &db, const QString &sql, const QStringList &columnas, const QVariantList &p)
+{
+    QStringList r;
+    db::Query q = db.query(sql.arg(columnas.join(QStringLiteral(", "))), p);
+    EXPECT_TRUE(q.ok()) << q.error().toStdString();
+    while (q.next())
+        r << fila(q, columnas);
+    return r;
+}
+
+// Rows one a line, as a failure shows them.
+std::string renglones(const QStringList &filas)
+{
+    return filas.join(u'\n').toStdString();
+}
+
+// The numeric boxes of the local-tax and used-vehicle windows edit in their
+// plain mask, rounded to its decimals, and show their own mask once left.
+TEST_F(Ventanas, LasCajasNumericasEditanEnSuMascaraYMuestranLaSuya)
+{
+    ui::ScopedRecordingMessages mensajes;
+    frmImpLocales locales(db());
+    frmComplementoVehiculosUsados vehiculo(db());
+    struct Caso {
+        lines::CampoNumerico *campo;
+        const char *cero, *escrito, *valor, *enEdicion, *mostrado;
+    } casos[] = {
+        {locales.TDBNTasaRetencion, "0.00", "2.125", "2.13", "2.13", "2.13"},
+        {locales.TDBNTasaTraslados, "0.00", "12345.5", "12345.5", "12345.50", "12,345.50"},
+        {locales.TDBNImporteTraslado, "0.00", "$1,234.567", "1234.57", "1234.57", "$1,234.57"},
+        {locales.TDBNImporteRetencion, "0.00", "-8", "-8", "-8.00", "-$8.00"},
+        {vehiculo.tdbMontoAdquisicion, "0.000000", "250000.25", "250000.25", "250000.250000", "$250,000.250000"},
+        {vehiculo.TDBNMontoEnajenacion, "0.000000", "0.1234567", "0.123457", "0.123457", "$0.123457"},
+        {vehiculo.TDBNValor, "0.000000", "-1500", "-1500", "-1500.000000", "-$1,500.000000"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.campo->objectName().toStdString());
+        enfoca(c.campo);
+        EXPECT_EQ(c.campo->text().toStdString(), c.cero);
+        c.campo->setText(QString::fromLatin1(c.escrito));
+        c.campo->setModified(true);
+        sale(c.campo);
+        EXPECT_EQ(c.campo->valor(), Decimal::fromString(QString::fromLatin1(c.valor)));
+        EXPECT_EQ(c.campo->text().toStdString(), c.mostrado);
+        enfoca(c.campo);
+        EXPECT_EQ(c.campo->text().toStdString(), c.enEdicion);
+        sale(c.campo);
+    }
+    EXPECT_EQ(locales.TDBNTotalTraslados->text(), u"$0.00");
+
+    // The vehicle's amounts go to its staged row as the boxes hold them, and
+    // the optional texts left blank as empty texts.
+    invoicing::frmFacturar w(db(), contexto());
+    frmComplementoVehiculosUsados v(db());
+    escribe(v.tdbMontoAdquisicion, QStringLiteral("250000.2500004"));
+    escribe(v.TDBNMontoEnajenacion, QStringLiteral("0.1234567"));
+    escribe(v.TDBNValor, QStringLiteral("-1500"));
+    v.txtClaveVehicular->setText(QStringLiteral("0012345"));
+    v.txtMarca->setText(QStringLiteral("VW"));
+    v.txtTipo->setText(QStringLiteral("SEDAN"));
+    v.txtModelo->setText(QStringLiteral("2018"));
+    mensajes.box.answers << true;
+    ASSERT_TRUE(v.agregar()) << mensajes.box.texts().join(u'\n').toStdString();
+    const QStringList guardada = leeFilas(
+        db(), QStringLiteral("SELECT %1 FROM TEMP_VEHICULOS_USADOS WHERE FOLIO_TEMP = ? AND QUIEN = ?"),
+        {QStringLiteral("SERIE"), QStringLiteral("NUMEROMOTOR"), QStringLiteral("NUMEROSERIE"), QStringLiteral("NIV")},
+        {w.FolioTempVehiculoUsado, EmpresaReal::kUsuario});
+    EXPECT_EQ(renglones(guardada), "|||");
+    const auto monto = [&](const char *columna) {
+        return Decimal::fromVariant(db().scalar(QStringLiteral("SELECT %1 FROM TEMP_VEHICULOS_USADOS WHERE FOLIO_TEMP = ? "
+                                                               "AND QUIEN = ?").arg(QLatin1String(columna)),
+                                                {w.FolioTempVehiculoUsado, EmpresaReal::kUsuario}));
+    };
+    EXPECT_EQ(monto("MONTOADQUISICION"), Decimal::fromString(u"250000.25"));
+    EXPECT_EQ(monto("MONTOENAJENACION"), Decimal::fromString(u"0.123457"));
+    EXPECT_EQ(monto("VALOR"), Decimal(-1500));
+    w.ReiniciarCaptura();
+    shell::sistema().TotalTrasladosLocales = shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
+}
+
+// Each local-tax row leaves the other kind's columns at 0, 0, 0 and the
+// empty text, staged and in the saved document; a rate keeps two decimals.
+TEST_F(Ventanas, ImpuestosLocalesDejanLaOtraClaseEnCeroYVacia)
+{
+    ui::ScopedRecordingMessages mensajes;
+    invoicing::frmFacturar w(db(), contexto());
+    w.tdbSubtotal->setText(QStringLiteral("1,000.00"));
+    {
+        frmImpLocales v(db());
+        v.txtDescTraslados->setText(QStringLiteral("ISH"));
+        escribe(v.TDBNTasaTraslados, QStringLiteral("3"));
+        v.agregar(true);
+        v.txtDescRetencion->setText(QStringLiteral("5 al millar"));
+        escribe(v.TDBNTasaRetencion, QStringLiteral("2.125"));
+        EXPECT_EQ(v.TDBNImporteRetencion->valor(), Decimal::fromString(u"21.30"));
+        v.agregar(false);
+        ASSERT_TRUE(v.almacenar()) << mensajes.box.texts().join(u'\n').toStdString();
+    }
+    ASSERT_NE(w.FolioTempImpLocales, 0);
+    const QStringList columnas{QStringLiteral("SERIE"),           QStringLiteral("FOLIO"),
+                               QStringLiteral("VERSION"),         QStringLiteral("TOTALTRASLADADOS"),
+                               QStringLiteral("IMPORTETRASLADADOS"), QStringLiteral("TASATRASLADADOS"),
+                               QStringLiteral("DESCTRASLADADOS"), QStringLiteral("TOTALRETENCIONES"),
+                               QStringLiteral("IMPORTERETENCIONES"), QStringLiteral("TASARETENCIONES"),
+                               QStringLiteral("DESCRETENCIONES")};
+    // Numbers compared as numbers, whatever decimals the engine writes back.
+    const auto lee = [&](const QString &sql, const QVariantList &p) {
+        QStringList r;
+        for (const QString &f : leeFilas(db(), sql, columnas, p)) {
+            QStringList c = f.split(u'|');
+            for (int i : {1, 3, 4, 5, 7, 8, 9})
+                c[i] = Decimal::fromString(c[i]).toString();
+            r << c.join(u'|');
+        }
+        return r;
+    };
+    const QStringList esperadas{QStringLiteral("|0|1.0|30|30|3|ISH|0|0|0|"),
+                                QStringLiteral("|0|1.0|0|0|0||21.3|21.3|2.13|5 al millar")};
+    EXPECT_EQ(renglones(lee(QStringLiteral("SELECT %1 FROM TEMP_IMPLOCALES WHERE FOLIO_TEMP = ? AND QUIEN = ? "
+                                           "ORDER BY TOTALRETENCIONES"),
+                            {w.FolioTempImpLocales, EmpresaReal::kUsuario})),
+              renglones(esperadas));
+
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.folioTempImpLocales = w.FolioTempImpLocales;
+    const auto g = guarda(c);
+    QStringList enDocumento;
+    for (const QString &f : esperadas)
+        enDocumento << g.serie + u'|' + QString::number(g.folio) + f.mid(2);
+    EXPECT_EQ(renglones(lee(QStringLiteral("SELECT %1 FROM IMPLOCALES WHERE SERIE = ? AND FOLIO = ? ORDER BY TOTALRETENCIONES"),
+                            {g.serie, g.folio})),
+              renglones(enDocumento));
+    generaYRevisa(g, QStringLiteral("implocal_vacios"));
+    w.ReiniciarCaptura();
+    shell::sistema().TotalTrasladosLocales = shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
+}
+
+// What the INE window leaves unpicked or empty (the national line's entity,
+// scope and id, a campaign's committee, a list never opened) is staged and
+// saved as the empty text.
+TEST_F(Ventanas, INEGuardaVacioLoQueNoSeElige)
+{
+    struct Linea {
+        const char *entidad, *ambito, *id; // nullptr: left unpicked
+    };
+    struct Caso {
+        const char *nombre;
+        const char *proceso, *comite, *contabilidad; // nullptr: not picked
+        QList<Linea> lineas;
+        QStringList filas;
+        bool guardar;
+    };
+    const Caso casos[] = {
+        {"nacional", "Ordinario", "Ejecutivo Nacional", "123", {}, {QStringLiteral("0|Ordinario|Ejecutivo Nacional|123|||")}, true},
+        {"campaña",
+         "Campaña",
+         nullptr,
+         "",
+         {{"JAL - JALISCO", "Local", ""}, {"NAC - NACIONAL", "Federal", "654321"}},
+         {QStringLiteral("1|Campaña|||JAL|Local|"), QStringLiteral("2|Campaña|||NAC|Federal|654321")},
+         true},
+        {"nada elegido", nullptr, "Directivo Estatal", "", {{nullptr, nullptr, ""}}, {QStringLiteral("1||Directivo Estatal||||")}, false},
+    };
+    const QStringList columnas{QStringLiteral("PARTIDA"),      QStringLiteral("TIPOPROCESO"),  QStringLiteral("TIPOCOMITE"),
+                               QStringLiteral("CONTABILIDAD"), QStringLiteral("CLAVEENTIDAD"), QStringLiteral("AMBITO"),
+                               QStringLiteral("IDCONTABILIDAD")};
+    ui::ScopedRecordingMessages mensajes;
+    invoicing::frmFacturar w(db(), contexto());
+    const auto elegir = [](QComboBox *c, const char *texto) {
+        c->setCurrentIndex(texto ? c->findText(QString::fromUtf8(texto)) : -1);
+        if (texto)
+            emit c->activated(c->currentIndex());
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nombre);
+        frmComplementoINE v(db());
+        elegir(v.cmboperacion, k.proceso);
+        elegir(v.cmbcomite, k.comite);
+        v.txtcontabilidad->setText(QString::fromUtf8(k.contabilidad));
+        for (const Linea &l : k.lineas) {
+            elegir(v.cmbentidad, l.entidad);
+            elegir(v.cmbambito, l.ambito);
+            v.txtclaveContabilidad->setText(QString::fromLatin1(l.id));
+            v.registrar();
+        }
+        ASSERT_TRUE(v.agregarAFactura()) << mensajes.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(renglones(leeFilas(db(),
+                                     QStringLiteral("SELECT %1 FROM TEMP_REGINE WHERE FOLIO_TEMP = ? AND QUIEN = ? "
+                                                    "AND SERIE = '' AND FOLIO = 0 ORDER BY PARTIDA"),
+                                     columnas, {w.FolioTempINE, EmpresaReal::kUsuario})),
+                  renglones(k.filas));
+        if (!k.guardar)
+            continue;
+        EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+        c.complementos = QStringLiteral("INE");
+        c.folioTempINE = w.FolioTempINE;
+        const auto g = guarda(c);
+        EXPECT_EQ(renglones(leeFilas(db(), QStringLiteral("SELECT %1 FROM REGINE WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+                                     columnas, {g.serie, g.folio})),
+                  renglones(k.filas));
+        generaYRevisa(g, QStringLiteral("ine_vacios_") + QString::fromUtf8(k.nombre).left(5));
+    }
+    w.ReiniciarCaptura();
+}
+
 // What the local-tax window shows in the invoice's totals while it is open
 // goes back to what is stored when it is left without "Guardar".
 TEST_F(Ventanas, ImpuestosLocalesSinGuardarNoQuedanEnElTotal)
@@ -102,10 +337,6 @@ TEST_F(Ventanas, ImpuestosLocalesLaTasaDaElImporte)
     invoicing::frmFacturar w(db(), contexto());
     w.tdbSubtotal->setText(QStringLiteral("1,000.00"));
     frmImpLocales v(db());
-    const auto sale = [](QWidget *campo) {
-        QFocusEvent fuera(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(campo, &fuera);
-    };
     for (const bool traslado : {true, false}) {
         lines::CampoNumerico *tasa = traslado ? v.TDBNTasaTraslados : v.TDBNTasaRetencion;
         lines::CampoNumerico *importe = traslado ? v.TDBNImporteTraslado : v.TDBNImporteRetencion;
