@@ -252,7 +252,8 @@ std::optional<Aviso> ModeloNotariosPublicos::agregarParte(Partes p)
     if (!copropiedad(p))
         fila.porcentaje = Decimal();
     if (modo == 0) {
-        if (!lista.isEmpty() && !copropiedad(p))
+        // A list that holds one party takes no second without co-ownership.
+        if (lista.size() == 1 && !copropiedad(p))
             return noticia(QStringLiteral("No puede agregar más de un %1 si no está seleccionada la opción Copropiedad o "
                                           "Sociedad Conyugal.")
                                .arg(quien),

@@ -29,11 +29,20 @@ ColumnaDeclarada col(const char* nombre, const char* tipo)
 }
 
 const QList<ColumnaDeclarada> kLlaveDocumento{col("SERIE", "varchar(10)"), col("FOLIO", "int")};
-const QList<ColumnaDeclarada> kLlaveCaptura{col("FOLIO_TEMP", "int"), col("QUIEN", "varchar(50)")};
+// QUIEN holds the login, as long as a login can be. The creation statements
+// name the capture folio "FOLIO_Temp", every other statement FOLIO_TEMP:
+// both engines match column names without regard to case.
+const QList<ColumnaDeclarada> kLlaveCaptura{col("FOLIO_Temp", "int"), col("QUIEN", "varchar(20)")};
+
+// Created in the bracketed script form: "  [CLAVE] [varchar](10) NULL".
+TablaDeclarada tabla(const char* nombre, const QList<ColumnaDeclarada>& columnas)
+{
+    return {QString::fromLatin1(nombre), columnas, {}, shell::EstiloDdl::Corchetes};
+}
 
 TablaDeclarada catalogo(const char* nombre)
 {
-    return {QString::fromLatin1(nombre), {col("CLAVE", "varchar(10)"), col("DESCRIPCION", "varchar(200)")}};
+    return tabla(nombre, {col("CLAVE", "varchar(10)"), col("DESCRIPCION", "varchar(200)")});
 }
 
 const QList<ColumnaDeclarada>& columnasEncabezado()
@@ -69,6 +78,15 @@ const QList<ColumnaDeclarada>& columnasPersona()
         col("CURP", "varchar(50)"),      col("PORCENTAJE", "decimal(19,6)"),
     };
     return c;
+}
+
+// The columns as the statements name them (FOLIO_TEMP).
+QStringList columnasDe(const TablaDeclarada& t)
+{
+    QStringList out = t.nombresColumnas();
+    for (QString& n : out)
+        n = n.toUpper();
+    return out;
 }
 
 QStringList nombres(const QList<ColumnaDeclarada>& c)
@@ -139,11 +157,15 @@ public:
     cfdi40::EspacioNombres espacio() const override { return kEspacioNotarios; }
     int tabsDelComplemento() const override { return 1; }
     bool declaraSuEspacio() const override { return true; }
+    // The node's own layout: an element without children ends " />", the
+    // two party groups' start tags " >".
     void emitir(cfdi40::Salida& s) const override
     {
         s.abrir(u"notariospublicos:NotariosPublicos");
         s.atributo(u"Version", m_d.version);
         s.abrir(u"notariospublicos:DescInmuebles");
+        // Its end tag on a line of its own, with or without properties.
+        s.conCierre();
         for (const InmuebleNodo& i : m_d.inmuebles) {
             s.abrir(u"notariospublicos:DescInmueble");
             s.atributo(u"TipoInmueble", i.tipo);
@@ -157,6 +179,7 @@ public:
             s.atributo(u"Estado", i.estado);
             s.atributo(u"Pais", i.pais);
             s.atributo(u"CodigoPostal", i.cp);
+            s.blancoAlCerrar();
             s.cerrar();
         }
         s.cerrar();
@@ -166,12 +189,14 @@ public:
         s.atributo(u"MontoOperacion", m_d.monto);
         s.atributo(u"Subtotal", m_d.subtotal);
         s.atributo(u"IVA", m_d.iva);
+        s.blancoAlCerrar();
         s.cerrar();
         s.abrir(u"notariospublicos:DatosNotario");
         s.atributo(u"CURP", m_d.curp);
         s.atributo(u"NumNotaria", m_d.numNotaria);
         s.atributo(u"EntidadFederativa", m_d.entidad);
         s.opcional(u"Adscripcion", m_d.adscripcion);
+        s.blancoAlCerrar();
         s.cerrar();
         partes(s, m_d.enajenantes, m_d.coproE, u"notariospublicos:DatosEnajenante", u"notariospublicos:DatosUnEnajenante",
                u"notariospublicos:DatosEnajenantesCopSC", u"notariospublicos:DatosEnajenanteCopSC");
@@ -192,6 +217,7 @@ private:
         s.opcional(u"CURP", p.curp);
         if (conPorcentaje)
             s.atributo(u"Porcentaje", p.porcentaje);
+        s.blancoAlCerrar();
         s.cerrar();
     }
     static void partes(cfdi40::Salida& s, const QList<PersonaNodo>& l, bool copropiedad, QStringView grupo,
@@ -202,6 +228,7 @@ private:
         s.abrir(grupo);
         // The buyers' flag carries the sellers' attribute name too.
         s.atributo(u"CoproSocConyugalE", copropiedad ? QStringLiteral("Si") : QStringLiteral("No"));
+        s.blancoAlCerrar();
         if (!copropiedad) {
             persona(s, l.first(), una, false);
         } else {
@@ -232,45 +259,45 @@ const TablaDeclarada& TablaCatEntidadesFederativas()
 
 const TablaDeclarada& TablaDatosNotario()
 {
-    static const TablaDeclarada t{QStringLiteral("DATOSNOTARIO"),
-                                  {col("CURP", "varchar(50)"), col("NUMNOTARIA", "int"),
-                                   col("ENTIDADFEDERATIVA", "varchar(200)"), col("ADSCRIPCION", "varchar(300)")}};
+    static const TablaDeclarada t = tabla("DATOSNOTARIO", {col("CURP", "varchar(50)"), col("NUMNOTARIA", "int"),
+                                                           col("ENTIDADFEDERATIVA", "varchar(200)"),
+                                                           col("ADSCRIPCION", "varchar(300)")});
     return t;
 }
 
 const TablaDeclarada& TablaNotariosPublicos()
 {
-    static const TablaDeclarada t{QStringLiteral("NOTARIOSPUBLICOS"), kLlaveDocumento + columnasEncabezado()};
+    static const TablaDeclarada t = tabla("NOTARIOSPUBLICOS", kLlaveDocumento + columnasEncabezado());
     return t;
 }
 
 const TablaDeclarada& TablaTempNotariosPublicos()
 {
-    static const TablaDeclarada t{QStringLiteral("TEMP_NOTARIOSPUBLICOS"), columnasEncabezado() + kLlaveCaptura};
+    static const TablaDeclarada t = tabla("TEMP_NOTARIOSPUBLICOS", columnasEncabezado() + kLlaveCaptura);
     return t;
 }
 
 const TablaDeclarada& TablaDescInmuebles()
 {
-    static const TablaDeclarada t{QStringLiteral("DESCINMUEBLES"), kLlaveDocumento + columnasInmueble()};
+    static const TablaDeclarada t = tabla("DESCINMUEBLES", kLlaveDocumento + columnasInmueble());
     return t;
 }
 
 const TablaDeclarada& TablaTempDescInmuebles()
 {
-    static const TablaDeclarada t{QStringLiteral("TEMP_DESCINMUEBLES"), columnasInmueble() + kLlaveCaptura};
+    static const TablaDeclarada t = tabla("TEMP_DESCINMUEBLES", columnasInmueble() + kLlaveCaptura);
     return t;
 }
 
 const TablaDeclarada& TablaEnajenantesYAdquirientes()
 {
-    static const TablaDeclarada t{QStringLiteral("ENAJENANTESYADQUIRIENTES"), kLlaveDocumento + columnasPersona()};
+    static const TablaDeclarada t = tabla("ENAJENANTESYADQUIRIENTES", kLlaveDocumento + columnasPersona());
     return t;
 }
 
 const TablaDeclarada& TablaTempEnajenantesYAdquirientes()
 {
-    static const TablaDeclarada t{QStringLiteral("TEMP_ENAJENANTESYADQUIRIENTES"), columnasPersona() + kLlaveCaptura};
+    static const TablaDeclarada t = tabla("TEMP_ENAJENANTESYADQUIRIENTES", columnasPersona() + kLlaveCaptura);
     return t;
 }
 
@@ -322,7 +349,7 @@ bool GuardarTempNotarios(db::Db& db, const LlaveNotarios& llave, const DatosNota
             return false;
         if (const auto& e = d.encabezado) {
             const TablaDeclarada& t = TablaTempNotariosPublicos();
-            if (!db.exec(db::insertStatement(t.nombre, t.nombresColumnas()),
+            if (!db.exec(db::insertStatement(t.nombre, columnasDe(t)),
                          {e->version.trimmed(), entero(e->numInstrumentoNotarial), e->fechaInstNotarial,
                           decimal(e->montoOperacion), decimal(e->subtotal), decimal(e->iva), e->curp.trimmed(),
                           entero(e->numNotaria), e->entidadFederativa.trimmed(), e->adscripcion.trimmed(),
@@ -334,7 +361,7 @@ bool GuardarTempNotarios(db::Db& db, const LlaveNotarios& llave, const DatosNota
         int partida = 0;
         for (const InmuebleNotarios& i : d.inmuebles) {
             const TablaDeclarada& t = TablaTempDescInmuebles();
-            if (!db.exec(db::insertStatement(t.nombre, t.nombresColumnas()),
+            if (!db.exec(db::insertStatement(t.nombre, columnasDe(t)),
                          {++partida, i.tipoInmueble, i.calle, i.noExterior, i.noInterior, i.colonia, i.localidad,
                           i.referencia, i.municipio, i.estado, i.pais, i.codigoPostal, llave.folioTemp, llave.usuario}))
                 return falla(db, error);
@@ -343,7 +370,7 @@ bool GuardarTempNotarios(db::Db& db, const LlaveNotarios& llave, const DatosNota
             partida = 0;
             for (const PersonaNotarios& p : *lista) {
                 const TablaDeclarada& t = TablaTempEnajenantesYAdquirientes();
-                if (!db.exec(db::insertStatement(t.nombre, t.nombresColumnas()),
+                if (!db.exec(db::insertStatement(t.nombre, columnasDe(t)),
                              {++partida, tipo, p.nombre, p.apellidoPaterno, p.apellidoMaterno, p.rfc, p.curp,
                               decimal(p.porcentaje), llave.folioTemp, llave.usuario}))
                     return falla(db, error);

@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 namespace nuv::notarios {
@@ -44,24 +45,19 @@ QLineEdit* texto(QWidget* padre, const char* nombre)
     return e;
 }
 
+// A drop-down list whose text the user may also type, kept as typed:
+// without Qt's inline completer, "Jal" stays "Jal" instead of taking the
+// rest of "Jalisco", and the catalogue check sees what was typed.
 QComboBox* combo(QWidget* padre, const char* nombre, const QStringList& lista)
 {
     auto* c = new QComboBox(padre);
     c->setObjectName(QString::fromLatin1(nombre));
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
+    c->setCompleter(nullptr);
     c->addItems(lista);
     c->setCurrentIndex(-1);
     c->setEditText(QString());
-    return c;
-}
-
-// A combo whose text is kept as the user types it: without Qt's inline
-// completer, "Jal" stays "Jal" instead of taking the rest of "Jalisco".
-QComboBox* comboTalCual(QWidget* padre, const char* nombre, const QStringList& lista)
-{
-    QComboBox* c = combo(padre, nombre, lista);
-    c->setCompleter(nullptr);
     return c;
 }
 
@@ -89,10 +85,15 @@ QTableWidget* rejilla(QWidget* padre, const char* nombre, const QList<std::pair<
     return t;
 }
 
-void llenaFila(QTableWidget* t, int fila, const QStringList& valores)
+// A list's rows, one per entry in its order; an empty list keeps one empty
+// row, which the first entry then fills.
+void llenaRejilla(QTableWidget* t, const QList<QStringList>& filas)
 {
-    for (int c = 0; c < valores.size(); ++c)
-        t->setItem(fila, c, new QTableWidgetItem(valores.at(c)));
+    t->clearContents();
+    t->setRowCount(std::max(1, int(filas.size())));
+    for (int r = 0; r < filas.size(); ++r)
+        for (int c = 0; c < filas.at(r).size(); ++c)
+            t->setItem(r, c, new QTableWidgetItem(filas.at(r).at(c)));
 }
 
 void ponCombo(QComboBox* c, const QString& t)
@@ -182,9 +183,10 @@ void revisados(QWidget* ventana, const QList<QWidget*>& orden, const std::option
             forms::pintaFondo(orden.at(i), forms::kColorNormal);
 }
 
+// The grid's current row; the first one until the user picks another.
 int filaElegida(const QTableWidget* t)
 {
-    return t->currentRow();
+    return std::max(t->currentRow(), 0);
 }
 
 } // namespace
@@ -253,7 +255,7 @@ void frmNotariosPublicos::construir()
     auto* fn = new QFormLayout(gNot);
     txtCURP = texto(gNot, "txtCURP");
     txtNumNotaria = texto(gNot, "txtNumNotaria");
-    txtEntidadFederativa = comboTalCual(gNot, "txtEntidadFederativa", m_m.entidades);
+    txtEntidadFederativa = combo(gNot, "txtEntidadFederativa", m_m.entidades);
     txtAdscripcion = texto(gNot, "txtAdscripcion");
     fn->addRow(QStringLiteral("CURP:"), txtCURP);
     fn->addRow(QStringLiteral("Num. Notaria:"), txtNumNotaria);
@@ -366,7 +368,7 @@ void frmNotariosPublicos::construir()
         connect(c.elimina, &QPushButton::clicked, this, [this, p, t] {
             if (auto a = aModelo())
                 return MuestraAviso(this, *a);
-            responde(m_m.eliminarParte(p, filaElegida(t)));
+            eliminado(m_m.eliminarParte(p, filaElegida(t)));
         });
     }
 
@@ -398,7 +400,7 @@ void frmNotariosPublicos::construir()
     connect(cmdEliminaInmueble, &QPushButton::clicked, this, [this] {
         if (auto a = aModelo())
             return MuestraAviso(this, *a);
-        responde(m_m.eliminarInmueble(filaElegida(MSFGInmuebles)));
+        eliminado(m_m.eliminarInmueble(filaElegida(MSFGInmuebles)));
     });
     connect(cmdAceptar, &QPushButton::clicked, this, [this] {
         if (auto a = aModelo())
@@ -481,14 +483,6 @@ void frmNotariosPublicos::deModelo()
     ponCombo(txtEstado, i.estado);
     ponCombo(txtPais, i.pais);
     txtCodigoPostal->setText(i.codigoPostal);
-
-    MSFGInmuebles->setRowCount(int(m_m.inmuebles().size()));
-    for (int r = 0; r < m_m.inmuebles().size(); ++r) {
-        const InmuebleNotarios& x = m_m.inmuebles().at(r);
-        llenaFila(MSFGInmuebles, r,
-                  {x.tipoInmueble, x.calle, x.noExterior, x.noInterior, x.colonia, x.localidad, x.referencia, x.municipio,
-                   x.codigoPostal, x.estado, x.pais});
-    }
     for (Partes p : {Partes::Enajenantes, Partes::Adquirientes}) {
         const ControlesParte& c = controles(p);
         const auto& x = m_m.entrada(p);
@@ -505,13 +499,23 @@ void frmNotariosPublicos::deModelo()
         c.personaMoral->setChecked(x.personaMoral);
         c.personaMoral->setEnabled(x.personaMoralHabilitada);
         c.copropiedad->setChecked(m_m.copropiedad(p));
-        QTableWidget* t = p == Partes::Enajenantes ? MSFGEnajenantes : MSFGAdquirientes;
-        const auto& lista = m_m.partes(p);
-        t->setRowCount(int(lista.size()));
-        for (int r = 0; r < lista.size(); ++r) {
-            const PersonaNotarios& y = lista.at(r);
-            llenaFila(t, r, {y.nombre, y.apellidoPaterno, y.apellidoMaterno, y.rfc, y.curp, y.porcentaje.toString(2)});
-        }
+    }
+    muestraRejillas();
+}
+
+void frmNotariosPublicos::muestraRejillas()
+{
+    QList<QStringList> inmuebles;
+    for (const InmuebleNotarios& x : m_m.inmuebles())
+        inmuebles.append({x.tipoInmueble, x.calle, x.noExterior, x.noInterior, x.colonia, x.localidad, x.referencia,
+                          x.municipio, x.codigoPostal, x.estado, x.pais});
+    llenaRejilla(MSFGInmuebles, inmuebles);
+    for (Partes p : {Partes::Enajenantes, Partes::Adquirientes}) {
+        QList<QStringList> filas;
+        // The percentage as its value reads: 60, 33.5.
+        for (const PersonaNotarios& y : m_m.partes(p))
+            filas.append({y.nombre, y.apellidoPaterno, y.apellidoMaterno, y.rfc, y.curp, y.porcentaje.toString()});
+        llenaRejilla(p == Partes::Enajenantes ? MSFGEnajenantes : MSFGAdquirientes, filas);
     }
 }
 
@@ -520,6 +524,16 @@ void frmNotariosPublicos::responde(const std::optional<Aviso>& a)
     deModelo();
     if (a)
         MuestraAviso(this, *a);
+}
+
+// The row is gone from its grid before the notice of an empty list shows;
+// the list's fields are emptied after it.
+void frmNotariosPublicos::eliminado(const std::optional<Aviso>& a)
+{
+    muestraRejillas();
+    if (a)
+        MuestraAviso(this, *a);
+    deModelo();
 }
 
 // --------------------------------------------------- construction services
@@ -549,7 +563,7 @@ frmServParConstruccion::frmServParConstruccion(db::Db& db, const QString& usuari
     txtImbColonia = texto(gInm, "txtImbColonia");
     TxtImbLocalidad = texto(gInm, "TxtImbLocalidad");
     TxtImbMunicipio = texto(gInm, "TxtImbMunicipio");
-    TxtImbEstado = comboTalCual(gInm, "TxtImbEstado", m_m.estados);
+    TxtImbEstado = combo(gInm, "TxtImbEstado", m_m.estados);
     TxtImbRef = texto(gInm, "TxtImbRef");
     TxtImbCodigoPostal = texto(gInm, "TxtImbCodigoPostal");
     // The box sizes stay within their columns.
@@ -622,7 +636,7 @@ frmDatosNotario::frmDatosNotario(db::Db& db, QWidget* parent) : QWidget(parent),
     auto* f = new QFormLayout(marco);
     txtCURP = texto(marco, "txtCURP");
     txtNumNotaria = texto(marco, "txtNumNotaria");
-    txtEntidadFederativa = comboTalCual(marco, "txtEntidadFederativa", m_m.entidades);
+    txtEntidadFederativa = combo(marco, "txtEntidadFederativa", m_m.entidades);
     txtAdscripcion = texto(marco, "txtAdscripcion");
     f->addRow(QStringLiteral("CURP:"), txtCURP);
     f->addRow(QStringLiteral("Num. Notaria:"), txtNumNotaria);

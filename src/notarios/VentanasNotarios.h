@@ -53,7 +53,9 @@ private:
     void construir();
     std::optional<Aviso> aModelo();
     void deModelo();
+    void muestraRejillas();
     void responde(const std::optional<Aviso>& a);
+    void eliminado(const std::optional<Aviso>& a);
     ControlesParte& controles(Partes p) { return p == Partes::Enajenantes ? enajenante : adquiriente; }
 
     ModeloNotariosPublicos m_m;

@@ -174,6 +174,18 @@ protected:
         EXPECT_FALSE(lineas.raiz.contains(prefijo));
         EXPECT_TRUE(bytes.contains(" xmlns:" + QByteArray(prefijo) + "=\"" + uri + "\" xsi:schemaLocation=\"" + uri + ' '));
     }
+    // The notarios node as the file holds it: an element without children
+    // ends " />", the party groups' start tags " >".
+    static void revisaLineasNotarios(const QByteArray& bytes, const QList<QByteArray>& lineas)
+    {
+        const qsizetype desde = bytes.indexOf("\t\t<notariospublicos:NotariosPublicos ");
+        const qsizetype hasta = bytes.indexOf("\t\t</notariospublicos:NotariosPublicos>\r\n");
+        ASSERT_TRUE(desde > 0 && hasta > desde) << bytes.constData();
+        const QByteArray nodo = bytes.mid(desde, hasta - desde);
+        EXPECT_FALSE(nodo.contains("\"/>")) << nodo.constData();
+        for (const QByteArray& l : lineas)
+            EXPECT_TRUE(nodo.contains("\r\n" + l + "\r\n")) << l.constData() << "\n" << nodo.constData();
+    }
     // The notarios capture of the end-to-end invoice, typed as a user would.
     static ModeloNotariosPublicos capturaNotarios()
     {
@@ -325,6 +337,52 @@ TEST(EsquemaServiciosParcialesEIEDU, PruebaFallidaIntentaAmbasTablas)
     }
 }
 
+// The notarios schema step creates exactly the tables missing, in its
+// order, as the SAT scripts lay them out; a table already there is left as
+// it is, whatever its columns, rows included.
+TEST(EsquemaNotarios, CreaSoloLasQueFaltan)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase(QStringLiteral("EMPRESA1")) && db.use(QStringLiteral("EMPRESA1")));
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE CAT_ENTIDADESFEDERATIVAS (CLAVE varchar(10) NULL)")));
+    ASSERT_TRUE(db.exec(QStringLiteral("CREATE TABLE TEMP_DESCINMUEBLES (PARTIDA int NULL, FOLIO_TEMP int NULL, QUIEN varchar(50) NULL)")));
+    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO TEMP_DESCINMUEBLES (PARTIDA, FOLIO_TEMP, QUIEN) VALUES (1, 3, 'ADMINISTRADOR DE SISTEMAS')")));
+    ui::ScopedRecordingMessages rec;
+    shell::SchemaContext ctx(db);
+    CrearTablasNotarios(ctx);
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    QStringList creadas;
+    for (const QString& sql : ctx.statementLog()) {
+        EXPECT_TRUE(sql.startsWith(u"CREATE TABLE [dbo].[") && sql.endsWith(u") ON [PRIMARY]")) << sql.toStdString();
+        creadas << sql.section(u'[', 2, 2).section(u']', 0, 0);
+    }
+    EXPECT_EQ(creadas, (QStringList{QStringLiteral("CAT_TIPOINMUEBLE"), QStringLiteral("DATOSNOTARIO"),
+                                    QStringLiteral("NOTARIOSPUBLICOS"), QStringLiteral("TEMP_NOTARIOSPUBLICOS"),
+                                    QStringLiteral("DESCINMUEBLES"), QStringLiteral("ENAJENANTESYADQUIRIENTES"),
+                                    QStringLiteral("TEMP_ENAJENANTESYADQUIRIENTES")}));
+    const QStringList log = ctx.statementLog();
+    ASSERT_EQ(log.size(), 7);
+    EXPECT_TRUE(log[0].startsWith(u"CREATE TABLE [dbo].[CAT_TIPOINMUEBLE](  [CLAVE] [varchar](10) NULL,  [DESCRIPCION]"))
+        << log[0].toStdString();
+    EXPECT_TRUE(log[3].endsWith(u",  [FOLIO_Temp] [int] NULL,  [QUIEN] [varchar](20) NULL) ON [PRIMARY]")) << log[3].toStdString();
+    // The staging key holds a login: as long as USUARIOS lets one be.
+    for (const char* tabla : {"TEMP_NOTARIOSPUBLICOS", "TEMP_ENAJENANTESYADQUIRIENTES"}) {
+        const auto quien = db.columnInfo(QLatin1String(tabla), QStringLiteral("QUIEN"));
+        ASSERT_TRUE(quien) << tabla;
+        EXPECT_EQ(quien->length, 20) << tabla;
+        EXPECT_TRUE(db.columnInfo(QLatin1String(tabla), QStringLiteral("FOLIO_TEMP"))) << tabla;
+    }
+    EXPECT_EQ(db.columnInfo(QStringLiteral("TEMP_DESCINMUEBLES"), QStringLiteral("QUIEN"))->length, 50);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT QUIEN FROM TEMP_DESCINMUEBLES WHERE FOLIO_TEMP = 3")).toString(),
+              u"ADMINISTRADOR DE SISTEMAS");
+    EXPECT_FALSE(db.columnInfo(QStringLiteral("CAT_ENTIDADESFEDERATIVAS"), QStringLiteral("DESCRIPCION")));
+
+    shell::SchemaContext alDia(db);
+    CrearTablasNotarios(alDia);
+    EXPECT_EQ(alDia.statements(), 0);
+}
+
 // A field painted yellow stays so until an Aceptar reaches its check again.
 TEST_F(Notarios, VentanaDatosNotarioConservaSuAmarillo)
 {
@@ -415,11 +473,18 @@ TEST_F(Notarios, EstadoEscritoSeQuedaComoSeEscribio)
 {
     ui::ScopedRecordingMessages rec;
     // Typed with the focus on the combo, as a user types.
-    const auto escribe = [](QComboBox* c, const char* texto) {
+    const auto escribe = [](QComboBox* c, const QString& texto) {
         QApplication::setActiveWindow(c->window());
         c->setFocus();
         c->lineEdit()->clear();
-        QTest::keyClicks(c->lineEdit(), QString::fromLatin1(texto));
+        for (const QChar ch : texto) {
+            if (ch.unicode() < 0x80) {
+                QTest::keyClick(c->lineEdit(), char(ch.unicode()));
+                continue;
+            }
+            QKeyEvent tecla(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(c->lineEdit(), &tecla);
+        }
         return c->currentText();
     };
     {
@@ -430,7 +495,7 @@ TEST_F(Notarios, EstadoEscritoSeQuedaComoSeEscribio)
         w.txtImbDireccion->setText(QStringLiteral("AV. REFORMA"));
         w.TxtImbMunicipio->setText(QStringLiteral("MONTERREY"));
         w.TxtImbCodigoPostal->setText(QStringLiteral("64000"));
-        EXPECT_EQ(escribe(w.TxtImbEstado, "nuevo"), u"nuevo");
+        EXPECT_EQ(escribe(w.TxtImbEstado, QStringLiteral("nuevo")), u"nuevo");
         w.cmdAlmacenar->click();
         EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT IMBESTADO FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ?"), {kUsuario}).toString(),
@@ -443,7 +508,7 @@ TEST_F(Notarios, EstadoEscritoSeQuedaComoSeEscribio)
         w.show();
         w.txtCURP->setText(QStringLiteral("LIGJ840811HNLMRS02"));
         w.txtNumNotaria->setText(QStringLiteral("7"));
-        EXPECT_EQ(escribe(w.txtEntidadFederativa, "Jal"), u"Jal");
+        EXPECT_EQ(escribe(w.txtEntidadFederativa, QStringLiteral("Jal")), u"Jal");
         rec.box.clear();
         w.cmdAceptar->click();
         EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("El campo Entidad Federativa no es válido.")});
@@ -452,8 +517,127 @@ TEST_F(Notarios, EstadoEscritoSeQuedaComoSeEscribio)
         frmNotariosPublicos w(db(), kUsuario);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.show();
-        EXPECT_EQ(escribe(w.txtEntidadFederativa, "Jal"), u"Jal");
+        EXPECT_EQ(escribe(w.txtEntidadFederativa, QStringLiteral("Jal")), u"Jal");
+        // The property's type, state and country too: the start of an entry
+        // is refused by the catalogue check, not completed into the entry.
+        w.txtCalle->setText(QStringLiteral("Av. Patria"));
+        w.txtMunicipio->setText(QStringLiteral("Zapopan"));
+        w.txtCodigoPostal->setText(QStringLiteral("45010"));
+        const struct {
+            QComboBox* combo;
+            QString parte, entero;
+            const char* mensaje;
+        } casos[] = {
+            {w.txtTipoInmueble, QStringLiteral("Terr"), QStringLiteral("Terreno"), "El campo Tipo Inmueble no es válido."},
+            {w.txtEstado, QStringLiteral("Jal"), QStringLiteral("Jalisco"), "El campo Estado no es válido."},
+            {w.txtPais, mexico().left(3), mexico(), "El campo Pais no es válido."},
+        };
+        for (const auto& k : casos)
+            k.combo->setEditText(k.entero);
+        for (const auto& k : casos) {
+            EXPECT_EQ(escribe(k.combo, k.parte), k.parte);
+            rec.box.clear();
+            w.cmdAgregaInmueble->click();
+            EXPECT_EQ(rec.box.texts(), QStringList{QString::fromUtf8(k.mensaje)});
+            EXPECT_EQ(w.MSFGInmuebles->item(0, 0), nullptr);
+            k.combo->setEditText(k.entero);
+        }
+        rec.box.clear();
+        w.cmdAgregaInmueble->click();
+        EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        ASSERT_TRUE(w.MSFGInmuebles->item(0, 9));
+        EXPECT_EQ(w.MSFGInmuebles->item(0, 9)->text(), u"Jalisco");
     }
+}
+
+// Each list keeps one empty row while it holds nothing, at the opening and
+// after its last entry is deleted; the percentage cell shows the value as
+// it reads.
+TEST_F(Notarios, RejillasConSuRenglonVacio)
+{
+    ui::ScopedRecordingMessages rec;
+    frmNotariosPublicos w(db(), kUsuario);
+    w.setAttribute(Qt::WA_DeleteOnClose, false);
+    w.show();
+    const auto vacia = [](QTableWidget* t) {
+        if (t->rowCount() != 1)
+            return false;
+        for (int c = 0; c < t->columnCount(); ++c)
+            if (t->item(0, c) && !t->item(0, c)->text().isEmpty())
+                return false;
+        return true;
+    };
+    const auto celdas = [](QTableWidget* t, int columna) {
+        QStringList out;
+        for (int r = 0; r < t->rowCount(); ++r)
+            out << (t->item(r, columna) ? t->item(r, columna)->text() : QString());
+        return out.join(u'|');
+    };
+    // Clicks Eliminar and expects the notice of an empty list, or none.
+    const auto elimina = [&](QPushButton* b, const char* aviso) {
+        rec.box.clear();
+        b->click();
+        if (!aviso) {
+            EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+            return;
+        }
+        ASSERT_EQ(rec.box.texts(), QStringList{QString::fromLatin1(aviso)});
+        EXPECT_EQ(rec.box.entries[0].title, u"NUVFAC");
+        EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
+    };
+    for (QTableWidget* t : {w.MSFGInmuebles, w.MSFGEnajenantes, w.MSFGAdquirientes})
+        EXPECT_TRUE(vacia(t)) << t->objectName().toStdString();
+
+    // The first property fills the empty row; deleting it leaves the row empty again.
+    w.txtTipoInmueble->setEditText(QStringLiteral("Terreno"));
+    w.txtCalle->setText(QStringLiteral("Hidalgo"));
+    w.txtMunicipio->setText(QStringLiteral("Zapopan"));
+    w.txtEstado->setEditText(QStringLiteral("Jalisco"));
+    w.txtCodigoPostal->setText(QStringLiteral("45010"));
+    w.cmdAgregaInmueble->click();
+    ASSERT_EQ(w.MSFGInmuebles->rowCount(), 1);
+    EXPECT_EQ(celdas(w.MSFGInmuebles, 1), u"Hidalgo");
+    w.txtCalle->setText(QStringLiteral("Juárez"));
+    elimina(w.cmdEliminaInmueble, "No existen Inmuebles");
+    EXPECT_TRUE(vacia(w.MSFGInmuebles));
+    EXPECT_TRUE(w.txtCalle->text().isEmpty());
+    EXPECT_EQ(w.txtPais->currentText(), mexico());
+    elimina(w.cmdEliminaInmueble, "No existen Inmuebles");
+    EXPECT_TRUE(vacia(w.MSFGInmuebles));
+
+    // Buyers in co-ownership: the percentages as typed values read.
+    auto& c = w.adquiriente;
+    c.copropiedad->click();
+    const struct {
+        const char *nombre, *rfc, *porcentaje;
+    } compradores[] = {{"Luis", "PAXL800101AB1", "60"}, {"Eva", "PAXE800101AB1", "33.5"}, {"Iris", "PAXI800101AB1", "6.50"}};
+    for (const auto& x : compradores) {
+        c.nombre->setText(QString::fromLatin1(x.nombre));
+        c.apellidoPat->setText(QStringLiteral("Paz"));
+        c.rfc->setText(QString::fromLatin1(x.rfc));
+        c.curp->setText(QStringLiteral("PAXL800101HDFZXS01"));
+        c.porcentaje->setText(QString::fromLatin1(x.porcentaje));
+        rec.box.clear();
+        c.agrega->click();
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    }
+    EXPECT_EQ(celdas(w.MSFGAdquirientes, 5), u"60|33.5|6.5");
+    // Modificar and Eliminar take the first row until another is picked.
+    c.modifica->click();
+    EXPECT_EQ(c.nombre->text(), u"Luis");
+    elimina(c.elimina, nullptr);
+    EXPECT_TRUE(c.nombre->text().isEmpty());
+    EXPECT_EQ(celdas(w.MSFGAdquirientes, 0), u"Eva|Iris");
+    w.MSFGAdquirientes->setCurrentCell(1, 0);
+    elimina(c.elimina, nullptr);
+    EXPECT_EQ(celdas(w.MSFGAdquirientes, 0), u"Eva");
+    elimina(c.elimina, "No existen Adquirientes");
+    EXPECT_TRUE(vacia(w.MSFGAdquirientes));
+    // An empty list has nothing to modify.
+    c.modifica->click();
+    EXPECT_TRUE(c.nombre->text().isEmpty());
+    elimina(w.enajenante.elimina, "No existen Enajenantes");
+    EXPECT_TRUE(vacia(w.MSFGEnajenantes));
 }
 
 TEST_F(Notarios, ReglasDeLaCaptura)
@@ -712,7 +896,8 @@ TEST_F(Notarios, VentanaPorSusControles)
         v.agrega->click();
         EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
         ASSERT_EQ(w.MSFGEnajenantes->rowCount(), 2);
-        EXPECT_EQ(w.MSFGEnajenantes->item(1, 5)->text(), u"40.00");
+        // The percentage cell shows the value as it reads.
+        EXPECT_EQ(w.MSFGEnajenantes->item(1, 5)->text(), u"40");
         // Two sellers keep the box ticked.
         rec.box.clear();
         v.copropiedad->click();
@@ -772,6 +957,7 @@ TEST_F(Notarios, VentanaPorSusControles)
         EXPECT_EQ(w.txtNumInstNotarial->text(), u"4521");
         EXPECT_EQ(w.MSFGInmuebles->rowCount(), 1);
         EXPECT_EQ(w.MSFGEnajenantes->rowCount(), 2);
+        EXPECT_EQ(w.MSFGEnajenantes->item(1, 5)->text(), u"40");
         EXPECT_TRUE(w.enajenante.copropiedad->isChecked());
         EXPECT_TRUE(w.enajenante.personaMoral->isEnabled());
         EXPECT_EQ(w.MSFGAdquirientes->rowCount(), 1);
@@ -847,6 +1033,15 @@ TEST_F(Notarios, FacturaConNotariosPasaLaRevisionDelSat)
     EXPECT_EQ(todos(doc.root(), QStringLiteral("notariospublicos:DatosOperacion")).value(0).attribute(QStringLiteral("MontoOperacion")),
               QStringLiteral("1500000.00"));
     EXPECT_TRUE(bytes.contains("&amp; Viaducto")) << "the ampersand is escaped in the file";
+    revisaLineasNotarios(bytes, {"\t\t\t<notariospublicos:DescInmuebles>",
+                                 "\t\t\t<notariospublicos:DatosOperacion NumInstrumentoNotarial=\"4521\" FechaInstNotarial=\"2025-03-04\" "
+                                 "MontoOperacion=\"1500000.00\" Subtotal=\"1293103.448276\" IVA=\"206896.551724\" />",
+                                 "\t\t\t<notariospublicos:DatosEnajenante CoproSocConyugalE=\"Si\" >",
+                                 "\t\t\t\t<notariospublicos:DatosEnajenantesCopSC>",
+                                 "\t\t\t\t\t<notariospublicos:DatosEnajenanteCopSC Nombre=\"Construcciones Pe\xC3\x91" "a &amp; Hijos\" "
+                                 "RFC=\"CPH010101AB1\" Porcentaje=\"40.00\" />",
+                                 "\t\t\t<notariospublicos:DatosAdquiriente CoproSocConyugalE=\"Si\" >",
+                                 "\t\t\t</notariospublicos:DatosAdquiriente>"});
 
     ASSERT_TRUE(BorrarTempNotarios(db(), {folioTemp, QStringLiteral("OTRO")}));
 }
@@ -969,7 +1164,12 @@ TEST_F(Notarios, MuestrasDelSatDesdeLasTablas)
                            at(si, "NoInterior"), at(si, "Colonia"), at(si, "Localidad"), at(si, "Referencia"), at(si, "Municipio"),
                            descripcion(estado, QStringLiteral("CLAVE"), at(si, "Estado")), at(si, "CodigoPostal")}));
 
-    const xml::Document dn = xml::Document::parse(generaYRevisa(g, QStringLiteral("muestra_notarios40")));
+    const QByteArray bytesNp = generaYRevisa(g, QStringLiteral("muestra_notarios40"));
+    revisaLineasNotarios(bytesNp, {"\t\t\t<notariospublicos:DatosEnajenante CoproSocConyugalE=\"No\" >",
+                                   "\t\t\t\t<notariospublicos:DatosUnEnajenante Nombre=\"Jes\xC3\xBAs\" ApellidoPaterno=\"Lim\xC3\xB3n\" "
+                                   "ApellidoMaterno=\"Guerrero\" RFC=\"LIGJ8408112U5\" CURP=\"LIGJ840811HNLMRS02\" />",
+                                   "\t\t\t<notariospublicos:DatosAdquiriente CoproSocConyugalE=\"No\" >"});
+    const xml::Document dn = xml::Document::parse(bytesNp);
     EXPECT_EQ(recorrido(todos(dn.root(), QStringLiteral("notariospublicos:NotariosPublicos")).value(0)), recorrido(np));
     const xml::Document ds = xml::Document::parse(generaYRevisa(gs, QStringLiteral("muestra_servicioparcial40")));
     EXPECT_EQ(recorrido(todos(ds.root(), QStringLiteral("servicioparcial:parcialesconstruccion")).value(0)), recorrido(sp));
