@@ -150,9 +150,11 @@ void enMayusculas(QLineEdit *e)
     e->installEventFilter(new FiltroMayusculas(e));
 }
 
+// The grid always has a selected row: the first line until the user picks
+// another.
 int filaElegida(QTableWidget *g)
 {
-    return g->currentRow();
+    return std::max(0, g->currentRow());
 }
 
 } // namespace

@@ -293,6 +293,41 @@ TEST_F(Ventanas, INEGuardaVacioLoQueNoSeElige)
     w.ReiniciarCaptura();
 }
 
+// The grids always have a selected row: before the user picks one, the
+// commands act on the first line.
+TEST_F(Ventanas, SinElegirRenglonLosComandosTomanLaPrimeraLinea)
+{
+    ui::ScopedRecordingMessages mensajes;
+    invoicing::frmFacturar w(db(), contexto());
+    {
+        frmImpLocales v(db());
+        v.txtDescTraslados->setText(QStringLiteral("ISH"));
+        v.TDBNImporteTraslado->setValor(Decimal(30));
+        v.agregar(true);
+        ASSERT_EQ(v.MSFGImpLocales->currentRow(), -1);
+        v.eliminarPartida();
+        EXPECT_EQ(v.TDBNTotalTraslados->valor(), Decimal(0));
+        EXPECT_TRUE(mensajes.box.texts().contains(QStringLiteral("No existen partidas de Impuestos Locales")));
+        v.close();
+    }
+    {
+        frmComplementoINE v(db());
+        v.cmboperacion->setCurrentIndex(v.cmboperacion->findText(QStringLiteral("Campaña")));
+        emit v.cmboperacion->activated(v.cmboperacion->currentIndex());
+        v.cmbentidad->setCurrentIndex(v.cmbentidad->findText(QStringLiteral("JAL - JALISCO")));
+        emit v.cmbentidad->activated(v.cmbentidad->currentIndex());
+        v.cmbambito->setCurrentIndex(v.cmbambito->findText(QStringLiteral("Local")));
+        emit v.cmbambito->activated(v.cmbambito->currentIndex());
+        v.registrar();
+        ASSERT_EQ(v.MSFlexGridINE->currentRow(), -1);
+        mensajes.box.clear();
+        v.eliminar();
+        EXPECT_EQ(mensajes.box.texts(), QStringList{QStringLiteral("No existen partidas de Complemento INE")});
+        EXPECT_TRUE(v.MSFlexGridINE->item(0, 1) == nullptr || v.MSFlexGridINE->item(0, 1)->text().isEmpty());
+    }
+    w.ReiniciarCaptura();
+}
+
 // What the local-tax window shows in the invoice's totals while it is open
 // goes back to what is stored when it is left without "Guardar".
 TEST_F(Ventanas, ImpuestosLocalesSinGuardarNoQuedanEnElTotal)
