@@ -461,6 +461,15 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarNotariosPublicos(db::Db& db
         if (valor.isEmpty())
             falta(QStringLiteral("falta %1").arg(que));
     };
+    // An optional value is written when it holds anything before its clean-up;
+    // one the clean-up leaves empty would be an empty attribute, which the
+    // SAT's schema refuses.
+    const auto opcional = [&](const db::Query& q, const char* columna, const QString& que) {
+        const QString v = limpio(q, columna);
+        if (v.isEmpty() && !q.text(QString::fromLatin1(columna)).trimmed().isEmpty())
+            falta(QStringLiteral("%1 solo tiene caracteres que el CFDI no admite").arg(que));
+        return v;
+    };
 
     db::Query h = db.query(
         QStringLiteral("SELECT N.*, (SELECT MIN(C.CLAVE) FROM CAT_ENTIDADESFEDERATIVAS C WHERE C.DESCRIPCION = "
@@ -502,7 +511,7 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarNotariosPublicos(db::Db& db
     if (d.entidad.isEmpty())
         falta(QStringLiteral("la Entidad Federativa del notario \"%1\" no está en el catálogo")
                   .arg(h.text(QStringLiteral("ENTIDADFEDERATIVA")).trimmed()));
-    d.adscripcion = limpio(h, "ADSCRIPCION");
+    d.adscripcion = opcional(h, "ADSCRIPCION", QStringLiteral("la Adscripcion del notario"));
     d.coproE = h.text(QStringLiteral("COPROPIEDADENAJENANTE")).trimmed() == u"1";
     d.coproA = h.text(QStringLiteral("COPROPIEDADADQUIRIENTE")).trimmed() == u"1";
 
@@ -526,11 +535,11 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarNotariosPublicos(db::Db& db
         };
         x.tipo = clave("CLAVETIPO", "TIPOINMUEBLE", QStringLiteral("Tipo Inmueble"));
         x.calle = limpio(i, "CALLE");
-        x.noExterior = limpio(i, "NOEXTERIOR");
-        x.noInterior = limpio(i, "NOINTERIOR");
-        x.colonia = limpio(i, "COLONIA");
-        x.localidad = limpio(i, "LOCALIDAD");
-        x.referencia = limpio(i, "REFERENCIA");
+        x.noExterior = opcional(i, "NOEXTERIOR", QStringLiteral("el No. Exterior del inmueble %1").arg(n));
+        x.noInterior = opcional(i, "NOINTERIOR", QStringLiteral("el No. Interior del inmueble %1").arg(n));
+        x.colonia = opcional(i, "COLONIA", QStringLiteral("la Colonia del inmueble %1").arg(n));
+        x.localidad = opcional(i, "LOCALIDAD", QStringLiteral("la Localidad del inmueble %1").arg(n));
+        x.referencia = opcional(i, "REFERENCIA", QStringLiteral("la Referencia del inmueble %1").arg(n));
         x.municipio = limpio(i, "MUNICIPIO");
         x.estado = clave("CLAVEESTADO", "ESTADO", QStringLiteral("Estado"));
         x.pais = clave("CLAVEPAIS", "PAIS", QStringLiteral("Pais"));
@@ -553,12 +562,16 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarNotariosPublicos(db::Db& db
                                               "ENAJENANTEOADQUIRIENTE = ? ORDER BY PARTIDA"),
                                {serie, folio, tipo});
         while (p.next()) {
-            PersonaNodo x{limpio(p, "NOMBRE"), limpio(p, "APELLIDOPATERNO"), limpio(p, "APELLIDOMATERNO"), limpio(p, "RFC"),
-                          limpio(p, "CURP"),
+            const int n = int(lista->size()) + 1;
+            const QString quien = QStringLiteral(" del %1 %2").arg(tipo).arg(n);
+            PersonaNodo x{limpio(p, "NOMBRE"),
+                          opcional(p, "APELLIDOPATERNO", QStringLiteral("el Apellido Paterno") + quien),
+                          opcional(p, "APELLIDOMATERNO", QStringLiteral("el Apellido Materno") + quien),
+                          limpio(p, "RFC"),
+                          opcional(p, "CURP", QStringLiteral("la CURP") + quien),
                           p.isNull(QStringLiteral("PORCENTAJE"))
                               ? QString()
                               : Decimal::fromVariant(p.value(QStringLiteral("PORCENTAJE"))).toString(2)};
-            const int n = int(lista->size()) + 1;
             requerido(x.nombre, QStringLiteral("el Nombre del %1 %2").arg(tipo).arg(n));
             requerido(x.rfc, QStringLiteral("el RFC del %1 %2").arg(tipo).arg(n));
             if (copropiedad)

@@ -82,6 +82,7 @@ QTableWidget* rejilla(QWidget* padre, const char* nombre, const QList<std::pair<
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->verticalHeader()->hide(); // no fixed column
     return t;
 }
 

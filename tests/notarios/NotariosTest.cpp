@@ -34,10 +34,12 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QTableWidget>
 #include <QTest>
 #include <QValidator>
@@ -559,6 +561,8 @@ TEST_F(Notarios, RejillasConSuRenglonVacio)
     frmNotariosPublicos w(db(), kUsuario);
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.show();
+    for (QTableWidget* t : {w.MSFGInmuebles, w.MSFGEnajenantes, w.MSFGAdquirientes})
+        EXPECT_FALSE(t->verticalHeader()->isVisible()) << t->objectName().toStdString(); // no fixed column
     const auto vacia = [](QTableWidget* t) {
         if (t->rowCount() != 1)
             return false;
@@ -1042,6 +1046,20 @@ TEST_F(Notarios, FacturaConNotariosPasaLaRevisionDelSat)
                                  "RFC=\"CPH010101AB1\" Porcentaje=\"40.00\" />",
                                  "\t\t\t<notariospublicos:DatosAdquiriente CoproSocConyugalE=\"Si\" >",
                                  "\t\t\t</notariospublicos:DatosAdquiriente>"});
+
+    // An optional value the clean-up would leave empty would be an empty
+    // attribute the SAT's schema refuses: the file is refused, naming it;
+    // one of blanks only is left out.
+    for (const auto& [valor, rechazado] : {std::pair{"`", true}, std::pair{"   ", false}}) {
+        SCOPED_TRACE(valor);
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DESCINMUEBLES SET NOINTERIOR = ? WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
+                              {QString::fromLatin1(valor), g.serie, g.folio}));
+        const cfdi40::DocumentoCargado d = cfdi40::CargarComprobante40(db(), g.serie, qint32(g.folio));
+        EXPECT_EQ(!d.comprobante, rechazado);
+        EXPECT_EQ(d.errores.join(u'\n').contains(QStringLiteral("el No. Interior del inmueble 1 solo tiene caracteres que el CFDI no admite")),
+                  rechazado)
+            << d.errores.join(u'\n').toStdString();
+    }
 
     ASSERT_TRUE(BorrarTempNotarios(db(), {folioTemp, QStringLiteral("OTRO")}));
 }
