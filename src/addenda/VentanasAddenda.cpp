@@ -300,6 +300,7 @@ void frmAddendaPemex::despuesDeGuardar(const DocumentoEncontrado &doc)
     s.crearDiseno = printing::CrearDiseno40(m_db);
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = signing::CarpetaArchivosPrograma();
+    s.reporteDetallado = qint16(shell::sistema().ReporteDetallado);
     printing::ArgumentosImpresion a;
     a.version = QStringLiteral("4.0");
     a.serie = doc.serie;

@@ -10,6 +10,7 @@
 #include "platform/db/Db.h"
 #include "platform/net/Http.h"
 #include "printing/ImpresionGenerada.h"
+#include "shell/core/Sistema.h"
 #include "signing/Sello.h"
 #include "stamping/Despachador.h"
 
@@ -150,11 +151,15 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
             ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &s, qint32 f, const QString &,
                                    cfdi40::ModoGeneracion) {
                 // The PDF goes to the series' folder; nothing is shown. A
-                // credit note's layout takes neither switch: its own defaults.
+                // credit note's layout takes neither the addenda nor the
+                // breakdown switch: its own defaults. Every layout, the
+                // note's too, reads the program-wide detail switch (the
+                // window's " Incluir Detalles en PDF") as it stands now.
                 const bool nota = tablas.encabezado == QLatin1String("NOTASCRED");
                 const printing::ResultadoImpresionGenerada p = printing::ImprimirGenerado40(
                     db, tablas.encabezado, s, f,
-                    {ctx.carpetaPrograma, nota ? qint16(0) : o.incluirAddenda, nota ? qint16(0) : o.desglose});
+                    {ctx.carpetaPrograma, nota ? qint16(0) : o.incluirAddenda, nota ? qint16(0) : o.desglose,
+                     qint16(shell::sistema().ReporteDetallado)});
                 errorImpresion = p.error;
             };
         const bool pago = r.lote.tipo->documento == kDocumentoPagos;

@@ -1606,7 +1606,8 @@ void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
         cfdi40::GanchosGeneracion ganchos;
         ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &serie, qint32 folio, const QString &,
                                cfdi40::ModoGeneracion) {
-            diseno = printing::PrepararVistaPrevia40(m_db, tablas.encabezado, serie, folio, m_ctx.carpetaPrograma, error);
+            diseno = printing::PrepararVistaPrevia40(m_db, tablas.encabezado, serie, folio, m_ctx.carpetaPrograma, error,
+                                                     qint16(shell::sistema().ReporteDetallado));
         };
         const cfdi40::ResultadoGeneracion gen =
             cfdi40::GenerarCFDI(m_db, cg, SerieDocumento, qint32(g.folio), cfdi40::ModoGeneracion::VistaPrevia, ganchos);
@@ -1647,7 +1648,8 @@ bool frmFacturar::generarGuardado(QString serie, qint64 folio)
     };
     // The printed copy goes into the series' folder, stamped or not.
     std::optional<printing::ResultadoImpresionGenerada> impreso;
-    const printing::OpcionesImpresionGenerada opciones{m_ctx.carpetaPrograma, qint16(chkAddendaPdf->isChecked() ? 1 : 0)};
+    printing::OpcionesImpresionGenerada opciones{m_ctx.carpetaPrograma, qint16(chkAddendaPdf->isChecked() ? 1 : 0)};
+    opciones.reporteDetallado = qint16(s.ReporteDetallado);
     ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &serieDoc, qint32 folioDoc, const QString &,
                            cfdi40::ModoGeneracion) {
         impreso = printing::ImprimirGenerado40(m_db, tablas.encabezado, serieDoc, folioDoc, opciones);

@@ -27,6 +27,7 @@ ResultadoImpresionGenerada ImprimirGenerado40(db::Db& db, const QString& tabla, 
     s.crearDiseno = CrearDiseno40(db);
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = opciones.carpetaPrograma;
+    s.reporteDetallado = opciones.reporteDetallado;
     QString errorCorrida;
     s.mostrar = [&](const std::shared_ptr<ReporteDocumento>& d) {
         const report::RunResult corrida = d->ejecutar();

@@ -14,6 +14,9 @@ struct OpcionesImpresionGenerada {
     QString carpetaPrograma;  // holds the program's image folder (logos)
     qint16 incluirAddenda = 0; // invoices and transfers: "Incluir Addenda en PDF"
     qint16 desglose = 1;
+    // The program-wide detailed-printout switch: 1 prints each line's taxes
+    // and customs data on the layouts that read it.
+    qint16 reporteDetallado = 0;
 };
 
 struct ResultadoImpresionGenerada {

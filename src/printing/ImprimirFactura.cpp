@@ -2,6 +2,7 @@
 #include "printing/ConsultaImpresion.h"
 
 #include "platform/report/FieldFormat.h"
+#include "printing/Factura40.h"
 #include "printing/FacturaComplemento33.h"
 #include "shell/common/AmountInWords.h"
 
@@ -239,6 +240,10 @@ void ponerLogo(ReporteDocumento& d, const QString& carpetaPrograma, const QStrin
 
 void mostrarDiseno(const std::shared_ptr<ReporteDocumento>& d, const ServiciosImpresion& servicios)
 {
+    // Every driver ends here: the layout reads the detailed-printout switch
+    // as it stood when the print was asked for.
+    if (auto* f = dynamic_cast<ArFactura40*>(d.get()))
+        f->ReporteDetallado = servicios.reporteDetallado;
     if (servicios.mostrar)
         servicios.mostrar(d);
     else

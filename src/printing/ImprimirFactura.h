@@ -106,8 +106,10 @@ struct ServiciosImpresion {
     // The text of the rows' first ADDENDA column, as the caller built it
     // from the document's addenda (empty: the column stays empty).
     QString textoAddenda;
-    // The program-wide detailed-printout switch at the time of printing:
-    // 1 prints each line's taxes and customs data on the 3.3 note layout.
+    // The program-wide detailed-printout switch at the time of printing
+    // (the capture and import windows' detail boxes): 1 prints each line's
+    // taxes and customs data on the layouts that read it. Every driver hands
+    // it to its layout.
     qint16 reporteDetallado = 0;
 };
 
@@ -184,7 +186,8 @@ double plazoPagare(const QVariant& plazo);
 // The pagaré's due date: the issue date plus the term, rounded to whole days
 // or, `conFraccion`, with its fraction added to the time of issue.
 QDate vencimientoPagare(const QDateTime& fecha, const QVariant& plazo, bool conFraccion);
-// Shows the prepared layout through servicios.mostrar, else in its viewer.
+// Shows the prepared layout through servicios.mostrar, else in its viewer,
+// after handing it servicios.reporteDetallado.
 void mostrarDiseno(const std::shared_ptr<ReporteDocumento>& d, const ServiciosImpresion& servicios);
 
 } // namespace impresion

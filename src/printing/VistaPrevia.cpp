@@ -115,7 +115,7 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
 }
 
 std::shared_ptr<ReporteDocumento> PrepararVistaPrevia40(db::Db& db, const QString& tabla, const QString& serie, qint32 folio,
-                                                       const QString& carpetaPrograma, QString* error)
+                                                       const QString& carpetaPrograma, QString* error, qint16 reporteDetallado)
 {
     ArgumentosImpresion a;
     a.version = QStringLiteral("4.0");
@@ -131,6 +131,7 @@ std::shared_ptr<ReporteDocumento> PrepararVistaPrevia40(db::Db& db, const QStrin
     s.crearDiseno = CrearDiseno40(db);
     s.importeConLetra = &shell::ImporteConLetra;
     s.carpetaPrograma = carpetaPrograma;
+    s.reporteDetallado = reporteDetallado;
     s.mostrar = [&diseno](const std::shared_ptr<ReporteDocumento>& d) { diseno = d; };
     const ResultadoImpresion r = ImprimirDocumento40(db, tabla, a, QString(), s);
     if (!r.ok) {

@@ -20,9 +20,11 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
 
 // The layout of a document saved for its preview, prepared by its driver
 // with the preview and stay-open flags and not yet laid out; null with
-// *error when the driver refused.
+// *error when the driver refused. `reporteDetallado` is the program-wide
+// detailed-printout switch (1: each line's taxes and customs data).
 std::shared_ptr<ReporteDocumento> PrepararVistaPrevia40(db::Db& db, const QString& tabla, const QString& serie, qint32 folio,
-                                                       const QString& carpetaPrograma, QString* error);
+                                                       const QString& carpetaPrograma, QString* error,
+                                                       qint16 reporteDetallado = 0);
 
 struct ResultadoVistaPrevia {
     bool ok = false;

@@ -17,6 +17,7 @@
 #include "invoicing/frmFacturar.h"
 #include "lines/frmDetFactura.h"
 #include "pagos/frmFacturar_Pagos.h"
+#include "platform/report/Viewer.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/ReporteDocumento.h"
 #include "shell/main/Comandos.h"
@@ -28,6 +29,7 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -108,8 +110,9 @@ protected:
     }
 
     // One line through the line dialog: the article (with the taxes it
-    // brings) picked from its list, the quantity typed, "Aceptar".
-    void agregaPartida(invoicing::frmFacturar &w, const QString &articulo, const QString &cantidad)
+    // brings) picked from its list, the quantity typed, "Aceptar"; with
+    // `pedimento`, first a customs row on the "Información Aduana" tab.
+    void agregaPartida(invoicing::frmFacturar &w, const QString &articulo, const QString &cantidad, bool pedimento = false)
     {
         w.cmdAgregarPartida->click();
         auto *d = qobject_cast<lines::frmDetFactura *>(shell::ventanas().instancia(QStringLiteral("frmDetFactura")));
@@ -118,8 +121,44 @@ protected:
         ASSERT_GE(d->DataGridPartidas->rowCount(), 1) << articulo.toStdString();
         d->DataGridPartidas_DblClick(0);
         lines::test::teclea(d->tdbCantidad, cantidad);
+        if (pedimento) {
+            ASSERT_NO_FATAL_FAILURE(lines::test::elige(d->txtAduana, QStringLiteral("NUEVO LAREDO, NUEVO LAREDO, TAMAULIPAS.")));
+            d->txtPatente->setEditText(QStringLiteral("3001"));
+            d->txtNumPedimento->setText(QStringLiteral("4000123"));
+            d->DTPFecha->setDate(QDate(2024, 3, 15));
+            d->cmdAgregarAduana->click();
+            ASSERT_EQ(d->MSFGAduana->rowCount(), 1);
+        }
         d->cmdAceptar->click();
         d->close();
+    }
+
+    // The issued-documents browser of the company's user.
+    documentos::ContextoBrowser contextoBrowser(Permisos &permisos)
+    {
+        documentos::ContextoBrowser c;
+        c.pac = s_emp->contexto();
+        c.usuario = EmpresaReal::kUsuario;
+        c.equipo = EmpresaReal::kEquipo;
+        c.carpetaPrograma = emp().carpetaPrograma();
+        c.permisos = &permisos;
+        c.consultarAlAbrir = false;
+        return c;
+    }
+
+    // The document's row selected in the browser after a search by branch,
+    // type and folio.
+    static void elige(documentos::frmDocumentos &b, const Generado &g)
+    {
+        b.cmbsucursal()->setCurrentIndex(0);
+        b.cmbsucursal_Click();
+        b.cmbDocumento()->setCurrentText(g.tipo);
+        b.cmbDocumento_Click();
+        b.TDBFolio()->setValue(g.folio);
+        b.cmdbuscar_Click();
+        for (int r = 0; r < b.filas().size(); ++r)
+            if (b.filas()[r].serie == g.serie && b.filas()[r].folio == g.folio)
+                b.GridDocumentos()->selectRow(r);
     }
 
     // The receiver and header of a document of that type, as typed and picked.
@@ -303,26 +342,11 @@ TEST_F(GenerarImprimir, CadaVentanaEscribeSuPdfYElCorreoLlevaPdfYXml)
         v.exec();
     });
     Permisos permisos;
-    documentos::ContextoBrowser c;
-    c.pac = s_emp->contexto();
-    c.usuario = EmpresaReal::kUsuario;
-    c.equipo = EmpresaReal::kEquipo;
-    c.carpetaPrograma = emp().carpetaPrograma();
-    c.permisos = &permisos;
-    c.consultarAlAbrir = false;
-    documentos::frmDocumentos b(std::move(c));
+    documentos::frmDocumentos b(contextoBrowser(permisos));
     b.setAttribute(Qt::WA_DeleteOnClose, false);
     for (const Generado &g : generados) {
         rec.box.clear();
-        b.cmbsucursal()->setCurrentIndex(0);
-        b.cmbsucursal_Click();
-        b.cmbDocumento()->setCurrentText(g.tipo);
-        b.cmbDocumento_Click();
-        b.TDBFolio()->setValue(g.folio);
-        b.cmdbuscar_Click();
-        for (int r = 0; r < b.filas().size(); ++r)
-            if (b.filas()[r].serie == g.serie && b.filas()[r].folio == g.folio)
-                b.GridDocumentos()->selectRow(r);
+        elige(b, g);
         const qsizetype antes = smtp.messages().size();
         b.cmdEnviarDocto_Click();
         ASSERT_TRUE(smtp.waitForMessages(int(antes) + 1)) << g.tabla.toStdString() << ": " << rec.box.texts().join(u'\n').toStdString();
@@ -336,6 +360,81 @@ TEST_F(GenerarImprimir, CadaVentanaEscribeSuPdfYElCorreoLlevaPdfYXml)
         EXPECT_EQ(partes[1].body, lee(pdf(g)));
         EXPECT_EQ(partes[2].fileName(), doc + QStringLiteral(".xml"));
         EXPECT_EQ(partes[2].body, lee(xml(g)));
+    }
+}
+
+// "Incluir detalle de impuestos en PDF" as the user leaves it: ticked, the
+// invoice's Vista previa, the PDF Generate writes and its copy from the
+// issued-documents window show the customs data of its line; unticked, none
+// of them does.
+TEST_F(GenerarImprimir, LaCasillaDeDetalleLlevaLosDatosAduanalesAlImpreso)
+{
+    const QString pedimento = QStringLiteral("24243001") + QStringLiteral("4000123");
+    const auto revisa = [&](QString texto, bool marcada, const char *donde) {
+        texto.remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_EQ(texto.contains(QStringLiteral("DatosAduanales")), marcada) << donde;
+        EXPECT_EQ(texto.contains(pedimento), marcada) << donde;
+        // The line's taxes print by its object of tax either way.
+        EXPECT_TRUE(texto.contains(QStringLiteral("ImpuestosporPartida"))) << donde;
+    };
+    const auto paginas = [](const printing::ReporteDocumento &d) {
+        QString t;
+        for (int i = 0; d.pages && i < d.pages->pageCount(); ++i)
+            t += d.pages->pageText(i) + u'\n';
+        return t;
+    };
+    for (const bool marcada : {true, false}) {
+        SCOPED_TRACE(marcada);
+        ui::ScopedRecordingMessages rec;
+        Generado g;
+        {
+            invoicing::frmFacturar w(db(), contexto());
+            ASSERT_NO_FATAL_FAILURE(encabezado(w, invoicing::kFactura, QStringLiteral("G03"), QStringLiteral("MXN")));
+            ASSERT_NO_FATAL_FAILURE(agregaPartida(w, QStringLiteral("TOR-1"), QStringLiteral("10"), true));
+            w.chckDetallado->setChecked(marcada);
+
+            w.cmdPreview->click();
+            report::ReportViewer *visor = nullptr;
+            for (QWidget *v : QApplication::topLevelWidgets())
+                if (auto *r = qobject_cast<report::ReportViewer *>(v); r && r->isVisible())
+                    visor = r;
+            ASSERT_NE(visor, nullptr) << rec.box.texts().join(u'\n').toStdString();
+            revisa(paginas(dynamic_cast<printing::ReporteDocumento &>(visor->report())), marcada, "preview");
+            visor->close();
+
+            g = generar(w, QStringLiteral("FACTURAS"), QStringLiteral("Facturas"));
+            ASSERT_GT(g.folio, 0) << rec.box.texts().join(u'\n').toStdString();
+            w.close();
+        }
+        EXPECT_TRUE(lee(xml(g)).contains("NumeroPedimento=\"24  24  3001  4000123\""));
+        const auto check = cfdi40::prueba::revisarConSatYReglas(
+            QStringLiteral("generar_detalle%1_%2").arg(int(marcada)).arg(test::testEngineName()), lee(xml(g)), dato(g, "CADENAORIG"));
+        EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+        ASSERT_NO_FATAL_FAILURE(revisaPdf(g));
+        revisa(test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), pdf(g), QStringLiteral("-")}), marcada, "Generate");
+        const QString overprints = test::overprintsTool();
+        if (!overprints.isEmpty()) {
+            QProcess p;
+            p.start(overprints, {pdf(g)});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+        }
+
+        // The copy the issued-documents window shows.
+        Permisos permisos;
+        documentos::ContextoBrowser c = contextoBrowser(permisos);
+        QString copia;
+        c.mostrar = [&](const std::shared_ptr<printing::ReporteDocumento> &d) {
+            const auto r = d->ejecutar();
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
+            copia = paginas(*d);
+        };
+        documentos::frmDocumentos b(std::move(c));
+        b.setAttribute(Qt::WA_DeleteOnClose, false);
+        elige(b, g);
+        b.cmdVisualizarPDF_Click();
+        ASSERT_FALSE(copia.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+        revisa(copia, marcada, "issued documents");
     }
 }
 

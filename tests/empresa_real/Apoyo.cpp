@@ -202,4 +202,20 @@ ResultadoCheck revisarConSat(const QString &nombre, const QByteArray &xml, const
     return revisarConSat(QList<ArchivoARevisar>{{nombre, xml, cadena}}).value(0);
 }
 
+ResultadoCheck revisarConSatYReglas(const QString &nombre, const QByteArray &xml, const QString &cadena)
+{
+    const ResultadoCheck check = revisarConSat(nombre, xml, cadena);
+    if (check.codigo != 0)
+        return check;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(nuv::test::satDir() + QStringLiteral("/rules/validate"), {carpetaSalida() + u'/' + nombre + QStringLiteral(".xml")});
+    ResultadoCheck r;
+    if (p.waitForFinished(300000)) {
+        r.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.salida = QString::fromUtf8(p.readAll());
+    }
+    return r;
+}
+
 } // namespace nuv::cfdi40::prueba

@@ -43,5 +43,8 @@ struct ArchivoARevisar {
 // check on each, all at once (one check takes seconds).
 QList<ResultadoCheck> revisarConSat(const QList<ArchivoARevisar> &archivos);
 ResultadoCheck revisarConSat(const QString &nombre, const QByteArray &xml, const QString &cadena);
+// The same file through the SAT check and then the rules a PAC applies
+// before it stamps (rules/validate); the first failure's code and output.
+ResultadoCheck revisarConSatYReglas(const QString &nombre, const QByteArray &xml, const QString &cadena);
 
 } // namespace nuv::cfdi40::prueba

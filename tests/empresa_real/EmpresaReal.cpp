@@ -583,6 +583,10 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
             i.partida = 0;
             linea.impuestos.append(i);
         }
+        for (lines::AduanaLinea x : l.aduanas) {
+            x.articulo = a.articulo;
+            linea.aduanas.append(x);
+        }
         lines::CalcularValores(linea);
         if (lines::AgregarPartidaDocumento(cap, linea, &err) != lines::ResultadoEntrada::Agregada)
             return rechaza(QStringLiteral("line %1: %2 %3").arg(l.articulo, err, mensajes(rec.box)));

@@ -9,6 +9,7 @@
 #include "TestCsd.h"
 #include "cfdi40/Generacion40.h"
 #include "invoicing/Documento.h"
+#include "lines/LineaDocumento.h"
 #include "platform/db/Db.h"
 #include "shell/main/Permisos.h"
 #include "signing/db/RegistroSeries.h"
@@ -121,6 +122,9 @@ public:
         QString articulo;
         QString cantidad;
         QString precio; // empty: the article's price
+        // Customs rows typed on the line dialog's customs tab (office by
+        // its description, as the list shows it).
+        QList<lines::AduanaLinea> aduanas = {};
     };
     struct Captura {
         QString documento = invoicing::kFactura;

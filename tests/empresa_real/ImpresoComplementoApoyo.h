@@ -9,6 +9,7 @@
 #include "platform/report/Document.h"
 #include "printing/ConsultaImpresion.h"
 #include "printing/FacturaComplemento33.h"
+#include "printing/ImpresionGenerada.h"
 #include "printing/VistaPrevia.h"
 #include "shell/common/AmountInWords.h"
 #include "stamping/ClienteAteb.h"
@@ -86,6 +87,27 @@ inline void LeePdf(db::Db &db, const QString &serie, qint64 folio, const QString
     out.cadenaTimbre = printing::CadenaTimbreImpresa(db, serie, qint32(folio), false).value_or(QVariant()).toString();
 }
 
+// Generate on the saved document, stamped by the local fake PAC (the company
+// gets the PAC account first), with the other hooks as given; the reason in
+// *error when the PAC could not be set up or the document was not stamped.
+inline cfdi40::ResultadoGeneracion GeneraTimbrado(EmpresaReal &emp, const EmpresaReal::Guardado &g, cfdi40::GanchosGeneracion ganchos,
+                                                  QString *error)
+{
+    FakeAteb pac;
+    QString e;
+    if (!pac.start() || !GuardarCuentaPac(emp, &e) || !ApuntaAteb(emp.db(), pac, &e)) {
+        *error = QStringLiteral("PAC: ") + e;
+        return {};
+    }
+    stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+    const stamping::ContextoPac ctx = ContextoPacDePrueba(emp.db());
+    ganchos.timbrar = [&ctx](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(ctx, serie, folio); };
+    const cfdi40::ResultadoGeneracion r = emp.genera(g, cfdi40::ModoGeneracion::Generar, ganchos);
+    if (!r.timbrado)
+        *error = r.errores.join(u'\n') + r.timbre.mensaje;
+    return r;
+}
+
 // Stamps the saved document (the company gets the PAC account first) and
 // prints it into test-output/pdf/<engine>/<subcarpeta>/, as a later copy
 // or, with desdeCaptura, as the capture's Generate prints it.
@@ -93,21 +115,9 @@ inline ImpresoPdf TimbraEImprime(EmpresaReal &emp, const EmpresaReal::Guardado &
                                  bool desdeCaptura = false)
 {
     ImpresoPdf out;
-    FakeAteb pac;
-    QString e;
-    if (!pac.start() || !GuardarCuentaPac(emp, &e) || !ApuntaAteb(emp.db(), pac, &e)) {
-        out.error = QStringLiteral("PAC: ") + e;
+    const cfdi40::ResultadoGeneracion r = GeneraTimbrado(emp, g, {}, &out.error);
+    if (!out.error.isEmpty())
         return out;
-    }
-    stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
-    const stamping::ContextoPac ctx = ContextoPacDePrueba(emp.db());
-    cfdi40::GanchosGeneracion ganchos;
-    ganchos.timbrar = [&ctx](const QString &serie, qint32 folio) { return stamping::TimbrarDocumento(ctx, serie, folio); };
-    const cfdi40::ResultadoGeneracion r = emp.genera(g, cfdi40::ModoGeneracion::Generar, ganchos);
-    if (!r.timbrado) {
-        out.error = r.errores.join(u'\n') + r.timbre.mensaje;
-        return out;
-    }
     const QString carpeta = CarpetaPdf(subcarpeta);
     QDir().mkpath(carpeta);
     QFile::remove(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
@@ -117,6 +127,33 @@ inline ImpresoPdf TimbraEImprime(EmpresaReal &emp, const EmpresaReal::Guardado &
         return out;
     }
     LeePdf(emp.db(), g.serie, g.folio, carpeta, out);
+    return out;
+}
+
+// Generate as the capture window runs it on the saved document: the local
+// fake PAC stamps it and the print step writes the PDF into the series'
+// folder, given the program-wide detailed-printout switch as the window
+// hands it over. What the file says, and the generation's result.
+inline ImpresoPdf GeneraEImprime(EmpresaReal &emp, const EmpresaReal::Guardado &g, qint16 detallado,
+                                 cfdi40::ResultadoGeneracion *generacion = nullptr)
+{
+    ImpresoPdf out;
+    std::optional<printing::ResultadoImpresionGenerada> impreso;
+    printing::OpcionesImpresionGenerada opciones{emp.carpetaPrograma()};
+    opciones.reporteDetallado = detallado;
+    cfdi40::GanchosGeneracion ganchos;
+    ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &serie, qint32 folio, const QString &,
+                           cfdi40::ModoGeneracion) { impreso = printing::ImprimirGenerado40(emp.db(), tablas.encabezado, serie, folio, opciones); };
+    const cfdi40::ResultadoGeneracion r = GeneraTimbrado(emp, g, ganchos, &out.error);
+    if (generacion)
+        *generacion = r;
+    if (!out.error.isEmpty())
+        return out;
+    if (!impreso || !impreso->ok) {
+        out.error = impreso ? impreso->error : QStringLiteral("Generate printed nothing");
+        return out;
+    }
+    LeePdf(emp.db(), g.serie, g.folio, emp.salida(), out);
     return out;
 }
 
@@ -293,7 +330,7 @@ inline void RevisaTimbreImpreso(db::Db &db, const ImpresoPdf &p, const QString &
 
 // The capture saved, sealed and laid out on its preview as the capture
 // window's Vista previa does, all inside one rolled-back transaction.
-inline printing::ResultadoVistaPrevia VistaPreviaDe(EmpresaReal &emp, EmpresaReal::Captura c)
+inline printing::ResultadoVistaPrevia VistaPreviaDe(EmpresaReal &emp, EmpresaReal::Captura c, qint16 detallado = 0)
 {
     c.ensayar = false;
     db::Db &db = emp.db();
@@ -305,7 +342,7 @@ inline printing::ResultadoVistaPrevia VistaPreviaDe(EmpresaReal &emp, EmpresaRea
         cfdi40::GanchosGeneracion ganchos;
         ganchos.imprimir = [&](const cfdi40::TablasDocumento &tablas, const QString &serie, qint32 folio, const QString &,
                                cfdi40::ModoGeneracion) {
-            diseno = printing::PrepararVistaPrevia40(db, tablas.encabezado, serie, folio, emp.carpetaPrograma(), error);
+            diseno = printing::PrepararVistaPrevia40(db, tablas.encabezado, serie, folio, emp.carpetaPrograma(), error, detallado);
         };
         const cfdi40::ResultadoGeneracion gen = emp.genera(g, cfdi40::ModoGeneracion::VistaPrevia, ganchos);
         if (!gen.ok)

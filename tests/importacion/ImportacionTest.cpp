@@ -24,6 +24,7 @@
 #include "platform/db/Db.h"
 #include "platform/excel/XlsReader.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/core/Sistema.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/RelojPac.h"
@@ -43,6 +44,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1628,6 +1630,56 @@ TEST_F(Importa, VentanaDeImportacion)
 // first document comes before the second is sent, and the status list
 // already holds every line made before it. A box of the workbook's reading
 // is shown as it is read, before anything is sent.
+// " Incluir Detalles en PDF" as the user leaves it before Generar: ticked
+// (as the window opens), each imported invoice's PDF shows the customs data
+// of its line; unticked, it does not.
+TEST_F(Importa, LaCasillaDeDetallesLlevaLosDatosAduanalesAlPdf)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const int antes = shell::sistema().ReporteDetallado;
+    const std::shared_ptr<void> restaura(nullptr, [antes](void *) { shell::sistema().ReporteDetallado = antes; });
+    const QString pedimento = QStringLiteral("24  47  3456  7654321");
+    for (const bool marcada : {true, false}) {
+        SCOPED_TRACE(marcada);
+        frmImportacionDatos w(db(), contextoVentana());
+        w.contextoPac = [] { return s_emp->contexto(); };
+        ui::ScopedRecordingMessages rec;
+        EXPECT_TRUE(w.chkReporteDetallado->isChecked());
+        w.chkReporteDetallado->setChecked(marcada);
+        w.txtSerie->setCurrentIndex(w.txtSerie->findText(QStringLiteral("A")));
+        emit w.txtSerie->activated(w.txtSerie->currentIndex());
+        const QString x = marcada ? QStringLiteral("DET") : QStringLiteral("SIN");
+        const QString ruta = m_dir.filePath(x + QStringLiteral("_detalle.xlsx"));
+        QString e;
+        ASSERT_TRUE(test::EscribirLibro(ruta,
+                                        {hojaDocumentos(QStringLiteral("FACTURA"),
+                                                        {con(test::LineaFactura(1, x), {{"NOPEDIMENTOCONCATENADO", pedimento}})}),
+                                         hojaImpuestos({test::IvaLinea(1, x, QStringLiteral("1"), QStringLiteral("1000"))})},
+                                        &e))
+            << e.toStdString();
+        w.elegirArchivo = [&](QWidget *) { return ruta; };
+        w.cmdArchivo_Click();
+        w.CmdGenerar->click();
+        ASSERT_EQ(w.ultimo().documentos.size(), 1) << w.ultimo().informe().toStdString();
+        const DocumentoImportado &d = w.ultimo().documentos[0];
+        ASSERT_TRUE(d.impreso) << d.detalle.toStdString();
+        revisaConSat(d, QStringLiteral("importada_detalle%1").arg(int(marcada)));
+        const QString pdf = QFileInfo(d.rutaXml).path() + QLatin1Char('/') + d.serie + QString::number(d.folio) + QStringLiteral(".PDF");
+        QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_FALSE(texto.isEmpty()) << pdf.toStdString();
+        texto.remove(QRegularExpression(QStringLiteral("\\s")));
+        EXPECT_EQ(texto.contains(QStringLiteral("DatosAduanales")), marcada) << texto.toStdString();
+        EXPECT_EQ(texto.contains(QStringLiteral("244734567654321")), marcada) << texto.toStdString();
+        if (const QString encimados = test::overprintsTool(); !encimados.isEmpty()) {
+            QProcess p;
+            p.start(encimados, {pdf});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().toStdString();
+        }
+    }
+}
+
 TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
 {
     struct Cajas : ui::RecordingMessageBox {

@@ -1376,3 +1376,54 @@ TEST_F(Notarios, GenerarYVistaPreviaDeServiciosParcialesEnSuDiseno)
     // The staged data is still the user's, for the real save.
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_REGSPCONSTRUCCION WHERE QUIEN = ? AND SERIE = ''"), {kUsuario}), 1);
 }
+
+// "Incluir detalle de impuestos en PDF" reaches the construction services
+// layout: ticked, Generate and Vista previa print each line's taxes under it
+// and the customs data under the line that has them; unticked, neither.
+TEST_F(Notarios, ServiciosParcialesConElDetalleDeImpuestosPorPartida)
+{
+    NUV_REQUIERE_IMPRESO();
+    printing::InstalaImpresoComplementos();
+    ui::ScopedRecordingMessages rec;
+    EmpresaReal::Captura c = EmpresaReal::capturaFactura();
+    c.complementos = QStringLiteral("SER. PAR. CONSTRUCCION");
+    c.lineas[0].aduanas = {{.fecha = QDate(2024, 3, 15), .aduana = QStringLiteral("NUEVO LAREDO, NUEVO LAREDO, TAMAULIPAS."),
+                            .patente = QStringLiteral("3001"), .numPedimento = QStringLiteral("4000123")}};
+    const QString pedimento = QStringLiteral("24  24  3001  4000123");
+    const auto revisa = [&](const QString& texto, bool detallado) {
+        EXPECT_EQ(texto.count(QStringLiteral("Impuestos por Partida")), detallado ? 2 : 0) << texto.toStdString();
+        EXPECT_EQ(texto.count(QStringLiteral("Datos Aduanales")), detallado ? 1 : 0) << texto.toStdString();
+        EXPECT_EQ(test::SinBlancos(texto).contains(test::SinBlancos(pedimento)), detallado);
+        test::EnOrden(texto, kBloqueObra);
+    };
+    for (const bool detallado : {true, false}) {
+        SCOPED_TRACE(detallado);
+        estagaObra(db());
+        QString e;
+        const auto g = s_emp->captura(c, &e);
+        ASSERT_NE(g.folio, 0) << e.toStdString();
+        cfdi40::ResultadoGeneracion gen;
+        const test::ImpresoPdf p = test::GeneraEImprime(*s_emp, g, qint16(detallado ? 1 : 0), &gen);
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+        QFile xml(gen.rutaXml);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly)) << gen.rutaXml.toStdString();
+        const QByteArray bytes = xml.readAll();
+        EXPECT_TRUE(bytes.contains(("NumeroPedimento=\"" + pedimento + "\"").toUtf8()));
+        const auto check = cfdi40::prueba::revisarConSatYReglas(
+            QStringLiteral("obra_detalle%1_").arg(int(detallado)) + test::testEngineName(), bytes, gen.cadena);
+        EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
+        revisa(p.texto, detallado);
+        test::SinEncimados(s_emp->salida() + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+
+        estagaObra(db());
+        const printing::ResultadoVistaPrevia v = test::VistaPreviaDe(*s_emp, c, qint16(detallado ? 1 : 0));
+        ASSERT_TRUE(v.ok) << v.error.toStdString();
+        EXPECT_EQ(v.diseno->name, QStringLiteral("ArFacturaSPC33Preview"));
+        revisa(test::TextoPaginas(*v.diseno), detallado);
+        const QString carpeta = test::CarpetaPdf(QStringLiteral("obra_detalle"));
+        QDir().mkpath(carpeta);
+        const QString vista = carpeta + QStringLiteral("vista%1.PDF").arg(int(detallado));
+        ASSERT_TRUE(report::exportPdf(*v.diseno->pages, vista));
+        test::SinEncimados(vista);
+    }
+}
