@@ -286,16 +286,42 @@ protected:
 };
 
 // The first start tag of a complement gets its namespace declaration and
-// schema location after its own attributes (XML only).
+// schema location after its own attributes, or after the first `antes` of
+// them (XML only).
 class ConEspacioPropio final : public Reenvio {
 public:
-    ConEspacioPropio(Salida &s, EspacioNombres e) : Reenvio(s), m_e(std::move(e)) {}
+    ConEspacioPropio(Salida &s, EspacioNombres e, int antes = -1) : Reenvio(s), m_e(std::move(e)), m_antes(antes) {}
     void abrir(QStringView e) override
     {
         declarar();
         m_s.abrir(e);
         if (m_nivel++ == 0 && !m_hecho)
             m_pendiente = true;
+    }
+    void atributo(QStringView n, const QString &v) override
+    {
+        m_s.atributo(n, v);
+        contar();
+    }
+    void atributoXml(QStringView n, const QString &v) override
+    {
+        m_s.atributoXml(n, v);
+        contar();
+    }
+    void atributoEnBlanco(QStringView n, const QString &v) override
+    {
+        m_s.atributoEnBlanco(n, v);
+        contar();
+    }
+    void numero(QStringView n, const Decimal &v, int d) override
+    {
+        m_s.numero(n, v, d);
+        contar();
+    }
+    void numeroXml(QStringView n, const Decimal &v, int d) override
+    {
+        m_s.numeroXml(n, v, d);
+        contar();
     }
     void cerrar() override
     {
@@ -310,6 +336,11 @@ public:
     }
 
 private:
+    void contar()
+    {
+        if (m_pendiente && m_nivel == 1 && m_antes > 0 && --m_antes == 0)
+            declarar();
+    }
     void declarar()
     {
         if (!m_pendiente)
@@ -321,6 +352,7 @@ private:
             m_s.atributoXml(u"xsi:schemaLocation", m_e.uri + u' ' + m_e.esquema);
     }
     EspacioNombres m_e;
+    int m_antes;
     int m_nivel = 0;
     bool m_pendiente = false;
     bool m_hecho = false;
@@ -332,7 +364,8 @@ void emitirNodo(const Comprobante40 &c, const NodoComplemento &n, Salida &s)
     // one before the stamp keeps them on the elements, as a 4.0 file does.
     if ((esVersion33(c) && !esPrevio33(c)) || !n.declaraSuEspacio())
         return n.emitir(s);
-    ConEspacioPropio propio(s, n.espacio());
+    // The used vehicle's element declares it right after its version.
+    ConEspacioPropio propio(s, n.espacio(), n.espacio().prefijo == u"vehiculousado" ? 1 : -1);
     n.emitir(propio);
 }
 

@@ -44,8 +44,12 @@ public:
     cfdi40::EspacioNombres espacio() const override { return kEspacioVehiculoUsado; }
     int tabsDelComplemento() const override { return 1; }
     bool declaraSuEspacio() const override { return true; }
+    // The node's own layout: its start tag after one tab, declaring its
+    // namespace right after the version (the writer's call puts it there),
+    // the customs line after four tabs ending " />", the end tag after three.
     void emitir(cfdi40::Salida &s) const override
     {
+        s.sangria(1);
         s.abrir(u"vehiculousado:VehiculoUsado");
         s.atributo(u"Version", m_d.version);
         s.numero(u"montoAdquisicion", m_d.montoAdquisicion, 6);
@@ -61,12 +65,22 @@ public:
                 s.atributo(nombre, *valor);
         s.numero(u"valor", m_d.valor, 6);
         if (m_d.conAduana) {
-            // The SAT's transform reads number, date, office.
+            const QString fecha = m_d.fecha.toString(QStringLiteral("yyyy-MM-dd"));
+            s.sangria(4);
             s.abrir(u"vehiculousado:InformacionAduanera");
-            s.atributo(u"numero", m_d.numeroAduana);
-            s.atributo(u"fecha", m_d.fecha.toString(QStringLiteral("yyyy-MM-dd")));
-            s.opcional(u"aduana", m_d.aduana);
+            // The file lists office, date and number; the SAT's transform
+            // reads number, date and office.
+            if (!m_d.aduana.isEmpty())
+                s.atributoXml(u"aduana", m_d.aduana);
+            s.atributoXml(u"fecha", fecha);
+            s.atributoXml(u"numero", m_d.numeroAduana);
+            s.campoCadena(m_d.numeroAduana);
+            s.campoCadena(fecha);
+            if (!m_d.aduana.isEmpty())
+                s.campoCadena(m_d.aduana);
+            s.blancoAlCerrar();
             s.cerrar();
+            s.sangria(3);
         }
         s.cerrar();
     }
@@ -277,6 +291,11 @@ std::optional<DatosVehiculoUsado> LeerVehiculoUsado(db::Db &db, const QString &s
 
 void InstalaVehiculoUsado()
 {
+    // Once per program: a second registration would write the node twice.
+    static bool instalado = false;
+    if (instalado)
+        return;
+    instalado = true;
     invoicing::registrarGuardadoComplemento(
         kCodigoVehiculoUsado, [](db::Db &db, const invoicing::DocumentoCaptura &d, const QString &serie, qint64 folio,
                                  const QString &codigo, const invoicing::EntornoGuardado &e, QString *error) {

@@ -16,6 +16,7 @@
 using namespace nuv;
 using namespace nuv::complements;
 using nuv::test::EmpresaReal;
+using nuv::test::vehiculoUsado;
 using text::Decimal;
 
 namespace {
@@ -316,25 +317,6 @@ TEST_F(Capturas, INEOrdinarioPorComite)
     }
 }
 
-DatosVehiculoUsado vehiculo()
-{
-    DatosVehiculoUsado v;
-    v.montoAdquisicion = Decimal::fromString(QStringLiteral("250000.25"));
-    v.montoEnajenacion = Decimal::fromString(QStringLiteral("0.25"));
-    v.claveVehicular = QStringLiteral("0012345");
-    v.marca = QStringLiteral("VW & CO");
-    v.tipo = QStringLiteral("SEDAN");
-    v.modelo = QStringLiteral("2018");
-    v.numeroMotor = QStringLiteral("   ");
-    v.niv = QStringLiteral("3VWFE21C04M000001");
-    v.valor = Decimal::fromString(QStringLiteral("-1500"));
-    v.conAduana = true;
-    v.numeroAduana = QStringLiteral("1234567");
-    v.fecha = QDate(2017, 6, 30);
-    v.aduana = QStringLiteral("NUEVO\tLAREDO");
-    return v;
-}
-
 TEST(CapturaVehiculoUsado, ChecksOfTheWindowInTheirOrder)
 {
     struct Caso {
@@ -357,7 +339,7 @@ TEST(CapturaVehiculoUsado, ChecksOfTheWindowInTheirOrder)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nombre);
-        DatosVehiculoUsado v = vehiculo();
+        DatosVehiculoUsado v = vehiculoUsado();
         c.cambio(v);
         const auto r = ValidarVehiculoUsado(v);
         if (!c.campo) {
@@ -420,12 +402,12 @@ TEST_F(Capturas, VehiculoUsadoConSuInformacionAduanera)
 
     LlaveCaptura llave{0, EmpresaReal::kUsuario};
     QString error;
-    DatosVehiculoUsado v = vehiculo();
+    DatosVehiculoUsado v = vehiculoUsado();
     v.marca = QStringLiteral("O'HARA");
     ASSERT_TRUE(GuardarTempVehiculoUsado(db(), llave, v, QStringLiteral("CAJA1"), &error)) << error.toStdString();
     // Agregar again replaces the staged rows: one vehicle, one customs row.
     // Its texts go out as typed, blanks and all; the SAT reads them collapsed.
-    DatosVehiculoUsado otro = vehiculo();
+    DatosVehiculoUsado otro = vehiculoUsado();
     otro.tipo = QStringLiteral("SEDAN  4P ");
     otro.modelo = QStringLiteral(" 2018");
     ASSERT_TRUE(GuardarTempVehiculoUsado(db(), llave, otro, QStringLiteral("CAJA1"), &error)) << error.toStdString();

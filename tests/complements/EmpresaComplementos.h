@@ -10,12 +10,34 @@
 #include "support/TestPaths.h"
 
 #include "complements/Complementos.h"
+#include "complements/VehiculoUsado.h"
 #include "platform/xml/Dom.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 namespace nuv::test {
+
+// A used vehicle as the capture window takes it: a customs row, a brand
+// with an ampersand, an engine number of blanks, a negative value.
+inline complements::DatosVehiculoUsado vehiculoUsado()
+{
+    complements::DatosVehiculoUsado v;
+    v.montoAdquisicion = text::Decimal::fromString(QStringLiteral("250000.25"));
+    v.montoEnajenacion = text::Decimal::fromString(QStringLiteral("0.25"));
+    v.claveVehicular = QStringLiteral("0012345");
+    v.marca = QStringLiteral("VW & CO");
+    v.tipo = QStringLiteral("SEDAN");
+    v.modelo = QStringLiteral("2018");
+    v.numeroMotor = QStringLiteral("   ");
+    v.niv = QStringLiteral("3VWFE21C04M000001");
+    v.valor = text::Decimal::fromString(QStringLiteral("-1500"));
+    v.conAduana = true;
+    v.numeroAduana = QStringLiteral("1234567");
+    v.fecha = QDate(2017, 6, 30);
+    v.aduana = QStringLiteral("NUEVO\tLAREDO");
+    return v;
+}
 
 class EmpresaComplementos : public ::testing::Test {
 protected:
