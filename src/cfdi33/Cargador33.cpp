@@ -523,7 +523,8 @@ Documento33 cargar(db::Db &db, const QString &serieArg, qint32 folio, bool apost
     c.tipoDeComprobante = L.catalogo(kCatTipo, QStringLiteral("C_TIPODECOMPROBANTE"), cat, h.text("TIPODECOMPROBANTE"),
                                      QStringLiteral("el tipo de comprobante"), tipoPorTabla);
     const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
-    const bool global = !r.pago && vbTrim(h.text("INGRESOPOR")) == kVentaGlobal;
+    // A global sale is marked by the exact text, blanks included.
+    const bool global = !r.pago && h.text("INGRESOPOR") == kVentaGlobal;
 
     if (!tp && !r.pago) {
         if (r.complemento != u"RECEPCION_DE_PAGOS")

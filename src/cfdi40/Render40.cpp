@@ -386,20 +386,17 @@ void conceptos(const Comprobante40 &c, Salida &s)
         s.numero(u"Importe", k.importe, cifras);
         if (k.descuento)
             s.numero(u"Descuento", *k.descuento, 6);
-        if (!esVersion33(c)) {
+        if (!esVersion33(c))
             s.atributo(u"ObjetoImp", k.objetoImp);
-            s.conCierre();
-        } else if (c.tipoDeComprobante == u"P" || esPrevio33(c)) {
-            // The 3.3 receipt's fixed concept, and every concept of a 3.3 file
-            // before its stamp, keep the end tag on a line of its own.
-            s.conCierre();
-        }
-        // Before its stamp, a 3.3 line with tax rows of neither list still
-        // has its cfdi:Impuestos lines, with nothing between them.
-        const bool previo = esPrevio33(c);
-        if (!k.traslados.isEmpty() || !k.retenciones.isEmpty() || (previo && k.impuestosAunVacios33)) {
+        // Every concept keeps its end tag on a line of its own, also with
+        // nothing inside.
+        s.conCierre();
+        // A 3.3 line with tax rows of neither list still has its
+        // cfdi:Impuestos lines, with nothing between them.
+        const bool v33 = esVersion33(c);
+        if (!k.traslados.isEmpty() || !k.retenciones.isEmpty() || (v33 && k.impuestosAunVacios33)) {
             s.abrir(u"cfdi:Impuestos");
-            if (previo)
+            if (v33)
                 s.conCierre();
             if (!k.traslados.isEmpty()) {
                 s.abrir(u"cfdi:Traslados");
@@ -452,8 +449,8 @@ void resumen(const Comprobante40 &c, Salida &s)
             s.sangria(2);
     };
     s.abrir(u"cfdi:Impuestos");
-    // A 3.3 file before its stamp keeps the end line also with no total or list.
-    if (esPrevio33(c))
+    // A 3.3 file keeps the end line also with no total or list.
+    if (esVersion33(c))
         s.conCierre();
     // The XML carries the totals on the start tag; the cadena after each list.
     // A 3.3 file before its stamp writes a blank after each total's "=".
@@ -501,15 +498,18 @@ void resumen(const Comprobante40 &c, Salida &s)
     s.cerrar();
 }
 
-// A 4.0 file writes the node's lines after one tab, its rows' with a blank.
-void impuestosLocales(const ImpuestosLocales &l, Salida &s, bool v40)
+// With its fixed lines (a 4.0 file, and a 3.3 one) the node's lines go after
+// one tab, its rows' with a blank; a 3.3 file keeps the end line with no row.
+void impuestosLocales(const ImpuestosLocales &l, Salida &s, bool fijas, bool v33 = false)
 {
-    const auto linea = [&s, v40](bool blanco) {
-        if (v40)
+    const auto linea = [&s, fijas](bool blanco) {
+        if (fijas)
             s.sangria(1, blanco);
     };
     linea(false);
     s.abrir(u"implocal:ImpuestosLocales");
+    if (v33)
+        s.conCierre();
     s.atributo(u"version", l.version);
     s.numero(u"TotaldeRetenciones", l.totalRetenciones, 2);
     s.numero(u"TotaldeTraslados", l.totalTraslados, 2);
@@ -529,18 +529,18 @@ void impuestosLocales(const ImpuestosLocales &l, Salida &s, bool v40)
     s.cerrar();
 }
 
-// A 4.0 file fixes the node's tabs, and writes each entity's start tag over
-// lines of its own: the key, the scope, then ">". A 3.3 file before its
-// stamp lays it out so too, and keeps the end line with no entity.
-void ine(const INE &n, Salida &s, bool v40, bool previo33 = false)
+// With its fixed lines (a 4.0 file, and a 3.3 one) the node takes the tabs
+// its layout fixes, and each entity's start tag spans lines of its own: the
+// key, the scope, then ">". A 3.3 file keeps the end line with no entity.
+void ine(const INE &n, Salida &s, bool fijas, bool v33 = false)
 {
-    const auto linea = [&s, v40](int tabs) {
-        if (v40)
+    const auto linea = [&s, fijas](int tabs) {
+        if (fijas)
             s.sangria(tabs);
     };
     linea(1);
     s.abrir(u"ine:INE");
-    if (previo33)
+    if (v33)
         s.conCierre();
     s.atributo(u"Version", n.version);
     s.atributo(u"TipoProceso", n.tipoProceso);
@@ -550,10 +550,10 @@ void ine(const INE &n, Salida &s, bool v40, bool previo33 = false)
         linea(2);
         s.abrir(u"ine:Entidad");
         s.atributo(u"ClaveEntidad", e.claveEntidad);
-        if (v40 && !e.ambito.isEmpty())
+        if (fijas && !e.ambito.isEmpty())
             s.lineaEnEtiqueta();
         s.opcional(u"Ambito", e.ambito);
-        if (v40)
+        if (fijas)
             s.cierreEnLinea();
         if (!e.idContabilidad.isEmpty()) {
             linea(3);
@@ -589,7 +589,7 @@ void complementos(const Comprobante40 &c, Salida &s)
         // Local taxes and INE have the fixed lines of the 4.0 file; the INE
         // element declares its namespace and schema itself.
         if (c.impuestosLocales)
-            envuelto(1, false, [&] { impuestosLocales(*c.impuestosLocales, s, true); });
+            envuelto(1, false, [&] { impuestosLocales(*c.impuestosLocales, s, true, true); });
         if (c.ine)
             envuelto(0, false, [&] {
                 ConEspacioPropio propio(s, kEspacioIne);
@@ -605,16 +605,17 @@ void complementos(const Comprobante40 &c, Salida &s)
         return;
     }
     // The stamped 3.3 file: every complement, and then the stamp, in one
-    // cfdi:Complemento.
+    // cfdi:Complemento; local taxes and INE with the lines they have before
+    // the stamp.
     if (esVersion33(c)) {
         for (const auto &nodo : c.complementos)
             if (const int tabs = nodo->tabsDelComplemento(); tabs >= 0)
                 s.sangria(tabs);
         s.abrir(u"cfdi:Complemento");
         if (c.impuestosLocales)
-            impuestosLocales(*c.impuestosLocales, s, false);
+            impuestosLocales(*c.impuestosLocales, s, true, true);
         if (c.ine)
-            ine(*c.ine, s, false);
+            ine(*c.ine, s, true, true);
         for (const auto &nodo : c.complementos)
             nodo->emitir(s);
         s.cerrar();

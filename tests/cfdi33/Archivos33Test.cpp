@@ -362,7 +362,8 @@ TEST_F(Archivos33, ElArchivoAntesDelTimbreConLasLineasDeSuEscritor)
         EXPECT_TRUE(final.startsWith("\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\r\n<cfdi:Comprobante "));
         EXPECT_EQ(final.contains(detallista), k.detallistaAlTimbrar);
         EXPECT_TRUE(final.contains("\r\n  <cfdi:Addenda>\r\n    <Pedido/>\r\n  </cfdi:Addenda>\r\n</cfdi:Comprobante>"));
-        EXPECT_FALSE(final.contains("\t"));
+        // No tab but those an element with nothing inside keeps before its end tag.
+        EXPECT_FALSE(QString::fromUtf8(final).contains(QRegularExpression(QStringLiteral("\t(?!\t*</)"))));
         archivos.append({QStringLiteral("cfdi33_lineas_%1_sellado_%2").arg(nombre, test::testEngineName()), sellado, d.cadena});
     }
     for (const auto &c : cfdi40::prueba::revisarConSat(archivos))

@@ -1,8 +1,9 @@
-// The lines of a stored 3.3 invoice's file before its stamp, as its writer
-// laid them out: tax elements with nothing inside, the wrapper lines of each
-// complement and the declarations the complements carry; and a local tax
-// whose amount is Null, which only the cadena cannot do without. Every file
-// written goes through the SAT's check (schema, cadena, seal) and rules.
+// The lines of a stored 3.3 invoice's files, before its stamp as its writer
+// laid them out and stamped as written again: elements with nothing inside,
+// the wrapper lines of each complement and the declarations the complements
+// carry; the global-sale mark; and a local tax whose amount is Null, which
+// only the cadena cannot do without. Every file written goes through the
+// SAT's check (schema, cadena, seal) and rules.
 
 #include "Apoyo.h"
 #include "Suite33.h"
@@ -64,34 +65,47 @@ protected:
         EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
     }
 
-    // Each sample's file before its stamp holds the pieces it should and
-    // none it should not; then all of them go to the SAT's tools.
+    // Each sample's file before its stamp, and its stamped file as it lands
+    // on disk, hold the pieces they should and none they should not; then
+    // all of them go to the SAT's tools.
     struct Caso {
         const char *doc;
         QList<QByteArray> estan, faltan;
+        QList<QByteArray> timbradoEstan, timbradoFaltan;
     };
-    static void lineasAntesDelTimbre(const QString &prueba, const QList<Caso> &casos)
+    static void contiene(const QByteArray &bytes, const QList<QByteArray> &estan, const QList<QByteArray> &faltan)
+    {
+        for (const QByteArray &x : estan)
+            EXPECT_TRUE(bytes.contains(x)) << x.toStdString() << "\n" << bytes.toStdString();
+        for (const QByteArray &x : faltan)
+            EXPECT_FALSE(bytes.contains(x)) << x.toStdString() << "\n" << bytes.toStdString();
+    }
+    static void lineas(const QString &prueba, const QList<Caso> &casos)
     {
         QList<std::pair<QString, const Doc33 *>> archivos;
         for (const Caso &k : casos) {
             SCOPED_TRACE(k.doc);
+            const Doc33 &d = doc(k.doc);
             const QString nombre = prueba + u'_' + QString::fromLatin1(k.doc);
-            const QByteArray bytes = selladoEn(doc(k.doc), ruta(nombre));
-            for (const QByteArray &x : k.estan)
-                EXPECT_TRUE(bytes.contains(x)) << x.toStdString() << "\n" << bytes.toStdString();
-            for (const QByteArray &x : k.faltan)
-                EXPECT_FALSE(bytes.contains(x)) << x.toStdString();
-            archivos.append({nombre, &doc(k.doc)});
+            contiene(selladoEn(d, ruta(nombre)), k.estan, k.faltan);
+            QString e;
+            const QString timbrado = nombre + QStringLiteral("_timbrado");
+            ASSERT_TRUE(cfdi33::EscribirArchivoTimbrado33(db(), d.serie, d.folio, ruta(timbrado), &e)) << e.toStdString();
+            contiene(test::leerArchivo(ruta(timbrado)), k.timbradoEstan, k.timbradoFaltan);
+            archivos.append({nombre, &d});
+            archivos.append({timbrado, &d});
         }
         revisar(archivos);
     }
 };
 
-// A tax element whose rows give it nothing to list still has its start and
-// end lines: the document's, when its only taxes are exempt, and a line's,
+// An element with nothing inside still has its start and end lines, in both
+// files: the document's taxes, when its only taxes are exempt; a line's,
 // when its tax rows are neither transfers nor retentions (which the cadena
-// does not carry, so the seal stays the same).
-TEST_F(Lineas33, ImpuestosSinNadaQueListarConSusDosLineas)
+// does not carry, so the seal stays the same); and a concept with no taxes,
+// customs, account or complement. The stamped file is indented again, but
+// an element's whole content, blanks alone, stays as it was written.
+TEST_F(Lineas33, ElementosSinNadaDentroConSusDosLineas)
 {
     const Doc33 &t = doc("traslado");
     const auto serie = signing::LeerSerieCsd(db(), t.serie);
@@ -109,29 +123,35 @@ TEST_F(Lineas33, ImpuestosSinNadaQueListarConSusDosLineas)
         {"exento",
          {"\"/>\r\n\t\t\t\t</cfdi:Traslados>\r\n\t\t\t</cfdi:Impuestos>\r\n\t\t</cfdi:Concepto>\r\n\t</cfdi:Conceptos>\r\n"
           "\t<cfdi:Impuestos>\r\n\t</cfdi:Impuestos>\r\n</cfdi:Comprobante>\r\n"},
+         {"<cfdi:Impuestos/>"},
+         {"\r\n  </cfdi:Conceptos>\r\n  <cfdi:Impuestos>\r\n\t</cfdi:Impuestos>\r\n  <cfdi:Complemento>\r\n"},
          {"<cfdi:Impuestos/>"}},
         // A transfer has no document taxes at all.
         {"traslado",
          {"\">\r\n\t\t\t<cfdi:Impuestos>\r\n\t\t\t</cfdi:Impuestos>\r\n\t\t</cfdi:Concepto>\r\n\t</cfdi:Conceptos>\r\n</cfdi:Comprobante>\r\n"},
+         {"<cfdi:Impuestos/>", "cfdi:Traslados"},
+         {"\">\r\n      <cfdi:Impuestos>\r\n\t\t\t</cfdi:Impuestos>\r\n    </cfdi:Concepto>\r\n  </cfdi:Conceptos>\r\n"},
          {"<cfdi:Impuestos/>", "cfdi:Traslados"}},
+        {"cp10_ferroviario",
+         {"\">\r\n\t\t</cfdi:Concepto>\r\n\t</cfdi:Conceptos>\r\n"},
+         {"<cfdi:Impuestos"},
+         {"\">\r\n\t\t</cfdi:Concepto>\r\n  </cfdi:Conceptos>\r\n"},
+         {"\"/>\r\n  </cfdi:Conceptos>", "<cfdi:Impuestos"}},
     };
-    lineasAntesDelTimbre(QStringLiteral("vacios"), casos);
+    lineas(QStringLiteral("vacios"), casos);
 }
 
 // Each complement in a cfdi:Complemento of its own, with the wrapper lines
 // its writer gave it: Carta Porte's and INE's without a tab, local taxes'
 // and foreign trade's after one. INE and the private-education element
-// declare their namespace and schema on themselves; an INE of the national
-// executive committee lists no state and still ends on a line of its own.
+// declare their namespace and schema on themselves. Stamped, an INE state
+// without its accounting key keeps its end line; then, with local taxes of
+// no amount and an INE of the national executive committee (no state),
+// both elements keep their end lines in both files.
 TEST_F(Lineas33, EnvolturaYDeclaracionesDeCadaComplemento)
 {
     const QByteArray ine = "xmlns:ine=\"http://www.sat.gob.mx/ine\" "
                            "xsi:schemaLocation=\"http://www.sat.gob.mx/ine http://www.sat.gob.mx/sitio_internet/cfd/ine/ine11.xsd\">";
-    const Doc33 &l = doc("locales_ine");
-    exec(QStringLiteral("UPDATE REGINE SET TIPOCOMITE = 'Ejecutivo Nacional', CONTABILIDAD = '777' WHERE SERIE = ? AND FOLIO = ?"),
-         {l.serie, l.folio});
-    resellar("locales_ine");
-
     const QList<Caso> casos{
         {"cp10_autotransporte",
          {"\t</cfdi:Impuestos>\r\n<cfdi:Complemento>\r\n\t<cartaporte:CartaPorte Version=\"1.0\" ",
@@ -142,9 +162,11 @@ TEST_F(Lineas33, EnvolturaYDeclaracionesDeCadaComplemento)
         {"locales_ine",
          {"\t</cfdi:Impuestos>\r\n\t<cfdi:Complemento>\r\n\t<implocal:ImpuestosLocales ",
           "\r\n\t</implocal:ImpuestosLocales>\r\n\t</cfdi:Complemento>\r\n<cfdi:Complemento>\r\n"
-          "\t<ine:INE Version=\"1.1\" TipoProceso=\"Ordinario\" TipoComite=\"Ejecutivo Nacional\" IdContabilidad=\"777\" " +
-              ine + "\r\n\t</ine:INE>\r\n</cfdi:Complemento>\r\n</cfdi:Comprobante>\r\n"},
-         {"ine:Entidad"}},
+          "\t<ine:INE Version=\"1.1\" TipoProceso=\"Ordinario\" TipoComite=\"Ejecutivo Estatal\" " +
+              ine},
+         {},
+         {"\r\n      <ine:Entidad ClaveEntidad=\"COL\">\r\n\t\t</ine:Entidad>\r\n    </ine:INE>\r\n"},
+         {"ClaveEntidad=\"COL\"/>"}},
         {"cce11", {"\t</cfdi:Impuestos>\r\n\t<cfdi:Complemento>\r\n\t<cce11:ComercioExterior ",
                    "\r\n\t</cce11:ComercioExterior>\r\n\t</cfdi:Complemento>\r\n</cfdi:Comprobante>\r\n"}, {}},
         {"iedu",
@@ -154,7 +176,48 @@ TEST_F(Lineas33, EnvolturaYDeclaracionesDeCadaComplemento)
           "\t</cfdi:ComplementoConcepto>\r\n\t\t</cfdi:Concepto>\r\n"},
          {}},
     };
-    lineasAntesDelTimbre(QStringLiteral("complemento"), casos);
+    lineas(QStringLiteral("complemento"), casos);
+
+    // No local tax listed (their amounts 0, the total without them) and no state.
+    const Doc33 &l = doc("locales_ine");
+    const QVariantList k{l.serie, l.folio};
+    exec(QStringLiteral("UPDATE REGINE SET TIPOCOMITE = 'Ejecutivo Nacional', CONTABILIDAD = '777' WHERE SERIE = ? AND FOLIO = ?"), k);
+    exec(QStringLiteral("UPDATE IMPLOCALES SET IMPORTERETENCIONES = 0, IMPORTETRASLADADOS = 0 WHERE SERIE = ? AND FOLIO = ?"), k);
+    exec(QStringLiteral("UPDATE FACTURAS SET TOTAL = TOTAL - 17.66 WHERE SERIE = ? AND FOLIO = ?"), k);
+    resellar("locales_ine");
+    const QByteArray locales = "<implocal:ImpuestosLocales version=\"1.0\" TotaldeRetenciones=\"0.00\" TotaldeTraslados=\"0.00\">";
+    const QByteArray nacional = "<ine:INE Version=\"1.1\" TipoProceso=\"Ordinario\" TipoComite=\"Ejecutivo Nacional\" IdContabilidad=\"777\"";
+    lineas(QStringLiteral("sin_filas"),
+           {{"locales_ine",
+             {"\t<cfdi:Complemento>\r\n\t" + locales + "\r\n\t</implocal:ImpuestosLocales>\r\n\t</cfdi:Complemento>\r\n",
+              "<cfdi:Complemento>\r\n\t" + nacional + ' ' + ine + "\r\n\t</ine:INE>\r\n</cfdi:Complemento>\r\n</cfdi:Comprobante>\r\n"},
+             {"ine:Entidad", "implocal:RetencionesLocales", "implocal:TrasladosLocales"},
+             {"\r\n  <cfdi:Complemento>\r\n    " + locales + "\r\n\t</implocal:ImpuestosLocales>\r\n    " + nacional +
+              ">\r\n\t</ine:INE>\r\n    <tfd:TimbreFiscalDigital "},
+             {"ine:Entidad", "implocal:RetencionesLocales", "implocal:TrasladosLocales", "/>\r\n    <ine:INE", "777\"/>"}}});
+
+    exec(QStringLiteral("UPDATE REGINE SET TIPOCOMITE = 'Ejecutivo Estatal', CONTABILIDAD = '' WHERE SERIE = ? AND FOLIO = ?"), k);
+    exec(QStringLiteral("UPDATE IMPLOCALES SET IMPORTERETENCIONES = 12.34 WHERE SERIE = ? AND FOLIO = ? AND TOTALRETENCIONES = 1"), k);
+    exec(QStringLiteral("UPDATE IMPLOCALES SET IMPORTETRASLADADOS = 30 WHERE SERIE = ? AND FOLIO = ? AND TOTALTRASLADADOS = 1"), k);
+    exec(QStringLiteral("UPDATE FACTURAS SET TOTAL = TOTAL + 17.66 WHERE SERIE = ? AND FOLIO = ?"), k);
+    resellar("locales_ine");
+}
+
+// A global sale is marked by "VENTA GLOBAL" exactly: stored with a blank
+// after it, the concepts keep their Unidad and the document its payment
+// terms and receiver's name, in the cadena and in both files alike.
+TEST_F(Lineas33, VentaGlobalPorSuTextoExacto)
+{
+    const Doc33 &g = doc("global");
+    const QList<QByteArray> marcados{" Unidad=\"", "CondicionesDePago=\"", "<cfdi:Receptor Rfc=\"XAXX010101000\" Nombre=\""};
+    lineas(QStringLiteral("global"), {{"global", {}, marcados, {}, marcados}});
+
+    exec(QStringLiteral("UPDATE FACTURAS SET INGRESOPOR = 'VENTA GLOBAL ' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio});
+    resellar("global");
+    lineas(QStringLiteral("global_blanco"), {{"global", marcados, {}, marcados, {}}});
+
+    exec(QStringLiteral("UPDATE FACTURAS SET INGRESOPOR = 'VENTA GLOBAL' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio});
+    resellar("global");
 }
 
 // A Null local-tax amount adds nothing and its row is not listed: the
