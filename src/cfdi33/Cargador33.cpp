@@ -555,8 +555,13 @@ Documento33 cargar(db::Db &db, const QString &serieArg, qint32 folio, bool apost
     c.subTotal = h.numero("SUBTOTAL");
     c.total = h.numero("TOTAL");
     if (r.pago) {
-        // A payment receipt's amounts are whole numbers.
+        // A payment receipt's amounts are whole numbers; the SAT takes one
+        // only with SubTotal and Total 0.
         c.decimales = 0;
+        for (const auto &[columna, importe] : {std::pair{"SUBTOTAL", c.subTotal}, std::pair{"TOTAL", c.total}})
+            if (!importe.round(0).isZero())
+                L.error(QStringLiteral("El recibo de pago %1 tiene %2 %3: un recibo de pago lleva 0.")
+                            .arg(L.doc(), QLatin1String(columna), importe.toString()));
     } else {
         if (!tp && h.numero("DESCUENTO") > Decimal(0))
             c.descuento = h.numero("DESCUENTO");

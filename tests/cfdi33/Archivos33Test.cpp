@@ -1326,5 +1326,12 @@ TEST_F(Archivos33, LaCadenaDelReciboComoLaLeeSuConstructor)
           QVariantList{parcialidad} + llave, {}, QStringLiteral("no cabe en un entero de 16 bits")},
          {"moneda sin decimales", QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES = NULL WHERE C_MONEDA = 'MXN'"), {},
           QStringLiteral("UPDATE CAT_MONEDA SET DECIMALES = ? WHERE C_MONEDA = 'MXN'"), {decimales}, {},
-          QStringLiteral("no tiene sus decimales")}});
+          QStringLiteral("no tiene sus decimales")},
+         // Whole numbers: what rounds to 0 is written 0; anything else the SAT refuses.
+         {"subtotal que redondea a 0", QStringLiteral("UPDATE PAGOS SET SUBTOTAL = 0.4 WHERE SERIE = ? AND FOLIO = ?"), llave,
+          QStringLiteral("UPDATE PAGOS SET SUBTOTAL = 0 WHERE SERIE = ? AND FOLIO = ?"), llave,
+          QStringLiteral("|84111506|1|ACT|Pago|0|0|"), {}},
+         {"total distinto de 0", QStringLiteral("UPDATE PAGOS SET TOTAL = 1250.5 WHERE SERIE = ? AND FOLIO = ?"), llave,
+          QStringLiteral("UPDATE PAGOS SET TOTAL = 0 WHERE SERIE = ? AND FOLIO = ?"), llave, {},
+          QStringLiteral("tiene TOTAL 1250.5: un recibo de pago lleva 0.")}});
 }
