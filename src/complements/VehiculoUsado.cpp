@@ -104,6 +104,9 @@ QString faltaEnVehiculo(const DatosVehiculoUsado &d)
         return QStringLiteral("El modelo del vehiculo usado debe ser un año de cuatro dígitos (%1).").arg(d.modelo);
     if (d.conAduana && (d.numeroAduana.isEmpty() || !d.fecha.isValid()))
         return QStringLiteral("Faltan el número o la fecha del documento aduanero del vehiculo usado.");
+    // Written, it would be an empty attribute the schema refuses.
+    if (d.conAduana && d.aduanaSinTexto)
+        return QStringLiteral("La aduana del documento aduanero del vehiculo usado solo tiene caracteres que el CFDI no admite.");
     return {};
 }
 
@@ -168,11 +171,14 @@ void CrearTablasVehiculoUsado(shell::SchemaContext &ctx)
                   {TablaTempVehiculosAduaneros(), QStringLiteral("NUVCFDIR")},
                   {TablaVehiculosAduaneros(), QStringLiteral("NUVCFDIR")}};
     for (const auto &t : tablas) {
-        if (ctx.probeFailed()) {
+        // A look-up that fails, on a connection that is gone or one that
+        // still answers, is told as such and creates nothing.
+        const std::optional<bool> existe = ctx.probeFailed() ? std::nullopt : ctx.db().hasTable(t.tabla.nombre);
+        if (!existe) {
             ctx.error(prueba, QStringLiteral("NUVFCFDIR"));
             continue;
         }
-        if (!ctx.db().tableExists(t.tabla.nombre) && !ctx.ddl(t.tabla.ddl()))
+        if (!*existe && !ctx.ddl(t.tabla.ddl()))
             ctx.error(create, t.tituloCreate);
     }
     // Twins made before they carried the capture's folio.
@@ -285,6 +291,7 @@ std::optional<DatosVehiculoUsado> LeerVehiculoUsado(db::Db &db, const QString &s
         d.numeroAduana = limpio(a.text(QStringLiteral("NUMERO")));
         d.fecha = a.dateTime(QStringLiteral("FECHA")).date();
         d.aduana = limpio(a.text(QStringLiteral("ADUANA")));
+        d.aduanaSinTexto = d.aduana.isEmpty() && !text::vbTrim(a.text(QStringLiteral("ADUANA"))).isEmpty();
     }
     return d;
 }

@@ -39,6 +39,7 @@ struct DatosVehiculoUsado {
     QString numeroAduana;   // the customs document's number
     QDate fecha;
     QString aduana; // optional
+    bool aduanaSinTexto = false; // stored, but nothing of it is left once cleaned
 };
 
 // Schema step: the four tables in their order, each created when missing.

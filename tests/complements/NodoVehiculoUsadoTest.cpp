@@ -65,7 +65,7 @@ TEST_F(NodoVehiculoUsado, LinesOfTheNodeAndItsSegment)
          QStringLiteral("|1.0|250000.250000|0.250000|0012345|VW & CO|SEDAN|2018|M 123|S456|-1500.000000")},
         {"aduana sin oficina",
          [](DatosVehiculoUsado &v) {
-             v.aduana = QStringLiteral(" \t ");
+             v.aduana = QStringLiteral("   ");
              v.niv = QStringLiteral("  ");
          },
          {kInicio + " valor=\"-1500.000000\">",
@@ -99,6 +99,22 @@ TEST_F(NodoVehiculoUsado, LinesOfTheNodeAndItsSegment)
         EXPECT_TRUE(r.cadena.endsWith(c.segmento + QStringLiteral("||"))) << r.cadena.toStdString();
         ASSERT_TRUE(BorrarTempVehiculoUsado(db(), llave));
     }
+    // An office the clean-up leaves empty would be an empty attribute the
+    // schema refuses: the document is refused, before it is sealed.
+    DatosVehiculoUsado v = test::vehiculoUsado();
+    v.aduana = QStringLiteral(" \t ");
+    LlaveCaptura llave{0, EmpresaReal::kUsuario};
+    QString error;
+    ASSERT_TRUE(GuardarTempVehiculoUsado(db(), llave, v, QStringLiteral("CAJA1"), &error)) << error.toStdString();
+    EmpresaReal::Captura cap = EmpresaReal::capturaFactura();
+    cap.complementos = QStringLiteral("VEHICULOS USADOS");
+    cap.folioTempVehiculoUsado = llave.folioTemp;
+    // The save refuses it, before a folio is drawn.
+    QString rechazo;
+    EXPECT_EQ(s_emp->captura(cap, &rechazo).folio, 0);
+    EXPECT_TRUE(rechazo.contains(QStringLiteral("La aduana del documento aduanero del vehiculo usado solo tiene caracteres")))
+        << rechazo.toStdString();
+    ASSERT_TRUE(BorrarTempVehiculoUsado(db(), llave));
 }
 
 } // namespace
