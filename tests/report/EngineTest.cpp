@@ -323,6 +323,62 @@ TEST(ReportEngine, SectionTallerThanAPageSplitsAcrossPages)
     EXPECT_DOUBLE_EQ(r.pages->find("l15", 1)->rect.top(), r.page.marginTop + 15000 - body);
 }
 
+// A report footer that does not fit under the lines moves whole to the next
+// page; one that may go on prints there what fits and goes on on the next
+// page, cut at the lowest line that no text and no box runs across, and what
+// goes on keeps its distance from that line.
+TEST(ReportEngine, FooterThatMayGoOnPrintsWhatFitsAndContinues)
+{
+    Control recuadro;
+    recuadro.name = "recuadro";
+    recuadro.kind = ControlKind::Box;
+    recuadro.rect = QRectF(0, 1000, 4000, 2000);
+    const Section pie = section("RF", SectionKind::ReportFooter, 5440,
+                                {label("totales", "totales", QRectF(0, 0, 1000, 240)), recuadro,
+                                 label("dentro", "dentro", QRectF(100, 1200, 1000, 240)),
+                                 label("firma", "firma", QRectF(0, 3500, 1000, 1200)), label("aval", "aval", QRectF(0, 5200, 1000, 240))});
+    const struct {
+        int lineas; // 1000 twips each, of a 14400-twip body
+        bool sigue;
+        QStringList primera; // the footer's items on the page of the last line
+        double corte;        // where the footer ends on it
+    } casos[] = {
+        {10, false, {}, 0},
+        {10, true, {"totales", "recuadro", "dentro"}, 3000}, // the room ends inside "firma"
+        {12, true, {"totales"}, 240},                         // the room ends inside the box
+        {8, true, {"totales", "recuadro", "dentro", "firma", "aval"}, 5440},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.lineas << (c.sigue ? " may go on" : " moves whole"));
+        Report r;
+        r.sections = {section("Detail", SectionKind::Detail, 1000, {field("n", "N", QRectF(0, 0, 1000, 240))}), pie};
+        r.sections.back().continueOnNextPage = c.sigue;
+        QList<QVariantList> filas;
+        for (int i = 0; i < c.lineas; ++i)
+            filas << QVariantList{i};
+        r.data = rows({"N"}, filas);
+        ASSERT_TRUE(layout(r).ok);
+        const Document& doc = *r.pages;
+        const int ultima = 0;
+        QStringList aqui;
+        for (const Item& it : doc.pages[ultima].items)
+            if (it.section == "RF")
+                aqui << it.name;
+        EXPECT_EQ(aqui, c.primera);
+        const bool sigue = c.primera.size() < 5;
+        ASSERT_EQ(doc.pageCount(), sigue ? 2 : 1);
+        if (!sigue)
+            continue;
+        for (const char* n : {"totales", "recuadro", "dentro", "firma", "aval"}) {
+            if (c.primera.contains(QLatin1String(n)))
+                continue;
+            const Item* it = doc.find(QLatin1String(n), 1);
+            ASSERT_NE(it, nullptr) << n;
+            EXPECT_DOUBLE_EQ(it->rect.top(), r.page.marginTop + r.control(QLatin1String(n))->top() - c.corte) << n;
+        }
+    }
+}
+
 TEST(ReportEngine, HookErrorStopsTheRunWithoutReportEnd)
 {
     Report r;

@@ -130,10 +130,11 @@ QString totalDe(db::Db& db, const QString& tabla, const QString& serie, qint32 f
 } // namespace
 
 // The 3.2 header as both 3.2 layouts print it: the stamp box and the
-// receiver box row under row, the regime over the place of issue, no
-// "DATOS GENERALES" or "ESTADO:" caption, and a rule between each pair of
-// neighbouring column captions.
-void RevisarCabecera32(const report::Document& doc)
+// receiver box row under row, no "DATOS GENERALES" or "ESTADO:" caption,
+// and a rule between each pair of neighbouring column captions. The note
+// prints the regime over the place of issue; the invoice prints both in one
+// row across the page, between the stamp box and the receiver box.
+void RevisarCabecera32(const report::Document& doc, bool regimenEnUnRenglon)
 {
     const auto top = [&](const char* nombre) {
         const report::Item* i = doc.find(QLatin1String(nombre), 0);
@@ -147,7 +148,20 @@ void RevisarCabecera32(const report::Document& doc)
         }
     };
     enOrden({"lblFolioFiscal", "lblFechaEmision", "lblCertificacion", "lblSerieFolio", "lblNoCertificado", "lblSerieCertSat"});
-    enOrden({"lblRegimen", "lblExpedidoEn"});
+    if (regimenEnUnRenglon) {
+        const report::Item* regimen = doc.find(QStringLiteral("lblRegimen"), 0);
+        const report::Item* lugar = doc.find(QStringLiteral("txtExpedidoEn"), 0);
+        const report::Item* timbre = doc.find(QStringLiteral("Shape1"), 0);
+        const report::Item* receptor = doc.find(QStringLiteral("Shape3"), 0);
+        ASSERT_TRUE(regimen && lugar && timbre && receptor);
+        test::RenglonesEnOrden(doc, {{"lblRegimen", "txtRegimen", "lblExpedidoEn", "txtExpedidoEn"}});
+        EXPECT_LT(regimen->rect.left(), doc.find(QStringLiteral("Label15"), 0)->rect.left()) << "from the left of the page";
+        EXPECT_GT(lugar->rect.right(), timbre->rect.left()) << "to its right";
+        EXPECT_GE(regimen->rect.top(), timbre->rect.bottom());
+        EXPECT_LE(regimen->rect.bottom(), receptor->rect.top());
+    } else {
+        enOrden({"lblRegimen", "lblExpedidoEn"});
+    }
     // Receiver rows: captions that share a row share a top.
     const std::vector<std::vector<const char*>> renglones{
         {"lblNombre"}, {"lblDireccion"}, {"lblColonia", "lblCP"}, {"lblCiudad", "txtCiudad", "txtEstado", "Field22"}, {"lblRFC", "lblPais"}};
@@ -270,6 +284,16 @@ TEST_F(Anteriores, CadaVarianteImprimeSuDocumentoGuardado)
         EXPECT_TRUE(texto.contains(totalDe(db, tabla, serie, folio))) << totalDe(db, tabla, serie, folio).toStdString();
         for (const QString& s : c.con)
             EXPECT_TRUE(plano.contains(sinEspacios(s))) << s.toStdString();
+        if (!c.es32) {
+            // Every local tax's rate under the rate boxes' "#,##0.00".
+            const QRegularExpression mascara(QStringLiteral("^\\d{1,3}(,\\d{3})*\\.\\d{2}$"));
+            for (const char* n : {"txtTasaTraslado", "txtTasaRetenciones"}) {
+                const auto tasas = hecho->pages->findAll(QLatin1String(n));
+                ASSERT_EQ(tasas.size(), 1u) << n;
+                for (const QString& t : tasas[0]->text.split(u'\n'))
+                    EXPECT_TRUE(mascara.match(t).hasMatch()) << n << " " << t.toStdString();
+            }
+        }
         // The 3.2 note keeps its design's title.
         if (c.doc32 == &n32)
             EXPECT_FALSE(plano.contains(QStringLiteral("NOTACREDITO")));
@@ -335,6 +359,9 @@ TEST_F(Anteriores, CadaDisenoTieneSusBandas)
                 EXPECT_EQ(diseno->sectionAt(QLatin1String(banda)).height, alto) << banda;
         }
         ASSERT_EQ(nombres, esperados);
+        // Only the report footer goes on on the next page where it does not fit.
+        for (const report::Section& s : diseno->sections)
+            EXPECT_EQ(s.continueOnNextPage, s.name == QLatin1String("ReportFooter")) << s.name.toStdString();
         if (!es32) {
             const report::Section& grupo = diseno->sectionAt(QStringLiteral("GroupHeader1"));
             EXPECT_TRUE(grupo.controls.empty() && grupo.groupKey.isEmpty());
@@ -399,10 +426,13 @@ TEST_F(Anteriores, CadaDisenoTieneSusBandas)
     }
 }
 
-// On a last page that holds only the report footer the Corvalo invoice's
-// page header restarts the page's line count and its preview twin keeps the
-// count of the page before; the page footer lets the report footer grow
-// except on a page without lines.
+// A 3-line Corvalo invoice with the pagaré: its report footer does not fit
+// under the lines, so it starts there with the amount in words, the totals,
+// the seals and the pagaré's first box, and goes on on page 2 between two of
+// its controls; each prints once and page 2 holds only the report footer.
+// There the invoice's page header restarts the page's line count and its
+// preview twin keeps the count of the page before; the page footer lets the
+// report footer grow except on a page without lines.
 TEST_F(Anteriores, PaginaSoloConElPieDeReporte)
 {
     Datos& d = *s_datos;
@@ -410,21 +440,36 @@ TEST_F(Anteriores, PaginaSoloConElPieDeReporte)
     const test::Doc33 f = d.m33.docs().value(QStringLiteral("factura"));
     for (const auto& [diseno, reinicia] : {std::pair{"ArFactura33Corvalo", true}, std::pair{"ArFactura33CorvaloPreview", false}}) {
         SCOPED_TRACE(diseno);
+        const QString ruta = carpeta() + QLatin1String(diseno) + QStringLiteral("_solopie_");
         ASSERT_TRUE(db.begin());
         ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '2/30 DIAS' WHERE SERIE = ? AND FOLIO = ?"), {f.serie, f.folio}));
-        const auto r = imprimir(db, QLatin1String(diseno), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(),
-                                carpeta() + QLatin1String(diseno) + QStringLiteral("_solopie_"));
+        const auto r = imprimir(db, QLatin1String(diseno), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(), ruta);
         db.rollback();
         ASSERT_TRUE(r && r->pages);
         const report::Document& doc = *r->pages;
+        ASSERT_EQ(r->registros, 3);
         ASSERT_EQ(doc.pageCount(), 2);
+        for (const char* n : {"Field27", "Label28", "lblLetra", "Field18", "Field28", "Field9", "Field16", "Shape4", "Label44", "Label42"})
+            EXPECT_TRUE(doc.find(QLatin1String(n), 0)) << n << " on the page of the lines";
         EXPECT_FALSE(doc.find(QStringLiteral("Field27"), 1)) << "no line on the second page";
-        EXPECT_TRUE(doc.find(QStringLiteral("Shape4"), 1));
+        EXPECT_TRUE(doc.find(QStringLiteral("Label52"), 1)) << "the signatures go on on the second page";
+        QMap<QString, int> veces;
+        for (const report::Page& p : doc.pages)
+            for (const report::Item& i : p.items)
+                if (i.section == QLatin1String("ReportFooter"))
+                    ++veces[i.name];
+        for (auto it = veces.begin(); it != veces.end(); ++it)
+            EXPECT_EQ(it.value(), 1) << it.key().toStdString();
+        for (const report::Item& i : doc.pages[1].items)
+            EXPECT_TRUE(i.section == QLatin1String("ReportFooter") || i.section == QLatin1String("PageFooter")) << i.name.toStdString();
         auto* c = dynamic_cast<printing::ArFactura33Corvalo*>(r.get());
         ASSERT_TRUE(c);
         EXPECT_EQ(c->RegistrosIterados, qint16(r->registros));
         EXPECT_EQ(c->RegistroActual, reinicia ? 0 : qint16(r->registros));
         EXPECT_EQ(r->sectionAt(QStringLiteral("ReportFooter")).canGrow, !reinicia);
+        if (!r->descargado())
+            ASSERT_TRUE(r->esporto().ok);
+        test::SinEncimados(ruta + f.serie + QString::number(f.folio) + QStringLiteral(".PDF"));
     }
 }
 
@@ -434,8 +479,10 @@ TEST_F(Anteriores, PaginaSoloConElPieDeReporte)
 // 1620; the capitalised words match nothing and TOTAL keeps its designed
 // top. A line without a property account makes the line 585 twips high
 // (what it prints below that still holds its room). On the 3.2 layout the
-// first withholding row stands where TOTAL would move: TOTAL takes the
-// hidden second withholding row's place instead, under it.
+// rows TOTAL would move into are shown: without IEPS and second
+// withholding TOTAL takes the hidden second withholding row's place, under
+// the first one; with an IEPS it stays under the IEPS row. Every case's PDF
+// goes through the overprint check.
 TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
 {
     Datos& d = *s_datos;
@@ -445,18 +492,19 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
         const char* diseno;
         double disenado; // designed top of TOTAL
         double altoLinea;
-        double arriba; // where TOTAL moves with no IEPS and no second withholding
-    } disenos[] = {{"ArFactura33INEPreview", 1275, 585, 1270}, {"ArFactura33Corvalo", 1485, 585, 1270},
-                   {"ArFactura33CorvaloPreview", 1515, 585, 1270}, {"ArFactura32", 2100, 285, 1590}};
+        double arriba;   // where TOTAL moves with no IEPS and no second withholding
+        double conIeps;  // and with an IEPS alone
+    } disenos[] = {{"ArFactura33INEPreview", 1275, 585, 1270, 1620}, {"ArFactura33Corvalo", 1485, 585, 1270, 1620},
+                   {"ArFactura33CorvaloPreview", 1515, 585, 1270, 1620}, {"ArFactura32", 2100, 285, 1590, 2100}};
     const struct {
         const char* nombre;
         QVariant ieps;
         const char* descripRet2;
         bool mueve1270, mueve1620;
-    } casos[] = {{"sin IEPS", QVariant(), "Otras Retenciones", true, false},
+    } casos[] = {{"sinIEPS", QVariant(), "Otras Retenciones", true, false},
                  {"IEPS", QVariant(5), "", false, true},
-                 {"en mayusculas", QVariant(0), "OTRAS RETENCIONES", false, false},
-                 {"otra retencion", QVariant(0), "Retención estatal", false, false}};
+                 {"enMayusculas", QVariant(0), "OTRAS RETENCIONES", false, false},
+                 {"otraRetencion", QVariant(0), "Retención estatal", false, false}};
     for (const auto& dis : disenos) {
         const bool es32 = QLatin1String(dis.diseno) == QLatin1String("ArFactura32");
         db::Db& db = es32 ? d.t32->db() : d.t33->db();
@@ -467,10 +515,11 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
             ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET IEPS = ?, RETENCION2 = 0, DESCRIPRET2 = ? WHERE SERIE = ? AND FOLIO = ?"),
                                 {c.ieps, QString::fromUtf8(c.descripRet2), serie, folio}))
                 << db.lastError().toStdString();
+            const QString ruta = carpeta() + QLatin1String(dis.diseno) + u'_' + QLatin1String(c.nombre) + u'_';
             const auto r = imprimir(db, QLatin1String(dis.diseno), QStringLiteral("FACTURAS"), serie, folio,
-                                    es32 ? QStringLiteral("3.2") : QString(), carpeta());
+                                    es32 ? QStringLiteral("3.2") : QString(), ruta);
             ASSERT_TRUE(r && r->pages);
-            const double esperado = c.mueve1270 ? dis.arriba : c.mueve1620 ? 1620 : dis.disenado;
+            const double esperado = c.mueve1270 ? dis.arriba : c.mueve1620 ? dis.conIeps : dis.disenado;
             EXPECT_EQ(r->at(QStringLiteral("Label20")).top(), esperado);
             EXPECT_EQ(r->at(QStringLiteral("Field28")).top(), esperado);
             if (c.mueve1270) {
@@ -480,6 +529,9 @@ TEST_F(Anteriores, LaLineaMueveElTotalComoEnLosEjemplos)
             if (es32 && !c.mueve1270)
                 EXPECT_TRUE(r->at(QStringLiteral("Field32")).visible) << "the IEPS row stays";
             EXPECT_EQ(r->sectionAt(QStringLiteral("Detail")).height, dis.altoLinea);
+            if (!r->descargado())
+                ASSERT_TRUE(r->esporto().ok);
+            test::SinEncimados(ruta + serie + QString::number(folio) + QStringLiteral(".PDF"));
         }
     }
 
@@ -631,7 +683,7 @@ TEST_F(Anteriores, CabeceraYAddendaDeLaNota32)
                                 [&](printing::ReporteDocumento& r) { test::ColumnaEnCadaFila(r, QStringLiteral("ADDENDA"), addenda); });
     ASSERT_TRUE(hecho && hecho->pages);
     const report::Document& doc = *hecho->pages;
-    RevisarCabecera32(doc);
+    RevisarCabecera32(doc, false);
     // The report footer prints: the break, then the addenda text alone.
     const report::Section* pie = hecho->section(QStringLiteral("ReportFooter"));
     ASSERT_TRUE(pie);
@@ -705,7 +757,7 @@ TEST_F(Anteriores, CabeceraDeLaFactura32)
     const auto hecho = imprimir(d.t32->db(), QStringLiteral("ArFactura32"), QStringLiteral("FACTURAS"), f32.serie, f32.folio,
                                 QStringLiteral("3.2"), ruta);
     ASSERT_TRUE(hecho && hecho->pages);
-    RevisarCabecera32(*hecho->pages);
+    RevisarCabecera32(*hecho->pages, true);
     // The payment rows of the totals box, the payment-form caption under the remarks.
     test::RenglonesEnOrden(*hecho->pages, {{"lblComprobante", "lblMoneda", "lblTipoCambio"},
                                            {"Label78", "txtMetodoPago", "Label98", "Field41"},
@@ -742,9 +794,14 @@ TEST_F(Anteriores, CabeceraDeLaFactura32)
     test::SinEncimados(ruta + f32.serie + QString::number(f32.folio) + QStringLiteral(".PDF"));
 }
 
-// The older 3.3 invoices' headers: the INE preview's stamp column and
-// receiver rows as the notes', the Corvalo ones with the postal code on a
-// row of its own and serie "-" folio in the title box; no "ESTADO:"; the
+// The older 3.3 invoices' headers. The INE preview: its stamp column with
+// each caption over its value, the shaded "DATOS GENERALES" band across the
+// page over the receiver box. The Corvalo ones: the issuer block at the top
+// left beside the banner, the strip and the bar across the page under them,
+// then the "FACTURADO A" box at the left beside the title box, with serie
+// "-" folio, the stamp's UUID and date beside their captions and the
+// certificate under its caption, and the postal code on a row of its own.
+// No "ESTADO:"; the empty shaded band behind the column captions; the
 // line's nine columns in one row under their captions.
 TEST_F(Anteriores, CabeceraDeLasFacturas33Anteriores)
 {
@@ -767,20 +824,91 @@ TEST_F(Anteriores, CabeceraDeLasFacturas33Anteriores)
                                          {"lblRFC", "lblPais"},
                                          {"lblResidenciaFiscal", "lblUsoCFDI"},
                                          {"lblCP"}});
-            test::RenglonesEnOrden(doc, {{"Field3", "lblSerieFolio", "Field40"}, {"lblFolioFiscal"}, {"lblFechaEmision"}, {"lblNoCertificado"}});
+            test::RenglonesEnOrden(doc, {{"lblFactura"},
+                                         {"Field3", "lblSerieFolio", "Field40"},
+                                         {"lblFolioFiscal", "txtFolio"},
+                                         {"lblFechaEmision", "Field11"},
+                                         {"lblNoCertificado"},
+                                         {"Field55"}});
             EXPECT_EQ(r->at(QStringLiteral("lblSerieFolio")).text, QStringLiteral("-"));
             EXPECT_EQ(r->at(QStringLiteral("lblRegimen")).text, QStringLiteral("REGIMEN FISCAL:"));
+            // Issuer block and banner side by side at the top, the strip and
+            // the bar across the page under them, then the two boxes.
+            const report::Control& banner = r->at(QStringLiteral("Image4"));
+            const report::Control& strip = r->at(QStringLiteral("Image3"));
+            EXPECT_GE(banner.left(), r->at(QStringLiteral("Label15")).left() + r->at(QStringLiteral("Label15")).width());
+            EXPECT_GE(banner.left() + banner.width(), 11500);
+            EXPECT_LT(banner.top(), r->at(QStringLiteral("Label16")).top());
+            const report::Item* barra = doc.find(QStringLiteral("Shape9"), 0);
+            const report::Item* receptor = doc.find(QStringLiteral("Shape3"), 0);
+            const report::Item* titulo = doc.find(QStringLiteral("Shape1"), 0);
+            const report::Item* regimen = doc.find(QStringLiteral("txtRegimen"), 0);
+            ASSERT_TRUE(barra && receptor && titulo && regimen);
+            const double origen = barra->rect.left() - r->at(QStringLiteral("Shape9")).left();
+            for (const report::Control* k : {&strip, static_cast<const report::Control*>(&r->at(QStringLiteral("Shape9")))}) {
+                EXPECT_LE(k->left(), 100) << k->name.toStdString();
+                EXPECT_GE(k->left() + k->width(), 11500) << k->name.toStdString();
+                EXPECT_GE(k->top(), std::max(banner.top() + banner.height(), r->at(QStringLiteral("txtRegimen")).top() + r->at(QStringLiteral("txtRegimen")).height()))
+                    << k->name.toStdString();
+            }
+            EXPECT_GE(receptor->rect.top(), barra->rect.bottom());
+            EXPECT_EQ(receptor->rect.top(), titulo->rect.top());
+            EXPECT_LE(receptor->rect.left() - origen, 100);
+            EXPECT_LT(receptor->rect.right(), titulo->rect.left());
+            EXPECT_GE(titulo->rect.right() - origen, 11500);
+            for (const char* n : {"lblDatosGenerales", "txtNombre", "Field53", "txtCP"})
+                EXPECT_TRUE(receptor->rect.contains(doc.find(QLatin1String(n), 0)->rect)) << n;
+            for (const char* n : {"lblFactura", "Field40", "txtFolio", "Field11", "Field55"})
+                EXPECT_TRUE(titulo->rect.contains(doc.find(QLatin1String(n), 0)->rect)) << n;
+            EXPECT_EQ(doc.find(QStringLiteral("lblDatosGenerales"), 0)->text, QStringLiteral("FACTURADO A"));
         } else {
             test::RenglonesEnOrden(doc, {{"lblNombre"},
                                          {"lblDireccion", "lblColonia", "lblCP"},
                                          {"lblCiudad", "txtCiudad", "txtEstado", "Field22"},
                                          {"lblRFC", "lblPais"},
                                          {"lblResidenciaFiscal", "lblUsoCFDI"}});
-            test::RenglonesEnOrden(doc, {{"lblFolioFiscal"}, {"lblFechaEmision"}, {"lblCertificacion"}, {"lblSerieFolio", "Field3", "Field40"},
-                                         {"lblNoCertificado"}, {"lblSerieCertSat"}});
+            // Each caption of the stamp column over its value.
+            const std::pair<const char*, std::vector<const char*>> columna[] = {
+                {"lblFolioFiscal", {"txtFolio"}}, {"lblFechaEmision", {"Field11"}},  {"lblCertificacion", {"Field38"}},
+                {"lblSerieFolio", {"Field3", "Field40"}}, {"lblNoCertificado", {"Field5"}}, {"lblSerieCertSat", {"Field39"}}};
+            std::vector<std::vector<const char*>> renglones{{"lblFactura"}};
+            for (const auto& [titulo, valores] : columna) {
+                renglones.push_back({titulo});
+                renglones.push_back(valores);
+                const report::Item* t = doc.find(QLatin1String(titulo), 0);
+                for (const char* v : valores) {
+                    const report::Item* i = doc.find(QLatin1String(v), 0);
+                    ASSERT_TRUE(t && i) << v;
+                    EXPECT_LE(t->rect.bottom(), i->rect.top()) << v;
+                    EXPECT_TRUE(t->rect.left() < i->rect.right() && i->rect.left() < t->rect.right()) << titulo << " over " << v;
+                }
+            }
+            test::RenglonesEnOrden(doc, renglones);
             test::RenglonesEnOrden(doc, {{"lblRegimen"}, {"lblExpedidoEn"}});
+            // The shaded band across the page over the receiver box.
+            const report::Item* banda = doc.find(QStringLiteral("lblDatosGenerales"), 0);
+            const report::Item* caja = doc.find(QStringLiteral("Shape3"), 0);
+            const report::Item* ine = doc.find(QStringLiteral("Label101"), 0);
+            ASSERT_TRUE(banda && caja && ine);
+            EXPECT_EQ(banda->text, QStringLiteral("DATOS GENERALES"));
+            EXPECT_TRUE(banda->backColor.isValid());
+            EXPECT_EQ(banda->backColor, ine->backColor) << "shaded as the INE box's heading";
+            EXPECT_EQ(banda->rect.width(), caja->rect.width());
+            EXPECT_EQ(banda->rect.left(), caja->rect.left());
+            EXPECT_EQ(banda->rect.bottom(), caja->rect.top());
+            EXPECT_GE(banda->rect.top(), doc.find(QStringLiteral("Shape1"), 0)->rect.bottom());
         }
         EXPECT_FALSE(doc.pageText(0).contains(QStringLiteral("ESTADO:")));
+        // The empty shaded band behind the column captions.
+        const report::Item* fondo = doc.find(QStringLiteral("LblDatosFiscalesDelTrabajador"), 0);
+        const report::Item* cantidad = doc.find(QStringLiteral("lblCantidad"), 0);
+        ASSERT_TRUE(fondo && cantidad);
+        EXPECT_EQ(fondo->section, QStringLiteral("PageHeader"));
+        EXPECT_TRUE(fondo->text.isEmpty());
+        EXPECT_TRUE(fondo->backColor.isValid());
+        EXPECT_GE(fondo->rect.width(), 11500);
+        EXPECT_TRUE(fondo->rect.contains(cantidad->rect) && fondo->rect.contains(doc.find(QStringLiteral("lblImporte"), 0)->rect));
+        EXPECT_FALSE(r->control(QStringLiteral("boxTitulos")));
         // One line row under nine column captions.
         test::RenglonesEnOrden(doc, {{"lblCantidad", "lblUnidad", "lblArticulo", "lblDescripcion", "lblTituloClaveUnidad",
                                       "lblTituloClaveProdServ", "lblPrecio", "lblDescuentoArt", "lblImporte"},
@@ -847,6 +975,23 @@ TEST_F(Anteriores, ValoresGuardadosYRecuadroINE)
             for (const char* n : {"Line14", "Shape9"})
                 EXPECT_TRUE(r->pages->find(QLatin1String(n), 0)) << n;
             const int ultima = r->pages->pageCount() - 1;
+            // " IMPORTE CON LETRA" as a shaded band across the top of the
+            // report footer; the amount in words and the totals under it,
+            // the payment method under the payment form.
+            const report::Item* banda = r->pages->find(QStringLiteral("Label28"), ultima);
+            const report::Item* pie = r->pages->find(QStringLiteral("Shape6"), ultima);
+            ASSERT_TRUE(banda && pie);
+            EXPECT_EQ(banda->text, QStringLiteral(" IMPORTE CON LETRA"));
+            EXPECT_TRUE(banda->backColor.isValid());
+            EXPECT_EQ(banda->rect.top(), pie->rect.top());
+            EXPECT_EQ(banda->rect.width(), pie->rect.width());
+            for (const char* n : {"lblLetra", "Label18", "Field18", "Label20", "Field28"})
+                EXPECT_GE(r->pages->find(QLatin1String(n), ultima)->rect.top(), banda->rect.bottom()) << n;
+            const report::Item* forma = r->pages->find(QStringLiteral("lblMetodoPago"), ultima);
+            const report::Item* metodo = r->pages->find(QStringLiteral("Label78"), ultima);
+            ASSERT_TRUE(forma && metodo);
+            EXPECT_EQ(metodo->rect.left(), forma->rect.left());
+            EXPECT_GE(metodo->rect.top(), forma->rect.bottom());
             for (const auto& [caja, texto] : {std::pair{"Shape10", "Field9"}, std::pair{"Shape11", "FieldSelloSat"}, std::pair{"Shape12", "Field16"}}) {
                 const report::Item* b = r->pages->find(QLatin1String(caja), ultima);
                 const report::Item* t = r->pages->find(QLatin1String(texto), ultima);
@@ -883,6 +1028,12 @@ TEST_F(Anteriores, CadaDisenoLeeSuTablaDeImpuestosLocales)
         ASSERT_TRUE(r && r->pages);
         EXPECT_EQ(r->at(QStringLiteral("txtDescRetenciones")).visible, c.ve);
         EXPECT_EQ(r->pages->pageText(r->pages->pageCount() - 1).contains(QStringLiteral("Retencion en captura")), c.ve);
+        if (c.ve) {
+            // The stored rate 1 under the rate box's "#,##0.00".
+            const auto tasa = r->pages->findAll(QStringLiteral("txtTasaRetenciones"));
+            ASSERT_EQ(tasa.size(), 1u);
+            EXPECT_EQ(tasa[0]->text, QStringLiteral("1.00"));
+        }
         EXPECT_FALSE(r->at(QStringLiteral("txtDescTraslados")).visible) << "a zero transferred amount shows no row";
     }
     db.rollback();
@@ -944,8 +1095,8 @@ TEST_F(Anteriores, CaptionDelDescuentoComoLoDaLaFila)
 
 // The older invoices' lower block: with an addenda text the break puts the
 // addenda, then the pagaré, debtor and signature boxes on a page of their
-// own; without one the pagaré follows the seals. A document without a
-// pagaré prints none of its boxes.
+// own; without one the pagaré follows the seals, on their page as far as it
+// fits there. A document without a pagaré prints none of its boxes.
 TEST_F(Anteriores, AddendaYPagareBajoLosSellos)
 {
     Datos& d = *s_datos;
@@ -984,7 +1135,7 @@ TEST_F(Anteriores, AddendaYPagareBajoLosSellos)
             for (int p = 0; p <= ultima; ++p)
                 todo += doc.pageText(p);
             for (const QString& t : pagare) {
-                EXPECT_EQ(fin.contains(t), *c.pagare != 0) << t.toStdString();
+                EXPECT_EQ((*c.addenda ? fin : todo).contains(t), *c.pagare != 0) << t.toStdString();
                 if (*c.pagare)
                     EXPECT_GT(todo.indexOf(t), todo.indexOf(QStringLiteral("SELLO DIGITAL DEL SAT"))) << t.toStdString();
             }

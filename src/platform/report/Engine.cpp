@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 
@@ -24,6 +25,8 @@ struct Band {
     // sub-reports it holds.
     std::vector<double> cuts;
     NewPage newPage = NewPage::None;
+    // It may print what fits and go on on the next page between its controls.
+    bool continues = false;
 };
 
 class ImageCache {
@@ -230,6 +233,7 @@ std::optional<Band> Engine::format(Section& section, int row)
     Band band;
     band.section = section.name;
     band.newPage = section.newPage;
+    band.continues = section.continueOnNextPage;
     build(section, band);
     return band;
 }
@@ -586,6 +590,7 @@ void Engine::place(Band band)
     for (std::size_t k = 0; k + 1 < cuts.size(); ++k) {
         segments[k].section = band.section;
         segments[k].height = cuts[k + 1] - cuts[k];
+        segments[k].continues = band.continues;
     }
     auto segmentOf = [&](double y) {
         for (std::size_t s = 0; s + 1 < cuts.size(); ++s) {
@@ -638,6 +643,27 @@ std::optional<double> rowCut(const Band& band, double room)
             continue;
         if (std::none_of(band.items.begin(), band.items.end(), [&](const Item& it) { return solid(it) && straddles(it, *c); }))
             return *c;
+    }
+    return std::nullopt;
+}
+
+// Where a band that may go on on the next page ends on this one: the lowest
+// line within `room` that no item runs across, with a text or a picture
+// above it so that the page gets something of the band.
+std::optional<double> gapCut(const Band& band, double room)
+{
+    std::vector<double> lines;
+    for (const Item& it : band.items) {
+        const double y = lower(it.rect);
+        if (y > Epsilon && y <= room + Epsilon && y < band.height - Epsilon)
+            lines.push_back(y);
+    }
+    std::sort(lines.begin(), lines.end(), std::greater<>());
+    for (double y : lines) {
+        if (std::any_of(band.items.begin(), band.items.end(), [&](const Item& it) { return straddles(it, y); }))
+            continue;
+        if (std::any_of(band.items.begin(), band.items.end(), [&](const Item& it) { return solid(it) && lower(it.rect) <= y + Epsilon; }))
+            return y;
     }
     return std::nullopt;
 }
@@ -697,18 +723,20 @@ void Engine::placeSegment(Band seg)
             putSegment(seg);
             return;
         }
+        // A band that may go on prints here what fits between its controls.
         // A band that fills a good part of a page starts here and goes on
         // on the next page between its sub-report rows, instead of leaving
         // this page empty.
+        std::optional<double> goesOn = seg.continues ? gapCut(seg, avail) : std::nullopt;
         const double fresh = limit() - m_report.page.marginTop - m_headerHeight;
-        if (!m_pageHasBody || seg.height > fresh * KeepTogetherShare) {
-            if (const auto cut = rowCut(seg, avail)) {
-                Band rest = splitBand(seg, *cut);
-                putSegment(seg);
-                m_pendingBreak = true;
-                seg = std::move(rest);
-                continue;
-            }
+        if (!goesOn && (!m_pageHasBody || seg.height > fresh * KeepTogetherShare))
+            goesOn = rowCut(seg, avail);
+        if (goesOn) {
+            Band rest = splitBand(seg, *goesOn);
+            putSegment(seg);
+            m_pendingBreak = true;
+            seg = std::move(rest);
+            continue;
         }
         if (m_pageHasBody) {
             m_pendingBreak = true;

@@ -336,6 +336,7 @@ void applySection(Section& s, const QJsonObject& o, const FontSpec& font, const 
         else if (k == QLatin1String("visible")) s.visible = v.toBool(true);
         else if (k == QLatin1String("canGrow")) s.canGrow = v.toBool(true);
         else if (k == QLatin1String("canShrink")) s.canShrink = v.toBool();
+        else if (k == QLatin1String("continueOnNextPage")) s.continueOnNextPage = v.toBool();
         else if (k == QLatin1String("newPage"))
             s.newPage = enumValue<NewPage>(v, {{"none", NewPage::None}, {"before", NewPage::Before}, {"after", NewPage::After},
                                                {"beforeafter", NewPage::BeforeAfter}},

@@ -18,6 +18,8 @@
 //    "move": {"GroupFooter2": "ReportFooter"}}   (all controls, before "sections")
 // A sub-report control may name its layout ("layout": "X"); its rows are set
 // by code for every parent row.
+// A section with "continueOnNextPage": true that does not fit in what is left
+// of a page prints what fits and goes on on the next page.
 // A shared block (components/<use>.json: {"width", "height", "params":
 // {defaults}, "controls": [...]}) is placed like a control:
 //   {"type": "component", "use": "totales", "name": "Totales", "left": 0,

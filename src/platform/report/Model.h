@@ -94,6 +94,10 @@ struct Section {
     bool canGrow = true;
     bool canShrink = false;
     NewPage newPage = NewPage::None;
+    // A band that does not fit in what is left of the page prints there what
+    // fits and goes on on the next page, cut only where no control runs
+    // across; without it the band moves whole to the next page.
+    bool continueOnNextPage = false;
     QString group;    // pairs a group header with its footer
     QString groupKey; // column whose change starts a new group; empty: one group
     QColor backColor;

@@ -4,6 +4,9 @@
 #include "printing/Apilado.h"
 #include "printing/variants/Version32.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace nuv::printing {
 
 using report::FormatContext;
@@ -21,7 +24,7 @@ bool esCero(const QVariant& v)
 
 ArFactura32::ArFactura32(db::Db& db) : ArFactura33INE(db, QStringLiteral("ArFactura32"))
 {
-    mascaraTasaLocal = false;
+    m_topTotal = at(QStringLiteral("Label20")).top();
 }
 
 void ArFactura32::reportStart()
@@ -56,15 +59,41 @@ void ArFactura32::formatoPie2(FormatContext&)
         sectionAt(QStringLiteral("PageHeader")).visible = false;
     monedaEuro({QStringLiteral("Field18"), QStringLiteral("Field21"), QStringLiteral("Field17"), QStringLiteral("Field29"),
                 QStringLiteral("Field30"), QStringLiteral("Field31"), QStringLiteral("Field32"), QStringLiteral("Field28")});
-    // The lines move the total up into the rows they hide. Here the first
-    // withholding row stands lower than on the 3.3 layouts: the total takes
-    // the hidden second withholding row's place, under it.
-    const report::Control& retencion = at(QStringLiteral("Field30"));
-    report::Control& total = at(QStringLiteral("Label20"));
-    if (retencion.visible && total.top() < Fondo(retencion) && Fondo(total) > retencion.top()) {
-        const double abajo = at(QStringLiteral("Field31")).top();
-        total.setTop(abajo);
-        at(QStringLiteral("Field28")).setTop(abajo);
+    totalBajoLasFilas();
+}
+
+void ArFactura32::totalBajoLasFilas()
+{
+    // The lines move TOTAL up into the rows they hide, but on this layout a
+    // row it moves to may still be shown (the first withholding when nothing
+    // else is there, the empty second one beside an IEPS). TOTAL never prints
+    // over a shown row: it goes down to the place of the next row that is
+    // hidden, or back to its own place under them all.
+    report::Control& etiqueta = at(QStringLiteral("Label20"));
+    report::Control& importe = at(QStringLiteral("Field28"));
+    const double alto = std::max(etiqueta.height(), importe.height());
+    const char* filas[][2] = {{"Label68", "Field30"}, {"Label69", "Field31"}, {"Label70", "Field32"}};
+    const auto ocupado = [&](double top) {
+        for (const auto& fila : filas)
+            for (const char* n : fila) {
+                const report::Control& c = at(QLatin1String(n));
+                if (c.visible && top < Fondo(c) && top + alto > c.top())
+                    return true;
+            }
+        return false;
+    };
+    if (!ocupado(etiqueta.top()))
+        return;
+    std::vector<double> lugares;
+    for (const auto& fila : filas)
+        lugares.push_back(at(QLatin1String(fila[1])).top());
+    lugares.push_back(m_topTotal);
+    for (double lugar : lugares) {
+        if (lugar > etiqueta.top() && !ocupado(lugar)) {
+            etiqueta.setTop(lugar);
+            importe.setTop(lugar);
+            return;
+        }
     }
 }
 

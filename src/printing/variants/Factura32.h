@@ -33,6 +33,11 @@ protected:
         FinVariante(*this);
         ArFactura33INE::reportEnd();
     }
+
+private:
+    // TOTAL under the rows of the totals column that are shown.
+    void totalBajoLasFilas();
+    double m_topTotal = 0; // where the design puts TOTAL
 };
 
 } // namespace nuv::printing

@@ -1,6 +1,7 @@
 #include "printing/variants/FacturaAnterior33.h"
 #include "printing/variants/FrameVariante.h"
 
+#include "platform/report/FieldFormat.h"
 #include "platform/report/LayoutLoader.h"
 #include "platform/report/RowSource.h"
 #include "platform/text/Decimal.h"
@@ -36,7 +37,6 @@ void sumarUno(qint16& n)
 
 ArFactura33Anterior::ArFactura33Anterior(db::Db& db, const QString& diseno) : ArFactura33INE(db, diseno)
 {
-    mascaraTasaLocal = false;
     m_altoSinCuentaPermanece = true;
 }
 
@@ -85,15 +85,17 @@ void ArFactura33Anterior::todosLosLocales()
             retenciones << Local{q.text(QStringLiteral("DESCRETENCIONES")), q.text(QStringLiteral("TASARETENCIONES")),
                                  FormatoMoneda(r.toString(), false)};
     }
-    // The designed row of each kind holds its taxes one per line.
+    // The designed row of each kind holds its taxes one per line, each rate
+    // under the rate box's mask.
     auto llenar = [this](const QList<Local>& lista, std::initializer_list<const char*> fila) {
         if (lista.size() < 2)
             return;
         const QList<const char*> n(fila);
+        const QString mascara = at(QLatin1String(n[1])).format;
         QStringList desc, tasa, porc, importe;
         for (const Local& l : lista) {
             desc << l.desc;
-            tasa << l.tasa;
+            tasa << report::formatValue(l.tasa, mascara);
             porc << QStringLiteral("%");
             importe << l.importe;
         }
