@@ -33,6 +33,18 @@ QList<QByteArray> lineasDelNodo(const QByteArray &xml)
     return out;
 }
 
+// The invoice capture of a vehicle staged under the user, as the window
+// hands it over; the staging key for its clean-up.
+EmpresaReal::Captura capturaConVehiculo(db::Db &db, const DatosVehiculoUsado &v, LlaveCaptura &llave)
+{
+    QString error;
+    EXPECT_TRUE(GuardarTempVehiculoUsado(db, llave, v, QStringLiteral("CAJA1"), &error)) << error.toStdString();
+    EmpresaReal::Captura cap = EmpresaReal::capturaFactura();
+    cap.complementos = QStringLiteral("VEHICULOS USADOS");
+    cap.folioTempVehiculoUsado = llave.folioTemp;
+    return cap;
+}
+
 const QByteArray kInicio =
     "\t<vehiculousado:VehiculoUsado Version=\"1.0\" xmlns:vehiculousado=\"http://www.sat.gob.mx/vehiculousado\" "
     "xsi:schemaLocation=\"http://www.sat.gob.mx/vehiculousado "
@@ -82,12 +94,7 @@ TEST_F(NodoVehiculoUsado, LinesOfTheNodeAndItsSegment)
         c.cambio(v);
 
         LlaveCaptura llave{0, EmpresaReal::kUsuario};
-        QString error;
-        ASSERT_TRUE(GuardarTempVehiculoUsado(db(), llave, v, QStringLiteral("CAJA1"), &error)) << error.toStdString();
-        EmpresaReal::Captura cap = EmpresaReal::capturaFactura();
-        cap.complementos = QStringLiteral("VEHICULOS USADOS");
-        cap.folioTempVehiculoUsado = llave.folioTemp;
-        const auto g = guarda(cap);
+        const auto g = guarda(capturaConVehiculo(db(), v, llave));
 
         const cfdi40::ResultadoGeneracion r = s_emp->genera(g);
         ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
@@ -104,14 +111,9 @@ TEST_F(NodoVehiculoUsado, LinesOfTheNodeAndItsSegment)
     DatosVehiculoUsado v = test::vehiculoUsado();
     v.aduana = QStringLiteral(" \t ");
     LlaveCaptura llave{0, EmpresaReal::kUsuario};
-    QString error;
-    ASSERT_TRUE(GuardarTempVehiculoUsado(db(), llave, v, QStringLiteral("CAJA1"), &error)) << error.toStdString();
-    EmpresaReal::Captura cap = EmpresaReal::capturaFactura();
-    cap.complementos = QStringLiteral("VEHICULOS USADOS");
-    cap.folioTempVehiculoUsado = llave.folioTemp;
     // The save refuses it, before a folio is drawn.
     QString rechazo;
-    EXPECT_EQ(s_emp->captura(cap, &rechazo).folio, 0);
+    EXPECT_EQ(s_emp->captura(capturaConVehiculo(db(), v, llave), &rechazo).folio, 0);
     EXPECT_TRUE(rechazo.contains(QStringLiteral("La aduana del documento aduanero del vehiculo usado solo tiene caracteres")))
         << rechazo.toStdString();
     ASSERT_TRUE(BorrarTempVehiculoUsado(db(), llave));
