@@ -351,7 +351,8 @@ void CargarINE(db::Db &db, const QString &serie, qint32 folio, Comprobante40 &c,
         // document was sealed with its key as stored.
         if (!comoGuardado && e.claveEntidad == u"QTO")
             e.claveEntidad = QStringLiteral("QUE");
-        if (valor(q, "TIPOPROCESO") != u"Ordinario")
+        // A 3.3 document's Null process passes no test: no scope.
+        if (valor(q, "TIPOPROCESO") != u"Ordinario" && !(comoGuardado && q.isNull("TIPOPROCESO")))
             e.ambito = valor(q, "AMBITO");
         e.idContabilidad = valor(q, "IDCONTABILIDAD");
         c.ine->entidades.append(e);

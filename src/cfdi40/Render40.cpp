@@ -574,13 +574,15 @@ void complementos(const Comprobante40 &c, Salida &s)
     // its wrapper lines as the complement's layout fixes them (the retail
     // rows' after two tabs, with a blank after the tags).
     if (esPrevio33(c)) {
-        const auto envuelto = [&s](int tabs, bool blanco, const auto &escribir) {
+        const auto envuelto = [&s](int tabs, bool blanco, const auto &escribir, bool lineaVacia = false) {
             if (tabs >= 0)
                 s.sangria(tabs);
             s.abrir(u"cfdi:Complemento");
             s.conCierre();
             if (blanco)
                 s.blancoTrasEtiquetas();
+            if (lineaVacia)
+                s.lineaVaciaAlCerrar();
             escribir();
             if (tabs >= 0)
                 s.sangria(tabs);
@@ -595,13 +597,15 @@ void complementos(const Comprobante40 &c, Salida &s)
                 ConEspacioPropio propio(s, kEspacioIne);
                 ine(*c.ine, propio, true, true);
             });
-        // Carta Porte's wrapper lines go without tabs, as INE's do.
-        const auto tabs = [](const NodoComplemento &n) {
+        // Carta Porte's wrapper lines go without tabs, as INE's do, and its
+        // text ends with its own line end: an empty line before the end tag.
+        const auto esCartaPorte = [](const NodoComplemento &n) {
             const QString prefijo = n.espacio().prefijo;
-            return prefijo == u"cartaporte" || prefijo == u"cartaporte20" ? 0 : n.tabsDelComplemento();
+            return prefijo == u"cartaporte" || prefijo == u"cartaporte20";
         };
         for (const auto &nodo : c.complementos)
-            envuelto(tabs(*nodo), nodo->blancoTrasComplemento(), [&] { emitirNodo(c, *nodo, s); });
+            envuelto(esCartaPorte(*nodo) ? 0 : nodo->tabsDelComplemento(), nodo->blancoTrasComplemento(),
+                     [&] { emitirNodo(c, *nodo, s); }, esCartaPorte(*nodo));
         return;
     }
     // The stamped 3.3 file: every complement, and then the stamp, in one

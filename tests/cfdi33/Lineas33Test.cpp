@@ -9,6 +9,7 @@
 #include "Suite33.h"
 
 #include "cfdi33/Cargador33.h"
+#include "cfdi40/Cargador40.h"
 #include "signing/db/RegistroSeries.h"
 
 #include <QProcess>
@@ -155,7 +156,7 @@ TEST_F(Lineas33, EnvolturaYDeclaracionesDeCadaComplemento)
     const QList<Caso> casos{
         {"cp10_autotransporte",
          {"\t</cfdi:Impuestos>\r\n<cfdi:Complemento>\r\n\t<cartaporte:CartaPorte Version=\"1.0\" ",
-          "\r\n\t</cartaporte:CartaPorte>\r\n</cfdi:Complemento>\r\n</cfdi:Comprobante>\r\n"},
+          "\r\n\t</cartaporte:CartaPorte>\r\n\r\n</cfdi:Complemento>\r\n</cfdi:Comprobante>\r\n"},
          {"\t<cfdi:Complemento>", "\t</cfdi:Complemento>"}},
         // A transfer: right after the concepts.
         {"cp10_ferroviario", {"\t</cfdi:Conceptos>\r\n<cfdi:Complemento>\r\n\t<cartaporte:CartaPorte "}, {"\t<cfdi:Complemento>"}},
@@ -218,6 +219,30 @@ TEST_F(Lineas33, VentaGlobalPorSuTextoExacto)
 
     exec(QStringLiteral("UPDATE FACTURAS SET INGRESOPOR = 'VENTA GLOBAL' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio});
     resellar("global");
+}
+
+// A stored 3.3 state whose process is Null passes no test on it: it takes
+// no scope, as the sealed cadena had none.
+TEST_F(Lineas33, EntidadConProcesoNuloSinAmbito)
+{
+    const Doc33 &l = doc("locales_ine");
+    const QVariantList k{l.serie, l.folio};
+    const QVariant proceso = db().scalar(QStringLiteral("SELECT TIPOPROCESO FROM REGINE WHERE SERIE = ? AND FOLIO = ?"), k);
+    const QVariant ambito = db().scalar(QStringLiteral("SELECT AMBITO FROM REGINE WHERE SERIE = ? AND FOLIO = ?"), k);
+    exec(QStringLiteral("UPDATE REGINE SET AMBITO = 'Local' WHERE SERIE = ? AND FOLIO = ?"), k);
+    for (const bool nulo : {false, true}) {
+        SCOPED_TRACE(nulo);
+        exec(nulo ? QStringLiteral("UPDATE REGINE SET TIPOPROCESO = NULL WHERE SERIE = ? AND FOLIO = ?")
+                  : QStringLiteral("UPDATE REGINE SET TIPOPROCESO = 'Campaña' WHERE SERIE = ? AND FOLIO = ?"),
+             k);
+        cfdi40::Comprobante40 c;
+        QStringList errores;
+        cfdi40::CargarINE(db(), l.serie, qint32(l.folio), c, &errores, true);
+        ASSERT_TRUE(c.ine);
+        ASSERT_FALSE(c.ine->entidades.isEmpty());
+        EXPECT_EQ(c.ine->entidades.first().ambito, nulo ? QString() : QStringLiteral("Local"));
+    }
+    exec(QStringLiteral("UPDATE REGINE SET TIPOPROCESO = ?, AMBITO = ? WHERE SERIE = ? AND FOLIO = ?"), QVariantList{proceso, ambito} + k);
 }
 
 // A Null local-tax amount adds nothing and its row is not listed: the
