@@ -555,11 +555,12 @@ Documento33 cargar(db::Db &db, const QString &serieArg, qint32 folio, bool apost
     c.subTotal = h.numero("SUBTOTAL");
     c.total = h.numero("TOTAL");
     if (r.pago) {
-        // A payment receipt's amounts are whole numbers; the SAT takes one
-        // only with SubTotal and Total 0.
+        // A payment receipt's amounts are whole numbers. The SAT takes one
+        // only with SubTotal and Total 0, so no new cadena is made of other
+        // amounts; a stored file is written as it was sealed.
         c.decimales = 0;
         for (const auto &[columna, importe] : {std::pair{"SUBTOTAL", c.subTotal}, std::pair{"TOTAL", c.total}})
-            if (!importe.round(0).isZero())
+            if (lectura && !importe.round(0).isZero())
                 L.error(QStringLiteral("El recibo de pago %1 tiene %2 %3: un recibo de pago lleva 0.")
                             .arg(L.doc(), QLatin1String(columna), importe.toString()));
     } else {

@@ -158,6 +158,8 @@ void raiz(const Comprobante40 &c, Salida &s)
         s.atributoXml(u"xsi:schemaLocation", ubicaciones);
 
     const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
+    // A stored 3.3 payment receipt writes the amounts it stores, in whole numbers.
+    const bool montosCero = tp && !(esVersion33(c) && c.tipoDeComprobante == u"P");
     s.atributo(u"Version", c.version);
     s.opcional(u"Serie", c.serie);
     s.atributo(u"Folio", QString::number(c.folio));
@@ -168,13 +170,13 @@ void raiz(const Comprobante40 &c, Salida &s)
     s.atributoXml(u"Certificado", c.certificado);
     s.opcional(u"CondicionesDePago", c.condicionesDePago);
     const int d = decimalesMoneda(c.decimales);
-    monto(s, u"SubTotal", tp ? Decimal(0) : c.subTotal, d);
+    monto(s, u"SubTotal", montosCero ? Decimal(0) : c.subTotal, d);
     if (!tp && c.descuento)
         monto(s, u"Descuento", *c.descuento, d);
     s.atributo(u"Moneda", c.moneda);
     if (c.tipoCambio)
         s.numero(u"TipoCambio", *c.tipoCambio, 6);
-    monto(s, u"Total", tp ? Decimal(0) : c.total, d);
+    monto(s, u"Total", montosCero ? Decimal(0) : c.total, d);
     s.atributo(u"TipoDeComprobante", c.tipoDeComprobante);
     if (!esVersion33(c))
         s.atributo(u"Exportacion", c.exportacion);
