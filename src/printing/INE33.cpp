@@ -157,22 +157,48 @@ void ArFactura33INE::formatoPiePagina(FormatContext& ctx)
     reglasUltimaPagina(ctx);
 }
 
-ResultadoImpresion ImprimirFacturaINE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
-                                      const ServiciosImpresion& servicios,
-                                      const std::function<QString(const QString&)>& nombreEntidad)
+DatosImpresionFactura LeerImpresionFacturaComplemento(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion)
+{
+    DatosImpresionFactura d = LeerImpresionFactura(db, args, rutaRegeneracion);
+    if (!d.errorLectura.isEmpty())
+        return d;
+    if (!d.rutaSerie) {
+        const QVariant series =
+            db.scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?"), {args.serie.trimmed()});
+        if (!series.isValid())
+            d.errorLectura = db.lastError();
+        else if (series.toLongLong() > 0)
+            d.rutaSerie = QString();
+    }
+    if (d.emisor && !d.emisor->rfc)
+        d.emisor->rfc = QString();
+    return d;
+}
+
+ServiciosImpresion ServiciosFacturaComplemento(const ServiciosImpresion& servicios)
 {
     ServiciosImpresion s = servicios;
     s.emisor33 = true;
     s.contribuyenteEnSegundaLinea = true;
     s.tituloConUnBlanco = true;
     s.pagareSinBlancoDeSigno = true;
+    s.prefijoColoniaSalvoConPunto = true;
+    s.monedaPorLetraYClave = true;
+    return s;
+}
+
+ResultadoImpresion ImprimirFacturaINE(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
+                                      const ServiciosImpresion& servicios,
+                                      const std::function<QString(const QString&)>& nombreEntidad)
+{
+    ServiciosImpresion s = ServiciosFacturaComplemento(servicios);
     s.crearDiseno = [crear = servicios.crearDiseno, nombreEntidad](const QString&) -> std::shared_ptr<ReporteDocumento> {
         std::shared_ptr<ReporteDocumento> d = crear ? crear(QStringLiteral("ArFactura33INE")) : nullptr;
         if (auto* ine = dynamic_cast<ArFactura33INE*>(d.get()); ine && nombreEntidad)
             ine->nombreEntidad = nombreEntidad;
         return d;
     };
-    return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), s);
+    return ImprimirFactura(args, LeerImpresionFacturaComplemento(db, args, rutaRegeneracion), s);
 }
 
 } // namespace nuv::printing

@@ -50,6 +50,19 @@ FilasImpresion ConsultaEntidadesINE(db::Db& db, const QString& serie, qint32 fol
 // unless its launcher gives its own; the complement's module installs it.
 void InstalaNombreEntidadINE(std::function<QString(const QString&)> nombreEntidad);
 
+// The invoice's print data as the INE and used-vehicle launchers read it:
+// an empty output folder for a series whose folder is NULL and an empty RFC
+// for an issuer whose RFC is NULL (a series that is not there still stops
+// the printout).
+DatosImpresionFactura LeerImpresionFacturaComplemento(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion);
+
+// What the INE and used-vehicle invoice launchers print differently from the
+// plain invoice: the issuer's lines of the 3.3 printouts, the taxpayer name
+// under the company, "A 15" in the viewer and "A  15" on the pagaré, " COL. "
+// before a colonia not written "COL. ...", and the one-letter currencies
+// worded besides the SAT keys.
+ServiciosImpresion ServiciosFacturaComplemento(const ServiciosImpresion& servicios);
+
 // Prints a stored invoice with the INE complement (3.3 with an empty
 // version, else 4.0) on "ArFactura33INE" through the invoice driver; no
 // `nombreEntidad` keeps the installed one.

@@ -75,28 +75,39 @@ QString monedaEnLetra(const QString& moneda)
 QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda, bool soloClave,
                        bool soloLetra)
 {
+    const QString m = moneda.trimmed().toUpper();
+    const QString porLetra = m == u"P"   ? QStringLiteral("PESOS")
+                             : m == u"D" ? QStringLiteral("DOLARES")
+                             : m == u"U" ? QStringLiteral("USD")
+                             : m == u"E" ? QStringLiteral("EUROS")
+                                         : QString();
     QString palabra;
     if (servicios.monedaPorLetra || soloLetra) {
-        const QString m = moneda.trimmed().toUpper();
-        palabra = m == u"P"   ? QStringLiteral("PESOS")
-                  : m == u"D" ? QStringLiteral("DOLARES")
-                  : m == u"U" ? QStringLiteral("USD")
-                  : m == u"E" ? QStringLiteral("EUROS")
-                              : QString();
+        palabra = porLetra;
+    } else if (servicios.monedaPorLetraYClave) {
+        palabra = porLetra.isEmpty() ? shell::PalabraMoneda(moneda) : porLetra;
     } else {
         palabra = soloClave ? shell::PalabraMoneda(moneda) : monedaEnLetra(moneda);
     }
     return palabra.isEmpty() || !servicios.importeConLetra ? QString() : servicios.importeConLetra(total, palabra);
 }
 
-QString lineaDireccion(const EmisorImpresion& e, bool prefijoSiempre)
+QString lineaDireccion(const EmisorImpresion& e, PrefijoColonia prefijo)
 {
-    // A colonia that already carries the abbreviation is not prefixed again,
-    // except on the printouts that always head it with " COL. ".
+    // A colonia that already carries the abbreviation is not prefixed again.
     const QString col = e.colonia.trimmed();
-    if (!prefijoSiempre && (col.startsWith(QLatin1String("COL."), Qt::CaseInsensitive) || col.startsWith(QLatin1String("COL "), Qt::CaseInsensitive)))
+    const bool conPunto = col.startsWith(QLatin1String("COL."), Qt::CaseInsensitive);
+    const bool abreviada = prefijo == PrefijoColonia::SalvoConPunto
+        ? conPunto
+        : prefijo == PrefijoColonia::SalvoAbreviada && (conPunto || col.startsWith(QLatin1String("COL "), Qt::CaseInsensitive));
+    if (abreviada)
         return e.direccion + QLatin1Char(' ') + e.colonia;
     return e.direccion + QStringLiteral(" COL. ") + e.colonia;
+}
+
+QString lineaDireccion(const EmisorImpresion& e, bool prefijoSiempre)
+{
+    return lineaDireccion(e, prefijoSiempre ? PrefijoColonia::Siempre : PrefijoColonia::SalvoAbreviada);
 }
 
 QString lineaDireccionCE(const EmisorImpresion& e)
@@ -365,7 +376,10 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         if (!clase.pago)
             d->INCLUIRADDENDA = args.incluirAddenda;
         d->at(QStringLiteral("Label15")).text = em.empresa;
-        d->at(QStringLiteral("Label16")).text = servicios.facturaCE ? lineaDireccionCE(em) : lineaDireccion(em, clase.traslado);
+        d->at(QStringLiteral("Label16")).text = servicios.facturaCE ? lineaDireccionCE(em)
+            : clase.traslado                                         ? lineaDireccion(em, PrefijoColonia::Siempre)
+            : servicios.prefijoColoniaSalvoConPunto                  ? lineaDireccion(em, PrefijoColonia::SalvoConPunto)
+                                                                     : lineaDireccion(em);
         d->at(QStringLiteral("Label17")).text = servicios.emisor33 ? lineaCiudadDeleg(em) : lineaCiudad(em);
         d->at(QStringLiteral("Label39")).text = denominacion;
         d->at(QStringLiteral("Label33")).text = servicios.emisor33 ? lineaRfcConGuiones(em) : lineaRfc(em);

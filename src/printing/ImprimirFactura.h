@@ -93,6 +93,14 @@ struct ServiciosImpresion {
     // INE row of the note (none: no rows).
     bool monedaPorLetra = false;
     bool lineasPorEntidadINE = false;
+    // The INE and used-vehicle invoices: the one-letter currencies P, D, U
+    // and E worded as the INE note words them, the SAT keys MXN, USD and EUR
+    // as every other invoice does.
+    bool monedaPorLetraYClave = false;
+    // The INE and used-vehicle invoices' issuer address: " COL. " before
+    // every colonia but one already written "COL. ..." (the others also take
+    // "COL ..." as already abbreviated).
+    bool prefijoColoniaSalvoConPunto = false;
     // The INE and used-vehicle printouts' viewer caption: serie, one blank
     // and folio (the others keep the sign blank before the folio).
     bool tituloConUnBlanco = false;
@@ -155,6 +163,11 @@ QString monedaEnLetra(const QString& moneda);
 // soloLetra: only the one-letter currencies P, D, U and E have a word.
 QString importeEnLetra(const ServiciosImpresion& servicios, const text::Decimal& total, const QString& moneda,
                        bool soloClave = false, bool soloLetra = false);
+// How the issuer's address line heads the colonia with " COL. ": not for
+// one already abbreviated "COL." or "COL ", not for one written "COL." only,
+// or always.
+enum class PrefijoColonia { SalvoAbreviada, SalvoConPunto, Siempre };
+QString lineaDireccion(const EmisorImpresion& e, PrefijoColonia prefijo);
 QString lineaDireccion(const EmisorImpresion& e, bool prefijoSiempre = false);
 // The foreign-trade invoice's: a colony whose first four characters are
 // "COL." follows the address with nothing between.

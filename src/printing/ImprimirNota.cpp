@@ -4,6 +4,8 @@
 #include "printing/DatosImpresion.h"
 #include "printing/Factura40.h"
 #include "printing/INE33.h"
+#include "printing/ImpresoComplemento33.h"
+#include "printing/Nota33.h"
 
 #include <QFile>
 #include <stdexcept>
@@ -187,7 +189,12 @@ ResultadoImpresion ImprimirNota(db::Db& db, const QString& tablaEncabezado, cons
         d->MustStateOpen = args.permanecerAbierto;
         ponerLogo(*d, servicios.carpetaPrograma, em->logotipo);
         d->at(QStringLiteral("Label15")).text = em->empresa;
-        d->at(QStringLiteral("Label16")).text = lineaDireccion(*em);
+        // The INE note's own layouts (print and preview) write " COL. "
+        // before every colonia but one already written "COL. ...", and
+        // title the printout by the note's kind.
+        const bool notaINE = dynamic_cast<ArNotas33INE*>(d.get()) != nullptr;
+        d->at(QStringLiteral("Label16")).text =
+            lineaDireccion(*em, notaINE ? PrefijoColonia::SalvoConPunto : PrefijoColonia::SalvoAbreviada);
         d->at(QStringLiteral("Label17")).text = servicios.emisor33 ? lineaCiudadDeleg(*em) : lineaCiudad(*em);
         const QString& segundoNombre = servicios.contribuyenteEnSegundaLinea ? em->contribuyente : em->denominacion;
         d->at(QStringLiteral("Label39")).text = segundoNombre == em->empresa ? QString() : segundoNombre;
@@ -195,8 +202,14 @@ ResultadoImpresion ImprimirNota(db::Db& db, const QString& tablaEncabezado, cons
         d->at(QStringLiteral("txtExpedidoEn")).text = lugar;
         d->registros = partidas;
         d->Ruta = ruta;
-        if (!cancelada) {
+        if (!cancelada)
             d->watermark.clear();
+        if (notaINE) {
+            // Cancelled or not and whoever issues it; the preview keeps the
+            // title of its design.
+            if (!args.vistaPrevia)
+                d->at(QStringLiteral("lblFactura")).text = TituloNota33(TablaNota(tablas->encabezado));
+        } else if (!cancelada) {
             // The older 3.2 note keeps its own stored title.
             if (report::Control* titulo = d->control(QStringLiteral("lblFactura")))
                 titulo->text = EncabezadoNota(*em->rfc);

@@ -71,12 +71,9 @@ namespace {
 ResultadoImpresion imprimirVU(db::Db& db, const ArgumentosImpresion& args, const QString& rutaRegeneracion,
                               const ServiciosImpresion& servicios, const QString& diseno)
 {
-    ServiciosImpresion s = servicios;
-    s.emisor33 = true;
-    s.contribuyenteEnSegundaLinea = true;
-    s.tituloConUnBlanco = true;
+    ServiciosImpresion s = ServiciosFacturaComplemento(servicios);
     s.crearDiseno = [crear = servicios.crearDiseno, diseno](const QString&) { return crear ? crear(diseno) : nullptr; };
-    return ImprimirFactura(args, LeerImpresionFactura(db, args, rutaRegeneracion), s);
+    return ImprimirFactura(args, LeerImpresionFacturaComplemento(db, args, rutaRegeneracion), s);
 }
 
 } // namespace
