@@ -102,11 +102,16 @@ QString faltaEnVehiculo(const DatosVehiculoUsado &d)
     static const QRegularExpression anio(QStringLiteral("^[0-9]{4}$"));
     if (!anio.match(cfdi40::normalizarEspacios(d.modelo)).hasMatch())
         return QStringLiteral("El modelo del vehiculo usado debe ser un año de cuatro dígitos (%1).").arg(d.modelo);
-    if (d.conAduana && (d.numeroAduana.isEmpty() || !d.fecha.isValid()))
+    if (d.conAduana && (cfdi40::normalizarEspacios(d.numeroAduana).isEmpty() || !d.fecha.isValid()))
         return QStringLiteral("Faltan el número o la fecha del documento aduanero del vehiculo usado.");
-    // Written, it would be an empty attribute the schema refuses.
+    // Written, each would be an attribute the schema reads as empty, and refuses.
     if (d.conAduana && d.aduanaSinTexto)
         return QStringLiteral("La aduana del documento aduanero del vehiculo usado solo tiene caracteres que el CFDI no admite.");
+    const std::pair<const QString *, const char *> opcionales[] = {
+        {&d.numeroMotor, "El número de motor"}, {&d.numeroSerie, "El número de serie"}, {&d.niv, "El NIV"}};
+    for (const auto &[valor, nombre] : opcionales)
+        if (!text::vbTrim(*valor).isEmpty() && cfdi40::normalizarEspacios(*valor).isEmpty())
+            return QStringLiteral("%1 del vehiculo usado solo tiene caracteres que el CFDI no admite.").arg(QString::fromUtf8(nombre));
     return {};
 }
 
@@ -173,7 +178,8 @@ void CrearTablasVehiculoUsado(shell::SchemaContext &ctx)
     for (const auto &t : tablas) {
         // A look-up that fails, on a connection that is gone or one that
         // still answers, is told as such and creates nothing.
-        const std::optional<bool> existe = ctx.probeFailed() ? std::nullopt : ctx.db().hasTable(t.tabla.nombre);
+        const std::optional<bool> existe =
+            ctx.probeFailed() ? std::nullopt : ctx.db().hasTable(t.tabla.nombre, db::Db::Relations::UserTables);
         if (!existe) {
             ctx.error(prueba, QStringLiteral("NUVFCFDIR"));
             continue;
@@ -291,7 +297,8 @@ std::optional<DatosVehiculoUsado> LeerVehiculoUsado(db::Db &db, const QString &s
         d.numeroAduana = limpio(a.text(QStringLiteral("NUMERO")));
         d.fecha = a.dateTime(QStringLiteral("FECHA")).date();
         d.aduana = limpio(a.text(QStringLiteral("ADUANA")));
-        d.aduanaSinTexto = d.aduana.isEmpty() && !text::vbTrim(a.text(QStringLiteral("ADUANA"))).isEmpty();
+        d.aduanaSinTexto =
+            cfdi40::normalizarEspacios(d.aduana).isEmpty() && !text::vbTrim(a.text(QStringLiteral("ADUANA"))).isEmpty();
     }
     return d;
 }

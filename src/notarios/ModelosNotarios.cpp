@@ -2,6 +2,7 @@
 
 #include "notarios/CatalogosNotarios.h"
 #include "platform/db/Db.h"
+#include "platform/text/Trim.h"
 
 namespace nuv::notarios {
 
@@ -46,14 +47,14 @@ InmuebleNotarios recortado(InmuebleNotarios i)
 {
     for (QString* t : {&i.tipoInmueble, &i.calle, &i.noExterior, &i.noInterior, &i.colonia, &i.localidad, &i.referencia,
                        &i.municipio, &i.codigoPostal, &i.estado, &i.pais})
-        *t = t->trimmed();
+        *t = text::vbTrim(*t);
     return i;
 }
 
 PersonaNotarios recortada(PersonaNotarios p)
 {
     for (QString* t : {&p.nombre, &p.apellidoPaterno, &p.apellidoMaterno, &p.rfc, &p.curp})
-        *t = t->trimmed();
+        *t = text::vbTrim(*t);
     return p;
 }
 

@@ -6,6 +6,7 @@
 #include "cfdi40/Salida.h"
 #include "invoicing/Guardado.h"
 #include "platform/db/Db.h"
+#include "platform/text/Trim.h"
 #include "shell/common/TextCleanup.h"
 #include "shell/main/FolioTemporal.h"
 #include "shell/main/SchemaChain.h"
@@ -130,7 +131,7 @@ QVariant decimal(const Decimal& d)
 
 QString limpio(const db::Query& q, const char* columna)
 {
-    return shell::LimpiarTextoXML(q.text(QString::fromLatin1(columna)).trimmed());
+    return shell::LimpiarTextoXML(text::vbTrim(q.text(QString::fromLatin1(columna))));
 }
 
 // One person as the node and the cadena carry it.
@@ -350,9 +351,9 @@ bool GuardarTempNotarios(db::Db& db, const LlaveNotarios& llave, const DatosNota
         if (const auto& e = d.encabezado) {
             const TablaDeclarada& t = TablaTempNotariosPublicos();
             if (!db.exec(db::insertStatement(t.nombre, columnasDe(t)),
-                         {e->version.trimmed(), entero(e->numInstrumentoNotarial), e->fechaInstNotarial,
-                          decimal(e->montoOperacion), decimal(e->subtotal), decimal(e->iva), e->curp.trimmed(),
-                          entero(e->numNotaria), e->entidadFederativa.trimmed(), e->adscripcion.trimmed(),
+                         {text::vbTrim(e->version), entero(e->numInstrumentoNotarial), e->fechaInstNotarial,
+                          decimal(e->montoOperacion), decimal(e->subtotal), decimal(e->iva), text::vbTrim(e->curp),
+                          entero(e->numNotaria), text::vbTrim(e->entidadFederativa), text::vbTrim(e->adscripcion),
                           e->copropiedadEnajenante ? QStringLiteral("1") : QStringLiteral("0"),
                           e->copropiedadAdquiriente ? QStringLiteral("1") : QStringLiteral("0"), llave.folioTemp,
                           llave.usuario}))
@@ -392,16 +393,16 @@ DatosNotarios LeerTempNotarios(db::Db& db, const LlaveNotarios& llave, QString* 
     db::Query q = db.query(QStringLiteral("SELECT * FROM TEMP_NOTARIOSPUBLICOS WHERE FOLIO_TEMP = ? AND QUIEN = ?"), k);
     if (q.next()) {
         EncabezadoNotarios e;
-        e.version = q.text(QStringLiteral("VERSION")).trimmed();
-        e.numInstrumentoNotarial = q.text(QStringLiteral("NUMINSTRUMENTONOTARIAL")).trimmed();
+        e.version = text::vbTrim(q.text(QStringLiteral("VERSION")));
+        e.numInstrumentoNotarial = text::vbTrim(q.text(QStringLiteral("NUMINSTRUMENTONOTARIAL")));
         e.fechaInstNotarial = q.dateTime(QStringLiteral("FECHAINSTNOTARIAL")).date();
         e.montoOperacion = Decimal::fromVariant(q.value(QStringLiteral("MONTOOPERACION")));
         e.subtotal = Decimal::fromVariant(q.value(QStringLiteral("SUBTOTAL")));
         e.iva = Decimal::fromVariant(q.value(QStringLiteral("IVA")));
-        e.curp = q.text(QStringLiteral("CURP")).trimmed();
-        e.numNotaria = q.text(QStringLiteral("NUMNOTARIA")).trimmed();
-        e.entidadFederativa = q.text(QStringLiteral("ENTIDADFEDERATIVA")).trimmed();
-        e.adscripcion = q.text(QStringLiteral("ADSCRIPCION")).trimmed();
+        e.curp = text::vbTrim(q.text(QStringLiteral("CURP")));
+        e.numNotaria = text::vbTrim(q.text(QStringLiteral("NUMNOTARIA")));
+        e.entidadFederativa = text::vbTrim(q.text(QStringLiteral("ENTIDADFEDERATIVA")));
+        e.adscripcion = text::vbTrim(q.text(QStringLiteral("ADSCRIPCION")));
         e.copropiedadEnajenante = q.text(QStringLiteral("COPROPIEDADENAJENANTE")).trimmed() == u"1";
         e.copropiedadAdquiriente = q.text(QStringLiteral("COPROPIEDADADQUIRIENTE")).trimmed() == u"1";
         d.encabezado = e;
@@ -411,7 +412,7 @@ DatosNotarios LeerTempNotarios(db::Db& db, const LlaveNotarios& llave, QString* 
     db::Query i = db.query(
         QStringLiteral("SELECT * FROM TEMP_DESCINMUEBLES WHERE FOLIO_TEMP = ? AND QUIEN = ? ORDER BY PARTIDA"), k);
     while (i.next()) {
-        const auto t = [&](const char* c) { return i.text(QString::fromLatin1(c)).trimmed(); };
+        const auto t = [&](const char* c) { return text::vbTrim(i.text(QString::fromLatin1(c))); };
         d.inmuebles.append({t("TIPOINMUEBLE"), t("CALLE"), t("NOEXTERIOR"), t("NOINTERIOR"), t("COLONIA"), t("LOCALIDAD"),
                             t("REFERENCIA"), t("MUNICIPIO"), t("CODIGOPOSTAL"), t("ESTADO"), t("PAIS")});
     }
@@ -419,7 +420,7 @@ DatosNotarios LeerTempNotarios(db::Db& db, const LlaveNotarios& llave, QString* 
                                           "ORDER BY ENAJENANTEOADQUIRIENTE, PARTIDA"),
                            k);
     while (p.next()) {
-        const auto t = [&](const char* c) { return p.text(QString::fromLatin1(c)).trimmed(); };
+        const auto t = [&](const char* c) { return text::vbTrim(p.text(QString::fromLatin1(c))); };
         PersonaNotarios x{t("NOMBRE"), t("APELLIDOPATERNO"), t("APELLIDOMATERNO"), t("RFC"), t("CURP"),
                           Decimal::fromVariant(p.value(QStringLiteral("PORCENTAJE")))};
         const QString tipo = t("ENAJENANTEOADQUIRIENTE");
@@ -466,7 +467,7 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarNotariosPublicos(db::Db& db
     // SAT's schema refuses.
     const auto opcional = [&](const db::Query& q, const char* columna, const QString& que) {
         const QString v = limpio(q, columna);
-        if (v.isEmpty() && !q.text(QString::fromLatin1(columna)).trimmed().isEmpty())
+        if (cfdi40::normalizarEspacios(v).isEmpty() && !text::vbTrim(q.text(QString::fromLatin1(columna))).isEmpty())
             falta(QStringLiteral("%1 solo tiene caracteres que el CFDI no admite").arg(que));
         return v;
     };

@@ -108,15 +108,28 @@ TEST_F(NodoVehiculoUsado, LinesOfTheNodeAndItsSegment)
     }
     // An office the clean-up leaves empty would be an empty attribute the
     // schema refuses: the document is refused, before it is sealed.
-    DatosVehiculoUsado v = test::vehiculoUsado();
-    v.aduana = QStringLiteral(" \t ");
-    LlaveCaptura llave{0, EmpresaReal::kUsuario};
-    // The save refuses it, before a folio is drawn.
-    QString rechazo;
-    EXPECT_EQ(s_emp->captura(capturaConVehiculo(db(), v, llave), &rechazo).folio, 0);
-    EXPECT_TRUE(rechazo.contains(QStringLiteral("La aduana del documento aduanero del vehiculo usado solo tiene caracteres")))
-        << rechazo.toStdString();
-    ASSERT_TRUE(BorrarTempVehiculoUsado(db(), llave));
+    // So would an optional text of tabs or line ends only.
+    const struct {
+        const char *nombre;
+        std::function<void(DatosVehiculoUsado &)> cambio;
+        const char *mensaje;
+    } rechazos[] = {
+        {"aduana", [](DatosVehiculoUsado &v) { v.aduana = QStringLiteral(" \t "); }, "La aduana del documento aduanero"},
+        {"aduana de blancos", [](DatosVehiculoUsado &v) { v.aduana = QStringLiteral("` `"); }, "La aduana del documento aduanero"},
+        {"NIV", [](DatosVehiculoUsado &v) { v.niv = QStringLiteral("\t"); }, "El NIV del vehiculo usado"},
+    };
+    for (const auto &k : rechazos) {
+        SCOPED_TRACE(k.nombre);
+        DatosVehiculoUsado v = test::vehiculoUsado();
+        k.cambio(v);
+        LlaveCaptura llave{0, EmpresaReal::kUsuario};
+        // The save refuses it, before a folio is drawn.
+        QString rechazo;
+        EXPECT_EQ(s_emp->captura(capturaConVehiculo(db(), v, llave), &rechazo).folio, 0);
+        EXPECT_TRUE(rechazo.contains(QString::fromUtf8(k.mensaje)) && rechazo.contains(QStringLiteral("solo tiene caracteres")))
+            << rechazo.toStdString();
+        ASSERT_TRUE(BorrarTempVehiculoUsado(db(), llave));
+    }
 }
 
 } // namespace
