@@ -58,6 +58,11 @@ QString normalizarEspacios(const QString &texto)
     return normal ? texto : normalizarEspacios(QStringView(texto));
 }
 
+bool vacioEnElXml(const QString &texto)
+{
+    return normalizarEspacios(xml::removeInvalidXmlChars(texto)).isEmpty();
+}
+
 namespace {
 
 // A name is found by where its characters lie and checked by content.

@@ -18,6 +18,9 @@ namespace nuv::cfdi40 {
 QString normalizarEspacios(QStringView texto);
 // The same; a text already so is handed back as it is, without a copy.
 QString normalizarEspacios(const QString &texto);
+// Nothing is left of the value once written: the characters XML cannot
+// carry are dropped and the schema collapses what remains.
+bool vacioEnElXml(const QString &texto);
 
 // The element or attribute name a walk writes, kept once per thread: a
 // document names the same few dozen elements and attributes again and again,

@@ -97,12 +97,12 @@ QString faltaEnVehiculo(const DatosVehiculoUsado &d)
         {&d.version, "la versión"}, {&d.claveVehicular, "la clave vehicular"}, {&d.marca, "la marca"},
         {&d.tipo, "el tipo"},       {&d.modelo, "el modelo"}};
     for (const auto &[valor, nombre] : requeridos)
-        if (cfdi40::normalizarEspacios(*valor).isEmpty())
+        if (cfdi40::vacioEnElXml(*valor))
             return QStringLiteral("Falta %1 del vehiculo usado.").arg(QString::fromUtf8(nombre));
     static const QRegularExpression anio(QStringLiteral("^[0-9]{4}$"));
     if (!anio.match(cfdi40::normalizarEspacios(d.modelo)).hasMatch())
         return QStringLiteral("El modelo del vehiculo usado debe ser un año de cuatro dígitos (%1).").arg(d.modelo);
-    if (d.conAduana && (cfdi40::normalizarEspacios(d.numeroAduana).isEmpty() || !d.fecha.isValid()))
+    if (d.conAduana && (cfdi40::vacioEnElXml(d.numeroAduana) || !d.fecha.isValid()))
         return QStringLiteral("Faltan el número o la fecha del documento aduanero del vehiculo usado.");
     // Written, each would be an attribute the schema reads as empty, and refuses.
     if (d.conAduana && d.aduanaSinTexto)
@@ -110,7 +110,7 @@ QString faltaEnVehiculo(const DatosVehiculoUsado &d)
     const std::pair<const QString *, const char *> opcionales[] = {
         {&d.numeroMotor, "El número de motor"}, {&d.numeroSerie, "El número de serie"}, {&d.niv, "El NIV"}};
     for (const auto &[valor, nombre] : opcionales)
-        if (!text::vbTrim(*valor).isEmpty() && cfdi40::normalizarEspacios(*valor).isEmpty())
+        if (!text::vbTrim(*valor).isEmpty() && cfdi40::vacioEnElXml(*valor))
             return QStringLiteral("%1 del vehiculo usado solo tiene caracteres que el CFDI no admite.").arg(QString::fromUtf8(nombre));
     return {};
 }
@@ -298,7 +298,7 @@ std::optional<DatosVehiculoUsado> LeerVehiculoUsado(db::Db &db, const QString &s
         d.fecha = a.dateTime(QStringLiteral("FECHA")).date();
         d.aduana = limpio(a.text(QStringLiteral("ADUANA")));
         d.aduanaSinTexto =
-            cfdi40::normalizarEspacios(d.aduana).isEmpty() && !text::vbTrim(a.text(QStringLiteral("ADUANA"))).isEmpty();
+            cfdi40::vacioEnElXml(d.aduana) && !text::vbTrim(a.text(QStringLiteral("ADUANA"))).isEmpty();
     }
     return d;
 }

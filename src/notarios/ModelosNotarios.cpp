@@ -74,8 +74,8 @@ std::optional<NotarioEmpresa> LeerDatosNotario(db::Db& db)
     db::Query q = db.query(QStringLiteral("SELECT CURP, NUMNOTARIA, ENTIDADFEDERATIVA, ADSCRIPCION FROM DATOSNOTARIO"));
     if (!q.next())
         return std::nullopt;
-    return NotarioEmpresa{q.text(QStringLiteral("CURP")).trimmed(), q.text(QStringLiteral("NUMNOTARIA")).trimmed(),
-                          q.text(QStringLiteral("ENTIDADFEDERATIVA")).trimmed(), q.text(QStringLiteral("ADSCRIPCION")).trimmed()};
+    return NotarioEmpresa{text::vbTrim(q.text(QStringLiteral("CURP"))), text::vbTrim(q.text(QStringLiteral("NUMNOTARIA"))),
+                          text::vbTrim(q.text(QStringLiteral("ENTIDADFEDERATIVA"))), text::vbTrim(q.text(QStringLiteral("ADSCRIPCION")))};
 }
 
 // ---------------------------------------------------------------- notarios

@@ -7,6 +7,7 @@
 #include "invoicing/Guardado.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
+#include "platform/xml/Escape.h"
 #include "shell/common/TextCleanup.h"
 #include "shell/main/FolioTemporal.h"
 #include "shell/main/SchemaChain.h"
@@ -459,7 +460,7 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarNotariosPublicos(db::Db& db
     QStringList faltas;
     const auto falta = [&](const QString& que) { faltas << que; };
     const auto requerido = [&](const QString& valor, const QString& que) {
-        if (valor.isEmpty())
+        if (xml::removeInvalidXmlChars(valor).isEmpty())
             falta(QStringLiteral("falta %1").arg(que));
     };
     // An optional value is written when it holds anything before its clean-up;
@@ -467,7 +468,7 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarNotariosPublicos(db::Db& db
     // SAT's schema refuses.
     const auto opcional = [&](const db::Query& q, const char* columna, const QString& que) {
         const QString v = limpio(q, columna);
-        if (cfdi40::normalizarEspacios(v).isEmpty() && !text::vbTrim(q.text(QString::fromLatin1(columna))).isEmpty())
+        if (cfdi40::vacioEnElXml(v) && !text::vbTrim(q.text(QString::fromLatin1(columna))).isEmpty())
             falta(QStringLiteral("%1 solo tiene caracteres que el CFDI no admite").arg(que));
         return v;
     };

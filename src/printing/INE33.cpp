@@ -32,7 +32,7 @@ void InstalaNombreEntidadINE(std::function<QString(const QString&)> nombreEntida
 }
 
 FilasImpresion ConsultaEntidadesINE(db::Db& db, const QString& serie, qint32 folio,
-                                    const std::function<QString(const QString&)>& nombreEntidad)
+                                    const std::function<QString(const QString&)>& nombreEntidad, bool nulosEnBlanco)
 {
     FilasImpresion res;
     db::Query q = db.query(QStringLiteral("SELECT TIPOPROCESO, TIPOCOMITE, CONTABILIDAD, IDCONTABILIDAD, CLAVEENTIDAD, AMBITO "
@@ -43,17 +43,20 @@ FilasImpresion ConsultaEntidadesINE(db::Db& db, const QString& serie, qint32 fol
         return res;
     }
     auto guion = [](const QString& v) { return v.isEmpty() ? QStringLiteral("-") : v; };
+    // Only the empty text is replaced; a NULL stays blank when asked.
+    auto nulo = [&](const char* c) { return nulosEnBlanco && q.isNull(QString::fromLatin1(c)); };
     auto filas = std::make_shared<report::MemoryRowSource>(
         QStringList{QStringLiteral("TIPOPROCESO"), QStringLiteral("TIPOCOMITE"), QStringLiteral("CONTABILIDAD"),
                     QStringLiteral("CLAVEENTIDAD"), QStringLiteral("AMBITO")},
         QList<QVariantList>{});
     while (q.next()) {
         const QString contabilidad = q.text(QStringLiteral("CONTABILIDAD"));
-        const QString entidad = guion(q.text(QStringLiteral("CLAVEENTIDAD")));
-        filas->addRow({q.text(QStringLiteral("TIPOPROCESO")), guion(q.text(QStringLiteral("TIPOCOMITE"))),
-                       contabilidad.isEmpty() ? q.text(QStringLiteral("IDCONTABILIDAD")) : contabilidad,
-                       entidad != QLatin1String("-") && nombreEntidad ? nombreEntidad(entidad) : entidad,
-                       guion(q.text(QStringLiteral("AMBITO")))});
+        const QString entidad = nulo("CLAVEENTIDAD") ? QString() : guion(q.text(QStringLiteral("CLAVEENTIDAD")));
+        filas->addRow({q.text(QStringLiteral("TIPOPROCESO")),
+                       nulo("TIPOCOMITE") ? QString() : guion(q.text(QStringLiteral("TIPOCOMITE"))),
+                       nulo("CONTABILIDAD") || !contabilidad.isEmpty() ? contabilidad : q.text(QStringLiteral("IDCONTABILIDAD")),
+                       !entidad.isEmpty() && entidad != QLatin1String("-") && nombreEntidad ? nombreEntidad(entidad) : entidad,
+                       nulo("AMBITO") ? QString() : guion(q.text(QStringLiteral("AMBITO")))});
     }
     res.filas = filas;
     return res;

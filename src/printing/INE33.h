@@ -43,8 +43,10 @@ private:
 // The INE rows of a stored invoice: one REGINE row per entity, empty values
 // shown as "-" and an empty accounting key replaced by its id; the entity's
 // key through `nombreEntidad`. A failing query gives its error.
+// With nulosEnBlanco a NULL is no empty text: it prints blank, without "-"
+// or the id in its place (the INE note's rows).
 FilasImpresion ConsultaEntidadesINE(db::Db& db, const QString& serie, qint32 folio,
-                                    const std::function<QString(const QString&)>& nombreEntidad);
+                                    const std::function<QString(const QString&)>& nombreEntidad, bool nulosEnBlanco = false);
 
 // The display text of the federal-entity keys every INE printout uses
 // unless its launcher gives its own; the complement's module installs it.

@@ -138,7 +138,7 @@ void ArNotas33INE::formatoEncabezado(FormatContext& ctx)
 {
     encabezadoNota(ctx);
     // The report header is laid out once: the block shows the first entity.
-    const FilasImpresion f = ConsultaEntidadesINE(m_db, sSerie, lFolio, {});
+    const FilasImpresion f = ConsultaEntidadesINE(m_db, sSerie, lFolio, {}, true);
     if (!f.ok())
         throw std::runtime_error(f.error.toStdString());
     if (!f.filas || f.filas->rowCount() == 0)

@@ -37,7 +37,7 @@ using impresion::fallar;
 // Each line once per INE row of the note, with that row's values.
 FilasImpresion lineasPorEntidad(db::Db& db, const QString& serie, qint32 folio, const FilasImpresion& lineas)
 {
-    const FilasImpresion ine = ConsultaEntidadesINE(db, serie, folio, {});
+    const FilasImpresion ine = ConsultaEntidadesINE(db, serie, folio, {}, true);
     if (!ine.ok())
         return ine;
     static const QStringList kColumnasINE{QStringLiteral("TIPOPROCESO"), QStringLiteral("TIPOCOMITE"), QStringLiteral("CONTABILIDAD"),
@@ -139,7 +139,7 @@ ResultadoImpresion ImprimirNota(db::Db& db, const QString& tablaEncabezado, cons
         const int partidas = int(db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tablas->detalle),
                                            {serie, args.folio})
                                      .toLongLong());
-        bool cancelada = false;
+        bool cancelada = false, monedaNula = false;
         QString sucursal, moneda;
         text::Decimal total;
         qint16 relacionados = 0;
@@ -155,6 +155,7 @@ ResultadoImpresion ImprimirNota(db::Db& db, const QString& tablaEncabezado, cons
             sucursal = n.text(QStringLiteral("SUCURSAL"));
             total = text::Decimal::fromVariant(n.value(QStringLiteral("TOTAL")));
             moneda = n.text(QStringLiteral("MONEDA"));
+            monedaNula = n.isNull(QStringLiteral("MONEDA"));
             relacionados = qint16(n.integer(QStringLiteral("COMP_RELACIONADOS")));
         }
         const bool aduanas = consultar(db, QStringLiteral("SELECT 1 FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?"), {serie, args.folio}).next();
@@ -193,6 +194,18 @@ ResultadoImpresion ImprimirNota(db::Db& db, const QString& tablaEncabezado, cons
         // before every colonia but one already written "COL. ...", and
         // title the printout by the note's kind.
         const bool notaINE = dynamic_cast<ArNotas33INE*>(d.get()) != nullptr;
+        if (notaINE) {
+            // Its texts are read as they are stored: a missing one stops it.
+            // A company without a logo keeps none (NULL): that one prints
+            // without it, as every other printout does.
+            if (monedaNula)
+                fallar(QStringLiteral("La nota %1 %2 no tiene moneda").arg(serie).arg(args.folio));
+            db::Query v = consultar(db, QStringLiteral("SELECT EMPRESA, CONTRIBUYENTE, DIRECCION FROM VARSIS"), {});
+            if (v.next())
+                for (const char* c : {"EMPRESA", "CONTRIBUYENTE", "DIRECCION"})
+                    if (v.isNull(QLatin1String(c)))
+                        fallar(QStringLiteral("El emisor no tiene %1").arg(QLatin1String(c)));
+        }
         d->at(QStringLiteral("Label16")).text =
             lineaDireccion(*em, notaINE ? PrefijoColonia::SalvoConPunto : PrefijoColonia::SalvoAbreviada);
         d->at(QStringLiteral("Label17")).text = servicios.emisor33 ? lineaCiudadDeleg(*em) : lineaCiudad(*em);

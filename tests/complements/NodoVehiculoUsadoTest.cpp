@@ -117,6 +117,7 @@ TEST_F(NodoVehiculoUsado, LinesOfTheNodeAndItsSegment)
         {"aduana", [](DatosVehiculoUsado &v) { v.aduana = QStringLiteral(" \t "); }, "La aduana del documento aduanero"},
         {"aduana de blancos", [](DatosVehiculoUsado &v) { v.aduana = QStringLiteral("` `"); }, "La aduana del documento aduanero"},
         {"NIV", [](DatosVehiculoUsado &v) { v.niv = QStringLiteral("\t"); }, "El NIV del vehiculo usado"},
+        {"NIV de control", [](DatosVehiculoUsado &v) { v.niv = QStringLiteral("\x0c"); }, "El NIV del vehiculo usado"},
     };
     for (const auto &k : rechazos) {
         SCOPED_TRACE(k.nombre);

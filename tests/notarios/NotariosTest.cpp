@@ -1050,7 +1050,7 @@ TEST_F(Notarios, FacturaConNotariosPasaLaRevisionDelSat)
     // An optional value the clean-up would leave empty would be an empty
     // attribute the SAT's schema refuses: the file is refused, naming it;
     // one of blanks only is left out.
-    for (const auto& [valor, rechazado] : {std::pair{"`", true}, std::pair{" \t ", true}, std::pair{"   ", false}}) {
+    for (const auto& [valor, rechazado] : {std::pair{"`", true}, std::pair{" \t ", true}, std::pair{"\x0c", true}, std::pair{"   ", false}}) {
         SCOPED_TRACE(valor);
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DESCINMUEBLES SET NOINTERIOR = ? WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
                               {QString::fromLatin1(valor), g.serie, g.folio}));

@@ -275,4 +275,28 @@ TEST_F(LanzadoresComplemento, NotaINETituladaPorSuTipo)
             EXPECT_EQ(simple->at(QStringLiteral("lblFactura")).text, QStringLiteral("Recibo de Inversión"));
         EXPECT_EQ(simple->at(QStringLiteral("Label16")).text, direccion + QStringLiteral(" COL CENTRO"));
     }
+
+    // Its texts are read as stored: a NULL issuer name or currency stops
+    // the printout; a NULL committee or scope prints blank, not "-".
+    for (const auto &[sql, error] : {std::pair{"UPDATE VARSIS SET EMPRESA = NULL", "El emisor no tiene EMPRESA"},
+                                     std::pair{"UPDATE NOTASCRED SET MONEDA = NULL", "no tiene moneda"}}) {
+        SCOPED_TRACE(sql);
+        ASSERT_TRUE(db().begin());
+        cambia(QString::fromLatin1(sql), {});
+        const printing::ResultadoImpresion r =
+            test::ImprimirGuardado40(db(), *s_emp, QStringLiteral("NOTASCRED"), g.serie, qint32(g.folio), carpeta, false, {}, true);
+        db().rollback();
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QString::fromLatin1(error))) << r.error.toStdString();
+    }
+    ASSERT_TRUE(db().begin());
+    cambia(QStringLiteral("UPDATE REGINE SET TIPOCOMITE = NULL, AMBITO = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio});
+    const printing::FilasImpresion ine = printing::ConsultaEntidadesINE(db(), g.serie, qint32(g.folio), {}, true);
+    const printing::FilasImpresion comoVacio = printing::ConsultaEntidadesINE(db(), g.serie, qint32(g.folio), {});
+    db().rollback();
+    ASSERT_TRUE(ine.ok() && ine.filas && ine.filas->rowCount() > 0);
+    EXPECT_EQ(ine.filas->value(0, QStringLiteral("TIPOCOMITE")).toString(), QString());
+    EXPECT_EQ(ine.filas->value(0, QStringLiteral("AMBITO")).toString(), QString());
+    ASSERT_TRUE(comoVacio.ok() && comoVacio.filas);
+    EXPECT_EQ(comoVacio.filas->value(0, QStringLiteral("TIPOCOMITE")).toString(), QStringLiteral("-"));
 }
