@@ -171,13 +171,13 @@ public:
         for (const InmuebleNodo& i : m_d.inmuebles) {
             s.abrir(u"notariospublicos:DescInmueble");
             s.atributo(u"TipoInmueble", i.tipo);
-            s.atributo(u"Calle", i.calle);
-            s.opcional(u"NoExterior", i.noExterior);
-            s.opcional(u"NoInterior", i.noInterior);
-            s.opcional(u"Colonia", i.colonia);
-            s.opcional(u"Localidad", i.localidad);
-            s.opcional(u"Referencia", i.referencia);
-            s.atributo(u"Municipio", i.municipio);
+            s.atributoEnBlanco(u"Calle", i.calle);
+            s.opcionalEnBlanco(u"NoExterior", i.noExterior);
+            s.opcionalEnBlanco(u"NoInterior", i.noInterior);
+            s.opcionalEnBlanco(u"Colonia", i.colonia);
+            s.opcionalEnBlanco(u"Localidad", i.localidad);
+            s.opcionalEnBlanco(u"Referencia", i.referencia);
+            s.atributoEnBlanco(u"Municipio", i.municipio);
             s.atributo(u"Estado", i.estado);
             s.atributo(u"Pais", i.pais);
             s.atributo(u"CodigoPostal", i.cp);
@@ -197,7 +197,7 @@ public:
         s.atributo(u"CURP", m_d.curp);
         s.atributo(u"NumNotaria", m_d.numNotaria);
         s.atributo(u"EntidadFederativa", m_d.entidad);
-        s.opcional(u"Adscripcion", m_d.adscripcion);
+        s.opcionalEnBlanco(u"Adscripcion", m_d.adscripcion);
         s.blancoAlCerrar();
         s.cerrar();
         partes(s, m_d.enajenantes, m_d.coproE, u"notariospublicos:DatosEnajenante", u"notariospublicos:DatosUnEnajenante",
@@ -212,9 +212,9 @@ private:
     static void persona(cfdi40::Salida& s, const PersonaNodo& p, QStringView elemento, bool conPorcentaje)
     {
         s.abrir(elemento);
-        s.atributo(u"Nombre", p.nombre);
-        s.opcional(u"ApellidoPaterno", p.apellidoPaterno);
-        s.opcional(u"ApellidoMaterno", p.apellidoMaterno);
+        s.atributoEnBlanco(u"Nombre", p.nombre);
+        s.opcionalEnBlanco(u"ApellidoPaterno", p.apellidoPaterno);
+        s.opcionalEnBlanco(u"ApellidoMaterno", p.apellidoMaterno);
         s.atributo(u"RFC", p.rfc);
         s.opcional(u"CURP", p.curp);
         if (conPorcentaje)
@@ -466,9 +466,11 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarNotariosPublicos(db::Db& db
     // An optional value is written when it holds anything before its clean-up;
     // one the clean-up leaves empty would be an empty attribute, which the
     // SAT's schema refuses.
-    const auto opcional = [&](const db::Query& q, const char* columna, const QString& que) {
+    // Its texts keep their blanks in the schema; a CURP's are collapsed.
+    const auto opcional = [&](const db::Query& q, const char* columna, const QString& que, bool colapsa = false) {
         const QString v = limpio(q, columna);
-        if (cfdi40::vacioEnElXml(v) && !text::vbTrim(q.text(QString::fromLatin1(columna))).isEmpty())
+        const bool vacio = colapsa ? cfdi40::vacioEnElXml(v) : xml::removeInvalidXmlChars(v).isEmpty();
+        if (vacio && !text::vbTrim(q.text(QString::fromLatin1(columna))).isEmpty())
             falta(QStringLiteral("%1 solo tiene caracteres que el CFDI no admite").arg(que));
         return v;
     };
@@ -570,7 +572,7 @@ std::shared_ptr<const cfdi40::NodoComplemento> CargarNotariosPublicos(db::Db& db
                           opcional(p, "APELLIDOPATERNO", QStringLiteral("el Apellido Paterno") + quien),
                           opcional(p, "APELLIDOMATERNO", QStringLiteral("el Apellido Materno") + quien),
                           limpio(p, "RFC"),
-                          opcional(p, "CURP", QStringLiteral("la CURP") + quien),
+                          opcional(p, "CURP", QStringLiteral("la CURP") + quien, true),
                           p.isNull(QStringLiteral("PORCENTAJE"))
                               ? QString()
                               : Decimal::fromVariant(p.value(QStringLiteral("PORCENTAJE"))).toString(2)};

@@ -1020,6 +1020,9 @@ TEST_F(Notarios, FacturaConNotariosPasaLaRevisionDelSat)
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM TEMP_NOTARIOSPUBLICOS WHERE QUIEN = 'OTRO'")), 1);
     EXPECT_EQ(cuenta(QStringLiteral("SELECT COUNT(*) FROM ENAJENANTESYADQUIRIENTES WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}), 4);
 
+    // A text the clean-up leaves as one blank is written so: the schema keeps it.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DESCINMUEBLES SET NOINTERIOR = '` `' WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
+                          {g.serie, g.folio}));
     const QByteArray bytes = generaYRevisa(g, QStringLiteral("notarios40"));
     revisaEnvoltura(bytes, "notariospublicos", "http://www.sat.gob.mx/notariospublicos");
     const xml::Document doc = xml::Document::parse(bytes);
@@ -1027,6 +1030,7 @@ TEST_F(Notarios, FacturaConNotariosPasaLaRevisionDelSat)
     ASSERT_EQ(inm.size(), 2);
     EXPECT_EQ(inm[0].attribute(QStringLiteral("TipoInmueble")) + inm[1].attribute(QStringLiteral("TipoInmueble")), QStringLiteral("0103"));
     EXPECT_EQ(inm[0].attribute(QStringLiteral("Calle")), QStringLiteral("Calzada de Tlalpan & Viaducto"));
+    EXPECT_EQ(inm[0].attribute(QStringLiteral("NoInterior"), QStringLiteral("-")), QStringLiteral(" "));
     EXPECT_EQ(inm[0].attribute(QStringLiteral("Estado")), QStringLiteral("09"));
     EXPECT_EQ(inm[1].attribute(QStringLiteral("NoExterior"), QStringLiteral("-")), QStringLiteral("-"));
     const QList<xml::Node> vend = todos(doc.root(), QStringLiteral("notariospublicos:DatosEnajenanteCopSC"));
@@ -1049,8 +1053,9 @@ TEST_F(Notarios, FacturaConNotariosPasaLaRevisionDelSat)
 
     // An optional value the clean-up would leave empty would be an empty
     // attribute the SAT's schema refuses: the file is refused, naming it;
-    // one of blanks only is left out.
-    for (const auto& [valor, rechazado] : {std::pair{"`", true}, std::pair{" \t ", true}, std::pair{"\x0c", true}, std::pair{"   ", false}}) {
+    // one of blanks only is left out, and one the clean-up leaves as a blank
+    // is written so (the schema keeps blanks in these texts).
+    for (const auto& [valor, rechazado] : {std::pair{"`", true}, std::pair{" \t ", true}, std::pair{"\x0c", true}, std::pair{"   ", false}, std::pair{"` `", false}}) {
         SCOPED_TRACE(valor);
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DESCINMUEBLES SET NOINTERIOR = ? WHERE SERIE = ? AND FOLIO = ? AND PARTIDA = 1"),
                               {QString::fromLatin1(valor), g.serie, g.folio}));
