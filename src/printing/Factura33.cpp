@@ -490,8 +490,6 @@ void ArFactura33::impuestoLocalSencillo()
         if (ver) {
             importe.text = FormatoMoneda(importe.text, false);
             importe.format.clear();
-            if (!mascaraTasaLocal)
-                at(*fila.begin()).format.clear();
         }
     };
     mostrar(tras, {"txtTasaTraslado", "txtDescTraslados", "txtTotalTraslados", "lblporc1"});

@@ -72,9 +72,6 @@ protected:
     // One transferred and one withheld local tax of the stored document
     // (first row of each kind), shown when its amount is not zero.
     void impuestoLocalSencillo();
-    // Whether those rows' rates keep their "#,##0.00" mask; the older designs
-    // print the rate as stored.
-    bool mascaraTasaLocal = true;
     // The table those local taxes are read from (a preview reads the
     // capture's staged rows, keyed to the provisional document).
     virtual QString tablaLocales() const { return QStringLiteral("IMPLOCALES"); }

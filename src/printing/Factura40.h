@@ -32,7 +32,8 @@ public:
     // discount notes and the transfers print from their own tables.
     QString tablaEncabezado = QStringLiteral("FACTURAS");
     QString tablaDetalle = QStringLiteral("DETFAC");
-    // The detailed-printout switch of the capture: customs data per line.
+    // The program-wide detailed-printout switch, handed over by the driver
+    // when it shows the layout: taxes and customs data per line.
     qint16 ReporteDetallado = 0;
     // Foreign-trade operation type of this printout (never of an earlier one).
     QString TipoOperacionCE;

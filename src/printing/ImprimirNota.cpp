@@ -175,7 +175,6 @@ ResultadoImpresion ImprimirNota(db::Db& db, const QString& tablaEncabezado, cons
         if (auto* f40 = dynamic_cast<ArFactura40*>(d.get())) {
             f40->tablaEncabezado = tablas->encabezado;
             f40->tablaDetalle = tablas->detalle;
-            f40->ReporteDetallado = servicios.reporteDetallado;
         }
         if (auto* nota = dynamic_cast<ArNotas40*>(d.get()))
             nota->Tabla = TablaNota(tablas->encabezado);
