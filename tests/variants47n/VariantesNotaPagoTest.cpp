@@ -827,6 +827,7 @@ TEST_F(Variantes, CorvaloNoteLaterPages)
         bool salto;
     } casos[] = {{"ArNotas33Corvalo", false, 1, false},
                  {"ArNotas33Corvalo", false, 80, false},
+                 {"ArNotas33Corvalo", false, 81, false},
                  {"ArNotas33Corvalo", false, 1, true},
                  {"ArNotas33CorvaloPreview", true, 80, false}};
     const QString leyenda = QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI");
@@ -863,8 +864,13 @@ TEST_F(Variantes, CorvaloNoteLaterPages)
         // line formatted at the foot of a page and carried over counts there).
         EXPECT_EQ(corvalo ? corvalo->RegistrosIterados : previa->RegistrosIterados, caso.veces);
         const int actual = corvalo ? corvalo->RegistroActual : previa->RegistroActual;
+        // The seal and folio fiscal differ from run to run and wrap to more
+        // or fewer lines, so the totals may land on a page of their own,
+        // whose header restarts the count with no line after it.
         if (caso.salto)
             EXPECT_EQ(actual, 0) << "the addenda's page formats no line";
+        else if (ultimaLinea < n - 1)
+            EXPECT_EQ(actual, 0) << "the totals' page formats no line";
         else
             EXPECT_TRUE(actual == lineas || actual == lineas - 1) << actual << " of " << lineas;
         EXPECT_TRUE(hojas.pageText(0).contains(QStringLiteral("SEGUNDA LINEA DEL NOMBRE DEL EMISOR")));
