@@ -37,6 +37,13 @@ extern "C" int fdatasync(int fd)
     return int(::syscall(SYS_fdatasync, fd));
 }
 
+// One wait for a whole file system is one wait too.
+extern "C" int syncfs(int fd)
+{
+    g_sincronizaciones.fetch_add(1, std::memory_order_relaxed);
+    return int(::syscall(SYS_syncfs, fd));
+}
+
 extern "C" PKCS8_PRIV_KEY_INFO *PKCS8_decrypt(const X509_SIG *p8, const char *pass, int passlen)
 {
     using Fn = PKCS8_PRIV_KEY_INFO *(*)(const X509_SIG *, const char *, int);

@@ -61,8 +61,8 @@ signing::CredencialesSerie credenciales()
 }
 
 
-// CPU time of this thread, wall time and waits for the disk (fsync and
-// fdatasync calls) spent in the spans it brackets.
+// CPU time of this thread, wall time and waits for the disk (fsync,
+// fdatasync and syncfs calls) spent in the spans it brackets.
 class Cronometro {
 public:
     void empieza()
@@ -103,7 +103,8 @@ public:
 
 // The floor of a generated document: the bare signature, the least a
 // durable new file can cost through the system calls alone (temporary name,
-// write, rename, the file and its folder synced) and its row (cadena, seal,
+// write, rename, the file and its folder synced; in a batch, the file
+// system once for all its files) and its row (cadena, seal,
 // sealed XML) stored by a prepared INSERT in a bare SQLite table (the
 // engine's C interface, WAL as the program opens it) and committed: each
 // document on its own (lote:0) or kPorLote at a time (lote:1), the files
@@ -196,15 +197,10 @@ private:
         if (m_enLote == 0)
             return true;
         bool ok = true;
-        if (m_lote) {
-            for (int i = m_hechos - m_enLote; i < m_hechos; ++i) {
-                const int fd = ::open(nombre(i).constData(), O_RDONLY | O_CLOEXEC);
-                ok = fd >= 0 && ::fdatasync(fd) == 0 && ok;
-                if (fd >= 0)
-                    ::close(fd);
-            }
-            ok = ::fsync(m_fdCarpeta) == 0 && ok;
-        }
+        // The batch's files and their folder entries: one wait for the
+        // whole file system, as the program's batches make it.
+        if (m_lote)
+            ok = ::syncfs(m_fdCarpeta) == 0 && ok;
         m_enLote = 0;
         return (!m_conFila || sql("COMMIT")) && ok;
     }

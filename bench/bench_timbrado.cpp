@@ -86,7 +86,8 @@ private:
 // database does it); the document's sealed bytes stamped by a second fake
 // PAC (its own work, one round trip on the kept connection); the stamped
 // file written under a temporary name and renamed; and at the batch's end
-// the files and their folder synced and the last stamps committed.
+// the files and their folder synced (the file system once) and the last
+// stamps committed.
 class PisoTimbrado {
 public:
     explicit PisoTimbrado(const stamping::ContextoPac &ctx)
@@ -152,14 +153,10 @@ public:
             return true;
         m_tiempos.empieza();
         bool ok = true;
-        for (const QByteArray &a : std::as_const(m_archivos)) {
-            const int fd = ::open(a.constData(), O_RDONLY | O_CLOEXEC);
-            ok = fd >= 0 && ::fdatasync(fd) == 0 && ok;
-            if (fd >= 0)
-                ::close(fd);
-        }
+        // The files and their folder entries: one wait for the whole file
+        // system, as the program's batches make it.
         m_archivos.clear();
-        ok = ::fsync(m_fdCarpeta) == 0 && ok;
+        ok = ::syncfs(m_fdCarpeta) == 0 && ok;
         ok = sql("BEGIN IMMEDIATE") && guardaTimbre() && sql("COMMIT") && ok;
         m_tiempos.para();
         return ok;

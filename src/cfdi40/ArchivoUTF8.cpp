@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QStringDecoder>
 
@@ -13,7 +14,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/utsname.h>
 #include <unistd.h>
+
+#include <map>
 
 namespace nuv::cfdi40 {
 
@@ -49,6 +54,51 @@ int aDisco(const QString &ruta, int banderas)
     const int r = sincroniza(fd);
     ::close(fd);
     return r;
+}
+
+// Whether one syncfs() through `fd` puts every file of its file system
+// written since `fd` was opened on the disk, folder entries included, and
+// tells of any write the disk refused meanwhile: a local journaling file
+// system (or one in memory) on a kernel that reports those failures to
+// syncfs (5.8 on). A shared folder, or anything else, is synced file by file.
+bool unaSincronizacionBasta(int fd)
+{
+    static const bool kernel = [] {
+        struct utsname u = {};
+        int mayor = 0, menor = 0;
+        return ::uname(&u) == 0 && std::sscanf(u.release, "%d.%d", &mayor, &menor) == 2 &&
+               (mayor > 5 || (mayor == 5 && menor >= 8));
+    }();
+    struct statfs fs = {};
+    if (!kernel || ::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // XFS
+    case 0x9123683EUL: // Btrfs
+    case 0xF2F52010UL: // F2FS
+    case 0x01021994UL: // tmpfs
+        return true;
+    default:
+        return false;
+    }
+}
+
+// 0 when the folder is there, or the errno.
+int existeCarpeta(const QString &ruta)
+{
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    return 0;
+}
+
+// A file's file system, or 0 when it cannot be told.
+dev_t dispositivo(int fd)
+{
+    struct stat st = {};
+    return ::fstat(fd, &st) == 0 ? st.st_dev : 0;
 }
 
 bool mismoArchivo(int fd, const QByteArray &ruta)
@@ -254,8 +304,28 @@ bool LoteArchivos::terminar(QString *error)
     if (t_lote == this)
         t_lote = nullptr;
     QString primero;
-    QSet<QString> carpetas;
+    // Each folder of the batch, and whether it still waits for the disk.
+    QHash<QString, bool> carpetas;
     QSet<QString> vistos;
+    // Where it can, one wait for the disk per file system does for every
+    // file of the batch and its folder entry: through the descriptor of the
+    // batch's first file there, opened before any of their bytes were
+    // written, so a write the disk refused since is told. When that fails
+    // (or another program's write on the same disk failed meanwhile), each
+    // file is synced again on its own, which names the one refused.
+    std::map<dev_t, bool> sincronizados;
+    for (const Escrito &e : std::as_const(m_archivos)) {
+        if (e.fd < 0)
+            continue;
+        const dev_t d = dispositivo(e.fd);
+        if (d == 0 || sincronizados.count(d))
+            continue;
+        sincronizados[d] = unaSincronizacionBasta(e.fd) && ::syncfs(e.fd) == 0;
+    }
+    const auto yaEnDisco = [&sincronizados](dev_t d) {
+        const auto s = sincronizados.find(d);
+        return d != 0 && s != sincronizados.end() && s->second;
+    };
     // A path written twice (the sealed file, then the stamped one) is one
     // file now: its last write.
     for (auto it = m_archivos.crbegin(); it != m_archivos.crend(); ++it) {
@@ -266,25 +336,33 @@ bool LoteArchivos::terminar(QString *error)
             continue;
         }
         vistos.insert(archivo);
-        int r;
+        int r = 0;
         if (it->fd >= 0) {
-            r = sincroniza(it->fd);
+            const bool enDisco = yaEnDisco(dispositivo(it->fd));
+            if (!enDisco)
+                r = sincroniza(it->fd);
+            carpetas[carpetaDe(archivo)] |= !enDisco;
             // A write the disk refused may show only when the file is closed.
             if (::close(it->fd) != 0 && r == 0 && errno != EINTR)
                 r = errno;
         } else {
-            r = aDisco(archivo, O_RDONLY);
+            struct stat st = {};
+            const bool enDisco = ::stat(QFile::encodeName(archivo).constData(), &st) == 0 && yaEnDisco(st.st_dev);
+            if (!enDisco)
+                r = aDisco(archivo, O_RDONLY);
+            carpetas[carpetaDe(archivo)] |= !enDisco;
         }
         // A file moved away since is no longer this batch's to keep.
         if (r != 0 && r != ENOENT && primero.isEmpty())
             primero = QStringLiteral("No se pudo asegurar en el disco el archivo %1: %2").arg(archivo, errorSistema(r));
-        carpetas.insert(carpetaDe(archivo));
     }
     m_abiertos = 0;
-    // The renames themselves are entries of the folders.
-    for (const QString &carpeta : std::as_const(carpetas))
-        if (const int r = aDisco(carpeta, O_RDONLY | O_DIRECTORY); r != 0 && primero.isEmpty())
-            primero = QStringLiteral("No se pudo asegurar en el disco la carpeta %1: %2").arg(carpeta, errorSistema(r));
+    // The renames themselves are entries of the folders; a folder its file
+    // system's one wait covered is only looked for (a folder gone took its
+    // files' names with it).
+    for (auto c = carpetas.cbegin(); c != carpetas.cend(); ++c)
+        if (const int r = c.value() ? aDisco(c.key(), O_RDONLY | O_DIRECTORY) : existeCarpeta(c.key()); r != 0 && primero.isEmpty())
+            primero = QStringLiteral("No se pudo asegurar en el disco la carpeta %1: %2").arg(c.key(), errorSistema(r));
     m_archivos.clear();
     if (!primero.isEmpty() && error)
         *error = primero;

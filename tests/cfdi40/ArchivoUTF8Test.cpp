@@ -186,6 +186,32 @@ TEST(ArchivoUTF8, UnLoteGrandeNoRetieneDescriptores)
     EXPECT_EQ(hay, esperados) << "no temporary left behind";
 }
 
+// A batch over two file systems (the temporary folder, in memory when the
+// machine has it, and the working folder): each is put on the disk with its
+// files, whose bytes are all there, and no descriptor stays held.
+TEST(ArchivoUTF8, UnLoteEnDosSistemasDeArchivos)
+{
+    const auto abiertos = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    QTemporaryDir temporal;
+    QTemporaryDir local(QDir::current().filePath(QStringLiteral("lote-XXXXXX")));
+    ASSERT_TRUE(temporal.isValid() && local.isValid());
+    const int antes = abiertos();
+    {
+        LoteArchivos lote;
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(GuardarArchivo((i % 2 ? local : temporal).filePath(QStringLiteral("B%1.xml").arg(i)), QByteArray::number(i)));
+        ASSERT_TRUE(GuardarArchivo(temporal.filePath(QStringLiteral("B0.xml")), "otra vez"));
+        QString e;
+        EXPECT_TRUE(lote.terminar(&e)) << e.toStdString();
+        EXPECT_EQ(abiertos(), antes);
+    }
+    EXPECT_EQ(leer(temporal.filePath(QStringLiteral("B0.xml"))), "otra vez");
+    for (int i = 1; i < 6; ++i)
+        EXPECT_EQ(leer((i % 2 ? local : temporal).filePath(QStringLiteral("B%1.xml").arg(i))), QByteArray::number(i));
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::Files).size(), 3) << "no temporary left behind";
+    EXPECT_EQ(QDir(temporal.path()).entryList(QDir::Files).size(), 3) << "no temporary left behind";
+}
+
 // A write killed halfway (here by the file-size limit, which the kernel
 // enforces with SIGXFSZ in the middle of the write) leaves its temporary file
 // and the old document; the next write of the document removes it, and
