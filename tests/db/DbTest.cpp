@@ -343,6 +343,31 @@ TEST(Db, LoopsThatQueryInsideReadEveryRow)
     EXPECT_EQ(vistos, 5);
 }
 
+// One search statement, kept and run again with each pattern typed: every
+// run finds the rows of its own pattern.
+TEST(Db, AKeptSearchFindsTheRowsOfEachPattern)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMPA") && db.use("EMPA"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int, V varchar(10))"));
+    const QStringList valores{"ABC", "abd", "XYZ", "AB_"};
+    for (int k = 0; k < valores.size(); ++k)
+        ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {k + 1, valores[k]}));
+    const QList<QPair<QString, QList<qint64>>> casos{
+        {"AB%", {1, 2, 4}}, {"X%", {3}}, {"AB%", {1, 2, 4}}, {"%", {1, 2, 3, 4}},
+        {"ABC", {1}},       {"", {}},    {"AB!_%", {4}},     {"A%", {1, 2, 4}},
+    };
+    for (const auto& [patron, esperados] : casos) {
+        nuv::db::Query q = db.query("SELECT K FROM T WHERE UPPER(V) LIKE ? ESCAPE '!' ORDER BY K", {patron});
+        ASSERT_TRUE(q.ok()) << q.error().toStdString();
+        QList<qint64> vistos;
+        while (q.next())
+            vistos << q.integer(0);
+        EXPECT_EQ(vistos, esperados) << patron.toStdString();
+    }
+}
+
 // A result's columns are found by name in any letter case: the first of two
 // of the same name, a name beyond ASCII by case folding.
 TEST(ResultColumns, NamesAreFoundInAnyCase)

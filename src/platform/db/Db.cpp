@@ -799,8 +799,16 @@ bool Db::openSqlite(const QString& mainName)
         return false;
     }
     // Statements run through SQLite's own interface on the driver's connection.
-    if (sqlite3* handle = detail::sqliteHandle(m_db.driver()->handle()))
+    if (sqlite3* handle = detail::sqliteHandle(m_db.driver()->handle())) {
         m_sqlite = std::make_shared<detail::SqliteStatements>(handle);
+        // Plans never depend on the values bound. Otherwise a statement whose
+        // plan might (any "LIKE ?", as every search has) is compiled again
+        // from its text at each run, since binding a new pattern expires it.
+        // The engine would only use the pattern for a prefix range on an
+        // index of NOCASE collation, which no table here has; rows and their
+        // order are the same either way.
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
+    }
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
