@@ -191,3 +191,23 @@ TEST(Qr, SameSymbolAsTheLibraryChooses)
         }
     EXPECT_GT(comparados, 500);
 }
+
+// A symbol's picture is written by hand in the BMP layout: the same bytes
+// as Qt's own BMP writer, whatever the width's padding or the resolution.
+TEST(Qr, BmpAsQtWritesIt)
+{
+    const auto deQt = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, "BMP"));
+        return bytes;
+    };
+    for (const QByteArray& texto : {QByteArray("1"), kVerification, QByteArray(300, 'q')})
+        for (int modulo : {1, 2, 3, 4, 5}) {
+            QImage image = render(encode(texto), modulo, 4);
+            if (modulo == 5)
+                image.setDotsPerMeterX(2835);
+            EXPECT_EQ(toBmp(image), deQt(image)) << texto.size() << " " << modulo;
+        }
+}

@@ -351,7 +351,66 @@ QImage render(const Matrix& matrix, int moduleSize, int quietZone)
     return image;
 }
 
-QByteArray toBmp(const QImage& image) { return write(image, "BMP"); }
+namespace {
+
+void pon16(char* p, quint16 v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char(v >> 8);
+}
+void pon32(char* p, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = char((v >> (8 * i)) & 0xFF);
+}
+
+} // namespace
+
+QByteArray toBmp(const QImage& image)
+{
+    // A symbol as render() draws it (one bit a pixel, two colours) is
+    // written here, in the layout Qt's BMP writer gives it: file and info
+    // headers, the colour table as blue, green, red and a zero, and the rows
+    // bottom up, each as the image holds it (its padding already clear).
+    // Anything else goes through Qt's writer, which also saves the plugin
+    // look-up for the common case.
+    if (image.isNull() || image.format() != QImage::Format_Mono || image.colorCount() != 2
+        || image.bytesPerLine() != ((image.width() + 31) / 32) * 4)
+        return write(image, "BMP");
+    constexpr int kCabeceras = 14 + 40 + 2 * 4;
+    const qsizetype porLinea = image.bytesPerLine();
+    const quint32 datos = quint32(porLinea * image.height());
+    QByteArray bytes(kCabeceras + qsizetype(datos), Qt::Uninitialized);
+    char* p = bytes.data();
+    p[0] = 'B';
+    p[1] = 'M';
+    pon32(p + 2, quint32(bytes.size()));
+    pon32(p + 6, 0);
+    pon32(p + 10, kCabeceras);
+    pon32(p + 14, 40);
+    pon32(p + 18, quint32(image.width()));
+    pon32(p + 22, quint32(image.height()));
+    pon16(p + 26, 1);
+    pon16(p + 28, 1);
+    pon32(p + 30, 0);
+    pon32(p + 34, datos);
+    pon32(p + 38, quint32(image.dotsPerMeterX()));
+    pon32(p + 42, quint32(image.dotsPerMeterY()));
+    pon32(p + 46, 2);
+    pon32(p + 50, 2);
+    for (int i = 0; i < 2; ++i) {
+        const QRgb c = image.color(i);
+        char* e = p + 54 + 4 * i;
+        e[0] = char(qBlue(c));
+        e[1] = char(qGreen(c));
+        e[2] = char(qRed(c));
+        e[3] = 0;
+    }
+    char* fila = p + kCabeceras;
+    for (int y = image.height() - 1; y >= 0; --y, fila += porLinea)
+        std::memcpy(fila, image.constScanLine(y), size_t(porLinea));
+    return bytes;
+}
 
 QByteArray toPng(const QImage& image) { return write(image, "PNG"); }
 
