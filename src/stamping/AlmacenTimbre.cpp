@@ -49,12 +49,11 @@ bool falla(QString *error, const QString &texto)
 
 } // namespace
 
-std::optional<Timbre> LeerTimbre(const xml::Node &e, QString *error)
+namespace {
+
+// The stamp's values, all but its markup.
+Timbre valoresTimbre(const xml::Node &e)
 {
-    if (!esTimbre(e)) {
-        falla(error, QStringLiteral("no es un elemento tfd:TimbreFiscalDigital"));
-        return std::nullopt;
-    }
     Timbre t;
     t.version = atributo(e, "Version", "version");
     t.uuid = e.attribute(QStringLiteral("UUID"));
@@ -64,6 +63,18 @@ std::optional<Timbre> LeerTimbre(const xml::Node &e, QString *error)
     t.noCertificadoSAT = atributo(e, "NoCertificadoSAT", "noCertificadoSAT");
     t.selloSAT = atributo(e, "SelloSAT", "selloSAT");
     t.leyenda = e.attribute(QStringLiteral("Leyenda"));
+    return t;
+}
+
+} // namespace
+
+std::optional<Timbre> LeerTimbre(const xml::Node &e, QString *error)
+{
+    if (!esTimbre(e)) {
+        falla(error, QStringLiteral("no es un elemento tfd:TimbreFiscalDigital"));
+        return std::nullopt;
+    }
+    Timbre t = valoresTimbre(e);
     t.texto = markupPropio(e);
     return t;
 }
@@ -78,8 +89,8 @@ std::optional<Timbre> LeerTimbre(const QByteArray &texto, QString *error)
     }
     xml::Node n = d.root();
     if (esTimbre(n)) {
-        // The element as the PAC wrote it.
-        auto t = LeerTimbre(n, error);
+        // The element as the PAC wrote it (no markup of its own is formed).
+        std::optional<Timbre> t = valoresTimbre(n);
         QByteArray propio = texto.trimmed();
         if (propio.startsWith("<?xml"))
             propio = propio.mid(propio.indexOf("?>") + 2).trimmed();
@@ -302,13 +313,22 @@ void AlertarTimbrePrueba()
     ui::messages().error(kMsgModoPruebas, kTituloModoPruebas);
 }
 
-bool ValidarTimbrePrueba(const QByteArray &timbre)
+namespace {
+
+// ValidarTimbrePrueba on the stamp's text already read as `d`.
+bool esTimbrePrueba(const xml::Document &d)
 {
-    const xml::Document d = xml::Document::parse(timbre.trimmed());
     if (d.isNull() || d.root().attribute(QStringLiteral("Leyenda")) != kLeyendaTimbrePrueba)
         return false;
     AlertarTimbrePrueba();
     return true;
+}
+
+} // namespace
+
+bool ValidarTimbrePrueba(const QByteArray &timbre)
+{
+    return esTimbrePrueba(xml::Document::parse(timbre.trimmed()));
 }
 
 namespace {
@@ -331,12 +351,18 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     const std::optional<Timbre> t = LeerTimbre(textoTimbre, &e);
     if (!t)
         return rechazo(e);
+    // The stamp's own text, read once for the schema and the test-stamp
+    // check when it has no blanks around it (the check reads it trimmed).
+    std::optional<xml::Document> leido;
     if (ctx.esquemaTimbre) {
         const xml::Schema &esquema = EsquemaTfd11(&e);
         if (esquema.isNull())
             return rechazo(e);
-        if (!esquema.validate(xml::Document::parse(t->texto), &e))
+        const xml::Document &d = leido.emplace(xml::Document::parse(t->texto));
+        if (!esquema.validate(d, &e))
             return rechazo(QStringLiteral("el timbre no cumple el esquema del SAT (TimbreFiscalDigitalv11.xsd): ") + e);
+        if (t->texto.size() != t->texto.trimmed().size())
+            leido.reset();
     }
 
     db::Transaction tx(db);
@@ -392,7 +418,7 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
         if (paso)
             if (const auto aviso = paso(db, serie, folio))
                 r.avisos << *aviso;
-    r.timbrePrueba = ValidarTimbrePrueba(t->texto);
+    r.timbrePrueba = leido ? esTimbrePrueba(*leido) : ValidarTimbrePrueba(t->texto);
     return r;
 }
 

@@ -3,6 +3,9 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <gtest/gtest.h>
+#include <qrencode.h>
+
+#include <random>
 
 using namespace nuv::qr;
 
@@ -135,4 +138,76 @@ TEST(Qr, RenderingIsExactAndDeterministic)
     }
     EXPECT_TRUE(toBmp(image).startsWith("BM"));
     EXPECT_TRUE(toPng(image).startsWith("\x89PNG"));
+}
+
+// The mask is chosen here, not by the library: the symbol is still the one
+// QRcode_encodeString / QRcode_encodeData make, module for module, whatever
+// the level, size (versions with and without version information) or mode.
+TEST(Qr, SameSymbolAsTheLibraryChooses)
+{
+    const auto libreria = [](const QByteArray& data, QRecLevel level) {
+        QRcode* c = data.contains('\0')
+            ? QRcode_encodeData(int(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0, level)
+            : QRcode_encodeString(data.constData(), 0, level, QR_MODE_8, 1);
+        std::vector<bool> modulos;
+        int version = 0;
+        if (c) {
+            for (int i = 0; i < c->width * c->width; ++i)
+                modulos.push_back(c->data[i] & 1);
+            version = c->version;
+            QRcode_free(c);
+        }
+        return std::make_pair(version, modulos);
+    };
+    QList<QByteArray> textos{kVerification, "1", "HELLO WORLD", "0123456789012345678901234567890", QByteArray("a\0b", 3),
+                             QByteArray(1200, 'Z'), QByteArray(2000, '7')};
+    // Random text of every kind the mode split meets, short to long.
+    std::mt19937 azar(90);
+    const QByteArray alfabeto = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:abcdefghijklmnopqrstuvwxyz&=?\xC3\xA9\xD1";
+    for (int n = 0; n < 160; ++n) {
+        QByteArray t;
+        const int largo = 1 + int(azar() % (n < 120 ? 300 : 1400));
+        for (int i = 0; i < largo; ++i)
+            t += alfabeto[int(azar() % alfabeto.size())];
+        textos << t;
+    }
+    const std::pair<ErrorCorrection, QRecLevel> niveles[] = {{ErrorCorrection::Low, QR_ECLEVEL_L},
+                                                             {ErrorCorrection::Medium, QR_ECLEVEL_M},
+                                                             {ErrorCorrection::Quartile, QR_ECLEVEL_Q},
+                                                             {ErrorCorrection::High, QR_ECLEVEL_H}};
+    int comparados = 0;
+    for (const QByteArray& t : textos)
+        for (const auto& [nivel, suyo] : niveles) {
+            const auto [version, modulos] = libreria(t, suyo);
+            const Matrix m = encode(t, nivel);
+            ASSERT_EQ(m.isNull(), modulos.empty()) << t.size();
+            if (m.isNull())
+                continue;
+            ASSERT_EQ(m.version(), version);
+            for (int y = 0; y < m.size(); ++y)
+                for (int x = 0; x < m.size(); ++x)
+                    ASSERT_EQ(m.dark(x, y), modulos[size_t(y) * m.size() + x]) << t.size() << " " << x << "," << y;
+            ++comparados;
+        }
+    EXPECT_GT(comparados, 500);
+}
+
+// A symbol's picture is written by hand in the BMP layout: the same bytes
+// as Qt's own BMP writer, whatever the width's padding or the resolution.
+TEST(Qr, BmpAsQtWritesIt)
+{
+    const auto deQt = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(image.save(&buffer, "BMP"));
+        return bytes;
+    };
+    for (const QByteArray& texto : {QByteArray("1"), kVerification, QByteArray(300, 'q')})
+        for (int modulo : {1, 2, 3, 4, 5}) {
+            QImage image = render(encode(texto), modulo, 4);
+            if (modulo == 5)
+                image.setDotsPerMeterX(2835);
+            EXPECT_EQ(toBmp(image), deQt(image)) << texto.size() << " " << modulo;
+        }
 }
