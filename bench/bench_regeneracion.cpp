@@ -18,8 +18,9 @@
 // times the one-worker rate of the same actions in this run; its floor
 // "piso_eficiencia%" is the same for bare RSA signatures on as many threads
 // (what `openssl speed -multi N` shows), measured just before and after the
-// run; "vs_piso%" is the first as a share of the second. Each case runs
-// the whole store again until it has taken 4 s. Pin the cores
+// run; "vs_piso%" is the first as a share of the second. Each case first
+// regenerates the first documents once, unmeasured (what a process does
+// only once), then runs the whole store again until it has taken 4 s. Pin the cores
 // (taskset) so that the workers have one each.
 // NUV_BENCH_ALMACENADOS caps the stores (for a quick run).
 #include "Apoyo.h"
@@ -53,6 +54,7 @@ namespace {
 
 constexpr int kCapturados = 10;
 constexpr int kVentana = 1000;
+constexpr int kPrevios = 200; // documents of the warm-up pass of BM_RegeneraEnHilos
 
 int tope()
 {
@@ -328,6 +330,16 @@ void BM_RegeneraEnHilos(benchmark::State &state)
     Almacen &a = almacen(n);
     if (!a.ok()) {
         state.SkipWithError(a.error.toStdString().c_str());
+        return;
+    }
+    // What a process does only the first time (loading the fonts and the
+    // layouts, reading the store's pages from the disk) is done before any
+    // measure, so the one-worker rate the others are compared with does not
+    // carry it: a pass over the first documents, with the same workers and
+    // actions, not counted. Every measured run still regenerates the whole
+    // store on workers of its own.
+    if (const Corrida previa = regenera(a, 1, qMin(n, kPrevios), hilos, acciones); !previa.error.isEmpty()) {
+        state.SkipWithError(previa.error.toStdString().c_str());
         return;
     }
     // Every run of the store counts; the floor is measured before the
