@@ -11,7 +11,8 @@
 // BM_RegeneraVentana: a window of kVentana documents in the middle of a store
 // of 1,000, 10,000 and 100,000 documents; "vs_menor%" (clock) and
 // "cpu_vs_menor%" (CPU of the process) are the cost per document against the
-// smallest store of the same run (100: the same cost).
+// smallest store of the same run (100: the same cost), each after an
+// unmeasured pass over the store's first documents.
 // BM_Regenera: a whole store of 10,000 documents, on 1, 2 and every core.
 // BM_RegeneraEnHilos: a store of 2,000 documents on 1, 2, 4 and 8 workers,
 // with the PDF and XML only. "eficiencia%" is documents/s against workers
@@ -54,7 +55,7 @@ namespace {
 
 constexpr int kCapturados = 10;
 constexpr int kVentana = 1000;
-constexpr int kPrevios = 200; // documents of the warm-up pass of BM_RegeneraEnHilos
+constexpr int kPrevios = 200; // documents of a warm-up pass, before a measure
 
 int tope()
 {
@@ -231,6 +232,13 @@ void BM_RegeneraVentana(benchmark::State &state)
     }
     const int ventana = qMin(kVentana, n);
     const qint32 desde = qint32((n - ventana) / 2 + 1);
+    // As in BM_RegeneraEnHilos: what a process does only once is not
+    // charged to the first store measured.
+    if (const Corrida previa = regenera(a, 1, qMin(n, kPrevios), int(state.range(1)), unsigned(state.range(2)));
+        !previa.error.isEmpty()) {
+        state.SkipWithError(previa.error.toStdString().c_str());
+        return;
+    }
     Corrida c;
     for (auto _ : state) {
         c = regenera(a, desde, desde + ventana - 1, int(state.range(1)), unsigned(state.range(2)));
