@@ -11,15 +11,17 @@
 // BM_RegeneraVentana: a window of kVentana documents in the middle of a store
 // of 1,000, 10,000 and 100,000 documents; "vs_menor%" (clock) and
 // "cpu_vs_menor%" (CPU of the process) are the cost per document against the
-// smallest store of the same run (100: the same cost).
+// smallest store of the same run (100: the same cost), each after an
+// unmeasured pass over the store's first documents.
 // BM_Regenera: a whole store of 10,000 documents, on 1, 2 and every core.
 // BM_RegeneraEnHilos: a store of 2,000 documents on 1, 2, 4 and 8 workers,
 // with the PDF and XML only. "eficiencia%" is documents/s against workers
 // times the one-worker rate of the same actions in this run; its floor
 // "piso_eficiencia%" is the same for bare RSA signatures on as many threads
 // (what `openssl speed -multi N` shows), measured just before and after the
-// run; "vs_piso%" is the first as a share of the second. Each case runs
-// the whole store again until it has taken 4 s. Pin the cores
+// run; "vs_piso%" is the first as a share of the second. Each case first
+// regenerates the first documents once, unmeasured (what a process does
+// only once), then runs the whole store again until it has taken 4 s. Pin the cores
 // (taskset) so that the workers have one each.
 // NUV_BENCH_ALMACENADOS caps the stores (for a quick run).
 #include "Apoyo.h"
@@ -53,6 +55,7 @@ namespace {
 
 constexpr int kCapturados = 10;
 constexpr int kVentana = 1000;
+constexpr int kPrevios = 200; // documents of a warm-up pass, before a measure
 
 int tope()
 {
@@ -229,6 +232,13 @@ void BM_RegeneraVentana(benchmark::State &state)
     }
     const int ventana = qMin(kVentana, n);
     const qint32 desde = qint32((n - ventana) / 2 + 1);
+    // As in BM_RegeneraEnHilos: what a process does only once is not
+    // charged to the first store measured.
+    if (const Corrida previa = regenera(a, 1, qMin(n, kPrevios), int(state.range(1)), unsigned(state.range(2)));
+        !previa.error.isEmpty()) {
+        state.SkipWithError(previa.error.toStdString().c_str());
+        return;
+    }
     Corrida c;
     for (auto _ : state) {
         c = regenera(a, desde, desde + ventana - 1, int(state.range(1)), unsigned(state.range(2)));
@@ -328,6 +338,16 @@ void BM_RegeneraEnHilos(benchmark::State &state)
     Almacen &a = almacen(n);
     if (!a.ok()) {
         state.SkipWithError(a.error.toStdString().c_str());
+        return;
+    }
+    // What a process does only the first time (loading the fonts and the
+    // layouts, reading the store's pages from the disk) is done before any
+    // measure, so the one-worker rate the others are compared with does not
+    // carry it: a pass over the first documents, with the same workers and
+    // actions, not counted. Every measured run still regenerates the whole
+    // store on workers of its own.
+    if (const Corrida previa = regenera(a, 1, qMin(n, kPrevios), hilos, acciones); !previa.error.isEmpty()) {
+        state.SkipWithError(previa.error.toStdString().c_str());
         return;
     }
     // Every run of the store counts; the floor is measured before the

@@ -108,6 +108,39 @@ bool mismoArchivo(int fd, const QByteArray &ruta)
            abierto.st_ino == nombrado.st_ino;
 }
 
+// Makes the temporary file as a nameless one of the target's folder, locks
+// it and only then gives it its name, which it takes only while nothing
+// bears it (a link there included, never followed), as O_CREAT | O_EXCL
+// does. The folder stays locked by the kernel only while the name is added:
+// the new file is found room for before, so writers of many files in one
+// folder do not wait on each other for it. The locked descriptor; -1 with
+// errno EEXIST when the name is taken; -2 when the folder or the system
+// makes no nameless files (or the name could not be given that way): the
+// caller then makes it by its name.
+int sinNombreYaBloqueado(const QByteArray &temporal)
+{
+    const qsizetype barra = temporal.lastIndexOf('/');
+    const QByteArray carpeta = barra < 0 ? QByteArray(".") : barra == 0 ? QByteArray("/") : temporal.left(barra);
+    const int fd = ::open(carpeta.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -2;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -2;
+    }
+    char propio[64];
+    std::snprintf(propio, sizeof propio, "/proc/self/fd/%d", fd);
+    if (::linkat(AT_FDCWD, propio, AT_FDCWD, temporal.constData(), AT_SYMLINK_FOLLOW) == 0)
+        return fd;
+    const int e = errno;
+    ::close(fd);
+    if (e == EEXIST) {
+        errno = EEXIST;
+        return -1;
+    }
+    return -2;
+}
+
 // The temporary file a write of a target goes through is always the same
 // name beside it, so a write that was killed leaves at most one, and the
 // next write of the same target finds it. A write holds a lock on it from
@@ -117,7 +150,9 @@ bool mismoArchivo(int fd, const QByteArray &ruta)
 int abreTemporal(const QByteArray &temporal, int *codigo)
 {
     for (int intento = 0; intento < 16; ++intento) {
-        const int fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = sinNombreYaBloqueado(temporal);
+        if (fd == -2)
+            fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             // Another write may have taken it for a dead one in between and
             // removed it: then it is made again.

@@ -13,6 +13,9 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 using namespace nuv::report;
 using nuv::test::field;
 using nuv::test::label;
@@ -82,6 +85,86 @@ TEST(TextFit, ValuesShrinkToTheirBoxThenWrapAtTheFloor)
         EXPECT_LE(b.width, c.box.width() + 0.5) << "every line within the box";
         EXPECT_LE(b.height, fit.height + b.height / b.lines * 0.15 + 0.5) << "every line within the control";
     }
+}
+
+// Workers laying out documents at once each keep what they worked out: a
+// text measured in one box, font or alignment is never given the result of
+// another, whichever thread met it first.
+TEST(TextFit, EveryThreadGetsTheResultOfItsOwnBox)
+{
+    struct Case {
+        const char* what;
+        QString text;
+        QRectF box;
+        FontSpec font;
+        Qt::Alignment alignment;
+        bool wordWrap;
+    };
+    FontSpec negrita = arial(8);
+    negrita.bold = true;
+    const QString nombre = QStringLiteral("COMERCIALIZADORA DEL NORTE Y ASOCIADOS");
+    const std::vector<Case> cases{
+        {"wide box", nombre, {0, 0, 9000, 220}, arial(8), Qt::AlignLeft, true},
+        {"narrow box wraps", nombre, {0, 0, 1500, 220}, arial(8), Qt::AlignLeft, true},
+        {"narrow box kept on one line", nombre, {0, 0, 1500, 220}, arial(8), Qt::AlignLeft, false},
+        {"right aligned", nombre, {0, 0, 9000, 220}, arial(8), Qt::AlignRight, true},
+        {"bold", nombre, {0, 0, 9000, 220}, negrita, Qt::AlignLeft, true},
+        {"larger", nombre, {0, 0, 9000, 220}, arial(10), Qt::AlignLeft, true},
+        {"moved box", nombre, {500, 700, 9000, 220}, arial(8), Qt::AlignLeft, true},
+    };
+    struct Result {
+        PlacedText placed;
+        TextFit fit;
+    };
+    auto work = [&](const Case& c) {
+        return Result{placeText(c.box, c.text, c.font, c.alignment, c.wordWrap),
+                      fitText(c.text, c.font, c.box.size(), c.wordWrap, false, false)};
+    };
+    auto same = [](const Result& a, const Result& b) {
+        if (a.placed.text != b.placed.text || a.placed.lines.size() != b.placed.lines.size()
+            || a.placed.underlineOffset != b.placed.underlineOffset || a.fit.size != b.fit.size
+            || a.fit.height != b.fit.height || a.fit.wordWrap != b.fit.wordWrap)
+            return false;
+        for (std::size_t i = 0; i < a.placed.lines.size(); ++i) {
+            const PlacedLine &x = a.placed.lines[i], &y = b.placed.lines[i];
+            if (x.start != y.start || x.length != y.length || x.baseline != y.baseline || x.x != y.x)
+                return false;
+        }
+        return true;
+    };
+    // Threads first, each in its own order and twice (the second time from
+    // what it kept), then this thread.
+    constexpr int kThreads = 4;
+    std::vector<std::vector<Result>> byThread(kThreads, std::vector<Result>(cases.size()));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 2; ++round)
+                for (std::size_t k = 0; k < cases.size(); ++k) {
+                    const std::size_t i = (k * std::size_t(t + 1) + std::size_t(t)) % cases.size();
+                    byThread[std::size_t(t)][i] = work(cases[i]);
+                }
+        });
+    for (std::thread& t : threads)
+        t.join();
+    std::vector<Result> here;
+    for (const Case& c : cases)
+        here.push_back(work(c));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        for (int t = 0; t < kThreads; ++t)
+            EXPECT_TRUE(same(byThread[std::size_t(t)][i], here[i])) << "thread " << t;
+    }
+    // The boxes do give different results, so a mix-up would show.
+    EXPECT_EQ(here[0].placed.lines.size(), 1u);
+    EXPECT_GT(here[1].placed.lines.size(), 1u);
+    EXPECT_EQ(here[2].placed.lines.size(), 1u);
+    EXPECT_LT(here[2].fit.size, 8);
+    EXPECT_GT(here[3].placed.lines[0].x[0], here[0].placed.lines[0].x[0]);
+    EXPECT_GT(here[4].placed.lines[0].x.back(), here[0].placed.lines[0].x.back());
+    EXPECT_GT(here[5].placed.lines[0].x.back(), here[0].placed.lines[0].x.back());
+    EXPECT_DOUBLE_EQ(here[6].placed.lines[0].x[0], here[0].placed.lines[0].x[0] + 500);
+    EXPECT_DOUBLE_EQ(here[6].placed.lines[0].baseline, here[0].placed.lines[0].baseline + 700);
 }
 
 TEST(ReportEngine, ValuesPrintWholeAndWhatTheyGrowIntoMovesDown)

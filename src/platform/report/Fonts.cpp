@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QTextLayout>
 #include <cmath>
+#include <memory>
 
 namespace nuv::report {
 
@@ -292,9 +293,14 @@ static TextFit fitUncached(const QString& text, const FontSpec& spec, const QSiz
 
 namespace {
 
-// Results already worked out, shared by every thread: the captions of a
-// layout print the same on every document. Bounded; when full it starts
-// again.
+// Results already worked out: the captions of a layout print the same on
+// every document. Each thread looks in a table of its own first, with no
+// lock, so that workers laying out documents at once do not wait on each
+// other; what a thread has not seen yet is taken from the table shared by
+// every thread (held there once, so a lookup under its lock copies
+// nothing) or worked out and put in both. A value depends only on its key
+// and on the fonts the process loaded, which do not change while it runs.
+// Both tables are bounded; one that is full starts again.
 template <typename Key, typename Value>
 class Memo {
 public:
@@ -304,25 +310,43 @@ public:
         // Long texts are values (a seal, a chain), seldom printed twice.
         if (key.text.size() > MaxText)
             return make();
+        QHash<Key, Shared>& own = ofThisThread();
+        auto mine = own.constFind(key);
+        if (mine != own.constEnd())
+            return **mine;
+        Shared v;
         {
             QMutexLocker lock(&m_mutex);
             auto it = m_values.constFind(key);
             if (it != m_values.constEnd())
-                return *it;
+                v = *it;
         }
-        Value v = make();
-        QMutexLocker lock(&m_mutex);
-        if (m_values.size() >= MaxEntries)
-            m_values.clear();
-        m_values.insert(key, v);
-        return v;
+        if (!v) {
+            v = std::make_shared<const Value>(make());
+            QMutexLocker lock(&m_mutex);
+            if (m_values.size() >= MaxEntries)
+                m_values.clear();
+            m_values.insert(key, v);
+        }
+        if (own.size() >= MaxEntries)
+            own.clear();
+        own.insert(key, v);
+        return *v;
     }
 
 private:
+    using Shared = std::shared_ptr<const Value>;
+    // One memo of each kind of value is kept (a static of its function), so
+    // the table of a thread is that of its kind.
+    static QHash<Key, Shared>& ofThisThread()
+    {
+        thread_local QHash<Key, Shared> table;
+        return table;
+    }
     static constexpr qsizetype MaxEntries = 4096;
     static constexpr qsizetype MaxText = 200;
     QMutex m_mutex;
-    QHash<Key, Value> m_values;
+    QHash<Key, Shared> m_values;
 };
 
 struct TextKey {
