@@ -58,9 +58,10 @@ int aDisco(const QString &ruta, int banderas)
 
 // Whether one syncfs() through `fd` puts every file of its file system
 // written since `fd` was opened on the disk, folder entries included, and
-// tells of any write the disk refused meanwhile: a local journaling file
-// system (or one in memory) on a kernel that reports those failures to
-// syncfs (5.8 on). A shared folder, or anything else, is synced file by file.
+// tells of any write the disk refused meanwhile: a file system of a local
+// disk (whose own buffers the kernel writes out too), or one in memory, on a
+// kernel that reports those failures to syncfs (5.8 on). A shared folder, or
+// anything else, is synced file by file.
 bool unaSincronizacionBasta(int fd)
 {
     static const bool kernel = [] {
