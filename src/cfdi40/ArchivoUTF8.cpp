@@ -45,13 +45,14 @@ int sincroniza(int fd)
     return 0;
 }
 
-// The same for a file or folder by its path.
-int aDisco(const QString &ruta, int banderas)
+// The same for a file or folder by its path; with `sincronizar` false, only
+// whether it is there.
+int aDisco(const QString &ruta, int banderas, bool sincronizar = true)
 {
     const int fd = ::open(QFile::encodeName(ruta).constData(), banderas | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    const int r = sincroniza(fd);
+    const int r = sincronizar ? sincroniza(fd) : 0;
     ::close(fd);
     return r;
 }
@@ -83,16 +84,6 @@ bool unaSincronizacionBasta(int fd)
     default:
         return false;
     }
-}
-
-// 0 when the folder is there, or the errno.
-int existeCarpeta(const QString &ruta)
-{
-    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    ::close(fd);
-    return 0;
 }
 
 // A file's file system, or 0 when it cannot be told.
@@ -397,7 +388,7 @@ bool LoteArchivos::terminar(QString *error)
     // system's one wait covered is only looked for (a folder gone took its
     // files' names with it).
     for (auto c = carpetas.cbegin(); c != carpetas.cend(); ++c)
-        if (const int r = c.value() ? aDisco(c.key(), O_RDONLY | O_DIRECTORY) : existeCarpeta(c.key()); r != 0 && primero.isEmpty())
+        if (const int r = aDisco(c.key(), O_RDONLY | O_DIRECTORY, c.value()); r != 0 && primero.isEmpty())
             primero = QStringLiteral("No se pudo asegurar en el disco la carpeta %1: %2").arg(c.key(), errorSistema(r));
     m_archivos.clear();
     if (!primero.isEmpty() && error)
