@@ -396,7 +396,7 @@ TEST(CartaPorte, Version30ComoSeGuardo)
          },
          {QStringLiteral("RegimenAduanero=\"EXD\""), QStringLiteral("RFCRemitenteDestinatario=\"XEXX010101000\""),
           QStringLiteral("ResidenciaFiscal=\"USA\"")},
-         {QStringLiteral("ITR"), QStringLiteral("RegimenesAduaneros"), QStringLiteral("NumRegIdTrib=")},
+         {QStringLiteral("RegimenAduanero=\"ITR\""), QStringLiteral("RegimenesAduaneros"), QStringLiteral("NumRegIdTrib=")},
          // With the root's regime gone, the 3.1 list does not stand in for it.
          "UPDATE TEMP_CP2_CARTAPORTE SET REGIMENADUANERO = NULL", "UPDATE TEMP_CP2_CARTAPORTE SET REGIMENADUANERO = 'EXD'",
          "falta RegimenAduanero"},
