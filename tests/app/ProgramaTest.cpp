@@ -388,10 +388,12 @@ TEST(Programa, PrimeraVezCadaComandoImpresionReporteYSalidaLimpia)
         const auto check = cfdi40::prueba::revisarConSat(nombre, xml.readAll(), r.cadena);
         EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
         QProcess reglas;
-        reglas.start(test::satDir() + QStringLiteral("/rules/validate"),
-                     {QDir(cfdi40::prueba::carpetaSalida()).filePath(nombre + QStringLiteral(".xml"))});
+        const QString archivo = QDir(cfdi40::prueba::carpetaSalida()).filePath(nombre + QStringLiteral(".xml"));
+        reglas.start(test::satDir() + QStringLiteral("/rules/validate"), {archivo});
         ASSERT_TRUE(reglas.waitForFinished(120000));
         EXPECT_EQ(reglas.exitCode(), 0) << reglas.readAllStandardOutput().toStdString();
+        if (reglas.exitCode() == 0)
+            test::AnotaAprobado(QStringLiteral("validate"), archivo);
     }
 
     // ---- A later start: an invoice captured in the window (its line

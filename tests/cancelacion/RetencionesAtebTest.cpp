@@ -200,10 +200,7 @@ TEST_F(RetencionesAteb, ElReciboTimbradoSeImprimeConSuTimbreYSuQr)
 
     // The QR of the last page reads as the stored verification text.
     const int ultima = p.diseno->pages->pageCount();
-    const QString png = carpeta + m_doc.serie + QString::number(m_doc.folio);
-    salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                       QStringLiteral("-f"), QString::number(ultima), QStringLiteral("-l"), QString::number(ultima), pdf, png});
-    const QString qr = salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+    const QString qr = test::QrDePagina(pdf, ultima, carpeta + m_doc.serie + QString::number(m_doc.folio));
     EXPECT_TRUE(qr.contains(QStringLiteral("id=") + uuid)) << qr.toStdString();
     EXPECT_TRUE(qr.contains(QStringLiteral("re=") + test::EmpresaReal::kRfcEmisor)) << qr.toStdString();
     EXPECT_TRUE(qr.contains(QStringLiteral("rr=") + h.text(QStringLiteral("RFCRECEP")))) << qr.toStdString();

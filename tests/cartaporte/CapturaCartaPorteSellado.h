@@ -39,6 +39,8 @@ inline void checaSat(db::Db &db, const EmpresaReal::Guardado &g, const QString &
     ASSERT_TRUE(check.waitForFinished(300000));
     const QString salida = QString::fromUtf8(check.readAll());
     EXPECT_EQ(check.exitCode(), 0) << salida.toStdString();
+    if (check.exitCode() == 0)
+        test::AnotaAprobado(QStringLiteral("check"), copia);
     EXPECT_TRUE(salida.contains(QStringLiteral("check: cadena: same as"))) << salida.toStdString();
     EXPECT_TRUE(salida.contains(QStringLiteral("check: seal: verified"))) << salida.toStdString();
 }
@@ -59,6 +61,8 @@ inline void checaReglas(const QString &rutaXml)
     EXPECT_FALSE(salida.contains(propias)) << salida.toStdString();
     if (reglas.exitCode() != 0)
         std::cout << "[  NOTE    ] rules outside the Carta Porte:\n" << salida.toStdString();
+    else
+        test::AnotaAprobado(QStringLiteral("validate"), rutaXml);
 }
 
 inline QByteArray leer(const QString &ruta)

@@ -77,15 +77,7 @@ void timbraEImprime(Fixture &f, test::FakeAteb &pac, const QString &documento, I
         EXPECT_EQ(test::Sobreimpresiones(sobre, pdf).toStdString(), "");
 
     out->texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
-    const QString png = carpeta + g.serie + QString::number(g.folio);
-    salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), pdf, png});
-    for (int pagina = 1; pagina <= p.diseno->pages->pageCount(); ++pagina) {
-        QString archivo = QStringLiteral("%1-%2.png").arg(png).arg(pagina);
-        if (!QFile::exists(archivo))
-            archivo = QStringLiteral("%1-%2.png").arg(png).arg(pagina, 2, 10, QLatin1Char('0'));
-        out->codigos += salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), archivo})
-                            .split(u'\n', Qt::SkipEmptyParts);
-    }
+    out->codigos += test::QrsDePaginas(pdf, carpeta + g.serie + QString::number(g.folio));
     out->uuid = f.db().scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}).toString();
     out->idccp = f.db().scalar(QStringLiteral("SELECT IDCCP FROM CP2_CARTAPORTE WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}).toString();
 }

@@ -64,6 +64,9 @@ protected:
         p.start(test::satDir() + QStringLiteral("/rules/validate"), rutas);
         ASSERT_TRUE(p.waitForFinished(300000));
         EXPECT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+        for (const QString &ruta : rutas)
+            if (p.exitCode() == 0)
+                test::AnotaAprobado(QStringLiteral("validate"), ruta);
     }
 
     // Each sample's file before its stamp, and its stamped file as it lands

@@ -1011,10 +1011,12 @@ TEST_F(ComercioExterior, TipoDeCambioTecleadoLlegaAlArchivoComoSeVe)
     EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
     QProcess reglas;
     reglas.setProcessChannelMode(QProcess::MergedChannels);
-    reglas.start(test::satDir() + QStringLiteral("/rules/validate"),
-                 {cfdi40::prueba::carpetaSalida() + u'/' + nombre + QStringLiteral(".xml")});
+    const QString archivo = cfdi40::prueba::carpetaSalida() + u'/' + nombre + QStringLiteral(".xml");
+    reglas.start(test::satDir() + QStringLiteral("/rules/validate"), {archivo});
     ASSERT_TRUE(reglas.waitForFinished(300000));
     EXPECT_EQ(reglas.exitCode(), 0) << reglas.readAll().toStdString();
+    if (reglas.exitCode() == 0)
+        test::AnotaAprobado(QStringLiteral("validate"), archivo);
 }
 
 // Opened again on the open window, an invoice that is no longer a transfer

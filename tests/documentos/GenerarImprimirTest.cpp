@@ -322,6 +322,9 @@ TEST_F(GenerarImprimir, CadaVentanaEscribeSuPdfYElCorreoLlevaPdfYXml)
     reglas.start(test::satDir() + QStringLiteral("/rules/validate"), rutas);
     ASSERT_TRUE(reglas.waitForFinished(300000));
     EXPECT_EQ(reglas.exitCode(), 0) << reglas.readAll().toStdString();
+    for (const QString &ruta : rutas)
+        if (reglas.exitCode() == 0)
+            test::AnotaAprobado(QStringLiteral("validate"), ruta);
 
     // Right after, each one by mail from the browser: the PDF first, then
     // the XML, each byte-equal to its file.

@@ -192,6 +192,8 @@ QList<ResultadoCheck> revisarConSat(const QList<ArchivoARevisar> &archivos)
             r.codigo = p->exitStatus() == QProcess::NormalExit ? p->exitCode() : -1;
             r.salida = QString::fromUtf8(p->readAll());
         }
+        if (r.codigo == 0)
+            nuv::test::AnotaAprobado(QStringLiteral("check"), p->arguments().value(0));
         out.append(r);
     }
     return out;
@@ -209,12 +211,15 @@ ResultadoCheck revisarConSatYReglas(const QString &nombre, const QByteArray &xml
         return check;
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(nuv::test::satDir() + QStringLiteral("/rules/validate"), {carpetaSalida() + u'/' + nombre + QStringLiteral(".xml")});
+    const QString archivo = carpetaSalida() + u'/' + nombre + QStringLiteral(".xml");
+    p.start(nuv::test::satDir() + QStringLiteral("/rules/validate"), {archivo});
     ResultadoCheck r;
     if (p.waitForFinished(300000)) {
         r.codigo = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         r.salida = QString::fromUtf8(p.readAll());
     }
+    if (r.codigo == 0)
+        nuv::test::AnotaAprobado(QStringLiteral("validate"), archivo);
     return r;
 }
 

@@ -75,14 +75,7 @@ inline void LeePdf(db::Db &db, const QString &serie, qint64 folio, const QString
     }
     out.texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
                                                      QStringLiteral("-")});
-    const QString png = carpeta + serie + QString::number(folio);
-    salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), pdf, png});
-    const QStringList paginas = QDir(carpeta).entryList({serie + QString::number(folio) + QStringLiteral("-*.png")});
-    for (const QString &p : paginas) {
-        out.codigos += salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), carpeta + p})
-                           .split(u'\n', Qt::SkipEmptyParts);
-        QFile::remove(carpeta + p);
-    }
+    out.codigos += QrsDePaginas(pdf, carpeta + serie + QString::number(folio));
     out.uuid = db.scalar(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}).toString();
     out.cadenaTimbre = printing::CadenaTimbreImpresa(db, serie, qint32(folio), false).value_or(QVariant()).toString();
 }

@@ -504,10 +504,12 @@ protected:
         // And the rules a PAC applies before it stamps.
         QProcess reglas;
         reglas.setProcessChannelMode(QProcess::MergedChannels);
-        reglas.start(test::satDir() + QStringLiteral("/rules/validate"),
-                     {cfdi40::prueba::carpetaSalida() + u'/' + nombre + u'_' + test::testEngineName() + QStringLiteral(".xml")});
+        const QString archivo = cfdi40::prueba::carpetaSalida() + u'/' + nombre + u'_' + test::testEngineName() + QStringLiteral(".xml");
+        reglas.start(test::satDir() + QStringLiteral("/rules/validate"), {archivo});
         ASSERT_TRUE(reglas.waitForFinished(300000));
         EXPECT_EQ(reglas.exitCode(), 0) << reglas.readAll().toStdString();
+        if (reglas.exitCode() == 0)
+            test::AnotaAprobado(QStringLiteral("validate"), archivo);
     }
 
     QTemporaryDir m_dir;

@@ -154,6 +154,8 @@ void revisarConSat(db::Db &db, const QString &xml, qint64 folio, const QString &
         ASSERT_TRUE(p.waitForFinished(300000)) << programa.toStdString();
         const QString salida = QString::fromUtf8(p.readAll());
         EXPECT_EQ(p.exitCode(), 0) << programa.toStdString() << '\n' << salida.toStdString();
+        if (p.exitCode() == 0)
+            test::AnotaAprobado(programa == u"/check" ? QStringLiteral("check") : QStringLiteral("validate"), copia);
         if (programa == u"/check") {
             EXPECT_TRUE(salida.contains(QStringLiteral("check: cadena: same as"))) << salida.toStdString();
             EXPECT_TRUE(salida.contains(QStringLiteral("check: seal: verified"))) << salida.toStdString();

@@ -48,12 +48,9 @@ QByteArray leer(const QString &ruta)
 // The QR code of a PDF's last page, as a phone reads it.
 QString qrDelPdf(const QString &pdf)
 {
-    const QString png = pdf + QStringLiteral("-qr");
     const QString info = test::salida(QStringLiteral("pdfinfo"), {pdf});
-    const QString paginas = info.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0).trimmed();
-    test::salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                             QStringLiteral("-f"), paginas, QStringLiteral("-l"), paginas, pdf, png});
-    return test::salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+    const int paginas = info.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0).trimmed().toInt();
+    return test::QrDePagina(pdf, paginas, pdf + QStringLiteral("-qr"));
 }
 
 // A PDF a test wrote, kept under test-output/pdf/ as NAME.pdf and put

@@ -181,10 +181,7 @@ TEST_F(ReciboImpreso, ReciboTimbradoSeImprime)
     EXPECT_TRUE(test::RayasSobreTexto(*p.diseno->pages).isEmpty()) << test::RayasSobreTexto(*p.diseno->pages).join(u'\n').toStdString();
 
     const int ultima = p.diseno->pages->pageCount();
-    const QString png = carpeta + QStringLiteral("P") + QString::number(folio);
-    salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                       QStringLiteral("-f"), QString::number(ultima), QStringLiteral("-l"), QString::number(ultima), pdf, png});
-    const QString qr = salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")});
+    const QString qr = test::QrDePagina(pdf, ultima, carpeta + QStringLiteral("P") + QString::number(folio));
     EXPECT_TRUE(qr.contains(QStringLiteral("id=") + dato("UUID", folio))) << qr.toStdString();
 }
 

@@ -219,10 +219,7 @@ TEST(Impreso33, StoredInvoicesPrintTheirStampCadenaAndQr)
 
         // The QR of the last page.
         const int ultima = p.diseno->pages->pageCount();
-        const QString png = carpeta + g.serie + QString::number(g.folio);
-        salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                           QStringLiteral("-f"), QString::number(ultima), QStringLiteral("-l"), QString::number(ultima), pdf, png});
-        const QString qr = salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+        const QString qr = test::QrDePagina(pdf, ultima, carpeta + g.serie + QString::number(g.folio));
         ASSERT_TRUE(qr.startsWith(QStringLiteral("https://verificacfdi.facturaelectronica.sat.gob.mx/default.aspx?"))) << qr.toStdString();
         EXPECT_EQ(QUrlQuery(QUrl(qr).query()).queryItemValue(QStringLiteral("id")), uuid);
     }
@@ -295,11 +292,8 @@ TEST(Impreso33, SharedStoredDocumentsPrintWithTheirCatalogueTexts)
             for (const char* t : {"JAL - JALISCO", "COL - COLIMA", "123456", "Cedular & estatal", "$12.34", "ISH", "$30.00"})
                 EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
         }
-        const QString png = carpeta + d.serie + QString::number(d.folio);
         const int ultima = p.diseno->pages->pageCount();
-        salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                           QStringLiteral("-f"), QString::number(ultima), QStringLiteral("-l"), QString::number(ultima), pdf, png});
-        const QString leido = salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+        const QString leido = test::QrDePagina(pdf, ultima, carpeta + d.serie + QString::number(d.folio));
         EXPECT_EQ(QUrlQuery(QUrl(leido).query()).queryItemValue(QStringLiteral("id")), tfd->uuid) << leido.toStdString();
     }
 }

@@ -1,9 +1,14 @@
 #pragma once
 // What an outside tool (pdftotext, zbarimg...) prints, empty when it fails
 // to finish within a minute.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 namespace nuv::test {
 
@@ -16,14 +21,37 @@ inline QString salida(const QString &programa, const QStringList &args)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The text of the QR code on one page of a PDF file (rendered beside it as
-// `png` + ".png"); empty when none reads.
-inline QString QrDePagina(const QString &pdf, int pagina, const QString &png)
+// The QR codes a phone reads on pages `primera`..`ultima` of a PDF file (all
+// of them when `ultima` is 0), one text each, page by page. Each page is
+// rendered at 200 dpi in grey, beside `imagen` as `imagen`-N.pgm, and removed
+// once read: an uncompressed picture costs a tenth of a PNG to write. Only
+// QR codes are looked for.
+inline QStringList QrsDePaginas(const QString &pdf, const QString &imagen, int primera = 1, int ultima = 0)
 {
-    const QString n = QString::number(pagina);
-    salida(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                       QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf, png});
-    return salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png + QStringLiteral(".png")}).trimmed();
+    QStringList args{QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-gray"), QStringLiteral("-f"), QString::number(primera)};
+    if (ultima > 0)
+        args << QStringLiteral("-l") << QString::number(ultima);
+    salida(QStringLiteral("pdftoppm"), args << pdf << imagen);
+    // pdftoppm pads the page number to the width of the document's last one.
+    const QFileInfo base(imagen);
+    QStringList paginas = QDir(base.absolutePath()).entryList({base.fileName() + QStringLiteral("-*.pgm")}, QDir::Files, QDir::Name);
+    std::sort(paginas.begin(), paginas.end(), [](const QString &a, const QString &b) {
+        return a.section(u'-', -1).section(u'.', 0, 0).toInt() < b.section(u'-', -1).section(u'.', 0, 0).toInt();
+    });
+    QStringList codigos;
+    for (const QString &p : paginas) {
+        const QString archivo = base.absolutePath() + u'/' + p;
+        codigos += salida(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"),
+                                                     QStringLiteral("-Sqrcode.enable"), archivo}).split(u'\n', Qt::SkipEmptyParts);
+        QFile::remove(archivo);
+    }
+    return codigos;
+}
+
+// The text of the QR code on one page of a PDF file; empty when none reads.
+inline QString QrDePagina(const QString &pdf, int pagina, const QString &imagen)
+{
+    return QrsDePaginas(pdf, imagen, pagina, pagina).join(u'\n').trimmed();
 }
 
 // The words a PDF prints over other words, one line each as the checker of

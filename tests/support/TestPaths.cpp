@@ -1,6 +1,7 @@
 #include "support/TestPaths.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace nuv::test {
 
@@ -109,6 +112,24 @@ QByteArray lee(const QString &ruta)
 {
     QFile f(ruta);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void AnotaAprobado(const QString &herramienta, const QString &archivo)
+{
+    const QString carpeta = qEnvironmentVariable("NUV_ORACLE_VERDICTS");
+    QFile f(archivo);
+    if (carpeta.isEmpty() || !f.open(QIODevice::ReadOnly))
+        return;
+    const QString nombre = herramienta + u'-' + QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex());
+    // Written aside and renamed over, so the judge never reads half a verdict.
+    const QString parte = carpeta + QStringLiteral("/.part-") + QString::number(QCoreApplication::applicationPid()) + u'-' + nombre;
+    QFile v(parte);
+    if (!v.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    const bool escrito = v.write(QFileInfo(archivo).absoluteFilePath().toUtf8() + '\n') > 0;
+    v.close();
+    if (!escrito || std::rename(QFile::encodeName(parte).constData(), QFile::encodeName(carpeta + u'/' + nombre).constData()) != 0)
+        QFile::remove(parte);
 }
 
 } // namespace nuv::test

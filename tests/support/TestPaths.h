@@ -32,6 +32,12 @@ QString GuardarPdfDePrueba(const QString &origen, const QString &nombre);
 void ConservarArchivosGenerados(const QString &carpeta);
 // The whole content of a file, or nothing when it cannot be read.
 QByteArray lee(const QString &ruta);
+// Tells the whole run's judge of generated files (scripts/oracles.py, through
+// NUV_ORACLE_VERDICTS) that ../shared's `herramienta` ("check" or "validate")
+// passed `archivo` as it stands now, so that the judge does not run it again
+// on the same bytes. Only a pass is told (a check against an expected cadena
+// passes only where the plain check does); nothing happens outside such a run.
+void AnotaAprobado(const QString &herramienta, const QString &archivo);
 
 } // namespace nuv::test
 
