@@ -24,7 +24,8 @@
 namespace nuv::cfdi40 {
 
 bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
-                         QStringList *errores, QByteArray *xml, const CatalogosReglas *catalogos, bool soloRevisar)
+                         QStringList *errores, QByteArray *xml, const CatalogosReglas *catalogos, bool soloRevisar,
+                         QByteArray *cadenaUtf8)
 {
     QString e;
     // The certificate's forms are worked out once per certificate file.
@@ -68,6 +69,8 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
         errores->append(QStringLiteral("No se pudo formar el XML del documento: %1").arg(e));
         return false;
     }
+    if (cadenaUtf8)
+        *cadenaUtf8 = t.cadena;
     if (soloRevisar && !xml && signing::SellariaSinFirmar(cred, *cert)) {
         *cadena = QString::fromUtf8(t.cadena);
         return true;
@@ -103,6 +106,9 @@ struct FilaElectronica {
     QString serie;
     qint32 folio = 0;
     QString cadena;
+    // The cadena's UTF-8 bytes as written (null: bound from `cadena`):
+    // stored as they are, without a trip through UTF-16.
+    QByteArray cadenaUtf8;
     QString sello;
     QString digesto;
     QString noCertificado;
@@ -116,10 +122,10 @@ struct FilaElectronica {
 };
 
 FilaElectronica filaElectronica(const ContextoGeneracion &ctx, const Comprobante40 &c, const QString &cadena,
-                                const QString &digesto, QByteArray xmlSellado)
+                                QByteArray cadenaUtf8, const QString &digesto, QByteArray xmlSellado)
 {
-    return {c.serie, c.folio, cadena, c.sello, digesto, c.noCertificado, std::move(xmlSellado), ctx.usuario,
-            ctx.equipo.left(15)};
+    return {c.serie,         c.folio, cadena, std::move(cadenaUtf8), c.sello, digesto, c.noCertificado,
+            std::move(xmlSellado), ctx.usuario, ctx.equipo.left(15)};
 }
 
 bool MarcarGenerado(db::Db &db, const QString &encabezado, const QString &serie, qint32 folio, QStringList *errores)
@@ -181,6 +187,7 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
     if (db.engine() == db::Engine::SQLite && f.quien.toUcs4().size() > 15)
         return fallo(QStringLiteral("value too long for type character varying(15)"));
     const QVariant xmlSellado = QVariant::fromValue(db::Utf8Text{f.xmlSellado});
+    const QVariant cadena = f.cadenaUtf8.isNull() ? QVariant(f.cadena) : QVariant::fromValue(db::Utf8Text{f.cadenaUtf8});
     // A row is only born where none is, asked first inside this transaction
     // (an INSERT that read its own table would copy its values aside first).
     const auto hayFila = [&db, &f](const QString &sql, bool *hay) {
@@ -191,7 +198,7 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
     const TextosElectronica &textos = textosElectronica(db.dialect().now());
     // True with the rows written (none when the row was there already).
     const auto inserta = [&](int *escritas) {
-        if (!db.exec(textos.insercion, {f.folio, f.serie, f.cadena, f.sello, f.digesto, f.quien, f.donde, f.noCertificado, xmlSellado}))
+        if (!db.exec(textos.insercion, {f.folio, f.serie, cadena, f.sello, f.digesto, f.quien, f.donde, f.noCertificado, xmlSellado}))
             return false;
         *escritas = db.rowsAffected();
         return true;
@@ -199,7 +206,7 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
     // Only a row without a stamp is rebuilt.
     const auto actualiza = [&] {
         return db.exec(textos.actualizacion,
-                       {f.cadena, f.sello, f.digesto, f.noCertificado, xmlSellado, f.quien, f.donde, f.serie, f.folio});
+                       {cadena, f.sello, f.digesto, f.noCertificado, xmlSellado, f.quien, f.donde, f.serie, f.folio});
     };
     bool escrito = false;
     for (int intento = 0; intento < 2 && !escrito; ++intento) {
@@ -264,7 +271,7 @@ private:
 bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const CargadorDocumento40 &cargar,
                    const QString &serie, qint32 folio, DocumentoCargado &d, QString *cadena, QString *digesto,
                    QStringList *errores, QByteArray *xml = nullptr, LecturaDocumento *lectura = nullptr,
-                   bool soloRevisar = false)
+                   bool soloRevisar = false, QByteArray *cadenaUtf8 = nullptr)
 {
     std::optional<LecturaDocumento> propia;
     if (!lectura)
@@ -293,7 +300,8 @@ bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const Carg
         propios = CatalogosReglasDeBase(db);
         catalogos = propios.get();
     }
-    const bool ok = SellarComprobante40(*d.comprobante, *cred, cadena, digesto, errores, xml, catalogos, soloRevisar);
+    const bool ok =
+        SellarComprobante40(*d.comprobante, *cred, cadena, digesto, errores, xml, catalogos, soloRevisar, cadenaUtf8);
     crypto::cleanse(cred->password);
     return ok;
 }
@@ -471,8 +479,9 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
     ResultadoGeneracion r;
     DocumentoCargado d;
     QString digesto;
-    QByteArray xml;
-    const bool sellado = cargarYSellar(db, ctx.series, ctx.cargar, serie, folio, d, &r.cadena, &digesto, &r.errores, &xml, &lectura);
+    QByteArray xml, cadenaUtf8;
+    const bool sellado = cargarYSellar(db, ctx.series, ctx.cargar, serie, folio, d, &r.cadena, &digesto, &r.errores, &xml,
+                                       &lectura, false, &cadenaUtf8);
     lectura.terminar();
     if (!sellado)
         return r;
@@ -484,7 +493,7 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
     // stored text has no byte-order mark (a text column cannot hold one);
     // the files carry it.
     FilaElectronica fila =
-        filaElectronica(ctx, c, r.cadena, digesto, xml.startsWith("\xEF\xBB\xBF") ? xml.sliced(3) : xml);
+        filaElectronica(ctx, c, r.cadena, std::move(cadenaUtf8), digesto, xml.startsWith("\xEF\xBB\xBF") ? xml.sliced(3) : xml);
     fila.existia = estado.existe;
     fila.conRespuesta = estado.conRespuesta;
     const QString ruta = text::vbTrim(ctx.rutaXml).isEmpty() ? RutaArchivoCFDI40(d.serie.ruta, c.serie, folio)

@@ -80,10 +80,11 @@ ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const
 // with the given catalogues (null: the document's own currency only).
 // soloRevisar: only whether it would seal is wanted; where the key batch
 // open on this thread can tell the seal would verify, nothing is signed and
-// the model gets no Sello.
+// the model gets no Sello. cadenaUtf8 (when given): the cadena as the bytes
+// it was written in, the UTF-8 form of *cadena.
 bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
                          QStringList *errores, QByteArray *xml = nullptr, const CatalogosReglas *catalogos = nullptr,
-                         bool soloRevisar = false);
+                         bool soloRevisar = false, QByteArray *cadenaUtf8 = nullptr);
 
 // Everything GenerarCFDI checks before it writes: the saved document loads
 // with every required value and sound complements, the series' certificate

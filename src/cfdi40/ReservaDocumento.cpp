@@ -95,9 +95,9 @@ void sueltaPendientes(db::Db &db)
 
 ReservaDocumento::ReservaDocumento(db::Db &db, const QString &serie, qint32 folio) : m_db(db), m_serie(serie), m_folio(folio)
 {
-    const QString doc = documento(serie, folio);
+    // The document's name is formed only for a message.
     const auto falla = [&](const QString &motivo) {
-        m_error = QStringLiteral("No se pudo apartar el documento %1 para generarlo: %2").arg(doc, motivo);
+        m_error = QStringLiteral("No se pudo apartar el documento %1 para generarlo: %2").arg(documento(serie, folio), motivo);
     };
     if (db.engine() == db::Engine::PostgreSQL) {
         sueltaPendientes(db);
@@ -112,7 +112,7 @@ ReservaDocumento::ReservaDocumento(db::Db &db, const QString &serie, qint32 foli
         m_clave = qint32(q.integer(0));
         m_tomada = q.integer(1) == 1;
         if (!m_tomada)
-            m_error = kMsgDocumentoEnOtroEquipo.arg(doc);
+            m_error = kMsgDocumentoEnOtroEquipo.arg(documento(serie, folio));
         return;
     }
     // The connection's own name of its main file, as PRAGMA database_list
@@ -168,7 +168,7 @@ ReservaDocumento::ReservaDocumento(db::Db &db, const QString &serie, qint32 foli
     }
     if (const int r = bloquea(t.fd, m_byte, F_WRLCK); r != 0) {
         if (r == EAGAIN)
-            m_error = kMsgDocumentoEnOtroEquipo.arg(doc);
+            m_error = kMsgDocumentoEnOtroEquipo.arg(documento(serie, folio));
         else
             falla(QString::fromLocal8Bit(std::strerror(r)));
         sinTenencia();

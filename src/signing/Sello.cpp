@@ -30,20 +30,46 @@ struct EstadoLoteSellos {
     // The password of the last seal and the cache's tag of it: seal after
     // seal of one series hashes it once. Held for the batch only, as the
     // caller's credentials hold it.
+    // Its forms to try (UTF-8, then Windows-1252 when it differs) are made
+    // once for it too; the list is their only holder.
     QString ultimoPassword;
     QByteArray ultimaEtiqueta;
+    QList<QByteArray> ultimosIntentos;
 
     // Wiped when it is let go, as every holder of a password wipes it.
-    ~EstadoLoteSellos() { crypto::cleanse(ultimoPassword); }
+    ~EstadoLoteSellos() { olvidaPassword(); }
 
-    QByteArray etiqueta(const QString &password, const QList<QByteArray> &intentos)
+    void olvidaPassword()
+    {
+        crypto::cleanse(ultimoPassword);
+        for (QByteArray &intento : ultimosIntentos)
+            crypto::cleanse(intento);
+        ultimosIntentos.clear();
+        ultimaEtiqueta.clear();
+    }
+
+    // The forms of `password` to try, with the cache's tag of them in *etiqueta.
+    const QList<QByteArray> &intentos(const QString &password, QByteArray *etiqueta)
     {
         if (ultimaEtiqueta.isEmpty() || password != ultimoPassword) {
-            ultimaEtiqueta = llaves.passwordTag(intentos);
-            crypto::cleanse(ultimoPassword);
+            olvidaPassword();
+            ultimosIntentos = formasDe(password);
+            ultimaEtiqueta = llaves.passwordTag(ultimosIntentos);
             ultimoPassword = password;
         }
-        return ultimaEtiqueta;
+        *etiqueta = ultimaEtiqueta;
+        return ultimosIntentos;
+    }
+
+    static QList<QByteArray> formasDe(const QString &password)
+    {
+        QList<QByteArray> formas{password.toUtf8()};
+        QByteArray ansi = crypto::toWindows1252(password);
+        if (ansi != formas.first())
+            formas.append(std::move(ansi));
+        else
+            crypto::cleanse(ansi);
+        return formas;
     }
 
     bool comprobado(const crypto::PrivateKey &llave, const crypto::PublicKey &publica)
@@ -93,19 +119,16 @@ std::optional<crypto::Signer> firmanteDeSello(const QString &rutaKey, const QStr
 {
     if (rutaKey.isEmpty())
         return std::nullopt;
-    QByteArray utf8 = password.toUtf8();
-    crypto::ScopedCleanse wipeUtf8(utf8);
-    QByteArray ansi = crypto::toWindows1252(password);
-    crypto::ScopedCleanse wipeAnsi(ansi);
-    // Shares the bytes above; released before they are wiped.
-    QList<QByteArray> intentos{utf8};
-    if (ansi != utf8)
-        intentos.append(ansi);
     if (!t_lote) {
+        QList<QByteArray> intentos = EstadoLoteSellos::formasDe(password);
         const auto key = crypto::CredentialCache::readPrivateKey(rutaKey, intentos);
+        for (QByteArray &intento : intentos)
+            crypto::cleanse(intento);
         return key ? crypto::Signer::create(*key, crypto::DigestAlgorithm::Sha256) : std::nullopt;
     }
-    const auto key = t_lote->llaves.privateKey(rutaKey, intentos, t_lote->etiqueta(password, intentos));
+    QByteArray etiqueta;
+    const QList<QByteArray> &intentos = t_lote->intentos(password, &etiqueta);
+    const auto key = t_lote->llaves.privateKey(rutaKey, intentos, etiqueta);
     if (!key)
         return std::nullopt;
     if (auto hecho = EstadoLoteSellos::busca(t_lote->firmantes, key->handle()))
