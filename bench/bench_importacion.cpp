@@ -37,7 +37,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 using namespace nuv;
 
@@ -63,6 +67,33 @@ void preparaCorrida(test::EmpresaTimbrado &emp, const QString &ruta, importacion
     c.pac = emp.contexto();
 }
 
+// The workbook of run `serie`: `documentos` one-line invoices with their VAT.
+bool escribeCorrida(const QString &ruta, const QString &serie, int documentos, QString *error)
+{
+    QList<test::FilaLibro> lineas, impuestos;
+    for (int f = 1; f <= documentos; ++f) {
+        lineas << test::LineaFactura(f, serie);
+        impuestos << test::IvaLinea(f, serie, QStringLiteral("1"), QStringLiteral("1000"));
+    }
+    return test::EscribirLibro(ruta,
+                               {{QStringLiteral("FACTURA"), test::ColumnasDocumento(), lineas},
+                                {QStringLiteral("IMPUESTOS"), importacion::PerfilActual().impuestos.columnas, impuestos}},
+                               error);
+}
+
+// Each iteration a run of its own workbook (its own series, so nothing is a
+// duplicate), with half of the stamping batch measured just before it and
+// half just after, on the same company and PAC, so both sides see the
+// machine as it was around the run; the iterations repeat that, so a change
+// of load falls on both.
+//
+// What only the process's first documents pay (catalogues and settings read
+// the first time, the TLS set-up of client and fake, pages of the program
+// and its data not yet in memory) is paid before anything is measured, by a
+// small run and a small batch, so it falls on neither side. The fixture's
+// writes (the company, each workbook) reach the disk before each side is
+// measured: a user's workbook is on the disk before the run, and a batch's
+// one wait for the file system would carry them otherwise.
 void BM_Importar1000Facturas(benchmark::State &state)
 {
     QString e;
@@ -75,75 +106,87 @@ void BM_Importar1000Facturas(benchmark::State &state)
     }
     stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
     QTemporaryDir dir;
-    int corrida = 0;
+    const int fdCarpeta = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdCarpeta < 0) {
+        state.SkipWithError("folder");
+        return;
+    }
+    ui::ScopedRecordingMessages rec;
     double segundos = 0;
     int hechos = 0;
     std::int64_t syncs = 0, descifradas = 0, firmas = 0;
-    double msLote = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        // Each run its own workbook series, so nothing is a duplicate.
-        const QString serie = QStringLiteral("B%1").arg(++corrida);
-        QList<test::FilaLibro> lineas, impuestos;
-        for (int f = 1; f <= kDocumentos; ++f) {
-            lineas << test::LineaFactura(f, serie);
-            impuestos << test::IvaLinea(f, serie, QStringLiteral("1"), QStringLiteral("1000"));
-        }
+    // A run of a new workbook of `documentos` invoices of series `serie`;
+    // timed and counted from the call to its end when `medida`.
+    const auto importa = [&](const QString &serie, int documentos, bool medida) {
         const QString ruta = dir.filePath(serie + QStringLiteral(".xlsx"));
-        if (!test::EscribirLibro(ruta,
-                                 {{QStringLiteral("FACTURA"), test::ColumnasDocumento(), lineas},
-                                  {QStringLiteral("IMPUESTOS"), importacion::PerfilActual().impuestos.columnas, impuestos}},
-                                 &e)) {
-            state.SkipWithError(e.toStdString().c_str());
-            return;
-        }
+        if (!escribeCorrida(ruta, serie, documentos, &e))
+            return false;
         importacion::OpcionesImportacion o;
         importacion::ContextoImportacion c;
         preparaCorrida(emp, ruta, o, c);
-        ui::ScopedRecordingMessages rec;
-        // Half the stamping batch before the run and half after it, on the
-        // same company and PAC, so both see the same load.
-        e.clear();
-        msLote += bench::MsPorDocumentoEnLote(emp, c.pac, kEnLote / 2, 20, &e) / 2;
-        if (!e.isEmpty()) {
-            state.SkipWithError(("batch: " + e).toStdString().c_str());
-            return;
-        }
-        state.ResumeTiming();
+        ::syncfs(fdCarpeta);
+        if (medida)
+            state.ResumeTiming();
         QElapsedTimer reloj;
         reloj.start();
         const std::int64_t s0 = bench::Sincronizaciones(), d0 = bench::LlavesDescifradas(), f0 = bench::Firmas();
         const importacion::ResultadoImportacion r = importacion::Importar(emp.db(), importacion::PerfilActual(), o, c);
-        segundos += reloj.nsecsElapsed() / 1e9;
-        syncs += bench::Sincronizaciones() - s0;
-        descifradas += bench::LlavesDescifradas() - d0;
-        firmas += bench::Firmas() - f0;
-        if (r.timbrados != kDocumentos) {
-            state.SkipWithError(("stamped " + QString::number(r.timbrados) + ": " + r.informe().right(1500)).toStdString().c_str());
-            return;
+        const double s = reloj.nsecsElapsed() / 1e9;
+        if (medida) {
+            state.PauseTiming();
+            segundos += s;
+            syncs += bench::Sincronizaciones() - s0;
+            descifradas += bench::LlavesDescifradas() - d0;
+            firmas += bench::Firmas() - f0;
+            hechos += r.timbrados;
         }
-        hechos += r.timbrados;
+        if (r.timbrados != documentos)
+            e = QStringLiteral("stamped ") + QString::number(r.timbrados) + QStringLiteral(": ") + r.informe().right(1500);
+        return r.timbrados == documentos;
+    };
+    // A stamping batch of `documentos`: its wall ms per document in *ms.
+    const auto lote = [&](int documentos, double *ms) {
+        *ms = bench::MsPorDocumentoEnLote(emp, emp.contexto(), documentos, 20, &e);
+        if (!e.isEmpty())
+            e.prepend(QStringLiteral("batch: "));
+        return e.isEmpty();
+    };
+
+    double msLote = 0, antes = 0, despues = 0;
+    int corrida = 0;
+    bool caliente = false;
+    for (auto _ : state) {
         state.PauseTiming();
-        e.clear();
-        msLote += bench::MsPorDocumentoEnLote(emp, c.pac, kEnLote / 2, 20, &e) / 2;
-        if (!e.isEmpty()) {
-            state.SkipWithError(("batch: " + e).toStdString().c_str());
-            return;
+        if (!caliente) {
+            if (!importa(QStringLiteral("W"), 50, false) || !lote(20, &antes)) {
+                state.SkipWithError(("warm-up: " + e).toStdString().c_str());
+                break;
+            }
+            caliente = true;
         }
+        ::syncfs(fdCarpeta);
+        if (!lote(kEnLote / 2, &antes) || !importa(QStringLiteral("B%1").arg(++corrida), kDocumentos, true)
+            || !lote(kEnLote / 2, &despues)) {
+            state.SkipWithError(e.toStdString().c_str());
+            break;
+        }
+        msLote += (antes + despues) / 2;
         state.ResumeTiming();
     }
+    ::close(fdCarpeta);
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
     state.counters["documentos_por_segundo"] = segundos > 0 ? hechos / segundos : 0;
     const double msDocumento = hechos > 0 ? 1e3 * segundos / hechos : 0;
-    msLote /= double(state.iterations());
+    msLote /= n;
     state.counters["ms_documento"] = msDocumento;
     state.counters["ms_lote_timbrado"] = msLote;
     state.counters["documento/lote"] = msLote > 0 ? msDocumento / msLote : 0;
     state.counters["syncs/documento"] = hechos > 0 ? double(syncs) / hechos : 0;
-    state.counters["descifradas/corrida"] = double(descifradas) / double(state.iterations());
+    state.counters["descifradas/corrida"] = double(descifradas) / n;
     state.counters["firmas/documento"] = hechos > 0 ? double(firmas) / hechos : 0;
     state.SetItemsProcessed(hechos);
 }
-BENCHMARK(BM_Importar1000Facturas)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Importar1000Facturas)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
 
 // The process's peak resident memory is measured from here on.
 void reiniciaPico()

@@ -329,13 +329,11 @@ void BM_GuardarSellarTimbrarYArchivar(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GuardarSellarTimbrarYArchivar)
-    ->Arg(0)
-    ->Arg(1)
-    ->ArgName("lote")
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->MinTime(5.0);
+// The batches run twice as long (700 to 1,000 documents): their ratio to
+// the floor moves with the load of a shared disk and cores, which more
+// batches average out.
+BENCHMARK(BM_GuardarSellarTimbrarYArchivar)->Arg(0)->ArgName("lote")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
+BENCHMARK(BM_GuardarSellarTimbrarYArchivar)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(10.0);
 
 } // namespace
 

@@ -242,7 +242,7 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
         return r;
     }
     if (operacion == QLatin1String("GeneraTimbre") && !retencion)
-        guardarEncabezado(cuerpo, serie, folio);
+        guardarEncabezado(cuerpo, d, serie, folio);
 
     // The result is the stamp as text (the usual form) or as markup.
     xml::Document propio;
@@ -315,12 +315,12 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
     return r;
 }
 
-void ClienteAteb::guardarEncabezado(const QByteArray &cuerpo, const QString &serie, qint32 folio) const
+void ClienteAteb::guardarEncabezado(const QByteArray &cuerpo, const xml::Document &respuesta, const QString &serie,
+                                    qint32 folio) const
 {
     // A header that cannot be read or kept never costs the stamp: it is only
     // logged.
-    const xml::Document d = xml::Document::parse(cuerpo);
-    const xml::Node encabezado = d.selectNode(QStringLiteral("/soap:Envelope/soap:Header"), kNs);
+    const xml::Node encabezado = respuesta.selectNode(QStringLiteral("/soap:Envelope/soap:Header"), kNs);
     const xml::Node rh = encabezado.isNull() ? xml::Node()
                                              : encabezado.selectNode(QStringLiteral("*[local-name()='ResponseHeader']"));
     if (rh.isNull() || !m_ctx.db)

@@ -10,6 +10,10 @@
 #include <functional>
 #include <optional>
 
+namespace nuv::xml {
+class Document;
+}
+
 namespace nuv::stamping {
 
 // Installation settings, with the PAC's published values as defaults.
@@ -83,7 +87,8 @@ private:
     Respuesta leerResultado(const QByteArray &cuerpo, const QString &operacion, const QString &serie, qint32 folio,
                             bool retencion = false) const;
     Respuesta pedirRecuperacion(const SolicitudTimbrado &s, Cuenta &cuenta) const;
-    void guardarEncabezado(const QByteArray &cuerpo, const QString &serie, qint32 folio) const;
+    // `respuesta`: `cuerpo` as parsed.
+    void guardarEncabezado(const QByteArray &cuerpo, const xml::Document &respuesta, const QString &serie, qint32 folio) const;
     void guardar(ResultadoTimbrado &r, const QByteArray &timbre, const SolicitudTimbrado &s) const;
 
     ContextoPac m_ctx;
