@@ -16,12 +16,16 @@
 // BM_Regenera: a whole store of 10,000 documents, on 1, 2 and every core.
 // BM_RegeneraEnHilos: a store of 2,000 documents on 1, 2, 4 and 8 workers,
 // with the PDF and XML only. "eficiencia%" is documents/s against workers
-// times the one-worker rate of the same actions in this run; its floor
+// times the one-worker rate of the same actions; its floor
 // "piso_eficiencia%" is the same for bare RSA signatures on as many threads
-// (what `openssl speed -multi N` shows), measured just before and after the
-// run; "vs_piso%" is the first as a share of the second. Each case first
-// regenerates the first documents once, unmeasured (what a process does
-// only once), then runs the whole store again until it has taken 4 s. Pin the cores
+// (what `openssl speed -multi N` shows); "vs_piso%" is the first as a share
+// of the second. Each case first regenerates the first documents once,
+// unmeasured (what a process does only once), then runs the whole store
+// again until it has taken 4 s. A shared machine's speed drifts over a run,
+// so the rates a case is compared with are measured around its own runs, in
+// the same order for the path and its floor: before the runs, the whole
+// store on one worker, then the bare signatures on one thread and on as
+// many threads, in turns; the same in reverse after them. Pin the cores
 // (taskset) so that the workers have one each.
 // NUV_BENCH_ALMACENADOS caps the stores (for a quick run).
 #include "Apoyo.h"
@@ -45,7 +49,6 @@
 #include <atomic>
 #include <cstdio>
 #include <ctime>
-#include <map>
 #include <thread>
 #include <vector>
 
@@ -307,27 +310,51 @@ double firmasPorSegundo(int hilos, double segundos)
         if (!firmas.back()->ok())
             return 0;
     }
+    // Every thread signs a while before the count starts, as the workers
+    // of a measured run are already going: the count is of threads at work.
+    constexpr double kCalentar = 0.25;
+    std::atomic_bool contar{false};
     std::atomic_bool parar{false};
     std::atomic<long> hechas{0};
     std::vector<std::thread> hs;
-    const double inicio = bench::pared();
     for (int h = 0; h < hilos; ++h)
         hs.emplace_back([&, h] {
+            while (!contar.load(std::memory_order_relaxed) && firmas[size_t(h)]->firma()) {
+            }
             long n = 0;
             while (!parar.load(std::memory_order_relaxed) && firmas[size_t(h)]->firma())
                 ++n;
             hechas += n;
         });
+    std::this_thread::sleep_for(std::chrono::duration<double>(kCalentar));
+    const double inicio = bench::pared();
+    contar = true;
     std::this_thread::sleep_for(std::chrono::duration<double>(segundos));
     parar = true;
+    const double fin = bench::pared();
     for (auto &t : hs)
         t.join();
-    return double(hechas.load()) / (bench::pared() - inicio);
+    // A signature under way when the count stops ends after `fin` and is
+    // counted: at most one per thread, against hundreds counted.
+    return double(hechas.load()) / (fin - inicio);
 }
 
-// The one-worker rates of this run, by actions: documents and bare
-// signatures per second.
-std::map<unsigned, std::pair<double, double>> g_unHilo;
+// The floor's rates on one thread and on `hilos` threads, taken in turns
+// (`primeroUno`: the one-thread sample of each turn first), so that both
+// see the machine as it is then: added to *uno and *varios, each the mean
+// of its samples weighted by `peso`.
+constexpr int kTurnosPiso = 3;
+constexpr double kMuestraPiso = 0.75; // seconds of each sample
+void pisoPorTurnos(int hilos, bool primeroUno, double peso, double *uno, double *varios)
+{
+    for (int t = 0; t < kTurnosPiso; ++t)
+        for (const bool deUno : {primeroUno, !primeroUno}) {
+            if (deUno)
+                *uno += peso * firmasPorSegundo(1, kMuestraPiso) / kTurnosPiso;
+            else
+                *varios += peso * firmasPorSegundo(hilos, kMuestraPiso) / kTurnosPiso;
+        }
+}
 
 // state.range(0): workers; range(1): the actions.
 void BM_RegeneraEnHilos(benchmark::State &state)
@@ -350,10 +377,30 @@ void BM_RegeneraEnHilos(benchmark::State &state)
         state.SkipWithError(previa.error.toStdString().c_str());
         return;
     }
-    // Every run of the store counts; the floor is measured before the
-    // first and after the last.
+    // The one-worker rates around this case's runs: the whole store on one
+    // worker (not counted as a run of this case) and the signatures on one
+    // thread.
+    Corrida unHilo;
+    double firmasUno = 0;
+    auto almacenEnUno = [&] {
+        const Corrida una = regenera(a, 1, n, 1, acciones);
+        if (!una.error.isEmpty()) {
+            state.SkipWithError(una.error.toStdString().c_str());
+            return false;
+        }
+        unHilo.hechos += una.hechos;
+        unHilo.segundos += una.segundos;
+        return true;
+    };
     Corrida c;
-    double firmas = firmasPorSegundo(hilos, 1.0);
+    double firmas = 0;
+    if (hilos > 1) {
+        if (!almacenEnUno())
+            return;
+        pisoPorTurnos(hilos, true, 0.5, &firmasUno, &firmas);
+    } else {
+        firmas += firmasPorSegundo(1, 2 * kMuestraPiso) / 2;
+    }
     for (auto _ : state) {
         const Corrida una = regenera(a, 1, n, hilos, acciones);
         state.SetIterationTime(una.segundos);
@@ -365,21 +412,26 @@ void BM_RegeneraEnHilos(benchmark::State &state)
         c.segundos += una.segundos;
         c.cpu += una.cpu;
     }
-    firmas = (firmas + firmasPorSegundo(hilos, 1.0)) / 2;
-    if (firmas <= 0) {
+    if (hilos > 1) {
+        pisoPorTurnos(hilos, false, 0.5, &firmasUno, &firmas);
+        if (!almacenEnUno())
+            return;
+    } else {
+        firmas += firmasPorSegundo(1, 2 * kMuestraPiso) / 2;
+    }
+    if (firmas <= 0 || (hilos > 1 && firmasUno <= 0)) {
         state.SkipWithError("floor");
         return;
     }
     informa(state, c, hilos);
-    const double docs = c.hechos / c.segundos;
-    if (hilos == 1)
-        g_unHilo[acciones] = {docs, firmas};
     state.counters["firmas/s"] = firmas;
-    const auto uno = g_unHilo.find(acciones);
-    if (uno == g_unHilo.end())
+    if (hilos == 1)
         return;
-    const double eficiencia = docs / (hilos * uno->second.first);
-    const double eficienciaPiso = firmas / (hilos * uno->second.second);
+    const double docs = c.hechos / c.segundos;
+    const double eficiencia = docs / (hilos * (unHilo.hechos / unHilo.segundos));
+    const double eficienciaPiso = firmas / (hilos * firmasUno);
+    state.counters["documentos/s_1hilo"] = unHilo.hechos / unHilo.segundos;
+    state.counters["firmas/s_1hilo"] = firmasUno;
     state.counters["eficiencia%"] = 100.0 * eficiencia;
     state.counters["piso_eficiencia%"] = 100.0 * eficienciaPiso;
     state.counters["vs_piso%"] = 100.0 * eficiencia / eficienciaPiso;

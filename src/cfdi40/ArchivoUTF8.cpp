@@ -18,6 +18,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <map>
 
 namespace nuv::cfdi40 {
@@ -25,6 +26,11 @@ namespace nuv::cfdi40 {
 namespace {
 
 thread_local LoteArchivos *t_lote = nullptr;
+
+// Taken by every file of a batch once its descriptor is open and before
+// any of its bytes are written: of two files, the one with the smaller
+// number had its descriptor open before the other's bytes were written.
+std::atomic<quint64> g_orden{0};
 
 QString errorSistema(int codigo) { return QString::fromLocal8Bit(std::strerror(codigo)); }
 
@@ -214,12 +220,14 @@ namespace {
 // Writes `bytes` under `temporal` with the file locked, on its way to the
 // disk: synced and closed on a second descriptor that keeps the lock, or in
 // a batch only started to the disk. 0 with the locked descriptor in *fd, or the errno (nothing left).
-int escribeTemporal(const QByteArray &temporal, const QByteArray &bytes, int *fd)
+// *orden: the file's place among the files written (see g_orden).
+int escribeTemporal(const QByteArray &temporal, const QByteArray &bytes, int *fd, quint64 *orden)
 {
     int codigo = 0;
     const int f = abreTemporal(temporal, &codigo);
     if (f < 0)
         return codigo;
+    *orden = g_orden.fetch_add(1) + 1;
     const auto abandonar = [&](int c) {
         ::unlink(temporal.constData());
         ::close(f);
@@ -265,7 +273,8 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
     const QByteArray ruta = QFile::encodeName(destino);
     const QByteArray temporal = ruta + ".tmp";
     int fd = -1;
-    if (const int r = escribeTemporal(temporal, bytes, &fd); r != 0)
+    quint64 orden = 0;
+    if (const int r = escribeTemporal(temporal, bytes, &fd, &orden); r != 0)
         return fallo(error, destino, r);
     const auto abandonar = [&](int codigo) {
         ::unlink(temporal.constData());
@@ -300,7 +309,7 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
             if (r != 0)
                 return fallo(error, destino, r);
         }
-        t_lote->m_archivos.append({destino, fd});
+        t_lote->m_archivos.append({destino, fd, orden, 0});
         return true;
     }
     ::close(fd);
@@ -323,7 +332,91 @@ LoteArchivos::~LoteArchivos()
         terminar();
 }
 
+void LoteArchivos::soltar()
+{
+    if (t_lote == this)
+        t_lote = nullptr;
+    // The first descriptor of each file system is the one its wait goes
+    // through; the others close now, as those past the first few do when
+    // written, and their files are synced by path if that wait fails.
+    QSet<dev_t> vistos;
+    m_abiertos = 0;
+    for (Escrito &e : m_archivos) {
+        if (e.fd < 0)
+            continue;
+        const dev_t d = dispositivo(e.fd);
+        if (d != 0 && !vistos.contains(d)) {
+            vistos.insert(d);
+            ++m_abiertos;
+            continue;
+        }
+        if (::close(e.fd) != 0 && errno != EINTR)
+            e.cierre = errno;
+        e.fd = -1;
+    }
+}
+
+bool LoteArchivos::unaEsperaBasta() const
+{
+    std::map<dev_t, bool> basta;
+    for (const Escrito &e : m_archivos) {
+        dev_t d = 0;
+        if (e.fd >= 0) {
+            d = dispositivo(e.fd);
+            if (d != 0 && !basta.count(d))
+                basta[d] = unaSincronizacionBasta(e.fd);
+        } else {
+            struct stat st = {};
+            if (::stat(QFile::encodeName(e.ruta).constData(), &st) == 0)
+                d = st.st_dev;
+        }
+        const auto b = basta.find(d);
+        if (d == 0 || b == basta.end() || !b->second)
+            return false;
+    }
+    return true;
+}
+
 bool LoteArchivos::terminar(QString *error)
+{
+    return terminarCon({}, error);
+}
+
+QStringList LoteArchivos::TerminarJuntos(const QList<LoteArchivos *> &lotes)
+{
+    // For each file system, the descriptor opened first among the batches:
+    // it was open before any of their files' bytes were written, so one
+    // syncfs() through it, now that every one of those files was written
+    // and renamed, puts them all on the disk and tells of any write the
+    // disk refused since.
+    std::map<dev_t, const Escrito *> primeros;
+    for (const LoteArchivos *l : lotes) {
+        if (l->m_terminado)
+            continue;
+        for (const Escrito &e : l->m_archivos) {
+            if (e.fd < 0)
+                continue;
+            const dev_t d = dispositivo(e.fd);
+            if (d == 0)
+                continue;
+            const Escrito *&p = primeros[d];
+            if (!p || e.orden < p->orden)
+                p = &e;
+        }
+    }
+    QSet<quint64> enDisco;
+    for (const auto &[d, e] : primeros)
+        if (unaSincronizacionBasta(e->fd) && ::syncfs(e->fd) == 0)
+            enDisco.insert(quint64(d));
+    QStringList r;
+    for (LoteArchivos *l : lotes) {
+        QString e;
+        r << (l->terminarCon(enDisco, &e) ? QString() : e);
+    }
+    return r;
+}
+
+bool LoteArchivos::terminarCon(const QSet<quint64> &dispositivosEnDisco, QString *error)
 {
     if (m_terminado)
         return true;
@@ -341,6 +434,8 @@ bool LoteArchivos::terminar(QString *error)
     // (or another program's write on the same disk failed meanwhile), each
     // file is synced again on its own, which names the one refused.
     std::map<dev_t, bool> sincronizados;
+    for (const quint64 d : dispositivosEnDisco)
+        sincronizados[dev_t(d)] = true;
     for (const Escrito &e : std::as_const(m_archivos)) {
         if (e.fd < 0)
             continue;
@@ -378,6 +473,8 @@ bool LoteArchivos::terminar(QString *error)
             if (!enDisco)
                 r = aDisco(archivo, O_RDONLY);
             carpetas[carpetaDe(archivo)] |= !enDisco;
+            if (r == 0)
+                r = it->cierre;
         }
         // A file moved away since is no longer this batch's to keep.
         if (r != 0 && r != ENOENT && primero.isEmpty())

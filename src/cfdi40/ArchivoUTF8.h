@@ -1,5 +1,7 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -28,13 +30,38 @@ public:
     // False with *error naming the first that could not be.
     bool terminar(QString *error = nullptr);
 
+    // Ends the batch's writing on this thread: what GuardarArchivo writes
+    // next here is no longer the batch's. Its files are not on the disk yet;
+    // terminar() or TerminarJuntos, on any thread, puts them there. Keeps
+    // one descriptor per file system (closing the others, as past the first
+    // few files), so that batches waiting for the disk hold few.
+    void soltar();
+
+    // terminar() of several released batches, with one wait for the disk
+    // per file system for all of them where one wait does (as terminar()
+    // does for one batch); each batch is told apart: where that wait
+    // failed, each batch waits on its own and names its own file. The
+    // failure of each batch (empty when its files are on the disk), in the
+    // order given.
+    static QStringList TerminarJuntos(const QList<LoteArchivos *> &lotes);
+
+    // Whether every file of the batch is on a file system where one wait
+    // for the disk does for all its files (else each file waits on its own,
+    // which the thread that wrote them had better do itself).
+    bool unaEsperaBasta() const;
+
 private:
     // A file written, and while few are, the descriptor it was written by
-    // (kept to sync it at the end without opening it again; -1 when none).
+    // (kept to sync it at the end without opening it again; -1 when none);
+    // `orden` tells which of two files had its descriptor first, that
+    // descriptor being opened before either file's bytes were written.
     struct Escrito {
         QString ruta;
         int fd = -1;
+        quint64 orden = 0;
+        int cierre = 0; // the errno of closing its descriptor early, if that failed
     };
+    bool terminarCon(const QSet<quint64> &dispositivosEnDisco, QString *error);
     static constexpr int kAbiertos = 64;
     LoteArchivos *m_exterior;
     QList<Escrito> m_archivos;

@@ -5,6 +5,7 @@
 #include "cfdi40/ArchivoUTF8.h"
 #include "pagos/CargadorPago40.h"
 #include "platform/db/Db.h"
+#include "platform/report/Fonts.h"
 #include "platform/text/Trim.h"
 #include "printing/Factura40.h"
 #include "printing/VistaPrevia.h"
@@ -20,6 +21,9 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -287,14 +291,79 @@ struct Trabajo {
 
     HechoDocumento uno(db::Db &db, int i) { return RegenerarDocumento(db, docs[i], accion, s.carpeta, s.carpetaPrograma, pdf); }
 
+    // A batch's files that could not be put on the disk undo its XML files.
+    void falloDeLote(const QList<int> &delLote, const QString &e)
+    {
+        for (int i : delLote) {
+            hechos[size_t(i)].fallos << QStringLiteral("XML: ") + e;
+            hechos[size_t(i)].xml = 0;
+        }
+    }
+
+    // Batches the workers wrote, waiting for the disk. The workers go on
+    // with their next documents meanwhile; the batches that ended while the
+    // last wait went on share the next one (one wait for the disk for all,
+    // where one does). The pass reports nothing before every batch is on
+    // the disk (terminarLotes).
+    struct LoteEscrito {
+        std::unique_ptr<cfdi40::LoteArchivos> archivos;
+        QList<int> documentos;
+    };
+    std::mutex m_lotes;
+    std::condition_variable m_hayLotes;
+    std::vector<LoteEscrito> lotesEscritos;
+    bool sinMasLotes = false;
+
+    void entregar(LoteEscrito l)
+    {
+        l.archivos->soltar();
+        {
+            std::lock_guard lock(m_lotes);
+            lotesEscritos.push_back(std::move(l));
+        }
+        m_hayLotes.notify_one();
+    }
+
+    // The thread that puts the batches on the disk, until the workers are
+    // done and nothing waits.
+    void asegurarLotes()
+    {
+        for (;;) {
+            std::vector<LoteEscrito> juntos;
+            {
+                std::unique_lock lock(m_lotes);
+                m_hayLotes.wait(lock, [this] { return sinMasLotes || !lotesEscritos.empty(); });
+                if (lotesEscritos.empty())
+                    return;
+                juntos.swap(lotesEscritos);
+            }
+            QList<cfdi40::LoteArchivos *> archivos;
+            for (LoteEscrito &l : juntos)
+                archivos << l.archivos.get();
+            const QStringList fallas = cfdi40::LoteArchivos::TerminarJuntos(archivos);
+            for (size_t k = 0; k < juntos.size(); ++k)
+                if (!fallas.value(qsizetype(k)).isEmpty())
+                    falloDeLote(juntos[k].documentos, fallas.value(qsizetype(k)));
+        }
+    }
+
+    void terminarLotes()
+    {
+        {
+            std::lock_guard lock(m_lotes);
+            sinMasLotes = true;
+        }
+        m_hayLotes.notify_one();
+    }
+
     // Takes documents one by one until none is left; the files of each
     // batch reach the disk together.
     void trabajar(db::Db &db)
     {
         const int lote = qMax(1, s.lote);
         while (!parar.load()) {
-            cfdi40::LoteArchivos archivos;
-            QList<int> delLote;
+            LoteEscrito escrito{std::make_unique<cfdi40::LoteArchivos>(), {}};
+            QList<int> &delLote = escrito.documentos;
             while (delLote.size() < lote && !parar.load()) {
                 const int i = siguiente.fetch_add(1);
                 if (i >= docs.size())
@@ -303,14 +372,15 @@ struct Trabajo {
                 delLote << i;
                 ++terminados;
             }
-            QString e;
-            if (!archivos.terminar(&e)) {
-                for (int i : delLote) {
-                    hechos[size_t(i)].fallos << QStringLiteral("XML: ") + e;
-                    hechos[size_t(i)].xml = 0;
-                }
+            const bool ultimo = delLote.size() < lote;
+            // Files synced one by one (a shared folder) are synced by the
+            // worker that wrote them, as many at once as there are workers.
+            if (escrito.archivos->unaEsperaBasta()) {
+                entregar(std::move(escrito));
+            } else if (QString e; !escrito.archivos->terminar(&e)) {
+                falloDeLote(delLote, e);
             }
-            if (delLote.size() < lote)
+            if (ultimo)
                 return;
         }
     }
@@ -326,6 +396,7 @@ void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avan
     const int hilos = qBound(1, s.hilos > 0 ? s.hilos : QThread::idealThreadCount(), int(docs.size()));
     if (hilos == 1) {
         // On the caller's connection, reporting between documents.
+        report::FontScope fuentes;
         for (int inicio = 0; inicio < docs.size() && !t.parar.load(); inicio += lote) {
             cfdi40::LoteArchivos archivos;
             const int fin = qMin(int(docs.size()), inicio + lote);
@@ -351,6 +422,7 @@ void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avan
     const db::ConnectionSettings ajustes = db.settings();
     const QString base = db.currentDatabase();
     const QString central = db.centralDatabase();
+    std::thread asegurador([&t] { t.asegurarLotes(); });
     std::vector<std::unique_ptr<QThread>> trabajadores;
     for (int h = 0; h < hilos; ++h) {
         trabajadores.emplace_back(QThread::create([&t, ajustes, base, central] {
@@ -359,6 +431,7 @@ void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avan
             if (!c)
                 return;
             c->setCentralDatabase(central);
+            report::FontScope fuentes;
             if (c->use(base))
                 t.trabajar(*c);
         }));
@@ -371,6 +444,9 @@ void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avan
                 t.parar = true;
         }
     }
+    // Every batch the workers wrote is on the disk before anything is told.
+    t.terminarLotes();
+    asegurador.join();
     // Documents no worker could take (every connection failed) are done
     // here on the caller's connection.
     for (int i = t.siguiente.load(); i < docs.size() && !t.parar.load(); i = ++t.siguiente) {

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -210,6 +212,48 @@ TEST(ArchivoUTF8, UnLoteEnDosSistemasDeArchivos)
         EXPECT_EQ(leer((i % 2 ? local : temporal).filePath(QStringLiteral("B%1.xml").arg(i))), QByteArray::number(i));
     EXPECT_EQ(QDir(local.path()).entryList(QDir::Files).size(), 3) << "no temporary left behind";
     EXPECT_EQ(QDir(temporal.path()).entryList(QDir::Files).size(), 3) << "no temporary left behind";
+}
+
+// Batches written on threads of their own and let go there are put on the
+// disk later, together, on another thread: after letting go, a thread's
+// files are no longer its batch's (each is on the disk at once) and the
+// batch holds one descriptor; each batch tells its own failure (here its
+// folder was removed meanwhile) and the other's files are all there.
+TEST(ArchivoUTF8, LotesSoltadosSeTerminanJuntos)
+{
+    const auto abiertos = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    QTemporaryDir dir;
+    const QStringList carpetas{dir.filePath(QStringLiteral("a")), dir.filePath(QStringLiteral("b"))};
+    for (const QString &c : carpetas)
+        ASSERT_TRUE(QDir().mkpath(c));
+    const int antes = abiertos();
+    std::unique_ptr<LoteArchivos> lotes[2];
+    bool escritos[2] = {false, false};
+    for (int k = 0; k < 2; ++k) {
+        std::thread([&, k] {
+            lotes[k] = std::make_unique<LoteArchivos>();
+            bool ok = true;
+            for (int i = 0; i < 70; ++i)
+                ok = GuardarArchivo(carpetas[k] + QStringLiteral("/L%1.xml").arg(i), QByteArray::number(i)) && ok;
+            lotes[k]->soltar();
+            const int soltado = abiertos();
+            ok = GuardarArchivo(carpetas[k] + QStringLiteral("/fuera.xml"), "fuera") && ok;
+            escritos[k] = ok && abiertos() == soltado;
+        }).join();
+        EXPECT_TRUE(escritos[k]);
+    }
+    EXPECT_EQ(abiertos(), antes + 2);
+    ASSERT_TRUE(QDir(carpetas[1]).removeRecursively());
+    const QStringList fallas = LoteArchivos::TerminarJuntos({lotes[0].get(), lotes[1].get()});
+    ASSERT_EQ(fallas.size(), 2);
+    EXPECT_TRUE(fallas[0].isEmpty()) << fallas[0].toStdString();
+    EXPECT_TRUE(fallas[1].contains(carpetas[1])) << fallas[1].toStdString();
+    EXPECT_EQ(abiertos(), antes);
+    for (int i = 0; i < 70; ++i)
+        EXPECT_EQ(leer(carpetas[0] + QStringLiteral("/L%1.xml").arg(i)), QByteArray::number(i));
+    EXPECT_EQ(QDir(carpetas[0]).entryList(QDir::Files).size(), 71) << "no temporary left behind";
+    QString e;
+    EXPECT_TRUE(lotes[0]->terminar(&e)) << "already ended";
 }
 
 // A write killed halfway (here by the file-size limit, which the kernel

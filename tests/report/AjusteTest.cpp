@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -165,6 +166,46 @@ TEST(TextFit, EveryThreadGetsTheResultOfItsOwnBox)
     EXPECT_GT(here[5].placed.lines[0].x.back(), here[0].placed.lines[0].x.back());
     EXPECT_DOUBLE_EQ(here[6].placed.lines[0].x[0], here[0].placed.lines[0].x[0] + 500);
     EXPECT_DOUBLE_EQ(here[6].placed.lines[0].baseline, here[0].placed.lines[0].baseline + 700);
+}
+
+// Inside a scope a font made once is handed out again: every font asked
+// for still gets what it gets outside one, whichever was asked for before
+// it, and two that differ in any one thing get different fonts.
+TEST(TextFit, FontsKeptInAScopeAreThoseOfTheirSpec)
+{
+    auto spec = [](const char* family, double size, bool bold, bool italic, bool underline) {
+        FontSpec f;
+        f.family = QString::fromLatin1(family);
+        f.size = size;
+        f.bold = bold;
+        f.italic = italic;
+        f.underline = underline;
+        return f;
+    };
+    const std::vector<FontSpec> specs{
+        spec("Arial", 8, false, false, false),          spec("Times New Roman", 8, false, false, false),
+        spec("Arial", 8.05, false, false, false),       spec("Arial", 8, true, false, false),
+        spec("Arial", 8, false, true, false),           spec("Arial", 8, false, false, true),
+    };
+    std::vector<QFont> outside;
+    for (const FontSpec& f : specs)
+        outside.push_back(makeFont(f));
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        for (std::size_t j = i + 1; j < specs.size(); ++j)
+            EXPECT_NE(outside[i], outside[j]) << i << " " << j;
+    const QString sample = QStringLiteral("COMERCIALIZADORA 123");
+    FontScope scope;
+    for (int round = 0; round < 2; ++round) {
+        FontScope nested; // the outer scope keeps the fonts
+        for (std::size_t k = 0; k < specs.size(); ++k) {
+            const std::size_t i = round ? specs.size() - 1 - k : k;
+            const QFont f = makeFont(specs[i]);
+            EXPECT_EQ(f, outside[i]) << i;
+            EXPECT_EQ(QFontMetricsF(f).horizontalAdvance(sample), QFontMetricsF(outside[i]).horizontalAdvance(sample)) << i;
+        }
+    }
+    // "arial" and "Arial" are the same font.
+    EXPECT_EQ(makeFont(spec("arial", 8, false, false, false)), outside[0]);
 }
 
 TEST(ReportEngine, ValuesPrintWholeAndWhatTheyGrowIntoMovesDown)

@@ -29,15 +29,64 @@ QString mapFontFamily(const QString& family)
     return map.value(family.trimmed().toLower(), family);
 }
 
-QFont makeFont(const FontSpec& spec)
+namespace {
+
+struct FontKey {
+    QString family;
+    int pixels = 0;
+    bool bold = false, italic = false, underline = false;
+    bool operator==(const FontKey&) const = default;
+};
+
+size_t qHash(const FontKey& k, size_t seed = 0)
 {
-    QFont f(mapFontFamily(spec.family));
-    f.setPixelSize(std::max(1, int(std::lround(spec.size * 20))));
+    return qHashMulti(seed, k.family, k.pixels, k.bold, k.italic, k.underline);
+}
+
+// The fonts of this thread's open scope. A font is only ever used on the
+// thread that made it; what it holds depends on its key and on the fonts
+// the process loaded (Qt itself drops what it looked up when those change).
+thread_local QHash<FontKey, QFont>* t_fonts = nullptr;
+
+QFont newFont(const QString& family, int pixels, const FontSpec& spec)
+{
+    QFont f(family);
+    f.setPixelSize(pixels);
     f.setBold(spec.bold);
     f.setItalic(spec.italic);
     f.setUnderline(spec.underline);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::ForceOutline);
+    return f;
+}
+
+} // namespace
+
+FontScope::FontScope() : m_outer(t_fonts == nullptr)
+{
+    if (m_outer)
+        t_fonts = new QHash<FontKey, QFont>();
+}
+
+FontScope::~FontScope()
+{
+    if (m_outer) {
+        delete t_fonts;
+        t_fonts = nullptr;
+    }
+}
+
+QFont makeFont(const FontSpec& spec)
+{
+    const int pixels = std::max(1, int(std::lround(spec.size * 20)));
+    if (!t_fonts)
+        return newFont(mapFontFamily(spec.family), pixels, spec);
+    FontKey key{mapFontFamily(spec.family), pixels, spec.bold, spec.italic, spec.underline};
+    const auto it = t_fonts->constFind(key);
+    if (it != t_fonts->constEnd())
+        return *it;
+    QFont f = newFont(key.family, pixels, spec);
+    t_fonts->insert(std::move(key), f);
     return f;
 }
 

@@ -19,6 +19,22 @@ namespace nuv::report {
 QString mapFontFamily(const QString& family);
 // A font whose pixel size is its height in twips (1 pt = 20 twips).
 QFont makeFont(const FontSpec& spec);
+
+// While one is alive on a thread, makeFont there hands out again the fonts
+// it made there before (the same font, its glyphs already looked up), so
+// that threads laying out many documents at once do not each go to the
+// font database, under its lock, for every text. Scopes nest; the
+// outermost one drops the fonts, on the thread that made them.
+class FontScope {
+public:
+    FontScope();
+    ~FontScope();
+    FontScope(const FontScope&) = delete;
+    FontScope& operator=(const FontScope&) = delete;
+
+private:
+    bool m_outer;
+};
 // How text is laid out: words wrap, and a word wider than the box breaks
 // where the box ends; without wrapping, lines end only at line feeds.
 QTextOption textOption(Qt::Alignment alignment, bool wordWrap);
