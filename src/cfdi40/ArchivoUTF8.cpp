@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/utsname.h>
@@ -31,6 +32,26 @@ thread_local LoteArchivos *t_lote = nullptr;
 // any of its bytes are written: of two files, the one with the smaller
 // number had its descriptor open before the other's bytes were written.
 std::atomic<quint64> g_orden{0};
+
+// Descriptors the batches of every thread keep open until their end. The
+// process's limit of open files is shared with everything else it opens (the
+// database, sockets, fonts) and with every worker writing batches at once:
+// together the batches keep at most a quarter of it (each its first file's
+// in any case); past that a file is synced by its path at the batch's end,
+// as past a batch's own few.
+std::atomic<int> g_conservados{0};
+
+bool reservaConservado()
+{
+    struct rlimit limite = {};
+    const rlim_t tope = ::getrlimit(RLIMIT_NOFILE, &limite) == 0 ? limite.rlim_cur / 4 : 64;
+    int actual = g_conservados.load();
+    do {
+        if (limite.rlim_cur != RLIM_INFINITY && rlim_t(actual) >= tope)
+            return false;
+    } while (!g_conservados.compare_exchange_weak(actual, actual + 1));
+    return true;
+}
 
 QString errorSistema(int codigo) { return QString::fromLocal8Bit(std::strerror(codigo)); }
 
@@ -300,10 +321,16 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
             return abandonar(errno);
     }
     if (t_lote) {
-        // The batch keeps a few descriptors; past them the file is synced by its path.
-        if (t_lote->m_abiertos < LoteArchivos::kAbiertos) {
+        // The batch keeps the descriptors of its first few files (always
+        // its very first, which its wait for the disk goes through); past
+        // them a file is synced by its path.
+        const bool primero = t_lote->m_archivos.isEmpty();
+        if (primero)
+            ++g_conservados;
+        if (primero || (!t_lote->m_sinConservar && t_lote->m_abiertos < LoteArchivos::kAbiertos && reservaConservado())) {
             ++t_lote->m_abiertos;
         } else {
+            t_lote->m_sinConservar = true;
             const int r = ::close(fd) != 0 && errno != EINTR ? errno : 0;
             fd = -1;
             if (r != 0)
@@ -340,6 +367,7 @@ void LoteArchivos::soltar()
     // through; the others close now, as those past the first few do when
     // written, and their files are synced by path if that wait fails.
     QSet<dev_t> vistos;
+    const int antes = m_abiertos;
     m_abiertos = 0;
     for (Escrito &e : m_archivos) {
         if (e.fd < 0)
@@ -354,6 +382,7 @@ void LoteArchivos::soltar()
             e.cierre = errno;
         e.fd = -1;
     }
+    g_conservados -= antes - m_abiertos;
 }
 
 bool LoteArchivos::unaEsperaBasta() const
@@ -408,10 +437,20 @@ QStringList LoteArchivos::TerminarJuntos(const QList<LoteArchivos *> &lotes)
     for (const auto &[d, e] : primeros)
         if (unaSincronizacionBasta(e->fd) && ::syncfs(e->fd) == 0)
             enDisco.insert(quint64(d));
+    // A batch counts that wait only on the file systems where it kept a
+    // descriptor. It keeps those of its first files, so there the
+    // descriptor of its first file, and the chosen one (taken no later), were
+    // open before its other files there were written. Its files elsewhere
+    // are synced on their own.
     QStringList r;
     for (LoteArchivos *l : lotes) {
+        QSet<quint64> suyos;
+        for (const Escrito &e : std::as_const(l->m_archivos))
+            if (e.fd >= 0)
+                if (const quint64 d = quint64(dispositivo(e.fd)); enDisco.contains(d))
+                    suyos.insert(d);
         QString e;
-        r << (l->terminarCon(enDisco, &e) ? QString() : e);
+        r << (l->terminarCon(suyos, &e) ? QString() : e);
     }
     return r;
 }
@@ -480,6 +519,7 @@ bool LoteArchivos::terminarCon(const QSet<quint64> &dispositivosEnDisco, QString
         if (r != 0 && r != ENOENT && primero.isEmpty())
             primero = QStringLiteral("No se pudo asegurar en el disco el archivo %1: %2").arg(archivo, errorSistema(r));
     }
+    g_conservados -= m_abiertos;
     m_abiertos = 0;
     // The renames themselves are entries of the folders; a folder its file
     // system's one wait covered is only looked for (a folder gone took its

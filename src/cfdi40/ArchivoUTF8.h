@@ -66,6 +66,10 @@ private:
     LoteArchivos *m_exterior;
     QList<Escrito> m_archivos;
     int m_abiertos = 0;
+    // Set once a file had to let go of its descriptor: the descriptors kept
+    // are those of the batch's first files, so the first file the batch
+    // wrote on each file system where it kept any is among them.
+    bool m_sinConservar = false;
     bool m_terminado = false;
     friend bool GuardarArchivo(const QString &, const QByteArray &, QString *);
 };

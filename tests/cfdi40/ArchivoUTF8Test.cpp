@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -186,6 +187,44 @@ TEST(ArchivoUTF8, UnLoteGrandeNoRetieneDescriptores)
     hay.sort();
     esperados.sort();
     EXPECT_EQ(hay, esperados) << "no temporary left behind";
+}
+
+// Batches on as many threads as a large machine's cores, under a small
+// limit of open files: together they keep no more descriptors than leave the
+// rest of the program room, so every file is written and ends on the disk.
+TEST(ArchivoUTF8, LotesEnMuchosHilosCabenEnElLimiteDeArchivos)
+{
+    const int abiertos = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+    struct rlimit antes = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &antes), 0);
+    struct rlimit pequeno = antes;
+    pequeno.rlim_cur = rlim_t(abiertos + 120);
+    if (antes.rlim_cur != RLIM_INFINITY && pequeno.rlim_cur > antes.rlim_cur)
+        GTEST_SKIP() << "the limit of open files is already smaller";
+    QTemporaryDir dir;
+    constexpr int kHilos = 8, kArchivos = 80;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &pequeno), 0);
+    std::vector<QString> errores(kHilos);
+    {
+        std::vector<std::thread> hilos;
+        for (int h = 0; h < kHilos; ++h)
+            hilos.emplace_back([&, h] {
+                LoteArchivos lote;
+                QString e;
+                for (int i = 0; i < kArchivos && e.isEmpty(); ++i)
+                    GuardarArchivo(dir.filePath(QStringLiteral("H%1_%2.xml").arg(h).arg(i)), QByteArray::number(i), &e);
+                if (e.isEmpty())
+                    lote.terminar(&e);
+                errores[size_t(h)] = e;
+            });
+        for (std::thread &t : hilos)
+            t.join();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &antes);
+    for (const QString &e : errores)
+        EXPECT_TRUE(e.isEmpty()) << e.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), kHilos * kArchivos);
+    EXPECT_EQ(leer(dir.filePath(QStringLiteral("H7_79.xml"))), "79");
 }
 
 // A batch over two file systems (the temporary folder, in memory when the
