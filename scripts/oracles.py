@@ -14,8 +14,11 @@ SHA-256. A verdict is a function of the bytes alone, which lets
 judge files while the tests still write them, at idle priority, until
 STOPFILE appears: a file judged half-written only leaves a verdict for bytes
 no finished file has, and the final run judges whatever it finds no verdict
-for. The final run (no --follow) prints one line per finding, "FILE: finding",
-for every file that has the content found at fault, and exits 1 on any.
+for. The tests add to the same store (NUV_ORACLE_VERDICTS) the passes of the
+check and validate runs they make themselves on their own files, as the same
+kind + digest with no findings, so those bytes are not judged twice. The
+final run (no --follow) prints one line per finding, "FILE: finding", for
+every file that has the content found at fault, and exits 1 on any.
 """
 
 import argparse
