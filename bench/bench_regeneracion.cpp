@@ -9,10 +9,10 @@
 // transaction, on the schema the program made.
 //
 // BM_RegeneraVentana: a window of kVentana documents in the middle of a store
-// of 1,000, 10,000 and 100,000 documents; "vs_menor%" (clock) and
-// "cpu_vs_menor%" (CPU of the process) are the cost per document against the
-// smallest store of the same run (100: the same cost), each after an
-// unmeasured pass over the store's first documents.
+// of 10,000 and of 100,000 documents; "vs_menor%" (clock) and
+// "cpu_vs_menor%" (CPU of the process) are the cost per document against
+// the window of a store of 1,000 regenerated in turns with it (100: the same
+// cost), both after an unmeasured pass over each store's first documents.
 // BM_Regenera: a whole store of 10,000 documents, on 1, 2 and every core.
 // BM_RegeneraEnHilos: a store of 2,000 documents on 1, 2, 4 and 8 workers,
 // with the PDF and XML only. "eficiencia%" is documents/s against workers
@@ -215,12 +215,31 @@ void informa(benchmark::State &state, const Corrida &c, int hilos)
     state.counters["ms_cpu/documento"] = 1000.0 * c.cpu / c.hechos;
 }
 
-// Milliseconds per document (clock and CPU) of the smallest store measured
-// in this run.
-double g_msMenor = 0;
-double g_msCpuMenor = 0;
+// The store of kVentana documents every larger store is compared with,
+// kept beside it for the whole run.
+std::unique_ptr<Almacen> g_menor;
+
+// The window's documents of one store regenerated once more: clock and CPU
+// added to *c. False with the error in *c.
+bool ventanaDe(Almacen &a, int hilos, unsigned acciones, Corrida *c)
+{
+    const int ventana = qMin(kVentana, a.documentos);
+    const qint32 desde = qint32((a.documentos - ventana) / 2 + 1);
+    const Corrida una = regenera(a, desde, desde + ventana - 1, hilos, acciones);
+    if (!una.error.isEmpty()) {
+        c->error = una.error;
+        return false;
+    }
+    c->hechos += una.hechos;
+    c->segundos += una.segundos;
+    c->cpu += una.cpu;
+    return true;
+}
 
 // state.range(0): stored documents; range(1): workers; range(2): the actions.
+// The window of the larger store and that of the store of kVentana are
+// regenerated in turns, mirrored (small, large, large, small, twice), so a
+// machine whose speed drifts over the run weighs on both alike.
 void BM_RegeneraVentana(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -228,42 +247,43 @@ void BM_RegeneraVentana(benchmark::State &state)
         state.SkipWithError("store larger than NUV_BENCH_ALMACENADOS");
         return;
     }
+    if (!g_menor)
+        g_menor = std::make_unique<Almacen>(qMin(kVentana, tope()));
+    Almacen &menor = *g_menor;
     Almacen &a = almacen(n);
-    if (!a.ok()) {
-        state.SkipWithError(a.error.toStdString().c_str());
+    if (!menor.ok() || !a.ok()) {
+        state.SkipWithError((menor.ok() ? a.error : menor.error).toStdString().c_str());
         return;
     }
-    const int ventana = qMin(kVentana, n);
-    const qint32 desde = qint32((n - ventana) / 2 + 1);
+    const int hilos = int(state.range(1));
+    const unsigned acciones = unsigned(state.range(2));
     // As in BM_RegeneraEnHilos: what a process does only once is not
-    // charged to the first store measured.
-    if (const Corrida previa = regenera(a, 1, qMin(n, kPrevios), int(state.range(1)), unsigned(state.range(2)));
-        !previa.error.isEmpty()) {
-        state.SkipWithError(previa.error.toStdString().c_str());
-        return;
-    }
-    Corrida c;
-    for (auto _ : state) {
-        c = regenera(a, desde, desde + ventana - 1, int(state.range(1)), unsigned(state.range(2)));
-        state.SetIterationTime(c.segundos);
-        if (!c.error.isEmpty()) {
-            state.SkipWithError(c.error.toStdString().c_str());
+    // charged to either store.
+    for (Almacen *cada : {&menor, &a})
+        if (const Corrida previa = regenera(*cada, 1, qMin(cada->documentos, kPrevios), hilos, acciones);
+            !previa.error.isEmpty()) {
+            state.SkipWithError(previa.error.toStdString().c_str());
             return;
         }
+    constexpr int kTurnos = 2;
+    Corrida c, base;
+    for (auto _ : state) {
+        for (int turno = 0; turno < kTurnos; ++turno)
+            if (!ventanaDe(menor, hilos, acciones, &base) || !ventanaDe(a, hilos, acciones, &c)
+                || !ventanaDe(a, hilos, acciones, &c) || !ventanaDe(menor, hilos, acciones, &base)) {
+                state.SkipWithError((c.error + base.error).toStdString().c_str());
+                return;
+            }
+        state.SetIterationTime(c.segundos);
     }
-    informa(state, c, int(state.range(1)));
-    const double ms = 1000.0 * c.segundos / c.hechos;
-    const double msCpu = 1000.0 * c.cpu / c.hechos;
-    if (g_msMenor == 0) {
-        g_msMenor = ms;
-        g_msCpuMenor = msCpu;
-    }
-    state.counters["vs_menor%"] = 100.0 * ms / g_msMenor;
-    state.counters["cpu_vs_menor%"] = 100.0 * msCpu / g_msCpuMenor;
+    informa(state, c, hilos);
+    state.counters["ms/documento_menor"] = 1000.0 * base.segundos / base.hechos;
+    state.counters["ms_cpu/documento_menor"] = 1000.0 * base.cpu / base.hechos;
+    state.counters["vs_menor%"] = 100.0 * (c.segundos / c.hechos) / (base.segundos / base.hechos);
+    state.counters["cpu_vs_menor%"] = 100.0 * (c.cpu / c.hechos) / (base.cpu / base.hechos);
 }
 BENCHMARK(BM_RegeneraVentana)
     ->ArgNames({"almacenados", "hilos", "acciones"})
-    ->Args({1000, 1, mantenimiento::RegenerarXmlYPdf})
     ->Args({10000, 1, mantenimiento::RegenerarXmlYPdf})
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
@@ -467,5 +487,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     g_almacen.reset();
+    g_menor.reset();
     return 0;
 }
