@@ -139,8 +139,16 @@ QByteArray carpetaDeRuta(const QByteArray &ruta)
 // a link there included, never followed. 0, or -1 with errno.
 int daNombre(int fd, const QByteArray &nombre)
 {
-    char propia[64];
-    std::snprintf(propia, sizeof propia, "/proc/self/fd/%d", fd);
+    // "/proc/self/fd/<fd>", formed by hand: this runs once per file written.
+    char propia[32] = "/proc/self/fd/";
+    char digitos[12];
+    int n = 0;
+    for (unsigned v = unsigned(fd); n == 0 || v != 0; v /= 10)
+        digitos[n++] = char('0' + v % 10);
+    char *p = propia + 14;
+    while (n > 0)
+        *p++ = digitos[--n];
+    *p = '\0';
     return ::linkat(AT_FDCWD, propia, AT_FDCWD, nombre.constData(), AT_SYMLINK_FOLLOW);
 }
 
