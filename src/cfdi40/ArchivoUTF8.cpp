@@ -9,6 +9,7 @@
 #include <QStringDecoder>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -127,32 +128,57 @@ bool mismoArchivo(int fd, const QByteArray &ruta)
            abierto.st_ino == nombrado.st_ino;
 }
 
-// Makes the temporary file as a nameless one of the target's folder, locks
-// it and only then gives it its name, which it takes only while nothing
-// bears it (a link there included, never followed), as O_CREAT | O_EXCL
-// does. The folder stays locked by the kernel only while the name is added:
-// the new file is found room for before, so writers of many files in one
-// folder do not wait on each other for it. The locked descriptor; -1 with
-// errno EEXIST when the name is taken; -2 when the folder or the system
-// makes no nameless files (or the name could not be given that way): the
-// caller then makes it by its name.
-int sinNombreYaBloqueado(const QByteArray &temporal)
+// The folder a path's last name is in, as the bytes of a path.
+QByteArray carpetaDeRuta(const QByteArray &ruta)
 {
-    const qsizetype barra = temporal.lastIndexOf('/');
-    const QByteArray carpeta = barra < 0 ? QByteArray(".") : barra == 0 ? QByteArray("/") : temporal.left(barra);
-    const int fd = ::open(carpeta.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    const qsizetype barra = ruta.lastIndexOf('/');
+    return barra < 0 ? QByteArray(".") : barra == 0 ? QByteArray("/") : ruta.left(barra);
+}
+
+// Gives a nameless file (or one more) the name, only while nothing bears it,
+// a link there included, never followed. 0, or -1 with errno.
+int daNombre(int fd, const QByteArray &nombre)
+{
+    // "/proc/self/fd/<fd>", formed by hand: this runs once per file written.
+    char propia[32] = "/proc/self/fd/";
+    char digitos[12];
+    int n = 0;
+    for (unsigned v = unsigned(fd); n == 0 || v != 0; v /= 10)
+        digitos[n++] = char('0' + v % 10);
+    char *p = propia + 14;
+    while (n > 0)
+        *p++ = digitos[--n];
+    *p = '\0';
+    return ::linkat(AT_FDCWD, propia, AT_FDCWD, nombre.constData(), AT_SYMLINK_FOLLOW);
+}
+
+// Makes the temporary file as a nameless one of the target's folder (or
+// takes `propio`, one already made and written), locks it and only then
+// gives it its name, which it takes only while nothing bears it (a link
+// there included, never followed), as O_CREAT | O_EXCL does. The folder
+// stays locked by the kernel only while the name is added: the new file is
+// found room for before, so writers of many files in one folder do not wait
+// on each other for it. The locked descriptor; -1 with errno EEXIST when the
+// name is taken; -2 when the folder or the system makes no nameless files
+// (or the name could not be given that way): the caller then makes it by its
+// name. `propio` is never closed here.
+int sinNombreYaBloqueado(const QByteArray &temporal, int propio = -1)
+{
+    const int fd = propio >= 0 ? propio : ::open(carpetaDeRuta(temporal).constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
     if (fd < 0)
         return -2;
+    const auto suelta = [fd, propio] {
+        if (fd != propio)
+            ::close(fd);
+    };
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
+        suelta();
         return -2;
     }
-    char propio[64];
-    std::snprintf(propio, sizeof propio, "/proc/self/fd/%d", fd);
-    if (::linkat(AT_FDCWD, propio, AT_FDCWD, temporal.constData(), AT_SYMLINK_FOLLOW) == 0)
+    if (daNombre(fd, temporal) == 0)
         return fd;
     const int e = errno;
-    ::close(fd);
+    suelta();
     if (e == EEXIST) {
         errno = EEXIST;
         return -1;
@@ -160,23 +186,55 @@ int sinNombreYaBloqueado(const QByteArray &temporal)
     return -2;
 }
 
+// The temporary name found taken by another file: a link there is removed,
+// never followed; a write going on keeps its lock until its rename, and once
+// it is free, what still bears the name is a dead write's and is removed.
+// False with *codigo when what bears it cannot be looked at.
+bool despejaTemporal(const QByteArray &temporal, int *codigo)
+{
+    const int otro = ::open(temporal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (otro < 0) {
+        if (errno == ELOOP)
+            ::unlink(temporal.constData());
+        else if (errno != ENOENT) {
+            *codigo = errno;
+            return false;
+        }
+        return true;
+    }
+    while (::flock(otro, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (mismoArchivo(otro, temporal))
+        ::unlink(temporal.constData());
+    ::close(otro);
+    return true;
+}
+
 // The temporary file a write of a target goes through is always the same
 // name beside it, so a write that was killed leaves at most one, and the
-// next write of the same target finds it. A write holds a lock on it from
-// its creation to its rename; one found unlocked is a dead write's and is
-// removed, one locked is waited for. The descriptor of the new file,
-// locked, or -1 with *codigo.
-int abreTemporal(const QByteArray &temporal, int *codigo)
+// next write of the same target through it finds it. A write holds a lock
+// on it from its creation to its rename; one found unlocked is a dead
+// write's and is removed, one locked is waited for. The descriptor of the
+// new file, locked, or -1 with *codigo. With `propio` (a nameless file
+// already written) that file takes the name, and is never closed here; -2
+// when it cannot (the caller then writes the usual way).
+int abreTemporal(const QByteArray &temporal, int *codigo, int propio = -1)
 {
     for (int intento = 0; intento < 16; ++intento) {
-        int fd = sinNombreYaBloqueado(temporal);
+        int fd = sinNombreYaBloqueado(temporal, propio);
+        if (fd == -2 && propio >= 0)
+            return -2;
+        // Locked before it had the name, or to be locked now.
+        const bool bloqueado = fd != -2;
         if (fd == -2)
             fd = ::open(temporal.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             // Another write may have taken it for a dead one in between and
             // removed it: then it is made again.
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && mismoArchivo(fd, temporal))
+            if ((bloqueado || ::flock(fd, LOCK_EX | LOCK_NB) == 0) && mismoArchivo(fd, temporal))
                 return fd;
+            if (fd == propio)
+                return -2;
             ::close(fd);
             continue;
         }
@@ -184,23 +242,8 @@ int abreTemporal(const QByteArray &temporal, int *codigo)
             *codigo = errno;
             return -1;
         }
-        const int otro = ::open(temporal.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (otro < 0) {
-            if (errno == ELOOP)
-                ::unlink(temporal.constData()); // a link at the name is removed, never followed
-            else if (errno != ENOENT) {
-                *codigo = errno;
-                return -1;
-            }
-            continue;
-        }
-        // A write going on keeps its lock until its rename; once it is
-        // free, what still bears the name is a dead write's.
-        while (::flock(otro, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        if (mismoArchivo(otro, temporal))
-            ::unlink(temporal.constData());
-        ::close(otro);
+        if (!despejaTemporal(temporal, codigo))
+            return -1;
     }
     *codigo = EEXIST;
     return -1;
@@ -238,10 +281,37 @@ bool escribirTodo(int fd, const QByteArray &bytes)
 
 namespace {
 
-// Writes `bytes` under `temporal` with the file locked, on its way to the
-// disk: synced and closed on a second descriptor that keeps the lock, or in
-// a batch only started to the disk. 0 with the locked descriptor in *fd, or the errno (nothing left).
-// *orden: the file's place among the files written (see g_orden).
+// The file's bytes written on their way to the disk: in a batch only started
+// to the disk (the batch's end waits for them and, through the descriptor
+// kept, hears of a write the disk refused, before any row of the batch is
+// stored); else synced, the descriptor then closed, which still reports a
+// write the disk refused, and its lock (if any) kept on a second one. 0 with
+// that descriptor in *fd; or the errno, with *fd the descriptor still open,
+// for the caller to close once it removed what it named.
+int terminaEscritura(int f, int *fd)
+{
+    *fd = f;
+    if (t_lote) {
+        ::sync_file_range(f, 0, 0, SYNC_FILE_RANGE_WRITE);
+        return 0;
+    }
+    if (const int r = sincroniza(f); r != 0)
+        return r;
+    const int guardia = ::dup(f);
+    if (guardia < 0)
+        return errno;
+    if (::close(f) != 0) {
+        *fd = guardia;
+        return errno;
+    }
+    *fd = guardia;
+    return 0;
+}
+
+// Writes `bytes` under `temporal` with the file locked (see
+// terminaEscritura). 0 with the locked descriptor in *fd, or the errno
+// (nothing left). *orden: the file's place among the files written (see
+// g_orden).
 int escribeTemporal(const QByteArray &temporal, const QByteArray &bytes, int *fd, quint64 *orden)
 {
     int codigo = 0;
@@ -249,35 +319,68 @@ int escribeTemporal(const QByteArray &temporal, const QByteArray &bytes, int *fd
     if (f < 0)
         return codigo;
     *orden = g_orden.fetch_add(1) + 1;
-    const auto abandonar = [&](int c) {
+    int abierto = f;
+    const int r = escribirTodo(f, bytes) ? terminaEscritura(f, &abierto) : errno;
+    if (r != 0) {
         ::unlink(temporal.constData());
-        ::close(f);
-        return c;
-    };
-    if (!escribirTodo(f, bytes))
-        return abandonar(errno);
-    if (t_lote) {
-        // The disk starts on the bytes now; the batch's end waits for them
-        // and, through this descriptor (locked until the rename), hears of
-        // a write the disk refused, before any row of the batch is stored.
-        ::sync_file_range(f, 0, 0, SYNC_FILE_RANGE_WRITE);
-        *fd = f;
+        ::close(abierto);
+        return r;
+    }
+    *fd = abierto;
+    return 0;
+}
+
+// How escribeSinNombre left the file.
+enum class Nombre { Destino, Temporal, Ninguno };
+
+// Most writes make a new file. Where the folder makes nameless files, the
+// file is made as one, written (and out of a batch synced) and only then
+// given the target's name, which it takes only while nothing bears it (a
+// link there included, never followed): it appears there complete, as after
+// a rename, and a killed write leaves nothing behind. A name found taken
+// is then given to the same file the usual way, through the temporary name
+// (*como Temporal), to be looked at and replaced. 0 with the descriptor in
+// *fd (locked when Temporal), or the errno of the write (nothing left);
+// *como Ninguno (nothing written, nothing left) when the file is to be made
+// the usual way: no nameless file, or its name could not be given.
+// Only paths whose temporary name would fit go this way, so that a name
+// too long for it is refused as it always was.
+int escribeSinNombre(const QByteArray &ruta, const QByteArray &temporal, const QByteArray &bytes, int *fd,
+                     quint64 *orden, Nombre *como)
+{
+    *como = Nombre::Ninguno;
+    if (temporal.size() >= PATH_MAX || temporal.size() - 1 - temporal.lastIndexOf('/') > NAME_MAX)
+        return 0;
+    const int f = ::open(carpetaDeRuta(ruta).constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (f < 0)
+        return 0;
+    // Taken once the descriptor is open and before any byte is written, as
+    // a file through the temporary name takes it.
+    *orden = g_orden.fetch_add(1) + 1;
+    int abierto = f;
+    if (const int r = escribirTodo(f, bytes) ? terminaEscritura(f, &abierto) : errno; r != 0) {
+        ::close(abierto);
+        return r;
+    }
+    if (daNombre(abierto, ruta) == 0) {
+        *como = Nombre::Destino;
+        *fd = abierto;
         return 0;
     }
-    if (const int r = sincroniza(f); r != 0)
-        return abandonar(r);
-    // The lock stays on a second descriptor until the rename; closing the
-    // first still reports a write the disk refused.
-    const int guardia = ::dup(f);
-    if (guardia < 0)
-        return abandonar(errno);
-    if (::close(f) != 0) {
-        const int c = errno;
-        ::unlink(temporal.constData());
-        ::close(guardia);
-        return c;
+    if (errno == EEXIST) {
+        int codigo = 0;
+        const int t = abreTemporal(temporal, &codigo, abierto);
+        if (t >= 0) {
+            *como = Nombre::Temporal;
+            *fd = abierto;
+            return 0;
+        }
+        if (t == -1) {
+            ::close(abierto);
+            return codigo;
+        }
     }
-    *fd = guardia;
+    ::close(abierto);
     return 0;
 }
 
@@ -295,20 +398,27 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
     const QByteArray temporal = ruta + ".tmp";
     int fd = -1;
     quint64 orden = 0;
-    if (const int r = escribeTemporal(temporal, bytes, &fd, &orden); r != 0)
+    Nombre como = Nombre::Ninguno;
+    if (const int r = escribeSinNombre(ruta, temporal, bytes, &fd, &orden, &como); r != 0)
         return fallo(error, destino, r);
+    if (como == Nombre::Ninguno) {
+        if (const int r = escribeTemporal(temporal, bytes, &fd, &orden); r != 0)
+            return fallo(error, destino, r);
+        como = Nombre::Temporal;
+    }
     const auto abandonar = [&](int codigo) {
         ::unlink(temporal.constData());
         ::close(fd);
         return fallo(error, destino, codigo);
     };
-    // Most writes make a new file: it takes its name only while nothing
-    // bears it. A name found taken is looked at then: a file there keeps
-    // its permissions; a link there is replaced by the file, never
-    // followed (what it points to stays as it was); a folder is refused.
-    // Where the engine cannot tell (the flag unknown to the file system),
-    // the name is looked at the same way.
-    if (::renameat2(AT_FDCWD, temporal.constData(), AT_FDCWD, ruta.constData(), RENAME_NOREPLACE) != 0) {
+    // Through the temporary name, the file takes the target's only while
+    // nothing bears it either. A name found taken is looked at then: a file
+    // there keeps its permissions; a link there is replaced by the file,
+    // never followed (what it points to stays as it was); a folder is
+    // refused. Where the engine cannot tell (the flag unknown to the file
+    // system), the name is looked at the same way.
+    if (como == Nombre::Temporal
+        && ::renameat2(AT_FDCWD, temporal.constData(), AT_FDCWD, ruta.constData(), RENAME_NOREPLACE) != 0) {
         if (errno != EEXIST && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return abandonar(errno);
         struct stat previo = {};

@@ -7,12 +7,16 @@
 
 namespace nuv::cfdi40 {
 
-// Writes the bytes to the path through a temporary file ("<path>.tmp") that
-// replaces the target only once complete; a failed write leaves the old file
-// intact. The temporary file a killed write left is removed by the next
-// write of the same path; one of a write still going on is waited for. The
-// file is on the disk when this returns, unless a LoteArchivos of this
-// thread is open: then it is when the batch ends.
+// Writes the bytes to the path, where the file appears only complete; a
+// failed write leaves the old file intact. A new file is written nameless
+// (where the folder's file system makes such files) and given the path once
+// complete; a killed write leaves nothing. A file that replaces another,
+// or one on a file system without nameless files, goes through a temporary
+// file ("<path>.tmp") renamed over the target: the one a killed write left
+// is removed by the next write of the same path that goes through it; one
+// of a write still going on is waited for. The file is on the disk when
+// this returns, unless a LoteArchivos of this thread is open: then it is
+// when the batch ends.
 bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *error = nullptr);
 
 // Bulk work (regeneration, imports): while a batch is open on a thread, the

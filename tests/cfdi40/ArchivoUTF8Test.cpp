@@ -11,6 +11,8 @@
 #include <optional>
 #include <thread>
 #include <vector>
+#include <fcntl.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -295,40 +297,125 @@ TEST(ArchivoUTF8, LotesSoltadosSeTerminanJuntos)
     EXPECT_TRUE(lotes[0]->terminar(&e)) << "already ended";
 }
 
+// Whether the folder's file system makes nameless files (a new file is then
+// written without ever bearing a temporary name).
+bool haceSinNombre(const QString &carpeta)
+{
+    const int fd = ::open(QFile::encodeName(carpeta).constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    return fd >= 0;
+}
+
 // A write killed halfway (here by the file-size limit, which the kernel
-// enforces with SIGXFSZ in the middle of the write) leaves its temporary file
-// and the old document; the next write of the document removes it, and
+// enforces with SIGXFSZ in the middle of the write), of a document already
+// there or of a new one, leaves the old document; of its own, nothing where
+// the folder makes nameless files, else its temporary file. A temporary file
+// a dead write left is removed by the next write of its document, and
 // nothing else of the folder is touched.
 TEST(ArchivoUTF8, UnaEscrituraMuertaNoDejaSuTemporal)
 {
     QTemporaryDir dir;
     const QString doc = dir.filePath(QStringLiteral("A7.xml"));
     const QString otro = dir.filePath(QStringLiteral("A8.xml"));
+    const QString nuevo = dir.filePath(QStringLiteral("A9.xml"));
     ASSERT_TRUE(GuardarArchivo(doc, "viejo"));
     ASSERT_TRUE(GuardarArchivo(otro, "otro"));
+    const bool sinNombre = haceSinNombre(dir.path());
     const QByteArray grande(1 << 20, 'x');
-    const pid_t hijo = ::fork();
-    ASSERT_GE(hijo, 0);
-    if (hijo == 0) {
-        const rlimit sinCore{0, 0}, limite{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_CORE, &sinCore);
-        ::setrlimit(RLIMIT_FSIZE, &limite);
-        std::signal(SIGXFSZ, SIG_DFL);
-        GuardarArchivo(doc, grande);
-        ::_exit(0);
+    for (const QString &ruta : {doc, nuevo}) {
+        const pid_t hijo = ::fork();
+        ASSERT_GE(hijo, 0);
+        if (hijo == 0) {
+            const rlimit sinCore{0, 0}, limite{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_CORE, &sinCore);
+            ::setrlimit(RLIMIT_FSIZE, &limite);
+            std::signal(SIGXFSZ, SIG_DFL);
+            GuardarArchivo(ruta, grande);
+            ::_exit(0);
+        }
+        int estado = 0;
+        ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+        ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGXFSZ) << estado;
     }
-    int estado = 0;
-    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
-    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGXFSZ) << estado;
     const QStringList tras = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
-    ASSERT_EQ(tras, QStringList({QStringLiteral("A7.xml"), QStringLiteral("A7.xml.tmp"), QStringLiteral("A8.xml")}));
+    EXPECT_EQ(tras, sinNombre ? QStringList({QStringLiteral("A7.xml"), QStringLiteral("A8.xml")})
+                              : QStringList({QStringLiteral("A7.xml"), QStringLiteral("A7.xml.tmp"), QStringLiteral("A8.xml"),
+                                             QStringLiteral("A9.xml.tmp")}));
     EXPECT_EQ(leer(doc), "viejo");
 
+    // What a write killed between naming its temporary file and its rename
+    // leaves: that file, no longer locked.
+    QFile muerto(doc + QStringLiteral(".tmp"));
+    ASSERT_TRUE(muerto.open(QIODevice::WriteOnly | QIODevice::Append));
+    muerto.write("medio");
+    muerto.close();
     QString e;
     ASSERT_TRUE(GuardarArchivo(doc, "nuevo", &e)) << e.toStdString();
+    ASSERT_TRUE(GuardarArchivo(nuevo, "nueve", &e)) << e.toStdString();
     EXPECT_EQ(leer(doc), "nuevo");
     EXPECT_EQ(leer(otro), "otro");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), QStringList({QStringLiteral("A7.xml"), QStringLiteral("A8.xml")}));
+    EXPECT_EQ(leer(nuevo), "nueve");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+              QStringList({QStringLiteral("A7.xml"), QStringLiteral("A8.xml"), QStringLiteral("A9.xml")}));
+}
+
+// A new file, alone or in a batch, never bears a temporary name: the only
+// name made in its folder is its own.
+TEST(ArchivoUTF8, UnArchivoNuevoSoloTomaSuNombre)
+{
+    QTemporaryDir dir;
+    if (!haceSinNombre(dir.path()))
+        GTEST_SKIP() << "the folder makes no nameless files";
+    const int in = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(::inotify_add_watch(in, QFile::encodeName(dir.path()).constData(), IN_CREATE | IN_MOVED_TO), 0);
+    ASSERT_TRUE(GuardarArchivo(dir.filePath(QStringLiteral("uno.xml")), "uno"));
+    {
+        LoteArchivos lote;
+        ASSERT_TRUE(GuardarArchivo(dir.filePath(QStringLiteral("dos.xml")), "dos"));
+        ASSERT_TRUE(lote.terminar());
+    }
+    QStringList nombres;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = ::read(in, buf, sizeof buf)) > 0;)
+        for (char *p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(p)->len)
+            nombres << QString::fromUtf8(reinterpret_cast<inotify_event *>(p)->name);
+    ::close(in);
+    EXPECT_EQ(nombres, QStringList({QStringLiteral("uno.xml"), QStringLiteral("dos.xml")}));
+    EXPECT_EQ(leer(dir.filePath(QStringLiteral("dos.xml"))), "dos");
+}
+
+// Threads writing the same new names at once, alone or in batches: every
+// write succeeds, each name ends with one writer's bytes whole, and no
+// temporary is left.
+TEST(ArchivoUTF8, EscrituraSimultaneaDeUnMismoNombre)
+{
+    QTemporaryDir dir;
+    constexpr int kHilos = 4, kNombres = 40;
+    std::vector<int> fallas(kHilos, 0);
+    std::vector<std::thread> hilos;
+    for (int h = 0; h < kHilos; ++h)
+        hilos.emplace_back([&, h] {
+            std::optional<LoteArchivos> lote;
+            if (h % 2)
+                lote.emplace();
+            const QByteArray bytes = QByteArray(4096 * (h + 1), char('a' + h));
+            for (int i = 0; i < kNombres; ++i)
+                fallas[size_t(h)] += !GuardarArchivo(dir.filePath(QStringLiteral("M%1.xml").arg(i)), bytes);
+            if (lote && !lote->terminar())
+                ++fallas[size_t(h)];
+        });
+    for (std::thread &t : hilos)
+        t.join();
+    for (int h = 0; h < kHilos; ++h)
+        EXPECT_EQ(fallas[size_t(h)], 0) << h;
+    for (int i = 0; i < kNombres; ++i) {
+        const QByteArray b = leer(dir.filePath(QStringLiteral("M%1.xml").arg(i)));
+        ASSERT_FALSE(b.isEmpty()) << i;
+        EXPECT_EQ(b, QByteArray(4096 * (b.at(0) - 'a' + 1), b.at(0))) << i;
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), kNombres) << "no temporary left behind";
 }
 
 } // namespace
