@@ -21,6 +21,7 @@
 #include <map>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace nuv::cfdi40 {
 
@@ -182,7 +183,22 @@ struct CatalogosDelLote {
     std::optional<Emisor> emisor; // without its regime, which is the document's
     QHash<QString, std::optional<QString>> cpSucursal; // nothing: no such branch
     QHash<QString, signing::SerieCsd> series;
-    QHash<QString, signing::CredencialesSerie> credenciales;
+    // The series' credentials by what decides them: the registry they came
+    // from and the record's key file, certificate and password as stored.
+    // A batch uses a few series: they are looked through, the last one
+    // used first.
+    struct Credencial {
+        const signing::RegistroSeries *registro;
+        QString serie, archivo, archivoCer, clave;
+        signing::CredencialesSerie valor;
+        bool de(const signing::RegistroSeries &r, const signing::SerieCsd &s) const
+        {
+            return registro == &r && serie == s.serie && archivo == s.archivo && archivoCer == s.archivoCer
+                && clave == s.clave;
+        }
+    };
+    std::vector<Credencial> credenciales;
+    size_t ultimaCredencial = 0;
     std::unique_ptr<CatalogosReglas> reglas; // the SAT rules' catalogue values
     std::optional<QList<RegistroComplemento>> complementos; // the complement loaders in order
 
@@ -190,8 +206,9 @@ struct CatalogosDelLote {
     void olvidaCredenciales()
     {
         for (auto &c : credenciales)
-            crypto::cleanse(c.password);
+            crypto::cleanse(c.valor.password);
         credenciales.clear();
+        ultimaCredencial = 0;
     }
     void para(const db::Db &db)
     {
@@ -732,6 +749,7 @@ void armarReceptor(CargaDocumento &d, const db::Query &h, const ReceptorLeido &l
 QList<FilaImpuesto> leerImpuestosDeLineas(CargaDocumento &d)
 {
     QList<FilaImpuesto> impuestos;
+    impuestos.reserve(8); // a document's lines carry a few taxes each
     // The columns by their place in the statement.
     enum { iControl, iRetencionOTraslado, iBase, iImpuesto, iTipoFactor, iTasaOCuota, iImporte };
     db::Query q = d.L.delDocumento(QStringLiteral(
@@ -1002,13 +1020,21 @@ std::optional<signing::CredencialesSerie> CredencialesSerie40(db::Db &db, const 
         return registro.credenciales(serie, error);
     t_catalogos->para(db);
     // The record as stored and the registry's folder decide the credentials.
-    const QString llave = QString::number(quintptr(&registro)) + u'\x1f' + serie.serie + u'\x1f' + serie.archivo + u'\x1f'
-        + serie.archivoCer + u'\x1f' + serie.clave;
-    if (const auto it = t_catalogos->credenciales.constFind(llave); it != t_catalogos->credenciales.constEnd())
-        return *it;
+    auto &vistas = t_catalogos->credenciales;
+    size_t &ultima = t_catalogos->ultimaCredencial;
+    if (ultima < vistas.size() && vistas[ultima].de(registro, serie))
+        return vistas[ultima].valor;
+    for (size_t i = 0; i < vistas.size(); ++i) {
+        if (vistas[i].de(registro, serie)) {
+            ultima = i;
+            return vistas[i].valor;
+        }
+    }
     auto c = registro.credenciales(serie, error);
-    if (c)
-        t_catalogos->credenciales.insert(llave, *c);
+    if (c) {
+        vistas.push_back({&registro, serie.serie, serie.archivo, serie.archivoCer, serie.clave, *c});
+        ultima = vistas.size() - 1;
+    }
     return c;
 }
 

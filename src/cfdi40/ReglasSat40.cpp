@@ -45,9 +45,13 @@ const QString *ElementoDoc::atributo(QStringView n) const
 QList<const ElementoDoc *> ElementoDoc::hijosLlamados(QStringView l) const
 {
     QList<const ElementoDoc *> out;
-    for (const ElementoDoc &h : hijos)
-        if (h.local() == l)
-            out.append(&h);
+    for (const ElementoDoc &h : hijos) {
+        if (h.local() != l)
+            continue;
+        if (out.isEmpty())
+            out.reserve(hijos.size());
+        out.append(&h);
+    }
     return out;
 }
 
@@ -65,6 +69,8 @@ QList<const ElementoDoc *> ElementoDoc::ruta(std::initializer_list<QStringView> 
     QList<const ElementoDoc *> out;
     const auto baja = [&out, fin = locales.end()](const auto &self, const ElementoDoc &e, const QStringView *l) -> void {
         if (l == fin) {
+            if (out.isEmpty())
+                out.reserve(4);
             out.append(&e);
             return;
         }
@@ -126,6 +132,10 @@ public:
         if (m_pila.isEmpty())
             return;
         ElementoDoc *padre = m_pila.last();
+        // Room for a few children at once, as for the attributes: most
+        // parents written have several.
+        if (padre->hijos.capacity() == 0)
+            padre->hijos.reserve(4);
         padre->hijos.append(ElementoDoc{nombreEscrito(e), {}, {}});
         m_pila.append(&padre->hijos.last());
     }

@@ -390,6 +390,42 @@ TEST_F(Generacion, EnLoteLosMismosBytesYLosCatalogosSoloMientrasDura)
     EXPECT_TRUE(sinClave.errores.join(u'\n').contains(QStringLiteral("CAT_FORMAPAGO"))) << sinClave.errores.join(u'\n').toStdString();
 }
 
+// In a batch, each series record gets the credentials its own key file,
+// certificate and password give, whichever was asked for before it.
+TEST_F(Generacion, EnLoteCadaRegistroDeSerieConSusCredenciales)
+{
+    signing::RegistroSeries &registro = m_emp.registro();
+    const auto a = registro.leer(QStringLiteral("A"));
+    const auto t = registro.leer(QStringLiteral("T"));
+    ASSERT_TRUE(a && t);
+    signing::SerieCsd otroCer = *a;
+    otroCer.archivoCer = QStringLiteral("otro.cer");
+    signing::SerieCsd otraLlave = *a;
+    otraLlave.archivo = QStringLiteral("otra.key");
+    signing::SerieCsd otraClave = *a;
+    otraClave.clave = QStringLiteral("NUV1:otra");
+    const QList<signing::SerieCsd> registros{*a, otroCer, *t, otraLlave, otraClave};
+    QList<std::optional<signing::CredencialesSerie>> solas;
+    for (const signing::SerieCsd &s : registros)
+        solas.append(registro.credenciales(s));
+    ASSERT_TRUE(solas.first());
+    LoteGeneracion40 lote;
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        for (qsizetype i = 0; i < registros.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto c = CredencialesSerie40(db(), registro, registros[i]);
+            ASSERT_EQ(c.has_value(), solas[i].has_value());
+            if (!c)
+                continue;
+            EXPECT_EQ(c->rutaKey, solas[i]->rutaKey);
+            EXPECT_EQ(c->rutaCer, solas[i]->rutaCer);
+            EXPECT_EQ(c->password, solas[i]->password);
+        }
+    }
+    QString e;
+    EXPECT_TRUE(lote.terminar(&e)) << e.toStdString();
+}
+
 // In a batch, a document nobody stamps or prints gets its row and its
 // generated mark only once the batch's files are on the disk: a batch whose
 // files cannot be leaves none of them generated.
