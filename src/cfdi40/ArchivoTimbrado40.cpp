@@ -51,10 +51,14 @@ QList<xml::Node> hijosLlamados(const xml::Node &padre, const QString &nombre)
     return r;
 }
 
+bool raizDeComprobante(const QString &nombre, const QString &espacio)
+{
+    return nombre == u"cfdi:Comprobante" && (espacio == kEspacioCfdi.uri || espacio == kEspacioCfdi33.uri);
+}
+
 bool esComprobante(const xml::Document &d)
 {
-    return !d.isNull() && d.root().name() == u"cfdi:Comprobante" &&
-           (d.root().namespaceUri() == kEspacioCfdi.uri || d.root().namespaceUri() == kEspacioCfdi33.uri);
+    return !d.isNull() && raizDeComprobante(d.root().name(), d.root().namespaceUri());
 }
 
 bool revisarTimbre(const DatosElectronicos &f, const QString &doc, QString *error)
@@ -149,8 +153,9 @@ bool reconstruir(db::Db &db, const signing::SerieCsd &ser, const QString &serie,
 bool UnirAddenda(const QByteArray &base, const QByteArray &addenda, const QString &doc, QByteArray *final, QString *error)
 {
     QString e;
-    const xml::Document d = xml::Document::parse(base, &e);
-    if (!esComprobante(d)) {
+    // A stamped XML just stored on this thread was read then: its root is known.
+    const auto raiz = stamping::RaizTimbradoLeida(base);
+    if (raiz ? !raizDeComprobante(raiz->first, raiz->second) : !esComprobante(xml::Document::parse(base, &e))) {
         *error = QStringLiteral("El XML guardado del documento %1 no es un cfdi:Comprobante legible%2")
                      .arg(doc, e.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + e);
         return false;

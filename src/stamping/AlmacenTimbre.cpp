@@ -264,6 +264,13 @@ std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QBy
 
 namespace {
 
+// The bytes of the stamped XML read last on this thread, with its root.
+struct TimbradoLeido {
+    QByteArray xml;
+    QString nombre, espacio;
+};
+thread_local TimbradoLeido t_timbradoLeido;
+
 // The spliced document read back: the stamp is the last child of the root's
 // Complemento and belongs to the document's own seal.
 bool verificaTimbrado(const QByteArray &xml, const Timbre &t, QString *error)
@@ -273,6 +280,7 @@ bool verificaTimbrado(const QByteArray &xml, const Timbre &t, QString *error)
     if (d.isNull())
         return falla(error, QStringLiteral("el XML timbrado no es válido: ") + e);
     const xml::Node raiz = d.root();
+    t_timbradoLeido = {xml, raiz.name(), raiz.namespaceUri()};
     xml::Node ultimo;
     for (const xml::Node &c : raiz.childElements())
         if (c.localName() == QLatin1String("Complemento") && c.namespaceUri() == raiz.namespaceUri()) {
@@ -333,8 +341,12 @@ bool ValidarTimbrePrueba(const QByteArray &timbre)
 
 namespace {
 
+thread_local int t_marcaSeLimpia = 0;
+
+// sencillo: the stamp's statement writes the stamp alone, as it did before
+// it could carry the QR image and the mark's date.
 ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie, qint32 folio,
-                               const QByteArray &xmlSellado)
+                               const QByteArray &xmlSellado, bool sencillo = false)
 {
     ResultadoGuardado r;
     const QString doc = serie + QString::number(folio);
@@ -397,13 +409,33 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     } else {
         r.avisos << QStringLiteral("El documento %1 no tiene guardado su XML sellado: el timbre se guardó sin el XML timbrado.").arg(doc);
     }
-    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = ?, TIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, "
-                                "FECHATIMBRADO = ?, UUID = ?, PACPENDIENTE = NULL, RESPUESTAPAC = NULL, FINALPENDIENTE = 1 "
-                                "WHERE SERIE = ? AND FOLIO = ?"),
-                 {timbrado, QString::fromUtf8(t->texto), t->selloSAT, t->noCertificadoSAT, t->fechaTimbrado, t->uuid, serie,
-                  folio}) ||
-        db.rowsAffected() != 1 || !tx.commit())
+    // Each statement on the row writes the whole of it again, its stored
+    // XML included: the QR image stored after the stamp, and the mark's
+    // date the dispatcher empties after it, go in the stamp's own statement
+    // when they are known now. Should that statement or its commit fail,
+    // the stamp is stored again the plain way, which then tells its own
+    // outcome.
+    const bool limpiaDesde = !sencillo && t_marcaSeLimpia > 0;
+    const std::optional<QByteArray> qr =
+        sencillo || ctx.recuperacion ? std::nullopt : ImagenQRAlTimbrar(db, serie, folio, t->uuid);
+    QString sql = QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = ?, TIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, "
+                                 "FECHATIMBRADO = ?, UUID = ?, PACPENDIENTE = NULL, RESPUESTAPAC = NULL, FINALPENDIENTE = 1");
+    QVariantList valores{timbrado, QString::fromUtf8(t->texto), t->selloSAT, t->noCertificadoSAT, t->fechaTimbrado, t->uuid};
+    if (limpiaDesde)
+        sql += QStringLiteral(", PACPENDIENTEDESDE = NULL");
+    if (qr) {
+        sql += QStringLiteral(", IMGCBBPAC = ?");
+        valores << *qr;
+    }
+    sql += QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?");
+    valores << serie << folio;
+    if (!db.exec(sql, valores) || db.rowsAffected() != 1 || !tx.commit()) {
+        if (limpiaDesde || qr) {
+            tx.rollback();
+            return guardaTimbre(ctx, textoTimbre, serie, folio, xmlSellado, true);
+        }
         return rechazo(db.lastError());
+    }
     r.guardado = true;
     r.uuid = t->uuid;
     if (ctx.recuperacion)
@@ -412,8 +444,9 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     // A stamp recovered again is not a new one.
     if (uuidPrevio.isEmpty())
         RegistrarConsumoTimbre(db, ctx.rfcRegistro, ctx.nombrePC);
-    if (const auto aviso = GenerarQRDocumento(db, serie, folio))
-        r.avisos << *aviso;
+    if (!qr)
+        if (const auto aviso = GenerarQRDocumento(db, serie, folio))
+            r.avisos << *aviso;
     for (const auto &[nombre, paso] : pasosTrasTimbre())
         if (paso)
             if (const auto aviso = paso(db, serie, folio))
@@ -423,6 +456,17 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
 }
 
 } // namespace
+
+std::optional<std::pair<QString, QString>> RaizTimbradoLeida(const QByteArray &xml)
+{
+    if (t_timbradoLeido.xml.isNull() || t_timbradoLeido.xml != xml)
+        return std::nullopt;
+    return std::pair{t_timbradoLeido.nombre, t_timbradoLeido.espacio};
+}
+
+MarcaSeLimpiaTrasGuardar::MarcaSeLimpiaTrasGuardar() { ++t_marcaSeLimpia; }
+
+MarcaSeLimpiaTrasGuardar::~MarcaSeLimpiaTrasGuardar() { --t_marcaSeLimpia; }
 
 ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie,
                                 qint32 folio, const QByteArray &xmlSellado)

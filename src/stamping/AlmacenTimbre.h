@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace nuv::db {
 class Db;
@@ -101,5 +102,23 @@ void registrarTrasTimbre(const QString &nombre, TrasTimbre paso);
 // and its caller reports the document as maybe stamped, never as rejected.
 ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie,
                                 qint32 folio, const QByteArray &xmlSellado = {});
+
+// The qualified name and namespace of the root of the stamped XML this
+// thread read last on storing a stamp, when `xml` holds exactly those
+// bytes: what reading them again would give. It follows from the bytes
+// alone, so nothing stored since can make it wrong.
+std::optional<std::pair<QString, QString>> RaizTimbradoLeida(const QByteArray &xml);
+
+// While one lives on this thread, a stamp stored with its document also
+// empties the date of the document's "maybe stamped" mark
+// (PACPENDIENTEDESDE), as the dispatcher does right after a stored stamp:
+// the row is written once for both.
+class MarcaSeLimpiaTrasGuardar {
+public:
+    MarcaSeLimpiaTrasGuardar();
+    ~MarcaSeLimpiaTrasGuardar();
+    MarcaSeLimpiaTrasGuardar(const MarcaSeLimpiaTrasGuardar &) = delete;
+    MarcaSeLimpiaTrasGuardar &operator=(const MarcaSeLimpiaTrasGuardar &) = delete;
+};
 
 } // namespace nuv::stamping

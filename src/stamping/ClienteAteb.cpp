@@ -22,7 +22,6 @@ namespace {
 Q_LOGGING_CATEGORY(lcAteb, "nuv.stamping.ateb")
 
 const QString kNsSoap = QStringLiteral("http://schemas.xmlsoap.org/soap/envelope/");
-const xml::Namespaces kNs{{QStringLiteral("soap"), kNsSoap}, {QStringLiteral("tfd"), kNsTimbre}};
 
 QString problema(const QString &prefijo, const QString &serie, qint32 folio, const QStringList &descripciones)
 {
@@ -72,6 +71,51 @@ std::optional<QString> descripcionError(const QString &resultado)
     if (largo < 0)
         return std::nullopt;
     return resultado.mid(a + abre.size() - 1, largo);
+}
+
+// The paths below are walked as the XPath that names each finds its first
+// node, in document order: a step "soap:x" matches the SOAP namespace and
+// the local name, "*[local-name()='x']" the local name alone.
+
+// /soap:Envelope/soap:<parte>
+xml::Node parteDelSobre(const xml::Document &d, const QString &parte)
+{
+    const xml::Node sobre = d.root();
+    if (sobre.isNull() || sobre.localName() != QLatin1String("Envelope") || sobre.namespaceUri() != kNsSoap)
+        return {};
+    for (xml::Node n = sobre.firstChildElement(parte); n; n = n.nextSiblingElement(parte))
+        if (n.namespaceUri() == kNsSoap)
+            return n;
+    return {};
+}
+
+// /soap:Envelope/soap:Body/*[local-name()='<op>Response']/*[local-name()='<op>Result']
+xml::Node resultadoDe(const xml::Document &d, const QString &operacion)
+{
+    const xml::Node sobre = d.root();
+    if (sobre.isNull() || sobre.localName() != QLatin1String("Envelope") || sobre.namespaceUri() != kNsSoap)
+        return {};
+    const QString respuesta = operacion + QStringLiteral("Response"), resultado = operacion + QStringLiteral("Result");
+    for (xml::Node cuerpo = sobre.firstChildElement(QStringLiteral("Body")); cuerpo;
+         cuerpo = cuerpo.nextSiblingElement(QStringLiteral("Body"))) {
+        if (cuerpo.namespaceUri() != kNsSoap)
+            continue;
+        for (xml::Node r = cuerpo.firstChildElement(respuesta); r; r = r.nextSiblingElement(respuesta))
+            if (const xml::Node n = r.firstChildElement(resultado))
+                return n;
+    }
+    return {};
+}
+
+// descendant-or-self::tfd:TimbreFiscalDigital
+xml::Node primerTimbre(const xml::Node &n)
+{
+    if (n.localName() == QLatin1String("TimbreFiscalDigital") && n.namespaceUri() == kNsTimbre)
+        return n;
+    for (xml::Node h = n.firstChildElement(); h; h = h.nextSiblingElement())
+        if (const xml::Node t = primerTimbre(h))
+            return t;
+    return {};
 }
 
 QString fallaLectura(const QString &descripcion)
@@ -235,8 +279,7 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
         r.mensaje = QStringLiteral("Ocurrio un error al procesar la respuesta XML del Web Service Error Code: 0 Razon:  ") + e;
         return r;
     }
-    const xml::Node resultado = d.selectNode(
-        QStringLiteral("/soap:Envelope/soap:Body/*[local-name()='%1Response']/*[local-name()='%1Result']").arg(operacion), kNs);
+    const xml::Node resultado = resultadoDe(d, operacion);
     if (resultado.isNull()) {
         r.mensaje = fallaLectura(QStringLiteral("La respuesta del PAC no contiene %1Result").arg(operacion));
         return r;
@@ -275,7 +318,7 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
         }
         contexto = propio.root();
     }
-    const xml::Node tfd = contexto.selectNode(QStringLiteral("descendant-or-self::tfd:TimbreFiscalDigital"), kNs);
+    const xml::Node tfd = primerTimbre(contexto);
     if (!tfd.isNull()) {
         r.tipo = Respuesta::Tipo::Timbre;
         if (tfd == contexto && !texto.isEmpty()) {
@@ -320,12 +363,11 @@ void ClienteAteb::guardarEncabezado(const QByteArray &cuerpo, const xml::Documen
 {
     // A header that cannot be read or kept never costs the stamp: it is only
     // logged.
-    const xml::Node encabezado = respuesta.selectNode(QStringLiteral("/soap:Envelope/soap:Header"), kNs);
-    const xml::Node rh = encabezado.isNull() ? xml::Node()
-                                             : encabezado.selectNode(QStringLiteral("*[local-name()='ResponseHeader']"));
+    const xml::Node encabezado = parteDelSobre(respuesta, QStringLiteral("Header"));
+    const xml::Node rh = encabezado.isNull() ? xml::Node() : encabezado.firstChildElement(QStringLiteral("ResponseHeader"));
     if (rh.isNull() || !m_ctx.db)
         return;
-    const xml::Node cfdi = rh.selectNode(QStringLiteral("*[local-name()='CFDI']"));
+    const xml::Node cfdi = rh.firstChildElement(QStringLiteral("CFDI"));
     auto de = [](const xml::Node &n, const char *nombre) {
         return n.isNull() ? QString() : n.attribute(QLatin1String(nombre));
     };

@@ -401,7 +401,11 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
         } else {
             s.soapAction = l.dir.soapAction;
             s.endpoint = l.dir.endpoint;
-            r = cliente->timbrar(s);
+            {
+                // A stamp stored on the way is followed by limpiaPendiente below.
+                const MarcaSeLimpiaTrasGuardar limpia;
+                r = cliente->timbrar(s);
+            }
             // A refusal is the PAC's own answer (status 200); whatever else
             // the request met on its way, the PAC may have stamped it.
             if (r.estado == EstadoTimbrado::Rechazado && r.statusHttp != QLatin1String("200"))

@@ -140,15 +140,48 @@ std::optional<QString> TipoSerieQR::para(const db::Db &db, const QString &serie)
     return std::nullopt;
 }
 
+namespace {
+
+// The series' document type, from the open generation when it knows it.
+QString tipoSerie(db::Db &db, const QString &serie)
+{
+    const std::optional<QString> conocido = TipoSerieQR::para(db, serie);
+    return conocido ? *conocido
+                    : db.scalar(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), {serie}).toString();
+}
+
+// A CFDI's verification values from its header, its row and the issuer;
+// false when they are not found, *motivo then says why.
+bool leeDatosQR(db::Db &db, const QString &tabla, const QString &serie, qint32 folio, DatosQR &d, QString *motivo)
+{
+    // The table name comes from the fixed list of TablaDocumentoQR.
+    db::Query q = db.query(QStringLiteral("SELECT V.RFC RE, F.RFC RR, F.TOTAL, D.UUID, D.SELLO FROM %1 F "
+                                          "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
+                                          "CROSS JOIN VARSIS V WHERE F.FOLIO = ? AND F.SERIE = ?")
+                               .arg(tabla),
+                           {folio, serie});
+    if (!q.ok() || !q.next()) {
+        *motivo = q.ok() ? tabla : q.error();
+        return false;
+    }
+    d.uuid = q.text(QStringLiteral("UUID"));
+    d.rfcEmisor = q.text(QStringLiteral("RE"));
+    d.rfcReceptor = q.text(QStringLiteral("RR"));
+    d.sello = q.text(QStringLiteral("SELLO"));
+    if (!q.isNull(QStringLiteral("TOTAL")))
+        d.total = text::Decimal::fromString(q.text(QStringLiteral("TOTAL")));
+    return true;
+}
+
+} // namespace
+
 std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint32 folio, const QString &base,
                                           bool comoGuardados, FalloQR *fallo)
 {
     if (fallo)
         *fallo = FalloQR::Ninguno;
     const QString doc = serie + QString::number(folio);
-    const std::optional<QString> conocido = TipoSerieQR::para(db, serie);
-    const QString tipo = conocido ? *conocido
-                                  : db.scalar(QStringLiteral("SELECT TIPO_DOCUMENTO FROM CLAFIEL WHERE SERIE = ?"), {serie}).toString();
+    const QString tipo = tipoSerie(db, serie);
     if (tipo == kTipoDocumentoRetencionQR)
         return GenerarQRRetencion(db, serie, folio, fallo);
     const QString tabla = TablaDocumentoQR(tipo);
@@ -161,26 +194,30 @@ std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint
         return sinDatos(QStringLiteral("No se generó el código QR del documento %1: la serie %2 no tiene un tipo de documento "
                               "con código QR (\"%3\").")
             .arg(doc, serie, tipo));
-    // The table name comes from the fixed list above.
-    db::Query q = db.query(QStringLiteral("SELECT V.RFC RE, F.RFC RR, F.TOTAL, D.UUID, D.SELLO FROM %1 F "
-                                          "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
-                                          "CROSS JOIN VARSIS V WHERE F.FOLIO = ? AND F.SERIE = ?")
-                               .arg(tabla),
-                           {folio, serie});
-    if (!q.ok() || !q.next())
-        return sinDatos(QStringLiteral("No se generó el código QR del documento %1: no se encontraron sus datos (%2).")
-                            .arg(doc, q.ok() ? tabla : q.error()));
     DatosQR d;
     d.base = base;
     d.comoGuardados = comoGuardados;
-    d.uuid = q.text(QStringLiteral("UUID"));
-    d.rfcEmisor = q.text(QStringLiteral("RE"));
-    d.rfcReceptor = q.text(QStringLiteral("RR"));
-    d.sello = q.text(QStringLiteral("SELLO"));
-    if (!q.isNull(QStringLiteral("TOTAL")))
-        d.total = text::Decimal::fromString(q.text(QStringLiteral("TOTAL")));
-    q = db::Query(); // its snapshot would refuse the write once another workstation committed
+    QString motivo;
+    if (!leeDatosQR(db, tabla, serie, folio, d, &motivo))
+        return sinDatos(QStringLiteral("No se generó el código QR del documento %1: no se encontraron sus datos (%2).")
+                            .arg(doc, motivo));
+    // Its statement is done: its snapshot would refuse the write once another workstation committed.
     return GuardarImagenQR(db, TextoQRCfdi(d), serie, folio, fallo);
+}
+
+std::optional<QByteArray> ImagenQRAlTimbrar(db::Db &db, const QString &serie, qint32 folio, const QString &uuid)
+{
+    const QString tabla = TablaDocumentoQR(tipoSerie(db, serie));
+    DatosQR d;
+    d.base = DireccionVerificacionQR();
+    QString motivo;
+    if (tabla.isEmpty() || !leeDatosQR(db, tabla, serie, folio, d, &motivo))
+        return std::nullopt;
+    // The text is made of the trimmed UUID, which the stamp's own statement
+    // writes as it is given: read back after it, the row gives the same text.
+    d.uuid = uuid;
+    const QByteArray bmp = ImagenQR(TextoQRCfdi(d));
+    return bmp.isEmpty() ? std::nullopt : std::optional<QByteArray>(bmp);
 }
 
 } // namespace nuv::stamping

@@ -72,6 +72,13 @@ std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint
                                           const QString &base = DireccionVerificacionQR(), bool comoGuardados = false,
                                           FalloQR *fallo = nullptr);
 
+// The image GenerarQRDocumento (with its defaults) stores for a CFDI once
+// its stamp with `uuid` is stored, made from the rows as they stand before
+// that: the stamp's own statement can carry it. Nothing whenever that call
+// would not store an image (a withholding series, a type without QR, data
+// not found, an encoding that fails); the caller then makes that call.
+std::optional<QByteArray> ImagenQRAlTimbrar(db::Db &db, const QString &serie, qint32 folio, const QString &uuid);
+
 // While one lives on this thread, the QR image stored for a document of its
 // series on its connection takes the series' document type from it instead
 // of reading it again: the generation that has its document stamped holds

@@ -156,6 +156,30 @@ TEST_F(ArchivoTimbrado, DelSelladoAlTimbradoConDetallistaYAddenda)
     EXPECT_EQ(leerArchivo(m_ruta), final);
 }
 
+TEST_F(ArchivoTimbrado, LaRaizLeidaAlGuardarElTimbreSoloValeParaEsosBytes)
+{
+    const ResultadoGeneracion r = m_emp.genera(m_factura, ModoGeneracion::Generar, {});
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    stamping::ContextoPac ctx;
+    ctx.db = &db();
+    ctx.esquemaTimbre = false; // the stamp above declares no xsi prefix
+    const stamping::ResultadoGuardado g =
+        stamping::GuardarTimbre(ctx, timbreDePrueba(dato("SELLO")).toUtf8(), QStringLiteral("A"), m_folio);
+    ASSERT_TRUE(g.guardado) << g.mensaje.toStdString();
+    const QByteArray timbrado = dato("XMLTIMBRADO").toUtf8();
+    ASSERT_TRUE(stamping::RaizTimbradoLeida(timbrado));
+    QByteArray final;
+    QString e;
+    EXPECT_TRUE(UnirAddenda(timbrado, {}, QStringLiteral("A1"), &final, &e)) << e.toStdString();
+    EXPECT_EQ(final, timbrado);
+    // The same length with another root namespace is read again, and refused.
+    const QByteArray otro = QByteArray(timbrado).replace("\"http://www.sat.gob.mx/cfd/4\"", "\"http://www.sat.gob.mx/cfd/9\"");
+    ASSERT_NE(otro, timbrado);
+    EXPECT_FALSE(stamping::RaizTimbradoLeida(otro));
+    EXPECT_FALSE(UnirAddenda(otro, {}, QStringLiteral("A1"), &final, &e));
+    EXPECT_TRUE(e.contains(QStringLiteral("no es un cfdi:Comprobante"))) << e.toStdString();
+}
+
 TEST_F(ArchivoTimbrado, ElArchivoFinalQueFallaNoQuitaElTimbre)
 {
     addenda(1, QStringLiteral("ORDEN DE COMPRA"), QStringLiteral("Pedido"), QStringLiteral("1"));

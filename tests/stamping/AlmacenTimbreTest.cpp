@@ -248,9 +248,13 @@ TEST(GuardarTimbre, RechazaLoQueNoEsDelDocumentoYGuardaUnaSolaVez)
     EXPECT_FALSE(otro.guardado);
     EXPECT_EQ(emp.dato(*d, QStringLiteral("UUID")).toString(), r.uuid);
 
-    // The QR image holds the verification text of the stored row.
+    // The QR image stored with the stamp is the one the stored row gives.
     const QByteArray bmp = emp.dato(*d, QStringLiteral("IMGCBBPAC")).toByteArray();
     EXPECT_TRUE(bmp.startsWith("BM"));
+    ASSERT_TRUE(emp.db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                              {d->serie, d->folio}));
+    EXPECT_FALSE(GenerarQRDocumento(emp.db(), d->serie, d->folio));
+    EXPECT_EQ(emp.dato(*d, QStringLiteral("IMGCBBPAC")).toByteArray(), bmp);
 
     // A series whose type names no document table: the stamp is kept, the
     // missing QR is a warning.
@@ -274,6 +278,23 @@ TEST(GuardarTimbre, RechazaLoQueNoEsDelDocumentoYGuardaUnaSolaVez)
         EXPECT_TRUE(r3.avisos.isEmpty()) << r3.avisos.join(u'\n').toStdString();
     }
     EXPECT_TRUE(emp.dato(*d3, QStringLiteral("IMGCBBPAC")).toByteArray().startsWith("BM"));
+
+    // A stamp whose statement cannot carry its QR image is stored the plain
+    // way, and its image after it.
+    if (emp.db().engine() == db::Engine::SQLite) {
+        ASSERT_TRUE(emp.db().exec(QStringLiteral("UPDATE CLAFIEL SET TIPO_DOCUMENTO = 'Facturas' WHERE SERIE = ?"), {d2->serie}));
+        const auto d4 = emp.factura(&e, QStringLiteral("400"));
+        ASSERT_TRUE(d4) << e.toStdString();
+        ASSERT_TRUE(emp.db().exec(QStringLiteral("CREATE TRIGGER SINIMAGENAUN BEFORE UPDATE OF IMGCBBPAC ON DATOSELECTRONICA "
+                                                 "WHEN COALESCE(OLD.UUID, '') = '' BEGIN SELECT RAISE(ABORT, 'sin timbre'); END")));
+        const ResultadoGuardado r4 = GuardarTimbre(ctx, test::FakeAteb::nuevoTimbre(d4->sello), d4->serie, d4->folio);
+        ASSERT_TRUE(emp.db().exec(QStringLiteral("DROP TRIGGER SINIMAGENAUN")));
+        EXPECT_TRUE(r4.guardado) << r4.mensaje.toStdString();
+        EXPECT_TRUE(r4.avisos.isEmpty()) << r4.avisos.join(u'\n').toStdString();
+        EXPECT_EQ(emp.dato(*d4, QStringLiteral("UUID")).toString(), r4.uuid);
+        EXPECT_TRUE(emp.dato(*d4, QStringLiteral("IMGCBBPAC")).toByteArray().startsWith("BM"));
+        EXPECT_EQ(consumo(), 4);
+    }
 }
 
 } // namespace

@@ -280,10 +280,12 @@ Matrix codifica(QRinput *entrada, QRecLevel level)
             for (size_t k = 0; k < 3; ++k)
                 p += 3 * cuenta(~(a[k] ^ b[k]) & ~(a[k] ^ sa[k]) & ~(b[k] ^ sb[k]) & pares[k]);
         }
-        for (const Linea &l : f)
-            p += puntosLinea(l, interior, pares, w, runs);
-        for (const Linea &l : g)
-            p += puntosLinea(l, interior, pares, w, runs);
+        // Every rule only adds: a mask whose score reaches the best one so
+        // far cannot win (the first of the lowest does), so its scoring stops.
+        for (size_t i = 0; i < f.size() && p < mejorPuntos; ++i)
+            p += puntosLinea(f[i], interior, pares, w, runs);
+        for (size_t i = 0; i < g.size() && p < mejorPuntos; ++i)
+            p += puntosLinea(g[i], interior, pares, w, runs);
         if (p < mejorPuntos) {
             mejorPuntos = p;
             mejor = m;
