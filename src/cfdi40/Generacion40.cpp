@@ -119,6 +119,10 @@ struct FilaElectronica {
     // the attempt's row exist.
     bool existia = true;
     bool conRespuesta = false;
+    // Stored when a batch ends: a row found there by then (made by an
+    // earlier document of the same batch, or meanwhile) is rebuilt where it
+    // stands, as a row the read had found.
+    bool alFinDelLote = false;
 };
 
 FilaElectronica filaElectronica(const ContextoGeneracion &ctx, const Comprobante40 &c, const QString &cadena,
@@ -130,8 +134,15 @@ FilaElectronica filaElectronica(const ContextoGeneracion &ctx, const Comprobante
 
 bool MarcarGenerado(db::Db &db, const QString &encabezado, const QString &serie, qint32 folio, QStringList *errores)
 {
-    // The table name comes from the fixed list of TablasPorTipoDocumento.
-    if (db.exec(QStringLiteral("UPDATE %1 SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?").arg(encabezado), {serie, folio}))
+    // The table name comes from the fixed list of TablasPorTipoDocumento;
+    // its statement is formed once per table while the thread goes on
+    // with the same one (the text depends on the name alone).
+    thread_local QString tabla, sql;
+    if (sql.isEmpty() || tabla != encabezado) {
+        tabla = encabezado;
+        sql = QStringLiteral("UPDATE %1 SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?").arg(encabezado);
+    }
+    if (db.exec(sql, {serie, folio}))
         return true;
     errores->append(QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError()));
     return false;
@@ -175,16 +186,18 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
                               const QString &encabezado = {})
 {
     db::Transaction tx(db);
-    const QString doc = f.serie + QString::number(f.folio);
+    // The document's name is formed only for a message.
+    const auto documento = [&f] { return f.serie + QString::number(f.folio); };
     auto fallo = [&](const QString &que) {
-        errores->append(QStringLiteral("No se pudieron guardar los datos electrónicos del documento %1: %2").arg(doc, que));
+        errores->append(QStringLiteral("No se pudieron guardar los datos electrónicos del documento %1: %2").arg(documento(), que));
         return false;
     };
     if (!tx.ok())
         return fallo(db.lastError());
     // SQLite keeps text of any length; a login longer than QUIEN is refused
     // here as the other engine refuses it.
-    if (db.engine() == db::Engine::SQLite && f.quien.toUcs4().size() > 15)
+    // (A text of at most 15 UTF-16 units has at most 15 characters.)
+    if (db.engine() == db::Engine::SQLite && f.quien.size() > 15 && f.quien.toUcs4().size() > 15)
         return fallo(QStringLiteral("value too long for type character varying(15)"));
     const QVariant xmlSellado = QVariant::fromValue(db::Utf8Text{f.xmlSellado});
     const QVariant cadena = f.cadenaUtf8.isNull() ? QVariant(f.cadena) : QVariant::fromValue(db::Utf8Text{f.cadenaUtf8});
@@ -215,14 +228,14 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
         if (nueva ? !inserta(&escritas) : !actualiza())
             return fallo(db.lastError());
         escrito = (nueva ? escritas : db.rowsAffected()) == 1;
-        if (!escrito && nueva && intento == 0) {
-            errores->append(kMsgDocumentoEnOtroEquipo.arg(doc));
+        if (!escrito && nueva && intento == 0 && !f.alFinDelLote) {
+            errores->append(kMsgDocumentoEnOtroEquipo.arg(documento()));
             return false;
         }
     }
     if (!escrito) {
         // Neither took: the row is there with a stamp.
-        errores->append(kMsgDocumentoTimbrado.arg(doc));
+        errores->append(kMsgDocumentoTimbrado.arg(documento()));
         return false;
     }
     // The stamping chain records each attempt in this row.
@@ -511,8 +524,12 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
             return r;
         }
         // The batch holds the document until then, and may have generated
-        // it before: the row is rebuilt where it stands.
-        fila.existia = true;
+        // it before: a row there by then is rebuilt where it stands. The
+        // read's answer only says which statement goes first: a new row is
+        // inserted at once (no update that finds nothing), and an insert
+        // that finds the row there goes on to the update, so both orders
+        // leave the same row and the same refusal of a stamped one.
+        fila.alFinDelLote = true;
         AlTerminarLote40(db, [&db, fila = std::move(fila), tabla = d.tablas.encabezado](QStringList *errores) {
             return GuardarDatosElectronicos(db, fila, errores, tabla);
         });

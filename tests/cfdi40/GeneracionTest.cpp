@@ -489,6 +489,63 @@ TEST_F(Generacion, EnLoteQuedaGeneradoSoloConSuArchivoEnElDisco)
     EXPECT_EQ(leer(r.rutaXml), bytes);
 }
 
+// A document without rows when it was read in a batch may have them by the
+// batch's end: generated again earlier in the same batch, or made meanwhile
+// by a workstation that does not claim its documents. Its row is rebuilt
+// where it stands, one attempt's row is kept, and a row stamped meanwhile
+// is refused with nothing of the batch stored.
+TEST_F(Generacion, EnLoteLaFilaHechaDespuesDeLeerSeReconstruye)
+{
+    const QString ajena = QStringLiteral(
+        "INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, SELLO, UUID, XMLSELLADO) VALUES (?, 'A', 'AJENO', ?, 'ajeno')");
+    const struct {
+        const char *caso;
+        bool dosVeces;
+        const char *uuid; // null: no row made meanwhile
+        bool guardado;
+    } casos[] = {
+        {"dos veces en el lote", true, nullptr, true},
+        {"fila ajena sin timbre", false, "", true},
+        {"fila ajena timbrada", false, "ABC", false},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM DATOSELECTRONICA")));
+        ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM DATOS_RESPONSE")));
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET GENFACTURA = 'S' WHERE SERIE = 'A' AND FOLIO = ?"),
+                              {m_factura.folio}));
+        ResultadoGeneracion r;
+        bool terminado = false;
+        QString e;
+        {
+            LoteGeneracion40 lote;
+            for (int vez = 0; vez < (caso.dosVeces ? 2 : 1); ++vez) {
+                r = generar();
+                ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+            }
+            if (caso.uuid)
+                ASSERT_TRUE(db().exec(ajena, {m_factura.folio, QString::fromLatin1(caso.uuid)}));
+            terminado = lote.terminar(&e);
+        }
+        EXPECT_EQ(terminado, caso.guardado) << e.toStdString();
+        const QString marca =
+            db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS WHERE SERIE = 'A' AND FOLIO = ?"), {m_factura.folio})
+                .toString();
+        EXPECT_EQ(contar("DATOSELECTRONICA"), 1);
+        if (caso.guardado) {
+            EXPECT_EQ(marca, QStringLiteral("A"));
+            EXPECT_EQ(contar("DATOS_RESPONSE"), 1);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA")).toString(), r.sello);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA")).toString(), r.cadena);
+        } else {
+            EXPECT_TRUE(e.contains(kMsgDocumentoTimbrado.arg(m_doc))) << e.toStdString();
+            EXPECT_EQ(marca, QStringLiteral("S"));
+            EXPECT_EQ(contar("DATOS_RESPONSE"), 0);
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT SELLO FROM DATOSELECTRONICA")).toString(), QStringLiteral("AJENO"));
+        }
+    }
+}
+
 // A document whose electronic-data row was removed gets a new one; the
 // attempt's row it kept stays the only one, as the cancellation list and the
 // stamp checks read one per document.

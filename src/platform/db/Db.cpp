@@ -1202,7 +1202,10 @@ bool Db::runSqlite(const QString& sql, const QVariantList& params, std::shared_p
         case QMetaType::QByteArray:
             break;
         default:
-            values[i] = bindable(values.at(i));
+            // Bytes already in UTF-8 are bound as they are (bindable()
+            // gives them back unchanged here): the list is not copied.
+            if (values.at(i).typeId() != qMetaTypeId<Utf8Text>())
+                values[i] = bindable(values.at(i));
         }
     }
     if (bound)
