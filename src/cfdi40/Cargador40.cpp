@@ -185,8 +185,7 @@ struct CatalogosDelLote {
     QHash<QString, signing::SerieCsd> series;
     // The series' credentials by what decides them: the registry they came
     // from and the record's key file, certificate and password as stored.
-    // A batch uses a few series: they are looked through, the last one
-    // used first.
+    // A batch uses a few series: they are looked through in turn.
     struct Credencial {
         const signing::RegistroSeries *registro;
         QString serie, archivo, archivoCer, clave;
@@ -198,7 +197,6 @@ struct CatalogosDelLote {
         }
     };
     std::vector<Credencial> credenciales;
-    size_t ultimaCredencial = 0;
     std::unique_ptr<CatalogosReglas> reglas; // the SAT rules' catalogue values
     std::optional<QList<RegistroComplemento>> complementos; // the complement loaders in order
 
@@ -208,7 +206,6 @@ struct CatalogosDelLote {
         for (auto &c : credenciales)
             crypto::cleanse(c.valor.password);
         credenciales.clear();
-        ultimaCredencial = 0;
     }
     void para(const db::Db &db)
     {
@@ -1021,20 +1018,12 @@ std::optional<signing::CredencialesSerie> CredencialesSerie40(db::Db &db, const 
     t_catalogos->para(db);
     // The record as stored and the registry's folder decide the credentials.
     auto &vistas = t_catalogos->credenciales;
-    size_t &ultima = t_catalogos->ultimaCredencial;
-    if (ultima < vistas.size() && vistas[ultima].de(registro, serie))
-        return vistas[ultima].valor;
-    for (size_t i = 0; i < vistas.size(); ++i) {
-        if (vistas[i].de(registro, serie)) {
-            ultima = i;
-            return vistas[i].valor;
-        }
-    }
+    for (const auto &v : vistas)
+        if (v.de(registro, serie))
+            return v.valor;
     auto c = registro.credenciales(serie, error);
-    if (c) {
+    if (c)
         vistas.push_back({&registro, serie.serie, serie.archivo, serie.archivoCer, serie.clave, *c});
-        ultima = vistas.size() - 1;
-    }
     return c;
 }
 
