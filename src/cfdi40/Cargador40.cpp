@@ -160,8 +160,11 @@ struct CatalogosDelLote {
     // their keys, a few per catalogue).
     struct Claves {
         QHash<QString, QString> porClave;
+        // leidaUtf8: the same stored text as its UTF-8 bytes, so that a
+        // SQLite column is recognised in place, before it is decoded.
         struct Reciente {
             QString leida, clave;
+            QByteArray leidaUtf8;
         };
         std::array<Reciente, 4> recientes;
         size_t siguiente = 0;
@@ -172,9 +175,19 @@ struct CatalogosDelLote {
                     return &r.clave;
             return nullptr;
         }
+        // Equal bytes decode to the equal text, so a hit here is a hit
+        // above; bytes that are not valid UTF-8 never match (their text
+        // was re-encoded) and take the look-up by text.
+        const QString *reciente(QByteArrayView leidaUtf8) const
+        {
+            for (const Reciente &r : recientes)
+                if (!r.clave.isEmpty() && r.leidaUtf8 == leidaUtf8)
+                    return &r.clave;
+            return nullptr;
+        }
         void recuerda(const QString &leida, const QString &clave)
         {
-            recientes[siguiente] = {leida, clave};
+            recientes[siguiente] = {leida, clave, leida.toUtf8()};
             siguiente = (siguiente + 1) % recientes.size();
         }
     };
@@ -271,6 +284,19 @@ public:
             lote->recuerda(valor, out);
         }
         return out;
+    }
+
+    // The same for a column of a row being read: within a batch a key seen
+    // lately is known from the column's stored bytes, without decoding them.
+    QString catalogo(Catalogo cat, const db::Query &q, int columna)
+    {
+        if (t_catalogos) {
+            t_catalogos->para(m_db);
+            if (const auto crudo = q.utf8Text(columna))
+                if (const QString *k = t_catalogos->claves[size_t(cat)].reciente(*crudo))
+                    return *k;
+        }
+        return catalogo(cat, q.text(columna));
     }
 
     db::Query consulta(const QString &sql, const QVariantList &params = {})
@@ -582,7 +608,7 @@ void leerFormaYMetodoDePago(CargaDocumento &d, const db::Query &h)
         d.L.error(QStringLiteral("Falta la forma de pago del documento %1.").arg(d.doc));
     else
         c.formaPago = d.L.catalogo(Catalogo::FormaPago, formaPago);
-    c.metodoPago = d.L.catalogo(Catalogo::MetodoPago, h.text(hMetodoPago));
+    c.metodoPago = d.L.catalogo(Catalogo::MetodoPago, h, hMetodoPago);
     c.condicionesDePago = c.metodoPago == u"PUE" ? QStringLiteral("CONTADO") : QStringLiteral("CREDITO");
 }
 
@@ -762,7 +788,7 @@ QList<FilaImpuesto> leerImpuestosDeLineas(CargaDocumento &d)
         }
         f.traslado = tipo == u"Traslado";
         f.imp.base = q.decimal(iBase);
-        f.imp.impuesto = claveImpuesto(d.L.catalogo(Catalogo::Impuesto, q.text(iImpuesto)));
+        f.imp.impuesto = claveImpuesto(d.L.catalogo(Catalogo::Impuesto, q, iImpuesto));
         f.imp.tipoFactor = limpio(q.text(iTipoFactor));
         if (!f.traslado || f.imp.tipoFactor == u"Tasa" || f.imp.tipoFactor == u"Cuota") {
             f.imp.tasaOCuota = q.decimal(iTasaOCuota);
@@ -827,9 +853,9 @@ enum ColumnaDetalle : int {
 Concepto leerConcepto(Lector &L, const db::Query &q, bool global)
 {
     Concepto k;
-    const QString prod = L.catalogo(Catalogo::ClaveProdServ, q.text(dClaveProdServ));
-    const QString unidad = L.catalogo(Catalogo::ClaveUnidad, q.text(dClaveUnidad));
-    k.objetoImp = L.catalogo(Catalogo::ObjetoImp, q.text(dObjetoImp));
+    const QString prod = L.catalogo(Catalogo::ClaveProdServ, q, dClaveProdServ);
+    const QString unidad = L.catalogo(Catalogo::ClaveUnidad, q, dClaveUnidad);
+    k.objetoImp = L.catalogo(Catalogo::ObjetoImp, q, dObjetoImp);
     k.noIdentificacion = limpio(q.text(dArticulo));
     k.valorUnitario = q.decimal(dPrecio);
     k.importe = q.decimal(dImporte);
@@ -966,7 +992,7 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     const QString version = clave(h.text(hVersionCfdi));
     if (!version.isEmpty() && version != u"4.0")
         L.error(QStringLiteral("El documento %1 es de la versión %2 del CFDI.").arg(doc, version));
-    c.tipoDeComprobante = L.catalogo(Catalogo::TipoDeComprobante, h.text(hTipoDeComprobante));
+    c.tipoDeComprobante = L.catalogo(Catalogo::TipoDeComprobante, h, hTipoDeComprobante);
     const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
     r.complemento = h.text(hComplemento);
 
@@ -974,9 +1000,9 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
         leerFormaYMetodoDePago(d, h);
     leerMoneda(d, h);
     leerImportes(d, h, tp);
-    c.exportacion = L.catalogo(Catalogo::Exportacion, h.text(hExportacion));
+    c.exportacion = L.catalogo(Catalogo::Exportacion, h, hExportacion);
     c.confirmacion = clave(h.text(hConfirmacion));
-    const QString regimen = L.catalogo(Catalogo::RegimenFiscal, h.text(hRegimen));
+    const QString regimen = L.catalogo(Catalogo::RegimenFiscal, h, hRegimen);
     leerLugarExpedicion(d, h);
 
     ReceptorLeido receptor;

@@ -363,6 +363,16 @@ TEST_F(Generacion, EnLoteLosMismosBytesYLosCatalogosSoloMientrasDura)
                 << r.errores.join(u'\n').toStdString();
         }
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET FORMAPAGO = ? WHERE SERIE = 'A' AND FOLIO = ?"), {forma, m_factura.folio}));
+        // The same for a key recognised from the column as stored: another
+        // stored text right after a found one is looked up, never taken for it.
+        const QString metodo =
+            db().scalar(QStringLiteral("SELECT METODOPAGO FROM FACTURAS WHERE SERIE = 'A' AND FOLIO = ?"), llave).toString();
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET METODOPAGO = 'PPX' WHERE SERIE = 'A' AND FOLIO = ?"), llave));
+        const ResultadoGeneracion otroMetodo = generar();
+        EXPECT_FALSE(otroMetodo.ok);
+        EXPECT_TRUE(otroMetodo.errores.contains(QStringLiteral("La clave \"PPX\" de método de pago no está en el catálogo CAT_METODOPAGO.")))
+            << otroMetodo.errores.join(u'\n').toStdString();
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET METODOPAGO = ? WHERE SERIE = 'A' AND FOLIO = ?"), {metodo, m_factura.folio}));
         const ResultadoGeneracion otraVez = generar();
         ASSERT_TRUE(otraVez.ok) << otraVez.errores.join(u'\n').toStdString();
         EXPECT_EQ(leer(otraVez.rutaXml), bytes);

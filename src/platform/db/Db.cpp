@@ -419,6 +419,13 @@ text::Decimal Query::decimal(int index) const
     return text::Decimal::fromVariant(value(index));
 }
 
+std::optional<QByteArrayView> Query::utf8Text(int index) const
+{
+    if (m_cursor && index >= 0)
+        return m_cursor->utf8Text(index);
+    return std::nullopt;
+}
+
 qint64 Query::integer(QAnyStringView column) const
 {
     return integer(m_cursor || m_q ? indexIn(*this, column) : -1);

@@ -14,6 +14,7 @@
 #include "platform/text/Decimal.h"
 
 #include <QAnyStringView>
+#include <QByteArrayView>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -170,6 +171,10 @@ public:
     QDateTime dateTime(int index) const;
     // As text::Decimal::fromVariant(value(index)) gives it.
     text::Decimal decimal(int index) const;
+    // SQLite: a text column's UTF-8 bytes in place, valid until next() or
+    // the query goes; nothing for another type, NULL, no row or another
+    // engine (read text() then).
+    std::optional<QByteArrayView> utf8Text(int index) const;
     int columnCount() const;
     QString columnName(int index) const;
     // The result's columns, read from the driver once per statement.

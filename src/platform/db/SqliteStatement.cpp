@@ -337,6 +337,14 @@ text::Decimal SqliteCursor::decimal(int i) const
     }
 }
 
+std::optional<QByteArrayView> SqliteCursor::utf8Text(int i) const
+{
+    if (!m_atRow || !alive() || i < 0 || i >= sqlite3_column_count(m_stmt) || sqlite3_column_type(m_stmt, i) != SQLITE_TEXT)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i));
+    return QByteArrayView(text, sqlite3_column_bytes(m_stmt, i));
+}
+
 int SqliteCursor::columnCount() const
 {
     return alive() ? sqlite3_column_count(m_stmt) : 0;

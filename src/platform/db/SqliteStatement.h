@@ -5,6 +5,7 @@
 // them (the same QVariant types and the same error texts), so callers see
 // no difference but the time. Internal to the database layer.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -13,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 
 struct sqlite3;
@@ -71,6 +73,9 @@ public:
     QString text(int index) const;
     // The column as text::Decimal::fromVariant(value(index)) gives it.
     text::Decimal decimal(int index) const;
+    // A text column's bytes as the engine holds them, valid until the next
+    // step; nothing for another type, NULL or no row.
+    std::optional<QByteArrayView> utf8Text(int index) const;
     int columnCount() const;
     QStringList columnNames() const;
     // Of the connection, after start().
