@@ -230,13 +230,17 @@ void Writer::endElement()
         m_rootDone = true;
 }
 
-QByteArray Writer::finish()
+QByteArrayView Writer::closing()
 {
     if (!m_stack.empty())
         fail(QStringLiteral("element %1 left open")
                  .arg(QString::fromUtf8(m_out.data() + m_stack.back().nameAt, m_stack.back().nameSize)));
-    return m_out.bytes(m_layout.finalLineEnd ? QByteArrayView(m_layout.lineEnd) : QByteArrayView());
+    return m_layout.finalLineEnd ? QByteArrayView(m_layout.lineEnd) : QByteArrayView();
 }
+
+QByteArray Writer::finish() { return m_out.bytes(closing()); }
+
+QByteArray Writer::take(qsizetype spare) { return m_out.take(closing(), spare); }
 
 void Writer::replace(qsizetype position, qsizetype length, QByteArrayView bytes)
 {
