@@ -66,7 +66,7 @@ constexpr qsizetype kBlock = 16;
 // The eight units of v that are written as they are: all set when none is
 // below U+0020, past U+007E or one of the escaped characters.
 template <Target target>
-__m128i plainUnits(__m128i v)
+[[gnu::always_inline]] inline __m128i plainUnits(__m128i v)
 {
     const __m128i outside = _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(0x20)), _mm_set1_epi16(0x7F - 0x20 - 1));
     __m128i special = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')),
