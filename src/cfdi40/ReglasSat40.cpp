@@ -156,11 +156,22 @@ public:
     }
     void campoCadena(const QString &) override {}
     void sello(QStringView, const QString &) override {}
-    void numero(QStringView n, const Decimal &v, int decimales) override { ponerNumero(n, v, decimales); }
+    void numero(QStringView n, const Decimal &v, int decimales) override
+    {
+        if (m_omitir > 0 || m_pila.isEmpty())
+            return;
+        char texto[Decimal::MaxChars];
+        ponerNumero(n, v, decimales, QByteArrayView(texto, v.toChars(texto, decimales)));
+    }
+    void numeroEscrito(QStringView n, const Decimal &v, int decimales, QByteArrayView texto) override
+    {
+        if (m_omitir == 0 && !m_pila.isEmpty())
+            ponerNumero(n, v, decimales, texto);
+    }
     void numeroXml(QStringView n, const Decimal &v, int decimales) override
     {
         if (!n.startsWith(u"xmlns") && !n.startsWith(u"xsi:"))
-            ponerNumero(n, v, decimales);
+            numero(n, v, decimales);
     }
     void numeroCadena(const Decimal &, int) override {}
     void marcado(const QByteArray &xml) override
@@ -206,14 +217,12 @@ private:
             e.atributos.reserve(8);
         return e.atributos;
     }
-    void ponerNumero(QStringView n, const Decimal &v, int decimales)
+    // texto: the number as written (v.toChars(…, decimales)).
+    void ponerNumero(QStringView n, const Decimal &v, int decimales, QByteArrayView texto)
     {
-        if (m_omitir > 0 || m_pila.isEmpty())
-            return;
         // The text as written and the value it reads back as: the number
         // rounded to the decimals shown.
-        char texto[Decimal::MaxChars];
-        QString t = QString::fromLatin1(texto, v.toChars(texto, decimales));
+        QString t = QString::fromLatin1(texto);
         numeros.poner(t.constData(), v.round(std::clamp(decimales, 0, Decimal::MaxScale)));
         conSitio(*m_pila.last()).append({nombreEscrito(n), std::move(t)});
     }

@@ -1,6 +1,7 @@
 #include "cfdi40/Render40.h"
 
 #include "cfdi40/Detallista40.h"
+#include "platform/xml/Escape.h"
 
 #include <algorithm>
 
@@ -672,10 +673,11 @@ void addendas(const Comprobante40 &c, Salida &s)
 }
 
 // Room for the texts up front, so they grow without copying: the fixed
-// parts, the certificate and seal, and a generous line each.
+// parts, the certificate and seal as the writer asks room for them (the
+// most their escaped form could take), and a generous line each.
 qsizetype estimadoXml(const Comprobante40 &c)
 {
-    return 3072 + c.certificado.size() + c.sello.size() + 1024 * c.conceptos.size();
+    return 3072 + xml::maxEscapedBytes(c.certificado.size() + c.sello.size()) + 1024 * c.conceptos.size();
 }
 
 qsizetype estimadoCadena(const Comprobante40 &c) { return 512 + 384 * c.conceptos.size(); }

@@ -25,6 +25,8 @@ xml::Writer::Layout disposicion()
 // The declaration as the files of this system have always carried it.
 constexpr char kEncabezado[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n";
 constexpr qsizetype kLargoEncabezado = sizeof kEncabezado - 1;
+// What a seal takes in the file: a 4096-bit key's is 684 bytes of base64.
+constexpr qsizetype kEspacioSello = 1024;
 constexpr char kEncabezadoSinBlanco[] = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 } // namespace
 
@@ -149,9 +151,9 @@ void SalidaXml::numero(QStringView nombre, const text::Decimal &valor, int decim
     atributoListo(nombre, QByteArrayView(texto, valor.toChars(texto, decimales)));
 }
 
-QByteArray SalidaXml::terminar(QString *error)
+QByteArray SalidaXml::terminar(QString *error, qsizetype espacio)
 {
-    QByteArray out = m_w.finish();
+    QByteArray out = espacio < 0 ? m_w.finish() : m_w.take(espacio);
     if (!m_w.ok()) {
         if (error)
             *error = m_w.error();
@@ -183,8 +185,9 @@ void SalidaDoble::sello(QStringView nombre, const QString &valor)
 TextosDocumento SalidaDoble::terminar(QString *error)
 {
     TextosDocumento t;
-    t.cadena = m_c.terminar();
-    t.xml = m_x.terminar(error);
+    t.cadena = m_c.tomar();
+    // Room for the seal put in afterwards (a 4096-bit key's, escaped or not).
+    t.xml = m_x.terminar(error, m_selloDesde >= 0 ? kEspacioSello : 0);
     if (!t.xml.isEmpty() && m_selloDesde >= 0) {
         t.selloDesde = m_selloDesde;
         t.selloLargo = m_selloLargo;
@@ -196,8 +199,16 @@ bool TextosDocumento::ponerSello(const QString &sello)
 {
     if (selloDesde < 0)
         return false;
-    QByteArray valor;
-    xml::appendEscapedAttribute(valor, sello);
+    // Room for the escaped value of a seal of up to 700 characters (a
+    // 4096-bit key's is 684) on the stack; a longer text takes the heap.
+    char enPila[xml::maxEscapedBytes(700)];
+    QByteArray enMonton;
+    char *desde = enPila;
+    if (xml::maxEscapedBytes(sello.size()) > qsizetype(sizeof enPila)) {
+        enMonton.resize(xml::maxEscapedBytes(sello.size()));
+        desde = enMonton.data();
+    }
+    const QByteArrayView valor(desde, xml::writeEscapedAttribute(desde, sello) - desde);
     xml.replace(selloDesde, selloLargo, valor);
     selloLargo = valor.size();
     return true;

@@ -83,6 +83,13 @@ public:
         atributoXml(nombre, valor.toString(decimales));
     }
     virtual void numeroCadena(const text::Decimal &valor, int decimales) { campoCadena(valor.toString(decimales)); }
+    // numero() with the text already formed (valor.toChars(…, decimales)),
+    // for an output fed by another that formed it: no number is formatted
+    // twice in one walk.
+    virtual void numeroEscrito(QStringView nombre, const text::Decimal &valor, int decimales, QByteArrayView)
+    {
+        numero(nombre, valor, decimales);
+    }
 
     void opcional(QStringView nombre, const QString &valor)
     {
@@ -110,6 +117,8 @@ public:
     void numero(const text::Decimal &valor, int decimales);
     // "||" ... "||"
     QByteArray terminar() const { return m_c.bytes("||"); }
+    // The same, handed over without a copy: nothing is left.
+    QByteArray tomar() { return m_c.take("||"); }
 
 private:
     xml::Utf8Buffer m_c;
@@ -142,10 +151,15 @@ public:
         numero(nombre, valor, decimales);
     }
     void numeroCadena(const text::Decimal &, int) override {}
+    void numeroEscrito(QStringView nombre, const text::Decimal &, int, QByteArrayView texto) override
+    {
+        atributoListo(nombre, texto);
+    }
     // An attribute whose value is ready (a formatted number).
     void atributoListo(QStringView nombre, QByteArrayView valor) { m_w.attributeUtf8(nombre, valor); }
-    // UTF-8 with byte-order mark, CR LF line ends.
-    QByteArray terminar(QString *error = nullptr);
+    // UTF-8 with byte-order mark, CR LF line ends. With `espacio`, the bytes
+    // are handed over without a copy and with room for that many more.
+    QByteArray terminar(QString *error = nullptr, qsizetype espacio = -1);
 
 private:
     friend class SalidaDoble;
@@ -164,6 +178,7 @@ public:
     void numero(QStringView, const text::Decimal &valor, int decimales) override { m_c.numero(valor, decimales); }
     void numeroXml(QStringView, const text::Decimal &, int) override {}
     void numeroCadena(const text::Decimal &valor, int decimales) override { m_c.numero(valor, decimales); }
+    void numeroEscrito(QStringView, const text::Decimal &, int, QByteArrayView texto) override { m_c.campoListo(texto); }
     // "||" ... "||"
     QString terminar() const { return QString::fromUtf8(m_c.terminar()); }
     QByteArray terminarUtf8() const { return m_c.terminar(); }
@@ -215,6 +230,11 @@ public:
         m_x.numero(nombre, valor, decimales);
     }
     void numeroCadena(const text::Decimal &valor, int decimales) override { m_c.numero(valor, decimales); }
+    void numeroEscrito(QStringView nombre, const text::Decimal &, int, QByteArrayView texto) override
+    {
+        m_x.atributoListo(nombre, texto);
+        m_c.campoListo(texto);
+    }
     // *error set when the XML could not be formed.
     TextosDocumento terminar(QString *error = nullptr);
 
@@ -319,10 +339,18 @@ public:
         m_a.sello(n, v);
         m_b.sello(n, v);
     }
+    // The text formed once for both.
     void numero(QStringView n, const text::Decimal &v, int d) override
     {
-        m_a.numero(n, v, d);
-        m_b.numero(n, v, d);
+        char texto[text::Decimal::MaxChars];
+        const QByteArrayView t(texto, v.toChars(texto, d));
+        m_a.numeroEscrito(n, v, d, t);
+        m_b.numeroEscrito(n, v, d, t);
+    }
+    void numeroEscrito(QStringView n, const text::Decimal &v, int d, QByteArrayView t) override
+    {
+        m_a.numeroEscrito(n, v, d, t);
+        m_b.numeroEscrito(n, v, d, t);
     }
     void numeroXml(QStringView n, const text::Decimal &v, int d) override
     {

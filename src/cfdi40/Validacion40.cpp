@@ -42,14 +42,25 @@ public:
     void numero(QStringView, const text::Decimal &, int) override {}
     void numeroXml(QStringView, const text::Decimal &, int) override {}
     void numeroCadena(const text::Decimal &, int) override {}
+    void numeroEscrito(QStringView, const text::Decimal &, int, QByteArrayView) override {}
 
 private:
     void revisar(QStringView nombre, const QString &valor)
     {
+        // Most values pass at a glance: something besides blanks, no bar,
+        // and a first character other than the F of "Falta" (no other
+        // character folds to it).
+        const auto blanco = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+        const QChar *d = valor.constData();
+        const qsizetype n = valor.size();
+        qsizetype i = 0;
+        while (i < n && blanco(d[i]))
+            ++i;
+        if (i < n && d[i] != u'F' && d[i] != u'f' && !QStringView(valor).contains(u'|'))
+            return;
         // Without the blanks XPath trims (space, tab, CR, LF), as the value is
         // written; the collapsed text only for a message.
         QStringView v(valor);
-        const auto blanco = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
         while (!v.isEmpty() && blanco(v.front()))
             v = v.mid(1);
         while (!v.isEmpty() && blanco(v.back()))

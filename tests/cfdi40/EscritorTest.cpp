@@ -481,6 +481,9 @@ TEST(Escritor40, RehusaLoQueNoSePuedeTimbrar)
     const Falta casos[] = {
         {[](Comprobante40 &c) { c.receptor.nombre.clear(); }, "Falta el valor de Nombre en cfdi:Receptor."},
         {[](Comprobante40 &c) { c.conceptos[0].descripcion = QStringLiteral("Falta descripción"); }, "no está capturado"},
+        // After the blanks the file trims, in any case.
+        {[](Comprobante40 &c) { c.conceptos[0].descripcion = QStringLiteral("\t faLTA descripción"); }, "no está capturado"},
+        {[](Comprobante40 &c) { c.receptor.nombre = QStringLiteral(" \r\n "); }, "Falta el valor de Nombre en cfdi:Receptor."},
         {[](Comprobante40 &c) { c.emisor.regimenFiscal.clear(); }, "RegimenFiscal en cfdi:Emisor"},
         {[](Comprobante40 &c) { c.lugarExpedicion = QStringLiteral("0"); }, "no es un código postal"},
         {[](Comprobante40 &c) { c.conceptos.clear(); }, "no tiene conceptos"},

@@ -175,6 +175,10 @@ TEST(ReglasSat, CadaFallaConSuCodigo)
         k.cambiar(c);
         const auto f = RevisarReglasSat40(c, nullptr);
         EXPECT_TRUE(codigos(f).contains(QString::fromLatin1(k.codigo))) << k.nombre << "\n" << texto(f);
+        // The walk that also writes the texts (generation's) finds the same.
+        TextosDocumento t;
+        QString e;
+        EXPECT_EQ(MensajesReglas(RevisarReglasSat40(c, nullptr, &t, &e)), MensajesReglas(f)) << k.nombre;
     }
 }
 

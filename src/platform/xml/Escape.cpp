@@ -66,7 +66,7 @@ constexpr qsizetype kBlock = 16;
 // The eight units of v that are written as they are: all set when none is
 // below U+0020, past U+007E or one of the escaped characters.
 template <Target target>
-__m128i plainUnits(__m128i v)
+[[gnu::always_inline]] inline __m128i plainUnits(__m128i v)
 {
     const __m128i outside = _mm_subs_epu16(_mm_sub_epi16(v, _mm_set1_epi16(0x20)), _mm_set1_epi16(0x7F - 0x20 - 1));
     __m128i special = _mm_or_si128(_mm_cmpeq_epi16(v, _mm_set1_epi16('&')),
@@ -107,6 +107,24 @@ bool copyPlainBlock(char* p, const char16_t* s)
 }
 #endif
 
+// The ASCII units written as they are, one table per target: what the
+// switch below leaves alone.
+template <Target target>
+struct PlainAscii {
+    bool plain[0x80] = {};
+    constexpr PlainAscii()
+    {
+        for (char16_t u = 0; u < 0x80; ++u) {
+            const bool special = u == u'&' || u == u'<' || u == u'>'
+                || (target == Target::Text && u == u'\r')
+                || (target == Target::Attribute && (u == u'"' || u == u'\''));
+            plain[u] = !special && (u >= 0x20 || u == u'\t' || u == u'\n' || u == u'\r');
+        }
+    }
+};
+template <Target target>
+constexpr PlainAscii<target> kPlainAscii{};
+
 template <Target target>
 char* escapeUtf8(char* p, QStringView in)
 {
@@ -123,6 +141,10 @@ char* escapeUtf8(char* p, QStringView in)
             slowUntil = i + kBlock;
         }
         const char16_t u = s[i];
+        if (u < 0x80 && kPlainAscii<target>.plain[u]) {
+            *p++ = char(u);
+            continue;
+        }
         if (u < 0x80) {
             switch (u) {
             case u'&': p = std::copy_n("&amp;", 5, p); continue;
@@ -212,7 +234,19 @@ char* writeUtf8(char* p, QStringView text)
 {
     const char16_t* s = text.utf16();
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Names are ASCII: eight units at a time while they are, each as its byte.
+    for (; n - i >= 8; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(v, _mm_set1_epi16(short(0xFF80))), _mm_setzero_si128());
+        if (_mm_movemask_epi8(ascii) != 0xFFFF)
+            break;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(v, v));
+        p += 8;
+    }
+#endif
+    for (; i < n; ++i) {
         if (s[i] < 0x80)
             *p++ = char(s[i]);
         else

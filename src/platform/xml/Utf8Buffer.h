@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace nuv::xml {
 
@@ -60,6 +61,18 @@ public:
         out.append(m_bytes.constData(), m_size);
         out.append(extra);
         return out;
+    }
+
+    // The same bytes handed over without a copy, with `spare` bytes of
+    // capacity beyond them for what the owner adds later; the buffer is left
+    // empty.
+    QByteArray take(QByteArrayView extra = {}, qsizetype spare = 0)
+    {
+        room(extra.size() + spare);
+        append(extra);
+        m_bytes.resize(m_size); // a shorter size keeps the capacity
+        m_size = 0;
+        return std::move(m_bytes);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/xml/Writer.h"
 #include "platform/xml/Escape.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace nuv::xml {
@@ -92,12 +93,18 @@ void Writer::newLine(qsizetype depth)
     m_sameLineNext = false;
     if (!m_layout.indent || m_out.size() == m_prologEnd)
         return;
-    if (!sameLine)
-        m_out.append(m_layout.lineEnd);
+    // The line end, the indent and the blank in one piece of room.
+    const QByteArrayView end = sameLine ? QByteArrayView() : QByteArrayView(m_layout.lineEnd);
+    const QByteArrayView unit(m_layout.indentUnit);
+    char* p = m_out.room(end.size() + std::max<qsizetype>(units, 0) * unit.size() + 1);
+    for (const char c : end)
+        *p++ = c;
     for (qsizetype i = 0; i < units; ++i)
-        m_out.append(m_layout.indentUnit);
+        for (const char c : unit)
+            *p++ = c;
     if (blank)
-        m_out.append(' ');
+        *p++ = ' ';
+    m_out.commit(p);
 }
 
 void Writer::startElement(QStringView name)
@@ -230,13 +237,17 @@ void Writer::endElement()
         m_rootDone = true;
 }
 
-QByteArray Writer::finish()
+QByteArrayView Writer::closing()
 {
     if (!m_stack.empty())
         fail(QStringLiteral("element %1 left open")
                  .arg(QString::fromUtf8(m_out.data() + m_stack.back().nameAt, m_stack.back().nameSize)));
-    return m_out.bytes(m_layout.finalLineEnd ? QByteArrayView(m_layout.lineEnd) : QByteArrayView());
+    return m_layout.finalLineEnd ? QByteArrayView(m_layout.lineEnd) : QByteArrayView();
 }
+
+QByteArray Writer::finish() { return m_out.bytes(closing()); }
+
+QByteArray Writer::take(qsizetype spare) { return m_out.take(closing(), spare); }
 
 void Writer::replace(qsizetype position, qsizetype length, QByteArrayView bytes)
 {

@@ -85,6 +85,9 @@ public:
 
     // Whole output; sets an error when elements are left open.
     QByteArray finish();
+    // The same output handed over without a copy, with room for `spare`
+    // bytes more (see replace() on the result); the writer holds nothing after.
+    QByteArray take(qsizetype spare = 0);
     // Bytes written so far; a position to come back to (see replace()).
     qsizetype size() const { return m_out.size(); }
     // Puts bytes in place of the `length` bytes at `position` of the output.
@@ -108,6 +111,8 @@ private:
     void closeStartTag();
     void newLine(qsizetype depth);
     void fail(const QString& message);
+    // What follows the root's end tag; an error when elements are left open.
+    QByteArrayView closing();
 
     Layout m_layout;
     Utf8Buffer m_out;
