@@ -1,5 +1,6 @@
 #pragma once
 #include "cfdi40/ArchivoUTF8.h"
+#include "signing/Sello.h"
 
 #include <QStringList>
 #include <functional>
@@ -15,10 +16,8 @@ namespace nuv::settings {
 class LoteAjustes;
 } // namespace nuv::settings
 namespace nuv::signing {
-struct CredencialesSerie;
 struct SerieCsd;
 class RegistroSeries;
-class LoteSellos;
 } // namespace nuv::signing
 
 namespace nuv::cfdi40 {
@@ -35,7 +34,8 @@ class ReservaDocumento;
 // only after every file of the batch is on the disk, so a crash can leave
 // files without their rows (generated again next time), never a document
 // reported as generated whose file is missing.
-// The series' keys stay open for the batch (signing::LoteSellos), and the
+// The series' keys stay open for the batch (signing::LoteSellos), their
+// files looked at once for it (signing::ArchivosVistosEnLote), and the
 // installation's settings and PAC account are read once for it
 // (settings::LoteAjustes). The
 // commits made on the thread while it lasts reach the disk together at the
@@ -69,6 +69,9 @@ private:
     };
     std::unique_ptr<settings::LoteAjustes> m_ajustes; // let go of after the rest
     std::unique_ptr<signing::LoteSellos> m_sellos;
+    // The series' key and certificate files are looked at once for the
+    // batch's documents (a second at most).
+    signing::ArchivosVistosEnLote m_archivosVistos;
     std::unique_ptr<db::SyncBatch> m_commits;
     LoteArchivos m_archivos;
     LoteGeneracion40 *m_exterior;

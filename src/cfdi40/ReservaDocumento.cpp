@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSqlDriver>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -45,10 +46,19 @@ QString documento(const QString &serie, qint32 folio) { return serie + QString::
 // the series by a fixed hash, the folio as it is.
 qint64 byteDe(const QString &serie, qint32 folio)
 {
+    // Over the series' UTF-8 bytes: an ASCII series is its own bytes, hashed
+    // without forming them.
     quint32 h = 2166136261u;
-    for (const char c : serie.toUtf8()) {
-        h ^= quint8(c);
+    const auto mezcla = [&h](quint8 b) {
+        h ^= b;
         h *= 16777619u;
+    };
+    if (std::all_of(serie.begin(), serie.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (const QChar c : serie)
+            mezcla(quint8(c.unicode()));
+    } else {
+        for (const char c : serie.toUtf8())
+            mezcla(quint8(c));
     }
     return (qint64(1) << 40) + (qint64(h & 0x7fffffffu) << 31) + qint64(quint32(folio) & 0x7fffffffu);
 }

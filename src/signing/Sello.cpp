@@ -6,12 +6,53 @@
 #include "signing/Codificacion.h"
 #include "signing/ValidacionCertificado.h"
 
+#include <openssl/crypto.h>
+
+#include <chrono>
 #include <list>
 #include <mutex>
 
 namespace nuv::signing {
 
 namespace {
+
+// The generation batches open on this thread (ArchivosVistosEnLote): how
+// deep, and the outermost one's number, so that what one looked at never
+// serves the next.
+struct BatchesDeArchivos {
+    int profundidad = 0;
+    quint64 numero = 0;
+};
+thread_local BatchesDeArchivos t_archivos;
+
+qint64 relojMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// When a key or certificate file was looked at: in which batch, and when.
+// A replaced file is noticed by the next batch, or a second after the look
+// within a longer one. Within that stretch the seals go on with the key and
+// certificate as they were read together (the key's seals are still checked
+// against that certificate), as they would have had the file been replaced
+// a moment later: a batch seals a few dozen documents in milliseconds, and
+// a replacement written while it runs cannot be told apart from one written
+// just after it.
+struct Visto {
+    quint64 numero = 0;
+    qint64 desde = 0;
+    static std::optional<Visto> ahora()
+    {
+        if (t_archivos.profundidad == 0)
+            return std::nullopt;
+        return Visto{t_archivos.numero, relojMs()};
+    }
+    bool vigente() const
+    {
+        return t_archivos.profundidad > 0 && numero == t_archivos.numero && relojMs() - desde < kVigenciaArchivosVistosMs;
+    }
+};
 
 // What a batch of seals keeps until it ends. The cache hands out one key
 // object while its file and password stay the same, and the certificate
@@ -35,6 +76,21 @@ struct EstadoLoteSellos {
     QString ultimoPassword;
     QByteArray ultimaEtiqueta;
     QList<QByteArray> ultimosIntentos;
+    // The signings and certificates handed out in the open generation batch
+    // (see Visto), by the file (and the password's tag) they came from.
+    struct LlaveVista {
+        QString ruta;
+        QByteArray etiqueta;
+        crypto::Signer firmante;
+        Visto visto;
+    };
+    struct CertificadoVisto {
+        QString ruta;
+        CertificadoSello certificado;
+        Visto visto;
+    };
+    std::list<LlaveVista> llavesVistas;
+    std::list<CertificadoVisto> certificadosVistos;
 
     // Wiped when it is let go, as every holder of a password wipes it.
     ~EstadoLoteSellos() { olvidaPassword(); }
@@ -91,6 +147,42 @@ struct EstadoLoteSellos {
             comprobados.pop_back();
     }
 
+    std::optional<crypto::Signer> llaveVista(const QString &ruta, const QByteArray &etiqueta) const
+    {
+        for (const LlaveVista &v : llavesVistas)
+            if (v.ruta == ruta && v.etiqueta.size() == etiqueta.size()
+                && CRYPTO_memcmp(v.etiqueta.constData(), etiqueta.constData(), size_t(etiqueta.size())) == 0)
+                return v.visto.vigente() ? std::optional(v.firmante) : std::nullopt;
+        return std::nullopt;
+    }
+    void veLlave(const QString &ruta, const QByteArray &etiqueta, const crypto::Signer &firmante)
+    {
+        const auto visto = Visto::ahora();
+        if (!visto)
+            return;
+        llavesVistas.remove_if([&](const LlaveVista &v) { return v.ruta == ruta; });
+        llavesVistas.push_front({ruta, etiqueta, firmante, *visto});
+        if (llavesVistas.size() > kCapacidad)
+            llavesVistas.pop_back();
+    }
+    std::optional<CertificadoSello> certificadoVisto(const QString &ruta) const
+    {
+        for (const CertificadoVisto &v : certificadosVistos)
+            if (v.ruta == ruta)
+                return v.visto.vigente() ? std::optional(v.certificado) : std::nullopt;
+        return std::nullopt;
+    }
+    void veCertificado(const QString &ruta, const CertificadoSello &certificado)
+    {
+        const auto visto = Visto::ahora();
+        if (!visto)
+            return;
+        certificadosVistos.remove_if([&](const CertificadoVisto &v) { return v.ruta == ruta; });
+        certificadosVistos.push_front({ruta, certificado, *visto});
+        if (certificadosVistos.size() > kCapacidad)
+            certificadosVistos.pop_back();
+    }
+
     template <typename T, typename Handle>
     static std::optional<T> busca(std::list<T> &lista, Handle handle)
     {
@@ -128,15 +220,20 @@ std::optional<crypto::Signer> firmanteDeSello(const QString &rutaKey, const QStr
     }
     QByteArray etiqueta;
     const QList<QByteArray> &intentos = t_lote->intentos(password, &etiqueta);
+    if (auto visto = t_lote->llaveVista(rutaKey, etiqueta))
+        return visto;
     const auto key = t_lote->llaves.privateKey(rutaKey, intentos, etiqueta);
     if (!key)
         return std::nullopt;
-    if (auto hecho = EstadoLoteSellos::busca(t_lote->firmantes, key->handle()))
-        return hecho;
-    auto nuevo = crypto::Signer::create(*key, crypto::DigestAlgorithm::Sha256);
-    if (nuevo)
-        EstadoLoteSellos::guarda(t_lote->firmantes, *nuevo);
-    return nuevo;
+    auto firmante = EstadoLoteSellos::busca(t_lote->firmantes, key->handle());
+    if (!firmante) {
+        firmante = crypto::Signer::create(*key, crypto::DigestAlgorithm::Sha256);
+        if (firmante)
+            EstadoLoteSellos::guarda(t_lote->firmantes, *firmante);
+    }
+    if (firmante)
+        t_lote->veLlave(rutaKey, etiqueta, *firmante);
+    return firmante;
 }
 
 std::optional<crypto::DigestRecovery> verificadorDe(const crypto::PublicKey &llave)
@@ -262,6 +359,14 @@ LoteSellos::~LoteSellos()
     }
 }
 
+ArchivosVistosEnLote::ArchivosVistosEnLote()
+{
+    if (t_archivos.profundidad++ == 0)
+        ++t_archivos.numero;
+}
+
+ArchivosVistosEnLote::~ArchivosVistosEnLote() { --t_archivos.profundidad; }
+
 int LoteSellos::llavesAbiertas()
 {
     return t_lote ? t_lote->llaves.keyCount() : 0;
@@ -271,12 +376,17 @@ std::optional<CertificadoSello> CertificadoDeSello(const QString &rutaCer, QStri
 {
     if (rutaCer.isEmpty())
         return std::nullopt;
+    if (t_lote)
+        if (auto visto = t_lote->certificadoVisto(rutaCer))
+            return visto;
     const auto cert = crypto::Certificate::fromFile(rutaCer, error);
     if (!cert || cert->isNull())
         return std::nullopt;
     CertificadoSello c = formasCertificado().de(*cert);
     if (c.llavePublica.isNull())
         return std::nullopt;
+    if (t_lote)
+        t_lote->veCertificado(rutaCer, c);
     return c;
 }
 

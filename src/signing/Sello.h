@@ -57,6 +57,22 @@ private:
     bool m_exterior;
 };
 
+// The files of the series' keys and certificates looked at once for a short
+// stretch of seals (a generation batch: cfdi40::LoteGeneracion40 holds one),
+// inside a LoteSellos of this thread. While one is open, a key or
+// certificate found in its file is handed out again as it was, without
+// looking at the file, for at most kVigenciaArchivosVistosMs since it was
+// looked at; each new outermost one looks at every file anew. Nest; the
+// outermost one holds.
+class ArchivosVistosEnLote {
+public:
+    ArchivosVistosEnLote();
+    ~ArchivosVistosEnLote();
+    ArchivosVistosEnLote(const ArchivosVistosEnLote &) = delete;
+    ArchivosVistosEnLote &operator=(const ArchivosVistosEnLote &) = delete;
+};
+inline constexpr int kVigenciaArchivosVistosMs = 1000;
+
 // A series' certificate in the forms sealing uses, worked out once while its
 // file stays the same (the certificate itself comes from the credential cache).
 struct CertificadoSello {

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <optional>
 
@@ -296,4 +297,52 @@ TEST(Sello, ABatchTellsWithoutSigningOnlyOfTheKeysOwnCertificate)
     EXPECT_FALSE(SellariaSinFirmar(mezcla, *certB));
     EXPECT_FALSE(SellariaSinFirmar(malPassword, *certA));
     EXPECT_FALSE(SellarDocumento(kCadena, mezcla).guardar) << "as the seal itself finds";
+}
+
+// Within a generation batch a series' files are looked at once; key and
+// certificate written over them between two batches seal the next batch's
+// documents, or the same batch's once its look has aged.
+TEST(Sello, FilesLookedAtOncePerBatchStillFollowAReplacement)
+{
+    QTemporaryDir dir;
+    nuv::test::CsdOpciones propia;
+    propia.llavePropia = true;
+    const nuv::test::CsdFiles a = nuv::test::crearCsd(dir.path(), QStringLiteral("serie"), propia);
+    const CredencialesSerie serie{a.rutaKey, a.rutaCer, a.password};
+    LoteSellos corrida; // kept across the batches, as a bulk run keeps it
+    QString selloPrimero, certPrimero;
+    const auto reemplaza = [&] {
+        nuv::test::crearCsd(dir.path(), QStringLiteral("serie"), propia);
+        CredencialesSerie otra = serie;
+        otra.password = QStringLiteral("otra");
+        EXPECT_FALSE(SellarDocumento(kCadena, otra).guardar) << "a wrong password is never taken from a look";
+    };
+    const auto sellaYVerifica = [&](const char *paso) {
+        SCOPED_TRACE(paso);
+        const auto cert = CertificadoDeSello(serie.rutaCer);
+        EXPECT_TRUE(cert.has_value());
+        const SelloDocumento s = SellarDocumento(kCadena.toUtf8(), serie, *cert);
+        EXPECT_TRUE(s.guardar);
+        return std::pair{s.sello, cert->base64};
+    };
+    {
+        ArchivosVistosEnLote lote;
+        std::tie(selloPrimero, certPrimero) = sellaYVerifica("first batch");
+        reemplaza();
+        const auto [sello, cert] = sellaYVerifica("same batch, right after");
+        EXPECT_EQ(cert, certPrimero) << "the batch goes on with the pair it read";
+        EXPECT_EQ(sello, selloPrimero);
+    }
+    {
+        ArchivosVistosEnLote lote;
+        const auto [sello, cert] = sellaYVerifica("next batch");
+        EXPECT_NE(cert, certPrimero) << "the next batch reads the files anew";
+        EXPECT_NE(sello, selloPrimero);
+        EXPECT_TRUE(opensslVerifica(kCadena, sello, a.rutaCer)) << "sealed with the new key";
+        reemplaza();
+        QThread::msleep(kVigenciaArchivosVistosMs + 50);
+        const auto [tarde, certTarde] = sellaYVerifica("same batch, once the look has aged");
+        EXPECT_NE(certTarde, cert);
+        EXPECT_TRUE(opensslVerifica(kCadena, tarde, a.rutaCer));
+    }
 }
