@@ -20,13 +20,14 @@
 // "piso_eficiencia%" is the same for bare RSA signatures on as many threads
 // (what `openssl speed -multi N` shows); "vs_piso%" is the first as a share
 // of the second. Each case first regenerates the first documents once,
-// unmeasured (what a process does only once), then runs the whole store
-// again until it has taken 4 s. A shared machine's speed drifts over a run,
-// so the rates a case is compared with are measured around its own runs, in
-// the same order for the path and its floor: before the runs, the whole
-// store on one worker, then the bare signatures on one thread and on as
-// many threads, in turns; the same in reverse after them. Pin the cores
-// (taskset) so that the workers have one each.
+// unmeasured (what a process does only once), then repeats turns until the
+// runs on its workers have taken 4 s. A shared machine's speed (and its
+// disk's, which other programs share) drifts over a run, so the rates a
+// case is compared with are measured in every turn around its own runs,
+// mirrored: the whole store on one worker, the bare signatures on one
+// thread and on as many threads, the whole store on the workers twice, and
+// the same in reverse. Pin the cores (taskset) so that the workers have one
+// each.
 // NUV_BENCH_ALMACENADOS caps the stores (for a quick run).
 #include "Apoyo.h"
 #include "EmpresaReal.h"
@@ -359,22 +360,10 @@ double firmasPorSegundo(int hilos, double segundos)
     return double(hechas.load()) / (fin - inicio);
 }
 
-// The floor's rates on one thread and on `hilos` threads, taken in turns
-// (`primeroUno`: the one-thread sample of each turn first), so that both
-// see the machine as it is then: added to *uno and *varios, each the mean
-// of its samples weighted by `peso`.
-constexpr int kTurnosPiso = 3;
-constexpr double kMuestraPiso = 0.75; // seconds of each sample
-void pisoPorTurnos(int hilos, bool primeroUno, double peso, double *uno, double *varios)
-{
-    for (int t = 0; t < kTurnosPiso; ++t)
-        for (const bool deUno : {primeroUno, !primeroUno}) {
-            if (deUno)
-                *uno += peso * firmasPorSegundo(1, kMuestraPiso) / kTurnosPiso;
-            else
-                *varios += peso * firmasPorSegundo(hilos, kMuestraPiso) / kTurnosPiso;
-        }
-}
+// Seconds of each sample of the floor: about as long as a run of the
+// store on many workers, so that the floor's samples and the path's runs
+// see the machine over spans alike.
+constexpr double kMuestraPiso = 0.3;
 
 // state.range(0): workers; range(1): the actions.
 void BM_RegeneraEnHilos(benchmark::State &state)
@@ -397,60 +386,72 @@ void BM_RegeneraEnHilos(benchmark::State &state)
         state.SkipWithError(previa.error.toStdString().c_str());
         return;
     }
-    // The one-worker rates around this case's runs: the whole store on one
-    // worker (not counted as a run of this case) and the signatures on one
-    // thread.
-    Corrida unHilo;
-    double firmasUno = 0;
-    auto almacenEnUno = [&] {
-        const Corrida una = regenera(a, 1, n, 1, acciones);
+    // The whole store once, added to *c (and its time to *segundos when
+    // given); false (the case skipped) when it failed.
+    auto almacenEn = [&](int cuantos, Corrida *c, double *segundos) {
+        const Corrida una = regenera(a, 1, n, cuantos, acciones);
         if (!una.error.isEmpty()) {
             state.SkipWithError(una.error.toStdString().c_str());
             return false;
         }
-        unHilo.hechos += una.hechos;
-        unHilo.segundos += una.segundos;
+        c->hechos += una.hechos;
+        c->segundos += una.segundos;
+        c->cpu += una.cpu;
+        if (segundos)
+            *segundos += una.segundos;
         return true;
     };
-    Corrida c;
-    double firmas = 0;
-    if (hilos > 1) {
-        if (!almacenEnUno())
-            return;
-        pisoPorTurnos(hilos, true, 0.5, &firmasUno, &firmas);
-    } else {
-        firmas += firmasPorSegundo(1, 2 * kMuestraPiso) / 2;
-    }
-    for (auto _ : state) {
-        const Corrida una = regenera(a, 1, n, hilos, acciones);
-        state.SetIterationTime(una.segundos);
-        if (!una.error.isEmpty()) {
-            state.SkipWithError(una.error.toStdString().c_str());
-            return;
+    Corrida c, unHilo;
+    double firmas = 0, firmasUno = 0;
+    int muestras = 0, muestrasUno = 0;
+    auto piso = [&](int cuantos) {
+        const double f = firmasPorSegundo(cuantos, kMuestraPiso);
+        if (cuantos == 1 && hilos > 1) {
+            firmasUno += f;
+            ++muestrasUno;
+        } else {
+            firmas += f;
+            ++muestras;
         }
-        c.hechos += una.hechos;
-        c.segundos += una.segundos;
-        c.cpu += una.cpu;
+        if (f <= 0)
+            state.SkipWithError("floor");
+        return f > 0;
+    };
+    for (auto _ : state) {
+        double segundos = 0;
+        if (hilos == 1) {
+            if (!almacenEn(1, &c, &segundos) || !piso(1))
+                break;
+            state.SetIterationTime(segundos);
+            continue;
+        }
+        // Each turn mirrored around its middle: the store on one worker,
+        // the bare signatures on one thread and on as many threads as
+        // workers, the store on the workers twice, then the same in
+        // reverse. A machine whose speed drifts over the turn weighs alike
+        // on the path and its one-worker rate, and on the floor's two.
+        if (!almacenEn(1, &unHilo, nullptr) || !piso(1) || !piso(hilos) || !almacenEn(hilos, &c, &segundos)
+            || !almacenEn(hilos, &c, &segundos) || !piso(hilos) || !piso(1) || !almacenEn(1, &unHilo, nullptr))
+            break;
+        state.SetIterationTime(segundos);
     }
-    if (hilos > 1) {
-        pisoPorTurnos(hilos, false, 0.5, &firmasUno, &firmas);
-        if (!almacenEnUno())
-            return;
-    } else {
-        firmas += firmasPorSegundo(1, 2 * kMuestraPiso) / 2;
-    }
-    if (firmas <= 0 || (hilos > 1 && firmasUno <= 0)) {
+    if (state.error_occurred())
+        return;
+    if (muestras == 0 || (hilos > 1 && muestrasUno == 0)) {
         state.SkipWithError("floor");
         return;
     }
+    firmas /= muestras;
     informa(state, c, hilos);
     state.counters["firmas/s"] = firmas;
     if (hilos == 1)
         return;
+    firmasUno /= muestrasUno;
     const double docs = c.hechos / c.segundos;
     const double eficiencia = docs / (hilos * (unHilo.hechos / unHilo.segundos));
     const double eficienciaPiso = firmas / (hilos * firmasUno);
     state.counters["documentos/s_1hilo"] = unHilo.hechos / unHilo.segundos;
+    state.counters["ms_cpu/documento_1hilo"] = 1000.0 * unHilo.cpu / unHilo.hechos;
     state.counters["firmas/s_1hilo"] = firmasUno;
     state.counters["eficiencia%"] = 100.0 * eficiencia;
     state.counters["piso_eficiencia%"] = 100.0 * eficienciaPiso;

@@ -14,6 +14,7 @@
 #include "stamping/TextoQR.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHash>
 #include <QMap>
@@ -357,8 +358,9 @@ struct Trabajo {
     }
 
     // Takes documents one by one until none is left; the files of each
-    // batch reach the disk together.
-    void trabajar(db::Db &db)
+    // batch reach the disk together. `entre`, when given, runs after each
+    // document (the caller's thread tells the progress there).
+    void trabajar(db::Db &db, const std::function<void()> &entre = {})
     {
         const int lote = qMax(1, s.lote);
         while (!parar.load()) {
@@ -371,6 +373,8 @@ struct Trabajo {
                 hechos[size_t(i)] = uno(db, i);
                 delLote << i;
                 ++terminados;
+                if (entre)
+                    entre();
             }
             const bool ultimo = delLote.size() < lote;
             // Files synced one by one (a shared folder) are synced by the
@@ -423,8 +427,10 @@ void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avan
     const QString base = db.currentDatabase();
     const QString central = db.centralDatabase();
     std::thread asegurador([&t] { t.asegurarLotes(); });
+    // The caller's thread is one of the workers, on its own connection,
+    // already open: it starts on the documents while the others open theirs.
     std::vector<std::unique_ptr<QThread>> trabajadores;
-    for (int h = 0; h < hilos; ++h) {
+    for (int h = 1; h < hilos; ++h) {
         trabajadores.emplace_back(QThread::create([&t, ajustes, base, central] {
             // A worker without a connection leaves its share to the others.
             auto c = db::Db::open(ajustes);
@@ -437,7 +443,20 @@ void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avan
         }));
         trabajadores.back()->start();
     }
-    // Progress is told on the caller's thread while the workers run.
+    // Progress is told on the caller's thread while the workers run: between
+    // its own documents, as often as while it waits for the others.
+    {
+        report::FontScope fuentes;
+        QElapsedTimer desdeAvance;
+        desdeAvance.start();
+        t.trabajar(db, [&] {
+            if (desdeAvance.elapsed() < 100)
+                return;
+            desdeAvance.restart();
+            if (!avance(qMin(t.terminados.load(), int(docs.size()))))
+                t.parar = true;
+        });
+    }
     for (auto &w : trabajadores) {
         while (!w->wait(100)) {
             if (!avance(qMin(t.terminados.load(), int(docs.size()))))
