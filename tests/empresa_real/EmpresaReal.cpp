@@ -532,11 +532,15 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
     d.correo = r.txtCorreoElectronico;
     d.regimenFiscalReceptor = textoCombo(QStringLiteral("CAT_REGIMENFISCAL"), clientes.first().regimenFiscalReceptor);
 
-    // The branch's place of issue and regime, as the window shows them.
-    db::Query q = db().query(QStringLiteral("SELECT CP, REGIMEN FROM SUCURSALES WHERE SUCURSAL = ?"), {d.sucursal});
-    if (q.next()) {
-        d.lugarExpedicion = q.text(QStringLiteral("CP"));
-        d.regimen = q.text(QStringLiteral("REGIMEN"));
+    // The branch's place of issue and regime, as the window shows them. The
+    // statement is let go of once read, as the window's is: one left open
+    // through the save would hold back every checkpoint of the log.
+    {
+        db::Query q = db().query(QStringLiteral("SELECT CP, REGIMEN FROM SUCURSALES WHERE SUCURSAL = ?"), {d.sucursal});
+        if (q.next()) {
+            d.lugarExpedicion = q.text(QStringLiteral("CP"));
+            d.regimen = q.text(QStringLiteral("REGIMEN"));
+        }
     }
     if (d.esGlobal()) {
         d.periodicidad = textoCombo(QStringLiteral("CAT_PERIODICIDAD"), c.periodicidad);
