@@ -54,6 +54,40 @@ struct Visto {
     }
 };
 
+// What was found in files looked at in the open generation batch (see
+// Visto), by the file and, for a key, the tag of the password it opened with.
+template <typename T>
+class Vistos {
+public:
+    std::optional<T> busca(const QString &ruta, const QByteArray &etiqueta = {}) const
+    {
+        for (const Entrada &v : m_entradas)
+            if (v.ruta == ruta && v.etiqueta.size() == etiqueta.size()
+                && CRYPTO_memcmp(v.etiqueta.constData(), etiqueta.constData(), size_t(etiqueta.size())) == 0)
+                return v.visto.vigente() ? std::optional(v.valor) : std::nullopt;
+        return std::nullopt;
+    }
+    void ve(const QString &ruta, const QByteArray &etiqueta, const T &valor, size_t capacidad)
+    {
+        const auto visto = Visto::ahora();
+        if (!visto)
+            return;
+        m_entradas.remove_if([&](const Entrada &v) { return v.ruta == ruta; });
+        m_entradas.push_front({ruta, etiqueta, valor, *visto});
+        if (m_entradas.size() > capacidad)
+            m_entradas.pop_back();
+    }
+
+private:
+    struct Entrada {
+        QString ruta;
+        QByteArray etiqueta;
+        T valor;
+        Visto visto;
+    };
+    std::list<Entrada> m_entradas;
+};
+
 // What a batch of seals keeps until it ends. The cache hands out one key
 // object while its file and password stay the same, and the certificate
 // forms one public key object while the certificate stays, so the set-ups
@@ -76,21 +110,9 @@ struct EstadoLoteSellos {
     QString ultimoPassword;
     QByteArray ultimaEtiqueta;
     QList<QByteArray> ultimosIntentos;
-    // The signings and certificates handed out in the open generation batch
-    // (see Visto), by the file (and the password's tag) they came from.
-    struct LlaveVista {
-        QString ruta;
-        QByteArray etiqueta;
-        crypto::Signer firmante;
-        Visto visto;
-    };
-    struct CertificadoVisto {
-        QString ruta;
-        CertificadoSello certificado;
-        Visto visto;
-    };
-    std::list<LlaveVista> llavesVistas;
-    std::list<CertificadoVisto> certificadosVistos;
+    // The signings and certificates handed out in the open generation batch.
+    Vistos<crypto::Signer> llavesVistas;
+    Vistos<CertificadoSello> certificadosVistos;
 
     // Wiped when it is let go, as every holder of a password wipes it.
     ~EstadoLoteSellos() { olvidaPassword(); }
@@ -147,42 +169,6 @@ struct EstadoLoteSellos {
             comprobados.pop_back();
     }
 
-    std::optional<crypto::Signer> llaveVista(const QString &ruta, const QByteArray &etiqueta) const
-    {
-        for (const LlaveVista &v : llavesVistas)
-            if (v.ruta == ruta && v.etiqueta.size() == etiqueta.size()
-                && CRYPTO_memcmp(v.etiqueta.constData(), etiqueta.constData(), size_t(etiqueta.size())) == 0)
-                return v.visto.vigente() ? std::optional(v.firmante) : std::nullopt;
-        return std::nullopt;
-    }
-    void veLlave(const QString &ruta, const QByteArray &etiqueta, const crypto::Signer &firmante)
-    {
-        const auto visto = Visto::ahora();
-        if (!visto)
-            return;
-        llavesVistas.remove_if([&](const LlaveVista &v) { return v.ruta == ruta; });
-        llavesVistas.push_front({ruta, etiqueta, firmante, *visto});
-        if (llavesVistas.size() > kCapacidad)
-            llavesVistas.pop_back();
-    }
-    std::optional<CertificadoSello> certificadoVisto(const QString &ruta) const
-    {
-        for (const CertificadoVisto &v : certificadosVistos)
-            if (v.ruta == ruta)
-                return v.visto.vigente() ? std::optional(v.certificado) : std::nullopt;
-        return std::nullopt;
-    }
-    void veCertificado(const QString &ruta, const CertificadoSello &certificado)
-    {
-        const auto visto = Visto::ahora();
-        if (!visto)
-            return;
-        certificadosVistos.remove_if([&](const CertificadoVisto &v) { return v.ruta == ruta; });
-        certificadosVistos.push_front({ruta, certificado, *visto});
-        if (certificadosVistos.size() > kCapacidad)
-            certificadosVistos.pop_back();
-    }
-
     template <typename T, typename Handle>
     static std::optional<T> busca(std::list<T> &lista, Handle handle)
     {
@@ -220,7 +206,7 @@ std::optional<crypto::Signer> firmanteDeSello(const QString &rutaKey, const QStr
     }
     QByteArray etiqueta;
     const QList<QByteArray> &intentos = t_lote->intentos(password, &etiqueta);
-    if (auto visto = t_lote->llaveVista(rutaKey, etiqueta))
+    if (auto visto = t_lote->llavesVistas.busca(rutaKey, etiqueta))
         return visto;
     const auto key = t_lote->llaves.privateKey(rutaKey, intentos, etiqueta);
     if (!key)
@@ -232,7 +218,7 @@ std::optional<crypto::Signer> firmanteDeSello(const QString &rutaKey, const QStr
             EstadoLoteSellos::guarda(t_lote->firmantes, *firmante);
     }
     if (firmante)
-        t_lote->veLlave(rutaKey, etiqueta, *firmante);
+        t_lote->llavesVistas.ve(rutaKey, etiqueta, *firmante, EstadoLoteSellos::kCapacidad);
     return firmante;
 }
 
@@ -377,7 +363,7 @@ std::optional<CertificadoSello> CertificadoDeSello(const QString &rutaCer, QStri
     if (rutaCer.isEmpty())
         return std::nullopt;
     if (t_lote)
-        if (auto visto = t_lote->certificadoVisto(rutaCer))
+        if (auto visto = t_lote->certificadosVistos.busca(rutaCer))
             return visto;
     const auto cert = crypto::Certificate::fromFile(rutaCer, error);
     if (!cert || cert->isNull())
@@ -386,7 +372,7 @@ std::optional<CertificadoSello> CertificadoDeSello(const QString &rutaCer, QStri
     if (c.llavePublica.isNull())
         return std::nullopt;
     if (t_lote)
-        t_lote->veCertificado(rutaCer, c);
+        t_lote->certificadosVistos.ve(rutaCer, {}, c, EstadoLoteSellos::kCapacidad);
     return c;
 }
 
