@@ -47,6 +47,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <ctime>
@@ -360,10 +361,13 @@ double firmasPorSegundo(int hilos, double segundos)
     return double(hechas.load()) / (fin - inicio);
 }
 
-// Seconds of each sample of the floor: about as long as a run of the
-// store on many workers, so that the floor's samples and the path's runs
-// see the machine over spans alike.
+// Seconds of each sample of the floor: as long as the last run of the store
+// on as many workers, so that the floor's samples and the path's runs see
+// the machine over spans alike; never shorter than kMuestraPiso (before any
+// run, and for runs of a fraction of a second), nor longer than
+// kMuestraPisoMax (a whole store on one worker with its PDF takes many).
 constexpr double kMuestraPiso = 0.3;
+constexpr double kMuestraPisoMax = 4.0;
 
 // state.range(0): workers; range(1): the actions.
 void BM_RegeneraEnHilos(benchmark::State &state)
@@ -386,6 +390,8 @@ void BM_RegeneraEnHilos(benchmark::State &state)
         state.SkipWithError(previa.error.toStdString().c_str());
         return;
     }
+    // How long the last run on one worker and on `hilos` took.
+    double ultimaUno = 0, ultimaVarios = 0;
     // The whole store once, added to *c (and its time to *segundos when
     // given); false (the case skipped) when it failed.
     auto almacenEn = [&](int cuantos, Corrida *c, double *segundos) {
@@ -399,13 +405,15 @@ void BM_RegeneraEnHilos(benchmark::State &state)
         c->cpu += una.cpu;
         if (segundos)
             *segundos += una.segundos;
+        (cuantos == 1 ? ultimaUno : ultimaVarios) = una.segundos;
         return true;
     };
     Corrida c, unHilo;
     double firmas = 0, firmasUno = 0;
     int muestras = 0, muestrasUno = 0;
     auto piso = [&](int cuantos) {
-        const double f = firmasPorSegundo(cuantos, kMuestraPiso);
+        const double f =
+            firmasPorSegundo(cuantos, std::clamp(cuantos == 1 ? ultimaUno : ultimaVarios, kMuestraPiso, kMuestraPisoMax));
         if (cuantos == 1 && hilos > 1) {
             firmasUno += f;
             ++muestrasUno;

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 #include <memory>
@@ -390,6 +391,21 @@ struct Trabajo {
     }
 };
 
+// Every worker frees what a document took once it is done with it. A heap
+// that hands freed pages back to the system as soon as 128 KiB lie free at
+// its top (the C library's first limit) has the next document fault them in
+// again, and each hand-back interrupts every core the process runs on to
+// forget those pages, so the workers wait on one another. From the first
+// pass on many workers on, each heap keeps up to 64 MiB free and blocks up
+// to 32 MiB come from the heaps, the limits the library itself grows
+// towards as a process frees large blocks: what a pass used stays with the
+// process for the next one.
+void conservarMemoriaLiberada()
+{
+    static const bool hecho = ::mallopt(M_MMAP_THRESHOLD, 32 << 20) == 1 && ::mallopt(M_TRIM_THRESHOLD, 64 << 20) == 1;
+    (void)hecho;
+}
+
 // One pass of an XML or PDF action over the listed documents. avance gets
 // the documents done in this pass; false stops the run.
 void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avance)
@@ -421,6 +437,7 @@ void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avan
         }
         return;
     }
+    conservarMemoriaLiberada();
     // A connection belongs to the thread that opened it: each worker opens
     // its own on the same database.
     const db::ConnectionSettings ajustes = db.settings();
