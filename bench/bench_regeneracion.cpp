@@ -21,13 +21,13 @@
 // (what `openssl speed -multi N` shows); "vs_piso%" is the first as a share
 // of the second. Each case first regenerates the first documents once,
 // unmeasured (what a process does only once), then repeats turns until the
-// runs on its workers have taken 4 s. A shared machine's speed (and its
-// disk's, which other programs share) drifts over a run, so the rates a
-// case is compared with are measured in every turn around its own runs,
-// mirrored: the whole store on one worker, the bare signatures on one
-// thread and on as many threads, the whole store on the workers twice, and
-// the same in reverse. Pin the cores (taskset) so that the workers have one
-// each.
+// runs on its workers have taken 12 s (three turns with the PDF on 8
+// workers). A shared machine's speed (and its disk's, which other programs
+// share) drifts over a run, so the rates a case is compared with are
+// measured in every turn around its own runs, mirrored: the whole store on
+// one worker, the bare signatures on one thread and on as many threads, the
+// whole store on the workers twice, and the same in reverse. Pin the cores
+// (taskset) so that the workers have one each.
 // NUV_BENCH_ALMACENADOS caps the stores (for a quick run).
 #include "Apoyo.h"
 #include "EmpresaReal.h"
@@ -470,7 +470,7 @@ BENCHMARK(BM_RegeneraEnHilos)
     ->ArgsProduct({{1, 2, 4, 8}, {mantenimiento::RegenerarXmlYPdf, mantenimiento::RegenerarXml}})
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
-    ->MinTime(4.0);
+    ->MinTime(12.0);
 
 // The largest store last: it replaces the 10,000 one.
 BENCHMARK(BM_RegeneraVentana)
