@@ -1120,7 +1120,7 @@ bool LoteGeneracion40::terminar(QString *error)
         ~AlDisco()
         {
             commits.finish();
-            reservas.clear();
+            ReservaDocumento::soltar(reservas);
         }
     } alDisco{*m_commits, std::move(m_reservas)};
     m_reservas.clear();

@@ -112,7 +112,9 @@ struct FilaElectronica {
     QString sello;
     QString digesto;
     QString noCertificado;
-    QByteArray xmlSellado; // UTF-8, no byte-order mark
+    // UTF-8 as written, shared with the file's bytes: a byte-order mark at
+    // its start is left out where it is stored (GuardarDatosElectronicos).
+    QByteArray xmlSellado;
     QString quien; // QUIEN (15 characters: a longer login is refused)
     QString donde; // DONDE (15 characters)
     // What the read before generation found: the electronic-data row and
@@ -199,7 +201,12 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
     // (A text of at most 15 UTF-16 units has at most 15 characters.)
     if (db.engine() == db::Engine::SQLite && f.quien.size() > 15 && f.quien.toUcs4().size() > 15)
         return fallo(QStringLiteral("value too long for type character varying(15)"));
-    const QVariant xmlSellado = QVariant::fromValue(db::Utf8Text{f.xmlSellado});
+    // The stored text has no byte-order mark (a text column cannot hold
+    // one): the bytes after it are bound in place, valid while `f` is.
+    const QByteArray &comoArchivo = f.xmlSellado;
+    const QVariant xmlSellado = QVariant::fromValue(db::Utf8Text{
+        comoArchivo.startsWith("\xEF\xBB\xBF") ? QByteArray::fromRawData(comoArchivo.constData() + 3, comoArchivo.size() - 3)
+                                               : comoArchivo});
     const QVariant cadena = f.cadenaUtf8.isNull() ? QVariant(f.cadena) : QVariant::fromValue(db::Utf8Text{f.cadenaUtf8});
     // A row is only born where none is, asked first inside this transaction
     // (an INSERT that read its own table would copy its values aside first).
@@ -503,10 +510,8 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
     QString e;
     // The sealed document is kept exactly as written: the stamping, the
     // final file and every copy read these bytes, never a rebuild. The
-    // stored text has no byte-order mark (a text column cannot hold one);
-    // the files carry it.
-    FilaElectronica fila =
-        filaElectronica(ctx, c, r.cadena, std::move(cadenaUtf8), digesto, xml.startsWith("\xEF\xBB\xBF") ? xml.sliced(3) : xml);
+    // stored text leaves out the byte-order mark the files carry.
+    FilaElectronica fila = filaElectronica(ctx, c, r.cadena, std::move(cadenaUtf8), digesto, xml);
     fila.existia = estado.existe;
     fila.conRespuesta = estado.conRespuesta;
     const QString ruta = text::vbTrim(ctx.rutaXml).isEmpty() ? RutaArchivoCFDI40(d.serie.ruta, c.serie, folio)

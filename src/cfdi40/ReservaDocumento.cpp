@@ -69,14 +69,14 @@ bool deEseArchivo(int fd, const struct stat &archivo)
     return ::fstat(fd, &abierto) == 0 && abierto.st_dev == archivo.st_dev && abierto.st_ino == archivo.st_ino;
 }
 
-// 0, EAGAIN when another holds it, or the errno.
-int bloquea(int fd, qint64 byte, short tipo)
+// 0, EAGAIN when another holds it, or the errno. `bytes` from `byte` on.
+int bloquea(int fd, qint64 byte, short tipo, qint64 bytes = 1)
 {
     struct flock l = {};
     l.l_type = tipo;
     l.l_whence = SEEK_SET;
     l.l_start = byte;
-    l.l_len = 1;
+    l.l_len = bytes;
     if (::fcntl(fd, F_OFD_SETLK, &l) == 0)
         return 0;
     return errno == EACCES ? EAGAIN : errno;
@@ -186,6 +186,48 @@ ReservaDocumento::ReservaDocumento(db::Db &db, const QString &serie, qint32 foli
     }
     t.bytes[m_byte] = 1;
     m_tomada = true;
+}
+
+void ReservaDocumento::soltar(std::vector<std::unique_ptr<ReservaDocumento>> &reservas)
+{
+    {
+        std::lock_guard l(g_reservas);
+        // The bytes whose last claim goes now, with the descriptor that
+        // locks them. Unlocked before the lock is let go of: a descriptor
+        // given back for the next claim holds none of them by then.
+        std::vector<std::pair<int, qint64>> sueltos;
+        for (const auto &r : reservas) {
+            if (!r || !r->m_tomada || r->m_db.engine() == db::Engine::PostgreSQL || r->m_archivo.isEmpty())
+                continue;
+            // Let go of here: its destructor has nothing left to do.
+            r->m_tomada = false;
+            const auto it = g_tenencias.find(qMakePair(quintptr(&r->m_db), r->m_archivo));
+            if (it == g_tenencias.end())
+                continue;
+            Tenencia &t = *it;
+            if (--t.bytes[r->m_byte] > 0)
+                continue;
+            t.bytes.remove(r->m_byte);
+            sueltos.emplace_back(t.fd, r->m_byte);
+            if (t.bytes.isEmpty()) {
+                g_libres[r->m_archivo] << t.fd;
+                g_tenencias.erase(it);
+            }
+        }
+        // A run of neighbouring bytes holds nothing else of its descriptor:
+        // one unlock for all of it.
+        std::sort(sueltos.begin(), sueltos.end());
+        for (std::size_t i = 0; i < sueltos.size();) {
+            std::size_t j = i + 1;
+            while (j < sueltos.size() && sueltos[j].first == sueltos[i].first
+                   && sueltos[j].second == sueltos[j - 1].second + 1)
+                ++j;
+            bloquea(sueltos[i].first, sueltos[i].second, F_UNLCK, sueltos[j - 1].second - sueltos[i].second + 1);
+            i = j;
+        }
+    }
+    // The rest (PostgreSQL's) as each one lets go.
+    reservas.clear();
 }
 
 ReservaDocumento::~ReservaDocumento()

@@ -10,6 +10,9 @@
 
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 namespace nuv::db {
 class Db;
 }
@@ -22,6 +25,11 @@ public:
     ~ReservaDocumento(); // lets go when taken
     ReservaDocumento(const ReservaDocumento &) = delete;
     ReservaDocumento &operator=(const ReservaDocumento &) = delete;
+
+    // Lets go of every claim in `reservas` (as destroying them in turn
+    // would) and empties it. On SQLite the bytes one connection lets go of
+    // side by side are unlocked by one call.
+    static void soltar(std::vector<std::unique_ptr<ReservaDocumento>> &reservas);
 
     bool tomada() const { return m_tomada; }
     // Why it was not taken: kMsgDocumentoEnOtroEquipo, or what failed.

@@ -743,6 +743,41 @@ TEST_F(Generacion, ElDocumentoDeOtroEquipoNoSeGeneraAqui)
     EXPECT_TRUE(ReservaDocumento(*otra, QStringLiteral("A"), folio).tomada());
 }
 
+// A batch lets go of its documents together when it ends, and of those
+// alone: a neighbouring document the connection holds outside it, or holds
+// twice, stays held until its last claim goes.
+TEST_F(Generacion, ElLoteSueltaSoloSusDocumentos)
+{
+    auto otra = m_base->openAnother();
+    ASSERT_TRUE(otra && otra->use(db().currentDatabase()));
+    const QString serie = QStringLiteral("A");
+    const qint32 f = qint32(m_factura.folio);
+    const auto libre = [&](const QString &s, qint32 folio) { return ReservaDocumento(*otra, s, folio).tomada(); };
+    auto fuera = std::make_unique<ReservaDocumento>(db(), serie, f + 2);
+    auto antes = std::make_unique<ReservaDocumento>(db(), serie, f + 4);
+    ASSERT_TRUE(fuera->tomada() && antes->tomada());
+    const QList<qint32> delLote{f + 7, f, f + 1, f + 3, f + 4, f + 5};
+    {
+        LoteGeneracion40 lote;
+        for (const qint32 folio : delLote)
+            ConservarEnLote40(std::make_unique<ReservaDocumento>(db(), serie, folio));
+        ConservarEnLote40(std::make_unique<ReservaDocumento>(db(), QStringLiteral("B"), f));
+        for (const qint32 folio : delLote)
+            EXPECT_FALSE(libre(serie, folio)) << folio;
+        QString e;
+        EXPECT_TRUE(lote.terminar(&e)) << e.toStdString();
+    }
+    for (const qint32 folio : {f, f + 1, f + 3, f + 5, f + 7})
+        EXPECT_TRUE(libre(serie, folio)) << folio;
+    EXPECT_TRUE(libre(QStringLiteral("B"), f));
+    EXPECT_FALSE(libre(serie, f + 2));
+    EXPECT_FALSE(libre(serie, f + 4));
+    antes.reset();
+    EXPECT_TRUE(libre(serie, f + 4));
+    fuera.reset();
+    EXPECT_TRUE(libre(serie, f + 2));
+}
+
 // A workstation that claims nothing (an earlier release) stores the row
 // between this one's read and its write: told in the same words, its row
 // left as it was.
