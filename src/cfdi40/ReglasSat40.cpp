@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -113,9 +114,57 @@ private:
 // a rule reading one takes its value instead of parsing the text again.
 thread_local const NumerosEscritos *t_numerosEscritos = nullptr;
 
+// Room for the numbers' texts of a tree that is read only while this
+// lives (the rules' own walk): kept in a few blocks, no allocation per
+// number. Whatever the rules hand back is let go of it first (suelta());
+// nothing else keeps a number's text past the run (the catalogues the rules
+// ask are looked up by codes and currencies, never by a number).
+class TextosPropios {
+public:
+    // n units (a number's text: at most Decimal::MaxChars) that stay where
+    // they are while this lives.
+    char16_t *sitio(qsizetype n)
+    {
+        if (m_bloques.empty() || m_usado + n > kBloque) {
+            m_bloques.emplace_back(new char16_t[size_t(kBloque)]);
+            m_usado = 0;
+        }
+        char16_t *p = m_bloques.back().get() + m_usado;
+        m_usado += n;
+        return p;
+    }
+    // Texts that may share these blocks' characters get their own.
+    void suelta(QList<Incumplimiento> &fallas) const
+    {
+        for (Incumplimiento &f : fallas) {
+            propio(f.regla);
+            propio(f.mensaje);
+        }
+    }
+
+private:
+    void propio(QString &t) const
+    {
+        const auto *d = reinterpret_cast<const char16_t *>(t.constData());
+        for (const auto &b : m_bloques)
+            if (d >= b.get() && d < b.get() + kBloque) {
+                t = QString(t.constData(), t.size());
+                return;
+            }
+    }
+    static constexpr qsizetype kBloque = 1024; // units: a document's numbers fit in one or two
+    static_assert(Decimal::MaxChars <= kBloque);
+    std::vector<std::unique_ptr<char16_t[]>> m_bloques;
+    qsizetype m_usado = 0;
+};
+
 // Writes nothing: keeps the elements and values the file would carry.
 class SalidaArbol final : public Salida {
 public:
+    SalidaArbol() = default;
+    // The numbers' texts in `propios`, which outlives the tree.
+    explicit SalidaArbol(TextosPropios *propios) : m_propios(propios) {}
+
     ElementoDoc raiz;
 
     void abrir(QStringView e) override
@@ -222,13 +271,21 @@ private:
     {
         // The text as written and the value it reads back as: the number
         // rounded to the decimals shown.
-        QString t = QString::fromLatin1(texto);
+        QString t;
+        if (m_propios) {
+            char16_t *d = m_propios->sitio(texto.size());
+            std::copy(texto.begin(), texto.end(), d); // ASCII
+            t = QString::fromRawData(reinterpret_cast<const QChar *>(d), texto.size());
+        } else {
+            t = QString::fromLatin1(texto);
+        }
         numeros.poner(t.constData(), v.round(std::clamp(decimales, 0, Decimal::MaxScale)));
         conSitio(*m_pila.last()).append({nombreEscrito(n), std::move(t)});
     }
 
     QList<ElementoDoc *> m_pila;
     int m_omitir = 0;
+    TextosPropios *m_propios = nullptr;
 };
 
 } // namespace
@@ -1713,7 +1770,8 @@ QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const Catalogos
 QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const CatalogosReglas *catalogos, TextosDocumento *textos,
                                          QString *error, Salida *tambien)
 {
-    SalidaArbol arbol;
+    TextosPropios propios;
+    SalidaArbol arbol(&propios);
     if (tambien) {
         SalidaEnDos dos(arbol, *tambien);
         *textos = GenerarTextos40(c, error, &dos);
@@ -1727,7 +1785,9 @@ QList<Incumplimiento> RevisarReglasSat40(const Comprobante40 &c, const Catalogos
         ~Leyendo() { t_numerosEscritos = antes; }
     } leyendo(&arbol.numeros);
     arbol.numeros.ordenar();
-    return RevisarReglasSat40(arbol.raiz, &cat);
+    QList<Incumplimiento> fallas = RevisarReglasSat40(arbol.raiz, &cat);
+    propios.suelta(fallas);
+    return fallas;
 }
 
 // ---------------------------------------------------------------------------

@@ -145,6 +145,35 @@ SalidaXml::SalidaXml(qsizetype estimado, bool blancoEnDeclaracion) : m_w(disposi
                                    : QByteArrayView(kEncabezadoSinBlanco, sizeof kEncabezadoSinBlanco - 1));
 }
 
+namespace {
+// The last long value written to the XML alone (a run's documents repeat
+// their certificate) with its escaped bytes. Holding the text keeps its
+// characters where they are and as they are (a shared text is copied before
+// anyone writes to it), so a text with the same characters at the same
+// place and length is this same value. Literals and raw data have no
+// owner to hold: they are escaped each time.
+struct LargoEscapado {
+    QString texto;
+    QByteArray escapado;
+};
+thread_local LargoEscapado t_largo;
+// Longer than any seal (a 4096-bit key's is 684 characters): a run's seals
+// differ from one document to the next.
+constexpr qsizetype kLargo = 1024;
+} // namespace
+
+void SalidaXml::atributoXml(QStringView nombre, const QString &valor)
+{
+    if (valor.size() < kLargo || !valor.data_ptr().isMutable())
+        return m_w.attribute(nombre, valor);
+    if (t_largo.texto.constData() != valor.constData() || t_largo.texto.size() != valor.size()) {
+        t_largo.texto = valor;
+        t_largo.escapado.resize(xml::maxEscapedBytes(valor.size()));
+        t_largo.escapado.truncate(xml::writeEscapedAttribute(t_largo.escapado.data(), valor) - t_largo.escapado.data());
+    }
+    m_w.attributeEscaped(nombre, t_largo.escapado);
+}
+
 void SalidaXml::numero(QStringView nombre, const text::Decimal &valor, int decimales)
 {
     char texto[text::Decimal::MaxChars];

@@ -131,7 +131,7 @@ public:
     explicit SalidaXml(qsizetype estimado = 4096, bool blancoEnDeclaracion = true);
     void abrir(QStringView elemento) override { m_w.startElement(elemento); }
     void atributo(QStringView nombre, const QString &valor) override { m_w.attribute(nombre, valor); }
-    void atributoXml(QStringView nombre, const QString &valor) override { m_w.attribute(nombre, valor); }
+    void atributoXml(QStringView nombre, const QString &valor) override;
     void campoCadena(const QString &) override {}
     void cerrar() override { m_w.endElement(); }
     void marcado(const QByteArray &xml) override { m_w.raw(xml); }

@@ -647,3 +647,33 @@ TEST(Escritor40, DetallistaIlegibleSeRehusa)
 }
 
 } // namespace
+
+// A long certificate written again by the next document is the one that
+// document carries: another text of the same length, or the same text
+// changed since, is written as it now is.
+TEST(Escritor40, CadaDocumentoLlevaSuCertificado)
+{
+    const auto certificadoEscrito = [](const Comprobante40 &c) {
+        const QByteArray xml = GenerarTextos40(c).xml;
+        const qsizetype desde = xml.indexOf(" Certificado=\"") + 14;
+        return QString::fromUtf8(xml.mid(desde, xml.indexOf('"', desde) - desde));
+    };
+    QString largo;
+    for (int i = 0; i < 200; ++i)
+        largo += QStringLiteral("MIIFuzCCA6Og");
+    Comprobante40 c = facturaBase();
+    c.certificado = largo;
+    EXPECT_EQ(certificadoEscrito(c), largo);
+    EXPECT_EQ(certificadoEscrito(c), largo);
+    // Changed after it was written, through the only other owner of the text.
+    c.certificado.clear();
+    largo[7] = u'&';
+    c.certificado = largo;
+    EXPECT_EQ(certificadoEscrito(c), QString(largo).replace(QStringLiteral("&"), QStringLiteral("&amp;")));
+    QString otro = largo;
+    otro[0] = u'Q';
+    c.certificado = otro;
+    EXPECT_EQ(certificadoEscrito(c), QString(otro).replace(QStringLiteral("&"), QStringLiteral("&amp;")));
+    c.certificado = largo.left(largo.size() - 4) + QStringLiteral("AAA=");
+    EXPECT_EQ(certificadoEscrito(c), QString(c.certificado).replace(QStringLiteral("&"), QStringLiteral("&amp;")));
+}

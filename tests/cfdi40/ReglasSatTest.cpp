@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace nuv::cfdi40;
 using namespace nuv::cfdi40::prueba;
@@ -225,4 +226,55 @@ TEST(ReglasSat, LimitesDelImporte)
         const bool falla = codigos(RevisarReglasSat40(raiz, nullptr)).contains(QStringLiteral("CFDI40167"));
         EXPECT_EQ(!falla, k.pasa) << k.cantidad << " x " << k.valor << " = " << k.importe;
     }
+}
+
+namespace {
+
+// A complement that writes one number; its rule hands the number's text
+// back as it found it in the tree.
+class NodoConNumero final : public NodoComplemento {
+public:
+    explicit NodoConNumero(Decimal v) : m_v(v) {}
+    EspacioNombres espacio() const override
+    {
+        return {QStringLiteral("prueba"), QStringLiteral("urn:prueba"), QStringLiteral("urn:prueba.xsd")};
+    }
+    void emitir(Salida &s) const override
+    {
+        s.abrir(u"prueba:ConNumero");
+        s.numero(u"Valor", m_v, 2);
+        s.cerrar();
+    }
+
+private:
+    Decimal m_v;
+};
+
+} // namespace
+
+// The texts of the numbers the rules read outlive the walk that wrote them
+// when a rule gives one back, whatever walks come after.
+TEST(ReglasSat, LoQueUnaReglaDevuelveSobreviveAlRecorrido)
+{
+    RegistrarReglasComplemento40(QStringLiteral("ConNumero"),
+                                 [](const ElementoDoc &, const ElementoDoc &x, const CatalogosReglas *, QList<Incumplimiento> &f) {
+                                     f.append({QStringLiteral("PRUEBA"), x.valor(u"Valor")});
+                                 });
+    const auto revisa = [](const char *valor) {
+        Comprobante40 c = facturaBase();
+        c.complementos.append(std::make_shared<NodoConNumero>(d(valor)));
+        TextosDocumento t;
+        QString e;
+        return RevisarReglasSat40(c, nullptr, &t, &e);
+    };
+    QList<QList<Incumplimiento>> vistas;
+    for (const char *v : {"12.5", "98.76", "3", "44.44"})
+        vistas.append(revisa(v));
+    QStringList dados;
+    for (const auto &f : vistas)
+        for (const Incumplimiento &i : f)
+            if (i.regla == u"PRUEBA")
+                dados << i.mensaje;
+    EXPECT_EQ(dados, QStringList({QStringLiteral("12.50"), QStringLiteral("98.76"), QStringLiteral("3.00"),
+                                  QStringLiteral("44.44")}));
 }

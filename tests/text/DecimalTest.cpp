@@ -72,6 +72,24 @@ TEST(Decimal, ArithmeticIsExact)
     EXPECT_EQ(sum, Decimal(10));
 }
 
+// Operands of different scales: exact while the result fits 38 digits, and
+// past that (or past 128 bits once aligned) as wide arithmetic gives it.
+TEST(Decimal, MixedScalesAtTheEdgeOfTheMantissa)
+{
+    EXPECT_EQ((D("0.5") + D("-1.25")).toString(), "-0.75");
+    EXPECT_EQ((D("-1.25") + D("3")).toString(), "1.75");
+    EXPECT_EQ((D("12345678901234567890123456789012345678") + D("0.1")).toString(),
+              "12345678901234567890123456789012345678");
+    EXPECT_EQ((D("1234567890123456789012345678") + D("0.0000000000001")).toString(), "1234567890123456789012345678");
+    EXPECT_EQ((D("1234567890123456789012345678") - D("0.0000000000006")).toString(), "1234567890123456789012345678");
+    EXPECT_EQ((D("1234567890123456789012345678") - D("0.0000000001004")).toString(),
+              "1234567890123456789012345677.9999999999");
+    EXPECT_LT(D("-1.5"), D("-1.49"));
+    EXPECT_GT(D("1234567890123456789012345678901234568"), D("1234567890123456789012345678901234567.9"));
+    EXPECT_GT(D("12345678901234567890123456789012345678"), D("0.000000000001"));
+    EXPECT_LT(D("-12345678901234567890123456789012345678"), D("-0.000000000001"));
+}
+
 TEST(Decimal, WideProductsKeepLeadingDigits)
 {
     // 28-digit operands: the product needs more than 38 digits, so decimals

@@ -127,56 +127,59 @@ TEST(Escape, WriterValuesRoundTripThroughParser)
 // falls where.
 TEST(Escape, LongValuesEscapeAsTheirCharacters)
 {
-    const QString plain = QStringLiteral("MIIF+TCCA+GgAwIBAgIUMzAwMDEwMDAwMDA1MDAwMDM0MTYw");
-    QStringList raros;
-    const char16_t sueltos[] = {u'&', u'<', u'>', u'"', u'\'', u'\t', u'\n', u'\r', 0x01, 0x7F, 0xD1, 0xD800, 0xFFFE};
-    for (const char16_t c : sueltos)
-        raros << QString(QChar(c));
-    raros << QString::fromUtf16(u"\U0001F600");
-    // One character, or a surrogate pair, at a time.
-    const auto unoPorUno = [](const QString &v, auto escapa) {
-        QString out;
-        for (qsizetype i = 0; i < v.size(); ++i) {
-            const qsizetype n = v.at(i).isHighSurrogate() && i + 1 < v.size() && v.at(i + 1).isLowSurrogate() ? 2 : 1;
-            out += escapa(QStringView(v).mid(i, n));
-            i += n - 1;
-        }
-        return out;
-    };
-    for (const QString &raro : raros) {
-        for (qsizetype en = 0; en <= plain.size(); ++en) {
-            const QString v = plain.left(en) + raro + plain.mid(en) + plain;
-            EXPECT_EQ(escapeAttribute(v), unoPorUno(v, escapeAttribute)) << en;
-            EXPECT_EQ(escapeText(v), unoPorUno(v, escapeText)) << en;
-        }
-    }
-    EXPECT_EQ(escapeAttribute(plain), plain);
-
-    // Plain UTF-8 and the cadena's normalized form of the same values.
-    const auto escribe = [](QStringView v, char *(*write)(char *, QStringView)) {
-        QByteArray out(maxUtf8Bytes(v.size()), '\0');
-        out.truncate(write(out.data(), v) - out.data());
-        return out;
-    };
-    const auto normalizado = [](const QString &v) {
-        QStringList palabras;
-        for (const QString &w : removeInvalidXmlChars(v).split(QRegularExpression(QStringLiteral("[ \t\n\r]+"))))
-            if (!w.isEmpty())
-                palabras << w;
-        return palabras.join(u' ').toUtf8();
-    };
-    for (const QString &raro : raros + QStringList{QStringLiteral(" "), QStringLiteral("  \t ")}) {
-        for (qsizetype en = 0; en <= plain.size(); ++en) {
-            const QString v = plain.left(en) + raro + plain.mid(en) + raro + plain;
-            QByteArray porPartes;
+    // Long values, and short ones that fill less than a block of units.
+    for (const QString &plain :
+         {QStringLiteral("MIIF+TCCA+GgAwIBAgIUMzAwMDEwMDAwMDA1MDAwMDM0MTYw"), QStringLiteral("EKU9003173C9")}) {
+        QStringList raros;
+        const char16_t sueltos[] = {u'&', u'<', u'>', u'"', u'\'', u'\t', u'\n', u'\r', 0x01, 0x7F, 0xD1, 0xD800, 0xFFFE};
+        for (const char16_t c : sueltos)
+            raros << QString(QChar(c));
+        raros << QString::fromUtf16(u"\U0001F600");
+        // One character, or a surrogate pair, at a time.
+        const auto unoPorUno = [](const QString &v, auto escapa) {
+            QString out;
             for (qsizetype i = 0; i < v.size(); ++i) {
                 const qsizetype n = v.at(i).isHighSurrogate() && i + 1 < v.size() && v.at(i + 1).isLowSurrogate() ? 2 : 1;
-                porPartes += escribe(QStringView(v).mid(i, n), writeUtf8);
+                out += escapa(QStringView(v).mid(i, n));
                 i += n - 1;
             }
-            EXPECT_EQ(escribe(v, writeUtf8), porPartes) << en;
-            EXPECT_EQ(escribe(v, writeNormalizedUtf8), normalizado(v)) << en;
-            EXPECT_EQ(escribe(QStringLiteral("  ") + v + u' ', writeNormalizedUtf8), normalizado(v)) << en;
+            return out;
+        };
+        for (const QString &raro : raros) {
+            for (qsizetype en = 0; en <= plain.size(); ++en) {
+                const QString v = plain.left(en) + raro + plain.mid(en) + plain;
+                EXPECT_EQ(escapeAttribute(v), unoPorUno(v, escapeAttribute)) << en;
+                EXPECT_EQ(escapeText(v), unoPorUno(v, escapeText)) << en;
+            }
+        }
+        EXPECT_EQ(escapeAttribute(plain), plain);
+
+        // Plain UTF-8 and the cadena's normalized form of the same values.
+        const auto escribe = [](QStringView v, char *(*write)(char *, QStringView)) {
+            QByteArray out(maxUtf8Bytes(v.size()), '\0');
+            out.truncate(write(out.data(), v) - out.data());
+            return out;
+        };
+        const auto normalizado = [](const QString &v) {
+            QStringList palabras;
+            for (const QString &w : removeInvalidXmlChars(v).split(QRegularExpression(QStringLiteral("[ \t\n\r]+"))))
+                if (!w.isEmpty())
+                    palabras << w;
+            return palabras.join(u' ').toUtf8();
+        };
+        for (const QString &raro : raros + QStringList{QStringLiteral(" "), QStringLiteral("  \t ")}) {
+            for (qsizetype en = 0; en <= plain.size(); ++en) {
+                const QString v = plain.left(en) + raro + plain.mid(en) + raro + plain;
+                QByteArray porPartes;
+                for (qsizetype i = 0; i < v.size(); ++i) {
+                    const qsizetype n = v.at(i).isHighSurrogate() && i + 1 < v.size() && v.at(i + 1).isLowSurrogate() ? 2 : 1;
+                    porPartes += escribe(QStringView(v).mid(i, n), writeUtf8);
+                    i += n - 1;
+                }
+                EXPECT_EQ(escribe(v, writeUtf8), porPartes) << en;
+                EXPECT_EQ(escribe(v, writeNormalizedUtf8), normalizado(v)) << en;
+                EXPECT_EQ(escribe(QStringLiteral("  ") + v + u' ', writeNormalizedUtf8), normalizado(v)) << en;
+            }
         }
     }
 }

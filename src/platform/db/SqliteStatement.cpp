@@ -91,17 +91,10 @@ int bindOne(sqlite3_stmt* stmt, int i, const QVariant& v)
     }
 }
 
-// A text bound from its UTF-8 form in `buffer`, which must outlive the step.
-// Encoded in place; a text with an unpaired surrogate goes through Qt's
-// encoder, so every text is stored as QString::toUtf8 gives it.
-int bindUtf8(sqlite3_stmt* stmt, int i, const QString& text, std::string& buffer)
+// The UTF-8 of n units at d (room for three bytes a unit); the end of what
+// was written, or null at an unpaired surrogate.
+char* encodeUtf8(char* d, const char16_t* u, qsizetype n)
 {
-    const qsizetype n = text.size();
-    const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
-    if (buffer.size() < size_t(n) * 3)
-        buffer.resize(size_t(n) * 3);
-    char* const start = buffer.data();
-    char* d = start;
     for (qsizetype k = 0; k < n; ++k) {
         const char16_t c = u[k];
         if (c < 0x80) {
@@ -121,12 +114,40 @@ int bindUtf8(sqlite3_stmt* stmt, int i, const QString& text, std::string& buffer
             *d++ = char(0x80 | (cp & 0x3F));
             ++k;
         } else {
-            const QByteArray bytes = text.toUtf8();
-            buffer.assign(bytes.constData(), size_t(bytes.size()));
-            return sqlite3_bind_text(stmt, i, buffer.data(), int(buffer.size()), SQLITE_STATIC);
+            return nullptr;
         }
     }
-    return sqlite3_bind_text(stmt, i, start, int(d - start), SQLITE_STATIC);
+    return d;
+}
+
+// A text bound from its UTF-8 form in `buffer`, which must outlive the step.
+// Encoded in place; a text with an unpaired surrogate goes through Qt's
+// encoder, so every text is stored as QString::toUtf8 gives it.
+int bindUtf8(sqlite3_stmt* stmt, int i, const QString& text, std::string& buffer)
+{
+    const qsizetype n = text.size();
+    if (buffer.size() < size_t(n) * 3)
+        buffer.resize(size_t(n) * 3);
+    char* const start = buffer.data();
+    if (char* const end = encodeUtf8(start, reinterpret_cast<const char16_t*>(text.constData()), n))
+        return sqlite3_bind_text(stmt, i, start, int(end - start), SQLITE_STATIC);
+    const QByteArray bytes = text.toUtf8();
+    buffer.assign(bytes.constData(), size_t(bytes.size()));
+    return sqlite3_bind_text(stmt, i, buffer.data(), int(buffer.size()), SQLITE_STATIC);
+}
+
+// A text bound from its UTF-8 form, written at *out (room for three bytes a
+// unit), which must outlive the step; *out moves past it. A text with an
+// unpaired surrogate is bound as UTF-16 and left to the engine's own
+// conversion, as the driver binds it, so every text is stored as before.
+int bindText(sqlite3_stmt* stmt, int i, const QString& text, char*& out)
+{
+    char* const start = out;
+    char* const end = encodeUtf8(start, reinterpret_cast<const char16_t*>(text.constData()), text.size());
+    if (!end)
+        return sqlite3_bind_text16(stmt, i, text.constData(), int(text.size() * sizeof(QChar)), SQLITE_STATIC);
+    out = end;
+    return sqlite3_bind_text(stmt, i, start, int(end - start), SQLITE_STATIC);
 }
 
 } // namespace
@@ -245,8 +266,26 @@ bool SqliteCursor::start(const QVariantList& values, QString* error)
         *error = QStringLiteral("Parameter count mismatch");
         return false;
     }
+    // Texts go in as their UTF-8 bytes (the database's encoding), formed
+    // here in one buffer that lives with the cursor, rather than as UTF-16
+    // that the engine would convert into a copy of its own for each value.
+    size_t room = 0;
+    for (const QVariant& v : std::as_const(m_bound))
+        if (v.typeId() == QMetaType::QString)
+            room += size_t(static_cast<const QString*>(v.constData())->size()) * 3;
+    char* utf8 = m_inline;
+    if (room > sizeof m_inline) {
+        m_utf8.resize(room);
+        utf8 = m_utf8.data();
+    }
     for (int i = 0; i < m_bound.size(); ++i) {
-        if (bindOne(m_stmt, i + 1, m_bound.at(i)) != SQLITE_OK) {
+        const QVariant& v = m_bound.at(i);
+        int rc;
+        if (v.typeId() == QMetaType::QString && !static_cast<const QString*>(v.constData())->isNull())
+            rc = bindText(m_stmt, i + 1, *static_cast<const QString*>(v.constData()), utf8);
+        else
+            rc = bindOne(m_stmt, i + 1, v);
+        if (rc != SQLITE_OK) {
             *error = errorText(db, "Unable to bind parameters");
             return false;
         }

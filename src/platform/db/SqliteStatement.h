@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_set>
 
 struct sqlite3;
@@ -89,7 +90,11 @@ private:
     std::shared_ptr<SqliteStatements> m_statements;
     sqlite3_stmt* m_stmt;
     bool m_owned;
-    QVariantList m_bound; // alive while the statement runs: texts are bound in place
+    QVariantList m_bound; // alive while the statement runs
+    // The bound texts' UTF-8 bytes, alive while the statement runs: in
+    // place when they fit, else in m_utf8.
+    char m_inline[192];
+    std::string m_utf8;
     bool m_pendingRow = false; // the first step found a row not read yet
     bool m_atRow = false;
     bool m_done = false;

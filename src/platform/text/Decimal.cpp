@@ -3,6 +3,7 @@
 #include <QHashFunctions>
 #include <QLocale>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -215,6 +216,18 @@ char *digitsBefore(char *end, u128 v)
 }
 
 u128 magnitude(i128 m) { return m < 0 ? static_cast<u128>(-m) : static_cast<u128>(m); }
+
+// m brought k decimals further (0 <= k <= MaxScale) when that fits 128 bits.
+bool scaledUp(i128 &m, int k)
+{
+    static constexpr auto kPow10 = [] {
+        std::array<i128, Decimal::MaxScale + 1> p{};
+        for (int i = 0; i <= Decimal::MaxScale; ++i)
+            p[size_t(i)] = static_cast<i128>(pow10u128(i));
+        return p;
+    }();
+    return !__builtin_mul_overflow(m, kPow10[size_t(k)], &m);
+}
 
 // Lets views and QVariant::toString() show a Decimal held in a QVariant.
 const bool kConvertersRegistered = [] {
@@ -528,12 +541,15 @@ Decimal Decimal::normalized() const
 
 Decimal Decimal::operator+(const Decimal &o) const
 {
-    if (scale_ == o.scale_) {
-        i128 r;
-        if (!__builtin_add_overflow(m_, o.m_, &r) && magnitude(r) <= kMaxMantissa)
-            return fromRaw(r, scale_);
-    }
     const int s = scale_ > o.scale_ ? scale_ : o.scale_;
+    // Both brought to the larger scale in 128 bits: when the exact sum fits
+    // the mantissa it is what the wide path below makes of it.
+    {
+        i128 x = m_, y = o.m_, r;
+        if ((scale_ == s || scaledUp(x, s - scale_)) && (o.scale_ == s || scaledUp(y, s - o.scale_))
+            && !__builtin_add_overflow(x, y, &r) && magnitude(r) <= kMaxMantissa)
+            return fromRaw(r, s);
+    }
     U256 a = U256::from(magnitude(m_));
     U256 b = U256::from(magnitude(o.m_));
     mulPow10(a, s - scale_); // at most 30 digits more: always fits 256 bits
@@ -605,6 +621,9 @@ int Decimal::compare(const Decimal &a, const Decimal &b)
     if (sa == 0)
         return 0;
     const int s = a.scale_ > b.scale_ ? a.scale_ : b.scale_;
+    i128 x = a.m_, y = b.m_;
+    if (scaledUp(x, s - a.scale_) && scaledUp(y, s - b.scale_))
+        return x < y ? -1 : (x > y ? 1 : 0);
     U256 ma = U256::from(magnitude(a.m_));
     U256 mb = U256::from(magnitude(b.m_));
     mulPow10(ma, s - a.scale_);

@@ -88,12 +88,35 @@ bool copyPlainBlock(char* p, const char16_t* s)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, b));
     return true;
 }
-#else
+
+// The same for half a block (a short value or a long one's tail).
 template <Target target>
-bool copyPlainBlock(char* p, const char16_t* s)
+bool copyPlainHalf(char* p, const char16_t* s)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    if (_mm_movemask_epi8(plainUnits<target>(a)) != 0xFFFF)
+        return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, a));
+    return true;
+}
+
+// Eight units with no blank, control or non-ASCII character among them
+// (U+0021..U+007E), each written as its byte.
+bool copyVisibleHalf(char* p, const char16_t* s)
+{
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i outside = _mm_subs_epu16(_mm_sub_epi16(a, _mm_set1_epi16(0x21)), _mm_set1_epi16(0x7E - 0x21));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(outside, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_packus_epi16(a, a));
+    return true;
+}
+#else
+template <Target target, qsizetype count>
+bool copyPlainUnits(char* p, const char16_t* s)
 {
     bool special = false;
-    for (qsizetype k = 0; k < kBlock; ++k) {
+    for (qsizetype k = 0; k < count; ++k) {
         const char16_t c = s[k];
         special |= (c < 0x20) | (c > 0x7E) | (c == u'&') | (c == u'<') | (c == u'>');
         if constexpr (target == Target::Attribute)
@@ -101,7 +124,29 @@ bool copyPlainBlock(char* p, const char16_t* s)
     }
     if (special)
         return false;
-    for (qsizetype k = 0; k < kBlock; ++k)
+    for (qsizetype k = 0; k < count; ++k)
+        p[k] = char(s[k]);
+    return true;
+}
+
+template <Target target>
+bool copyPlainBlock(char* p, const char16_t* s)
+{
+    return copyPlainUnits<target, kBlock>(p, s);
+}
+
+template <Target target>
+bool copyPlainHalf(char* p, const char16_t* s)
+{
+    return copyPlainUnits<target, kBlock / 2>(p, s);
+}
+
+bool copyVisibleHalf(char* p, const char16_t* s)
+{
+    for (qsizetype k = 0; k < kBlock / 2; ++k)
+        if (s[k] < 0x21 || s[k] > 0x7E)
+            return false;
+    for (qsizetype k = 0; k < kBlock / 2; ++k)
         p[k] = char(s[k]);
     return true;
 }
@@ -139,6 +184,13 @@ char* escapeUtf8(char* p, QStringView in)
                 continue;
             }
             slowUntil = i + kBlock;
+        } else if (i >= slowUntil && n - i >= kBlock / 2) {
+            if (copyPlainHalf<target>(p, s + i)) {
+                p += kBlock / 2;
+                i += kBlock / 2 - 1;
+                continue;
+            }
+            slowUntil = i + kBlock / 2;
         }
         const char16_t u = s[i];
         if (u < 0x80 && kPlainAscii<target>.plain[u]) {
@@ -206,7 +258,22 @@ char* writeNormalizedUtf8(char* p, QStringView text)
     const qsizetype n = text.size();
     char* const first = p;
     bool blank = false; // blanks seen since the last character kept
+    qsizetype slowUntil = 0; // no block is tried before this unit
     for (qsizetype i = 0; i < n; ++i) {
+        // Eight visible ASCII characters are kept as they are, after the
+        // blank that separates them from what came before.
+        if (i >= slowUntil && n - i >= kBlock / 2) {
+            char* const at = blank && p != first ? p + 1 : p;
+            if (copyVisibleHalf(at, s + i)) {
+                if (at != p)
+                    *p = ' ';
+                p = at + kBlock / 2;
+                blank = false;
+                i += kBlock / 2 - 1;
+                continue;
+            }
+            slowUntil = i + kBlock / 2;
+        }
         const char16_t u = s[i];
         if (u == u' ' || u == u'\t' || u == u'\n' || u == u'\r') {
             blank = true;

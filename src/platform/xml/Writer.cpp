@@ -172,6 +172,14 @@ void Writer::attributeUtf8(QStringView name, QByteArrayView value)
     m_out.commit(p);
 }
 
+void Writer::attributeEscaped(QStringView name, QByteArrayView escaped)
+{
+    if (!beginAttribute(name))
+        return;
+    m_out.append(escaped);
+    m_out.append('"');
+}
+
 void Writer::optionalAttribute(QStringView name, QStringView value)
 {
     if (!value.isEmpty())

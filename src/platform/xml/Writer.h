@@ -37,6 +37,8 @@ public:
     void attribute(QStringView name, QStringView value);
     // A value already in UTF-8 (numbers, dates); escaped all the same.
     void attributeUtf8(QStringView name, QByteArrayView value);
+    // A value as writeEscapedAttribute() gave it: placed as it is.
+    void attributeEscaped(QStringView name, QByteArrayView escaped);
     // Skips the attribute when the value is empty (optional attributes).
     void optionalAttribute(QStringView name, QStringView value);
     void text(QStringView text);
