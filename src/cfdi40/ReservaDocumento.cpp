@@ -36,6 +36,27 @@ struct Tenencia {
 QHash<QPair<quintptr, QByteArray>, Tenencia> g_tenencias;
 QHash<QByteArray, QList<int>> g_libres;
 
+// One claim of `byte` let go of, with g_reservas held: the descriptor that
+// locks the byte when no claim holds it any more (for the caller to unlock
+// it before letting go of g_reservas), else -1. A descriptor left holding
+// nothing is given back for the next claim.
+int sueltaTenencia(quintptr db, const QByteArray &archivo, qint64 byte)
+{
+    const auto it = g_tenencias.find(qMakePair(db, archivo));
+    if (it == g_tenencias.end())
+        return -1;
+    Tenencia &t = *it;
+    if (--t.bytes[byte] > 0)
+        return -1;
+    t.bytes.remove(byte);
+    const int fd = t.fd;
+    if (t.bytes.isEmpty()) {
+        g_libres[archivo] << fd;
+        g_tenencias.erase(it);
+    }
+    return fd;
+}
+
 // PostgreSQL: locks a connection could not let go of (its transaction had
 // failed), let go of at its next claim.
 QHash<quintptr, QList<QPair<qint32, qint32>>> g_sueltas;
@@ -201,18 +222,8 @@ void ReservaDocumento::soltar(std::vector<std::unique_ptr<ReservaDocumento>> &re
                 continue;
             // Let go of here: its destructor has nothing left to do.
             r->m_tomada = false;
-            const auto it = g_tenencias.find(qMakePair(quintptr(&r->m_db), r->m_archivo));
-            if (it == g_tenencias.end())
-                continue;
-            Tenencia &t = *it;
-            if (--t.bytes[r->m_byte] > 0)
-                continue;
-            t.bytes.remove(r->m_byte);
-            sueltos.emplace_back(t.fd, r->m_byte);
-            if (t.bytes.isEmpty()) {
-                g_libres[r->m_archivo] << t.fd;
-                g_tenencias.erase(it);
-            }
+            if (const int fd = sueltaTenencia(quintptr(&r->m_db), r->m_archivo, r->m_byte); fd >= 0)
+                sueltos.emplace_back(fd, r->m_byte);
         }
         // A run of neighbouring bytes holds nothing else of its descriptor:
         // one unlock for all of it.
@@ -249,19 +260,8 @@ ReservaDocumento::~ReservaDocumento()
     if (m_archivo.isEmpty())
         return;
     std::lock_guard l(g_reservas);
-    const auto clave = qMakePair(quintptr(&m_db), m_archivo);
-    const auto it = g_tenencias.find(clave);
-    if (it == g_tenencias.end())
-        return;
-    Tenencia &t = *it;
-    if (--t.bytes[m_byte] > 0)
-        return;
-    t.bytes.remove(m_byte);
-    bloquea(t.fd, m_byte, F_UNLCK);
-    if (t.bytes.isEmpty()) {
-        g_libres[m_archivo] << t.fd;
-        g_tenencias.erase(it);
-    }
+    if (const int fd = sueltaTenencia(quintptr(&m_db), m_archivo, m_byte); fd >= 0)
+        bloquea(fd, m_byte, F_UNLCK);
 }
 
 } // namespace nuv::cfdi40
