@@ -28,6 +28,8 @@ namespace nuv::cfdi40 {
 namespace {
 
 thread_local LoteArchivos *t_lote = nullptr;
+// Whether the last file this thread wrote replaced one of the same name.
+thread_local bool t_reemplaza = false;
 
 // Taken by every file of a batch once its descriptor is open and before
 // any of its bytes are written: of two files, the one with the smaller
@@ -344,9 +346,14 @@ enum class Nombre { Destino, Temporal, Ninguno };
 // *como Ninguno (nothing written, nothing left) when the file is to be made
 // the usual way: no nameless file, or its name could not be given.
 // Only paths whose temporary name would fit go this way, so that a name
-// too long for it is refused as it always was.
+// too long for it is refused as it always was. *existia: the name was
+// found taken, so the file goes through the temporary name. Adding a name,
+// and failing to, each hold the folder against every other writer there: a
+// thread that is replacing files (a regeneration rewriting a series' folder)
+// looks at the name first, without holding the folder, and a file it
+// replaces then holds the folder twice where it would four times.
 int escribeSinNombre(const QByteArray &ruta, const QByteArray &temporal, const QByteArray &bytes, int *fd,
-                     quint64 *orden, Nombre *como)
+                     quint64 *orden, Nombre *como, bool *existia)
 {
     *como = Nombre::Ninguno;
     if (temporal.size() >= PATH_MAX || temporal.size() - 1 - temporal.lastIndexOf('/') > NAME_MAX)
@@ -362,12 +369,16 @@ int escribeSinNombre(const QByteArray &ruta, const QByteArray &temporal, const Q
         ::close(abierto);
         return r;
     }
-    if (daNombre(abierto, ruta) == 0) {
+    struct stat visto = {};
+    *existia = t_reemplaza && ::lstat(ruta.constData(), &visto) == 0;
+    if (!*existia && daNombre(abierto, ruta) == 0) {
+        t_reemplaza = false;
         *como = Nombre::Destino;
         *fd = abierto;
         return 0;
     }
-    if (errno == EEXIST) {
+    if (*existia || errno == EEXIST) {
+        *existia = t_reemplaza = true;
         int codigo = 0;
         const int t = abreTemporal(temporal, &codigo, abierto);
         if (t >= 0) {
@@ -399,7 +410,8 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
     int fd = -1;
     quint64 orden = 0;
     Nombre como = Nombre::Ninguno;
-    if (const int r = escribeSinNombre(ruta, temporal, bytes, &fd, &orden, &como); r != 0)
+    bool existia = false;
+    if (const int r = escribeSinNombre(ruta, temporal, bytes, &fd, &orden, &como, &existia); r != 0)
         return fallo(error, destino, r);
     if (como == Nombre::Ninguno) {
         if (const int r = escribeTemporal(temporal, bytes, &fd, &orden); r != 0)
@@ -416,10 +428,11 @@ bool GuardarArchivo(const QString &destino, const QByteArray &bytes, QString *er
     // there keeps its permissions; a link there is replaced by the file,
     // never followed (what it points to stays as it was); a folder is
     // refused. Where the engine cannot tell (the flag unknown to the file
-    // system), the name is looked at the same way.
+    // system), the name is looked at the same way, at once when it was seen
+    // taken.
     if (como == Nombre::Temporal
-        && ::renameat2(AT_FDCWD, temporal.constData(), AT_FDCWD, ruta.constData(), RENAME_NOREPLACE) != 0) {
-        if (errno != EEXIST && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        && (existia || ::renameat2(AT_FDCWD, temporal.constData(), AT_FDCWD, ruta.constData(), RENAME_NOREPLACE) != 0)) {
+        if (!existia && errno != EEXIST && errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
             return abandonar(errno);
         struct stat previo = {};
         const bool existe = ::lstat(ruta.constData(), &previo) == 0;
@@ -493,6 +506,11 @@ void LoteArchivos::soltar()
         e.fd = -1;
     }
     g_conservados -= antes - m_abiertos;
+}
+
+bool LoteArchivos::Abierto()
+{
+    return t_lote != nullptr;
 }
 
 bool LoteArchivos::unaEsperaBasta() const

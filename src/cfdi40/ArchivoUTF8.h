@@ -54,6 +54,10 @@ public:
     // which the thread that wrote them had better do itself).
     bool unaEsperaBasta() const;
 
+    // Whether a batch is open on this thread: what GuardarArchivo writes
+    // here now joins it.
+    static bool Abierto();
+
 private:
     // A file written, and while few are, the descriptor it was written by
     // (kept to sync it at the end without opening it again; -1 when none);

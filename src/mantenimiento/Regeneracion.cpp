@@ -5,6 +5,7 @@
 #include "cfdi40/ArchivoUTF8.h"
 #include "pagos/CargadorPago40.h"
 #include "platform/db/Db.h"
+#include "platform/db/LecturaUnica.h"
 #include "platform/report/Fonts.h"
 #include "platform/text/Trim.h"
 #include "printing/Factura40.h"
@@ -291,7 +292,13 @@ struct Trabajo {
         pdf.abrirPago = sol.abrir;
     }
 
-    HechoDocumento uno(db::Db &db, int i) { return RegenerarDocumento(db, docs[i], accion, s.carpeta, s.carpetaPrograma, pdf); }
+    // A document's reads in one read transaction: the workers' connections
+    // all wait on the same lock to begin each one.
+    HechoDocumento uno(db::Db &db, int i)
+    {
+        db::LecturaUnica lectura(db);
+        return RegenerarDocumento(db, docs[i], accion, s.carpeta, s.carpetaPrograma, pdf);
+    }
 
     // A batch's files that could not be put on the disk undo its XML files.
     void falloDeLote(const QList<int> &delLote, const QString &e)

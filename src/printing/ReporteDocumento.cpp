@@ -1,9 +1,12 @@
 #include "printing/ReporteDocumento.h"
 
+#include "cfdi40/ArchivoUTF8.h"
+#include "platform/report/Render.h"
 #include "platform/report/Viewer.h"
 #include "printing/VisorReporte.h"
 #include "signing/db/RegistroSeries.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -77,7 +80,22 @@ report::ExportResult ReporteDocumento::esporto()
     const QString ruta = rutaPdf();
     if (QFileInfo(ruta).isSymLink() && !QFile::remove(ruta))
         return {false, 1000, QStringLiteral("No se pudo reemplazar el enlace %1; no se escribió el PDF.").arg(ruta)};
-    return report::exportPdf(*pages, ruta, report::PdfOptions{});
+    const report::PdfOptions opciones;
+    if (cfdi40::LoteArchivos::Abierto()) {
+        // In bulk work the PDF joins the thread's batch of files, as the
+        // document's XML does: it appears complete now and reaches the disk
+        // with the batch's other files, in one wait for all of them, before
+        // the run tells anything done.
+        QByteArray bytes;
+        QBuffer salida(&bytes);
+        if (!salida.open(QIODevice::WriteOnly) || !report::writePdf(*pages, salida, opciones.title, opciones.settings))
+            return {false, 1000, QStringLiteral("No se pudo generar el PDF")};
+        QString e;
+        if (!cfdi40::GuardarArchivo(ruta, bytes, &e))
+            return {false, int(QFileDevice::WriteError), e};
+        return {};
+    }
+    return report::exportPdf(*pages, ruta, opciones);
 }
 
 void ReporteDocumento::reportStart()

@@ -109,9 +109,21 @@ TEST(ArchivoUTF8, LoteDeArchivos)
 // through a link holds the file; no temporary is left anywhere.
 TEST(ArchivoUTF8, CadaNombreSeEscribeSegunLoQueLoOcupa)
 {
-    for (const bool enLote : {false, true}) {
+    // Each case after a file that was new and after one that replaced
+    // another: a thread that is replacing files looks at the name first.
+    for (const bool enLote : {false, true})
+    for (const bool trasReemplazo : {false, true}) {
         SCOPED_TRACE(enLote ? "en lote" : "uno por uno");
-        QTemporaryDir dir, otra;
+        SCOPED_TRACE(trasReemplazo ? "tras un reemplazo" : "tras un archivo nuevo");
+        QTemporaryDir dir, otra, previos;
+        int previo = 0;
+        const auto GuardarArchivo = [&](const QString &ruta, const QByteArray &bytes, QString *e = nullptr) {
+            const QString antes = previos.filePath(QStringLiteral("p%1.xml").arg(trasReemplazo ? 0 : ++previo));
+            EXPECT_TRUE(nuv::cfdi40::GuardarArchivo(antes, "previo"));
+            return nuv::cfdi40::GuardarArchivo(ruta, bytes, e);
+        };
+        if (trasReemplazo)
+            ASSERT_TRUE(nuv::cfdi40::GuardarArchivo(previos.filePath(QStringLiteral("p0.xml")), "previo"));
         const QString nuevo = dir.filePath(QStringLiteral("nuevo.xml"));
         const QString existente = dir.filePath(QStringLiteral("existente.xml"));
         const QString enlace = dir.filePath(QStringLiteral("enlace.xml"));
