@@ -86,7 +86,14 @@ QList<DocumentoRegenerable> DocumentosDelRango(db::Db &db, const QString &serie,
     const QString pago = tabla == QLatin1String("PAGOS")
         ? QStringLiteral(" AND EXISTS (SELECT 1 FROM RECEPCION_PAGOS E WHERE E.SERIE = H.SERIE AND E.FOLIO = H.FOLIO)")
         : QString();
-    db::Query q = db.query(QStringLiteral("SELECT H.FOLIO, H.VERSIONCFDI, D.UUID, D.CADENAORIG, D.XMLSELLADO, "
+    // A row's stored XML and cadena tell its version only when its version
+    // column is blank; where that column has more than spaces they are not
+    // read (a range of thousands would otherwise read every file stored).
+    // A version of other blanks only (a tab) has them read on their own.
+    db::Query q = db.query(QStringLiteral("SELECT H.FOLIO, H.VERSIONCFDI, D.UUID, "
+                                          "CASE WHEN LENGTH(TRIM(COALESCE(H.VERSIONCFDI, ''))) = 0 THEN 1 ELSE 0 END AS CONTEXTOS, "
+                                          "CASE WHEN LENGTH(TRIM(COALESCE(H.VERSIONCFDI, ''))) = 0 THEN D.CADENAORIG END AS CADENAORIG, "
+                                          "CASE WHEN LENGTH(TRIM(COALESCE(H.VERSIONCFDI, ''))) = 0 THEN D.XMLSELLADO END AS XMLSELLADO, "
                                           "CASE WHEN D.IMGCBBPAC IS NULL THEN 0 ELSE 1 END AS CONQR FROM %1 H "
                                           "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
                                           "WHERE H.SERIE = ? AND H.FOLIO >= ? AND H.FOLIO <= ? "
@@ -96,16 +103,36 @@ QList<DocumentoRegenerable> DocumentosDelRango(db::Db &db, const QString &serie,
                            {s, folioInicial, folioFinal});
     if (!q.ok())
         return falla(q.error());
+    QList<int> sinTextos; // listed with a version of blanks the engine does not trim
     while (q.next()) {
         DocumentoRegenerable d;
         d.serie = s;
         d.folio = qint32(q.integer(QStringLiteral("FOLIO")));
         d.tabla = tabla;
-        d.version = VersionGuardada(q.text(QStringLiteral("VERSIONCFDI")), q.text(QStringLiteral("XMLSELLADO")),
-                                    q.text(QStringLiteral("CADENAORIG")));
+        const QString version = q.text(QStringLiteral("VERSIONCFDI"));
+        if (q.integer(QStringLiteral("CONTEXTOS")) != 0)
+            d.version = VersionGuardada(version, q.text(QStringLiteral("XMLSELLADO")), q.text(QStringLiteral("CADENAORIG")));
+        else if (!version.trimmed().isEmpty())
+            d.version = VersionGuardada(version, {}, {});
+        else
+            sinTextos << int(r.size());
         d.timbrado = !q.text(QStringLiteral("UUID")).trimmed().isEmpty();
         d.conImagenQR = q.integer(QStringLiteral("CONQR")) != 0;
         r << d;
+    }
+    q = db::Query();
+    for (const int i : std::as_const(sinTextos)) {
+        DocumentoRegenerable &d = r[i];
+        db::Query t = db.query(QStringLiteral("SELECT H.VERSIONCFDI, D.CADENAORIG, D.XMLSELLADO FROM %1 H "
+                                              "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
+                                              "WHERE H.SERIE = ? AND H.FOLIO = ?")
+                                   .arg(tabla),
+                               {s, d.folio});
+        if (!t.ok())
+            return falla(t.error());
+        if (t.next())
+            d.version = VersionGuardada(t.text(QStringLiteral("VERSIONCFDI")), t.text(QStringLiteral("XMLSELLADO")),
+                                        t.text(QStringLiteral("CADENAORIG")));
     }
     return r;
 }

@@ -246,6 +246,37 @@ TEST(RegeneracionMasiva, StoredVersionComesFromTheRowThenTheFileThenTheCadena)
     EXPECT_EQ(VersionGuardada({}, {}, QStringLiteral("||3.2|2010-01-01|")), QStringLiteral("3.2"));
 }
 
+// A range lists each document's version from its row, and from its stored
+// texts only where the row's is blank, however it is blank.
+TEST_F(Regeneracion, RangeListsTheVersionFromTheRowOrItsStoredTexts)
+{
+    const Doc &d = doc(QStringLiteral("factura1"));
+    ASSERT_FALSE(d.serie.isEmpty());
+    const struct {
+        QVariant version;
+        const char *esperada;
+    } casos[] = {
+        {QVariant(QMetaType::fromType<QString>()), "4.0"},
+        {QString(), "4.0"},
+        {QStringLiteral("   "), "4.0"},
+        {QStringLiteral("\t"), "4.0"},
+        {QStringLiteral(" 3.3 "), "3.3"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.version.toString().toStdString());
+        db::Transaction tx(db());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET VERSIONCFDI = ? WHERE SERIE = ? AND FOLIO = ?"),
+                              {c.version, d.serie, d.folio}));
+        QString e;
+        const QList<DocumentoRegenerable> docs = DocumentosDelRango(db(), d.serie, d.folio, d.folio, &e);
+        ASSERT_TRUE(e.isEmpty()) << e.toStdString();
+        ASSERT_EQ(docs.size(), 1);
+        EXPECT_EQ(docs[0].version, QLatin1String(c.esperada));
+        EXPECT_TRUE(docs[0].timbrado);
+        tx.rollback();
+    }
+}
+
 TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFailed)
 {
     // The third 4.0 invoice's stored files are gone and its cadena no longer
