@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <map>
+#include <vector>
 
 namespace nuv::cfdi40 {
 
@@ -603,10 +604,14 @@ bool LoteArchivos::terminarCon(const QSet<quint64> &dispositivosEnDisco, QString
     std::map<dev_t, bool> sincronizados;
     for (const quint64 d : dispositivosEnDisco)
         sincronizados[dev_t(d)] = true;
-    for (const Escrito &e : std::as_const(m_archivos)) {
+    // Each kept descriptor's file system, asked once (0: none kept, or it
+    // cannot be told).
+    std::vector<dev_t> dispositivos(size_t(m_archivos.size()), 0);
+    for (qsizetype i = 0; i < m_archivos.size(); ++i) {
+        const Escrito &e = m_archivos.at(i);
         if (e.fd < 0)
             continue;
-        const dev_t d = dispositivo(e.fd);
+        const dev_t d = dispositivos[size_t(i)] = dispositivo(e.fd);
         if (d == 0 || sincronizados.count(d))
             continue;
         sincronizados[d] = unaSincronizacionBasta(e.fd) && ::syncfs(e.fd) == 0;
@@ -619,6 +624,7 @@ bool LoteArchivos::terminarCon(const QSet<quint64> &dispositivosEnDisco, QString
     // file now: its last write.
     for (auto it = m_archivos.crbegin(); it != m_archivos.crend(); ++it) {
         const QString &archivo = it->ruta;
+        const dev_t suyo = dispositivos[size_t(m_archivos.crend() - it - 1)];
         if (vistos.contains(archivo)) {
             if (it->fd >= 0)
                 ::close(it->fd);
@@ -627,7 +633,7 @@ bool LoteArchivos::terminarCon(const QSet<quint64> &dispositivosEnDisco, QString
         vistos.insert(archivo);
         int r = 0;
         if (it->fd >= 0) {
-            const bool enDisco = yaEnDisco(dispositivo(it->fd));
+            const bool enDisco = yaEnDisco(suyo);
             if (!enDisco)
                 r = sincroniza(it->fd);
             carpetas[carpetaDe(archivo)] |= !enDisco;

@@ -526,7 +526,9 @@ QStringList MensajesReglas(const QList<Incumplimiento> &fallas)
     QStringList out;
     for (const Incumplimiento &f : fallas)
         out << QStringLiteral("%1 [%2]").arg(f.mensaje, f.regla);
-    out.removeDuplicates();
+    // Most documents break none: no set of the messages is made for them.
+    if (out.size() > 1)
+        out.removeDuplicates();
     return out;
 }
 
