@@ -9,6 +9,7 @@
 #include "cfdi40/Validacion40.h"
 #include "platform/crypto/Certificate.h"
 #include "platform/db/Db.h"
+#include "platform/db/LecturaUnica.h"
 #include "platform/text/Trim.h"
 #include "platform/crypto/Encoding.h"
 #include "signing/Sello.h"
@@ -262,29 +263,9 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
 
 // The reads of one document in one SQLite read transaction, when none is
 // open: its tables come from one snapshot, so a save made meanwhile at
-// another workstation cannot mix two versions of it, and the engine takes
-// its read lock once instead of once per statement. Ended before anything
-// is written (a write would have to upgrade the snapshot).
-class LecturaDocumento {
-public:
-    explicit LecturaDocumento(db::Db &db) : m_db(db)
-    {
-        m_abierta = db.engine() == db::Engine::SQLite && !db.inTransaction() && db.begin(false);
-    }
-    ~LecturaDocumento() { terminar(); }
-    LecturaDocumento(const LecturaDocumento &) = delete;
-    LecturaDocumento &operator=(const LecturaDocumento &) = delete;
-    void terminar()
-    {
-        if (m_abierta)
-            m_db.commit();
-        m_abierta = false;
-    }
-
-private:
-    db::Db &m_db;
-    bool m_abierta = false;
-};
+// another workstation cannot mix two versions of it. Ended before anything
+// is written.
+using LecturaDocumento = db::LecturaUnica;
 
 // Loads the document and seals it in memory; nothing is written. The
 // document's reads end `lectura` (when given) before the seal.
