@@ -327,13 +327,21 @@ struct Trabajo {
         return RegenerarDocumento(db, docs[i], accion, s.carpeta, s.carpetaPrograma, pdf);
     }
 
-    // A batch's files that could not be put on the disk undo its XML files.
+    // A batch's files that could not be put on the disk undo the files its
+    // documents wrote (their XML and, written with them, their PDF).
     void falloDeLote(const QList<int> &delLote, const QString &e)
     {
-        for (int i : delLote) {
-            hechos[size_t(i)].fallos << QStringLiteral("XML: ") + e;
-            hechos[size_t(i)].xml = 0;
-        }
+        for (int i : delLote)
+            deshacer(hechos[size_t(i)], e);
+    }
+    static void deshacer(HechoDocumento &h, const QString &e)
+    {
+        if (h.xml > 0)
+            h.fallos << QStringLiteral("XML: ") + e;
+        if (h.pdf > 0)
+            h.fallos << QStringLiteral("PDF: ") + e;
+        h.xml = 0;
+        h.pdf = 0;
     }
 
     // Batches the workers wrote, waiting for the disk. The workers go on
@@ -464,10 +472,8 @@ void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avan
             // What was written goes to the disk, stopped or not.
             QString e;
             if (!archivos.terminar(&e))
-                for (int k = inicio; k < i; ++k) {
-                    t.hechos[size_t(k)].fallos << QStringLiteral("XML: ") + e;
-                    t.hechos[size_t(k)].xml = 0;
-                }
+                for (int k = inicio; k < i; ++k)
+                    Trabajo::deshacer(t.hechos[size_t(k)], e);
         }
         return;
     }
