@@ -342,6 +342,8 @@ EstadoTimbre leeEstadoTimbre(db::Db &db, const QString &serie, qint32 folio)
                                               "FROM DATOSELECTRONICA D LEFT JOIN DATOS_RESPONSE R ON R.SERIE = D.SERIE AND "
                                               "R.FOLIO = D.FOLIO WHERE D.SERIE = ? AND D.FOLIO = ?")
                                    .arg(stamping::kColumnaPacPendiente);
+    // The columns by their place in the statement.
+    enum { cUuid, cXmlTimbrado, cPacPendiente, cProveedor, cError, cRespuesta };
     db::Query q = db.query(sql, {serie, folio});
     if (!q.ok())
         return e;
@@ -349,14 +351,22 @@ EstadoTimbre leeEstadoTimbre(db::Db &db, const QString &serie, qint32 folio)
         e.existe = false;
         return e;
     }
-    e.conRespuesta = !q.isNull(QStringLiteral("RFOLIO"));
-    e.uuid = text::vbTrim(q.text(QStringLiteral("UUID")));
-    e.conTimbrado = !q.text(QStringLiteral("XMLTIMBRADO")).trimmed().isEmpty();
+    e.conRespuesta = !q.isNull(cRespuesta);
+    e.uuid = text::vbTrim(q.text(cUuid));
+    // Whether a stamped XML is stored asks for no copy of it where its bytes
+    // tell at once: none but ASCII blanks, or an ASCII character after them
+    // (anything else is read as text).
+    const auto timbrado = q.utf8Text(cXmlTimbrado);
+    const QByteArrayView inicio = timbrado ? timbrado->trimmed() : QByteArrayView();
+    if (timbrado && (inicio.isEmpty() || uchar(inicio.front()) < 0x80))
+        e.conTimbrado = !inicio.isEmpty();
+    else
+        e.conTimbrado = !q.text(cXmlTimbrado).trimmed().isEmpty();
     if (!e.uuid.isEmpty())
         return e;
-    e.pacPendiente = q.text(stamping::kColumnaPacPendiente).trimmed().toUpper();
-    const QString anterior = q.text(QStringLiteral("PROVEEDORTIMBRADO"));
-    if (e.pacPendiente.isEmpty() && stamping::EsQuizaTimbrado(anterior, q.text(QStringLiteral("ERRORTIMBRADO")), serie, folio))
+    e.pacPendiente = q.text(cPacPendiente).trimmed().toUpper();
+    const QString anterior = q.text(cProveedor);
+    if (e.pacPendiente.isEmpty() && stamping::EsQuizaTimbrado(anterior, q.text(cError), serie, folio))
         e.pacPendiente = anterior.trimmed().toUpper();
     q = db::Query();
     // The sealed bytes go back to that PAC: read only then.

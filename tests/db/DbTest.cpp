@@ -463,6 +463,7 @@ TEST(Db, ValuesComeBackAsTheyWereBound)
         {"2025-03-05", QDateTime(QDate(2025, 3, 5), QTime(0, 0))},
         {"2025-02-30 10:00:00", QDateTime()},
         {"05/03/2025 10:00:00", QDateTime()},
+        {" 2025-03-05 18:00:07\t", QDateTime(QDate(2025, 3, 5), QTime(18, 0, 7))},
     };
     for (int i = 0; i < fechas.size(); ++i)
         ASSERT_TRUE(db.exec("INSERT INTO D (K, S) VALUES (?, ?)", {i, fechas[i].first}));

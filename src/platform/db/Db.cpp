@@ -448,10 +448,15 @@ bool Query::isNull(QAnyStringView column) const { return value(column).isNull();
 
 namespace {
 
+char16_t unidad(QStringView s, qsizetype i) { return s[i].unicode(); }
+// A UTF-8 byte past ASCII is no character of the shape.
+char16_t unidad(QByteArrayView s, qsizetype i) { return char16_t(uchar(s[i])); }
+
 // "yyyy-MM-dd HH:mm:ss" or "yyyy-MM-ddTHH:mm:ss", with or without ".zzz",
 // as the program stores dates, read without the general parsers; nothing
-// when the text has another shape.
-std::optional<QDateTime> fechaComoSeGuarda(QStringView s)
+// when the text has another shape. From the text or its UTF-8 bytes.
+template <typename Texto>
+std::optional<QDateTime> fechaComoSeGuarda(Texto s)
 {
     if (s.size() != 19 && s.size() != 23)
         return std::nullopt;
@@ -460,14 +465,15 @@ std::optional<QDateTime> fechaComoSeGuarda(QStringView s)
     const int campos = s.size() == 23 ? 7 : 6;
     for (int c = 0; c < campos; ++c) {
         for (int i = 0; i < kCampos[c].len; ++i) {
-            const QChar ch = s[kCampos[c].at + i];
-            if (!ch.isDigit() || ch.unicode() > u'9')
+            const char16_t ch = unidad(s, kCampos[c].at + i);
+            if (ch < u'0' || ch > u'9')
                 return std::nullopt;
-            d[c] = d[c] * 10 + (ch.unicode() - u'0');
+            d[c] = d[c] * 10 + (ch - u'0');
         }
     }
-    if (s[4] != u'-' || s[7] != u'-' || (s[10] != u' ' && s[10] != u'T') || s[13] != u':' || s[16] != u':'
-        || (campos == 7 && s[19] != u'.'))
+    const auto es = [&s](qsizetype i, char16_t c) { return unidad(s, i) == c; };
+    if (!es(4, u'-') || !es(7, u'-') || (!es(10, u' ') && !es(10, u'T')) || !es(13, u':') || !es(16, u':')
+        || (campos == 7 && !es(19, u'.')))
         return std::nullopt;
     const QDateTime dt(QDate(d[0], d[1], d[2]), QTime(d[3], d[4], d[5], d[6]));
     if (!dt.isValid())
@@ -486,7 +492,11 @@ QDateTime Query::dateTime(int index) const
 {
     QString s;
     if (m_cursor && index >= 0) {
-        // SQLite gives no date values: the column's text, without a QVariant.
+        // SQLite gives no date values: the column's text, without a QVariant,
+        // read from its bytes in place when they have the stored shape.
+        if (const auto bytes = m_cursor->utf8Text(index))
+            if (const auto rapida = fechaComoSeGuarda(*bytes))
+                return *rapida;
         s = m_cursor->text(index).trimmed();
         if (s.isEmpty())
             return QDateTime();
@@ -500,7 +510,7 @@ QDateTime Query::dateTime(int index) const
             return v.toDate().startOfDay();
         s = v.toString().trimmed();
     }
-    if (const auto rapida = fechaComoSeGuarda(s))
+    if (const auto rapida = fechaComoSeGuarda(QStringView(s)))
         return *rapida;
     QDateTime dt = QDateTime::fromString(s, Qt::ISODateWithMs);
     if (!dt.isValid())
