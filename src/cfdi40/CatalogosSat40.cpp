@@ -142,23 +142,25 @@ const FormaPagoSat *FormaPagoSat40(const QString &clave) { return buscar(formas(
 
 bool TasaOCuotaEnCatalogo(const QString &impuesto, const QString &factor, const Decimal &tasa, bool traslado)
 {
-    // The table's values, read once.
+    // The table's values and keys, read once: a row is passed over by
+    // comparing texts of the same kind, without measuring its literals.
     struct Leida {
+        QString impuesto, factor;
         Decimal minimo, valor;
     };
     static const auto leidas = [] {
         std::array<Leida, std::size(kTasas)> l;
         for (size_t i = 0; i < l.size(); ++i)
-            l[i] = {kTasas[i].rango ? Decimal::fromString(QLatin1String(kTasas[i].minimo)) : Decimal(),
+            l[i] = {QLatin1String(kTasas[i].impuesto), QLatin1String(kTasas[i].factor),
+                    kTasas[i].rango ? Decimal::fromString(QLatin1String(kTasas[i].minimo)) : Decimal(),
                     Decimal::fromString(QLatin1String(kTasas[i].valor))};
         return l;
     }();
     for (size_t i = 0; i < std::size(kTasas); ++i) {
         const ReglaTasa &r = kTasas[i];
-        if (impuesto != QLatin1String(r.impuesto) || factor != QLatin1String(r.factor) ||
-            !(traslado ? r.traslado : r.retencion))
-            continue;
         const Leida &v = leidas[i];
+        if (!(traslado ? r.traslado : r.retencion) || impuesto != v.impuesto || factor != v.factor)
+            continue;
         if (r.rango ? (tasa >= v.minimo && tasa <= v.valor) : tasa == v.valor)
             return true;
     }

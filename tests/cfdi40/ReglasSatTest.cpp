@@ -4,6 +4,7 @@
 
 #include "Apoyo.h"
 
+#include "cfdi40/CatalogosSat40.h"
 #include "cfdi40/ReglasSat40.h"
 
 #include <QSet>
@@ -277,4 +278,29 @@ TEST(ReglasSat, LoQueUnaReglaDevuelveSobreviveAlRecorrido)
                 dados << i.mensaje;
     EXPECT_EQ(dados, QStringList({QStringLiteral("12.50"), QStringLiteral("98.76"), QStringLiteral("3.00"),
                                   QStringLiteral("44.44")}));
+}
+
+// c_TasaOCuota by tax, factor and direction: fixed rates match exactly, a
+// range takes both ends, and a row serves only the direction it allows.
+TEST(ReglasSat, TasaOCuotaDelCatalogo)
+{
+    struct Caso {
+        const char *impuesto, *factor, *tasa;
+        bool traslado, esta;
+    };
+    const Caso casos[] = {
+        {"002", "Tasa", "0.160000", true, true},    {"002", "Tasa", "0.16", true, true},
+        {"002", "Tasa", "0.080000", true, true},    {"002", "Tasa", "0.150000", true, false},
+        {"002", "Tasa", "0.106667", false, true},   {"002", "Tasa", "0.160000", false, true},
+        {"002", "Tasa", "0.160001", false, false},  {"002", "Cuota", "0.160000", true, false},
+        {"003", "Tasa", "0.030000", true, true},    {"003", "Tasa", "0.030000", false, false},
+        {"003", "Tasa", "0.265000", false, true},   {"003", "Cuota", "72.160500", true, true},
+        {"003", "Cuota", "72.160501", false, false}, {"001", "Tasa", "0.100000", false, true},
+        {"001", "Tasa", "0.100000", true, false},   {"004", "Tasa", "0.160000", true, false},
+        {"002", "tasa", "0.160000", true, false},   {"02", "Tasa", "0.160000", true, false},
+    };
+    for (const Caso &k : casos)
+        EXPECT_EQ(TasaOCuotaEnCatalogo(QString::fromLatin1(k.impuesto), QString::fromLatin1(k.factor), d(k.tasa), k.traslado),
+                  k.esta)
+            << k.impuesto << " " << k.factor << " " << k.tasa << (k.traslado ? " traslado" : " retencion");
 }
