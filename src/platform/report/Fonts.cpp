@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -411,20 +412,21 @@ public:
         auto mine = own.constFind(key);
         if (mine != own.constEnd())
             return **mine;
+        Shard& shard = m_shards[(qHash(key) >> 8) % ShardCount];
         Shared v;
         {
-            QReadLocker lock(&m_lock);
-            auto it = m_values.constFind(key);
-            if (it != m_values.constEnd())
+            QReadLocker lock(&shard.lock);
+            auto it = shard.values.constFind(key);
+            if (it != shard.values.constEnd())
                 v = *it;
         }
         if (!v) {
             v = std::make_shared<const Value>(make());
             QHash<Key, Shared> full; // let go of with no lock held
-            QWriteLocker lock(&m_lock);
-            if (m_values.size() >= MaxEntries)
-                full.swap(m_values);
-            m_values.insert(key, v);
+            QWriteLocker lock(&shard.lock);
+            if (shard.values.size() >= MaxEntries / ShardCount)
+                full.swap(shard.values);
+            shard.values.insert(key, v);
         }
         if (own.size() >= MaxEntries)
             own.clear();
@@ -443,8 +445,15 @@ private:
     }
     static constexpr qsizetype MaxEntries = 4096;
     static constexpr qsizetype MaxText = 200;
-    QReadWriteLock m_lock;
-    QHash<Key, Shared> m_values;
+    // The shared table in parts, each under a lock of its own: a worker
+    // putting in a value it worked out holds up only those looking in its
+    // part.
+    static constexpr std::size_t ShardCount = 16;
+    struct Shard {
+        QReadWriteLock lock;
+        QHash<Key, Shared> values;
+    };
+    std::array<Shard, ShardCount> m_shards;
 };
 
 struct TextKey {
