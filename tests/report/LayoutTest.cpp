@@ -173,6 +173,8 @@ TEST(ReportLayouts, AnEditedLayoutIsReadAgain)
     EXPECT_EQ(height(), 10);
     writeFile(dir.filePath("base.json"), R"({"name": "base", "sections": [{"name": "Detail", "kind": "detail", "height": 250}]})");
     EXPECT_EQ(height(), 250);
+    writeFile(dir.filePath("base.json"), R"({"name": "base", "sections": [{"name": "Detail", "kind": "detail", "height": 260}]})");
+    EXPECT_EQ(height(), 260) << "an edit that keeps the file's size";
     writeFile(dir.filePath("v.json"), R"({"name": "v", "base": "base", "sections": {"Detail": {"height": 7}}})");
     EXPECT_EQ(height(), 7);
     writeFile(dir.filePath("v.json"), R"({"name": "v", "sections": [)");

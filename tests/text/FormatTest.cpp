@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using nuv::text::Decimal;
 using nuv::text::Format;
 
@@ -169,4 +171,52 @@ TEST(Format, DateMasks)
     EXPECT_EQ(Format(QDateTime(QDate(2024, 1, 1), QTime(0, 30)), "hh:mm AM/PM"), "12:30 AM");
     EXPECT_EQ(Format(QDateTime(), "yyyy"), "");
     EXPECT_EQ(nuv::text::dayName(3, false), QString::fromUtf8("miércoles"));
+}
+
+// A date kept as text prints as what it names, in each form it is kept in;
+// a text naming no real moment prints as it is.
+TEST(Format, DateTextsInEveryForm)
+{
+    const struct {
+        const char *text;
+        const char *expected;
+    } cases[] = {
+        {"2024-03-05T14:07:09", "05/03/2024 14:07:09"},
+        {"2024-03-05 14:07:09", "05/03/2024 14:07:09"},
+        {"2024-03-05T14:07:09.250", "05/03/2024 14:07:09"},
+        {"  2024-03-05 14:07:09 ", "05/03/2024 14:07:09"},
+        {"2024-03-05", "05/03/2024 00:00:00"},
+        {"05/03/2024 14:07:09", "05/03/2024 14:07:09"},
+        {"05/03/2024", "05/03/2024 00:00:00"},
+        {"5/3/2024 4:07:09", "05/03/2024 04:07:09"},
+        {"5/3/2024", "05/03/2024 00:00:00"},
+        {"2024-02-30T10:00:00", "2024-02-30T10:00:00"},
+        {"2024-03-05T25:00:00", "2024-03-05T25:00:00"},
+        {"2024-03-05T14:07:0x", "2024-03-05T14:07:0x"},
+        {"2024-03-05X14:07:09", "2024-03-05X14:07:09"},
+        {"2024-03-05T14:07:09,250", "2024-03-05T14:07:09,250"},
+        {"05/03/2024T14:07:09", "05/03/2024T14:07:09"},
+        {"2024-3-05", "2024-3-05"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Format(QString::fromLatin1(c.text), QStringLiteral("dd/mm/yyyy hh:mm:ss")), QString::fromLatin1(c.expected))
+            << c.text;
+}
+
+// An hour the local clock skipped names no moment there, as Qt reads it.
+TEST(Format, DateTextInAnHourTheClockSkipped)
+{
+    const QByteArray before = qgetenv("TZ");
+    const bool had = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "America/Mexico_City");
+    tzset();
+    const QString skipped = Format(QStringLiteral("2021-04-04T02:30:00"), QStringLiteral("dd/mm/yyyy hh:mm"));
+    const QString after = Format(QStringLiteral("2021-04-04T03:30:00"), QStringLiteral("dd/mm/yyyy hh:mm"));
+    if (had)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    tzset();
+    EXPECT_EQ(skipped, QStringLiteral("2021-04-04T02:30:00"));
+    EXPECT_EQ(after, QStringLiteral("04/04/2021 03:30"));
 }

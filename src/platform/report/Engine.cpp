@@ -3,7 +3,9 @@
 #include "platform/report/FieldFormat.h"
 #include "platform/report/Fonts.h"
 
+#include <QHash>
 #include <QImage>
+#include <QReadWriteLock>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -39,10 +41,56 @@ public:
         auto it = m_cache.find(key);
         if (it != m_cache.end())
             return it->second;
-        QImage img = QImage::fromData(bytes);
+        QImage img = decoded(bytes);
         m_cache.emplace(key, img);
         return img;
     }
+
+private:
+    // Pictures already decoded, by content, for every report of the process:
+    // a logo printed on every document is decoded once, and workers printing
+    // at once do not wait for each other on the image readers' lock. Bounded;
+    // when full it starts again.
+    static QImage decoded(const QByteArray& bytes)
+    {
+        struct Entry {
+            QByteArray bytes;
+            QImage image;
+        };
+        static QReadWriteLock lock;
+        static QHash<size_t, Entry> byContent;
+        static qsizetype held = 0;
+        constexpr qsizetype MaxEntries = 64;
+        constexpr qsizetype MaxBytes = 32 * 1024 * 1024;
+        const size_t key = qHash(bytes);
+        std::optional<Entry> found;
+        {
+            QReadLocker read(&lock);
+            const auto it = byContent.constFind(key);
+            if (it != byContent.constEnd())
+                found = *it;
+        }
+        if (found && found->bytes == bytes)
+            return found->image;
+        QImage img = QImage::fromData(bytes);
+        const qsizetype cost = bytes.size() + img.sizeInBytes();
+        if (cost > MaxBytes)
+            return img;
+        QHash<size_t, Entry> full; // let go of with no lock held
+        QWriteLocker write(&lock);
+        if (byContent.size() >= MaxEntries || held + cost > MaxBytes) {
+            full.swap(byContent);
+            held = 0;
+        }
+        const auto old = byContent.constFind(key);
+        if (old != byContent.constEnd())
+            held -= old->bytes.size() + old->image.sizeInBytes();
+        byContent.insert(key, Entry{bytes, img});
+        held += cost;
+        return img;
+    }
+
+public:
 
 private:
     std::map<std::pair<const char*, qsizetype>, QImage> m_cache;

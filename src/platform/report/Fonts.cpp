@@ -2,14 +2,16 @@
 
 #include <QFontMetricsF>
 #include <QHash>
-#include <QMutex>
+#include <QReadWriteLock>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTextLayout>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace nuv::report {
 
@@ -46,7 +48,22 @@ size_t qHash(const FontKey& k, size_t seed = 0)
 // The fonts of this thread's open scope. A font is only ever used on the
 // thread that made it; what it holds depends on its key and on the fonts
 // the process loaded (Qt itself drops what it looked up when those change).
-thread_local QHash<FontKey, QFont>* t_fonts = nullptr;
+// Beside each font, its metrics once asked: each question put to Qt about a
+// font takes a lock every thread shares.
+struct Metrics {
+    double height = 0, leading = 0, underlinePos = 0, lineWidth = 0;
+};
+struct HeldFont {
+    QFont font;
+    std::optional<Metrics> metrics;
+};
+thread_local QHash<FontKey, HeldFont>* t_fonts = nullptr;
+
+Metrics measure(const QFont& font)
+{
+    const QFontMetricsF fm(font);
+    return {fm.height(), fm.leading(), fm.underlinePos(), fm.lineWidth()};
+}
 
 QFont newFont(const QString& family, int pixels, const FontSpec& spec)
 {
@@ -65,7 +82,7 @@ QFont newFont(const QString& family, int pixels, const FontSpec& spec)
 FontScope::FontScope() : m_outer(t_fonts == nullptr)
 {
     if (m_outer)
-        t_fonts = new QHash<FontKey, QFont>();
+        t_fonts = new QHash<FontKey, HeldFont>();
 }
 
 FontScope::~FontScope()
@@ -76,18 +93,49 @@ FontScope::~FontScope()
     }
 }
 
-QFont makeFont(const FontSpec& spec)
+namespace {
+
+// The font of this thread's open scope for spec, made when first asked.
+HeldFont& heldFont(const FontSpec& spec)
 {
     const int pixels = std::max(1, int(std::lround(spec.size * 20)));
-    if (!t_fonts)
-        return newFont(mapFontFamily(spec.family), pixels, spec);
     FontKey key{mapFontFamily(spec.family), pixels, spec.bold, spec.italic, spec.underline};
-    const auto it = t_fonts->constFind(key);
-    if (it != t_fonts->constEnd())
-        return *it;
-    QFont f = newFont(key.family, pixels, spec);
-    t_fonts->insert(std::move(key), f);
-    return f;
+    auto it = t_fonts->find(key);
+    if (it == t_fonts->end()) {
+        QFont f = newFont(key.family, pixels, spec);
+        it = t_fonts->insert(std::move(key), HeldFont{std::move(f), std::nullopt});
+    }
+    return *it;
+}
+
+// A font and its metrics.
+struct Measured {
+    QFont font;
+    Metrics metrics;
+};
+
+Measured measuredFont(const FontSpec& spec)
+{
+    if (!t_fonts) {
+        QFont f = makeFont(spec);
+        const Metrics m = measure(f);
+        return {std::move(f), m};
+    }
+    HeldFont& h = heldFont(spec);
+    if (!h.metrics)
+        h.metrics = measure(h.font);
+    return {h.font, *h.metrics};
+}
+
+} // namespace
+
+QFont makeFont(const FontSpec& spec)
+{
+    if (!t_fonts) {
+        const int pixels = std::max(1, int(std::lround(spec.size * 20)));
+        return newFont(mapFontFamily(spec.family), pixels, spec);
+    }
+    return heldFont(spec).font;
 }
 
 QTextOption textOption(Qt::Alignment alignment, bool wordWrap)
@@ -111,10 +159,10 @@ QString layoutString(const QString& text)
 
 // Lays the lines out from the block's top: each line below the one before
 // and the font's leading above each, as Qt spaces the lines of a text box.
-TextBlock lay(QTextLayout& layout, double width, bool wordWrap, Qt::Alignment alignment)
+TextBlock lay(QTextLayout& layout, const Metrics& metrics, double width, bool wordWrap, Qt::Alignment alignment)
 {
     layout.setTextOption(textOption(alignment & Qt::AlignHorizontal_Mask, wordWrap));
-    const double leading = std::max(0.0, QFontMetricsF(layout.font()).leading());
+    const double leading = std::max(0.0, metrics.leading);
     TextBlock b;
     double y = 0;
     layout.beginLayout();
@@ -152,11 +200,11 @@ constexpr double NoWrapFloor = 3;  // points: least size of a one-line value
 
 TextBlock measureText(const QString& text, const FontSpec& spec, double width, bool wordWrap)
 {
-    const QFont font = makeFont(spec);
+    const Measured m = measuredFont(spec);
     if (text.isEmpty())
-        return {QFontMetricsF(font).height(), 0, 0};
-    QTextLayout layout(layoutString(text), font);
-    return lay(layout, width, wordWrap, Qt::AlignLeft);
+        return {m.metrics.height, 0, 0};
+    QTextLayout layout(layoutString(text), m.font);
+    return lay(layout, m.metrics, width, wordWrap, Qt::AlignLeft);
 }
 
 double textHeight(const QString& text, const FontSpec& spec, double width, bool wordWrap)
@@ -183,8 +231,9 @@ void drawText(QPainter& p, const QRectF& box, const QString& text, const FontSpe
 {
     if (text.isEmpty())
         return;
-    QTextLayout layout(layoutString(text), makeFont(spec));
-    const TextBlock b = lay(layout, box.width(), wordWrap, alignment);
+    const Measured m = measuredFont(spec);
+    QTextLayout layout(layoutString(text), m.font);
+    const TextBlock b = lay(layout, m.metrics, box.width(), wordWrap, alignment);
     layout.draw(&p, QPointF(box.left(), blockTop(box, b, alignment)));
 }
 
@@ -227,9 +276,9 @@ static PlacedText placeAt(const QRectF& box, const QString& text, const FontSpec
     if (text.isEmpty())
         return placed;
     placed.text = layoutString(text);
-    const QFont font = makeFont(spec);
-    QTextLayout layout(placed.text, font);
-    const TextBlock b = lay(layout, box.width(), wordWrap, alignment);
+    const Measured m = measuredFont(spec);
+    QTextLayout layout(placed.text, m.font);
+    const TextBlock b = lay(layout, m.metrics, box.width(), wordWrap, alignment);
     const double top = blockTop(box, b, alignment);
     placed.lines.reserve(std::size_t(layout.lineCount()));
     for (int i = 0; i < layout.lineCount(); ++i) {
@@ -250,9 +299,8 @@ static PlacedText placeAt(const QRectF& box, const QString& text, const FontSpec
         pl.x.push_back(box.left() + line.cursorToX(pl.start + pl.length));
         placed.lines.push_back(std::move(pl));
     }
-    const QFontMetricsF fm(font);
-    placed.underlineOffset = fm.underlinePos();
-    placed.underlineWidth = fm.lineWidth();
+    placed.underlineOffset = m.metrics.underlinePos;
+    placed.underlineWidth = m.metrics.lineWidth;
     return placed;
 }
 
@@ -274,9 +322,10 @@ static TextFit fitUncached(const QString& text, const FontSpec& spec, const QSiz
     const bool oneParagraph = !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
     bool wordTooWide = false;
     auto fits = [&] {
-        const QFont font = makeFont(f);
+        const Measured m = measuredFont(f);
+        const QFont& font = m.font;
         const QFontMetricsF fm(font);
-        const double oneLine = fm.height() + std::max(0.0, fm.leading());
+        const double oneLine = m.metrics.height + std::max(0.0, m.metrics.leading);
         if (oneParagraph) {
             const double advance = fm.horizontalAdvance(text);
             if (advance <= box.width() + WidthSlack) {
@@ -363,19 +412,21 @@ public:
         auto mine = own.constFind(key);
         if (mine != own.constEnd())
             return **mine;
+        Shard& shard = m_shards[(qHash(key) >> 8) % ShardCount];
         Shared v;
         {
-            QMutexLocker lock(&m_mutex);
-            auto it = m_values.constFind(key);
-            if (it != m_values.constEnd())
+            QReadLocker lock(&shard.lock);
+            auto it = shard.values.constFind(key);
+            if (it != shard.values.constEnd())
                 v = *it;
         }
         if (!v) {
             v = std::make_shared<const Value>(make());
-            QMutexLocker lock(&m_mutex);
-            if (m_values.size() >= MaxEntries)
-                m_values.clear();
-            m_values.insert(key, v);
+            QHash<Key, Shared> full; // let go of with no lock held
+            QWriteLocker lock(&shard.lock);
+            if (shard.values.size() >= MaxEntries / ShardCount)
+                full.swap(shard.values);
+            shard.values.insert(key, v);
         }
         if (own.size() >= MaxEntries)
             own.clear();
@@ -394,8 +445,15 @@ private:
     }
     static constexpr qsizetype MaxEntries = 4096;
     static constexpr qsizetype MaxText = 200;
-    QMutex m_mutex;
-    QHash<Key, Shared> m_values;
+    // The shared table in parts, each under a lock of its own: a worker
+    // putting in a value it worked out holds up only those looking in its
+    // part.
+    static constexpr std::size_t ShardCount = 16;
+    struct Shard {
+        QReadWriteLock lock;
+        QHash<Key, Shared> values;
+    };
+    std::array<Shard, ShardCount> m_shards;
 };
 
 struct TextKey {

@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QMutex>
+#include <QReadWriteLock>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace nuv::report {
 
@@ -132,30 +134,56 @@ QByteArray readFile(const QString& dir, const QString& name)
     return f.readAll();
 }
 
+// When a layout file last changed and its size, as its file system has
+// them (no local time worked out: that takes a lock every thread shares);
+// a file inside the program, which cannot change, by its size alone.
+struct FileStamp {
+    bool exists = false;
+    qint64 modifiedNs = 0;
+    qint64 size = -1;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QFileInfo& info, const QString& path)
+{
+    FileStamp st;
+    if (path.startsWith(QLatin1Char(':'))) {
+        st.exists = info.exists();
+        st.size = info.size();
+        return st;
+    }
+    struct stat sb {};
+    if (::stat(QFile::encodeName(path).constData(), &sb) != 0)
+        return st;
+    st.exists = true;
+    st.modifiedNs = qint64(sb.st_mtim.tv_sec) * 1000000000 + sb.st_mtim.tv_nsec;
+    st.size = qint64(sb.st_size);
+    return st;
+}
+
 // A layout file parsed, read again only when it changes: a batch printing
-// thousands of documents parses each of its layouts once.
+// thousands of documents parses each of its layouts once. Workers printing
+// at once look it up together; only a file parsed anew waits for them.
 QJsonObject parseFile(const QString& dir, const QString& name, const QString& what)
 {
     struct Parsed {
-        QDateTime modified;
-        qint64 size = -1;
+        FileStamp stamp;
         QJsonObject json;
     };
-    static QMutex mutex;
+    static QReadWriteLock lock;
     static QHash<QString, Parsed> cache;
     const QFileInfo info(QDir(dir).filePath(name));
     const QString path = info.absoluteFilePath();
-    const QDateTime modified = info.lastModified();
-    const qint64 size = info.size();
+    const FileStamp stamp = stampOf(info, path);
     {
-        QMutexLocker lock(&mutex);
+        QReadLocker read(&lock);
         auto it = cache.constFind(path);
-        if (it != cache.constEnd() && info.exists() && it->modified == modified && it->size == size)
+        if (it != cache.constEnd() && stamp.exists && it->stamp == stamp)
             return it->json;
     }
     QJsonObject json = parse(readFile(dir, name), what);
-    QMutexLocker lock(&mutex);
-    cache.insert(path, Parsed{modified, size, json});
+    QWriteLocker write(&lock);
+    cache.insert(path, Parsed{stamp, json});
     return json;
 }
 

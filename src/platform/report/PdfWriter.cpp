@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace nuv::report {
@@ -76,26 +77,19 @@ int faceOf(const FontSpec& spec)
 // Liberation face the layout measures with has them.
 using Widths = std::array<double, 224>;
 
-// The widths of a face, read once per process; empty when the Liberation
-// face is not installed (the layout then measured with another font).
-const std::optional<Widths>& faceWidths(int face)
+// The widths of a face as the installed font has them; empty when the
+// Liberation face is not installed (the layout then measured with another
+// font).
+std::optional<Widths> readWidths(int face)
 {
-    static QMutex mutex;
-    static std::array<std::optional<std::optional<Widths>>, 12> cache;
-    QMutexLocker lock(&mutex);
-    auto& slot = cache[std::size_t(face)];
-    if (slot)
-        return *slot;
     FontSpec spec;
     spec.family = QLatin1String(kLiberation[face / 4]);
     spec.bold = face & 1;
     spec.italic = face & 2;
     spec.size = 50; // 1000 twips: advances come out in thousandths
     const QRawFont raw = QRawFont::fromFont(makeFont(spec));
-    if (!raw.isValid() || raw.familyName().compare(spec.family, Qt::CaseInsensitive) != 0) {
-        slot.emplace();
-        return *slot;
-    }
+    if (!raw.isValid() || raw.familyName().compare(spec.family, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
     QString chars;
     for (int code = 32; code < 256; ++code) {
         char16_t u = code < 0x80 || code >= 0xA0 ? char16_t(code) : kWinAnsi80[code - 0x80];
@@ -103,15 +97,26 @@ const std::optional<Widths>& faceWidths(int face)
     }
     const QList<quint32> glyphs = raw.glyphIndexesForString(chars);
     const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
-    if (advances.size() != 224) {
-        slot.emplace();
-        return *slot;
-    }
+    if (advances.size() != 224)
+        return std::nullopt;
     Widths w{};
     for (int i = 0; i < 224; ++i)
         w[std::size_t(i)] = advances[i].x() * 1000.0 / raw.pixelSize();
-    slot.emplace(w);
-    return *slot;
+    return w;
+}
+
+// The widths of a face, read once per process and never changed after: the
+// workers writing PDFs at once read them with no lock.
+const std::optional<Widths>& faceWidths(int face)
+{
+    struct Face {
+        std::once_flag read;
+        std::optional<Widths> widths;
+    };
+    static std::array<Face, 12> faces;
+    Face& f = faces[std::size_t(face)];
+    std::call_once(f.read, [&] { f.widths = readWidths(face); });
+    return f.widths;
 }
 
 // ------------------------------------------------------------------- numbers
@@ -268,12 +273,16 @@ public:
         const QImage::Format f = image.format();
         size_t key = qHashBits(image.constBits(), size_t(image.sizeInBytes()),
                                qHashMulti(0, image.width(), image.height(), int(f)));
+        ImagePtr found;
         {
             QMutexLocker lock(&m_mutex);
             auto it = m_images.find(key);
-            if (it != m_images.end() && samePixels(it->second->source, image))
-                return it->second;
+            if (it != m_images.end())
+                found = it->second;
         }
+        // Compared with no lock held: an encoded picture never changes.
+        if (found && samePixels(found->source, image))
+            return found;
         ImagePtr e = encode(image);
         QMutexLocker lock(&m_mutex);
         const qsizetype cost = e->data.size() + e->alpha.size() + image.sizeInBytes();

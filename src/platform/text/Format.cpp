@@ -1,11 +1,11 @@
 #include "platform/text/Format.h"
 
 #include <QHash>
-#include <QMutex>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace nuv::text {
 
@@ -116,13 +116,12 @@ NumMask parseNumMask(const QString &mask)
     return m;
 }
 
-// Shared cache of parsed masks: the program uses a few dozen masks over and
-// over, parsing them once keeps list and report formatting cheap.
+// Parsed masks, a table per thread: the program uses a few dozen masks over
+// and over, parsing them once keeps list and report formatting cheap, and
+// threads formatting at once do not wait on each other.
 std::shared_ptr<const NumMask> cachedNumMask(const QString &mask)
 {
-    static QMutex mutex;
-    static QHash<QString, std::shared_ptr<const NumMask>> cache;
-    QMutexLocker lock(&mutex);
+    thread_local QHash<QString, std::shared_ptr<const NumMask>> cache;
     auto it = cache.constFind(mask);
     if (it == cache.cend()) {
         if (cache.size() > 512)
@@ -465,6 +464,67 @@ QString renderDate(const QDateTime &dt, const QString &mask)
     return out;
 }
 
+// The digits of text[at, at + len) as a number; -1 when any is not a digit.
+int digitsAt(QStringView text, qsizetype at, qsizetype len)
+{
+    int v = 0;
+    for (qsizetype i = at; i < at + len; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The forms dates are kept and printed in, read by hand: "yyyy-MM-dd",
+// "yyyy-MM-dd HH:mm:ss" ('T' or a blank between), with or without ".zzz",
+// and "dd/MM/yyyy", with or without " HH:mm:ss". Qt's parser would give the
+// same, but it works out the local time over and over under a lock every
+// thread shares. Nothing when the text is in no such form or names no real
+// date or time, or when the local time skips that moment: the general
+// parser then decides.
+std::optional<QDateTime> fixedDateText(QStringView t)
+{
+    const qsizetype n = t.size();
+    if (n != 10 && n != 19 && n != 23)
+        return std::nullopt;
+    int y, mo, d;
+    if (t[4] == u'-' && t[7] == u'-') {
+        y = digitsAt(t, 0, 4);
+        mo = digitsAt(t, 5, 2);
+        d = digitsAt(t, 8, 2);
+        if (n > 10 && t[10] != u'T' && t[10] != u' ')
+            return std::nullopt;
+    } else if (t[2] == u'/' && t[5] == u'/' && n != 23) {
+        d = digitsAt(t, 0, 2);
+        mo = digitsAt(t, 3, 2);
+        y = digitsAt(t, 6, 4);
+        if (n > 10 && t[10] != u' ')
+            return std::nullopt;
+    } else {
+        return std::nullopt;
+    }
+    const QDate date(y, mo, d);
+    if (y < 0 || mo < 0 || d < 0 || !date.isValid())
+        return std::nullopt;
+    if (n == 10)
+        return QDateTime(date, QTime(0, 0));
+    if (t[13] != u':' || t[16] != u':' || (n == 23 && t[19] != u'.'))
+        return std::nullopt;
+    const int h = digitsAt(t, 11, 2), mi = digitsAt(t, 14, 2), sec = digitsAt(t, 17, 2);
+    const int ms = n == 23 ? digitsAt(t, 20, 3) : 0;
+    if (h < 0 || mi < 0 || sec < 0 || ms < 0)
+        return std::nullopt;
+    const QTime time(h, mi, sec, ms);
+    if (!time.isValid())
+        return std::nullopt;
+    const QDateTime dt(date, time);
+    if (!dt.isValid() || dt.date() != date || dt.time() != time)
+        return std::nullopt;
+    return dt;
+}
+
 QDateTime parseDateText(const QString &text)
 {
     static const QString formats[] = {
@@ -473,6 +533,8 @@ QDateTime parseDateText(const QString &text)
         QStringLiteral("dd/MM/yyyy HH:mm:ss"), QStringLiteral("d/M/yyyy H:mm:ss"),
     };
     const QString t = text.trimmed();
+    if (const auto fixed = fixedDateText(t))
+        return *fixed;
     for (const QString &f : formats) {
         const QDateTime dt = QDateTime::fromString(t, f);
         if (dt.isValid())
