@@ -90,9 +90,6 @@ private:
         return img;
     }
 
-public:
-
-private:
     std::map<std::pair<const char*, qsizetype>, QImage> m_cache;
 };
 
