@@ -12,6 +12,8 @@
 #include <QThread>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -311,8 +313,21 @@ TEST(Sello, FilesLookedAtOncePerBatchStillFollowAReplacement)
     const CredencialesSerie serie{a.rutaKey, a.rutaCer, a.password};
     LoteSellos corrida; // kept across the batches, as a bulk run keeps it
     QString selloPrimero, certPrimero;
+    // The pairs written over the series' files are made beforehand: making a
+    // key takes long on a busy machine, and the batch's look must not age
+    // between its first seal and the replacement.
+    QTemporaryDir otros;
+    std::vector<nuv::test::CsdFiles> nuevos;
+    for (int i = 0; i < 2; ++i)
+        nuevos.push_back(nuv::test::crearCsd(otros.path(), QStringLiteral("otra%1").arg(i), propia));
     const auto reemplaza = [&] {
-        nuv::test::crearCsd(dir.path(), QStringLiteral("serie"), propia);
+        ASSERT_FALSE(nuevos.empty());
+        const nuv::test::CsdFiles n = nuevos.front();
+        nuevos.erase(nuevos.begin());
+        for (const auto &[de, hacia] : {std::pair{n.rutaKey, serie.rutaKey}, std::pair{n.rutaCer, serie.rutaCer}}) {
+            QFile::remove(hacia);
+            ASSERT_TRUE(QFile::copy(de, hacia));
+        }
         CredencialesSerie otra = serie;
         otra.password = QStringLiteral("otra");
         EXPECT_FALSE(SellarDocumento(kCadena, otra).guardar) << "a wrong password is never taken from a look";
