@@ -412,7 +412,7 @@ public:
         auto mine = own.constFind(key);
         if (mine != own.constEnd())
             return **mine;
-        Shard& shard = m_shards[(qHash(key) >> 8) % ShardCount];
+        Shard& shard = m_shards[(qHash(key) >> 8) % std::size_t(ShardCount)];
         Shared v;
         {
             QReadLocker lock(&shard.lock);
@@ -448,12 +448,12 @@ private:
     // The shared table in parts, each under a lock of its own: a worker
     // putting in a value it worked out holds up only those looking in its
     // part.
-    static constexpr std::size_t ShardCount = 16;
+    static constexpr qsizetype ShardCount = 16;
     struct Shard {
         QReadWriteLock lock;
         QHash<Key, Shared> values;
     };
-    std::array<Shard, ShardCount> m_shards;
+    std::array<Shard, std::size_t(ShardCount)> m_shards;
 };
 
 struct TextKey {
