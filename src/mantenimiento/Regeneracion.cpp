@@ -448,9 +448,88 @@ void conservarMemoriaLiberada()
     (void)hecho;
 }
 
+// Workers started before the documents are listed: each opens its own
+// connection on the caller's database (a connection belongs to the thread
+// that opened it) while the caller's thread lists them, then waits for the
+// pass it is to work on. Once started, every one of them is waited for
+// before the crew goes; one never given a pass just ends.
+class Cuadrilla {
+public:
+    Cuadrilla(db::Db &db, int cuantos)
+    {
+        const db::ConnectionSettings ajustes = db.settings();
+        const QString base = db.currentDatabase();
+        const QString central = db.centralDatabase();
+        for (int h = 0; h < cuantos; ++h) {
+            m_hilos.emplace_back(QThread::create([this, ajustes, base, central] {
+                // A worker without a connection leaves its share to the others.
+                auto c = db::Db::open(ajustes);
+                if (!c)
+                    return;
+                c->setCentralDatabase(central);
+                if (!c->use(base))
+                    return;
+                report::FontScope fuentes;
+                if (Trabajo *t = esperar())
+                    t->trabajar(*c);
+            }));
+            m_hilos.back()->start();
+        }
+    }
+    ~Cuadrilla()
+    {
+        empezar(nullptr);
+        for (auto &w : m_hilos)
+            w->wait();
+    }
+    Cuadrilla(const Cuadrilla &) = delete;
+    Cuadrilla &operator=(const Cuadrilla &) = delete;
+
+    // The pass every worker takes (the first one given; nullptr: none).
+    // False when the crew was already given one.
+    bool empezar(Trabajo *t)
+    {
+        {
+            std::lock_guard lock(m_m);
+            if (m_dado)
+                return false;
+            m_dado = true;
+            m_trabajo = t;
+        }
+        m_hay.notify_all();
+        return true;
+    }
+    const std::vector<std::unique_ptr<QThread>> &hilos() const { return m_hilos; }
+
+private:
+    Trabajo *esperar()
+    {
+        std::unique_lock lock(m_m);
+        m_hay.wait(lock, [this] { return m_dado; });
+        return m_trabajo;
+    }
+
+    std::mutex m_m;
+    std::condition_variable m_hay;
+    bool m_dado = false;
+    Trabajo *m_trabajo = nullptr;
+    std::vector<std::unique_ptr<QThread>> m_hilos;
+};
+
+// The workers besides the caller's thread a run of `s` on many workers
+// has, at most: none when it runs on one.
+int trabajadoresDe(const SolicitudRegeneracion &s)
+{
+    const qint64 folios = qint64(s.folioFinal) - qint64(s.folioInicial) + 1;
+    const int hilos = s.hilos > 0 ? s.hilos : QThread::idealThreadCount();
+    return int(qBound(qint64(1), qint64(hilos), qMax(qint64(1), folios))) - 1;
+}
+
 // One pass of an XML or PDF action over the listed documents. avance gets
-// the documents done in this pass; false stops the run.
-void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avance)
+// the documents done in this pass; false stops the run. `cuadrilla`, when
+// given and still without a pass, works on this one (as many workers as it
+// has) instead of workers started here.
+void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avance, Cuadrilla *cuadrilla)
 {
     const SolicitudRegeneracion &s = t.s;
     const QList<DocumentoRegenerable> &docs = t.docs;
@@ -487,7 +566,8 @@ void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avan
     // The caller's thread is one of the workers, on its own connection,
     // already open: it starts on the documents while the others open theirs.
     std::vector<std::unique_ptr<QThread>> trabajadores;
-    for (int h = 1; h < hilos; ++h) {
+    const bool conCuadrilla = cuadrilla && cuadrilla->empezar(&t);
+    for (int h = 1; h < hilos && !conCuadrilla; ++h) {
         trabajadores.emplace_back(QThread::create([&t, ajustes, base, central] {
             // A worker without a connection leaves its share to the others.
             auto c = db::Db::open(ajustes);
@@ -500,6 +580,7 @@ void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avan
         }));
         trabajadores.back()->start();
     }
+    const std::vector<std::unique_ptr<QThread>> &esperados = conCuadrilla ? cuadrilla->hilos() : trabajadores;
     // Progress is told on the caller's thread while the workers run: between
     // its own documents, as often as while it waits for the others.
     {
@@ -514,7 +595,7 @@ void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avan
                 t.parar = true;
         });
     }
-    for (auto &w : trabajadores) {
+    for (auto &w : esperados) {
         while (!w->wait(100)) {
             if (!avance(qMin(t.terminados.load(), int(docs.size()))))
                 t.parar = true;
@@ -545,6 +626,13 @@ ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, cons
     const bool archivos = s.acciones & (RegenerarXmlYPdf | RegenerarPdf | RegenerarXml);
     QString e;
     QList<DocumentoRegenerable> docs;
+    // On many workers, the others open their connections while this thread
+    // lists the documents; they work on the first pass.
+    std::unique_ptr<Cuadrilla> cuadrilla;
+    if (archivos && trabajadoresDe(s) > 0) {
+        conservarMemoriaLiberada();
+        cuadrilla = std::make_unique<Cuadrilla>(db, trabajadoresDe(s));
+    }
     if (archivos)
         docs = DocumentosDelRango(db, s.serie, s.folioInicial, s.folioFinal, &e);
     QList<DocumentoQR> conQr;
@@ -581,7 +669,7 @@ ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, cons
         if (parar)
             break;
         Trabajo t(docs, s, a);
-        pasadaArchivos(db, t, sigue);
+        pasadaArchivos(db, t, sigue, cuadrilla.get());
         const int n = qMin(t.siguiente.load(), int(docs.size()));
         for (int i = 0; i < n; ++i) {
             const HechoDocumento &h = t.hechos[size_t(i)];

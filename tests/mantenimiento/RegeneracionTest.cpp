@@ -373,6 +373,41 @@ TEST_F(Regeneracion, MixedRangeWritesCheckedFilesAndReadablePdfsAndListsWhatFail
                           {antes[0], antes[1], antes[2], roto.serie, roto.folio}));
 }
 
+// On many workers the others open their connections while the range is
+// listed and take the first file pass; a later pass starts workers of its
+// own, and workers given no pass at all (an empty range, more workers than
+// documents) end without holding the run.
+TEST_F(Regeneracion, WorkersOpenedWhileListingTakeTheFirstPassAndEndWithNone)
+{
+    const Doc &f1 = doc(QStringLiteral("factura1"));
+    SolicitudRegeneracion s;
+    s.sucursal = QStringLiteral("1");
+    s.tipoDocumento = tipoDe(f1);
+    s.serie = f1.serie;
+    s.folioInicial = 1;
+    s.folioFinal = 1000;
+    s.acciones = RegenerarPdf | RegenerarXml;
+    s.carpeta = carpeta(QStringLiteral("cuadrilla"));
+    s.carpetaPrograma = empresa().carpetaPrograma();
+    s.hilos = 8;
+    s.lote = 1;
+    const ResultadoRegeneracion r = Regenerar(db(), s);
+    ASSERT_TRUE(r.ok()) << r.error.toStdString();
+    ASSERT_GT(r.documentos, 1);
+    EXPECT_TRUE(r.fallos.isEmpty()) << r.fallos.value(0).motivo.toStdString();
+    EXPECT_EQ(r.pdf, r.documentos);
+    EXPECT_EQ(r.xml, r.documentos);
+    const QString base = s.carpeta + f1.serie + QString::number(f1.folio);
+    EXPECT_TRUE(QFile::exists(base + QStringLiteral(".xml")));
+    EXPECT_TRUE(QFile::exists(base + QStringLiteral(".PDF")));
+
+    s.folioInicial = 900000;
+    s.folioFinal = 900100;
+    const ResultadoRegeneracion vacio = Regenerar(db(), s);
+    EXPECT_TRUE(vacio.ok()) << vacio.error.toStdString();
+    EXPECT_EQ(vacio.documentos, 0);
+}
+
 // The actions through the window's controls: each ticked action is a pass
 // of its own (XML y PDF, PDF, XML, QR), the XML and PDF passes list only
 // documents with lines, the QR pass every electronic-data row, and a QR
