@@ -138,10 +138,25 @@ QByteArray carpetaDeRuta(const QByteArray &ruta)
     return barra < 0 ? QByteArray(".") : barra == 0 ? QByteArray("/") : ruta.left(barra);
 }
 
+// Whether the kernel links a descriptor's file by the descriptor alone
+// (AT_EMPTY_PATH): from 6.10 it does for the one who opened it, before only
+// for a process that may look up any path. Cleared the first time the path
+// through /proc does what it refused.
+std::atomic<bool> g_enlazaPorDescriptor{true};
+
 // Gives a nameless file (or one more) the name, only while nothing bears it,
 // a link there included, never followed. 0, or -1 with errno.
 int daNombre(int fd, const QByteArray &nombre)
 {
+    // The descriptor names its file without a walk through /proc where the
+    // kernel allows it; a name found taken is the answer either way.
+    const bool porDescriptor = g_enlazaPorDescriptor.load(std::memory_order_relaxed);
+    if (porDescriptor) {
+        if (::linkat(fd, "", AT_FDCWD, nombre.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno == EEXIST)
+            return -1;
+    }
     // "/proc/self/fd/<fd>", formed by hand: this runs once per file written.
     char propia[32] = "/proc/self/fd/";
     char digitos[12];
@@ -152,7 +167,10 @@ int daNombre(int fd, const QByteArray &nombre)
     while (n > 0)
         *p++ = digitos[--n];
     *p = '\0';
-    return ::linkat(AT_FDCWD, propia, AT_FDCWD, nombre.constData(), AT_SYMLINK_FOLLOW);
+    const int r = ::linkat(AT_FDCWD, propia, AT_FDCWD, nombre.constData(), AT_SYMLINK_FOLLOW);
+    if (porDescriptor && (r == 0 || errno == EEXIST))
+        g_enlazaPorDescriptor.store(false, std::memory_order_relaxed);
+    return r;
 }
 
 // Makes the temporary file as a nameless one of the target's folder (or

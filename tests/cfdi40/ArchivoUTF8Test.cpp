@@ -7,13 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstddef>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/inotify.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -372,6 +378,19 @@ TEST(ArchivoUTF8, UnaEscrituraMuertaNoDejaSuTemporal)
               QStringList({QStringLiteral("A7.xml"), QStringLiteral("A8.xml"), QStringLiteral("A9.xml")}));
 }
 
+// The names made in a folder watched through `in` (inotify) since, in
+// order; `in` is closed.
+QStringList nombresHechos(int in)
+{
+    QStringList nombres;
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = ::read(in, buf, sizeof buf)) > 0;)
+        for (char *p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(p)->len)
+            nombres << QString::fromUtf8(reinterpret_cast<inotify_event *>(p)->name);
+    ::close(in);
+    return nombres;
+}
+
 // A new file, alone or in a batch, never bears a temporary name: the only
 // name made in its folder is its own.
 TEST(ArchivoUTF8, UnArchivoNuevoSoloTomaSuNombre)
@@ -388,14 +407,55 @@ TEST(ArchivoUTF8, UnArchivoNuevoSoloTomaSuNombre)
         ASSERT_TRUE(GuardarArchivo(dir.filePath(QStringLiteral("dos.xml")), "dos"));
         ASSERT_TRUE(lote.terminar());
     }
-    QStringList nombres;
-    alignas(inotify_event) char buf[4096];
-    for (ssize_t n; (n = ::read(in, buf, sizeof buf)) > 0;)
-        for (char *p = buf; p < buf + n; p += sizeof(inotify_event) + reinterpret_cast<inotify_event *>(p)->len)
-            nombres << QString::fromUtf8(reinterpret_cast<inotify_event *>(p)->name);
-    ::close(in);
-    EXPECT_EQ(nombres, QStringList({QStringLiteral("uno.xml"), QStringLiteral("dos.xml")}));
+    EXPECT_EQ(nombresHechos(in), QStringList({QStringLiteral("uno.xml"), QStringLiteral("dos.xml")}));
     EXPECT_EQ(leer(dir.filePath(QStringLiteral("dos.xml"))), "dos");
+}
+
+// A kernel that does not link a file by its descriptor alone (before 6.10,
+// for a process without CAP_DAC_READ_SEARCH: linkat with AT_EMPTY_PATH
+// refused, as a filter makes it here) has new files named through /proc:
+// alone or in a batch, each is still made under its own name only, never
+// through a temporary one.
+TEST(ArchivoUTF8, SinEnlacePorDescriptorLosNombresVanPorProc)
+{
+    QTemporaryDir dir;
+    if (!haceSinNombre(dir.path()))
+        GTEST_SKIP() << "the folder makes no nameless files";
+    const QString uno = dir.filePath(QStringLiteral("uno.xml"));
+    const QString dos = dir.filePath(QStringLiteral("dos.xml"));
+    const int in = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(::inotify_add_watch(in, QFile::encodeName(dir.path()).constData(), IN_CREATE | IN_MOVED_TO), 0);
+    const pid_t hijo = ::fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+        // linkat(…, AT_EMPTY_PATH) fails with ENOENT; every other call goes through.
+        sock_filter filtro[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_linkat, 0, 3),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 4 * sizeof(__u64)),
+            BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, AT_EMPTY_PATH, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOENT),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        const sock_fprog programa{static_cast<unsigned short>(std::size(filtro)), filtro};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &programa) != 0)
+            ::_exit(2);
+        bool ok = GuardarArchivo(uno, "uno");
+        {
+            LoteArchivos lote;
+            ok = ok && GuardarArchivo(dos, "dos") && lote.terminar();
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int estado = 0;
+    ASSERT_EQ(::waitpid(hijo, &estado, 0), hijo);
+    ASSERT_TRUE(WIFEXITED(estado)) << estado;
+    ASSERT_NE(WEXITSTATUS(estado), 2) << "no system call filter";
+    EXPECT_EQ(WEXITSTATUS(estado), 0);
+    EXPECT_EQ(nombresHechos(in), QStringList({QStringLiteral("uno.xml"), QStringLiteral("dos.xml")}));
+    EXPECT_EQ(leer(uno), "uno");
+    EXPECT_EQ(leer(dos), "dos");
 }
 
 // Threads writing the same new names at once, alone or in batches: every
