@@ -26,6 +26,7 @@
 #include <condition_variable>
 #include <malloc.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <memory>
 #include <vector>
@@ -557,30 +558,17 @@ void pasadaArchivos(db::Db &db, Trabajo &t, const std::function<bool(int)> &avan
         return;
     }
     conservarMemoriaLiberada();
-    // A connection belongs to the thread that opened it: each worker opens
-    // its own on the same database.
-    const db::ConnectionSettings ajustes = db.settings();
-    const QString base = db.currentDatabase();
-    const QString central = db.centralDatabase();
     std::thread asegurador([&t] { t.asegurarLotes(); });
     // The caller's thread is one of the workers, on its own connection,
-    // already open: it starts on the documents while the others open theirs.
-    std::vector<std::unique_ptr<QThread>> trabajadores;
-    const bool conCuadrilla = cuadrilla && cuadrilla->empezar(&t);
-    for (int h = 1; h < hilos && !conCuadrilla; ++h) {
-        trabajadores.emplace_back(QThread::create([&t, ajustes, base, central] {
-            // A worker without a connection leaves its share to the others.
-            auto c = db::Db::open(ajustes);
-            if (!c)
-                return;
-            c->setCentralDatabase(central);
-            report::FontScope fuentes;
-            if (c->use(base))
-                t.trabajar(*c);
-        }));
-        trabajadores.back()->start();
+    // already open: it starts on the documents while the others open
+    // theirs (a crew started before the listing, or one of this pass).
+    std::optional<Cuadrilla> propia;
+    if (!cuadrilla || !cuadrilla->empezar(&t)) {
+        propia.emplace(db, hilos - 1);
+        propia->empezar(&t);
+        cuadrilla = &*propia;
     }
-    const std::vector<std::unique_ptr<QThread>> &esperados = conCuadrilla ? cuadrilla->hilos() : trabajadores;
+    const std::vector<std::unique_ptr<QThread>> &esperados = cuadrilla->hilos();
     // Progress is told on the caller's thread while the workers run: between
     // its own documents, as often as while it waits for the others.
     {
