@@ -12,7 +12,8 @@
 // of 10,000 and of 100,000 documents; "vs_menor%" (clock) and
 // "cpu_vs_menor%" (CPU of the process) are the cost per document against
 // the window of a store of 1,000 regenerated in turns with it (100: the same
-// cost), both after an unmeasured pass over each store's first documents.
+// cost), both after an unmeasured pass over each store's window: the median
+// of the turns' ratios.
 // BM_Regenera: a whole store of 10,000 documents, on 1, 2 and every core.
 // BM_RegeneraEnHilos: a store of 2,000 documents on 1, 2, 4 and 8 workers,
 // with the PDF and XML only. "eficiencia%" is documents/s against workers
@@ -21,12 +22,14 @@
 // (what `openssl speed -multi N` shows); "vs_piso%" is the first as a share
 // of the second. Each case first regenerates the first documents once,
 // unmeasured (what a process does only once), then repeats turns until the
-// runs on its workers have taken 12 s (three turns with the PDF on 8
+// runs on its workers have taken 12 s (five to nine turns with the PDF on 8
 // workers). A shared machine's speed (and its disk's, which other programs
 // share) drifts over a run, so the rates a case is compared with are
 // measured in every turn around its own runs, mirrored: the whole store on
 // one worker, the bare signatures on one thread and on as many threads, the
-// whole store on the workers twice, and the same in reverse. Pin the cores
+// whole store on the workers twice, and the same in reverse. Each turn gives
+// its own ratios, and the three figures are their medians: a turn the
+// machine slowed on one side only does not move them. Pin the cores
 // (taskset) so that the workers have one each.
 // NUV_BENCH_ALMACENADOS caps the stores (for a quick run).
 #include "Apoyo.h"
@@ -172,6 +175,16 @@ struct Corrida {
     QString error;
 };
 
+// The middle value (the mean of the two middle ones for an even count).
+double mediana(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
 double cpuProceso()
 {
     timespec t{};
@@ -240,8 +253,9 @@ bool ventanaDe(Almacen &a, int hilos, unsigned acciones, Corrida *c)
 
 // state.range(0): stored documents; range(1): workers; range(2): the actions.
 // The window of the larger store and that of the store of kVentana are
-// regenerated in turns, mirrored (small, large, large, small, twice), so a
-// machine whose speed drifts over the run weighs on both alike.
+// regenerated in turns, mirrored (small, large, large, small), so a machine
+// whose speed drifts over a turn weighs on both alike; the ratios reported
+// are the median of the turns'.
 void BM_RegeneraVentana(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -259,30 +273,41 @@ void BM_RegeneraVentana(benchmark::State &state)
     }
     const int hilos = int(state.range(1));
     const unsigned acciones = unsigned(state.range(2));
-    // As in BM_RegeneraEnHilos: what a process does only once is not
-    // charged to either store.
+    // As in BM_RegeneraEnHilos, what a process does only once is not
+    // charged to either store; nor is reading each window's rows from the
+    // disk the first time, which depends on what the machine did before.
     for (Almacen *cada : {&menor, &a})
-        if (const Corrida previa = regenera(*cada, 1, qMin(cada->documentos, kPrevios), hilos, acciones);
-            !previa.error.isEmpty()) {
+        if (Corrida previa; !ventanaDe(*cada, hilos, acciones, &previa)) {
             state.SkipWithError(previa.error.toStdString().c_str());
             return;
         }
-    constexpr int kTurnos = 2;
+    constexpr int kTurnos = 5;
     Corrida c, base;
+    std::vector<double> reloj, cpu;
     for (auto _ : state) {
-        for (int turno = 0; turno < kTurnos; ++turno)
-            if (!ventanaDe(menor, hilos, acciones, &base) || !ventanaDe(a, hilos, acciones, &c)
-                || !ventanaDe(a, hilos, acciones, &c) || !ventanaDe(menor, hilos, acciones, &base)) {
-                state.SkipWithError((c.error + base.error).toStdString().c_str());
+        for (int turno = 0; turno < kTurnos; ++turno) {
+            Corrida grande, chica;
+            if (!ventanaDe(menor, hilos, acciones, &chica) || !ventanaDe(a, hilos, acciones, &grande)
+                || !ventanaDe(a, hilos, acciones, &grande) || !ventanaDe(menor, hilos, acciones, &chica)) {
+                state.SkipWithError((grande.error + chica.error).toStdString().c_str());
                 return;
             }
+            reloj.push_back((grande.segundos / grande.hechos) / (chica.segundos / chica.hechos));
+            cpu.push_back((grande.cpu / grande.hechos) / (chica.cpu / chica.hechos));
+            std::fprintf(stderr, "turn %zu: vs_menor %.1f%% cpu %.1f%%\n", reloj.size(), 100 * reloj.back(), 100 * cpu.back());
+            for (auto [total, turnoDe] : {std::pair{&c, &grande}, std::pair{&base, &chica}}) {
+                total->hechos += turnoDe->hechos;
+                total->segundos += turnoDe->segundos;
+                total->cpu += turnoDe->cpu;
+            }
+        }
         state.SetIterationTime(c.segundos);
     }
     informa(state, c, hilos);
     state.counters["ms/documento_menor"] = 1000.0 * base.segundos / base.hechos;
     state.counters["ms_cpu/documento_menor"] = 1000.0 * base.cpu / base.hechos;
-    state.counters["vs_menor%"] = 100.0 * (c.segundos / c.hechos) / (base.segundos / base.hechos);
-    state.counters["cpu_vs_menor%"] = 100.0 * (c.cpu / c.hechos) / (base.cpu / base.hechos);
+    state.counters["vs_menor%"] = 100.0 * mediana(reloj);
+    state.counters["cpu_vs_menor%"] = 100.0 * mediana(cpu);
 }
 BENCHMARK(BM_RegeneraVentana)
     ->ArgNames({"almacenados", "hilos", "acciones"})
@@ -411,20 +436,26 @@ void BM_RegeneraEnHilos(benchmark::State &state)
     Corrida c, unHilo;
     double firmas = 0, firmasUno = 0;
     int muestras = 0, muestrasUno = 0;
+    // The turn's samples of the floor on one thread and on `hilos`, added up.
+    double turnoUno = 0, turnoVarios = 0;
     auto piso = [&](int cuantos) {
         const double f =
             firmasPorSegundo(cuantos, std::clamp(cuantos == 1 ? ultimaUno : ultimaVarios, kMuestraPiso, kMuestraPisoMax));
         if (cuantos == 1 && hilos > 1) {
             firmasUno += f;
             ++muestrasUno;
+            turnoUno += f;
         } else {
             firmas += f;
             ++muestras;
+            turnoVarios += f;
         }
         if (f <= 0)
             state.SkipWithError("floor");
         return f > 0;
     };
+    // Each turn's efficiency, its floor's, and the one against the other.
+    std::vector<double> eficiencias, eficienciasPiso, vsPiso;
     for (auto _ : state) {
         double segundos = 0;
         if (hilos == 1) {
@@ -438,9 +469,23 @@ void BM_RegeneraEnHilos(benchmark::State &state)
         // workers, the store on the workers twice, then the same in
         // reverse. A machine whose speed drifts over the turn weighs alike
         // on the path and its one-worker rate, and on the floor's two.
-        if (!almacenEn(1, &unHilo, nullptr) || !piso(1) || !piso(hilos) || !almacenEn(hilos, &c, &segundos)
-            || !almacenEn(hilos, &c, &segundos) || !piso(hilos) || !piso(1) || !almacenEn(1, &unHilo, nullptr))
+        Corrida uno, varios;
+        turnoUno = turnoVarios = 0;
+        if (!almacenEn(1, &uno, nullptr) || !piso(1) || !piso(hilos) || !almacenEn(hilos, &varios, &segundos)
+            || !almacenEn(hilos, &varios, &segundos) || !piso(hilos) || !piso(1) || !almacenEn(1, &uno, nullptr))
             break;
+        const double eficiencia = (varios.hechos / varios.segundos) / (hilos * (uno.hechos / uno.segundos));
+        const double eficienciaPiso = turnoVarios / (hilos * turnoUno);
+        eficiencias.push_back(eficiencia);
+        eficienciasPiso.push_back(eficienciaPiso);
+        vsPiso.push_back(eficiencia / eficienciaPiso);
+        std::fprintf(stderr, "turn %zu: eficiencia %.1f%% piso %.1f%% vs_piso %.1f%%\n", vsPiso.size(), 100 * eficiencia,
+                     100 * eficienciaPiso, 100 * eficiencia / eficienciaPiso);
+        for (auto [total, turnoDe] : {std::pair{&c, &varios}, std::pair{&unHilo, &uno}}) {
+            total->hechos += turnoDe->hechos;
+            total->segundos += turnoDe->segundos;
+            total->cpu += turnoDe->cpu;
+        }
         state.SetIterationTime(segundos);
     }
     if (state.error_occurred())
@@ -455,15 +500,12 @@ void BM_RegeneraEnHilos(benchmark::State &state)
     if (hilos == 1)
         return;
     firmasUno /= muestrasUno;
-    const double docs = c.hechos / c.segundos;
-    const double eficiencia = docs / (hilos * (unHilo.hechos / unHilo.segundos));
-    const double eficienciaPiso = firmas / (hilos * firmasUno);
     state.counters["documentos/s_1hilo"] = unHilo.hechos / unHilo.segundos;
     state.counters["ms_cpu/documento_1hilo"] = 1000.0 * unHilo.cpu / unHilo.hechos;
     state.counters["firmas/s_1hilo"] = firmasUno;
-    state.counters["eficiencia%"] = 100.0 * eficiencia;
-    state.counters["piso_eficiencia%"] = 100.0 * eficienciaPiso;
-    state.counters["vs_piso%"] = 100.0 * eficiencia / eficienciaPiso;
+    state.counters["eficiencia%"] = 100.0 * mediana(eficiencias);
+    state.counters["piso_eficiencia%"] = 100.0 * mediana(eficienciasPiso);
+    state.counters["vs_piso%"] = 100.0 * mediana(vsPiso);
 }
 BENCHMARK(BM_RegeneraEnHilos)
     ->ArgNames({"hilos", "acciones"})
