@@ -9,8 +9,9 @@
 // - "piso%" (benchmarks that write files): the bare floor of a generated
 //   document (PisoDocumento: the signature, the durable file through the
 //   system calls alone and, where the measured path stores one, its row
-//   stored by a bare prepared INSERT and commit on the same engine) as a
-//   share of the document's CPU time.
+//   stored by a bare prepared INSERT and commit on the same engine; where
+//   it reads the saved rows, a bare read of some of them by key, its share
+//   "lectura%") as a share of the document's CPU time.
 // The floor's own time is left out of the benchmark's Time and CPU columns.
 #include "Apoyo.h"
 #include "EmpresaReal.h"
@@ -19,16 +20,19 @@
 #include "Sincronizaciones.h"
 
 #include "cfdi40/ArchivoUTF8.h"
+#include "cfdi40/Cargador40.h"
 #include "cfdi40/Generacion40.h"
 #include "cfdi40/LoteGeneracion40.h"
 #include "cfdi40/Render40.h"
 #include "platform/crypto/Keys.h"
 #include "platform/db/Db.h"
+#include "platform/db/SqliteStatement.h"
 #include "shell/core/HoraMexico.h"
 #include "signing/Sello.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -131,6 +135,10 @@ public:
     }
     ~PisoDocumento()
     {
+        for (sqlite3_stmt *q : m_leer)
+            sqlite3_finalize(q);
+        sqlite3_finalize(m_empieza);
+        sqlite3_finalize(m_termina);
         sqlite3_finalize(m_insert);
         sqlite3_close(m_db);
         if (m_fdCarpeta >= 0)
@@ -138,9 +146,50 @@ public:
     }
     bool ok() const { return m_ok; }
 
+    // Generation from saved rows reads them back first: the floor then reads
+    // the document's rows by their key too, each document in one read
+    // transaction of bare prepared statements on the path's own connection
+    // `conexion` (its pages as much at hand as they are to the path, right
+    // after it read them): some of the header's columns, and some of each
+    // line's and of each of their taxes' (the path reads more of every one,
+    // and its catalogues). filasDe() names the document. The statements go
+    // with the floor, before the connection.
+    bool leeFilasDe(sqlite3 *conexion, const QString &encabezado, const QString &detalle)
+    {
+        const QByteArray sqls[] = {
+            "SELECT FECHA, SUBTOTAL, TOTAL, MONEDA, RFC, NOMBRE, CP, USOCFDI FROM " + encabezado.toLatin1()
+                + " WHERE SERIE = ? AND FOLIO = ?",
+            "SELECT PARTIDA, CANTIDAD, UNIDAD, PRECIO, IMPORTE, CLAVEPRODSERV, CLAVEUNIDAD FROM " + detalle.toLatin1()
+                + " WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA",
+            "SELECT BASE, IMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? "
+            "ORDER BY CONTROL, RETENCIONOTRASLADO, IMPUESTO, TIPOFACTOR, TASAOCUOTA, BASE"};
+        m_lectura = conexion;
+        if (!m_lectura)
+            return false;
+        for (size_t i = 0; i < std::size(sqls); ++i)
+            if (sqlite3_prepare_v2(m_lectura, sqls[i].constData(), -1, &m_leer[i], nullptr) != SQLITE_OK)
+                return false;
+        return sqlite3_prepare_v2(m_lectura, "BEGIN", -1, &m_empieza, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(m_lectura, "COMMIT", -1, &m_termina, nullptr) == SQLITE_OK;
+    }
+    void filasDe(const QString &serie, qint64 folio)
+    {
+        m_serieFilas = serie.toUtf8();
+        m_folioFilas = folio;
+    }
+
     bool documento()
     {
         m_crono.empieza();
+        if (m_lectura) {
+            m_cronoLectura.empieza();
+            const bool leidas = leeFilas();
+            m_cronoLectura.para();
+            if (!leidas) {
+                m_crono.para();
+                return false;
+            }
+        }
         m_cronoFirma.empieza();
         bool ok = m_firma.firma();
         m_cronoFirma.para();
@@ -183,9 +232,49 @@ public:
     double cpu() const { return m_crono.total(); }
     const Cronometro &crono() const { return m_crono; }
     double cpuFirma() const { return m_cronoFirma.total(); }
+    double cpuLectura() const { return m_cronoLectura.total(); }
 
 private:
     bool sql(const char *texto) { return sqlite3_exec(m_db, texto, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    // Steps a prepared statement that gives no row.
+    static bool corre(sqlite3_stmt *q)
+    {
+        const bool ok = sqlite3_step(q) == SQLITE_DONE;
+        sqlite3_reset(q);
+        return ok;
+    }
+    // The named document's header and at least one line read, each value
+    // as the engine keeps it.
+    bool leeFilas()
+    {
+        bool ok = corre(m_empieza);
+        int filas = 0;
+        for (sqlite3_stmt *q : m_leer) {
+            sqlite3_bind_text(q, 1, m_serieFilas.constData(), int(m_serieFilas.size()), SQLITE_STATIC);
+            sqlite3_bind_int64(q, 2, m_folioFilas);
+            int r;
+            while ((r = sqlite3_step(q)) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(q); ++c)
+                    switch (sqlite3_column_type(q, c)) {
+                    case SQLITE_INTEGER:
+                        benchmark::DoNotOptimize(sqlite3_column_int64(q, c));
+                        break;
+                    case SQLITE_FLOAT:
+                        benchmark::DoNotOptimize(sqlite3_column_double(q, c));
+                        break;
+                    case SQLITE_NULL:
+                        break;
+                    default:
+                        benchmark::DoNotOptimize(sqlite3_column_text(q, c));
+                        benchmark::DoNotOptimize(sqlite3_column_bytes(q, c));
+                    }
+                ++filas;
+            }
+            ok = ok && r == SQLITE_DONE;
+            sqlite3_reset(q);
+        }
+        return corre(m_termina) && ok && filas >= 2;
+    }
     // Each document a file of its own, as a series' folder fills, or the
     // path's few names in turn.
     QByteArray nombre(int i) const
@@ -216,10 +305,15 @@ private:
     FirmaDesnuda m_firma;
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_insert = nullptr;
+    sqlite3 *m_lectura = nullptr;
+    sqlite3_stmt *m_leer[3] = {};
+    sqlite3_stmt *m_empieza = nullptr, *m_termina = nullptr;
+    QByteArray m_serieFilas;
+    qint64 m_folioFilas = 0;
     bool m_ok = false;
     int m_hechos = 0;
     int m_enLote = 0;
-    Cronometro m_crono, m_cronoFirma;
+    Cronometro m_crono, m_cronoFirma, m_cronoLectura;
 };
 
 // The floor beside the documents of a benchmark, out of its timing.
@@ -253,6 +347,8 @@ public:
         m_state.counters["firma%"] = 100.0 * (piso ? piso->cpuFirma() : m_crono.total()) / cpuDocumentos;
         if (piso) {
             m_state.counters["piso%"] = 100.0 * piso->cpu() / cpuDocumentos;
+            if (piso->cpuLectura() > 0)
+                m_state.counters["lectura%"] = 100.0 * piso->cpuLectura() / cpuDocumentos;
             if (documentos.pared() > 0)
                 m_state.counters["piso_pared%"] = 100.0 * piso->crono().pared() / documentos.pared();
             m_state.counters["syncs_doc"] = documentos.syncs() / n;
@@ -470,7 +566,8 @@ BENCHMARK(BM_EscrituraEnLote)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::
 // file on the disk and the rows committed per document), lote:1 bulk (the
 // batch's files reach the disk at its end, then its rows and generated
 // marks in one commit). The captures happen between batches, out of the
-// timing.
+// timing. The floor beside each document also reads that document's rows
+// back, as the path does before it seals.
 void BM_FilasAArchivoSellado(benchmark::State &state)
 {
     const bool lote = state.range(0) != 0;
@@ -499,8 +596,13 @@ void BM_FilasAArchivoSellado(benchmark::State &state)
         const ResultadoGeneracion r = emp.genera(porGenerar.front());
         porGenerar.pop_front();
         QFile xml(r.rutaXml);
-        if (r.ok && xml.open(QIODevice::ReadOnly))
+        const auto tablas = TablasPorTipoDocumento(QStringLiteral("Facturas"));
+        if (r.ok && tablas && xml.open(QIODevice::ReadOnly)) {
             piso.emplace(lote, r.cadena.toUtf8(), xml.readAll());
+            if (!piso->leeFilasDe(db::detail::sqliteHandle(db->handle().driver()->handle()), tablas->encabezado,
+                                  tablas->detalle))
+                piso.reset();
+        }
     }
     PisoAlLado alLado(state);
     if (!piso || !piso->ok() || !alLado.ok()) {
@@ -522,7 +624,8 @@ void BM_FilasAArchivoSellado(benchmark::State &state)
         }
         crono.empieza();
         lotes.antes();
-        const ResultadoGeneracion r = emp.genera(porGenerar.front());
+        const test::EmpresaReal::Guardado g = porGenerar.front();
+        const ResultadoGeneracion r = emp.genera(g);
         porGenerar.pop_front();
         lotes.despues(porGenerar.empty());
         crono.para();
@@ -530,6 +633,7 @@ void BM_FilasAArchivoSellado(benchmark::State &state)
             state.SkipWithError(r.errores.join(u'\n').toStdString().c_str());
             break;
         }
+        piso->filasDe(g.serie, g.folio);
         if (!alLado.uno(&*piso)) {
             state.SkipWithError("floor failed");
             break;
