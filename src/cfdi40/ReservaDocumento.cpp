@@ -1,12 +1,10 @@
 #include "cfdi40/ReservaDocumento.h"
 
 #include "platform/db/Db.h"
-#include "platform/db/SqliteStatement.h"
 
 #include <QFile>
 #include <QHash>
 #include <QList>
-#include <QSqlDriver>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,8 +13,6 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <sqlite3.h>
 
 namespace nuv::cfdi40 {
 
@@ -147,10 +143,9 @@ ReservaDocumento::ReservaDocumento(db::Db &db, const QString &serie, qint32 foli
         return;
     }
     // The connection's own name of its main file, as PRAGMA database_list
-    // gives it, without running a statement.
-    if (sqlite3 *conexion = db::detail::sqliteHandle(db.handle().driver()->handle())) {
-        const char *archivo = sqlite3_db_filename(conexion, "main");
-        m_archivo = archivo ? QByteArray(archivo) : QByteArray();
+    // gives it, kept by the connection since it opened the file.
+    if (const std::optional<QByteArray> &archivo = db.sqliteMainFile()) {
+        m_archivo = *archivo;
     } else {
         db::Query q = db.query(QStringLiteral("PRAGMA database_list"));
         while (q.ok() && q.next())

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 using namespace nuv;
 using namespace nuv::cfdi40;
 using namespace nuv::cfdi40::prueba;
@@ -741,6 +743,44 @@ TEST_F(Generacion, ElDocumentoDeOtroEquipoNoSeGeneraAqui)
     }
     EXPECT_EQ(contar("DATOSELECTRONICA"), 1);
     EXPECT_TRUE(ReservaDocumento(*otra, QStringLiteral("A"), folio).tomada());
+}
+
+// A claim is made on the database its connection has open now: in another
+// database the same series and folio are another document, and once the
+// file is replaced by a copy (a restore) and opened again, claims on it
+// exclude each other as before.
+TEST_F(Generacion, ElApartadoEsDeLaBaseAbierta)
+{
+    auto otra = m_base->openAnother();
+    const QString empresa = db().currentDatabase();
+    ASSERT_TRUE(otra && otra->use(empresa));
+    const QString serie = QStringLiteral("A");
+    const qint32 folio = qint32(m_factura.folio);
+    const auto libreEnOtra = [&] { return ReservaDocumento(*otra, serie, folio).tomada(); };
+    const auto excluyen = [&] {
+        const ReservaDocumento aqui(db(), serie, folio);
+        EXPECT_TRUE(aqui.tomada()) << aqui.error().toStdString();
+        EXPECT_FALSE(libreEnOtra());
+    };
+    excluyen();
+    ASSERT_TRUE(db().use(db().centralDatabase()));
+    {
+        const ReservaDocumento enLaCentral(db(), serie, folio);
+        EXPECT_TRUE(enLaCentral.tomada()) << enLaCentral.error().toStdString();
+        EXPECT_TRUE(libreEnOtra());
+    }
+    if (!m_base->isPostgres()) {
+        // Both connections leave the file, a copy takes its place, and both open it again.
+        ASSERT_TRUE(otra->use(db().centralDatabase()));
+        const QString archivo = QDir(m_base->settings().dataFolder).filePath(empresa.toUpper() + QStringLiteral(".db"));
+        const QString copia = archivo + QStringLiteral(".copia");
+        ASSERT_TRUE(QFile::copy(archivo, copia));
+        ASSERT_EQ(::rename(QFile::encodeName(copia).constData(), QFile::encodeName(archivo).constData()), 0);
+        ASSERT_TRUE(otra->use(empresa));
+    }
+    ASSERT_TRUE(db().use(empresa));
+    excluyen();
+    EXPECT_TRUE(libreEnOtra());
 }
 
 // A batch lets go of its documents together when it ends, and of those

@@ -686,6 +686,7 @@ void Db::closeSqliteStatements()
     if (m_sqlite)
         m_sqlite->closeAll();
     m_sqlite.reset();
+    m_sqliteMainFile.reset();
 }
 
 Db::~Db()
@@ -825,6 +826,9 @@ bool Db::openSqlite(const QString& mainName)
         // index of NOCASE collation, which no table here has; rows and their
         // order are the same either way.
         sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_QPSG, 1, nullptr);
+        // The main database stays this file until the connection opens another.
+        const char* file = sqlite3_db_filename(handle, "main");
+        m_sqliteMainFile = file ? QByteArray(file) : QByteArray();
     }
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));

@@ -291,6 +291,11 @@ public:
     // table probes safely.
     quint64 schemaEpoch() const { return m_schemaEpoch; }
     QSqlDatabase& handle() { return m_db; }
+    // SQLite: the file of the current database as the engine names it (its
+    // full path; empty for a database in memory), taken once when the
+    // connection opens it. Nothing on another engine, or when the engine's
+    // own interface is not at hand.
+    const std::optional<QByteArray>& sqliteMainFile() const { return m_sqliteMainFile; }
 
 private:
     explicit Db(const ConnectionSettings& s);
@@ -392,6 +397,7 @@ private:
     QHash<QString, ScalePlan> m_scalePlans;
     // SQLite: the statements run through the engine's own interface.
     std::shared_ptr<detail::SqliteStatements> m_sqlite;
+    std::optional<QByteArray> m_sqliteMainFile;
     // The schemas whose commits a SyncBatch defers, with their own setting.
     struct DeferredSchema {
         QByteArray name;
