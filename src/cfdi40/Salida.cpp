@@ -2,7 +2,12 @@
 
 #include "platform/xml/Escape.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <mutex>
 
 namespace nuv::cfdi40 {
 
@@ -67,36 +72,74 @@ bool vacioEnElXml(const QString &texto)
 
 namespace {
 
-// A name is found by where its characters lie and checked by content.
-class Nombres {
+// The names handed out, kept for the life of the process: their characters
+// never move nor change, so a name is handed out over them (QString::
+// fromRawData) and copied and let go of without counting its holders. Each
+// name is kept once, whatever thread asks for it, and ends in a null. Past
+// the room, a name is a text of its own.
+class NombresGuardados {
 public:
-    QString de(QStringView n)
+    // Where n's characters are kept; -1 when there is no room left.
+    qint32 guarda(QStringView n)
     {
-        const auto clave = reinterpret_cast<quintptr>(n.utf16());
-        Casilla &c = m_casillas[((clave >> 1) ^ (clave >> 7) ^ quintptr(n.size())) % kCasillas];
-        if (c.desde != n.utf16() || c.nombre.size() != n.size()
-            || std::memcmp(c.nombre.constData(), n.data(), size_t(n.size()) * sizeof(QChar)) != 0) {
-            c.desde = n.utf16();
-            c.nombre = n.toString();
-        }
-        return c.nombre;
+        std::lock_guard l(m_mutex);
+        if (const auto it = m_indice.constFind(n); it != m_indice.constEnd())
+            return *it;
+        if (m_usado + n.size() + 1 > kLugar)
+            return -1;
+        const auto desde = qint32(m_usado);
+        std::copy(n.begin(), n.end(), reinterpret_cast<QChar *>(m_lugar + desde));
+        m_lugar[desde + n.size()] = u'\0';
+        m_usado += n.size() + 1;
+        m_indice.insert(QStringView(m_lugar + desde, n.size()), desde);
+        return desde;
     }
+    const char16_t *en(qint32 desde) const { return m_lugar + desde; }
 
 private:
-    static constexpr size_t kCasillas = 512;
-    struct Casilla {
-        const char16_t *desde = nullptr;
-        QString nombre;
-    };
-    Casilla m_casillas[kCasillas];
+    // Every element and attribute name of the documents and their
+    // complements fits many times over.
+    static constexpr qsizetype kLugar = 64 * 1024;
+    std::mutex m_mutex;
+    QHash<QStringView, qint32> m_indice;
+    qsizetype m_usado = 0;
+    char16_t m_lugar[kLugar];
 };
+
+NombresGuardados &nombresGuardados()
+{
+    static NombresGuardados *const guardados = new NombresGuardados; // never destroyed: its names outlive every thread
+    return *guardados;
+}
+
+// Per thread, the kept place of the names asked for lately, found by where
+// the asked characters lie and checked by content: a walk names them mostly
+// from the same literals.
+struct NombreVisto {
+    const char16_t *desde;
+    qint32 largo;
+    qint32 guardado;
+};
+constexpr size_t kVistos = 256;
+thread_local NombreVisto t_vistos[kVistos];
 
 } // namespace
 
 QString nombreEscrito(QStringView n)
 {
-    thread_local Nombres nombres;
-    return nombres.de(n);
+    if (n.isEmpty() || n.size() > std::numeric_limits<qint32>::max())
+        return n.toString();
+    const auto clave = reinterpret_cast<quintptr>(n.utf16());
+    NombreVisto &v = t_vistos[((clave >> 1) ^ (clave >> 7) ^ quintptr(n.size())) % kVistos];
+    NombresGuardados &g = nombresGuardados();
+    if (v.desde != n.utf16() || v.largo != n.size()
+        || std::memcmp(g.en(v.guardado), n.utf16(), size_t(n.size()) * sizeof(char16_t)) != 0) {
+        const qint32 guardado = g.guarda(n);
+        if (guardado < 0)
+            return n.toString();
+        v = {n.utf16(), qint32(n.size()), guardado};
+    }
+    return QString::fromRawData(reinterpret_cast<const QChar *>(g.en(v.guardado)), n.size());
 }
 
 bool soloCifras(QStringView texto, qsizetype cifras)

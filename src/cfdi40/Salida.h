@@ -22,9 +22,10 @@ QString normalizarEspacios(const QString &texto);
 // carry are dropped and the schema collapses what remains.
 bool vacioEnElXml(const QString &texto);
 
-// The element or attribute name a walk writes, kept once per thread: a
+// The element or attribute name a walk writes, kept once for the process: a
 // document names the same few dozen elements and attributes again and again,
-// mostly from the same literals, so a name handed out again is shared.
+// mostly from the same literals, so a name handed out again is the same
+// characters, never copied nor counted.
 QString nombreEscrito(QStringView nombre);
 
 // Exactly `cifras` ASCII digits, as a pattern "^[0-9]{n}$" accepts them

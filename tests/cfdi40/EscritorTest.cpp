@@ -6,6 +6,7 @@
 #include "cfdi40/Detallista40.h"
 #include "cfdi40/EstructuraDetallista.h"
 #include "cfdi40/Render40.h"
+#include "cfdi40/Salida.h"
 #include "cfdi40/Validacion40.h"
 #include "support/TestDb.h"
 #include "platform/xml/Dom.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 using namespace nuv::cfdi40;
 using namespace nuv::cfdi40::prueba;
@@ -676,4 +678,21 @@ TEST(Escritor40, CadaDocumentoLlevaSuCertificado)
     EXPECT_EQ(certificadoEscrito(c), QString(otro).replace(QStringLiteral("&"), QStringLiteral("&amp;")));
     c.certificado = largo.left(largo.size() - 4) + QStringLiteral("AAA=");
     EXPECT_EQ(certificadoEscrito(c), QString(c.certificado).replace(QStringLiteral("&"), QStringLiteral("&amp;")));
+}
+
+// A name handed out is the characters asked for at that moment, wherever
+// they lie: the same place holding other characters since gives those, and
+// a name handed out before keeps its own, also past the thread that asked.
+TEST(Escritor40, UnNombreEsLoQueDiceAlPedirlo)
+{
+    QString fuente = QStringLiteral("cfdi:Concepto");
+    const QString primero = nombreEscrito(fuente);
+    fuente[5] = u'X'; // in place: nothing else holds these characters
+    EXPECT_EQ(nombreEscrito(fuente), QStringLiteral("cfdi:Xoncepto"));
+    EXPECT_EQ(primero, QStringLiteral("cfdi:Concepto"));
+    QString deOtroHilo;
+    std::thread([&] { deOtroHilo = nombreEscrito(u"cfdi:Traslado"); }).join();
+    EXPECT_EQ(deOtroHilo, QStringLiteral("cfdi:Traslado"));
+    EXPECT_EQ(nombreEscrito(u"cfdi:Traslado"), deOtroHilo);
+    EXPECT_EQ(nombreEscrito(u"cfdi:Traslado").constData(), deOtroHilo.constData()) << "kept once";
 }
