@@ -166,6 +166,20 @@ TEST(Db, NestedTransactionsRollBackAsOne)
             EXPECT_EQ(db.lastError(), nuv::db::kMsgTransaccionDeshecha + " " + causa);
     }
     EXPECT_FALSE(db.inTransaction());
+    // The same on the connection opened for another database.
+    ASSERT_TRUE(db.createDatabase("EMP2") && db.use("EMP2"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (N int)"));
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (6)"));
+        tx.rollback();
+    }
+    {
+        Transaction tx(db);
+        ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (7)"));
+        EXPECT_TRUE(tx.commit()) << db.lastError().toStdString();
+    }
+    EXPECT_EQ(db.scalar("SELECT SUM(N) FROM T").toInt(), 7);
 }
 
 // Two workstations take folios from one counter at the same time: none may be

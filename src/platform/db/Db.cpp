@@ -687,6 +687,7 @@ void Db::closeSqliteStatements()
         m_sqlite->closeAll();
     m_sqlite.reset();
     m_sqliteMainFile.reset();
+    m_control.fill(nullptr);
 }
 
 Db::~Db()
@@ -1341,7 +1342,7 @@ bool Db::begin(bool forWrite)
     bool ok;
     if (engine() == Engine::SQLite) {
         QString error;
-        ok = sqliteControl(forWrite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"), &error);
+        ok = sqliteControl(forWrite ? Control::BeginImmediate : Control::Begin, &error);
         if (!ok)
             setError(error);
     } else {
@@ -1375,10 +1376,10 @@ bool Db::commit()
     bool ok;
     if (engine() == Engine::SQLite) {
         QString error;
-        ok = sqliteControl(QStringLiteral("COMMIT"), &error);
+        ok = sqliteControl(Control::Commit, &error);
         if (!ok) {
             setError(error);
-            sqliteControl(QStringLiteral("ROLLBACK"), &error);
+            sqliteControl(Control::Rollback, &error);
         }
     } else {
         ok = m_db.commit();
@@ -1591,7 +1592,7 @@ bool Db::engineRollback()
     bool ok;
     if (engine() == Engine::SQLite) {
         QString error;
-        ok = sqliteControl(QStringLiteral("ROLLBACK"), &error);
+        ok = sqliteControl(Control::Rollback, &error);
     } else {
         ok = m_db.rollback();
     }
@@ -1599,8 +1600,11 @@ bool Db::engineRollback()
     return ok;
 }
 
-bool Db::sqliteControl(const QString& sql, QString* error)
+bool Db::sqliteControl(Control which, QString* error)
 {
+    static const QString texts[] = {QStringLiteral("BEGIN"), QStringLiteral("BEGIN IMMEDIATE"), QStringLiteral("COMMIT"),
+                                    QStringLiteral("ROLLBACK")};
+    const QString& sql = texts[int(which)];
     if (!m_sqlite || !m_sqlite->connection()) {
         QSqlQuery q(m_db);
         const bool ok = q.exec(sql);
@@ -1608,9 +1612,10 @@ bool Db::sqliteControl(const QString& sql, QString* error)
             *error = q.lastError().text();
         return ok;
     }
-    bool kept = false;
-    const std::shared_ptr<detail::SqliteCursor> c = sqliteCursor(sql, true, &kept, nullptr, error);
-    return c && c->start({}, error);
+    sqlite3_stmt*& stmt = m_control[size_t(which)];
+    if (!stmt)
+        stmt = m_sqlite->prepare(sql, error);
+    return stmt && detail::runOnce(m_sqlite->connection(), stmt, error);
 }
 
 void Db::schemaRolledBack()

@@ -21,6 +21,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -340,9 +341,11 @@ private:
     std::optional<int> sqliteErrorNumber() const;
     QString doomedMessage() const;
     bool engineRollback();
-    // BEGIN, COMMIT or ROLLBACK on SQLite: a kept statement on the engine's
-    // own interface when it is at hand, else through the driver.
-    bool sqliteControl(const QString& sql, QString* error);
+    // BEGIN, COMMIT or ROLLBACK on SQLite: a statement of the engine's own
+    // interface prepared once per connection when it is at hand, else
+    // through the driver.
+    enum class Control { Begin, BeginImmediate, Commit, Rollback };
+    bool sqliteControl(Control which, QString* error);
     void schemaRolledBack();
     // SQLite in a SyncBatch of this thread: commits stop waiting for the
     // disk until syncCommits(). Joined outside a transaction only (SQLite
@@ -398,6 +401,8 @@ private:
     // SQLite: the statements run through the engine's own interface.
     std::shared_ptr<detail::SqliteStatements> m_sqlite;
     std::optional<QByteArray> m_sqliteMainFile;
+    // The statements of sqliteControl(), by Control; finalized with m_sqlite's.
+    std::array<sqlite3_stmt*, 4> m_control{};
     // The schemas whose commits a SyncBatch defers, with their own setting.
     struct DeferredSchema {
         QByteArray name;

@@ -152,6 +152,16 @@ int bindText(sqlite3_stmt* stmt, int i, const QString& text, char*& out)
 
 } // namespace
 
+bool runOnce(sqlite3* db, sqlite3_stmt* stmt, QString* error)
+{
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt); // after a failure, gives the specific error
+    if (rc == SQLITE_DONE || rc == SQLITE_ROW)
+        return true;
+    *error = errorText(db, "Unable to fetch row");
+    return false;
+}
+
 bool runRows(sqlite3* db, sqlite3_stmt* stmt, const QVariant* values, int columns, qint64 rows,
              const std::function<void(qint64)>& progress, qint64* failedRow, QString* error)
 {

@@ -102,6 +102,11 @@ private:
     qint64 m_lastInsertId = 0;
 };
 
+// Runs a statement that takes no values and gives no rows (BEGIN, COMMIT,
+// ROLLBACK) once and resets it for the next run. False with *error as the
+// driver words it.
+bool runOnce(sqlite3* db, sqlite3_stmt* stmt, QString* error);
+
 // Runs stmt once per row of `values` (row-major, `columns` values a row,
 // bound as the driver binds them), resetting it between rows; progress, when
 // set, is told the rows done every 4096. False at the first row that fails,
