@@ -17,6 +17,13 @@ constexpr int kTagBytes = 16;
 // Binds every text to this use of the key.
 const QByteArray kAad = QByteArrayLiteral("nuv-secret-v1");
 
+// Fetched from the provider once, not on every text sealed or unsealed.
+const EVP_CIPHER *aes256Gcm()
+{
+    static EVP_CIPHER *const fetched = EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr);
+    return fetched ? fetched : EVP_aes_256_gcm();
+}
+
 bool readKey(const QString &path, QByteArray *key, QString *error)
 {
     QFile file(path);
@@ -112,7 +119,7 @@ QString SecretBox::encrypt(const QString &plainText) const
     CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
     int len = 0, total = 0;
     bool ok = ctx
-              && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
+              && EVP_EncryptInit_ex(ctx.get(), aes256Gcm(), nullptr,
                                     reinterpret_cast<const unsigned char *>(m_key.constData()),
                                     reinterpret_cast<const unsigned char *>(nonce.constData()))
                      == 1
@@ -147,7 +154,7 @@ std::optional<QString> SecretBox::decrypt(const QString &sealedText) const
     CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
     int len = 0, total = 0;
     bool ok = ctx
-              && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr,
+              && EVP_DecryptInit_ex(ctx.get(), aes256Gcm(), nullptr,
                                     reinterpret_cast<const unsigned char *>(m_key.constData()), bytes)
                      == 1
               && EVP_DecryptUpdate(ctx.get(), nullptr, &len, reinterpret_cast<const unsigned char *>(kAad.constData()),
