@@ -307,6 +307,26 @@ TEST(Db, KeptStatementsFollowRolledBackAndForeignSchemaChanges)
 // Whether a table exists follows the schema as it is now, whoever changed
 // it: this connection inside a transaction and after its rollback, and
 // another connection between two questions.
+// Each run runs the text it is given, also one that lies where another
+// text lay at an earlier run.
+TEST(Db, EachRunRunsTheTextItIsGiven)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    char16_t texto[] = u"SELECT 1";
+    const QString enSuSitio = QString::fromRawData(reinterpret_cast<const QChar*>(texto), 8);
+    EXPECT_EQ(db.scalar(enSuSitio).toInt(), 1);
+    EXPECT_EQ(db.scalar(enSuSitio).toInt(), 1);
+    texto[7] = u'2';
+    EXPECT_EQ(db.scalar(enSuSitio).toInt(), 2);
+    QString propio = QStringLiteral("SELECT ") + QString::number(3);
+    EXPECT_EQ(db.scalar(propio).toInt(), 3);
+    EXPECT_EQ(db.scalar(propio).toInt(), 3);
+    propio[7] = u'4';
+    EXPECT_EQ(db.scalar(propio).toInt(), 4);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT 3")).toInt(), 3);
+}
+
 TEST(Db, TableExistenceFollowsEveryConnectionsSchemaChanges)
 {
     NUV_TEST_DATABASE(t);

@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace nuv::db {
 
@@ -175,6 +176,14 @@ bool changesSchema(QStringView word)
 }
 
 bool changesSchema(const QString& sql) { return changesSchema(leadingWord(sql)); }
+
+// The same text holding its own characters: a literal's, or characters
+// lent by their owner (QString::fromRawData), are copied, since the owner
+// may change them while the copy is kept.
+QString ownText(const QString& s)
+{
+    return s.data_ptr().isMutable() ? s : QString(s.constData(), s.size());
+}
 
 // Only INSERT ... VALUES and UPDATE ... SET bind values to stored columns.
 bool writesValues(QStringView word)
@@ -669,7 +678,7 @@ Db::Db(const ConnectionSettings& s)
 
 void Db::forgetStatements()
 {
-    m_statements.clear();
+    dropStatements();
     m_scalePlans.clear();
     m_schemaEpoch = g_schemaEpoch.fetchAndAddRelaxed(1) + 1;
 }
@@ -1035,7 +1044,7 @@ bool Db::fitDeclaredScales(const QString& sql, QVariantList& params)
         ScalePlan plan = scalePlan(sql);
         if (m_scalePlans.size() >= kMaxPlans)
             m_scalePlans.clear();
-        it = m_scalePlans.insert(sql, std::move(plan));
+        it = m_scalePlans.insert(ownText(sql), std::move(plan));
     }
     for (const ScaleTarget& t : it->targets) {
         const qsizetype index = t.param;
@@ -1099,8 +1108,8 @@ std::shared_ptr<QSqlQuery> Db::statement(const QString& sql, bool* prepared,
         if (!st->q.prepare(sql))
             return std::make_shared<QSqlQuery>(m_db); // reported by the run that prepares it again
         if (m_statements.size() >= kMaxStatements)
-            m_statements.clear();
-        it = m_statements.insert(sql, st);
+            dropStatements();
+        it = m_statements.insert(ownText(sql), st);
     }
     const std::shared_ptr<Statement> st = *it;
     st->busy = true;
@@ -1148,7 +1157,7 @@ bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& par
     if (!ok) {
         setError(q.lastError().text());
         if (prepared)
-            m_statements.remove(sql);
+            forgetStatement(sql);
         if (m_txDepth > 0 && engine() == Engine::PostgreSQL) {
             // PostgreSQL aborts the whole transaction on an error.
             if (!m_txFailed)
@@ -1157,6 +1166,36 @@ bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& par
         }
     }
     return ok;
+}
+
+const std::shared_ptr<Db::Statement>* Db::keptStatement(const QString& sql)
+{
+    // The text seen last at the same place and of the same length: the same
+    // text when it shares the characters (no one can change them while the
+    // entry holds them), else when its own copy has the same characters.
+    const auto at = reinterpret_cast<quintptr>(sql.constData());
+    RecentStatement& seen = m_recentStatements[((at >> 4) ^ (at >> 12) ^ quintptr(sql.size())) % m_recentStatements.size()];
+    if (seen.statement && seen.at == sql.constData() && seen.sql.size() == sql.size()
+        && (seen.sql.constData() == sql.constData()
+            || std::memcmp(seen.sql.constData(), sql.constData(), size_t(sql.size()) * sizeof(QChar)) == 0))
+        return &seen.statement;
+    const auto it = m_statements.constFind(sql);
+    if (it == m_statements.constEnd())
+        return nullptr;
+    seen = {sql.constData(), ownText(sql), *it};
+    return &seen.statement;
+}
+
+void Db::forgetStatement(const QString& sql)
+{
+    m_statements.remove(sql);
+    m_recentStatements.fill({});
+}
+
+void Db::dropStatements()
+{
+    m_statements.clear();
+    m_recentStatements.fill({});
 }
 
 std::shared_ptr<detail::SqliteCursor> Db::sqliteCursor(const QString& sql, bool keep, bool* kept,
@@ -1168,7 +1207,7 @@ std::shared_ptr<detail::SqliteCursor> Db::sqliteCursor(const QString& sql, bool 
     *kept = false;
     if (keep) {
         std::shared_ptr<Statement> st;
-        if (const auto it = m_statements.constFind(sql); it == m_statements.constEnd()) {
+        if (const std::shared_ptr<Statement>* known = keptStatement(sql); !known) {
             sqlite3_stmt* raw = m_sqlite->prepare(sql, error);
             if (!raw)
                 return nullptr;
@@ -1177,10 +1216,10 @@ std::shared_ptr<detail::SqliteCursor> Db::sqliteCursor(const QString& sql, bool 
             st->owner = m_sqlite;
             st->anyColumns = sql.contains(QLatin1Char('*'));
             if (m_statements.size() >= kMaxStatements)
-                m_statements.clear();
-            m_statements.insert(sql, st);
-        } else if (!(*it)->busy) {
-            st = *it;
+                dropStatements();
+            m_statements.insert(ownText(sql), st);
+        } else if (!(*known)->busy) {
+            st = *known;
         }
         if (st) {
             st->busy = true;
@@ -1239,7 +1278,7 @@ bool Db::runSqlite(const QString& sql, const QVariantList& params, std::shared_p
     cursor = sqliteCursor(sql, !schema, &kept, columns, &error);
     bool ok = cursor && cursor->start(values, &error);
     if (!ok && kept) {
-        m_statements.remove(sql);
+        forgetStatement(sql);
         // As with the driver's statements: once more on a new one, outside a
         // transaction, where the failed run left nothing behind.
         if (m_txDepth == 0) {

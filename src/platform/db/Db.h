@@ -396,6 +396,19 @@ private:
             std::make_shared<std::shared_ptr<const ResultColumns>>();
     };
     QHash<QString, std::shared_ptr<Statement>> m_statements;
+    // SQLite: the statements of the texts run lately, found by where the
+    // text's characters lie before they are looked up by the whole text.
+    struct RecentStatement {
+        const QChar* at = nullptr; // where the text's characters lay
+        QString sql;               // the text, holding its characters
+        std::shared_ptr<Statement> statement;
+    };
+    std::array<RecentStatement, 16> m_recentStatements;
+    // The statement kept for sql, or null.
+    const std::shared_ptr<Statement>* keptStatement(const QString& sql);
+    // Drops one kept statement, or all of them.
+    void forgetStatement(const QString& sql);
+    void dropStatements();
     // Bound values to bring to a declared scale, by SQL text (SQLite).
     QHash<QString, ScalePlan> m_scalePlans;
     // SQLite: the statements run through the engine's own interface.
