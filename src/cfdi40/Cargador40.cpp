@@ -29,17 +29,18 @@ using text::vbTrim;
 
 std::optional<TablasDocumento> TablasPorTipoDocumento(const QString &tipo)
 {
-    static const QHash<QString, TablasDocumento> tablas{
+    // Five kinds, looked through in turn: most differ in length already.
+    static const std::array<std::pair<QString, TablasDocumento>, 5> tablas{{
         {QStringLiteral("Facturas"), {QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")}},
         {QStringLiteral("NotasCred"), {QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")}},
         {QStringLiteral("NotasCargo"), {QStringLiteral("NOTASCARGO"), QStringLiteral("DETNCARGO")}},
         {QStringLiteral("NotasDesc"), {QStringLiteral("NOTASDESC"), QStringLiteral("DETNDESC")}},
         {QStringLiteral("Traslados"), {QStringLiteral("TRASLADOS"), QStringLiteral("DETTRASLADOS")}},
-    };
-    const auto it = tablas.constFind(tipo);
-    if (it == tablas.constEnd())
-        return std::nullopt;
-    return *it;
+    }};
+    for (const auto &[clave, deEse] : tablas)
+        if (clave == tipo)
+            return deEse;
+    return std::nullopt;
 }
 
 bool EsPublicoGeneral(const QString &rfc, const QString &nombre)
