@@ -476,7 +476,7 @@ static_assert(std::size(kColumnasEncabezado) == size_t(hColumnas));
 // read reports it as always.
 struct Sondas {
     quint64 epoca = 0;
-    int aduana = -1, locales = -1, detallista = -1;
+    int aduana = -1, locales = -1, detallista = -1, electronica = -1;
     int cuantas = 0;
     QString columnas;
     // The probes' values come first, then the header's own.
@@ -506,6 +506,8 @@ Sondas sondasDe(db::Db &db)
         agrega(QStringLiteral("IMPLOCALES"), {}, n.locales);
         // The rows the detallista complement is read from.
         agrega(QStringLiteral("ADDENDA"), QLatin1String(" AND NOMBREADDENDA = 'LIVERPOOL'"), n.detallista);
+        // The electronic-data row, which Generate asks for from this same read.
+        agrega(QStringLiteral("DATOSELECTRONICA"), {}, n.electronica);
         n.epoca = db.schemaEpoch();
         vistas = n;
     }
@@ -990,6 +992,8 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
     const bool conAduana = tieneFilas(sondas.aduana);
     const bool conLocales = tieneFilas(sondas.locales);
     const bool conDetallista = tieneFilas(sondas.detallista);
+    if (sondas.electronica >= 0)
+        r.conFilaElectronica = tieneFilas(sondas.electronica);
     const QString version = clave(h.text(hVersionCfdi));
     if (!version.isEmpty() && version != u"4.0")
         L.error(QStringLiteral("El documento %1 es de la versión %2 del CFDI.").arg(doc, version));

@@ -44,6 +44,9 @@ struct DocumentoCargado {
     TablasDocumento tablas;
     SerieCFDI serie;
     QString complemento; // the header's COMPLEMENTO
+    // Whether the document's electronic-data row exists, as the header's
+    // read saw it; nothing when it did not ask (no header row, no such table).
+    std::optional<bool> conFilaElectronica;
 };
 
 DocumentoCargado CargarComprobante40(db::Db &db, const QString &serie, qint32 folio);

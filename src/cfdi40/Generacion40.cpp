@@ -272,12 +272,14 @@ using LecturaDocumento = db::LecturaUnica;
 bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const CargadorDocumento40 &cargar,
                    const QString &serie, qint32 folio, DocumentoCargado &d, QString *cadena, QString *digesto,
                    QStringList *errores, QByteArray *xml = nullptr, LecturaDocumento *lectura = nullptr,
-                   bool soloRevisar = false, QByteArray *cadenaUtf8 = nullptr)
+                   bool soloRevisar = false, QByteArray *cadenaUtf8 = nullptr, bool cargado = false)
 {
     std::optional<LecturaDocumento> propia;
     if (!lectura)
         lectura = &propia.emplace(db);
-    d = cargar ? cargar(db, serie, folio) : CargarComprobante40(db, serie, folio);
+    // cargado: `d` was loaded in `lectura` already.
+    if (!cargado)
+        d = cargar ? cargar(db, serie, folio) : CargarComprobante40(db, serie, folio);
     if (!d.comprobante) {
         *errores = d.errores;
         return false;
@@ -477,22 +479,34 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
 {
     EstadoTimbre estado;
     LecturaDocumento lectura(db);
+    DocumentoCargado d;
+    bool cargado = false;
     if (modo == ModoGeneracion::Generar) {
-        estado = leeEstadoTimbre(db, text::vbTrim(serie), folio);
-        // A stamp stored by this release finishes from its stored bytes;
-        // an older row keeps the refusal of its stamped document.
-        if ((!estado.uuid.isEmpty() && estado.conTimbrado) ||
-            (estado.uuid.isEmpty() && !estado.pacPendiente.isEmpty() && !estado.xmlSellado.isEmpty())) {
-            lectura.terminar();
-            return reanudaTimbrado(db, ctx, serie, folio, estado, modo, ganchos);
+        // The program's own load reads, with the document, whether its
+        // electronic-data row exists: where none does there is no stamp
+        // to read. The reads share one snapshot where the engine gives one.
+        if (!ctx.cargar) {
+            d = CargarComprobante40(db, serie, folio);
+            cargado = true;
+        }
+        if (d.conFilaElectronica && !*d.conFilaElectronica) {
+            estado.existe = false;
+        } else {
+            estado = leeEstadoTimbre(db, text::vbTrim(serie), folio);
+            // A stamp stored by this release finishes from its stored bytes;
+            // an older row keeps the refusal of its stamped document.
+            if ((!estado.uuid.isEmpty() && estado.conTimbrado) ||
+                (estado.uuid.isEmpty() && !estado.pacPendiente.isEmpty() && !estado.xmlSellado.isEmpty())) {
+                lectura.terminar();
+                return reanudaTimbrado(db, ctx, serie, folio, estado, modo, ganchos);
+            }
         }
     }
     ResultadoGeneracion r;
-    DocumentoCargado d;
     QString digesto;
     QByteArray xml, cadenaUtf8;
     const bool sellado = cargarYSellar(db, ctx.series, ctx.cargar, serie, folio, d, &r.cadena, &digesto, &r.errores, &xml,
-                                       &lectura, false, &cadenaUtf8);
+                                       &lectura, false, &cadenaUtf8, cargado);
     lectura.terminar();
     if (!sellado)
         return r;

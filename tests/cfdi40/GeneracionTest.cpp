@@ -688,6 +688,16 @@ TEST_F(Generacion, RutaDeSalidaIndicada)
     EXPECT_FALSE(QFile::exists(m_ruta + m_doc + QStringLiteral(".xml")));
 }
 
+// The header's read tells whether the document's electronic-data row
+// exists: Generate reads the row's state only then.
+TEST_F(Generacion, ElEncabezadoDiceSiHayFilaElectronica)
+{
+    const auto conFila = [&] { return CargarComprobante40(db(), QStringLiteral("A"), qint32(m_factura.folio)).conFilaElectronica; };
+    EXPECT_EQ(conFila(), std::optional<bool>(false));
+    ASSERT_TRUE(generar().ok);
+    EXPECT_EQ(conFila(), std::optional<bool>(true));
+}
+
 // One document on its own: its file first, then its rows and its generated
 // mark in one commit, so a file that cannot be written leaves nothing stored.
 TEST_F(Generacion, SoloSeGuardaConSuArchivoEscrito)
