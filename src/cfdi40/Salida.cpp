@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 namespace nuv::cfdi40 {
 
@@ -114,14 +115,18 @@ NombresGuardados &nombresGuardados()
 
 // Per thread, the kept place of the names asked for lately, found by where
 // the asked characters lie and checked by content: a walk names them mostly
-// from the same literals.
+// from the same literals. Four places a set, in one cache line, the last
+// one found first.
 struct NombreVisto {
     const char16_t *desde;
     qint32 largo;
     qint32 guardado;
 };
-constexpr size_t kVistos = 256;
-thread_local NombreVisto t_vistos[kVistos];
+struct alignas(64) ConjuntoVisto {
+    NombreVisto v[4];
+};
+constexpr size_t kConjuntos = 64;
+thread_local ConjuntoVisto t_vistos[kConjuntos];
 
 } // namespace
 
@@ -129,17 +134,29 @@ QString nombreEscrito(QStringView n)
 {
     if (n.isEmpty() || n.size() > std::numeric_limits<qint32>::max())
         return n.toString();
-    const auto clave = reinterpret_cast<quintptr>(n.utf16());
-    NombreVisto &v = t_vistos[((clave >> 1) ^ (clave >> 7) ^ quintptr(n.size())) % kVistos];
     NombresGuardados &g = nombresGuardados();
-    if (v.desde != n.utf16() || v.largo != n.size()
-        || std::memcmp(g.en(v.guardado), n.utf16(), size_t(n.size()) * sizeof(char16_t)) != 0) {
+    const auto es = [&](const NombreVisto &v) {
+        return v.desde == n.utf16() && v.largo == n.size()
+            && std::memcmp(g.en(v.guardado), n.utf16(), size_t(n.size()) * sizeof(char16_t)) == 0;
+    };
+    const quint64 clave = (quint64(reinterpret_cast<quintptr>(n.utf16())) ^ quint64(n.size())) * 0x9E3779B97F4A7C15ull;
+    NombreVisto *const conjunto = t_vistos[clave >> 58].v; // the top 6 bits: one of 64
+    size_t i = 0;
+    while (i < std::size(t_vistos[0].v) && !es(conjunto[i]))
+        ++i;
+    NombreVisto hallado;
+    if (i < std::size(t_vistos[0].v)) {
+        hallado = conjunto[i];
+    } else {
         const qint32 guardado = g.guarda(n);
         if (guardado < 0)
             return n.toString();
-        v = {n.utf16(), qint32(n.size()), guardado};
+        hallado = {n.utf16(), qint32(n.size()), guardado};
+        i = std::size(t_vistos[0].v) - 1; // the one found longest ago goes
     }
-    return QString::fromRawData(reinterpret_cast<const QChar *>(g.en(v.guardado)), n.size());
+    std::copy_backward(conjunto, conjunto + i, conjunto + i + 1);
+    conjunto[0] = hallado;
+    return QString::fromRawData(reinterpret_cast<const QChar *>(g.en(hallado.guardado)), n.size());
 }
 
 bool soloCifras(QStringView texto, qsizetype cifras)
