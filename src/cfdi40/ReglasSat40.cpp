@@ -259,11 +259,12 @@ private:
             conSitio(*m_pila.last()).append({nombreEscrito(n), v});
     }
     // Room for the attributes most elements carry, taken at once by the
-    // first one (many elements carry none).
-    static QList<std::pair<QString, QString>> &conSitio(ElementoDoc &e)
+    // first one (many elements carry none): a concept's dozen, and more for
+    // the document's root.
+    QList<std::pair<QString, QString>> &conSitio(ElementoDoc &e) const
     {
         if (e.atributos.capacity() == 0)
-            e.atributos.reserve(8);
+            e.atributos.reserve(m_pila.size() == 1 ? 20 : 12);
         return e.atributos;
     }
     // texto: the number as written (v.toChars(…, decimales)).
