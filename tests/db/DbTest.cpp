@@ -304,9 +304,6 @@ TEST(Db, KeptStatementsFollowRolledBackAndForeignSchemaChanges)
     EXPECT_EQ(l.text("V"), "uno y muchos mas caracteres");
 }
 
-// Whether a table exists follows the schema as it is now, whoever changed
-// it: this connection inside a transaction and after its rollback, and
-// another connection between two questions.
 // Each run runs the text it is given, also one that lies where another
 // text lay at an earlier run.
 TEST(Db, EachRunRunsTheTextItIsGiven)
@@ -327,6 +324,9 @@ TEST(Db, EachRunRunsTheTextItIsGiven)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT 3")).toInt(), 3);
 }
 
+// Whether a table exists follows the schema as it is now, whoever changed
+// it: this connection inside a transaction and after its rollback, and
+// another connection between two questions.
 TEST(Db, TableExistenceFollowsEveryConnectionsSchemaChanges)
 {
     NUV_TEST_DATABASE(t);
