@@ -16,6 +16,7 @@
 #include "Apoyo.h"
 #include "EmpresaReal.h"
 #include "FirmaDesnuda.h"
+#include "Mediana.h"
 #include "Relojes.h"
 #include "Sincronizaciones.h"
 
@@ -45,6 +46,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <unistd.h>
+#include <vector>
 
 using namespace nuv;
 using namespace nuv::cfdi40;
@@ -612,6 +614,10 @@ void BM_FilasAArchivoSellado(benchmark::State &state)
     porGenerar.clear();
     LotesDeCorrida lotes(lote);
     Cronometro crono;
+    // Wall seconds of both sides when the last batch ended, and each
+    // batch's floor against the path.
+    double paredLote = 0, paredPisoLote = 0;
+    std::vector<double> porLote;
     for (auto _ : state) {
         if (porGenerar.empty()) {
             state.PauseTiming();
@@ -638,8 +644,24 @@ void BM_FilasAArchivoSellado(benchmark::State &state)
             state.SkipWithError("floor failed");
             break;
         }
+        if (lote && porGenerar.empty()) {
+            // A batch ended on both sides, the floor's beside the path's.
+            const double pared = crono.pared(), paredPiso = piso->crono().pared();
+            if (pared > paredLote)
+                porLote.push_back((paredPiso - paredPisoLote) / (pared - paredLote));
+            paredLote = pared;
+            paredPisoLote = paredPiso;
+        }
     }
     terminaCorrida(crono, lotes, &*piso, alLado);
+    // On the wall clock a batch's one wait for the disk is most of it, and
+    // the shared disk now and then makes one side's wait many times longer:
+    // the ratio reported is the median of the batches', the pooled one
+    // beside it.
+    if (!porLote.empty() && state.counters.count("piso_pared%")) {
+        state.counters["piso_pared_suma%"] = state.counters["piso_pared%"];
+        state.counters["piso_pared%"] = 100.0 * bench::mediana(porLote);
+    }
 }
 BENCHMARK(BM_FilasAArchivoSellado)->Arg(0)->Arg(1)->ArgName("lote")->Unit(benchmark::kMillisecond)->MinTime(4.0);
 

@@ -18,6 +18,7 @@
 #include "ExcelFixtures.h"
 #include "LibroPrueba.h"
 #include "LoteTimbrado.h"
+#include "Mediana.h"
 #include "Sincronizaciones.h"
 
 #include "importacion/Importacion.h"
@@ -42,6 +43,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <vector>
 
 using namespace nuv;
 
@@ -153,6 +156,8 @@ void BM_Importar1000Facturas(benchmark::State &state)
     };
 
     double msLote = 0, antes = 0, despues = 0;
+    // Each run's documents against the batches around it.
+    std::vector<double> proporciones;
     int corrida = 0;
     bool caliente = false;
     for (auto _ : state) {
@@ -165,12 +170,19 @@ void BM_Importar1000Facturas(benchmark::State &state)
             caliente = true;
         }
         ::syncfs(fdCarpeta);
+        const double segundosAntes = segundos;
+        const int hechosAntes = hechos;
         if (!lote(kEnLote / 2, &antes) || !importa(QStringLiteral("B%1").arg(++corrida), kDocumentos, true)
             || !lote(kEnLote / 2, &despues)) {
             state.SkipWithError(e.toStdString().c_str());
             break;
         }
-        msLote += (antes + despues) / 2;
+        const double esteLote = (antes + despues) / 2;
+        msLote += esteLote;
+        const double esteDocumento = 1e3 * (segundos - segundosAntes) / std::max(1, hechos - hechosAntes);
+        proporciones.push_back(esteDocumento / esteLote);
+        std::fprintf(stderr, "run %d: ms_documento %.2f ms_lote_timbrado %.2f documento/lote %.3f\n", corrida,
+                     esteDocumento, esteLote, proporciones.back());
         state.ResumeTiming();
     }
     ::close(fdCarpeta);
@@ -180,13 +192,13 @@ void BM_Importar1000Facturas(benchmark::State &state)
     msLote /= n;
     state.counters["ms_documento"] = msDocumento;
     state.counters["ms_lote_timbrado"] = msLote;
-    state.counters["documento/lote"] = msLote > 0 ? msDocumento / msLote : 0;
+    state.counters["documento/lote"] = bench::mediana(proporciones);
     state.counters["syncs/documento"] = hechos > 0 ? double(syncs) / hechos : 0;
     state.counters["descifradas/corrida"] = double(descifradas) / n;
     state.counters["firmas/documento"] = hechos > 0 ? double(firmas) / hechos : 0;
     state.SetItemsProcessed(hechos);
 }
-BENCHMARK(BM_Importar1000Facturas)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Importar1000Facturas)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(7);
 
 // The process's peak resident memory is measured from here on.
 void reiniciaPico()

@@ -35,6 +35,7 @@
 #include "Apoyo.h"
 #include "EmpresaReal.h"
 #include "FirmaDesnuda.h"
+#include "Mediana.h"
 #include "Relojes.h"
 #include "support/FakeAteb.h"
 
@@ -175,14 +176,12 @@ struct Corrida {
     QString error;
 };
 
-// The middle value (the mean of the two middle ones for an even count).
-double mediana(std::vector<double> v)
+// b's documents, clock and CPU added to a's.
+void suma(Corrida &a, const Corrida &b)
 {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+    a.hechos += b.hechos;
+    a.segundos += b.segundos;
+    a.cpu += b.cpu;
 }
 
 double cpuProceso()
@@ -245,9 +244,7 @@ bool ventanaDe(Almacen &a, int hilos, unsigned acciones, Corrida *c)
         c->error = una.error;
         return false;
     }
-    c->hechos += una.hechos;
-    c->segundos += una.segundos;
-    c->cpu += una.cpu;
+    suma(*c, una);
     return true;
 }
 
@@ -281,7 +278,7 @@ void BM_RegeneraVentana(benchmark::State &state)
             state.SkipWithError(previa.error.toStdString().c_str());
             return;
         }
-    constexpr int kTurnos = 5;
+    constexpr int kTurnos = 8;
     Corrida c, base;
     std::vector<double> reloj, cpu;
     for (auto _ : state) {
@@ -295,19 +292,16 @@ void BM_RegeneraVentana(benchmark::State &state)
             reloj.push_back((grande.segundos / grande.hechos) / (chica.segundos / chica.hechos));
             cpu.push_back((grande.cpu / grande.hechos) / (chica.cpu / chica.hechos));
             std::fprintf(stderr, "turn %zu: vs_menor %.1f%% cpu %.1f%%\n", reloj.size(), 100 * reloj.back(), 100 * cpu.back());
-            for (auto [total, turnoDe] : {std::pair{&c, &grande}, std::pair{&base, &chica}}) {
-                total->hechos += turnoDe->hechos;
-                total->segundos += turnoDe->segundos;
-                total->cpu += turnoDe->cpu;
-            }
+            suma(c, grande);
+            suma(base, chica);
         }
         state.SetIterationTime(c.segundos);
     }
     informa(state, c, hilos);
     state.counters["ms/documento_menor"] = 1000.0 * base.segundos / base.hechos;
     state.counters["ms_cpu/documento_menor"] = 1000.0 * base.cpu / base.hechos;
-    state.counters["vs_menor%"] = 100.0 * mediana(reloj);
-    state.counters["cpu_vs_menor%"] = 100.0 * mediana(cpu);
+    state.counters["vs_menor%"] = 100.0 * bench::mediana(reloj);
+    state.counters["cpu_vs_menor%"] = 100.0 * bench::mediana(cpu);
 }
 BENCHMARK(BM_RegeneraVentana)
     ->ArgNames({"almacenados", "hilos", "acciones"})
@@ -425,9 +419,7 @@ void BM_RegeneraEnHilos(benchmark::State &state)
             state.SkipWithError(una.error.toStdString().c_str());
             return false;
         }
-        c->hechos += una.hechos;
-        c->segundos += una.segundos;
-        c->cpu += una.cpu;
+        suma(*c, una);
         if (segundos)
             *segundos += una.segundos;
         (cuantos == 1 ? ultimaUno : ultimaVarios) = una.segundos;
@@ -465,14 +457,19 @@ void BM_RegeneraEnHilos(benchmark::State &state)
             continue;
         }
         // Each turn mirrored around its middle: the store on one worker,
-        // the bare signatures on one thread and on as many threads as
-        // workers, the store on the workers twice, then the same in
-        // reverse. A machine whose speed drifts over the turn weighs alike
-        // on the path and its one-worker rate, and on the floor's two.
+        // the bare signatures on one thread, then twice the signatures on
+        // as many threads as workers and the store on the workers twice,
+        // then the same in reverse. A machine whose speed drifts over the
+        // turn weighs alike on the path and its one-worker rate, and on the
+        // floor's two; the runs on many workers, short ones, are four.
         Corrida uno, varios;
         turnoUno = turnoVarios = 0;
-        if (!almacenEn(1, &uno, nullptr) || !piso(1) || !piso(hilos) || !almacenEn(hilos, &varios, &segundos)
-            || !almacenEn(hilos, &varios, &segundos) || !piso(hilos) || !piso(1) || !almacenEn(1, &uno, nullptr))
+        const auto enVarios = [&] {
+            return piso(hilos) && almacenEn(hilos, &varios, &segundos) && almacenEn(hilos, &varios, &segundos)
+                && piso(hilos);
+        };
+        if (!almacenEn(1, &uno, nullptr) || !piso(1) || !enVarios() || !enVarios() || !piso(1)
+            || !almacenEn(1, &uno, nullptr))
             break;
         const double eficiencia = (varios.hechos / varios.segundos) / (hilos * (uno.hechos / uno.segundos));
         const double eficienciaPiso = turnoVarios / (hilos * turnoUno);
@@ -481,11 +478,8 @@ void BM_RegeneraEnHilos(benchmark::State &state)
         vsPiso.push_back(eficiencia / eficienciaPiso);
         std::fprintf(stderr, "turn %zu: eficiencia %.1f%% piso %.1f%% vs_piso %.1f%%\n", vsPiso.size(), 100 * eficiencia,
                      100 * eficienciaPiso, 100 * eficiencia / eficienciaPiso);
-        for (auto [total, turnoDe] : {std::pair{&c, &varios}, std::pair{&unHilo, &uno}}) {
-            total->hechos += turnoDe->hechos;
-            total->segundos += turnoDe->segundos;
-            total->cpu += turnoDe->cpu;
-        }
+        suma(c, varios);
+        suma(unHilo, uno);
         state.SetIterationTime(segundos);
     }
     if (state.error_occurred())
@@ -503,16 +497,24 @@ void BM_RegeneraEnHilos(benchmark::State &state)
     state.counters["documentos/s_1hilo"] = unHilo.hechos / unHilo.segundos;
     state.counters["ms_cpu/documento_1hilo"] = 1000.0 * unHilo.cpu / unHilo.hechos;
     state.counters["firmas/s_1hilo"] = firmasUno;
-    state.counters["eficiencia%"] = 100.0 * mediana(eficiencias);
-    state.counters["piso_eficiencia%"] = 100.0 * mediana(eficienciasPiso);
-    state.counters["vs_piso%"] = 100.0 * mediana(vsPiso);
+    state.counters["eficiencia%"] = 100.0 * bench::mediana(eficiencias);
+    state.counters["piso_eficiencia%"] = 100.0 * bench::mediana(eficienciasPiso);
+    state.counters["vs_piso%"] = 100.0 * bench::mediana(vsPiso);
 }
+// A set number of turns: every turn a ratio of its own, as many of them
+// whatever a turn takes (with its PDF, seconds on one worker).
 BENCHMARK(BM_RegeneraEnHilos)
     ->ArgNames({"hilos", "acciones"})
-    ->ArgsProduct({{1, 2, 4, 8}, {mantenimiento::RegenerarXmlYPdf, mantenimiento::RegenerarXml}})
+    ->ArgsProduct({{1, 2, 4, 8}, {mantenimiento::RegenerarXmlYPdf}})
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
-    ->MinTime(12.0);
+    ->Iterations(8);
+BENCHMARK(BM_RegeneraEnHilos)
+    ->ArgNames({"hilos", "acciones"})
+    ->ArgsProduct({{1, 2, 4, 8}, {mantenimiento::RegenerarXml}})
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(24);
 
 // The largest store last: it replaces the 10,000 one.
 BENCHMARK(BM_RegeneraVentana)
