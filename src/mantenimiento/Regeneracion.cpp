@@ -70,19 +70,19 @@ QString tablaDeSerie(db::Db &db, const QString &serie)
 
 } // namespace
 
-QList<DocumentoRegenerable> DocumentosDelRango(db::Db &db, const QString &serie, qint32 folioInicial, qint32 folioFinal,
-                                               QString *error)
+namespace {
+
+// The documents of the range whose serie `s` (already trimmed) keeps its
+// documents in `tabla` (not empty).
+QList<DocumentoRegenerable> documentosDeTabla(db::Db &db, const QString &s, const QString &tabla, qint32 folioInicial,
+                                              qint32 folioFinal, QString *error)
 {
     QList<DocumentoRegenerable> r;
-    const QString s = text::vbTrim(serie);
     auto falla = [&](const QString &e) {
         if (error)
             *error = e;
         return QList<DocumentoRegenerable>();
     };
-    const QString tabla = tablaDeSerie(db, s);
-    if (tabla.isEmpty())
-        return r; // a serie of another type (or none) lists nothing
     // The table names come from the fixed lists of TablaDocumentoQR and detalleDe.
     const QString pago = tabla == QLatin1String("PAGOS")
         ? QStringLiteral(" AND EXISTS (SELECT 1 FROM RECEPCION_PAGOS E WHERE E.SERIE = H.SERIE AND E.FOLIO = H.FOLIO)")
@@ -136,6 +136,18 @@ QList<DocumentoRegenerable> DocumentosDelRango(db::Db &db, const QString &serie,
                                         t.text(QStringLiteral("CADENAORIG")));
     }
     return r;
+}
+
+} // namespace
+
+QList<DocumentoRegenerable> DocumentosDelRango(db::Db &db, const QString &serie, qint32 folioInicial, qint32 folioFinal,
+                                               QString *error)
+{
+    const QString s = text::vbTrim(serie);
+    const QString tabla = tablaDeSerie(db, s);
+    if (tabla.isEmpty())
+        return {}; // a serie of another type (or none) lists nothing
+    return documentosDeTabla(db, s, tabla, folioInicial, folioFinal, error);
 }
 
 QList<DocumentoQR> DocumentosQRDelRango(db::Db &db, const QString &serie, qint32 folioInicial, qint32 folioFinal,
@@ -449,20 +461,92 @@ void conservarMemoriaLiberada()
     (void)hecho;
 }
 
+// The documents of a range listed in parts of consecutive folios, put
+// together in folio order: the caller's thread takes parts from the start,
+// and each worker of the crew takes the next part not yet taken as soon as
+// its connection is open, instead of waiting idle for the whole list.
+class Listado {
+public:
+    Listado(const QString &serie, const QString &tabla, qint32 desde, qint32 hasta, int partes) : m_serie(serie), m_tabla(tabla)
+    {
+        const qint64 folios = qint64(hasta) - qint64(desde) + 1;
+        const qint64 n = qBound(qint64(1), qint64(partes), qMax(qint64(1), folios));
+        for (qint64 k = 0; k < n; ++k)
+            m_partes.push_back(Parte{qint32(desde + folios * k / n), qint32(desde + folios * (k + 1) / n - 1), {}, {}});
+        m_cuantas = int(m_partes.size());
+    }
+    Listado(const Listado &) = delete;
+    Listado &operator=(const Listado &) = delete;
+
+    // Lists parts on `db` until none is left to take.
+    void ayudar(db::Db &db)
+    {
+        for (int k = m_siguiente.fetch_add(1); k < m_cuantas; k = m_siguiente.fetch_add(1)) {
+            Parte &p = m_partes[size_t(k)];
+            p.documentos = documentosDeTabla(db, m_serie, m_tabla, p.desde, p.hasta, &p.error);
+            {
+                std::lock_guard lock(m_m);
+                ++m_hechas;
+            }
+            m_hecha.notify_all();
+        }
+    }
+
+    // The whole range once every part is listed (what is left is listed on
+    // `db`); empty with *error when a part could not be, the first one's.
+    QList<DocumentoRegenerable> lista(db::Db &db, QString *error)
+    {
+        ayudar(db);
+        {
+            std::unique_lock lock(m_m);
+            m_hecha.wait(lock, [this] { return m_hechas == m_cuantas; });
+        }
+        qsizetype total = 0;
+        for (const Parte &p : m_partes) {
+            if (!p.error.isEmpty()) {
+                if (error)
+                    *error = p.error;
+                return {};
+            }
+            total += p.documentos.size();
+        }
+        QList<DocumentoRegenerable> r;
+        r.reserve(total);
+        for (Parte &p : m_partes)
+            r.append(std::move(p.documentos));
+        return r;
+    }
+
+private:
+    struct Parte {
+        qint32 desde, hasta;
+        QList<DocumentoRegenerable> documentos;
+        QString error;
+    };
+    const QString m_serie, m_tabla;
+    std::vector<Parte> m_partes;
+    int m_cuantas = 0;
+    std::atomic_int m_siguiente{0};
+    std::mutex m_m;
+    std::condition_variable m_hecha;
+    int m_hechas = 0;
+};
+
 // Workers started before the documents are listed: each opens its own
 // connection on the caller's database (a connection belongs to the thread
-// that opened it) while the caller's thread lists them, then waits for the
-// pass it is to work on. Once started, every one of them is waited for
-// before the crew goes; one never given a pass just ends.
+// that opened it), lists its share of them with the caller's thread when
+// given a listing, then waits for the pass it is to work on. Once started,
+// every one of them is waited for before the crew goes; one never given a
+// pass just ends.
 class Cuadrilla {
 public:
-    Cuadrilla(db::Db &db, int cuantos)
+    Cuadrilla(db::Db &db, int cuantos, Listado *listado = nullptr)
     {
         const db::ConnectionSettings ajustes = db.settings();
         const QString base = db.currentDatabase();
         const QString central = db.centralDatabase();
         for (int h = 0; h < cuantos; ++h) {
-            m_hilos.emplace_back(QThread::create([this, ajustes, base, central] {
+            m_hilos.emplace_back(QThread::create([this, ajustes, base, central, listado] {
                 // A worker without a connection leaves its share to the others.
                 auto c = db::Db::open(ajustes);
                 if (!c)
@@ -470,6 +554,8 @@ public:
                 c->setCentralDatabase(central);
                 if (!c->use(base))
                     return;
+                if (listado)
+                    listado->ayudar(*c);
                 report::FontScope fuentes;
                 if (Trabajo *t = esperar())
                     t->trabajar(*c);
@@ -615,13 +701,24 @@ ResultadoRegeneracion Regenerar(db::Db &db, const SolicitudRegeneracion &s, cons
     QString e;
     QList<DocumentoRegenerable> docs;
     // On many workers, the others open their connections while this thread
-    // lists the documents; they work on the first pass.
+    // lists the documents, and list them with it, in parts, as each has its
+    // connection; they work on the first pass. Inside a transaction the
+    // range is as this connection sees it, listed here alone.
+    std::optional<Listado> listado;
     std::unique_ptr<Cuadrilla> cuadrilla;
+    bool repartido = false;
     if (archivos && trabajadoresDe(s) > 0) {
         conservarMemoriaLiberada();
-        cuadrilla = std::make_unique<Cuadrilla>(db, trabajadoresDe(s));
+        repartido = !db.inTransaction();
+        const QString serie = text::vbTrim(s.serie);
+        // A serie of another type (or none) lists nothing.
+        if (const QString tabla = repartido ? tablaDeSerie(db, serie) : QString(); !tabla.isEmpty())
+            listado.emplace(serie, tabla, s.folioInicial, s.folioFinal, 4 * (trabajadoresDe(s) + 1));
+        cuadrilla = std::make_unique<Cuadrilla>(db, trabajadoresDe(s), listado ? &*listado : nullptr);
     }
-    if (archivos)
+    if (archivos && repartido)
+        docs = listado ? listado->lista(db, &e) : QList<DocumentoRegenerable>();
+    else if (archivos)
         docs = DocumentosDelRango(db, s.serie, s.folioInicial, s.folioFinal, &e);
     QList<DocumentoQR> conQr;
     if (e.isEmpty() && (s.acciones & RegenerarQr))

@@ -408,6 +408,75 @@ TEST_F(Regeneracion, WorkersOpenedWhileListingTakeTheFirstPassAndEndWithNone)
     EXPECT_EQ(vacio.documentos, 0);
 }
 
+// On many workers the range is listed in parts of consecutive folios, by
+// the caller's thread and by each worker once its connection is open: the
+// same documents as the caller's connection lists, each once and as it
+// lists it (the same files, byte for byte), whether a part holds one folio
+// or many. A caller inside a transaction has the range as it sees it.
+TEST_F(Regeneracion, RangeListedInPartsByTheWorkersIsTheCallersOwn)
+{
+    const Doc &f2 = doc(QStringLiteral("factura2"));
+    qint32 menor = f2.folio, mayor = f2.folio;
+    for (const Doc &d : std::as_const(s_docs))
+        if (d.serie == f2.serie) {
+            menor = qMin(menor, d.folio);
+            mayor = qMax(mayor, d.folio);
+        }
+    SolicitudRegeneracion s;
+    s.sucursal = QStringLiteral("1");
+    s.tipoDocumento = tipoDe(f2);
+    s.serie = f2.serie;
+    s.acciones = RegenerarXml;
+    s.carpetaPrograma = empresa().carpetaPrograma();
+    s.lote = 1;
+    struct Corrida {
+        ResultadoRegeneracion r;
+        QMap<QString, QByteArray> archivos;
+        QStringList fallos;
+    };
+    auto corre = [&](int hilos, qint32 desde, qint32 hasta) {
+        s.hilos = hilos;
+        s.folioInicial = desde;
+        s.folioFinal = hasta;
+        s.carpeta = carpeta(QStringLiteral("partes"));
+        QDir(s.carpeta).removeRecursively();
+        QDir().mkpath(s.carpeta);
+        Corrida c;
+        c.r = Regenerar(db(), s);
+        for (const QString &n : QDir(s.carpeta).entryList(QDir::Files))
+            c.archivos[n] = leer(s.carpeta + n);
+        for (const FalloDocumento &f : std::as_const(c.r.fallos))
+            c.fallos << QString::number(f.folio) + u' ' + f.motivo;
+        return c;
+    };
+    const Corrida uno = corre(1, menor, mayor);
+    ASSERT_TRUE(uno.r.ok()) << uno.r.error.toStdString();
+    ASSERT_GT(uno.r.documentos, 3);
+    EXPECT_EQ(uno.archivos.size(), uno.r.xml);
+    struct Caso {
+        int hilos;
+        qint32 desde, hasta;
+    };
+    for (const Caso &k : {Caso{8, menor, mayor}, Caso{3, menor, mayor + 3}, Caso{2, 1, 1000}}) {
+        SCOPED_TRACE(testing::Message() << k.hilos << " workers, " << k.desde << ".." << k.hasta);
+        const Corrida varios = corre(k.hilos, k.desde, k.hasta);
+        ASSERT_TRUE(varios.r.ok()) << varios.r.error.toStdString();
+        EXPECT_EQ(varios.r.documentos, uno.r.documentos);
+        EXPECT_EQ(varios.r.xml, uno.r.xml);
+        EXPECT_EQ(varios.fallos, uno.fallos);
+        EXPECT_EQ(QStringList(varios.archivos.keys()).join(u' ').toStdString(), QStringList(uno.archivos.keys()).join(u' ').toStdString());
+        EXPECT_TRUE(varios.archivos == uno.archivos);
+    }
+    // Lines deleted but not committed: only this connection sees them gone.
+    db::Transaction tx(db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {f2.serie, f2.folio}));
+    const Corrida enTransaccion = corre(3, menor, mayor);
+    ASSERT_TRUE(enTransaccion.r.ok()) << enTransaccion.r.error.toStdString();
+    EXPECT_EQ(enTransaccion.r.documentos, uno.r.documentos - 1);
+    EXPECT_FALSE(enTransaccion.archivos.contains(f2.serie + QString::number(f2.folio) + QStringLiteral(".xml")));
+}
+
 // The actions through the window's controls: each ticked action is a pass
 // of its own (XML y PDF, PDF, XML, QR), the XML and PDF passes list only
 // documents with lines, the QR pass every electronic-data row, and a QR
