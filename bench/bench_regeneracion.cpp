@@ -428,8 +428,10 @@ void BM_RegeneraEnHilos(benchmark::State &state)
     Corrida c, unHilo;
     double firmas = 0, firmasUno = 0;
     int muestras = 0, muestrasUno = 0;
-    // The turn's samples of the floor on one thread and on `hilos`, added up.
+    // The turn's samples of the floor on one thread and on `hilos`, added
+    // up, and how many of each.
     double turnoUno = 0, turnoVarios = 0;
+    int muestrasTurnoUno = 0, muestrasTurnoVarios = 0;
     auto piso = [&](int cuantos) {
         const double f =
             firmasPorSegundo(cuantos, std::clamp(cuantos == 1 ? ultimaUno : ultimaVarios, kMuestraPiso, kMuestraPisoMax));
@@ -437,10 +439,12 @@ void BM_RegeneraEnHilos(benchmark::State &state)
             firmasUno += f;
             ++muestrasUno;
             turnoUno += f;
+            ++muestrasTurnoUno;
         } else {
             firmas += f;
             ++muestras;
             turnoVarios += f;
+            ++muestrasTurnoVarios;
         }
         if (f <= 0)
             state.SkipWithError("floor");
@@ -464,6 +468,7 @@ void BM_RegeneraEnHilos(benchmark::State &state)
         // floor's two; the runs on many workers, short ones, are four.
         Corrida uno, varios;
         turnoUno = turnoVarios = 0;
+        muestrasTurnoUno = muestrasTurnoVarios = 0;
         const auto enVarios = [&] {
             return piso(hilos) && almacenEn(hilos, &varios, &segundos) && almacenEn(hilos, &varios, &segundos)
                 && piso(hilos);
@@ -472,7 +477,9 @@ void BM_RegeneraEnHilos(benchmark::State &state)
             || !almacenEn(1, &uno, nullptr))
             break;
         const double eficiencia = (varios.hechos / varios.segundos) / (hilos * (uno.hechos / uno.segundos));
-        const double eficienciaPiso = turnoVarios / (hilos * turnoUno);
+        // The turn has twice as many samples on `hilos` as on one thread.
+        const double eficienciaPiso =
+            (turnoVarios / muestrasTurnoVarios) / (hilos * (turnoUno / muestrasTurnoUno));
         eficiencias.push_back(eficiencia);
         eficienciasPiso.push_back(eficienciaPiso);
         vsPiso.push_back(eficiencia / eficienciaPiso);
