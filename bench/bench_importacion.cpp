@@ -53,7 +53,7 @@ namespace {
 constexpr int kDocumentos = 1000;
 constexpr int kRenglones = 2'000'000;
 // Documents of the stamping batch each run is compared with.
-constexpr int kEnLote = 300;
+constexpr int kEnLote = 1000;
 
 // A run of the workbook at `ruta` into the test company, without printing.
 void preparaCorrida(test::EmpresaTimbrado &emp, const QString &ruta, importacion::OpcionesImportacion &o,

@@ -12,8 +12,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace nuv::importacion {
 
@@ -365,12 +367,58 @@ void RevisionImportacion::revisar(Lote &lote)
     const QString encabezado = lote.tipo->encabezado;
     // Each line of the checks ends with a blank and a line break.
     const QChar fin = QLatin1Char('\n');
+    // What earlier runs stored of the piece's series between its least and
+    // greatest folio, read once for the piece: only a document whose folio is
+    // among them is looked up by its serie. No index holds the workbook's
+    // serie and folio, so each look-up reads the whole table, and one for
+    // every document made the import slower the more documents the company
+    // had. When they cannot be read, every document is looked up.
+    std::vector<qint64> anteriores;
+    bool buscarTodos = false;
+    {
+        std::optional<qint64> menor, mayor;
+        QStringList series;
+        QSet<QString> vistas;
+        for (const DocumentoLote &d : std::as_const(lote.documentos)) {
+            if (m->guardadas.contains(Datos::llave(d.clave)))
+                continue;
+            menor = menor ? std::min(*menor, d.clave.folio) : d.clave.folio;
+            mayor = mayor ? std::max(*mayor, d.clave.folio) : d.clave.folio;
+            // A null serie is bound as NULL, which equals nothing; an empty
+            // one is kept, for it is not the null one.
+            for (const QString &serie : {d.clave.serie.trimmed(), d.clave.serie})
+                if (!serie.isNull() && !vistas.contains(serie)) {
+                    vistas.insert(serie);
+                    series << serie;
+                }
+        }
+        constexpr qsizetype kSeriesPorConsulta = 100;
+        for (qsizetype i = 0; menor && !buscarTodos && i < series.size(); i += kSeriesPorConsulta) {
+            const QStringList parte = series.mid(i, kSeriesPorConsulta);
+            QVariantList valores{*menor, *mayor};
+            for (const QString &serie : parte)
+                valores << serie;
+            QStringList marcas(parte.size(), QStringLiteral("?"));
+            db::Query q = m->db.query(QStringLiteral("SELECT DISTINCT FOLIOANTERIOR FROM %1 WHERE FOLIOANTERIOR BETWEEN ? AND ? "
+                                                     "AND SERIEANTERIOR IN (%2)")
+                                          .arg(encabezado, marcas.join(QLatin1Char(','))),
+                                      valores);
+            buscarTodos = !q.ok();
+            while (!buscarTodos && q.next()) {
+                bool entero = false;
+                anteriores.push_back(q.value(0).toLongLong(&entero));
+                buscarTodos = !entero;
+            }
+        }
+        std::sort(anteriores.begin(), anteriores.end());
+    }
     for (DocumentoLote &d : lote.documentos) {
         // Already imported by an earlier run: counted apart, no message. The
         // workbook serie is looked up trimmed, and as read too, for that is
         // how an earlier run of the same workbook stored it.
         const bool duplicado =
             !m->guardadas.contains(Datos::llave(d.clave)) &&
+            (buscarTodos || std::binary_search(anteriores.begin(), anteriores.end(), d.clave.folio)) &&
             m->db
                 .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (SERIEANTERIOR = ? OR SERIEANTERIOR = ?) AND FOLIOANTERIOR = ?")
                             .arg(encabezado),

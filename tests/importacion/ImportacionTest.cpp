@@ -1371,6 +1371,25 @@ TEST_F(Importa, SerieYControlComoSeLeen)
     EXPECT_TRUE(otra.documentos.isEmpty());
 }
 
+// A workbook of more series than one look-up of earlier runs takes: every
+// document imported before is a duplicate the second time, whichever of the
+// look-ups holds its serie.
+TEST_F(Importa, DuplicadosDeMuchasSeries)
+{
+    QList<FilaLibro> lineas, impuestos;
+    for (int i = 1; i <= 120; ++i) {
+        const QString serie = QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
+        lineas << test::LineaFactura(i, serie);
+        impuestos << test::IvaLinea(i, serie, QStringLiteral("1"), QStringLiteral("1000"));
+    }
+    const QList<HojaLibro> libro{hojaDocumentos(QStringLiteral("FACTURA"), lineas), hojaImpuestos(impuestos)};
+    const ResultadoImportacion r = importa(libro, QStringLiteral("muchas_series.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 120) << r.informe().toStdString();
+    const ResultadoImportacion otra = importa(libro, QStringLiteral("muchas_series_otra_vez.xlsx"));
+    EXPECT_EQ(otra.lote.totalDuplicados, 120);
+    EXPECT_TRUE(otra.documentos.isEmpty());
+}
+
 // SUCURSAL and PARTIDA as the cells hold them: a branch of blanks is the
 // run's choice, any other is kept as read; PARTIDA " 1" and "1" are one
 // line, as their numbers are, "2" starts the next, and the first line's
