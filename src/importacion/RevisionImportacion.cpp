@@ -378,19 +378,24 @@ void RevisionImportacion::revisar(Lote &lote)
     {
         std::optional<qint64> menor, mayor;
         QStringList series;
+        // Each serie as the document's own look-up binds it: a null one apart
+        // from an empty one, which a set takes for the same.
         QSet<QString> vistas;
+        bool nula = false;
         for (const DocumentoLote &d : std::as_const(lote.documentos)) {
             if (m->guardadas.contains(Datos::llave(d.clave)))
                 continue;
             menor = menor ? std::min(*menor, d.clave.folio) : d.clave.folio;
             mayor = mayor ? std::max(*mayor, d.clave.folio) : d.clave.folio;
-            // A null serie is bound as NULL, which equals nothing; an empty
-            // one is kept, for it is not the null one.
-            for (const QString &serie : {d.clave.serie.trimmed(), d.clave.serie})
-                if (!serie.isNull() && !vistas.contains(serie)) {
+            for (const QString &serie : {d.clave.serie.trimmed(), d.clave.serie}) {
+                if (serie.isNull() ? nula : vistas.contains(serie))
+                    continue;
+                if (serie.isNull())
+                    nula = true;
+                else
                     vistas.insert(serie);
-                    series << serie;
-                }
+                series << serie;
+            }
         }
         constexpr qsizetype kSeriesPorConsulta = 100;
         for (qsizetype i = 0; menor && !buscarTodos && i < series.size(); i += kSeriesPorConsulta) {
