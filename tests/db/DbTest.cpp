@@ -354,6 +354,29 @@ TEST(Db, TableExistenceFollowsEveryConnectionsSchemaChanges)
         EXPECT_EQ(otra->tableExists("NUEVA"), p.existe) << p.ddl;
     }
     EXPECT_TRUE(db.exec("INSERT INTO NUEVA (K, V) VALUES (?, ?)", {1, 2})) << db.lastError().toStdString();
+
+    // Questions inside one transaction: they follow this connection's own
+    // change there, and the next transaction sees another connection's.
+    {
+        Transaction tx(db);
+        EXPECT_FALSE(db.tableExists("OTRA"));
+        EXPECT_FALSE(db.tableExists("PROPIA"));
+        ASSERT_TRUE(db.execDdl("CREATE TABLE PROPIA (K int)"));
+        EXPECT_TRUE(db.tableExists("PROPIA"));
+        EXPECT_FALSE(db.tableExists("OTRA"));
+        ASSERT_TRUE(tx.commit());
+    }
+    ASSERT_TRUE(otra->execDdl("CREATE TABLE OTRA (K int)"));
+    {
+        Transaction tx(db, false);
+        EXPECT_TRUE(db.tableExists("OTRA"));
+        EXPECT_TRUE(db.tableExists("PROPIA"));
+    }
+    ASSERT_TRUE(otra->execDdl("DROP TABLE OTRA"));
+    {
+        Transaction tx(db);
+        EXPECT_FALSE(db.tableExists("OTRA"));
+    }
 }
 
 // On PostgreSQL a result used to be read row by row, and any statement run

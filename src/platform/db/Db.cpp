@@ -1391,6 +1391,8 @@ bool Db::begin(bool forWrite)
     }
     if (!ok)
         m_txDepth = 0;
+    else
+        ++m_txSerial;
     m_schemaChangedInTx = false;
     return ok;
 }
@@ -1690,15 +1692,24 @@ std::optional<bool> Db::hasTable(const QString& table, Relations which)
         // (which any connection's change moves) and this connection's epoch
         // (its own changes, their rollbacks) stay. They come from the
         // catalogue's rows themselves: the schema held in memory may not have
-        // seen another connection's change yet.
+        // seen another connection's change yet. Once read inside the open
+        // transaction, the version stands until it ends: the transaction
+        // sees the file as it was when it began reading, and this
+        // connection's own changes move the epoch.
         if (schema.isEmpty()) {
-            const QVariant version = scalar(QStringLiteral("PRAGMA main.schema_version"));
-            if (!version.isValid())
-                return std::nullopt;
-            if (version.toLongLong() != m_tablesSeenVersion || m_schemaEpoch != m_tablesSeenEpoch) {
-                m_tablesSeen.clear();
-                m_tablesSeenVersion = version.toLongLong();
-                m_tablesSeenEpoch = m_schemaEpoch;
+            const bool sameTransaction = m_txDepth > 0 && m_tablesSeenTx == m_txSerial && m_tablesSeenVersion >= 0
+                && m_schemaEpoch == m_tablesSeenEpoch && m_sqlite && m_sqlite->connection()
+                && !sqlite3_get_autocommit(m_sqlite->connection());
+            if (!sameTransaction) {
+                const QVariant version = scalar(QStringLiteral("PRAGMA main.schema_version"));
+                if (!version.isValid())
+                    return std::nullopt;
+                if (version.toLongLong() != m_tablesSeenVersion || m_schemaEpoch != m_tablesSeenEpoch) {
+                    m_tablesSeen.clear();
+                    m_tablesSeenVersion = version.toLongLong();
+                    m_tablesSeenEpoch = m_schemaEpoch;
+                }
+                m_tablesSeenTx = m_txDepth > 0 ? m_txSerial : 0;
             }
             const QString key = lower(name) + (viewsToo ? QString() : QStringLiteral("|table"));
             const auto seen = m_tablesSeen.constFind(key);

@@ -380,6 +380,11 @@ private:
     QHash<QString, bool> m_tablesSeen;
     qint64 m_tablesSeenVersion = -1;
     quint64 m_tablesSeenEpoch = 0;
+    // The outermost transactions begun on this connection, counted, and the
+    // one in which the schema version was last read: inside one transaction
+    // no other connection's change can be seen, so it is read once there.
+    quint64 m_txSerial = 0;
+    quint64 m_tablesSeenTx = 0;
     // Declared NUMERIC(p,s) columns per table (lower-case names), read once.
     QHash<QString, QHash<QString, NumericScale>> m_numericColumns;
     // Prepared statements by SQL text, reused while the schema stays.
