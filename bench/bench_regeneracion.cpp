@@ -21,9 +21,8 @@
 // "piso_eficiencia%" is the same for bare RSA signatures on as many threads
 // (what `openssl speed -multi N` shows); "vs_piso%" is the first as a share
 // of the second. Each case first regenerates the first documents once,
-// unmeasured (what a process does only once), then repeats turns until the
-// runs on its workers have taken 12 s (five to nine turns with the PDF on 8
-// workers). A shared machine's speed (and its disk's, which other programs
+// unmeasured (what a process does only once), then runs a set number of
+// turns (12 with the PDF, 24 XML only). A shared machine's speed (and its disk's, which other programs
 // share) drifts over a run, so the rates a case is compared with are
 // measured in every turn around its own runs, mirrored: the whole store on
 // one worker, the bare signatures on one thread and on as many threads, the
@@ -515,7 +514,7 @@ BENCHMARK(BM_RegeneraEnHilos)
     ->ArgsProduct({{1, 2, 4, 8}, {mantenimiento::RegenerarXmlYPdf}})
     ->Unit(benchmark::kSecond)
     ->UseManualTime()
-    ->Iterations(8);
+    ->Iterations(12);
 BENCHMARK(BM_RegeneraEnHilos)
     ->ArgNames({"hilos", "acciones"})
     ->ArgsProduct({{1, 2, 4, 8}, {mantenimiento::RegenerarXml}})
