@@ -360,6 +360,18 @@ void RevisionImportacion::guardado(const ClaveLibro &clave)
     m->guardadas.insert(Datos::llave(clave));
 }
 
+namespace {
+
+// The workbook serie trimmed, as the duplicate check binds it: an empty one
+// is the empty text, never the null that equals nothing.
+QString serieBuscada(const ClaveLibro &clave)
+{
+    const QString serie = clave.serie.trimmed();
+    return serie.isNull() ? QStringLiteral("") : serie;
+}
+
+} // namespace
+
 void RevisionImportacion::revisar(Lote &lote)
 {
     const bool pagos = lote.tipo->documento == kDocumentoPagos;
@@ -378,24 +390,21 @@ void RevisionImportacion::revisar(Lote &lote)
     {
         std::optional<qint64> menor, mayor;
         QStringList series;
-        // Each serie as the document's own look-up binds it: a null one apart
-        // from an empty one, which a set takes for the same.
         QSet<QString> vistas;
-        bool nula = false;
+        bool sinSerie = false;
         for (const DocumentoLote &d : std::as_const(lote.documentos)) {
             if (m->guardadas.contains(Datos::llave(d.clave)))
                 continue;
             menor = menor ? std::min(*menor, d.clave.folio) : d.clave.folio;
             mayor = mayor ? std::max(*mayor, d.clave.folio) : d.clave.folio;
-            for (const QString &serie : {d.clave.serie.trimmed(), d.clave.serie}) {
-                if (serie.isNull() ? nula : vistas.contains(serie))
-                    continue;
-                if (serie.isNull())
-                    nula = true;
-                else
+            sinSerie = sinSerie || d.clave.serie.trimmed().isEmpty();
+            // A null serie equals nothing: a document without one is found
+            // by its empty serie and by the rows that store none.
+            for (const QString &serie : {serieBuscada(d.clave), d.clave.serie})
+                if (!serie.isNull() && !vistas.contains(serie)) {
                     vistas.insert(serie);
-                series << serie;
-            }
+                    series << serie;
+                }
         }
         constexpr qsizetype kSeriesPorConsulta = 100;
         for (qsizetype i = 0; menor && !buscarTodos && i < series.size(); i += kSeriesPorConsulta) {
@@ -415,19 +424,33 @@ void RevisionImportacion::revisar(Lote &lote)
                 buscarTodos = !entero;
             }
         }
+        if (menor && !buscarTodos && sinSerie) {
+            db::Query q = m->db.query(
+                QStringLiteral("SELECT DISTINCT FOLIOANTERIOR FROM %1 WHERE FOLIOANTERIOR BETWEEN ? AND ? AND SERIEANTERIOR IS NULL")
+                    .arg(encabezado),
+                {*menor, *mayor});
+            buscarTodos = !q.ok();
+            while (!buscarTodos && q.next()) {
+                bool entero = false;
+                anteriores.push_back(q.value(0).toLongLong(&entero));
+                buscarTodos = !entero;
+            }
+        }
         std::sort(anteriores.begin(), anteriores.end());
     }
     for (DocumentoLote &d : lote.documentos) {
         // Already imported by an earlier run: counted apart, no message. The
         // workbook serie is looked up trimmed, and as read too, for that is
-        // how an earlier run of the same workbook stored it.
+        // how an earlier run of the same workbook stored it; a row without
+        // a serie stored none.
+        const bool vacia = d.clave.serie.trimmed().isEmpty();
         const bool duplicado =
             !m->guardadas.contains(Datos::llave(d.clave)) &&
             (buscarTodos || std::binary_search(anteriores.begin(), anteriores.end(), d.clave.folio)) &&
             m->db
-                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (SERIEANTERIOR = ? OR SERIEANTERIOR = ?) AND FOLIOANTERIOR = ?")
-                            .arg(encabezado),
-                        {d.clave.serie.trimmed(), d.clave.serie, d.clave.folio})
+                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (SERIEANTERIOR = ? OR SERIEANTERIOR = ?%2) AND FOLIOANTERIOR = ?")
+                            .arg(encabezado, vacia ? QStringLiteral(" OR SERIEANTERIOR IS NULL") : QString()),
+                        {serieBuscada(d.clave), d.clave.serie, d.clave.folio})
                 .toLongLong() > 0;
         if (duplicado) {
             ++lote.totalDuplicados;

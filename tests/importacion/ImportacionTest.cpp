@@ -1373,7 +1373,7 @@ TEST_F(Importa, SerieYControlComoSeLeen)
 
 // A workbook of more series than one look-up of earlier runs takes: every
 // document imported before is a duplicate the second time, whichever of the
-// look-ups holds its serie.
+// look-ups holds its serie; and so is one of a workbook without series.
 TEST_F(Importa, DuplicadosDeMuchasSeries)
 {
     QList<FilaLibro> lineas, impuestos;
@@ -1388,6 +1388,18 @@ TEST_F(Importa, DuplicadosDeMuchasSeries)
     const ResultadoImportacion otra = importa(libro, QStringLiteral("muchas_series_otra_vez.xlsx"));
     EXPECT_EQ(otra.lote.totalDuplicados, 120);
     EXPECT_TRUE(otra.documentos.isEmpty());
+
+    // A workbook whose rows have no serie at all is no new work either the
+    // second time.
+    FilaLibro sinSerie = test::LineaFactura(121, QString());
+    sinSerie.remove(QStringLiteral("SERIE"));
+    FilaLibro ivaSinSerie = test::IvaLinea(121, QString(), QStringLiteral("1"), QStringLiteral("1000"));
+    ivaSinSerie.remove(QStringLiteral("SERIE"));
+    const QList<HojaLibro> libroSinSerie{hojaDocumentos(QStringLiteral("FACTURA"), {sinSerie}), hojaImpuestos({ivaSinSerie})};
+    ASSERT_EQ(importa(libroSinSerie, QStringLiteral("sin_serie.xlsx")).documentos.size(), 1);
+    const ResultadoImportacion sinSerieOtraVez = importa(libroSinSerie, QStringLiteral("sin_serie_otra_vez.xlsx"));
+    EXPECT_EQ(sinSerieOtraVez.lote.totalDuplicados, 1);
+    EXPECT_TRUE(sinSerieOtraVez.documentos.isEmpty());
 }
 
 // SUCURSAL and PARTIDA as the cells hold them: a branch of blanks is the
