@@ -22,11 +22,12 @@
 // (what `openssl speed -multi N` shows); "vs_piso%" is the first as a share
 // of the second. Each case first regenerates the first documents once,
 // unmeasured (what a process does only once), then runs a set number of
-// turns (12 with the PDF, 24 XML only). A shared machine's speed (and its disk's, which other programs
-// share) drifts over a run, so the rates a case is compared with are
-// measured in every turn around its own runs, mirrored: the whole store on
-// one worker, the bare signatures on one thread and on as many threads, the
-// whole store on the workers twice, and the same in reverse. Each turn gives
+// turns (12 with the PDF, 24 XML only). A shared machine's speed (and its
+// disk's, which other programs share) drifts over a run, so the rates a
+// case is compared with are measured in every turn around its own runs,
+// mirrored: the whole store on one worker, the bare signatures on one thread
+// and on as many threads, the whole store on the workers twice, and the
+// same in reverse. Each turn gives
 // its own ratios, and the three figures are their medians: a turn the
 // machine slowed on one side only does not move them. Pin the cores
 // (taskset) so that the workers have one each.

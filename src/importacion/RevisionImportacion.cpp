@@ -406,36 +406,32 @@ void RevisionImportacion::revisar(Lote &lote)
                     series << serie;
                 }
         }
+        // The folios of the piece's range whose stored serie meets `cual`.
+        const auto leeFolios = [&](const QString &cual, QVariantList valores) {
+            valores.prepend(*mayor);
+            valores.prepend(*menor);
+            db::Query q = m->db.query(
+                QStringLiteral("SELECT DISTINCT FOLIOANTERIOR FROM %1 WHERE FOLIOANTERIOR BETWEEN ? AND ? AND SERIEANTERIOR %2")
+                    .arg(encabezado, cual),
+                valores);
+            buscarTodos = !q.ok();
+            while (!buscarTodos && q.next()) {
+                bool entero = false;
+                anteriores.push_back(q.value(0).toLongLong(&entero));
+                buscarTodos = !entero;
+            }
+        };
         constexpr qsizetype kSeriesPorConsulta = 100;
         for (qsizetype i = 0; menor && !buscarTodos && i < series.size(); i += kSeriesPorConsulta) {
             const QStringList parte = series.mid(i, kSeriesPorConsulta);
-            QVariantList valores{*menor, *mayor};
+            QVariantList valores;
             for (const QString &serie : parte)
                 valores << serie;
-            QStringList marcas(parte.size(), QStringLiteral("?"));
-            db::Query q = m->db.query(QStringLiteral("SELECT DISTINCT FOLIOANTERIOR FROM %1 WHERE FOLIOANTERIOR BETWEEN ? AND ? "
-                                                     "AND SERIEANTERIOR IN (%2)")
-                                          .arg(encabezado, marcas.join(QLatin1Char(','))),
-                                      valores);
-            buscarTodos = !q.ok();
-            while (!buscarTodos && q.next()) {
-                bool entero = false;
-                anteriores.push_back(q.value(0).toLongLong(&entero));
-                buscarTodos = !entero;
-            }
+            leeFolios(QStringLiteral("IN (%1)").arg(QStringList(parte.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                      valores);
         }
-        if (menor && !buscarTodos && sinSerie) {
-            db::Query q = m->db.query(
-                QStringLiteral("SELECT DISTINCT FOLIOANTERIOR FROM %1 WHERE FOLIOANTERIOR BETWEEN ? AND ? AND SERIEANTERIOR IS NULL")
-                    .arg(encabezado),
-                {*menor, *mayor});
-            buscarTodos = !q.ok();
-            while (!buscarTodos && q.next()) {
-                bool entero = false;
-                anteriores.push_back(q.value(0).toLongLong(&entero));
-                buscarTodos = !entero;
-            }
-        }
+        if (menor && !buscarTodos && sinSerie)
+            leeFolios(QStringLiteral("IS NULL"), {});
         std::sort(anteriores.begin(), anteriores.end());
     }
     for (DocumentoLote &d : lote.documentos) {
