@@ -202,29 +202,37 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
 }
 
 // The document an earlier run saved under that key of the workbook, when
-// that run did not finish it: not generated, or (stamping on) not stamped.
+// that run did not finish it: not generated, or (stamping on) not stamped;
+// one already generated first, for a PAC may hold its stamp. None when the
+// key has a finished document already: a copy that earlier builds saved
+// again of it is never sealed or stamped too.
 std::optional<DocumentoImportado> porTerminar(db::Db &db, const TipoImportado &tipo, const ClaveLibro &clave, bool timbrar)
 {
+    // Found as the duplicate check found it: a row without a serie too.
+    const BusquedaAnterior b = BuscarAnterior(clave, QStringLiteral("H."));
     db::Query q = db.query(QStringLiteral("SELECT H.SERIE, H.FOLIO, H.GENFACTURA, H.CANCELADA, D.UUID FROM %1 H "
                                           "LEFT JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
-                                          "WHERE H.SERIEANTERIOR = ? AND H.FOLIOANTERIOR = ? ORDER BY H.SERIE, H.FOLIO")
-                               .arg(tipo.encabezado),
-                           {clave.serie, clave.folio});
+                                          "WHERE %2 ORDER BY CASE WHEN RTRIM(H.GENFACTURA) = 'A' THEN 0 ELSE 1 END, "
+                                          "H.SERIE, H.FOLIO")
+                               .arg(tipo.encabezado, b.condicion),
+                           b.valores);
+    std::optional<DocumentoImportado> r;
     while (q.ok() && q.next()) {
         if (q.integer(QStringLiteral("CANCELADA")) != 0)
             continue;
         const bool generado = q.text(QStringLiteral("GENFACTURA")).trimmed() == QLatin1String("A");
         const bool timbrado = !q.text(QStringLiteral("UUID")).trimmed().isEmpty();
-        if (generado && (timbrado || !timbrar || tipo.nota32))
+        if (timbrado || (generado && (!timbrar || tipo.nota32)))
+            return std::nullopt;
+        if (r)
             continue;
-        DocumentoImportado d;
-        d.clave = clave;
-        d.serie = q.text(QStringLiteral("SERIE")).trimmed();
-        d.folio = q.integer(QStringLiteral("FOLIO"));
-        d.reanudado = true;
-        return d;
+        r.emplace();
+        r->clave = clave;
+        r->serie = q.text(QStringLiteral("SERIE")).trimmed();
+        r->folio = q.integer(QStringLiteral("FOLIO"));
+        r->reanudado = true;
     }
-    return std::nullopt;
+    return r;
 }
 
 } // namespace

@@ -217,7 +217,8 @@ bool leeFilaDocumento(const Renglon &h, int i, const PerfilImportacion &perfil, 
         l.marca(QStringLiteral("No tiene Folio,"));
     else if (!leeFolioDocumento(l.c("FOLIO"), &f.folio))
         return false;
-    f.serie = l.texto("SERIE");
+    // An empty serie is the empty text, and is stored so.
+    f.serie = l.texto("SERIE", QStringLiteral(""));
     f.cliente = l.texto("CLIENTE", QStringLiteral("1"));
     f.nombre = l.requerido("NOMBRE", limpioXml(l.c("NOMBRE")), "No tiene Nombre del Cliente,");
     f.direccion = limpioXml(l.c("DIRECCION"));

@@ -41,7 +41,7 @@ struct FilaDocumento {
 
 // The workbook's own identity of a document: its serie and folio.
 struct ClaveLibro {
-    QString serie; // trimmed
+    QString serie; // as read; an empty one is the empty text
     qint64 folio = 0;
     bool operator==(const ClaveLibro &o) const { return folio == o.folio && serie == o.serie; }
     QString texto() const;

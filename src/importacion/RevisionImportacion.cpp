@@ -5,6 +5,7 @@
 #include "lines/EntradaPartida.h"
 #include "platform/db/Db.h"
 #include "platform/db/Dialect.h"
+#include "platform/text/Trim.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -370,7 +371,27 @@ QString serieBuscada(const ClaveLibro &clave)
     return serie.isNull() ? QStringLiteral("") : serie;
 }
 
+// The workbook serie as read, without the trailing blanks that do not count.
+QString serieComoSeLee(const ClaveLibro &clave)
+{
+    const QString serie = text::vbRTrim(clave.serie);
+    return serie.isNull() ? QStringLiteral("") : serie;
+}
+
 } // namespace
+
+BusquedaAnterior BuscarAnterior(const ClaveLibro &clave, const QString &prefijo)
+{
+    // The workbook serie is looked up trimmed, and as read too, for that is
+    // how an earlier run of the same workbook stored it; a row without a
+    // serie stored none.
+    // Trailing blanks do not count, as texts compare in the company's
+    // database of record ("A" and "A " are one serie); leading ones do.
+    const bool vacia = clave.serie.trimmed().isEmpty();
+    return {QStringLiteral("(RTRIM(%1SERIEANTERIOR) = ? OR RTRIM(%1SERIEANTERIOR) = ?%2) AND %1FOLIOANTERIOR = ?")
+                .arg(prefijo, vacia ? QStringLiteral(" OR %1SERIEANTERIOR IS NULL").arg(prefijo) : QString()),
+            {serieBuscada(clave), serieComoSeLee(clave), clave.folio}};
+}
 
 void RevisionImportacion::revisar(Lote &lote)
 {
@@ -398,20 +419,20 @@ void RevisionImportacion::revisar(Lote &lote)
             menor = menor ? std::min(*menor, d.clave.folio) : d.clave.folio;
             mayor = mayor ? std::max(*mayor, d.clave.folio) : d.clave.folio;
             sinSerie = sinSerie || d.clave.serie.trimmed().isEmpty();
-            // A null serie equals nothing: a document without one is found
-            // by its empty serie and by the rows that store none.
-            for (const QString &serie : {serieBuscada(d.clave), d.clave.serie})
-                if (!serie.isNull() && !vistas.contains(serie)) {
+            // Each serie as the document's own look-up binds it; a document
+            // without one is found among the rows that store none too.
+            for (const QString &serie : {serieBuscada(d.clave), serieComoSeLee(d.clave)})
+                if (!vistas.contains(serie)) {
                     vistas.insert(serie);
                     series << serie;
                 }
         }
-        // The folios of the piece's range whose stored serie meets `cual`.
+        // The folios of the piece's range of the stored rows that meet `cual`.
         const auto leeFolios = [&](const QString &cual, QVariantList valores) {
             valores.prepend(*mayor);
             valores.prepend(*menor);
             db::Query q = m->db.query(
-                QStringLiteral("SELECT DISTINCT FOLIOANTERIOR FROM %1 WHERE FOLIOANTERIOR BETWEEN ? AND ? AND SERIEANTERIOR %2")
+                QStringLiteral("SELECT DISTINCT FOLIOANTERIOR FROM %1 WHERE FOLIOANTERIOR BETWEEN ? AND ? AND %2")
                     .arg(encabezado, cual),
                 valores);
             buscarTodos = !q.ok();
@@ -427,27 +448,34 @@ void RevisionImportacion::revisar(Lote &lote)
             QVariantList valores;
             for (const QString &serie : parte)
                 valores << serie;
-            leeFolios(QStringLiteral("IN (%1)").arg(QStringList(parte.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                      valores);
+            const QString marcas = QStringList(parte.size(), QStringLiteral("?")).join(QLatin1Char(','));
+            leeFolios(QStringLiteral("RTRIM(SERIEANTERIOR) IN (%1)").arg(marcas), valores);
         }
         if (menor && !buscarTodos && sinSerie)
-            leeFolios(QStringLiteral("IS NULL"), {});
+            leeFolios(QStringLiteral("SERIEANTERIOR IS NULL"), {});
         std::sort(anteriores.begin(), anteriores.end());
     }
     for (DocumentoLote &d : lote.documentos) {
-        // Already imported by an earlier run: counted apart, no message. The
-        // workbook serie is looked up trimmed, and as read too, for that is
-        // how an earlier run of the same workbook stored it; a row without
-        // a serie stored none.
-        const bool vacia = d.clave.serie.trimmed().isEmpty();
+        // Already imported by an earlier run: counted apart, no message. A
+        // look-up that fails refuses the document: saving it could stamp
+        // once more what an earlier run stamped.
+        bool fallo = false;
+        const auto anterior = [&] {
+            const BusquedaAnterior b = BuscarAnterior(d.clave);
+            const QVariant n =
+                m->db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(encabezado, b.condicion), b.valores);
+            fallo = !n.isValid();
+            return n.toLongLong() > 0;
+        };
         const bool duplicado =
             !m->guardadas.contains(Datos::llave(d.clave)) &&
-            (buscarTodos || std::binary_search(anteriores.begin(), anteriores.end(), d.clave.folio)) &&
-            m->db
-                .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE (SERIEANTERIOR = ? OR SERIEANTERIOR = ?%2) AND FOLIOANTERIOR = ?")
-                            .arg(encabezado, vacia ? QStringLiteral(" OR SERIEANTERIOR IS NULL") : QString()),
-                        {serieBuscada(d.clave), d.clave.serie, d.clave.folio})
-                .toLongLong() > 0;
+            (buscarTodos || std::binary_search(anteriores.begin(), anteriores.end(), d.clave.folio)) && anterior();
+        if (fallo) {
+            const QString motivo = QStringLiteral("FOLIO %1 no se pudo buscar entre los importados antes: %2")
+                                       .arg(d.clave.texto(), m->db.lastError());
+            lote.mensaje << RenglonAparte(motivo);
+            lote.rechazar(d.clave, motivo);
+        }
         if (duplicado) {
             ++lote.totalDuplicados;
             if (d.aceptado())

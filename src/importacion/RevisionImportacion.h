@@ -27,6 +27,15 @@ QDate FechaPedimento(const QString &texto);
 
 inline const QString kRfcNoValido = QStringLiteral("No es un rfc Valido");
 
+// How the rows an earlier run stored of a workbook key are found: the
+// condition on SERIEANTERIOR and FOLIOANTERIOR (of the table `prefijo`
+// names, "H." say, or unqualified) and the values it binds, in order.
+struct BusquedaAnterior {
+    QString condicion;
+    QVariantList valores;
+};
+BusquedaAnterior BuscarAnterior(const ClaveLibro &clave, const QString &prefijo = {});
+
 // The checks of one run; catalogue look-ups are cached for the run.
 class RevisionImportacion {
 public:

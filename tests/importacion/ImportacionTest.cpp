@@ -439,6 +439,7 @@ protected:
         c.progreso = m_progreso;
         c.pagare = m_pagare;
         o.incluirAddenda = m_incluirAddenda;
+        o.generar = m_generar;
         ui::ScopedRecordingMessages rec;
         return Importar(db(), perfil, o, c);
     }
@@ -518,6 +519,7 @@ protected:
     std::function<bool(int, int, const QString &)> m_progreso;
     QString m_pagare;                                // the company's promissory-note text
     qint16 m_incluirAddenda = 0;                     // the window's "Addenda" switch
+    bool m_generar = true;                           // generate and stamp what is saved
     QString m_sucursal = QStringLiteral("1");       // the run's branch choice, as the combo gives it
 };
 
@@ -1373,7 +1375,8 @@ TEST_F(Importa, SerieYControlComoSeLeen)
 
 // A workbook of more series than one look-up of earlier runs takes: every
 // document imported before is a duplicate the second time, whichever of the
-// look-ups holds its serie; and so is one of a workbook without series.
+// look-ups holds its serie; and so is one of a workbook without series,
+// which a second run also finishes when the first only saved it.
 TEST_F(Importa, DuplicadosDeMuchasSeries)
 {
     QList<FilaLibro> lineas, impuestos;
@@ -1396,10 +1399,73 @@ TEST_F(Importa, DuplicadosDeMuchasSeries)
     FilaLibro ivaSinSerie = test::IvaLinea(121, QString(), QStringLiteral("1"), QStringLiteral("1000"));
     ivaSinSerie.remove(QStringLiteral("SERIE"));
     const QList<HojaLibro> libroSinSerie{hojaDocumentos(QStringLiteral("FACTURA"), {sinSerie}), hojaImpuestos({ivaSinSerie})};
-    ASSERT_EQ(importa(libroSinSerie, QStringLiteral("sin_serie.xlsx")).documentos.size(), 1);
+    m_generar = false;
+    const ResultadoImportacion guardada = importa(libroSinSerie, QStringLiteral("sin_serie.xlsx"));
+    m_generar = true;
+    ASSERT_EQ(guardada.documentos.size(), 1) << guardada.informe().toStdString();
+    EXPECT_FALSE(guardada.documentos[0].generado);
+    // The empty serie is stored as the empty text; the document is found
+    // and finished as well when an earlier build stored no serie at all.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS WHERE SERIEANTERIOR = '' AND FOLIOANTERIOR = 121"))
+                  .toLongLong(),
+              1);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET SERIEANTERIOR = NULL WHERE SERIEANTERIOR = '' AND FOLIOANTERIOR = 121")));
+    const ResultadoImportacion terminada = importa(libroSinSerie, QStringLiteral("sin_serie_se_termina.xlsx"));
+    EXPECT_EQ(terminada.lote.totalDuplicados, 1);
+    EXPECT_EQ(terminada.reanudados, 1);
+    ASSERT_EQ(terminada.documentos.size(), 1) << terminada.informe().toStdString();
+    EXPECT_EQ(terminada.documentos[0].serie, guardada.documentos[0].serie);
+    EXPECT_EQ(terminada.documentos[0].folio, guardada.documentos[0].folio);
+    EXPECT_TRUE(terminada.documentos[0].timbrado) << terminada.documentos[0].detalle.toStdString();
+    revisaConSat(terminada.documentos[0], QStringLiteral("importada_sin_serie_terminada"));
     const ResultadoImportacion sinSerieOtraVez = importa(libroSinSerie, QStringLiteral("sin_serie_otra_vez.xlsx"));
     EXPECT_EQ(sinSerieOtraVez.lote.totalDuplicados, 1);
     EXPECT_TRUE(sinSerieOtraVez.documentos.isEmpty());
+}
+
+// An earlier run's documents as the company's database compares texts: a
+// serie stored with trailing blanks is the same serie without them. A
+// key already stamped is not stamped again, though an earlier build left an
+// unfinished copy of it. A look-up of earlier runs that fails refuses its
+// document, which is not saved.
+TEST_F(Importa, ImportadosAntesComoLosComparaLaBase)
+{
+    const QString s = QStringLiteral("TB");
+    const auto libro = [](const QString &serie, int folio) {
+        return QList<HojaLibro>{hojaDocumentos(QStringLiteral("FACTURA"), {test::LineaFactura(folio, serie)}),
+                                hojaImpuestos({test::IvaLinea(folio, serie, QStringLiteral("1"), QStringLiteral("1000"))})};
+    };
+    const ResultadoImportacion conBlanco = importa(libro(s + QStringLiteral(" "), 131), QStringLiteral("con_blanco.xlsx"));
+    ASSERT_EQ(conBlanco.documentos.size(), 1) << conBlanco.informe().toStdString();
+    const ResultadoImportacion sinBlanco = importa(libro(s, 131), QStringLiteral("sin_blanco.xlsx"));
+    EXPECT_EQ(sinBlanco.lote.totalDuplicados, 1);
+    EXPECT_TRUE(sinBlanco.documentos.isEmpty());
+
+    // The copy: a document saved and not generated, under the same key.
+    m_generar = false;
+    const ResultadoImportacion copia = importa(libro(s, 161), QStringLiteral("copia.xlsx"));
+    m_generar = true;
+    ASSERT_EQ(copia.documentos.size(), 1) << copia.informe().toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET FOLIOANTERIOR = 131 WHERE SERIEANTERIOR = ? AND FOLIOANTERIOR = 161"), {s}));
+    const ResultadoImportacion conCopia = importa(libro(s, 131), QStringLiteral("con_copia.xlsx"));
+    EXPECT_EQ(conCopia.lote.totalDuplicados, 1);
+    EXPECT_EQ(conCopia.reanudados, 0);
+    EXPECT_TRUE(conCopia.documentos.isEmpty());
+    EXPECT_TRUE(dato(copia.documentos[0].serie, copia.documentos[0].folio, "UUID").isEmpty());
+
+    // No earlier run can be looked up: the document is refused, and told.
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE FACTURAS RENAME COLUMN SERIEANTERIOR TO SERIEANTES")));
+    const ResultadoImportacion sinBusqueda = importa(libro(s, 151), QStringLiteral("sin_busqueda.xlsx"));
+    ASSERT_TRUE(db().exec(QStringLiteral("ALTER TABLE FACTURAS RENAME COLUMN SERIEANTES TO SERIEANTERIOR")));
+    ASSERT_EQ(sinBusqueda.lote.documentos.size(), 1);
+    EXPECT_EQ(sinBusqueda.lote.documentos[0].estado, EstadoDocumento::Rechazado);
+    EXPECT_EQ(sinBusqueda.lote.totalMalRegistrados, 1);
+    EXPECT_TRUE(sinBusqueda.documentos.isEmpty());
+    EXPECT_TRUE(sinBusqueda.lote.mensaje.join(u'\n').contains(QStringLiteral("FOLIO TB-151 no se pudo buscar entre los importados antes: ")))
+        << sinBusqueda.lote.mensaje.join(u'\n').toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM FACTURAS WHERE SERIEANTERIOR = ? AND FOLIOANTERIOR = 151"), {s})
+                  .toLongLong(),
+              0);
 }
 
 // SUCURSAL and PARTIDA as the cells hold them: a branch of blanks is the
