@@ -483,8 +483,12 @@ void BM_RegeneraEnHilos(benchmark::State &state)
         eficiencias.push_back(eficiencia);
         eficienciasPiso.push_back(eficienciaPiso);
         vsPiso.push_back(eficiencia / eficienciaPiso);
-        std::fprintf(stderr, "turn %zu: eficiencia %.1f%% piso %.1f%% vs_piso %.1f%%\n", vsPiso.size(), 100 * eficiencia,
-                     100 * eficienciaPiso, 100 * eficiencia / eficienciaPiso);
+        std::fprintf(stderr,
+                     "turn %zu: eficiencia %.1f%% piso %.1f%% vs_piso %.1f%% (documents/s %.0f on 1, %.0f on %d; "
+                     "signatures/s %.0f on 1, %.0f on %d)\n",
+                     vsPiso.size(), 100 * eficiencia, 100 * eficienciaPiso, 100 * eficiencia / eficienciaPiso,
+                     uno.hechos / uno.segundos, varios.hechos / varios.segundos, hilos, turnoUno / muestrasTurnoUno,
+                     turnoVarios / muestrasTurnoVarios, hilos);
         suma(c, varios);
         suma(unHilo, uno);
         state.SetIterationTime(segundos);
