@@ -441,6 +441,7 @@ void RevisionImportacion::revisar(Lote &lote)
                 anteriores.push_back(q.value(0).toLongLong(&entero));
                 buscarTodos = !entero;
             }
+            buscarTodos = buscarTodos || !q.ok();
         };
         constexpr qsizetype kSeriesPorConsulta = 100;
         for (qsizetype i = 0; menor && !buscarTodos && i < series.size(); i += kSeriesPorConsulta) {

@@ -1,6 +1,7 @@
 #include "support/TestDb.h"
 
 #include <QSet>
+#include <limits>
 #include <thread>
 
 using nuv::db::Db;
@@ -398,6 +399,28 @@ TEST(Db, LoopsThatQueryInsideReadEveryRow)
         ASSERT_TRUE(db.exec("UPDATE T SET V = V WHERE K = ?", {outer.integer("K")}));
     }
     EXPECT_EQ(vistos, 5);
+}
+
+// A read that fails part way is not taken for the whole result: the rows
+// before the failure come, and then the query tells the engine's error.
+TEST(Db, AReadThatFailsPartWayIsNotWhole)
+{
+    NUV_TEST_DATABASE(t);
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMPA") && db.use("EMPA"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int, V bigint)"));
+    for (const qint64 v : {qint64(1), qint64(2), std::numeric_limits<qint64>::min()})
+        ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {1, v}));
+    // The absolute value of the least bigint overflows, on the third row.
+    nuv::db::Query q = db.query("SELECT ABS(V) FROM T");
+    int leidas = 0;
+    while (q.next())
+        ++leidas;
+    if (db.engine() == Engine::SQLite)
+        EXPECT_EQ(leidas, 2);
+    EXPECT_LT(leidas, 3);
+    EXPECT_FALSE(q.ok());
+    EXPECT_FALSE(q.error().isEmpty());
 }
 
 // One search statement, kept and run again with each pattern typed: every

@@ -345,7 +345,16 @@ bool Query::next()
 {
     if (!m_ok)
         return false;
-    return m_cursor ? m_cursor->next() : m_q->next();
+    if (!m_cursor)
+        return m_q->next();
+    if (m_cursor->next())
+        return true;
+    // A step that failed ends the rows too soon: the result is not whole.
+    if (!m_cursor->error().isEmpty()) {
+        m_ok = false;
+        m_error = m_cursor->error();
+    }
+    return false;
 }
 
 std::shared_ptr<const ResultColumns> Query::columns() const

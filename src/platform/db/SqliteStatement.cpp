@@ -327,12 +327,15 @@ bool SqliteCursor::next()
     m_atRow = false;
     if (m_done || !alive())
         return false;
-    if (sqlite3_step(m_stmt) == SQLITE_ROW) {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) {
         m_atRow = true;
         return true;
     }
     m_done = true;
-    sqlite3_reset(m_stmt);
+    sqlite3_reset(m_stmt); // gives the specific error
+    if (rc != SQLITE_DONE)
+        m_error = errorText(sqlite3_db_handle(m_stmt), "Unable to fetch row");
     return false;
 }
 

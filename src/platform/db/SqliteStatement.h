@@ -66,7 +66,10 @@ public:
     // Binds the values (already brought to bindable forms) and takes the
     // first step. False with *error.
     bool start(const QVariantList& values, QString* error);
+    // The next row; false at the end of the rows, and when a step fails,
+    // which error() then tells.
     bool next();
+    const QString& error() const { return m_error; }
     // Of the current row; an invalid QVariant when there is none.
     QVariant value(int index) const;
     // The column as value(index).toString() gives it (a null text for NULL
@@ -98,6 +101,7 @@ private:
     bool m_pendingRow = false; // the first step found a row not read yet
     bool m_atRow = false;
     bool m_done = false;
+    QString m_error; // of a step after the first that failed
     int m_changes = 0;
     qint64 m_lastInsertId = 0;
 };
