@@ -384,12 +384,13 @@ BusquedaAnterior BuscarAnterior(const ClaveLibro &clave, const QString &prefijo)
 {
     // The workbook serie is looked up trimmed, and as read too, for that is
     // how an earlier run of the same workbook stored it; a row without a
-    // serie stored none.
-    // Trailing blanks do not count, as texts compare in the company's
-    // database of record ("A" and "A " are one serie); leading ones do.
+    // serie stored none. Trailing blanks do not count ("A" and "A " are one
+    // serie); leading ones do.
+    const QString columna = prefijo + QStringLiteral("SERIEANTERIOR");
+    const QString igual = db::Dialect::equalsPadded(columna);
     const bool vacia = clave.serie.trimmed().isEmpty();
-    return {QStringLiteral("(RTRIM(%1SERIEANTERIOR) = ? OR RTRIM(%1SERIEANTERIOR) = ?%2) AND %1FOLIOANTERIOR = ?")
-                .arg(prefijo, vacia ? QStringLiteral(" OR %1SERIEANTERIOR IS NULL").arg(prefijo) : QString()),
+    return {QStringLiteral("(%1 OR %2%3) AND %4FOLIOANTERIOR = ?")
+                .arg(igual, igual, vacia ? QStringLiteral(" OR %1 IS NULL").arg(columna) : QString(), prefijo),
             {serieBuscada(clave), serieComoSeLee(clave), clave.folio}};
 }
 
@@ -435,13 +436,11 @@ void RevisionImportacion::revisar(Lote &lote)
                 QStringLiteral("SELECT DISTINCT FOLIOANTERIOR FROM %1 WHERE FOLIOANTERIOR BETWEEN ? AND ? AND %2")
                     .arg(encabezado, cual),
                 valores);
-            buscarTodos = !q.ok();
-            while (!buscarTodos && q.next()) {
-                bool entero = false;
+            bool entero = true;
+            while (entero && q.next())
                 anteriores.push_back(q.value(0).toLongLong(&entero));
-                buscarTodos = !entero;
-            }
-            buscarTodos = buscarTodos || !q.ok();
+            // Not read whole: every document is looked up.
+            buscarTodos = !entero || !q.ok();
         };
         constexpr qsizetype kSeriesPorConsulta = 100;
         for (qsizetype i = 0; menor && !buscarTodos && i < series.size(); i += kSeriesPorConsulta) {

@@ -408,11 +408,10 @@ TEST(Db, AReadThatFailsPartWayIsNotWhole)
     NUV_TEST_DATABASE(t);
     Db& db = t->db();
     ASSERT_TRUE(db.createDatabase("EMPA") && db.use("EMPA"));
-    ASSERT_TRUE(db.execDdl("CREATE TABLE T (K int, V bigint)"));
-    for (const qint64 v : {qint64(1), qint64(2), std::numeric_limits<qint64>::min()})
-        ASSERT_TRUE(db.exec("INSERT INTO T (K, V) VALUES (?, ?)", {1, v}));
     // The absolute value of the least bigint overflows, on the third row.
-    nuv::db::Query q = db.query("SELECT ABS(V) FROM T");
+    nuv::db::Query q = db.query("WITH RECURSIVE N (I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 3) "
+                                "SELECT ABS(CASE WHEN I = 3 THEN CAST(? AS bigint) ELSE I END) FROM N",
+                                {std::numeric_limits<qint64>::min()});
     int leidas = 0;
     while (q.next())
         ++leidas;
