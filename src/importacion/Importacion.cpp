@@ -232,6 +232,9 @@ std::optional<DocumentoImportado> porTerminar(db::Db &db, const TipoImportado &t
         r->folio = q.integer(QStringLiteral("FOLIO"));
         r->reanudado = true;
     }
+    // A read that did not end whole may have missed a finished document.
+    if (!q.ok())
+        return std::nullopt;
     return r;
 }
 
