@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 using namespace nuv::excel;
@@ -171,4 +173,75 @@ TEST(ExcelPlainXml, LargeSheetsReadAhead)
     QString error;
     EXPECT_FALSE(broken->readSheet(QStringLiteral("Hoja1"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// Whatever follows the root element of the shared texts or of a sheet (a
+// line end, as many writers leave, other bytes, bytes where the reads of the
+// inflated part meet, in a small or a large book) is read as libxml2 reads
+// the part: blanks and comments change nothing, anything else is refused with
+// a message.
+TEST(ExcelPlainXml, WhatFollowsTheRoot)
+{
+    QTemporaryDir dir;
+    const QByteArray sstOpen = kDeclaration + "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    // The headers are the first two texts, A2 the last one.
+    const auto sheet = [](qsizetype last) {
+        return "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+               "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>" + QByteArray::number(last) + "</v></c><c r=\"B2\"><v>5</v></c></row>";
+    };
+    constexpr qsizetype kRead = 256 * 1024; // the scan's reads of the inflated bytes
+    // Shared texts whose "</sst>" ends `cut` bytes after `size` (the bytes
+    // up to it fill `size` exactly when cut is 0), then the tail.
+    const auto sst = [&](qsizetype size, qsizetype cut, const QByteArray& tail) {
+        QByteArray body = sstOpen + "<si><t>uno</t></si><si><t>dos</t></si>";
+        const QByteArray close = "<si><t>fin</t></si></sst>";
+        const QByteArray item = "<si><t>relleno</t></si>";
+        while (body.size() + item.size() + close.size() + 16 <= size + cut)
+            body += item;
+        const qsizetype pad = size + cut - body.size() - close.size() - qsizetype(std::strlen("<si><t></t></si>"));
+        if (pad >= 0)
+            body += "<si><t>" + QByteArray(pad, 'x') + "</t></si>";
+        return body + close + tail;
+    };
+    const struct {
+        const char* name;
+        qsizetype size, cut;
+        QByteArray tail;
+        bool read;
+    } cases[] = {
+        {"newline", 0, 0, "\n", true},
+        {"blanks", 0, 0, "\r\n\t  \r\n", true},
+        {"comment", 0, 0, "\n<!-- x -->\n", true},
+        {"letters", 0, 0, "\nbasura", false},
+        {"nul", 0, 0, QByteArray("\0", 1), false},
+        {"element", 0, 0, "<otro/>", false},
+        {"bad-byte", 0, 0, "\xFF", false},
+        {"newline-at-a-read", 2 * kRead, 0, "\n", true},
+        {"letters-at-a-read", 2 * kRead, 0, "x", false},
+        {"end-across-a-read", 2 * kRead, 3, "\n", true},
+        {"tag-across-a-read", 2 * kRead - 1, 0, "<a", false},
+        {"large-newline", 5 * kRead, 0, "\r\n", true},
+        {"large-letters", 5 * kRead + 7, 0, "\nz", false},
+    };
+    for (const auto& c : cases) {
+        const QByteArray texts = sst(c.size, c.cut, c.tail);
+        Parts parts = minimalXlsx(sheet(texts.count("<si>") - 1), "<si/>");
+        ASSERT_EQ(parts[5].first, "xl/sharedStrings.xml");
+        parts[5].second = texts;
+        if (c.size > 0)
+            ASSERT_EQ(parts[5].second.indexOf("</sst>") + 6, c.size + c.cut) << c.name;
+        // The sheet carries the same tail after its root.
+        parts[4].second += c.tail;
+        const QString path = dir.filePath(QString::fromLatin1(c.name) + ".xlsx");
+        ASSERT_TRUE(writeZip(path, parts));
+        const QStringList got = dump(path);
+        ASSERT_FALSE(got.isEmpty()) << c.name;
+        if (c.read) {
+            EXPECT_EQ(got.first(), "headers 1: uno|dos") << c.name << ": " << got.join(u'\n').toStdString();
+            EXPECT_TRUE(got.contains(QStringLiteral("2:1 %1 fin").arg(int(Cell::Type::Text)))) << c.name;
+        } else {
+            EXPECT_TRUE(got.first().startsWith("read: ")) << c.name << ": " << got.join(u'\n').toStdString();
+            EXPECT_GT(got.first().size(), 10) << c.name;
+        }
+    }
 }

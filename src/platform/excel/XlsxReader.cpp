@@ -560,6 +560,9 @@ public:
             if (st != Step::Ok)
                 return Scan::Unsupported;
         }
+        // read() moves the bytes not yet handed on to the front of the
+        // buffer and may move the buffer itself: no pointer into it is kept
+        // across a read, only offsets.
         for (;;) {
             if (m_part.m_stopped)
                 return m_part.m_error.isEmpty() ? Scan::Done : Scan::Failed;
@@ -575,7 +578,7 @@ public:
                 if (m_failed)
                     return Scan::Failed;
                 // The end of the part: only blanks after the root.
-                if (!m_rootClosed || !blanks(base + m_begin, base + m_end))
+                if (!m_rootClosed || !blanks(m_buf.data() + m_begin, m_buf.data() + m_end))
                     return Scan::Unsupported;
                 return Scan::Done;
             }
