@@ -44,9 +44,10 @@ TablaDocumento cp2(const char* nombre, const QList<ColumnaTabla>& datos)
     return {QString::fromLatin1(nombre), llave + datos + auditoria, {}};
 }
 
-QList<TablaDocumento> construyeCartaPorte20()
+// The domicile columns a location and a transport figure both carry.
+const QList<ColumnaTabla>& domicilio()
 {
-    const QList<ColumnaTabla> domicilio = columnas({
+    static const QList<ColumnaTabla> d = columnas({
         {"Calle", "varchar(100)"},
         {"NumeroExterior", "varchar(20)"},
         {"NumeroInterior", "varchar(20)"},
@@ -58,6 +59,12 @@ QList<TablaDocumento> construyeCartaPorte20()
         {"Pais", "varchar(50)"},
         {"CodigoPostal", "varchar(12)"},
     });
+    return d;
+}
+
+// The header of the complement and its locations with their domiciles.
+QList<TablaDocumento> tablasEncabezadoYUbicaciones()
+{
     return {
         cp2("CP2_CartaPorte", columnas({
                                   {"Version", "varchar(10)"},
@@ -83,7 +90,14 @@ QList<TablaDocumento> construyeCartaPorte20()
                                    {"TipoEstacion", "varchar(50)"},
                                    {"DistanciaRecorrida", "decimal(18,2)"},
                                })),
-        cp2("CP2_U_UbicacionesDomicilio", columnas({{"PartidaUbic", "int"}, {"PartidaUbicDomic", "int"}}) + domicilio),
+        cp2("CP2_U_UbicacionesDomicilio", columnas({{"PartidaUbic", "int"}, {"PartidaUbicDomic", "int"}}) + domicilio()),
+    };
+}
+
+// The goods totals and each goods line with what hangs from it.
+QList<TablaDocumento> tablasMercancias()
+{
+    return {
         cp2("CP2_Mercancias", columnas({
                                   {"PesoBrutoTotal", "decimal(18,3)"},
                                   {"UnidadPeso", "varchar(50)"},
@@ -138,6 +152,13 @@ QList<TablaDocumento> construyeCartaPorte20()
                                                    {"PesoTara", "decimal(18,3)"},
                                                    {"NumPiezas", "int"},
                                                })),
+    };
+}
+
+// Motor transport: permit, vehicle, insurance and trailers.
+QList<TablaDocumento> tablasAutotransporte()
+{
+    return {
         cp2("CP2_M_Autotransporte", columnas({{"PermSCT", "varchar(100)"}, {"NumPermisoSCT", "varchar(50)"}})),
         cp2("CP2_M_AutotransporteIdentificacionVehicular", columnas({
                                                                {"ConfigVehicular", "varchar(100)"},
@@ -154,6 +175,13 @@ QList<TablaDocumento> construyeCartaPorte20()
                                                {"PrimaSeguro", "decimal(18,2)"},
                                            })),
         cp2("CP2_M_AutotransporteRemolques", columnas({{"SubTipoRem", "varchar(100)"}, {"Placas", "varchar(20)"}})),
+    };
+}
+
+// Maritime, air and rail transport with their containers, rights of way and cars.
+QList<TablaDocumento> tablasMaritimaAereaFerroviaria()
+{
+    return {
         cp2("CP2_M_TransporteMaritimo", columnas({
                                             {"PermSCT", "varchar(100)"},
                                             {"NumPermisoSCT", "varchar(30)"},
@@ -224,6 +252,13 @@ QList<TablaDocumento> construyeCartaPorte20()
                                                               {"PesoContenedorVacio", "decimal(18,3)"},
                                                               {"PesoNetoMercancia", "decimal(18,3)"},
                                                           })),
+    };
+}
+
+// The transport figures, their parts of transport and their domiciles.
+QList<TablaDocumento> tablasFiguras()
+{
+    return {
         cp2("CP2_FT_TiposFigura", columnas({
                                       {"PartidaTiposFig", "int"},
                                       {"TipoFigura", "varchar(100)"},
@@ -239,8 +274,15 @@ QList<TablaDocumento> construyeCartaPorte20()
                                               {"ParteTransporte", "varchar(100)"},
                                           })),
         cp2("CP2_FT_TF_PartesTransporteDomicilio",
-            columnas({{"PartidaTiposFig", "int"}, {"PartidaTFPartesTransporte", "int"}}) + domicilio),
+            columnas({{"PartidaTiposFig", "int"}, {"PartidaTFPartesTransporte", "int"}}) + domicilio()),
     };
+}
+
+// In the order the schema step creates them.
+QList<TablaDocumento> construyeCartaPorte20()
+{
+    return tablasEncabezadoYUbicaciones() + tablasMercancias() + tablasAutotransporte() + tablasMaritimaAereaFerroviaria() +
+           tablasFiguras();
 }
 
 QList<TablaDocumento> construyeTraslados()

@@ -275,26 +275,17 @@ void ComercioExterior20::emitir(cfdi40::Salida& s) const
     cierra(1);
 }
 
-std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QString& serie, qint64 folio,
-                                                           QStringList* errores)
-{
-    QStringList propios;
-    QStringList* e = errores ? errores : &propios;
-    const qsizetype antes = e->size();
-    Lector L(db, e);
-    auto falta = [&](const QString& campo) {
-        L.error(QStringLiteral("Comercio Exterior: falta el campo %1.").arg(campo));
-    };
-    const QString doc = serie + QString::number(folio);
+namespace {
 
-    db::Query h = L.consulta(QStringLiteral("SELECT * FROM COMERCIOEXTERIOR WHERE SERIE=? AND FOLIO=?"), {serie, folio});
-    if (!h.ok())
-        return std::nullopt;
-    if (!h.next()) {
-        L.error(QStringLiteral("Faltan los datos del complemento de Comercio Exterior del documento %1.").arg(doc));
-        return std::nullopt;
-    }
-    ComercioExterior20 c;
+// "falta el campo ..." of the complement.
+void faltaCampo(Lector& L, const QString& campo)
+{
+    L.error(QStringLiteral("Comercio Exterior: falta el campo %1.").arg(campo));
+}
+
+// The header's own fields, the issuer and the receiver, from the first row.
+void leeEncabezado(Lector& L, const db::Query& h, ComercioExterior20& c)
+{
     const QString version = h.text(QStringLiteral("VERSION")).trimmed();
     if (version != u"2.0")
         L.error(QStringLiteral("Comercio Exterior: el campo Version es \"%1\"; el documento lleva la versión 2.0.")
@@ -302,10 +293,10 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
     c.motivoTraslado = limpio(h.text(QStringLiteral("MOTIVOTRASLADO")));
     c.claveDePedimento = limpio(h.text(QStringLiteral("CLAVEDEPEDIMENTO")));
     if (c.claveDePedimento.isEmpty())
-        falta(QStringLiteral("ClaveDePedimento"));
+        faltaCampo(L, QStringLiteral("ClaveDePedimento"));
     c.certificadoOrigen = limpio(h.text(QStringLiteral("CERTIFICADOORIGEN")));
     if (c.certificadoOrigen != u"0" && c.certificadoOrigen != u"1")
-        falta(QStringLiteral("CertificadoOrigen"));
+        faltaCampo(L, QStringLiteral("CertificadoOrigen"));
     if (c.certificadoOrigen == u"1")
         c.numCertificadoOrigen = tal(h.text(QStringLiteral("NUMEROCERTIFICADOORIGEN")));
     c.numeroExportadorConfiable = tal(h.text(QStringLiteral("NUMEROEXPORTADORCONFIABLE")));
@@ -314,7 +305,7 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
     auto importe = [&](const char* col, const QString& campo) {
         const Decimal v = h.isNull(QString::fromLatin1(col)) ? Decimal() : Decimal::fromVariant(h.value(QString::fromLatin1(col)));
         if (v <= Decimal(0))
-            falta(campo);
+            faltaCampo(L, campo);
         return v;
     };
     c.tipoCambioUSD = importe("TIPOCAMBIOUSD", QStringLiteral("TipoCambioUSD"));
@@ -330,9 +321,11 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
                              columnas(h, "R", {"CALLE", "NUMEROEXTERIOR", "NUMEROINTERIOR", "COLONIA", "LOCALIDAD",
                                                "REFERENCIA", "MUNICIPIO", "ESTADO", "CODIGOPOSTAL"}),
                              L.paisPorClave(h.text(QStringLiteral("RPAIS")).trimmed()));
+}
 
-    // Header, issuer and receiver come from the first row; every row of the
-    // document gives its owner and its addressee.
+// The owners and addressees: every row of the document gives its own.
+void leePropietariosYDestinatarios(Lector& L, db::Query& h, ComercioExterior20& c)
+{
     do {
         const QString pNum = limpio(h.text(QStringLiteral("PNUMREGIDTRIB")));
         const QString pRes = h.text(QStringLiteral("PRESIDENCIAFISCAL"));
@@ -357,7 +350,10 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
         if (!d.numRegIdTrib.isEmpty() || !d.nombre.isEmpty() || conDomicilio)
             c.destinatarios.append(d);
     } while (h.next());
+}
 
+void leeMercancias(Lector& L, const QString& serie, qint64 folio, const QString& doc, ComercioExterior20& c)
+{
     // Goods in line order; their descriptions follow the identifier, so
     // goods sharing one each carry all of them. One good twice (the same
     // identifier and fraction) the SAT refuses.
@@ -371,7 +367,7 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
         g.noIdentificacion = tal(m.text(QStringLiteral("NOIDENTIFICACION")));
         g.unidadAduana = limpio(m.text(QStringLiteral("UNIDADADUANA")));
         if (g.noIdentificacion.isEmpty())
-            falta(QStringLiteral("NoIdentificacion de una mercancía"));
+            faltaCampo(L, QStringLiteral("NoIdentificacion de una mercancía"));
         if (g.unidadAduana != u"99")
             g.fraccionArancelaria = limpio(m.text(QStringLiteral("FRACCIONARANCELARIA")));
         const QString par = limpio(g.noIdentificacion) + QChar(u'|') + g.fraccionArancelaria;
@@ -409,7 +405,11 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
     for (const MercanciaCE20& g : c.mercancias)
         c.totalUSD += g.valorDolares;
     c.totalUSD = c.totalUSD.round(2);
+}
 
+// The specific descriptions go with every good of their identifier.
+void leeDescripciones(Lector& L, const QString& serie, qint64 folio, ComercioExterior20& c)
+{
     db::Query ds = L.consulta(QStringLiteral("SELECT NOIDENTIFICACION, MARCA, MODELO, SUBMODELO, NUMEROSERIE FROM "
                                              "DESCRIPCIONESESPECIFICAS WHERE SERIE=? AND FOLIO=? ORDER BY PARTIDA"),
                               {serie, folio});
@@ -427,6 +427,32 @@ std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QSt
         if (puesta && x.marca.isEmpty())
             L.error(QStringLiteral("Comercio Exterior: falta la Marca de una descripción específica de \"%1\".").arg(id));
     }
+}
+
+} // namespace
+
+std::optional<ComercioExterior20> CargarComercioExterior20(db::Db& db, const QString& serie, qint64 folio,
+                                                           QStringList* errores)
+{
+    QStringList propios;
+    QStringList* e = errores ? errores : &propios;
+    const qsizetype antes = e->size();
+    Lector L(db, e);
+    const QString doc = serie + QString::number(folio);
+
+    db::Query h = L.consulta(QStringLiteral("SELECT * FROM COMERCIOEXTERIOR WHERE SERIE=? AND FOLIO=?"), {serie, folio});
+    if (!h.ok())
+        return std::nullopt;
+    if (!h.next()) {
+        L.error(QStringLiteral("Faltan los datos del complemento de Comercio Exterior del documento %1.").arg(doc));
+        return std::nullopt;
+    }
+    ComercioExterior20 c;
+    // Header, issuer and receiver come from the first row.
+    leeEncabezado(L, h, c);
+    leePropietariosYDestinatarios(L, h, c);
+    leeMercancias(L, serie, folio, doc, c);
+    leeDescripciones(L, serie, folio, c);
     if (e->size() > antes)
         return std::nullopt;
     return c;
