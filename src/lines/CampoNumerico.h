@@ -15,6 +15,12 @@ namespace nuv::lines {
 
 class CampoNumerico : public QLineEdit {
     Q_OBJECT
+    // What a form sets, readable for those who compare windows.
+    Q_PROPERTY(QString mascara READ mascara WRITE setMascara)
+    Q_PROPERTY(QString mascaraVista READ mascaraVista WRITE setMascaraVista)
+    Q_PROPERTY(QString minimo READ minimoTexto WRITE setMinimo)
+    Q_PROPERTY(QString maximo READ maximoTexto WRITE setMaximo)
+    Q_PROPERTY(int decimales READ decimales WRITE setDecimales)
 public:
     CampoNumerico(const QString& mascara, const text::Decimal& minimo, const text::Decimal& maximo,
                   QWidget* parent = nullptr);
@@ -30,6 +36,11 @@ public:
     void setMinimo(const QString& minimo) { m_minimo = text::Decimal::fromString(minimo); }
     void setMaximo(const QString& maximo) { m_maximo = text::Decimal::fromString(maximo); }
     text::Decimal maximo() const { return m_maximo; }
+    QString mascara() const { return m_mascara; }
+    QString mascaraVista() const { return m_mascaraVista; }
+    QString minimoTexto() const { return m_minimo.toString(); }
+    QString maximoTexto() const { return m_maximo.toString(); }
+    int decimales() const { return m_decimales; }
     // A box of a fixed number of decimals holds its value rounded to them,
     // typed or set, as its masks show it; -1 (the default) keeps any.
     void setDecimales(int decimales)
