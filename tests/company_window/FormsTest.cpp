@@ -3,7 +3,9 @@
 #include "shell/forms/Campos.h"
 #include "shell/forms/Correo.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -98,16 +100,43 @@ TEST(FiltroTeclado, TypedKeysAreUpperCasedFilteredOrReplaced)
     teclea(&soloMayusculas, QStringLiteral("curp-1"));
     EXPECT_EQ(soloMayusculas.text(), QStringLiteral("CURP-1"));
 
-    // Paste is a control key: refused where a filter applies.
-    QKeyEvent pegar(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
-    QCoreApplication::sendEvent(&ciudad, &pegar);
+    // Ctrl+letter shortcuts arrive as control codes: a filtered box cancels
+    // every one of them, a box that is only upper-cased lets them work.
+    auto control = [](QLineEdit* caja, Qt::Key tecla) {
+        QKeyEvent e(QEvent::KeyPress, tecla, Qt::ControlModifier, QString(QChar(tecla - Qt::Key_A + 1)));
+        QCoreApplication::sendEvent(caja, &e);
+    };
+    QClipboard* portapapeles = QGuiApplication::clipboard();
+    for (QLineEdit* caja : {&ciudad, &soloMayusculas}) {
+        const bool filtrada = caja == &ciudad;
+        SCOPED_TRACE(filtrada ? "filtered" : "upper-cased only");
+        const QString texto = caja->text();
+        caja->deselect();
+        control(caja, Qt::Key_A);
+        EXPECT_EQ(caja->selectedText(), filtrada ? QString() : texto);
+        portapapeles->setText(QStringLiteral("ajeno"));
+        caja->selectAll();
+        control(caja, Qt::Key_C);
+        EXPECT_EQ(portapapeles->text(), filtrada ? QStringLiteral("ajeno") : texto);
+        portapapeles->setText(QStringLiteral("ajeno"));
+        control(caja, Qt::Key_X);
+        EXPECT_EQ(caja->text(), filtrada ? texto : QString());
+        control(caja, Qt::Key_Z);
+        EXPECT_EQ(caja->text(), texto);
+        portapapeles->setText(QStringLiteral("ajeno"));
+        caja->setCursorPosition(texto.size());
+        control(caja, Qt::Key_V);
+        EXPECT_EQ(caja->text(), filtrada ? texto : texto + QStringLiteral("ajeno"));
+        caja->setText(texto);
+        caja->setCursorPosition(texto.size());
+        teclea(caja, QStringLiteral("1"));
+        caja->undo();
+        if (filtrada) {
+            control(caja, Qt::Key_Y);
+            EXPECT_EQ(caja->text(), texto) << "redo";
+        }
+    }
     EXPECT_EQ(ciudad.text(), QStringLiteral("AÑ 1"));
-    // Select all is the box's own command: what is typed next replaces the text.
-    QKeyEvent todo(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
-    QCoreApplication::sendEvent(&ciudad, &todo);
-    EXPECT_EQ(ciudad.selectedText(), QStringLiteral("AÑ 1"));
-    teclea(&ciudad, QStringLiteral("leon"));
-    EXPECT_EQ(ciudad.text(), QStringLiteral("LEON"));
 
     // Programmatic text is never filtered.
     ciudad.setText(QStringLiteral("calle;"));

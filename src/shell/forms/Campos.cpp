@@ -42,11 +42,6 @@ int codigoDeEvento(const QKeyEvent* e)
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape || key == Qt::Key_Delete)
         return -1;
     if ((e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier)) {
-        // Select all, copy, cut, undo and redo enter no character: they are
-        // the box's own commands and no filter stops them. Paste would
-        // bring in characters the filter never saw, and stays a control code.
-        if (key == Qt::Key_A || key == Qt::Key_C || key == Qt::Key_X || key == Qt::Key_Z || key == Qt::Key_Y)
-            return -1;
         if (key >= Qt::Key_A && key <= Qt::Key_Z)
             return key - Qt::Key_A + 1;
         return -1;

@@ -59,9 +59,10 @@ void anchosTwipsLegibles(QTableView* rejilla, std::initializer_list<int> twips);
 // Filters the keys typed into a field: upper-cases them first when asked,
 // then passes them through the filter (none: upper-casing only). A refused
 // key is dropped; a replaced one is inserted in its place. Ctrl+letter
-// shortcuts arrive as their control codes, so filtered fields refuse paste
-// as the original windows did. Navigation keys, Delete, Tab and Escape are
-// not characters and pass.
+// shortcuts (select all, copy, cut, paste, undo, redo...) arrive as their
+// control codes, which no filter accepts: a filtered field refuses them, a
+// field that is only upper-cased lets them pass. Navigation keys, Delete,
+// Tab and Escape are not characters and pass.
 class FiltroTeclado : public QObject {
     Q_OBJECT
 public:
