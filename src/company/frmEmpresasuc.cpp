@@ -1,6 +1,7 @@
 #include "company/frmEmpresasuc.h"
 
 #include "platform/ui/Colocacion.h"
+#include "platform/ui/EcoAsteriscos.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
@@ -143,6 +144,8 @@ void frmEmpresasuc::construye()
         m_grupoSeries->addButton(m_opciones[size_t(i)], i);
     }
     filtraTeclas();
+    ui::ecoAsteriscos(forma.txtPasswordPac);
+    ui::ecoAsteriscos(forma.txtPasswordCorreo);
     ui::seleccionAlEnfocar(forma.TDBNImpuesto);
     for (QToolButton* info : {forma.Image2, forma.Image3, forma.Image4})
         connect(info, &QToolButton::clicked, this, [this] {

@@ -1,5 +1,6 @@
 #include "mantenimiento/ConvenioManifiesto.h"
 
+#include "platform/ui/EcoAsteriscos.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -66,7 +67,7 @@ frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
     cmdArchivoLlave = boton("cmdArchivoLlave");
     txtContrasena = new QLineEdit(this);
     txtContrasena->setObjectName(QStringLiteral("txtContraseña"));
-    txtContrasena->setEchoMode(QLineEdit::Password);
+    ui::ecoAsteriscos(txtContrasena);
     cmdFirmar = new QPushButton(QStringLiteral("Firma Manifiesto"), this);
     // The two buttons stand at fixed places of their row (Form_Load).
     auto* filaBotones = new QWidget(this);

@@ -1,5 +1,6 @@
 #include "pacs/frmGridUsuariosPac.h"
 
+#include "platform/ui/EcoAsteriscos.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 
@@ -9,7 +10,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,18 +17,6 @@ namespace nuv::pacs {
 
 namespace {
 const QString kMascara = QStringLiteral("******");
-
-// The password box shows '*' for each character, whatever the platform style.
-class EstiloAsterisco : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
 } // namespace
 
 frmGridUsuariosPac::frmGridUsuariosPac(db::Db &db, QWidget *parent)
@@ -103,10 +91,7 @@ frmUsuariosPacs::frmUsuariosPacs(UsuariosPacs &logica, QWidget *parent)
     txtUserPac->setEnabled(false);
     txtUserPac->setToolTip(QStringLiteral("Nombre de usuario para servicio de Timbrado"));
     txtPasswordPac = new QLineEdit(this);
-    auto *asterisco = new EstiloAsterisco;
-    asterisco->setParent(txtPasswordPac);
-    txtPasswordPac->setStyle(asterisco);
-    txtPasswordPac->setEchoMode(QLineEdit::Password);
+    ui::ecoAsteriscos(txtPasswordPac);
     txtPasswordPac->setMaxLength(99);
     txtPasswordPac->setToolTip(QStringLiteral("Pasword de Usuario para servicion de Timbrado"));
     txtContrato = new QLineEdit(this);

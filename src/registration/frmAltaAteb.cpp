@@ -2,6 +2,7 @@
 
 #include "platform/net/WaitWindow.h"
 #include "platform/settings/Connection.h"
+#include "platform/ui/EcoAsteriscos.h"
 #include "platform/ui/SeleccionAlEnfocar.h"
 #include "platform/ui/Subventana.h"
 #include "shell/core/CentralDb.h"
@@ -174,7 +175,7 @@ void frmAltaAteb::construye(bool conConexion)
         txtUserName->setToolTip(QStringLiteral("Usuario del servidor de base de datos"));
         txtPassword = new QLineEdit(Frame1);
         txtPassword->setObjectName(QStringLiteral("txtPassword"));
-        txtPassword->setEchoMode(QLineEdit::Password);
+        ui::ecoAsteriscos(txtPassword);
         txtPassword->setToolTip(QStringLiteral("Clave de acceso del usuario de la base de datos"));
         m_cifrado = new shell::CajaCifrado(Frame1);
         m_cifrado->cmbCifrado->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

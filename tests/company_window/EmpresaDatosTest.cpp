@@ -546,6 +546,14 @@ TEST_F(EmpresaDb, WindowLoadsOffscreenAndShowsNoPassword)
     EXPECT_FALSE(pw->placeholderText().isEmpty());
     EXPECT_TRUE(w.control<QCheckBox>(QStringLiteral("chckAutenticacion"))->isChecked());
     EXPECT_TRUE(pw->isEnabled());
+    // Both password boxes show "*" for every character typed.
+    for (const char* n : {"txtPasswordCorreo", "txtPasswordPac"}) {
+        auto* caja = w.control<QLineEdit>(QString::fromLatin1(n));
+        const QString antes = caja->text();
+        caja->setText(QStringLiteral("ab1"));
+        EXPECT_EQ(caja->displayText(), QStringLiteral("***")) << n;
+        caja->setText(antes);
+    }
 
     // Series coupling: emptying the invoice serie selects its option; typing clears it.
     auto* factura = w.control<QLineEdit>(QStringLiteral("txtSerieFactura"));

@@ -1,5 +1,6 @@
 #include "shell/core/frmSplash.h"
 
+#include "platform/ui/EcoAsteriscos.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -82,7 +83,7 @@ frmSplash::frmSplash(Sistema& s, QString carpeta, QWidget* parent)
     txtPassword = new QLineEdit(this);
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setToolTip(QStringLiteral("Contraseña del usuario"));
-    txtPassword->setEchoMode(QLineEdit::Password);
+    ui::ecoAsteriscos(txtPassword);
     txtPassword->setValidator(mayusculas);
 
     lblLabels[0] = new QLabel(QStringLiteral("&Usuario:"), this);

@@ -1,5 +1,6 @@
 #include "shell/main/FrmUsuarios.h"
 
+#include "platform/ui/EcoAsteriscos.h"
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Subventana.h"
@@ -36,7 +37,7 @@ FrmUsuarios::FrmUsuarios(QWidget* parent)
     setObjectName(QStringLiteral("FrmUsuarios"));
     TxtLogin = new QLineEdit(this);
     TxtContra = new QLineEdit(this);
-    TxtContra->setEchoMode(QLineEdit::Password);
+    ui::ecoAsteriscos(TxtContra);
     TxtNombre = new QLineEdit(this);
     chkPactivado = caja(QStringLiteral("Activado?"), this);
     chkPTodos = caja(QStringLiteral("Todos los permisos"), this);

@@ -1,4 +1,5 @@
 #include "signing/windows/FrmFiel.h"
+#include "platform/ui/EcoAsteriscos.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -49,7 +50,7 @@ FrmFiel::FrmFiel(std::shared_ptr<RegistroSeries> registro, EditorSerie::Accion a
     TxtArchiCerti = new QLineEdit;
     TxtCertificado = new QLineEdit;
     txtContrasena = new QLineEdit;
-    txtContrasena->setEchoMode(QLineEdit::Password);
+    ui::ecoAsteriscos(txtContrasena);
     const std::pair<QWidget *, const char *> nombres[] = {
         {cmbSucursal, "cmbSucursal"},   {cmbTipoDocumento, "cmbTipoDocumento"}, {Txtserie, "Txtserie"},
         {txtUbicacion, "txtUbicacion"}, {txtllave, "txtllave"},                 {TxtArchiCerti, "TxtArchiCerti"},
