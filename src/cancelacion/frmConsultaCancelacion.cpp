@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,21 +33,38 @@ QTableWidget *grid(QWidget *padre, const QStringList &titulos)
     return g;
 }
 
-void agregaFilas(QTableWidget *g, db::Query &q, const QStringList &columnas, bool conMarca)
+// The tick cell of a request: an empty box, ticked and cleared by the
+// window's own handler (a click on it or the space key).
+QTableWidgetItem *casilla()
+{
+    auto *m = new QTableWidgetItem;
+    m->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    m->setData(Qt::CheckStateRole, Qt::Unchecked);
+    return m;
+}
+
+// A grid without data keeps one blank row below its headings.
+void filaEnBlanco(QTableWidget *g)
+{
+    g->setRowCount(1);
+    for (int c = 0; c < g->columnCount(); ++c)
+        g->setItem(0, c, new QTableWidgetItem);
+}
+
+// Writes the query's rows after the `partida` rows in use (the first one
+// into the blank first row) and counts them.
+void agregaFilas(QTableWidget *g, int &partida, db::Query &q, const QStringList &columnas, bool conMarca)
 {
     while (q.ok() && q.next()) {
-        const int n = g->rowCount();
-        g->insertRow(n);
+        const int n = partida;
+        if (n >= g->rowCount())
+            g->insertRow(n);
         int c = 0;
-        if (conMarca) {
-            // The tick cell: only a click on it ticks or clears the request.
-            auto *m = new QTableWidgetItem;
-            m->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            m->setCheckState(Qt::Unchecked);
-            g->setItem(n, c++, m);
-        }
+        if (conMarca)
+            g->setItem(n, c++, casilla());
         for (const QString &col : columnas)
             g->setItem(n, c++, new QTableWidgetItem(q.value(col).toString()));
+        ++partida;
     }
 }
 
@@ -147,6 +165,17 @@ frmConsultaCancelacion::frmConsultaCancelacion(stamping::ContextoPac ctx, QWidge
     v->addLayout(botones);
     v->addWidget(m_tabs);
 
+    // Each grid opens with its blank row; that of the requests shows an
+    // empty box, which does nothing while no request is listed.
+    for (QTableWidget *g : {m_peticiones, m_respuestas, m_relacionados})
+        filaEnBlanco(g);
+    m_peticiones->setItem(0, 0, casilla());
+    connect(m_peticiones, &QTableWidget::cellClicked, this, [this](int fila, int columna) {
+        if (columna == 0)
+            marcaPeticion(fila);
+    });
+    m_peticiones->installEventFilter(this);
+
     // Until a kind is chosen nothing but the kind leads anywhere.
     for (QWidget *w : std::initializer_list<QWidget *>{m_accion, m_aceptar, m_status, m_conFecha, m_desde, m_hasta})
         w->setEnabled(false);
@@ -199,11 +228,47 @@ void frmConsultaCancelacion::CmbCon_Click()
     m_tabs->setCurrentIndex(e.tab);
 }
 
-void frmConsultaCancelacion::llenaPeticiones()
+void frmConsultaCancelacion::llenaPeticiones(bool limpia)
 {
-    m_peticiones->setRowCount(0);
+    if (limpia) {
+        // Cleared: one row with no box and a narrower status column.
+        filaEnBlanco(m_peticiones);
+        m_peticiones->setColumnWidth(3, 1800 / 15);
+    } else {
+        // The rows after the first go; the first shows no request that the
+        // query no longer brings.
+        m_peticiones->setRowCount(1);
+        for (int c = 1; c < m_peticiones->columnCount(); ++c)
+            m_peticiones->setItem(0, c, new QTableWidgetItem);
+        if (m_peticiones->item(0, 0) && m_peticiones->item(0, 0)->data(Qt::CheckStateRole).isValid())
+            m_peticiones->setItem(0, 0, casilla());
+    }
+    m_partidaPeticiones = 0;
     db::Query q = m_ctx.db->query(QStringLiteral("SELECT UUID, FECHA, STATUS FROM PPENDIENTES ORDER BY FECHA"));
-    agregaFilas(m_peticiones, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")}, true);
+    agregaFilas(m_peticiones, m_partidaPeticiones, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")},
+                true);
+}
+
+void frmConsultaCancelacion::marcaPeticion(int fila)
+{
+    // Nothing to tick until a request is listed.
+    const QTableWidgetItem *primera = m_peticiones->item(0, 1);
+    if (fila < 0 || !primera || primera->text().isEmpty())
+        return;
+    QTableWidgetItem *m = m_peticiones->item(fila, 0);
+    if (!m || !m->data(Qt::CheckStateRole).isValid())
+        return;
+    m->setCheckState(m->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+}
+
+bool frmConsultaCancelacion::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == m_peticiones && e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Space) {
+        if (m_peticiones->currentColumn() == 0)
+            marcaPeticion(m_peticiones->currentRow());
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 void frmConsultaCancelacion::llenaRespuestas()
@@ -223,29 +288,32 @@ void frmConsultaCancelacion::llenaRespuestas()
         donde << QStringLiteral("FECHA >= ? AND FECHA <= ?");
         p << QDateTime(m_desde->date(), QTime(0, 0)) << QDateTime(m_hasta->date(), QTime(23, 59, 59));
     }
-    m_respuestas->setRowCount(0);
+    filaEnBlanco(m_respuestas);
+    m_partidaAR = 0;
     db::Query q = m_ctx.db->query(QStringLiteral("SELECT UUID, FECHA, STATUS FROM ARECHAZO") +
                                       (donde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND "))),
                                   p);
-    agregaFilas(m_respuestas, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")}, false);
-    m_partidaAR = m_respuestas->rowCount();
+    agregaFilas(m_respuestas, m_partidaAR, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")}, false);
 }
 
 // The answers of one UUID go after the rows counted so far.
 void frmConsultaCancelacion::agregaRespuestas(const QString &uuid)
 {
-    m_respuestas->setRowCount(m_partidaAR);
+    if (m_partidaAR == 0)
+        filaEnBlanco(m_respuestas);
+    else
+        m_respuestas->setRowCount(m_partidaAR);
     db::Query q = m_ctx.db->query(QStringLiteral("SELECT UUID, FECHA, STATUS FROM ARECHAZO WHERE UUID = ?"), {uuid});
-    agregaFilas(m_respuestas, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")}, false);
-    m_partidaAR = m_respuestas->rowCount();
+    agregaFilas(m_respuestas, m_partidaAR, q, {QStringLiteral("UUID"), QStringLiteral("FECHA"), QStringLiteral("STATUS")}, false);
 }
 
 void frmConsultaCancelacion::llenaRelacionados(const QString &uuid)
 {
-    m_relacionados->setRowCount(0);
+    filaEnBlanco(m_relacionados);
+    int partida = 0;
     db::Query q = m_ctx.db->query(
         QStringLiteral("SELECT RFCEMISOR, UUIDREL, TIPORELACIONADO, FECHA FROM CRELACIONADO WHERE UUID = ?"), {uuid});
-    agregaFilas(m_relacionados, q,
+    agregaFilas(m_relacionados, partida, q,
                 {QStringLiteral("RFCEMISOR"), QStringLiteral("UUIDREL"), QStringLiteral("TIPORELACIONADO"), QStringLiteral("FECHA")},
                 false);
 }
@@ -293,7 +361,7 @@ void frmConsultaCancelacion::CmdConsultar_Click()
         if (ConsultarPendientesMultiPac(m_ctx, m_rfc->currentText(), &mensaje))
             llenaPeticiones();
     } else if (medio == kMedioSat && k == kConsultaRelacionados) {
-        m_relacionados->setRowCount(0);
+        filaEnBlanco(m_relacionados);
         if (ConsultarRelacionadosMultiPac(m_ctx, m_rfc->currentText(), uuid, &mensaje))
             llenaRelacionados(uuid);
     } else if (medio == kMedioSistema && k == kConsultaRespuestas) {
@@ -310,13 +378,13 @@ void frmConsultaCancelacion::cmdAceptar_Click()
         ui::messages().plain(QStringLiteral("Debe elegir una accion a realizar Aceptacion o Rechazo."));
         return;
     }
-    if (m_peticiones->rowCount() < 1) {
+    if (m_partidaPeticiones < 1) {
         ui::messages().plain(QStringLiteral("Debe seleccionar un registro."));
         return;
     }
     // The option's caption; each PAC's client sends it in its service's words.
     const QString respuesta = (m_acepta->isChecked() ? m_acepta : m_rechaza)->text();
-    for (int i = 0; i < m_peticiones->rowCount(); ++i) {
+    for (int i = 0; i < m_partidaPeticiones; ++i) {
         const QTableWidgetItem *m = m_peticiones->item(i, 0);
         if (!m || m->checkState() != Qt::Checked || !m_peticiones->item(i, 1))
             continue;
@@ -328,9 +396,8 @@ void frmConsultaCancelacion::cmdAceptar_Click()
         // Each answer is told as it comes, in its service's box.
         muestraAviso(mensaje);
     }
-    llenaPeticiones();
-    // The list cleared after answering narrows its status column.
-    m_peticiones->setColumnWidth(3, 1800 / 15);
+    // The answered requests, which the service took off the list, are gone.
+    llenaPeticiones(true);
     // The next answers are listed from the first row again.
     m_partidaAR = 0;
 }

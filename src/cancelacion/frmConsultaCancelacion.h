@@ -53,11 +53,18 @@ public:
     void CmdConsultar_Click();
     void cmdAceptar_Click();
 
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override;
+
 private:
     void muestraAviso(const QString &mensaje);
     // Medium, enabled controls and tab of the chosen kind.
     void CmbCon_Click();
-    void llenaPeticiones();
+    // The pending requests from PPENDIENTES; limpia: after the grid was
+    // cleared (answers sent), else after a query.
+    void llenaPeticiones(bool limpia = false);
+    // Ticks or clears the request of a row once the list holds requests.
+    void marcaPeticion(int fila);
     void llenaRespuestas();
     void llenaRelacionados(const QString &uuid);
     void agregaRespuestas(const QString &uuid);
@@ -72,7 +79,8 @@ private:
     QPushButton *m_aceptar = nullptr;
     QTabWidget *m_tabs = nullptr;
     QTableWidget *m_peticiones = nullptr, *m_respuestas = nullptr, *m_relacionados = nullptr;
-    int m_partidaAR = 0; // answer rows listed so far
+    int m_partidaPeticiones = 0; // request rows listed
+    int m_partidaAR = 0;         // answer rows listed so far
 };
 
 } // namespace nuv::cancelacion

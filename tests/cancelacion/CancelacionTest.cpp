@@ -1233,6 +1233,17 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
     QPointer<frmConsultaCancelacion> guarda(w);
     w->show();
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM PPENDIENTES")).toInt(), 0) << "opening starts an empty list";
+    // The empty list shows its first row with an empty box, which a click
+    // does not tick while no request is listed; a click on its box ticks a
+    // listed request, twice clears it, and one on its status ticks nothing.
+    auto clic = [&](int fila, int columna) {
+        QTableWidget *g = w->MSFPeticiones();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(fila, columna)).center());
+        return g->item(fila, 0)->checkState();
+    };
+    ASSERT_EQ(w->MSFPeticiones()->rowCount(), 1);
+    ASSERT_TRUE(w->MSFPeticiones()->item(0, 0)->data(Qt::CheckStateRole).isValid());
+    EXPECT_EQ(clic(0, 0), Qt::Unchecked);
     EXPECT_EQ(w->CmbRfc()->currentText(), EmpresaReal::kRfcEmisor);
     EXPECT_FALSE(w->CmbRSocial()->currentText().isEmpty());
     // Column sizes in twips, 15 to a pixel.
@@ -1267,6 +1278,9 @@ TEST(ConsolaReceptor, AceptaYRechazaComoLoPideDFactureYGuardaCadaResultado)
 
     w->CmdConsultar_Click();
     ASSERT_EQ(w->MSFPeticiones()->rowCount(), 2);
+    EXPECT_EQ(clic(0, 3), Qt::Unchecked);
+    EXPECT_EQ(clic(0, 0), Qt::Checked);
+    EXPECT_EQ(clic(0, 0), Qt::Unchecked);
     EXPECT_EQ(pac.ultima(QStringLiteral("ConsultarPendientesCFDI")).value(QStringLiteral("rfcReceptor")), EmpresaReal::kRfcEmisor);
     auto fila = [&](const QString &uuid) {
         for (int i = 0; i < w->MSFPeticiones()->rowCount(); ++i)
