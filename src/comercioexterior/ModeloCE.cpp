@@ -160,9 +160,8 @@ std::optional<ListasDomicilio> BuscarDomicilioCP(db::Db& db, const QString& codi
     ListasDomicilio l;
     QString estado;
     if (pais != u"ZZZ") {
-        // The postal-code catalogue is Mexico's: its states only.
-        db::Query q = db.query(QStringLiteral("SELECT C_ESTADO, C_DESCRIPCION FROM CAT_ESTADOS WHERE C_ESTADO=? AND C_PAIS='MEX'"),
-                               {codEstado});
+        // Every state of the code, whatever its country; the first one's code is S.
+        db::Query q = db.query(QStringLiteral("SELECT C_ESTADO, C_DESCRIPCION FROM CAT_ESTADOS WHERE C_ESTADO=?"), {codEstado});
         while (q.next()) {
             if (estado.isEmpty())
                 estado = q.text(QStringLiteral("C_ESTADO"));
@@ -181,7 +180,7 @@ std::optional<ListasDomicilio> BuscarDomicilioCP(db::Db& db, const QString& codi
     } else if (!codLocalidad.isEmpty()) {
         db::Query q = db.query(QStringLiteral("SELECT C_DESCRIPCION FROM CAT_LOCALIDAD WHERE C_ESTADO=? AND C_LOCALIDAD=? "
                                               "ORDER BY C_DESCRIPCION"),
-                               {estado, codLocalidad});
+                               {estado.trimmed(), codLocalidad});
         l.localidades = limpios(q, QStringLiteral("C_DESCRIPCION"));
     }
     db::Query c = db.query(QStringLiteral("SELECT DESCOLONIA FROM CAT_COLONIA WHERE CLAVECP=? ORDER BY DESCOLONIA"),
@@ -325,6 +324,7 @@ void ModeloCE::prefill()
         cambiaMotivoTraslado();
     db::Query q = m_db.query(QStringLiteral("SELECT CURP, DIRECCION, COLONIA, CIUDAD, REFERENCIA, DELEGACION, ESTADO, CP, RFC "
                                             "FROM VARSIS"));
+    const QString cpAntes = campo(QStringLiteral("txtECodigoPostal"));
     if (q.next()) {
         m_textos[QStringLiteral("txtECurp")] = q.text(QStringLiteral("CURP"));
         m_textos[QStringLiteral("txtEDireccion")] = q.text(QStringLiteral("DIRECCION"));
@@ -336,6 +336,10 @@ void ModeloCE::prefill()
         m_textos[QStringLiteral("txtECodigoPostal")] = q.text(QStringLiteral("CP"));
         reglaCurp(q.text(QStringLiteral("RFC")));
     }
+    // The postal code put in last is a change of its box: its look-up
+    // replaces the record's texts with the catalogue's.
+    if (campo(QStringLiteral("txtECodigoPostal")) != cpAntes)
+        buscaCPEmisor();
 }
 
 bool ModeloCE::cargarGuardado()
@@ -347,6 +351,8 @@ bool ModeloCE::cargarGuardado()
         return false;
     }
     const QString numRegIdTribAntes = campo(QStringLiteral("TxtDNumRegIdTrib"));
+    const QString cpEmisorAntes = campo(QStringLiteral("txtECodigoPostal"));
+    const QString cpDestinatarioAntes = campo(QStringLiteral("TxtDCodigoPostal"));
     if (h) {
         for (const Enlace& k : kEnlaces) {
             const QString v = (*h)[s(k.columna)];
@@ -375,6 +381,12 @@ bool ModeloCE::cargarGuardado()
     // The same number put back is no change.
     if (campo(QStringLiteral("TxtDNumRegIdTrib")) != numRegIdTribAntes)
         cambiaNumRegIdTribDestinatario();
+    // Each postal code, put in after the other boxes of its address, looks
+    // its address up as a typed one does.
+    if (campo(QStringLiteral("txtECodigoPostal")) != cpEmisorAntes)
+        buscaCPEmisor();
+    if (campo(QStringLiteral("TxtDCodigoPostal")) != cpDestinatarioAntes)
+        buscaCPDestinatario();
     reglaTraslado(true);
     reglaCurp(m_db.scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString());
     return true;

@@ -153,6 +153,10 @@ protected:
         // Total in dollars: the goods' sum, never the document's total.
         EXPECT_EQ(m.totalUSD, Decimal::fromString(QStringLiteral("1035")));
 
+        // The issuer's colonia, which the opening's look-up shows as the first
+        // of its postal code's, picked again.
+        m.lista(QStringLiteral("txtEColonia")).texto = QStringLiteral("Guerrero");
+
         m.lista(QStringLiteral("CmbCPedimento")).texto = entrada(m.lista(QStringLiteral("CmbCPedimento")), QStringLiteral("A1"));
         m.lista(QStringLiteral("CmbCerOr")).texto = m.lista(QStringLiteral("CmbCerOr")).entradas.value(0);
         m.lista(QStringLiteral("Cmbincoterm")).texto = entrada(m.lista(QStringLiteral("Cmbincoterm")), QStringLiteral("FOB"));
@@ -578,6 +582,12 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
             EXPECT_EQ(m.lista(QString::fromLatin1(n)).entradas, paises) << n;
             EXPECT_EQ(m.lista(QString::fromLatin1(n)).texto, nombrePais(QStringLiteral("MEX"))) << n;
         }
+        // The issuer's postal code that the opening puts in looks its address
+        // up: the catalogue's colonias listed, the first shown in place of the
+        // company record's.
+        EXPECT_EQ(m.lista(QStringLiteral("txtEColonia")).entradas, (QStringList{QStringLiteral("Centro"), QStringLiteral("Guerrero")}));
+        EXPECT_EQ(m.lista(QStringLiteral("txtEColonia")).texto, QStringLiteral("Centro"));
+        EXPECT_EQ(m.lista(QStringLiteral("txtEEstado")).entradas.size(), 1);
     }
     f.moneda = QStringLiteral("USD");
     capturaCE(m, kEstadosUnidos);
@@ -606,6 +616,11 @@ TEST_F(ComercioExterior, ReglasDeLaCaptura)
     for (const auto& [lista, guardado] : {std::pair{"CmbCPedimento", "A1"}, {"Cmbincoterm", "FOB"}, {"CmbCerOr", "0"}})
         EXPECT_EQ(otra.lista(QString::fromLatin1(lista)).texto, QString::fromLatin1(guardado)) << lista;
     EXPECT_EQ(otra.descripciones.size(), 1);
+    // Each staged postal code, put in after its address, looks it up again:
+    // the colonias picked give way to the first ones found.
+    EXPECT_EQ((*LeerTempEncabezadoCE(db(), llave))[QStringLiteral("DCOLONIA")], QStringLiteral("Obispado"));
+    EXPECT_EQ(otra.lista(QStringLiteral("txtDColonia")).texto, QStringLiteral("Monterrey Centro"));
+    EXPECT_EQ(otra.lista(QStringLiteral("txtEColonia")).texto, QStringLiteral("Centro"));
     // Stored owner data leave the owner box as the load set it.
     EXPECT_FALSE(otra.propietario);
 
