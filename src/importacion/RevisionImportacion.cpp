@@ -231,14 +231,17 @@ QString RevisionImportacion::validarDocumentoCatalogos(FilaDocumento &f)
         else
             f.noPedimentoConcatenado = concatenado;
     } else if (partes) {
+        // The year: that of a date the cell holds, else the text's last two
+        // characters; the SAT takes only digits there.
         const QDate fecha = FechaPedimento(f.fechaPedimento);
+        const QString anio = fecha.isValid() ? fecha.toString(QStringLiteral("yy")) : f.fechaPedimento.trimmed().right(2);
+        static const QRegularExpression dosCifras(QStringLiteral("^[0-9]{2}$"));
         // The office is named by its catalogue key, as the cell gives it.
         const QString clave = f.aduana.trimmed();
-        if (fecha.isValid() && m->hay("CAT_ADUANA", "C_ADUANA", clave) && f.noPedimento.trimmed().size() == 7 &&
+        if (dosCifras.match(anio).hasMatch() && m->hay("CAT_ADUANA", "C_ADUANA", clave) && f.noPedimento.trimmed().size() == 7 &&
             f.patente.trimmed().size() == 4) {
-            f.noPedimentoConcatenado = fecha.toString(QStringLiteral("yy")) + QStringLiteral("  ") +
-                                       clave.rightJustified(2, QLatin1Char('0')) + QStringLiteral("  ") + f.patente.trimmed() +
-                                       QStringLiteral("  ") + f.noPedimento.trimmed();
+            f.noPedimentoConcatenado = anio + QStringLiteral("  ") + clave.rightJustified(2, QLatin1Char('0')) +
+                                       QStringLiteral("  ") + f.patente.trimmed() + QStringLiteral("  ") + f.noPedimento.trimmed();
         } else {
             r += QStringLiteral("El Numero de pedimento no es válido, ");
         }

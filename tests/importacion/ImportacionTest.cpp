@@ -1168,6 +1168,9 @@ TEST_F(Importa, NumeroDePedimento)
     } casos[] = {
         {"the parts alone", "1234567", "15/01/2025", "47", "3456", {}, {}, compuesto},
         {"a six-digit number", "123456", "15/01/2025", "47", "3456", {}, partes, {}},
+        // A date in a form not read as one gives its last two characters.
+        {"a date not read as one", "1234567", "15-03-24", "47", "3456", {}, {}, QStringLiteral("24  47  3456  1234567")},
+        {"a date ending in no year", "1234567", "15 de marzo", "47", "3456", {}, partes, {}},
         {"the full number alone", "", "", "", "", compuesto, {}, compuesto},
         {"a full number beside other parts", "1234567", "15/01/2025", "47", "3456", otro, {}, otro},
         {"a full number beside parts that do not fit", "123456", "15/01/2025", "47", "345", otro, {}, otro},
