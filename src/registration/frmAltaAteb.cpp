@@ -6,6 +6,7 @@
 #include "platform/ui/SeleccionAlEnfocar.h"
 #include "platform/ui/Subventana.h"
 #include "shell/core/CentralDb.h"
+#include "shell/forms/Campos.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -21,7 +22,6 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
-#include <QValidator>
 #include <QVBoxLayout>
 
 namespace nuv::registration {
@@ -30,57 +30,31 @@ namespace {
 
 // Typed characters become capitals; the address boxes also drop characters
 // outside the set the program always accepted; the postal code takes digits.
-class FiltroCaja : public QValidator {
-public:
-    enum class Modo { Mayusculas, Texto, Digitos };
-    FiltroCaja(Modo modo, QObject* parent) : QValidator(parent), m_modo(modo) {}
+// How a box takes typed keys: in capitals; in capitals and then through the
+// free-text filter; digits only.
+enum class Teclas { Mayusculas, Texto, Digitos };
 
-    State validate(QString& input, int& pos) const override
-    {
-        QString limpio;
-        int nuevaPos = pos;
-        for (int i = 0; i < input.size(); ++i) {
-            const QChar c = input.at(i).toUpper();
-            if (permitido(c))
-                limpio += c;
-            else if (i < pos)
-                --nuevaPos;
-        }
-        input = limpio;
-        pos = std::clamp(nuevaPos, 0, int(input.size()));
-        return Acceptable;
+void filtraTeclas(QLineEdit* caja, Teclas t)
+{
+    switch (t) {
+    case Teclas::Mayusculas: forms::instalaFiltro(caja, nullptr, true); break;
+    case Teclas::Texto: forms::instalaFiltro(caja, forms::FiltraTexto, true); break;
+    case Teclas::Digitos: forms::instalaFiltro(caja, forms::FiltraNumeros); break;
     }
-
-private:
-    bool permitido(QChar c) const
-    {
-        switch (m_modo) {
-        case Modo::Mayusculas:
-            return true;
-        case Modo::Digitos:
-            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        case Modo::Texto:
-            break;
-        }
-        static const QString otros = QStringLiteral("ÑÁÉÍÓÚ\"/-+*.:_,()[]$%&#@' ");
-        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            || otros.contains(c);
-    }
-    Modo m_modo;
-};
+}
 
 struct DefCampo {
     QString nombre;
     const char* etiqueta;
     int largo; // 0: no limit
-    FiltroCaja::Modo modo;
+    Teclas modo;
     bool filtra;
     const char* ayuda;
 };
 
 const QList<DefCampo>& camposDatos()
 {
-    using M = FiltroCaja::Modo;
+    using M = Teclas;
     static const QList<DefCampo> c{
         {campo::RFC, "RFC:", 13, M::Mayusculas, true, "Ingrese el RFC"},
         {campo::anombrede, "Registrado a nombre de:", 0, M::Mayusculas, true,
@@ -160,11 +134,11 @@ void frmAltaAteb::construye(bool conConexion)
         txtServerName = new QLineEdit(Frame1);
         txtServerName->setObjectName(QStringLiteral("txtServerName"));
         txtServerName->setToolTip(QStringLiteral("Nombre del servidor de base de datos"));
-        txtServerName->setValidator(new FiltroCaja(FiltroCaja::Modo::Mayusculas, txtServerName));
+        filtraTeclas(txtServerName, Teclas::Mayusculas);
         txtDatabase = new QLineEdit(shell::kBaseDatosCentral, Frame1);
         txtDatabase->setObjectName(QStringLiteral("txtDatabase"));
         txtDatabase->setToolTip(QStringLiteral("Nombre de la base de datos"));
-        txtDatabase->setValidator(new FiltroCaja(FiltroCaja::Modo::Mayusculas, txtDatabase));
+        filtraTeclas(txtDatabase, Teclas::Mayusculas);
         m_puerto = new QSpinBox(Frame1);
         m_puerto->setObjectName(QStringLiteral("txtPuerto"));
         m_puerto->setRange(1, 65535);
@@ -222,7 +196,7 @@ void frmAltaAteb::construye(bool conConexion)
         if (c.largo > 0)
             caja->setMaxLength(c.largo);
         if (c.filtra)
-            caja->setValidator(new FiltroCaja(c.modo, caja));
+            filtraTeclas(caja, c.modo);
         if (c.nombre == campo::RFC) {
             auto* fila = new QHBoxLayout;
             fila->addWidget(caja);

@@ -13,6 +13,8 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -26,6 +28,16 @@ using namespace nuv::registration;
 using test::FakeHttpResponse;
 
 namespace {
+
+// Typed key by key, as a user does: each key goes through the box's own filter.
+void teclea(QLineEdit* caja, const QString& texto)
+{
+    for (const QChar c : texto) {
+        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(caja, &k);
+    }
+}
+
 
 const QString kNs = QStringLiteral("http://appadmin.test/");
 const QString kNombre = QStringLiteral("ACME & O'BRIEN SA DE CV");
@@ -245,10 +257,8 @@ bool Registro::desdeLaVentana(shell::Sistema& s, int& vistas, const std::functio
             {campo::Estado, QStringLiteral("cdmx")},
             {campo::CodigoPostal, QStringLiteral("06000")},
             {campo::Email, QStringLiteral("contacto@acme.com.mx")}};
-        for (const auto& [nombre, texto] : tecleado) {
-            for (const QChar c : texto)
-                w->caja(nombre)->insert(QString(c));
-        }
+        for (const auto& [nombre, texto] : tecleado)
+            teclea(w->caja(nombre), texto);
         if (antes)
             antes(w);
         w->findChild<QPushButton*>(QStringLiteral("lblAceptar"))->click();

@@ -3,6 +3,8 @@
 #include "registration/frmAltaAteb.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -34,6 +36,15 @@ DatosRegistro datosCompletos()
     return d;
 }
 
+// Typed key by key, as a user does: each key goes through the box's own filter.
+void teclea(QLineEdit* caja, const QString& texto)
+{
+    for (const QChar c : texto) {
+        QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(caja, &k);
+    }
+}
+
 } // namespace
 
 TEST(VentanaAlta, FiltraLoTecleadoYNoAceptaSinRfc)
@@ -43,10 +54,9 @@ TEST(VentanaAlta, FiltraLoTecleadoYNoAceptaSinRfc)
     frmAltaAteb w(s, ConfiguracionAppAdmin{});
     EXPECT_EQ(w.caja(campo::Pais)->text(), QStringLiteral("MEXICO"));
 
-    w.caja(campo::Direccion)->insert(QStringLiteral("av. juárez ñ ~12"));
+    teclea(w.caja(campo::Direccion), QStringLiteral("av. juárez ñ ~12"));
     EXPECT_EQ(w.caja(campo::Direccion)->text(), QStringLiteral("AV. JUÁREZ Ñ 12"));
-    for (const QChar c : QStringLiteral("06a0001")) // typed key by key
-        w.caja(campo::CodigoPostal)->insert(QString(c));
+    teclea(w.caja(campo::CodigoPostal), QStringLiteral("06a0001"));
     EXPECT_EQ(w.caja(campo::CodigoPostal)->text(), QStringLiteral("06000"));
     w.caja(campo::Email)->insert(QStringLiteral("Ventas@Acme.mx"));
     EXPECT_EQ(w.caja(campo::Email)->text(), QStringLiteral("Ventas@Acme.mx"));
@@ -157,8 +167,7 @@ TEST(VentanaAlta, CajasDeConexionYTamanos)
     w.findChild<QRadioButton*>(QStringLiteral("optServidor"))->setChecked(true);
     for (auto* caja : {w.findChild<QLineEdit*>(QStringLiteral("txtServerName")), base}) {
         caja->clear();
-        for (const QChar c : QStringLiteral("db-01.local")) // typed key by key
-            caja->insert(QString(c));
+        teclea(caja, QStringLiteral("db-01.local"));
         EXPECT_EQ(caja->text(), QStringLiteral("DB-01.LOCAL")) << caja->objectName().toStdString();
     }
 
