@@ -8,6 +8,7 @@
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
+#include "shell/forms/Campos.h"
 #include "shell/forms/FiltrosTeclado.h"
 #include "shell/forms/ListaAlEscribir.h"
 #include "shell/main/Comandos.h"
@@ -325,6 +326,11 @@ bool frmDocumentos::eventFilter(QObject *obj, QEvent *ev)
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             forms::CierraLista(caja);
             nombre ? LlenarCampos_txtNombreCliente() : LlenarCampos_txtRFC();
+            return true;
+        }
+        // Ctrl and a letter is a control code, which neither filter takes.
+        if (forms::EsTeclaDeControl(k)) {
+            forms::AbreLista(caja);
             return true;
         }
         const QString t = k->text();

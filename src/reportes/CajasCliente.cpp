@@ -1,6 +1,7 @@
 #include "reportes/CajasCliente.h"
 
 #include "platform/db/Db.h"
+#include "shell/forms/Campos.h"
 #include "shell/forms/FiltrosTeclado.h"
 #include "shell/forms/ListaAlEscribir.h"
 
@@ -177,6 +178,12 @@ bool CajasCliente::eventFilter(QObject* obj, QEvent* ev)
             return true;
         }
         return false;
+    }
+    // Ctrl and a letter is its control code, which neither filter takes: the
+    // shortcut does nothing and the list drops as for any refused key.
+    if (forms::EsTeclaDeControl(k)) {
+        forms::AbreLista(caja);
+        return true;
     }
     const QString t = k->text();
     // Moving in the open list and closing it are the list's own keys.

@@ -563,9 +563,13 @@ TEST_F(Reportes, CajasDeClienteCompletanYBuscan)
     // Backspace drops the completion and does not complete again.
     tecla(rfc, Qt::Key_Backspace);
     EXPECT_EQ(rfc.currentText(), "PO");
-    // A blank is refused in the RFC box.
+    // A blank is refused in the RFC box, and so are the Ctrl shortcuts.
     teclea(rfc, QStringLiteral(" "));
     EXPECT_EQ(rfc.currentText(), "PO");
+    rfc.lineEdit()->deselect();
+    QKeyEvent todo(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+    QCoreApplication::sendEvent(rfc.lineEdit(), &todo);
+    EXPECT_FALSE(rfc.lineEdit()->hasSelectedText());
     teclea(rfc, QStringLiteral("a"));
     EXPECT_EQ(rfc.currentText(), kRfcApostrofe);
     tecla(rfc, Qt::Key_Return);

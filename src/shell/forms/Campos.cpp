@@ -41,11 +41,10 @@ int codigoDeEvento(const QKeyEvent* e)
         return kEnter;
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Escape || key == Qt::Key_Delete)
         return -1;
-    if ((e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier)) {
-        if (key >= Qt::Key_A && key <= Qt::Key_Z)
-            return key - Qt::Key_A + 1;
+    if (EsTeclaDeControl(e))
+        return key - Qt::Key_A + 1;
+    if ((e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier))
         return -1;
-    }
     const QString t = e->text();
     if (t.size() != 1)
         return -1;
@@ -77,6 +76,12 @@ bool sinIndice(QWidget* w)
 }
 
 } // namespace
+
+bool EsTeclaDeControl(const QKeyEvent* e)
+{
+    return (e->modifiers() & Qt::ControlModifier) && !(e->modifiers() & Qt::AltModifier) && e->key() >= Qt::Key_A &&
+           e->key() <= Qt::Key_Z;
+}
 
 QColor colorInactivo()
 {

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QString>
 
+class QKeyEvent;
 class QWidget;
 class QPlainTextEdit;
 class QTableView;
@@ -80,6 +81,10 @@ private:
     bool m_mayusculas;
     bool m_reenviando = false;
 };
+
+// Ctrl and a letter (without Alt): a control code as a key press, which no
+// filter accepts; boxes that filter keys of their own cancel it.
+bool EsTeclaDeControl(const QKeyEvent* e);
 
 // Installs a key filter on a line edit, text edit or (editable) combo box;
 // the filter lives as long as the field.
