@@ -523,6 +523,9 @@ bool frmDetFactura::eventFilter(QObject* obj, QEvent* e)
 {
     if (obj == cmbUnidad->lineEdit() && e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
+        // Ctrl and a letter is a control code, which the unit filter refuses.
+        if (forms::EsTeclaDeControl(k))
+            return true;
         const QString t = k->text();
         if (t.size() == 1 && t[0].isPrint()) {
             const qint16 codigo = forms::MayusculaTecla(qint16(forms::codigoTecla(t[0])));
