@@ -5,6 +5,7 @@
 #include "cartaporte/SelectorCatalogoDialogo.h"
 #include "cartaporte/frmCartaPorte.h"
 #include "platform/ui/MessageBox.h"
+#include "ui_frmUbicacionCP.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,22 +14,13 @@
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace nuv::cartaporte {
 
 namespace {
-
-template <class W> W *con(W *w, const char *nombre)
-{
-    w->setObjectName(QLatin1String(nombre));
-    return w;
-}
 
 // The fields checked when left: the pattern slot and the message.
 struct CampoAlSalir {
@@ -58,147 +50,61 @@ void mayusculas(QLineEdit *e)
 frmComplementoCartaPorteUbicacion::frmComplementoCartaPorteUbicacion(CapturaCartaPorte &captura, int partida, QWidget *parent)
     : QDialog(parent), Partida(partida), m_captura(captura)
 {
-    setObjectName(QStringLiteral("frmComplementoCartaPorteUbicacion"));
-    setWindowTitle(QStringLiteral("Complemento Carta Porte - Ubicaciones - Ubicación"));
-    setModal(true);
-    cbTipoUbicacion = con(new QComboBox, "cbTipoUbicacion");
-    cbTipoUbicacion->addItems({QStringLiteral("Origen"), QStringLiteral("Destino")});
-    txtIDUbicaciones = con(new QLineEdit, "txtIDUbicaciones");
-    txtIDUbicaciones->setMaxLength(9);
-    TxtRFCRemitenteDestinatarios = con(new QLineEdit, "TxtRFCRemitenteDestinatarios");
-    TxtRFCRemitenteDestinatarios->setMaxLength(15);
-    TxtNombreRemitenteDestinatario = con(new QLineEdit, "TxtNombreRemitenteDestinatario");
-    TxtNombreRemitenteDestinatario->setMaxLength(254);
-    TxtNumRegIdTrib = con(new QLineEdit, "TxtNumRegIdTrib");
-    CmbResidenciaFiscal = con(new QComboBox, "CmbResidenciaFiscal");
-    CmbResidenciaFiscal->setEditable(true);
+    Ui::frmComplementoCartaPorteUbicacion forma;
+    forma.setupUi(this);
+    cbTipoUbicacion = forma.cbTipoUbicacion;
+    txtIDUbicaciones = forma.txtIDUbicaciones;
+    TxtRFCRemitenteDestinatarios = forma.TxtRFCRemitenteDestinatarios;
+    TxtNombreRemitenteDestinatario = forma.TxtNombreRemitenteDestinatario;
+    TxtNumRegIdTrib = forma.TxtNumRegIdTrib;
+    CmbResidenciaFiscal = forma.CmbResidenciaFiscal;
+    CmbTipoEstacion = forma.CmbTipoEstacion;
+    CmbNumEstacion = forma.CmbNumEstacion;
+    TxtNombreEstacion = forma.TxtNombreEstacion;
+    CmbNavegacionTrafico = forma.CmbNavegacionTrafico;
+    TxtFechaSalidaLlegada = forma.TxtFechaSalidaLlegada;
+    TxtHoraSalidaLlegada = forma.TxtHoraSalidaLlegada;
+    TxtDistanciaRecorrida = forma.TxtDistanciaRecorrida;
+    ChkConsiderarDomicilio = forma.ChkConsiderarDomicilio;
+    FrameDomicilio = forma.FrameDomicilio;
+    CmbPaisDomicilio = forma.CmbPaisDomicilio;
+    TxtEstadoDomicilio = forma.TxtEstadoDomicilio;
+    CodigoPostalDomicilio = forma.CodigoPostalDomicilio;
+    TxtMunicipioDomicilio = forma.TxtMunicipioDomicilio;
+    TxtLocalidadDomicilio = forma.TxtLocalidadDomicilio;
+    TxtColoniaDomicilio = forma.TxtColoniaDomicilio;
+    TxtCalleDomicilio = forma.TxtCalleDomicilio;
+    TxtNumExteriorDomicilio = forma.TxtNumExteriorDomicilio;
+    TxtNumInteriorDomicilio = forma.TxtNumInteriorDomicilio;
+    TxtReferenciaDomicilio = forma.TxtReferenciaDomicilio;
+    cmdAgregar = forma.cmdAgregar;
+    CmdCancelar = forma.CmdCancelar;
+    // The residence is chosen through its search button only.
     CmbResidenciaFiscal->lineEdit()->setReadOnly(true);
-    auto *buscarResidencia = con(new QPushButton(QStringLiteral("B")), "CmdBuscarResidenciaFiscal");
-    CmbTipoEstacion = con(new QComboBox, "CmbTipoEstacion");
-    CmbNumEstacion = con(new QComboBox, "CmbNumEstacion");
-    CmbNumEstacion->setEditable(true);
-    auto *buscarEstacion = con(new QPushButton(QStringLiteral("B")), "CmdBuscarEstacion");
-    TxtNombreEstacion = con(new QLineEdit, "TxtNombreEstacion");
-    TxtNombreEstacion->setMaxLength(50);
-    CmbNavegacionTrafico = con(new QComboBox, "CmbNavegacionTrafico");
-    CmbNavegacionTrafico->addItems({QString(), QStringLiteral("Altura"), QStringLiteral("Cabotaje")});
-    TxtFechaSalidaLlegada = con(new QDateEdit, "TxtFechaSalidaLlegada");
-    TxtFechaSalidaLlegada->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    TxtHoraSalidaLlegada = con(new QTimeEdit(QTime(12, 0, 0)), "TxtHoraSalidaLlegada");
-    TxtHoraSalidaLlegada->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-    TxtDistanciaRecorrida = con(new QDoubleSpinBox, "TxtDistanciaRecorrida");
-    TxtDistanciaRecorrida->setDecimals(2);
-    TxtDistanciaRecorrida->setRange(0, 99999999);
-    ChkConsiderarDomicilio = con(new QCheckBox(QStringLiteral("Considerar Domicilio")), "ChkConsiderarDomicilio");
-    ChkConsiderarDomicilio->setChecked(true);
+    if (partida != 0)
+        cmdAgregar->setText(QStringLiteral("Guardar"));
     for (QLineEdit *e : {txtIDUbicaciones, TxtRFCRemitenteDestinatarios, TxtNombreRemitenteDestinatario, TxtNombreEstacion})
         mayusculas(e);
-    const std::pair<QWidget *, const char *> ayudas[] = {
-        {cbTipoUbicacion, "Atributo requerido para precisar si el tipo de ubicación."},
-        {txtIDUbicaciones, "Atributo condicional para registrar una clave que sirva. Nota: Sí el Tipo de Ubicación es Origen, este "
-                           "debe de empezar con el acrónimo \"OR\" seguido de 6 dígitos. Sí es Destino, su acrónimo debe de ser "
-                           "\"DE\" seguido de 6 dígitos.."},
-        {TxtRFCRemitenteDestinatarios, "Debe de Ingresar el RFC del Remitente o Destinatario."},
-        {CmbResidenciaFiscal, "Cuando se trate de Traslado al extranjero, debe de seleccionar una Clave País, del Catálogo del SAT."},
-        {TxtNumRegIdTrib, "Cuando exista una Residencia Fiscal Extranjera, entonces debe existir el Número de Identificación o "
-                          "Registro Fiscal del País."},
-        {CmbTipoEstacion, "Debe seleccionar un Tipo de Estación, siempre y cuando sea Carta Porte Ferroviario, Maritimo o Aereo. "
-                          "Cuando el NumEstación corresponda a una estación de Extranjero, este campo, no debe de contener valor."},
-        {CmbNavegacionTrafico, "Debe existir valor, solo cuando el tipo de carta porte sea Maritimo."},
-        {TxtFechaSalidaLlegada, "Cuando el Tipo de Ubicación es Origen, debe de Ingresar una fecha de Salida de los Bienes. Cuando el "
-                                "Tipo de Ubicación es Destino, debe de ingresar la Fecha  de los bienes."},
-        {TxtHoraSalidaLlegada, "Cuando el Tipo de Ubicación es Origen, debe de Ingresar la hora de Salida de los Bienes. Cuando el "
-                               "Tipo de Ubicación es Destino, debe de ingresar la hora ra de la Llegada de los bienes."},
-        {TxtDistanciaRecorrida, "Atributo para Registrar en Kilómetros la Distancia Recorrida. Y solo debe de existir valor cuando "
-                                "Tipo Ubicación sea \"Destino\"."},
-        {ChkConsiderarDomicilio, "Considerar Nodo, Si la casilla está desmarcada no se validarán no considerarán los valores "
-                                 "correspondientes"},
-    };
-    for (const auto &[campo, ayuda] : ayudas)
-        campo->setToolTip(QString::fromUtf8(ayuda));
-
-    CmbPaisDomicilio = con(new QComboBox, "CmbPaisDomicilio");
-    // Filled only through its search button and by the load.
-    CmbPaisDomicilio->setEditable(true);
-    CmbPaisDomicilio->setEnabled(false);
-    TxtEstadoDomicilio = con(new QLineEdit, "TxtEstadoDomicilio");
-    CodigoPostalDomicilio = con(new QLineEdit, "CodigoPostalDomicilio");
-    CodigoPostalDomicilio->setMaxLength(12);
-    TxtMunicipioDomicilio = con(new QLineEdit, "TxtMunicipioDomicilio");
-    TxtLocalidadDomicilio = con(new QLineEdit, "TxtLocalidadDomicilio");
-    TxtColoniaDomicilio = con(new QLineEdit, "TxtColoniaDomicilio");
-    TxtCalleDomicilio = con(new QLineEdit, "TxtCalleDomicilio");
-    TxtNumExteriorDomicilio = con(new QLineEdit, "TxtNumExteriorDomicilio");
-    TxtNumInteriorDomicilio = con(new QLineEdit, "TxtNumInteriorDomicilio");
-    TxtReferenciaDomicilio = con(new QLineEdit, "TxtReferenciaDomicilio");
-    FrameDomicilio = con(new QGroupBox(QStringLiteral("Domicilio")), "FrameDomicilio");
-    auto *fd = new QFormLayout(FrameDomicilio);
     // Country, state and postal code, the required ones, lose their mark
     // when their search opens.
-    const auto conBoton = [this](QWidget *campo, const char *boton, int catalogo, std::function<FiltrosCatalogoCP()> filtros) {
-        auto *fila = new QHBoxLayout;
-        fila->addWidget(campo, 1);
-        auto *b = con(new QPushButton(QStringLiteral("B")), boton);
-        fila->addWidget(b);
+    const auto buscar = [this](QPushButton *b, QWidget *campo, int catalogo, std::function<FiltrosCatalogoCP()> filtros) {
         connect(b, &QPushButton::clicked, this, [=, this] {
             if (campo == CmbPaisDomicilio || campo == TxtEstadoDomicilio || campo == CodigoPostalDomicilio)
                 MarcaCampoCP(campo, false);
             abrePicker(catalogo, campo, filtros());
         });
-        return fila;
     };
-    fd->addRow(QStringLiteral("* País:"), conBoton(CmbPaisDomicilio, "CmdBuscarPais", kCatPais, [] { return FiltrosCatalogoCP{}; }));
-    fd->addRow(QStringLiteral("* Estado:"), conBoton(TxtEstadoDomicilio, "CmdBuscarEstado", kCatEstado, [this] {
-                   return FiltrosCatalogoCP{{}, ClaveCatalogoCP(CmbPaisDomicilio->currentText()), {}, {}};
-               }));
     const auto porEstado = [this] { return FiltrosCatalogoCP{{}, {}, TxtEstadoDomicilio->text(), {}}; };
-    fd->addRow(QStringLiteral("* Código Postal:"), conBoton(CodigoPostalDomicilio, "CmdBuscarCodigoPostal", kCatCodigoPostal, porEstado));
-    fd->addRow(QStringLiteral("Municipio:"), conBoton(TxtMunicipioDomicilio, "CmdBuscarMunicipio", kCatMunicipio, porEstado));
-    fd->addRow(QStringLiteral("Localidad:"), conBoton(TxtLocalidadDomicilio, "CmdBuscarLocalidad", kCatLocalidad, porEstado));
-    fd->addRow(QStringLiteral("Colonia:"), conBoton(TxtColoniaDomicilio, "CmdBuscarColonia", kCatColonia, [this] {
-                   return FiltrosCatalogoCP{{}, {}, {}, CodigoPostalDomicilio->text()};
-               }));
-    fd->addRow(QStringLiteral("Calle:"), TxtCalleDomicilio);
-    fd->addRow(QStringLiteral("Núm. Exterior:"), TxtNumExteriorDomicilio);
-    fd->addRow(QStringLiteral("Núm. Interior:"), TxtNumInteriorDomicilio);
-    fd->addRow(QStringLiteral("Referencia:"), TxtReferenciaDomicilio);
-
-    auto *datos = con(new QGroupBox(QStringLiteral("Ubicaciones - Origen - Destino ")), "FrameDestino");
-    auto *f = new QFormLayout(datos);
-    f->addRow(QStringLiteral("* Tipo Ubicación :"), cbTipoUbicacion);
-    f->addRow(QStringLiteral("ID Ubicación :"), txtIDUbicaciones);
-    f->addRow(QStringLiteral("* RFC Remitente/Destinatario :"), TxtRFCRemitenteDestinatarios);
-    f->addRow(QStringLiteral("Nombre Remitente/Destinatario :"), TxtNombreRemitenteDestinatario);
-    auto *filaResidencia = new QHBoxLayout;
-    filaResidencia->addWidget(CmbResidenciaFiscal, 1);
-    filaResidencia->addWidget(buscarResidencia);
-    f->addRow(QStringLiteral("Residencia Fiscal:"), filaResidencia);
-    f->addRow(QStringLiteral("NumRegIdTrib :"), TxtNumRegIdTrib);
-    f->addRow(QStringLiteral("Tipo Estación:"), CmbTipoEstacion);
-    auto *filaEstacion = new QHBoxLayout;
-    filaEstacion->addWidget(CmbNumEstacion, 1);
-    filaEstacion->addWidget(buscarEstacion);
-    f->addRow(QStringLiteral("Número Estación:"), filaEstacion);
-    f->addRow(QStringLiteral("Nombre Estación :"), TxtNombreEstacion);
-    f->addRow(QStringLiteral("Navegación Tráfico:"), CmbNavegacionTrafico);
-    auto *filaFecha = new QHBoxLayout;
-    filaFecha->addWidget(TxtFechaSalidaLlegada);
-    filaFecha->addWidget(TxtHoraSalidaLlegada);
-    f->addRow(QStringLiteral("* Fecha Hora Prog. Llegada:"), filaFecha);
-    f->addRow(QStringLiteral("Distancia Recorrida (Km) :"), TxtDistanciaRecorrida);
-    f->addRow(ChkConsiderarDomicilio);
-    cmdAgregar = con(new QPushButton(partida == 0 ? QStringLiteral("Agregar") : QStringLiteral("Guardar")), "cmdAgregar");
-    CmdCancelar = con(new QPushButton(QStringLiteral("Cancelar")), "CmdCancelar");
-    auto *v = new QVBoxLayout(this);
-    auto *h = new QHBoxLayout;
-    h->addWidget(datos);
-    h->addWidget(FrameDomicilio);
-    v->addLayout(h);
-    auto *abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(cmdAgregar);
-    abajo->addWidget(CmdCancelar);
-    v->addLayout(abajo);
+    buscar(forma.CmdBuscarPais, CmbPaisDomicilio, kCatPais, [] { return FiltrosCatalogoCP{}; });
+    buscar(forma.CmdBuscarEstado, TxtEstadoDomicilio, kCatEstado,
+           [this] { return FiltrosCatalogoCP{{}, ClaveCatalogoCP(CmbPaisDomicilio->currentText()), {}, {}}; });
+    buscar(forma.CmdBuscarCodigoPostal, CodigoPostalDomicilio, kCatCodigoPostal, porEstado);
+    buscar(forma.CmdBuscarMunicipio, TxtMunicipioDomicilio, kCatMunicipio, porEstado);
+    buscar(forma.CmdBuscarLocalidad, TxtLocalidadDomicilio, kCatLocalidad, porEstado);
+    buscar(forma.CmdBuscarColonia, TxtColoniaDomicilio, kCatColonia,
+           [this] { return FiltrosCatalogoCP{{}, {}, {}, CodigoPostalDomicilio->text()}; });
+    QPushButton *buscarResidencia = forma.CmdBuscarResidenciaFiscal;
+    QPushButton *buscarEstacion = forma.CmdBuscarEstacion;
 
     // Every change of the postal code, typed, picked or loaded, looks it up.
     connect(CodigoPostalDomicilio, &QLineEdit::textChanged, this, &frmComplementoCartaPorteUbicacion::BuscarCodigoPostalAhora);
