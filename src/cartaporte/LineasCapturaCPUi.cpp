@@ -9,10 +9,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QRegularExpressionValidator>
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QPalette>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -81,15 +79,9 @@ void ErrorBaseDatos(const QString &error)
     ui::messages().error(QStringLiteral("Ocurrio el Siguiente Error: ") + error);
 }
 
-QHBoxLayout *BotonesGuardar(QDialog *d, bool nuevo, QPushButton **agregar, QPushButton **cancelar)
+void TextoGuardar(QPushButton *agregar, bool nuevo)
 {
-    auto *h = new QHBoxLayout;
-    *agregar = new QPushButton(nuevo ? QStringLiteral("Agregar") : QStringLiteral("Guardar"), d);
-    *cancelar = new QPushButton(QStringLiteral("Cancelar"), d);
-    h->addStretch();
-    h->addWidget(*agregar);
-    h->addWidget(*cancelar);
-    return h;
+    agregar->setText(nuevo ? QStringLiteral("Agregar") : QStringLiteral("Guardar"));
 }
 
 bool GuardarYCerrar(QDialog *d, const std::optional<FallaCaptura> &falla, const std::function<bool(QString *error)> &guardar,
@@ -187,16 +179,13 @@ QString ReabrirClave(QComboBox *combo, const QString &clave)
     return clave;
 }
 
-QLineEdit *CampoNumero(QWidget *parent, int decimales)
+void CampoNumero(QLineEdit *e, int decimales)
 {
-    auto *e = new QLineEdit(parent);
-    e->setAlignment(Qt::AlignRight);
     e->setProperty("decimales", decimales);
     const QString patron = decimales > 0 ? QStringLiteral("\\d{0,12}(\\.\\d{0,%1})?").arg(decimales) : QStringLiteral("\\d{0,12}");
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), e));
     PonerNumero(e, text::Decimal(), decimales);
     AlDejar(e, [e, decimales] { PonerNumero(e, NumeroDe(e), decimales); });
-    return e;
 }
 
 text::Decimal NumeroDe(const QLineEdit *campo)
@@ -209,18 +198,6 @@ text::Decimal NumeroDe(const QLineEdit *campo)
 void PonerNumero(QLineEdit *campo, const text::Decimal &valor, int decimales)
 {
     campo->setText(decimales > 0 ? valor.toString(decimales) : QString::number(valor.toInt64()));
-}
-
-QTableWidget *GridLista(QWidget *parent, const QStringList &encabezados)
-{
-    auto *g = new QTableWidget(0, int(encabezados.size()), parent);
-    g->setHorizontalHeaderLabels(encabezados);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->hide();
-    LlenarGrid(g, {});
-    return g;
 }
 
 void AnchosTwips(QTableWidget *grid, const QList<int> &twips)

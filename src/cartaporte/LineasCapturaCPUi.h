@@ -15,7 +15,6 @@
 
 class QComboBox;
 class QDialog;
-class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -32,9 +31,9 @@ void MostrarFalla(const FallaCaptura &f);
 
 // The message of a statement the database refused.
 void ErrorBaseDatos(const QString &error);
-// The save button ("Agregar" for a new line, "Guardar" for a staged one)
-// and "Cancelar", right-aligned.
-QHBoxLayout *BotonesGuardar(QDialog *d, bool nuevo, QPushButton **agregar, QPushButton **cancelar);
+// The save button of a line dialog: "Agregar" for a new line, "Guardar"
+// for a staged one.
+void TextoGuardar(QPushButton *agregar, bool nuevo);
 // The end of a dialog's save: a failed check is shown and nothing is
 // written; otherwise the rows are saved, the opener's list refilled and the
 // dialog accepted. A refused statement is reported and the dialog stays.
@@ -62,15 +61,14 @@ QString ClaveDe(const QComboBox *combo);
 // (a key the catalogue no longer lists) keeps that key.
 QString ClaveDeTexto(const QComboBox *combo, const QString &claveLeida = {});
 
-// A numeric field of `decimales` decimals from 0 to 999999999999 and its
-// decimals: only digits and one point can be typed, and the value shows in
-// the format "###########0.00" (with as many decimals) once the field is left.
-QLineEdit *CampoNumero(QWidget *parent, int decimales);
+// A form's field made numeric, of `decimales` decimals from 0 to
+// 999999999999 and its decimals: only digits and one point can be typed,
+// and the value shows in the format "###########0.00" (with as many
+// decimals) once the field is left.
+void CampoNumero(QLineEdit *campo, int decimales);
 text::Decimal NumeroDe(const QLineEdit *campo);
 void PonerNumero(QLineEdit *campo, const text::Decimal &valor, int decimales);
 
-// A list grid with its headings.
-QTableWidget *GridLista(QWidget *parent, const QStringList &encabezados);
 // Column widths given in twips (15 to a pixel).
 void AnchosTwips(QTableWidget *grid, const QList<int> &twips);
 void LlenarGrid(QTableWidget *grid, const QList<QStringList> &filas);

@@ -2,16 +2,14 @@
 
 #include "cartaporte/LineasCapturaCPUi.h"
 #include "platform/ui/MessageBox.h"
+#include "ui_frmCarroFerroviario.h"
+#include "ui_frmContenedorCarro.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace nuv::cartaporte {
 
@@ -20,17 +18,16 @@ frmContenedorCarro::frmContenedorCarro(db::Db &db, CapturaCP captura, qint64 car
                                        std::function<void()> refrescar, QWidget *parent)
     : QDialog(parent), m_carros(db, std::move(captura)), m_carro(carro), m_contenedor(contenedor), m_refrescar(std::move(refrescar))
 {
-    setWindowTitle(QStringLiteral("Carta Porte - Trasporte Ferroviario - Carro - Contenedor"));
-    CmbTipoContenedor = new QComboBox(this);
-    txtPesoContenedorVacio = CampoNumero(this, 3);
-    TxtPesoNetoMercancia = CampoNumero(this, 3);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("* Tipo Contenedor:"), CmbTipoContenedor);
-    form->addRow(QStringLiteral("* Peso Contenedor Vacío:"), txtPesoContenedorVacio);
-    form->addRow(QStringLiteral("* Peso Neto Mercancía:"), TxtPesoNetoMercancia);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(BotonesGuardar(this, contenedor == 0, &cmdAgregar, &cmdCancelar));
+    Ui::frmContenedorCarro forma;
+    forma.setupUi(this);
+    CmbTipoContenedor = forma.CmbTipoContenedor;
+    txtPesoContenedorVacio = forma.txtPesoContenedorVacio;
+    TxtPesoNetoMercancia = forma.TxtPesoNetoMercancia;
+    cmdAgregar = forma.cmdAgregar;
+    cmdCancelar = forma.cmdCancelar;
+    TextoGuardar(cmdAgregar, contenedor == 0);
+    CampoNumero(txtPesoContenedorVacio, 3);
+    CampoNumero(TxtPesoNetoMercancia, 3);
     LlenarComboCatalogo(db, CmbTipoContenedor, QStringLiteral("SELECT CLAVE, TIPO_CONTENEDOR FROM CAT_CONTENEDOR_CP"), false);
     CmbTipoContenedor->setCurrentIndex(-1);
     if (m_contenedor != 0)
@@ -60,44 +57,25 @@ frmCarroFerroviario::frmCarroFerroviario(db::Db &db, CapturaCP captura, qint64 p
     : QDialog(parent), m_db(db), m_c(captura), m_carros(db, std::move(captura)), m_partida(partida), m_nuevo(partida == 0),
       m_refrescar(std::move(refrescar))
 {
-    setWindowTitle(QStringLiteral("Carta Porte - Transporte Ferroviario - Carro"));
-    CmbTipoCarro = new QComboBox(this);
-    txtMatriculaCarro = new QLineEdit(this);
-    txtMatriculaCarro->setMaxLength(15);
-    txtGuiaCarro = new QLineEdit(this);
-    txtGuiaCarro->setMaxLength(15);
-    txtToneladasNetasCarro = CampoNumero(this, 3);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("* Tipo Carro:"), CmbTipoCarro);
-    form->addRow(QStringLiteral("* Matrícula Carro:"), txtMatriculaCarro);
-    form->addRow(QStringLiteral("* Guía Carro:"), txtGuiaCarro);
-    form->addRow(QStringLiteral("* Toneladas Netas Carro:"), txtToneladasNetasCarro);
-    auto *marco = new QGroupBox(QStringLiteral("Contenedores"), this);
-    GridContenedores = GridLista(marco, {QStringLiteral("PartidaCarro"), QStringLiteral("PartidaCarroContenedor"),
-                                         QStringLiteral("Tipo Contenedor"), QStringLiteral("Peso Contenedor Vacío"),
-                                         QStringLiteral("Peso Neto Mercancía")});
+    Ui::frmCarroFerroviario forma;
+    forma.setupUi(this);
+    CmbTipoCarro = forma.CmbTipoCarro;
+    txtMatriculaCarro = forma.txtMatriculaCarro;
+    txtGuiaCarro = forma.txtGuiaCarro;
+    txtToneladasNetasCarro = forma.txtToneladasNetasCarro;
+    GridContenedores = forma.GridContenedores;
+    CmdAgregarContenedor = forma.CmdAgregarContenedor;
+    CmdModificarContenedor = forma.CmdModificarContenedor;
+    CmdEliminarContenedor = forma.CmdEliminarContenedor;
+    cmdAgregar = forma.cmdAgregar;
+    cmdCancelar = forma.cmdCancelar;
+    TextoGuardar(cmdAgregar, m_nuevo);
+    CampoNumero(txtToneladasNetasCarro, 3);
     AnchosTwips(GridContenedores, {1100, 1100, 1400, 1800, 1700});
-    // Picture buttons: an image each, no caption.
-    const auto imagen = [marco](QStyle::StandardPixmap dibujo) {
-        auto *b = new QPushButton(marco);
-        b->setIcon(marco->style()->standardIcon(dibujo));
-        return b;
-    };
-    CmdAgregarContenedor = imagen(QStyle::SP_FileDialogNewFolder);
-    CmdModificarContenedor = imagen(QStyle::SP_FileDialogDetailedView);
-    CmdEliminarContenedor = imagen(QStyle::SP_TrashIcon);
-    auto *mv = new QVBoxLayout(marco);
-    auto *mb = new QHBoxLayout;
-    mb->addWidget(CmdAgregarContenedor);
-    mb->addWidget(CmdModificarContenedor);
-    mb->addWidget(CmdEliminarContenedor);
-    mb->addStretch();
-    mv->addLayout(mb);
-    mv->addWidget(GridContenedores);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addWidget(marco);
-    v->addLayout(BotonesGuardar(this, m_nuevo, &cmdAgregar, &cmdCancelar));
+    // Picture buttons: the platform style's images, no caption.
+    CmdAgregarContenedor->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    CmdModificarContenedor->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    CmdEliminarContenedor->setIcon(style()->standardIcon(QStyle::SP_TrashIcon));
 
     LlenarComboCatalogo(m_db, CmbTipoCarro, QStringLiteral("SELECT CLAVE, TIPO_CARRO FROM CAT_TIPOCARRO_CP"), false);
     CmbTipoCarro->setCurrentIndex(-1);

@@ -3,13 +3,12 @@
 #include "cartaporte/LineasCapturaCPUi.h"
 #include "cartaporte/PatronesCartaPorte.h"
 #include "platform/ui/MessageBox.h"
+#include "ui_frmContenedorMaritimo.h"
+#include "ui_frmDerechoPaso.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace nuv::cartaporte {
 
@@ -18,26 +17,14 @@ frmContenedorMaritimo::frmContenedorMaritimo(db::Db &db, CapturaCP captura, qint
                                              QWidget *parent)
     : QDialog(parent), m_db(db), m_c(std::move(captura)), m_partida(partida), m_refrescar(std::move(refrescar))
 {
-    setWindowTitle(QStringLiteral("Carta Porte - Transporte Marítimo - Contenedor"));
-    auto *form = new QFormLayout;
-    txtMatriculaContenedor = new QLineEdit(this);
-    txtMatriculaContenedor->setToolTip(QStringLiteral(
-        "Atributo requerido para expresar la matrícula o número de identificación del contenedor marítimo donde se "
-        "transportan los bienes o mercancías, el cual está integrado por el código del propietario, el número de serie y "
-        "el dígito de control."));
-    CmbTipoContenedor = new QComboBox(this);
-    CmbTipoContenedor->setEditable(true);
-    CmbTipoContenedor->setToolTip(QStringLiteral("Atributo requerido para registrar la clave de identificación para el tipo de "
-                                                 "contenedor marítimo donde se transportan los bienes o mercancías."));
-    txtNumPrecinto = new QLineEdit(this);
-    txtNumPrecinto->setToolTip(QStringLiteral("Atributo opcional para registrar el número de sello o precinto de los contenedores "
-                                              "marítimos que son utilizados para transportar los bienes o mercancías."));
-    form->addRow(QStringLiteral("* Matrícula Contenedor:"), txtMatriculaContenedor);
-    form->addRow(QStringLiteral("* Tipo Contenedor:"), CmbTipoContenedor);
-    form->addRow(QStringLiteral("Número Precinto:"), txtNumPrecinto);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(BotonesGuardar(this, partida == 0, &cmdAgregar, &cmdCancelar));
+    Ui::frmContenedorMaritimo forma;
+    forma.setupUi(this);
+    txtMatriculaContenedor = forma.txtMatriculaContenedor;
+    CmbTipoContenedor = forma.CmbTipoContenedor;
+    txtNumPrecinto = forma.txtNumPrecinto;
+    cmdAgregar = forma.cmdAgregar;
+    cmdCancelar = forma.cmdCancelar;
+    TextoGuardar(cmdAgregar, partida == 0);
 
     LlenarComboCatalogo(m_db, CmbTipoContenedor,
                         QStringLiteral("SELECT C_CONTENEDORMARITIMO, DESCRIPCION FROM CAT_CONTENEDORMARITIMO_CP"),
@@ -85,26 +72,15 @@ void frmContenedorMaritimo::cmdCancelar_Click()
 frmDerechoPaso::frmDerechoPaso(db::Db &db, CapturaCP captura, qint64 partida, std::function<void()> refrescar, QWidget *parent)
     : QDialog(parent), m_db(db), m_c(std::move(captura)), m_partida(partida), m_refrescar(std::move(refrescar))
 {
-    setWindowTitle(QStringLiteral("Carta Porte - Transporte Ferroviario - Derechos de Paso"));
-    CmbTipoDerechoDePaso = new QComboBox(this);
-    CmbTipoDerechoDePaso->setEditable(true);
-    CmbTipoDerechoDePaso->setToolTip(QStringLiteral(
-        "Atributo requerido para registrar el valor de la clave del derecho de paso pagado por el transportista en las vías "
-        "férreas de las cuales no es concesionario o asignatario."));
-    CmdBuscarrTipoDerechoPaso = new QPushButton(QStringLiteral("B"), this);
-    txtKilometrajePagado = CampoNumero(this, 2);
-    txtKilometrajePagado->setToolTip(QStringLiteral(
-        "Atributo requerido para registrar el total de kilómetros pagados por el transportista en las vías férreas de las "
-        "cuales no es concesionario o asignatario con el derecho de paso."));
-    auto *tipo = new QHBoxLayout;
-    tipo->addWidget(CmbTipoDerechoDePaso, 1);
-    tipo->addWidget(CmdBuscarrTipoDerechoPaso);
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("* Tipo Derecho De Paso:"), tipo);
-    form->addRow(QStringLiteral("* Kilometraje Pagado:"), txtKilometrajePagado);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(form);
-    v->addLayout(BotonesGuardar(this, partida == 0, &cmdAgregar, &cmdCancelar));
+    Ui::frmDerechoPaso forma;
+    forma.setupUi(this);
+    CmbTipoDerechoDePaso = forma.CmbTipoDerechoDePaso;
+    CmdBuscarrTipoDerechoPaso = forma.CmdBuscarrTipoDerechoPaso;
+    txtKilometrajePagado = forma.txtKilometrajePagado;
+    cmdAgregar = forma.cmdAgregar;
+    cmdCancelar = forma.cmdCancelar;
+    TextoGuardar(cmdAgregar, partida == 0);
+    CampoNumero(txtKilometrajePagado, 2);
 
     LlenarComboCatalogo(m_db, CmbTipoDerechoDePaso,
                         QStringLiteral("SELECT C_DERECHOSDEPASO, DERECHO_PASO FROM CAT_DERECHOSDEPASO_CP"),

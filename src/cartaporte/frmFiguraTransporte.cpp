@@ -3,12 +3,11 @@
 #include "cartaporte/LineasCapturaCPUi.h"
 #include "platform/ui/Desplazamiento.h"
 #include "platform/ui/MessageBox.h"
+#include "ui_frmFiguraTransporte.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -23,21 +22,6 @@ const QString kMexico = QStringLiteral("MEX México");
 const QString kEstadosUnidos = QStringLiteral("USA Estados Unidos (los)");
 const QString kCanada = QStringLiteral("CAN Canadá");
 
-QHBoxLayout *conBoton(QWidget *campo, QPushButton *boton)
-{
-    auto *h = new QHBoxLayout;
-    h->addWidget(campo, 1);
-    h->addWidget(boton);
-    return h;
-}
-
-QLineEdit *texto(QWidget *parent, int largo)
-{
-    auto *e = new QLineEdit(parent);
-    e->setMaxLength(largo);
-    return e;
-}
-
 } // namespace
 
 frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 partida, const QString &tipoTransporte,
@@ -45,91 +29,49 @@ frmFiguraTransporte::frmFiguraTransporte(db::Db &db, CapturaCP captura, qint64 p
     : QDialog(parent), m_db(db), m_figuras(db, std::move(captura)), m_partida(partida), m_nuevo(partida == 0),
       m_tipoTransporte(tipoTransporte), m_refrescar(std::move(refrescar))
 {
-    setWindowTitle(QStringLiteral("Carta Porte - Figura Transporte - Partes Transporte"));
-
-    frmTiposFigura = new QGroupBox(QStringLiteral("Tipos Figura"), this);
-    cmbTiposFigura = new QComboBox(frmTiposFigura);
-    txtRFCFigura = texto(frmTiposFigura, 15);
-    txtRFCFigura->setToolTip(QStringLiteral("Debe de Ingresar el RFC del Remitente o Destinatario."));
-    TxtNumeroLicenciaFigura = texto(frmTiposFigura, 16);
-    txtNombreFigura = texto(frmTiposFigura, 254);
-    CmbResidenciaFiscalFigura = new QComboBox(frmTiposFigura);
-    CmbResidenciaFiscalFigura->setEditable(true);
-    CmbResidenciaFiscalFigura->setToolTip(QStringLiteral("Cuando se trate de Traslado al extranjero, debe de seleccionar una "
-                                                         "Clave País, del Catálogo del SAT."));
-    CmdBuscarResidenciaFiscalFigura = new QPushButton(QStringLiteral("B"), frmTiposFigura);
-    TxtNumRegIdTribFigura = texto(frmTiposFigura, 40);
-    TxtNumRegIdTribFigura->setToolTip(QStringLiteral("Cuando exista una Residencia Fiscal Extranjera, entonces debe existir el "
-                                                     "Número de Identificación o Registro Fiscal del País."));
-    auto *ft = new QFormLayout(frmTiposFigura);
-    ft->addRow(QStringLiteral("* Tipos Figura"), cmbTiposFigura);
-    ft->addRow(QStringLiteral("RFCFigura:"), txtRFCFigura);
-    ft->addRow(QStringLiteral("Número de Licencia:"), TxtNumeroLicenciaFigura);
-    ft->addRow(QStringLiteral("Nombre Figura:"), txtNombreFigura);
-    ft->addRow(QStringLiteral("Residencia Fiscal Figura:"), conBoton(CmbResidenciaFiscalFigura, CmdBuscarResidenciaFiscalFigura));
-    ft->addRow(QStringLiteral("NumRegIdTribFigura:"), TxtNumRegIdTribFigura);
-
-    frmPartesFigura = new QGroupBox(QStringLiteral("PartesFigura"), this);
-    cmbPartesFigura = new QComboBox(frmPartesFigura);
-    cmdAgregarPartesFigura = new QPushButton(QStringLiteral("Agregar"), frmPartesFigura);
-    cmdModificarPartesFigura = new QPushButton(QStringLiteral("Modificar"), frmPartesFigura);
-    cmdEliminarPartesFigura = new QPushButton(QStringLiteral("Eliminar"), frmPartesFigura);
-    GridPartesTransporte = GridLista(frmPartesFigura, {QStringLiteral("Partida"), QStringLiteral("Partes Transporte")});
+    Ui::frmFiguraTransporte forma;
+    forma.setupUi(this);
+    frmTiposFigura = forma.frmTiposFigura;
+    cmbTiposFigura = forma.cmbTiposFigura;
+    txtRFCFigura = forma.txtRFCFigura;
+    TxtNumeroLicenciaFigura = forma.TxtNumeroLicenciaFigura;
+    txtNombreFigura = forma.txtNombreFigura;
+    CmbResidenciaFiscalFigura = forma.CmbResidenciaFiscalFigura;
+    CmdBuscarResidenciaFiscalFigura = forma.CmdBuscarResidenciaFiscalFigura;
+    TxtNumRegIdTribFigura = forma.TxtNumRegIdTribFigura;
+    frmPartesFigura = forma.frmPartesFigura;
+    cmbPartesFigura = forma.cmbPartesFigura;
+    cmdAgregarPartesFigura = forma.cmdAgregarPartesFigura;
+    cmdModificarPartesFigura = forma.cmdModificarPartesFigura;
+    cmdEliminarPartesFigura = forma.cmdEliminarPartesFigura;
+    GridPartesTransporte = forma.GridPartesTransporte;
+    frmDomicilio = forma.frmDomicilio;
+    checkConsiderarDomicilio = forma.checkConsiderarDomicilio;
+    CmbPaisDomicilio = forma.CmbPaisDomicilio;
+    CmdBuscarPais = forma.CmdBuscarPais;
+    TxtEstadoDomicilio = forma.TxtEstadoDomicilio;
+    CmdBuscarEstado = forma.CmdBuscarEstado;
+    CodigoPostalDomicilio = forma.CodigoPostalDomicilio;
+    CmdBuscarCodigoPostal = forma.CmdBuscarCodigoPostal;
+    TxtMunicipioDomicilio = forma.TxtMunicipioDomicilio;
+    CmdBuscarMunicipio = forma.CmdBuscarMunicipio;
+    TxtLocalidadDomicilio = forma.TxtLocalidadDomicilio;
+    CmdBuscarLocalidad = forma.CmdBuscarLocalidad;
+    TxtColoniaDomicilio = forma.TxtColoniaDomicilio;
+    CmdBuscarColonia = forma.CmdBuscarColonia;
+    TxtCalleDomicilio = forma.TxtCalleDomicilio;
+    TxtNumExteriorDomicilio = forma.TxtNumExteriorDomicilio;
+    TxtNumInteriorDomicilio = forma.TxtNumInteriorDomicilio;
+    TxtReferenciaDomicilio = forma.TxtReferenciaDomicilio;
+    cmdAgregar = forma.cmdAgregar;
+    cmdCancelar = forma.cmdCancelar;
+    if (!m_nuevo)
+        cmdAgregar->setText(QStringLiteral("Guardar"));
     AnchosTwips(GridPartesTransporte, {1100, 3000});
-    auto *fp = new QVBoxLayout(frmPartesFigura);
-    auto *fpForm = new QFormLayout;
-    fpForm->addRow(QStringLiteral("* Partes Figura"), cmbPartesFigura);
-    fp->addLayout(fpForm);
-    auto *fpb = new QHBoxLayout;
-    fpb->addWidget(cmdAgregarPartesFigura);
-    fpb->addWidget(cmdModificarPartesFigura);
-    fpb->addWidget(cmdEliminarPartesFigura);
-    fp->addLayout(fpb);
-    fp->addWidget(GridPartesTransporte);
-
-    frmDomicilio = new QGroupBox(this);
-    checkConsiderarDomicilio = new QCheckBox(QStringLiteral("Considerar Domicilio"), frmDomicilio);
-    CmbPaisDomicilio = new QComboBox(frmDomicilio);
-    CmbPaisDomicilio->setEditable(true);
-    CmdBuscarPais = new QPushButton(QStringLiteral("B"), frmDomicilio);
-    TxtEstadoDomicilio = texto(frmDomicilio, 30);
-    CmdBuscarEstado = new QPushButton(QStringLiteral("B"), frmDomicilio);
-    CodigoPostalDomicilio = texto(frmDomicilio, 12);
-    CmdBuscarCodigoPostal = new QPushButton(QStringLiteral("B"), frmDomicilio);
-    TxtMunicipioDomicilio = texto(frmDomicilio, 120);
-    CmdBuscarMunicipio = new QPushButton(QStringLiteral("B"), frmDomicilio);
-    TxtLocalidadDomicilio = texto(frmDomicilio, 120);
-    CmdBuscarLocalidad = new QPushButton(QStringLiteral("B"), frmDomicilio);
-    TxtColoniaDomicilio = texto(frmDomicilio, 120);
-    CmdBuscarColonia = new QPushButton(QStringLiteral("B"), frmDomicilio);
-    TxtCalleDomicilio = texto(frmDomicilio, 100);
-    TxtNumExteriorDomicilio = texto(frmDomicilio, 20);
-    TxtNumInteriorDomicilio = texto(frmDomicilio, 20);
-    TxtReferenciaDomicilio = texto(frmDomicilio, 120);
-    auto *fd = new QFormLayout(frmDomicilio);
-    fd->addRow(checkConsiderarDomicilio);
-    fd->addRow(QStringLiteral("* País:"), conBoton(CmbPaisDomicilio, CmdBuscarPais));
-    fd->addRow(QStringLiteral("* Estado:"), conBoton(TxtEstadoDomicilio, CmdBuscarEstado));
-    fd->addRow(QStringLiteral("* Código Postal:"), conBoton(CodigoPostalDomicilio, CmdBuscarCodigoPostal));
-    fd->addRow(QStringLiteral("Municipio:"), conBoton(TxtMunicipioDomicilio, CmdBuscarMunicipio));
-    fd->addRow(QStringLiteral("Localidad:"), conBoton(TxtLocalidadDomicilio, CmdBuscarLocalidad));
-    fd->addRow(QStringLiteral("Colonia:"), conBoton(TxtColoniaDomicilio, CmdBuscarColonia));
-    fd->addRow(QStringLiteral("* Calle:"), TxtCalleDomicilio);
-    fd->addRow(QStringLiteral("Núm. Exterior:"), TxtNumExteriorDomicilio);
-    fd->addRow(QStringLiteral("Núm. Interior:"), TxtNumInteriorDomicilio);
-    fd->addRow(QStringLiteral("Referencia:"), TxtReferenciaDomicilio);
-
-    auto *h = BotonesGuardar(this, m_nuevo, &cmdAgregar, &cmdCancelar);
-    // The frames scroll when the screen is shorter than they are; the buttons stay in sight.
-    auto *marcos = new QWidget;
-    auto *vm = new QVBoxLayout(marcos);
-    vm->setContentsMargins(0, 0, 0, 0);
-    vm->addWidget(frmTiposFigura);
-    vm->addWidget(frmPartesFigura);
-    vm->addWidget(frmDomicilio);
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(ui::paginaDesplazable(marcos));
-    v->addLayout(h);
+    LlenarGrid(GridPartesTransporte, {});
+    // The frames scroll when the screen is shorter than they are; the
+    // buttons stay in sight.
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, ui::paginaDesplazable(forma.marcos));
 
     LlenarComboCatalogo(m_db, cmbTiposFigura, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_FIGURATRANSPORTE_CP"), false);
     LlenarComboCatalogo(m_db, cmbPartesFigura, QStringLiteral("SELECT CLAVE, DESCRIPCION FROM CAT_PARTETRANSPORTE_CP"), false);
