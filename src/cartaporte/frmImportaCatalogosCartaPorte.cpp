@@ -7,15 +7,13 @@
 #include "catalogs40/PlantillaCatalogos40.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/main/Comandos.h"
+#include "ui_frmImportaCatalogosCartaPorte.h"
 
-#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,53 +30,18 @@ const QString kNUVCFDI = QStringLiteral("NUVCFDI");
 
 frmImportaCatalogosCartaPorte::frmImportaCatalogosCartaPorte(db::Db &db, QWidget *parent) : QDialog(parent), m_db(db)
 {
-    setObjectName(QStringLiteral("frmImportaCatalogosCartaPorte"));
-    setWindowTitle(QStringLiteral("Importar Catálogos Carta Porte"));
-
-    cmdDescargarPlantilla = new QPushButton(QStringLiteral("Descargar Plantilla"), this);
-    cmdDescargarPlantilla->setObjectName(QStringLiteral("cmdDescargarPlantilla"));
-    auto *label1 = new QLabel(QStringLiteral("Archivo Excel:"), this);
-    auto *label2 = new QLabel(QStringLiteral("Catálogo a Importar:"), this);
-    txtArchivoExcel = new QLineEdit(this);
-    txtArchivoExcel->setObjectName(QStringLiteral("txtArchivoExcel"));
-    cmdCargar = new QPushButton(QStringLiteral("Buscar"), this);
-    cmdCargar->setObjectName(QStringLiteral("cmdCargar"));
-    cmbCatalogosCartaPorte = new QComboBox(this);
-    cmbCatalogosCartaPorte->setObjectName(QStringLiteral("cmbCatalogosCartaPorte"));
+    Ui::frmImportaCatalogosCartaPorte forma;
+    forma.setupUi(this);
+    cmdDescargarPlantilla = forma.cmdDescargarPlantilla;
+    txtArchivoExcel = forma.txtArchivoExcel;
+    cmdCargar = forma.cmdCargar;
+    cmbCatalogosCartaPorte = forma.cmbCatalogosCartaPorte;
+    chkTodos = forma.chkTodos;
+    cmdImportar = forma.cmdImportar;
+    PBStatus = forma.PBStatus;
+    cmdSalir = forma.cmdSalir;
     cmbCatalogosCartaPorte->addItems(ListaCatalogosCartaPorte());
     cmbCatalogosCartaPorte->setCurrentIndex(-1);
-    chkTodos = new QCheckBox(QStringLiteral("Importar Todos"), this);
-    chkTodos->setObjectName(QStringLiteral("chkTodos"));
-    cmdImportar = new QPushButton(QStringLiteral("Importar"), this);
-    cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
-    auto *nota = new QLabel(QStringLiteral("La importación de algunos catálogos puede demorar varios minutos. Por favor no "
-                                           "interrumpa el proceso."),
-                            this);
-    nota->setWordWrap(true);
-    PBStatus = new QProgressBar(this);
-    PBStatus->setObjectName(QStringLiteral("PBStatus"));
-    PBStatus->setTextVisible(false);
-    PBStatus->setVisible(false);
-    cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
-
-    auto *grid = new QGridLayout;
-    grid->addWidget(label1, 0, 0, 1, 2);
-    grid->addWidget(txtArchivoExcel, 1, 0);
-    grid->addWidget(cmdCargar, 1, 1);
-    grid->addWidget(label2, 2, 0, 1, 2);
-    grid->addWidget(cmbCatalogosCartaPorte, 3, 0);
-    grid->addWidget(chkTodos, 4, 0);
-    grid->addWidget(cmdImportar, 5, 1);
-    auto *top = new QHBoxLayout;
-    top->addStretch();
-    top->addWidget(cmdDescargarPlantilla);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(top);
-    v->addLayout(grid);
-    v->addWidget(nota);
-    v->addWidget(PBStatus);
-    v->addWidget(cmdSalir, 0, Qt::AlignRight);
     // Buttons with pictures: the platform style's own, at its button size.
     for (const auto &[boton, dibujo] : {std::pair{cmdDescargarPlantilla, QStyle::SP_ArrowDown}, {cmdCargar, QStyle::SP_DirOpenIcon},
                                         {cmdImportar, QStyle::SP_DialogApplyButton}, {cmdSalir, QStyle::SP_DialogCloseButton}})
