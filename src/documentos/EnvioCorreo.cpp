@@ -115,6 +115,9 @@ bool clsCDOmail::Enviar_Backup()
         return error(kMsgServidorIncorrecto, kNumeroServidor);
     case net::SmtpError::AuthFailed:
         return error(kMsgCuentaIncorrecta, kNumeroCuenta);
+    case net::SmtpError::TlsUnavailable:
+        return error(r.errorText + QLatin1Char(' ') + (UseAuntentificacion ? kMsgCorregirTlsCorreo : kMsgCorregirTlsCorreoSinCuenta),
+                     QString::number(r.curlCode));
     default:
         return error(r.errorText, QString::number(r.curlCode));
     }
@@ -122,8 +125,8 @@ bool clsCDOmail::Enviar_Backup()
 
 bool DatosCorreo::completos() const
 {
-    return hayFila && !servidor.isEmpty() && !remitente.isEmpty() && !usuario.isEmpty() && !password.isEmpty() &&
-           !puerto.isEmpty();
+    return hayFila && !servidor.isEmpty() && !remitente.isEmpty() && !puerto.isEmpty() &&
+           (!autenticacion || (!usuario.isEmpty() && !password.isEmpty()));
 }
 
 std::optional<DatosCorreo> LeerDatosCorreo(db::Db &db, QString *error)

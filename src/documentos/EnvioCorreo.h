@@ -31,6 +31,15 @@ inline const QString kMsgCuentaIncorrecta =
 inline const QString kNumeroServidor = QStringLiteral("-2147220973");
 inline const QString kNumeroCuenta = QStringLiteral("-2147220975");
 inline const QString kMsgMensajeEnviado = QStringLiteral("Mensaje enviado");
+// After the reason a server that offers no TLS was not sent the mail: with
+// an account, and without one.
+inline const QString kMsgCorregirTlsCorreo = QStringLiteral(
+    "Indique el puerto en que el servidor ofrece TLS, o, si es un servidor de su red que no pide contraseña, quite "
+    "«¿El servidor requiere Autenticación.?» en Contribuyente, pestaña «Variables del Sistema», «Configuración de "
+    "Correo».");
+inline const QString kMsgCorregirTlsCorreoSinCuenta = QStringLiteral(
+    "Indique el puerto en que el servidor ofrece TLS, o quite «Usar SSL/TLS Conexión Segura?» en Contribuyente, "
+    "pestaña «Variables del Sistema», «Configuración de Correo».");
 
 // The system's one e-mail sender. Properties as the mail window fills them;
 // Enviar_Backup raises exactly one of Error and EnvioCompleto.
@@ -66,7 +75,9 @@ struct DatosCorreo {
     QString servidor, remitente, usuario, password, puerto, asunto, mensaje;
     bool autenticacion = false;
     bool ssl = false;
-    // Server, sender, account, password and port all filled in.
+    // Server, sender and port filled in, and the account and its password
+    // when the server requires authentication: a relay that asks for none
+    // (one of the company's own network) is usable without them.
     bool completos() const;
 };
 // nullopt with the reason when the row cannot be read or the stored

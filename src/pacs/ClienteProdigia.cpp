@@ -112,11 +112,13 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
     const QString endpoint = m_cfg.direccion(s.tipo, s.endpoint);
     if (endpoint.isEmpty()) {
         r.mensaje = kMsgPacSinDireccion.arg(nombre(), doc);
+        r.falta = stamping::FaltaPac::Direccion;
         return r;
     }
     std::optional<CuentaProdigia> cuenta = m_cuenta ? m_cuenta(&e) : std::nullopt;
     if (!cuenta) {
         r.mensaje = e;
+        r.falta = stamping::FaltaPac::Cuenta;
         return r;
     }
 
@@ -129,6 +131,7 @@ ResultadoTimbrado ClienteProdigia::timbrar(const SolicitudTimbrado &s)
     if (!enviado.respondio) {
         r.estado = enviado.estado;
         r.mensaje = enviado.mensaje;
+        r.causa = enviado.causa;
         return r;
     }
 

@@ -5,8 +5,10 @@
 #include "platform/db/Db.h"
 #include "platform/net/SoapClient.h"
 #include "platform/settings/Settings.h"
+#include "platform/text/Trim.h"
 #include "platform/xml/Dom.h"
 #include "platform/xml/Writer.h"
+#include "stamping/Despachador.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -30,6 +32,20 @@ QString nombreOperacion(OperacionConfiguracion op)
         return QStringLiteral("ConsultaURLMultipac");
     case OperacionConfiguracion::UsuariosPacs:
         return QStringLiteral("ConsultaUsuariosPacs");
+    }
+    return {};
+}
+
+// What each operation brings, for the user.
+QString queTrae(OperacionConfiguracion op)
+{
+    switch (op) {
+    case OperacionConfiguracion::ListaPacs:
+        return QStringLiteral("la lista de PACs");
+    case OperacionConfiguracion::UrlsPacs:
+        return QStringLiteral("las direcciones de los PACs");
+    case OperacionConfiguracion::UsuariosPacs:
+        return QStringLiteral("las cuentas de timbrado");
     }
     return {};
 }
@@ -134,7 +150,9 @@ std::optional<QString> LeerRespuestaConfiguracion(const QByteArray &cuerpo, Oper
     }
     const xml::Namespaces ns{{QStringLiteral("s"), kNsSoapEnv}};
     if (!d.selectNode(QStringLiteral("/s:Envelope/s:Body/s:Fault"), ns).isNull()) {
-        falla(error, QStringLiteral("el servicio respondió con un error (SOAP Fault)"));
+        const auto f = net::parseSoapFault(cuerpo);
+        falla(error, QStringLiteral("el servicio respondió con un error") +
+                         (f && !f->string.isEmpty() ? QStringLiteral(": ") + f->string : QString()));
         return std::nullopt;
     }
     const xml::Node resp = d.selectNode(
@@ -143,7 +161,8 @@ std::optional<QString> LeerRespuestaConfiguracion(const QByteArray &cuerpo, Oper
         falla(error, QStringLiteral("la respuesta no trae Resp"));
         return std::nullopt;
     }
-    return resp.text().trimmed();
+    // Only the blanks at both ends go; the records are taken as they came.
+    return text::vbTrim(resp.text());
 }
 
 std::optional<QList<FilaMultiPac>> LeerListaPacs(const QString &resp, QString *error)
@@ -158,7 +177,7 @@ std::optional<QList<FilaMultiPac>> LeerListaPacs(const QString &resp, QString *e
             falla(error, QStringLiteral("el registro del PAC \"%1\" no tiene números válidos").arg(f[1]));
             return std::nullopt;
         }
-        filas.append({*id, f[1].trimmed(), *activo, *principal, *horas});
+        filas.append({*id, f[1], *activo, *principal, *horas});
     }
     return filas;
 }
@@ -191,7 +210,7 @@ std::optional<QList<FilaPac>> LeerUrlsPacs(const QString &resp, QString *error)
             id.clear();
             n = 1;
         } else if (n == 15) {
-            const QString pac = textos[0].trimmed();
+            const QString pac = textos[0];
             const auto partida = entero(textos[1]), principal = entero(textos[2]);
             if (!partida || !principal) {
                 falla(error, QStringLiteral("el registro del PAC \"%1\" no tiene números válidos").arg(pac));
@@ -199,7 +218,7 @@ std::optional<QList<FilaPac>> LeerUrlsPacs(const QString &resp, QString *error)
             }
             FilaPac p{id.isEmpty() ? 0 : id.toInt(), pac, *partida, *principal, {}};
             for (size_t i = 0; i < 8; ++i)
-                p.urls[i] = textos[3 + i].trimmed();
+                p.urls[i] = textos[3 + i];
             // The addresses later receive accounts, keys and passwords.
             for (size_t i = 1; i < 8; i += 2)
                 if (!esDireccionSegura(p.urls[i])) {
@@ -224,7 +243,7 @@ std::optional<QList<FilaUsuarioPac>> LeerUsuariosPacs(const QString &resp, QStri
         return std::nullopt;
     QList<FilaUsuarioPac> filas;
     for (const QStringList &f : *regs)
-        filas.append({f[0].trimmed().toUpper(), f[1].trimmed(), f[2].trimmed(), f[3], f[4].trimmed()});
+        filas.append({f[0], f[1], f[2], f[3], f[4]});
     return filas;
 }
 
@@ -249,7 +268,11 @@ Configuracion ConsultarConfiguracion(const QString &base, const net::HttpOptions
                                      const QString &rfc)
 {
     Configuracion c;
-    c.rfcUsuarios = rfc.trimmed().toUpper();
+    c.rfcUsuarios = rfc;
+    c.base = base.trimmed();
+    auto anota = [&](OperacionConfiguracion op, const QString &e) {
+        c.errores << QStringLiteral("%1 (%2): %3").arg(queTrae(op), nombreOperacion(op), e);
+    };
     auto pedir = [&](OperacionConfiguracion op) -> std::optional<QString> {
         const QString ruta = rutaOperacion(base, op);
         const net::SoapResult r = net::postSoap(ruta + QStringLiteral("?wsdl"),
@@ -258,11 +281,11 @@ Configuracion ConsultarConfiguracion(const QString &base, const net::HttpOptions
         QString e;
         std::optional<QString> resp;
         if (r.httpStatus != 200)
-            e = r.httpStatus ? QStringLiteral("estado HTTP %1").arg(r.httpStatus) : r.errorText;
+            e = net::describeFailure(r, ruta);
         else
             resp = LeerRespuestaConfiguracion(r.body, op, &e);
         if (!resp)
-            c.errores << nombreOperacion(op) + QStringLiteral(": ") + e;
+            anota(op, e);
         return resp;
     };
     auto tomar = [&](OperacionConfiguracion op, auto lector, auto &destino) {
@@ -270,11 +293,11 @@ Configuracion ConsultarConfiguracion(const QString &base, const net::HttpOptions
             QString e;
             destino = lector(*resp, &e);
             if (!destino)
-                c.errores << nombreOperacion(op) + QStringLiteral(": ") + e;
+                anota(op, e);
         }
     };
-    if (base.trimmed().isEmpty()) {
-        c.errores << QStringLiteral("No está configurada la dirección del servicio de configuración.");
+    if (c.base.isEmpty()) {
+        c.errores << kMsgSinServicioConfiguracion;
         return c;
     }
     if (listaYUrls) {
@@ -340,7 +363,7 @@ bool GuardarConfiguracion(db::Db &db, const Configuracion &c, QString *error)
         if (!ejecuta(QStringLiteral("DELETE FROM PACS")))
             return false;
         for (const FilaPac &f : *c.urls) {
-            const auto cuenta = cuentas.value(f.pac.toUpper());
+            const auto cuenta = cuentas.value(text::vbTrim(f.pac).toUpper());
             QVariantList p{f.id, f.pac, f.partida, f.principal};
             for (const QString &u : f.urls)
                 p << u;
@@ -363,7 +386,7 @@ bool GuardarConfiguracion(db::Db &db, const Configuracion &c, QString *error)
                                                    "VALUES (?, ?, ?, ?, ?)"),
                                     {f.rfc, f.pac, f.usuario, password, contrato}) &&
                             ejecuta(QStringLiteral("UPDATE PACS SET USUARIOPAC = ?, PASSWORDPAC = ? WHERE UPPER(TRIM(PAC)) = ?"),
-                                    {f.usuario, password, f.pac.toUpper()});
+                                    {f.usuario, password, text::vbTrim(f.pac).toUpper()});
             crypto::cleanse(password);
             if (!ok)
                 return false;
@@ -400,16 +423,22 @@ QString direccionServicio()
     return ajustes ? ajustes->value(kAjusteServicioConfiguracion).trimmed() : QString();
 }
 
-void guardaYRegistra(db::Db &db, const Configuracion &c, bool *guardado = nullptr)
+// Saves what came; the user's text of what did not, empty when all did.
+QString guardaYRegistra(db::Db &db, Configuracion c, bool *guardado = nullptr)
 {
-    for (const QString &e : c.errores)
+    for (const QString &e : std::as_const(c.errores))
         qCInfo(lcConfig) << "configuration answer not taken:" << e;
     QString e;
     const bool ok = (c.lista || c.urls || c.usuarios) && GuardarConfiguracion(db, c, &e);
-    if (!ok && !e.isEmpty())
+    if (!ok && !e.isEmpty()) {
         qCWarning(lcConfig) << "configuration not saved:" << e;
+        c.errores << QStringLiteral("no se pudo guardar lo que llegó: ") + e;
+    }
     if (guardado)
         *guardado = ok;
+    const QString m = MensajeFallaConfiguracion(c);
+    stamping::EstablecerFallaConfiguracion(m);
+    return m;
 }
 
 } // namespace
@@ -423,6 +452,27 @@ void RefrescarConfiguracionPacs(const stamping::ContextoPac &ctx, bool forzar, b
     if (!lista && !usuarios)
         return;
     guardaYRegistra(*ctx.db, ConsultarConfiguracion(direccionServicio(), ctx.http, lista, usuarios, ctx.rfcRegistro));
+}
+
+QString MensajeFallaConfiguracion(const Configuracion &c)
+{
+    if (c.errores.isEmpty())
+        return {};
+    QString m = c.base.isEmpty() ? QStringLiteral("No se descargó la configuración de los PACs:")
+                                 : QStringLiteral("No se pudo descargar la configuración de los PACs del servicio de "
+                                                  "configuración %1:")
+                                       .arg(c.base);
+    for (const QString &e : c.errores)
+        m += QStringLiteral("\n- ") + e + QLatin1Char('.');
+    QString archivo;
+    if (const auto ajustes = settings::Store::open())
+        archivo = ajustes->filePath();
+    m += QStringLiteral("\nSe siguen usando los PACs, las direcciones y las cuentas que ya estaban guardados. La "
+                        "dirección del servicio es el ajuste URLServicioConfiguracion de la sección [NUVCFDIR] del "
+                        "archivo %1; la autoridad de certificación de su empresa se indica en el almacén de "
+                        "certificados del sistema o con SSL_CERT_FILE (vea el README).")
+             .arg(archivo.isEmpty() ? QStringLiteral("de ajustes") : archivo);
+    return m;
 }
 
 RefrescoConfiguracion::RefrescoConfiguracion(stamping::ContextoPac ctx, QObject *parent)
@@ -460,7 +510,7 @@ bool RefrescoConfiguracion::iniciar(bool forzar, bool usuarios)
             this,
             [this, c = std::move(c)] {
                 bool guardado = false;
-                guardaYRegistra(*m_ctx.db, c, &guardado);
+                m_falla = guardaYRegistra(*m_ctx.db, c, &guardado);
                 m_enCurso = false;
                 programar();
                 emit terminado(guardado);

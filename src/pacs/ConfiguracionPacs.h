@@ -61,8 +61,18 @@ struct Configuracion {
     std::optional<QList<FilaPac>> urls;
     std::optional<QList<FilaUsuarioPac>> usuarios;
     QString rfcUsuarios;  // the RFC the accounts were asked for
-    QStringList errores;  // why an answer was not taken (no secrets)
+    QString base;         // the service's address
+    QStringList errores;  // why an answer was not taken, for the user (no secrets)
 };
+
+inline const QString kMsgSinServicioConfiguracion =
+    QStringLiteral("no está indicada la dirección del servicio de configuración (ajuste URLServicioConfiguracion)");
+
+// What the user is told of a refresh that did not bring everything it asked
+// for: each answer not taken and why, that the tables keep what they held,
+// and where the service's address and its authority are set; empty when
+// nothing failed.
+QString MensajeFallaConfiguracion(const Configuracion &c);
 
 // The request envelope of an operation.
 QByteArray SobreConfiguracion(const QString &base, OperacionConfiguracion op, const QString &rfc = {});
@@ -112,6 +122,9 @@ public:
     // Starts a refresh when forced or due; false when none was started.
     bool iniciar(bool forzar, bool usuarios = false);
     bool enCurso() const { return m_enCurso; }
+    // What the user is told of the last refresh that ended (empty when it
+    // brought everything it asked for).
+    const QString &falla() const { return m_falla; }
 
 signals:
     void terminado(bool guardado);
@@ -122,6 +135,7 @@ private:
     std::atomic<bool> m_enCurso{false};
     std::thread m_hilo;
     QTimer *m_timer = nullptr;
+    QString m_falla;
 };
 
 } // namespace nuv::pacs

@@ -4,6 +4,7 @@
 #include "pacs/ConfiguracionPacs.h"
 #include "pacs/frmGridPacs.h"
 #include "pacs/frmGridUsuariosPac.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
 #include "shell/main/SchemaChain.h"
@@ -23,8 +24,18 @@ RefrescoConfiguracion *refrescoDelPrograma()
     const stamping::ContextoPac ctx = stamping::ContextoPacDelSistema(nullptr);
     if (!ctx.db || !QCoreApplication::instance())
         return nullptr;
-    if (!r)
+    if (!r) {
         r = new RefrescoConfiguracion(ctx, QCoreApplication::instance());
+        // A refresh that could not bring everything is told once: again only
+        // when the reason changes or after one that worked.
+        QObject::connect(r, &RefrescoConfiguracion::terminado, r, [r = r.data()] {
+            static QString dicho;
+            const QString falla = r->falla();
+            if (!falla.isEmpty() && falla != dicho)
+                ui::messages().warning(falla);
+            dicho = falla;
+        });
+    }
     return r;
 }
 

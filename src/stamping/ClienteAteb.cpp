@@ -1,5 +1,7 @@
 #include "stamping/ClienteAteb.h"
 
+#include <QUrl>
+
 #include "company/EmpresaDatos.h"
 #include "platform/crypto/Encoding.h"
 #include "platform/db/Db.h"
@@ -12,6 +14,7 @@
 #include "stamping/EnvioSoap.h"
 
 #include <QLoggingCategory>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -157,6 +160,21 @@ ConfiguracionAteb ConfiguracionAteb::deInstalacion()
     return c;
 }
 
+QString ConfiguracionAteb::recuperacionPara(const QString &timbrado) const
+{
+    if (!urlRecuperacion.isEmpty())
+        return urlRecuperacion;
+    const QUrl t(timbrado.trimmed());
+    if (!t.isValid() || t.host().isEmpty())
+        return kAtebRecuperacionPorOmision;
+    QUrl r;
+    r.setScheme(t.scheme());
+    r.setHost(t.host());
+    r.setPort(t.port());
+    r.setPath(QUrl(kAtebRecuperacionPorOmision).path());
+    return r.toString();
+}
+
 ClienteAteb::ClienteAteb(ContextoPac ctx, ConfiguracionAteb cfg, AbrirPassword abrir)
     : m_ctx(std::move(ctx)), m_cfg(std::move(cfg)), m_abrir(std::move(abrir))
 {
@@ -246,12 +264,16 @@ std::optional<ClienteAteb::Cuenta> ClienteAteb::leerCuenta(ResultadoTimbrado &r)
     if (!t_cuentaLote || t_cuentaLote->db != m_ctx.db) {
         CuentaDelLote leida{m_ctx.db, LeerCuentaPac(m_ctx.db, m_abrir, &r.mensaje), r.mensaje};
         const bool primera = !t_cuentaLote;
-        if (!primera || !settings::AlTerminarLoteAjustes([] { t_cuentaLote.reset(); }))
+        if (!primera || !settings::AlTerminarLoteAjustes([] { t_cuentaLote.reset(); })) {
+            if (!leida.cuenta)
+                r.falta = FaltaPac::Cuenta;
             return std::move(leida.cuenta);
+        }
         t_cuentaLote.emplace(std::move(leida));
     }
     if (!t_cuentaLote->cuenta) {
         r.mensaje = t_cuentaLote->mensaje;
+        r.falta = FaltaPac::Cuenta;
         return std::nullopt;
     }
     std::optional<Cuenta> c(std::in_place);
@@ -417,7 +439,7 @@ void ClienteAteb::guardar(ResultadoTimbrado &r, const QByteArray &timbre, const 
 ClienteAteb::Respuesta ClienteAteb::pedirRecuperacion(const SolicitudTimbrado &s, Cuenta &cuenta) const
 {
     EnvioSoap envio;
-    envio.endpoint = m_cfg.urlRecuperacion;
+    envio.endpoint = m_cfg.recuperacionPara(s.endpoint);
     envio.soapAction = m_cfg.espacioNombres + QStringLiteral("/GeneraTimbreRec");
     envio.envelope = sobre(QStringLiteral("GeneraTimbreRec"), cuenta, s.xmlSellado);
     envio.serie = s.serie;
@@ -468,6 +490,7 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
     if (!enviado.respondio) {
         r.estado = enviado.estado;
         r.mensaje = enviado.mensaje;
+        r.causa = enviado.causa;
         return r;
     }
 
@@ -537,6 +560,7 @@ ResultadoTimbrado ClienteAteb::recuperar(const SolicitudTimbrado &s)
         // Still no word from the PAC (no answer, or an error status).
         r.estado = EstadoTimbrado::Desconocido;
         r.mensaje = rec.envio.mensaje;
+        r.causa = rec.envio.causa;
         return r;
     }
     switch (rec.tipo) {

@@ -40,10 +40,15 @@ inline const QString kTextoYaTimbradoRetencion = QStringLiteral("Ya existe un ti
 
 struct ConfiguracionAteb {
     QString espacioNombres = kAtebEspacioNombresPorOmision; // of both envelopes; no trailing '/'
-    QString urlRecuperacion = kAtebRecuperacionPorOmision;
+    // Empty: the server of the stamping address, with the recovery's path
+    // (the PAC's published one when that address is not known either).
+    QString urlRecuperacion;
     QString espacioNombresRetenciones = kAtebEspacioNombresRetencionesPorOmision; // taken exactly as set
     // The installation's settings (defaults where a value is not set).
     static ConfiguracionAteb deInstalacion();
+    // Where the recovery of a document sent to `timbrado` goes: the account
+    // never travels to another server than the installation names.
+    QString recuperacionPara(const QString &timbrado) const;
 };
 
 // Opens the stored (sealed) PAC password; nullopt when it does not open.

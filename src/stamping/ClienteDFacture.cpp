@@ -297,6 +297,32 @@ ConfiguracionDFacture ConfiguracionDFacture::deInstalacion()
     return c;
 }
 
+void ConfiguracionDFacture::cuentaDescargada(db::Db *db, const QString &rfcRegistro)
+{
+    if (!db || (!usuario.trimmed().isEmpty() && !passwordAlmacenada.isEmpty()))
+        return;
+    // The names compared as the server's collation did: any case, no trailing blanks.
+    for (const auto &[sql, parametros] :
+         {std::pair{QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM USUARIOSPACS WHERE UPPER(TRIM(PAC)) = ? AND "
+                                   "UPPER(TRIM(RFC)) = ?"),
+                    QVariantList{kPacDFacture, rfcRegistro.trimmed().toUpper()}},
+          std::pair{QStringLiteral("SELECT USUARIOPAC, PASSWORDPAC FROM PACS WHERE UPPER(TRIM(PAC)) = ? ORDER BY ID"),
+                    QVariantList{kPacDFacture}}}) {
+        db::Query q = db->query(sql, parametros);
+        if (!q.ok() || !q.next())
+            continue;
+        const QString u = q.text(QStringLiteral("USUARIOPAC")).trimmed();
+        QString p = q.text(QStringLiteral("PASSWORDPAC"));
+        if (!u.isEmpty() && !p.isEmpty()) {
+            usuario = u;
+            passwordAlmacenada = p;
+            crypto::cleanse(p);
+            return;
+        }
+        crypto::cleanse(p);
+    }
+}
+
 QString ConfiguracionDFacture::soapAction(const QString &operacion) const
 {
     return espacioNombres + QStringLiteral("IWSTimbradoSOAP/") + operacion;
@@ -339,14 +365,17 @@ ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
         return r;
     }
     Servicio servicio(m_ctx, m_cfg, m_abrir);
-    if (!servicio.abrirCuenta(&r.mensaje))
+    if (!servicio.abrirCuenta(&r.mensaje)) {
+        r.falta = FaltaPac::Cuenta;
         return r;
+    }
     Llamada l;
     l.operacion = retencion ? QStringLiteral("TimbrarRetenciones") : QStringLiteral("TimbrarCFDI33");
     l.soapAction = s.soapAction;
     l.endpoint = servicio.endpoint(s.endpoint);
     if (l.endpoint.isEmpty()) {
         r.mensaje = servicio.sinDireccion();
+        r.falta = FaltaPac::Direccion;
         return r;
     }
     // The stored bytes exactly as sealed.
@@ -360,6 +389,7 @@ ResultadoTimbrado ClienteDFacture::timbrar(const SolicitudTimbrado &s)
     if (!resp.envio.respondio) {
         r.estado = resp.envio.estado;
         r.mensaje = resp.envio.mensaje;
+        r.causa = resp.envio.causa;
         if (retencion)
             r.mensaje.replace(QStringLiteral("Al Timbrar la Factura: "), QStringLiteral("Al Timbrar el Recibo: "));
         return r;
@@ -1068,11 +1098,18 @@ AbrirPassword abrirCuentaInstalacion()
     };
 }
 
+ConfiguracionDFacture configuracionDe(const ContextoPac &ctx)
+{
+    ConfiguracionDFacture c = ConfiguracionDFacture::deInstalacion();
+    c.cuentaDescargada(ctx.db, ctx.rfcRegistro);
+    return c;
+}
+
 } // namespace
 
 std::unique_ptr<ClientePac> CrearClienteDFacture(const ContextoPac &ctx)
 {
-    return std::make_unique<ClienteDFacture>(ctx, ConfiguracionDFacture::deInstalacion(), abrirCuentaInstalacion());
+    return std::make_unique<ClienteDFacture>(ctx, configuracionDe(ctx), abrirCuentaInstalacion());
 }
 
 std::unique_ptr<ClienteCancelacion> CrearClienteCancelacionDFacture(const ContextoPac &ctx)
@@ -1089,7 +1126,7 @@ std::unique_ptr<ClienteCancelacion> CrearClienteCancelacionDFacture(const Contex
         const signing::RegistroSeries registro(*db, signing::CarpetaArchivosPrograma(), *proteccion);
         return registro.credenciales(serie, error, falla);
     };
-    return std::make_unique<ClienteCancelacionDFacture>(ctx, ConfiguracionDFacture::deInstalacion(),
+    return std::make_unique<ClienteCancelacionDFacture>(ctx, configuracionDe(ctx),
                                                         abrirCuentaInstalacion(), std::move(credenciales));
 }
 

@@ -42,6 +42,9 @@ struct ConfiguracionDFacture {
     bool pruebas = false;        // the test environment
     QString endpoint;            // of the environment's setting; empty: the PACS row's
     static ConfiguracionDFacture deInstalacion();
+    // Without an account in the settings, the one the configuration service
+    // brought: USUARIOSPACS of the registered RFC, else the PACS row.
+    void cuentaDescargada(db::Db *db, const QString &rfcRegistro);
     // The namespace, "IWSTimbradoSOAP/" and the operation.
     QString soapAction(const QString &operacion) const;
 };

@@ -48,12 +48,22 @@ struct SolicitudTimbrado {
     QString endpoint;      // of this PAC's PACS row
 };
 
+// What the installation lacks for a PAC, when that is why nothing was sent.
+enum class FaltaPac {
+    Nada,
+    Cuenta,    // no account (or its password does not open)
+    Direccion, // no address of its stamping service
+    Cliente,   // this version has no client for it
+};
+
 struct ResultadoTimbrado {
     EstadoTimbrado estado = EstadoTimbrado::NoEnviado;
     QString pac;         // PAC of the last attempt
     QString statusHttp;  // decimal HTTP status, or the transport's number; empty when nothing was sent
     QString mensaje;     // the reason for the user (MensajeErrorPac); never holds a secret
     QString codigo;      // the PAC's code when it refused the document ("305"); empty otherwise
+    QString causa;       // why the exchange failed (connection, TLS, HTTP status), in the user's words
+    FaltaPac falta = FaltaPac::Nada;
     QString uuid;        // when stamped
     QStringList avisos;  // after a stored stamp: what failed apart (QR image, final file)
     int intentos = 0;

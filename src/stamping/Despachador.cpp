@@ -10,7 +10,9 @@
 #include "stamping/AlmacenTimbre.h"
 
 #include <QHash>
+#include <algorithm>
 #include <map>
+#include <mutex>
 
 namespace nuv::stamping {
 
@@ -167,6 +169,7 @@ struct ClienteListo {
     ClientePac *cliente = nullptr;
     DireccionPac dir;
     QString motivo; // why there is none
+    FaltaPac falta = FaltaPac::Nada;
 };
 
 class Clientes {
@@ -186,9 +189,11 @@ public:
             c = CrearClientePac(pac, m_ctx);
         if (!c) {
             l.motivo = kMsgPacSinCliente.arg(pac, m_doc);
+            l.falta = FaltaPac::Cliente;
         } else if (l.dir.endpoint.isEmpty() && !c->direccionPropia()) {
             // Never another PAC's address: this one is passed over.
             l.motivo = kMsgPacSinDireccion.arg(pac, m_doc);
+            l.falta = FaltaPac::Direccion;
         } else {
             l.cliente = c.get();
         }
@@ -312,6 +317,14 @@ bool registraIntento(db::Db &db, const QString &pac, ResultadoTimbrado &r, const
     return false;
 }
 
+// A refusal's or a failure's text on one line.
+QString enUnaLinea(QString t)
+{
+    t.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    t.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return t.simplified();
+}
+
 // soloPendiente: only the PAC that may hold a stamp of the document is
 // asked, and the document goes to no PAC for a new stamp.
 ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio,
@@ -375,6 +388,13 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
         return noEnviado({}, kMsgSinPacPendiente.arg(doc));
     }
 
+    // An unstamped result tells what happened with every PAC tried.
+    QList<ResultadoTimbrado> intentos;
+    auto conResumen = [&](ResultadoTimbrado r) {
+        if (!r.timbrado())
+            AgregaResumenIntentos(r, intentos, doc);
+        return r;
+    };
     ResultadoTimbrado r;
     for (int intento = 1; intento <= kMaxIntentosTimbrado; ++intento) {
         const QString pac = pacs.at((intento - 1) % pacs.size());
@@ -382,22 +402,23 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
         if (!l.dir.ok) {
             r = noEnviado(pac, l.motivo);
             r.intentos = intento;
-            return r;
+            return conResumen(r);
         }
         // Prodigia is sent an empty document and answers for it; every
         // other PAC is sent nothing.
         if (d.xmlSellado.isEmpty() && pac != kPacProdigia)
-            return intento == 1 ? noEnviado({}, kMsgSinXmlSellado.arg(doc)) : r;
+            return intento == 1 ? noEnviado({}, kMsgSinXmlSellado.arg(doc)) : conResumen(r);
         ClientePac *cliente = l.cliente;
         if (!cliente) {
             r = noEnviado(pac, l.motivo);
+            r.falta = l.falta;
         } else if (!marcaPendiente(db, serie, folio, pac)) {
             // Nothing goes out unless the document can be found again as
             // maybe stamped should the answer never come.
             r = noEnviado(pac, QStringLiteral("No se pudo registrar el envío del documento %1 al PAC %2: %3. No se envió.")
                                    .arg(doc, pac, db.lastError()));
             r.intentos = intento;
-            return r;
+            return conResumen(r);
         } else {
             s.soapAction = l.dir.soapAction;
             s.endpoint = l.dir.endpoint;
@@ -451,18 +472,123 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
         }
 
         const bool final = explicaRechazo(r, d.xmlSellado, doc);
-        if (!registraIntento(db, pac, r, serie, folio))
-            return r;
+        const bool registrado = registraIntento(db, pac, r, serie, folio);
+        intentos.append(r);
+        if (!registrado)
+            return conResumen(r);
         if (!guardado.ok || r.timbrado() || r.estado == EstadoTimbrado::Desconocido || final)
-            return r;
+            return conResumen(r);
         // The PAC answered and refused: final for a CFDI.
         if (r.estado == EstadoTimbrado::Rechazado && r.statusHttp == QLatin1String("200") && tipo == TipoDocumentoPac::Cfdi)
-            return r;
+            return conResumen(r);
     }
-    return r;
+    return conResumen(r);
 }
 
 } // namespace
+
+QString ComoCorregirPac(const QString &pac, FaltaPac falta)
+{
+    const QString nombre = pac.trimmed().toUpper();
+    switch (falta) {
+    case FaltaPac::Nada:
+    case FaltaPac::Cliente:
+        return {};
+    case FaltaPac::Cuenta:
+        if (nombre == kPacAteb)
+            return kCorregirCuentaAteb;
+        return nombre == kPacDFacture ? kCorregirCuentaDFacture : kCorregirCuentaDescargada;
+    case FaltaPac::Direccion:
+        return kCorregirDireccionPac;
+    }
+    return {};
+}
+
+namespace {
+
+QString conPunto(const QString &t)
+{
+    return t.isEmpty() || t.endsWith(QLatin1Char('.')) || t.endsWith(QLatin1Char(':')) ? t : t + QLatin1Char('.');
+}
+
+// What happened to one attempt, in a few words.
+QString queLePaso(const ResultadoTimbrado &a)
+{
+    switch (a.falta) {
+    case FaltaPac::Cuenta:
+        return QStringLiteral("no tiene cuenta de timbrado; no se le envió el documento");
+    case FaltaPac::Direccion:
+        return QStringLiteral("no tiene la dirección de su servicio de timbrado; no se le envió el documento");
+    case FaltaPac::Cliente:
+        return QStringLiteral("esta versión no tiene su cliente; no se le envió el documento");
+    case FaltaPac::Nada:
+        break;
+    }
+    switch (a.estado) {
+    case EstadoTimbrado::NoEnviado:
+        return QStringLiteral("no se le pudo enviar el documento");
+    case EstadoTimbrado::Rechazado:
+        return a.codigo.trimmed().isEmpty() ? QStringLiteral("respondió y no lo timbró")
+                                            : QStringLiteral("rechazó el documento con el código %1").arg(a.codigo.trimmed());
+    case EstadoTimbrado::Desconocido:
+        return QStringLiteral("recibió el documento y no se obtuvo su respuesta");
+    case EstadoTimbrado::Timbrado:
+        break;
+    }
+    return QStringLiteral("lo timbró");
+}
+
+} // namespace
+
+void AgregaResumenIntentos(ResultadoTimbrado &r, const QList<ResultadoTimbrado> &intentos, const QString &documento)
+{
+    if (intentos.isEmpty() || r.timbrado())
+        return;
+    struct Linea {
+        QString pac, texto, remedio;
+        int veces = 0;
+    };
+    QList<Linea> lineas;
+    bool delServicio = false; // something the configuration service brings is missing
+    const QString ultimo = enUnaLinea(r.mensaje);
+    for (const ResultadoTimbrado &a : intentos) {
+        QString que = queLePaso(a);
+        // The real cause of a failed exchange says more than its status text.
+        if (!a.causa.isEmpty()) {
+            que += QStringLiteral(": ") + a.causa;
+        }
+        que = conPunto(que);
+        const QString texto = enUnaLinea(a.mensaje);
+        // Our own texts of a missing address or client say what queLePaso says.
+        const bool propio = a.falta == FaltaPac::Direccion || a.falta == FaltaPac::Cliente;
+        if (a.causa.isEmpty() && !propio && !texto.isEmpty() && texto != ultimo)
+            que += QLatin1Char(' ') + conPunto(texto);
+        delServicio = delServicio || a.falta == FaltaPac::Direccion ||
+                      (a.falta == FaltaPac::Cuenta && a.pac.trimmed().toUpper() != kPacAteb);
+        auto it = std::find_if(lineas.begin(), lineas.end(),
+                               [&](const Linea &l) { return l.pac == a.pac && l.texto == que; });
+        if (it == lineas.end())
+            lineas.append({a.pac, que, ComoCorregirPac(a.pac, a.falta), 1});
+        else
+            ++it->veces;
+    }
+    // One PAC that answered for itself: its own text says it all.
+    if (lineas.size() == 1 && lineas.first().remedio.isEmpty() && intentos.last().causa.isEmpty())
+        return;
+    QString m = kMsgResumenIntentos.arg(documento);
+    for (const Linea &l : lineas) {
+        m += QStringLiteral("\n- ") + l.pac;
+        if (l.veces > 1)
+            m += QStringLiteral(" (%1 intentos)").arg(l.veces);
+        m += QStringLiteral(": ") + l.texto;
+        if (!l.remedio.isEmpty())
+            m += QLatin1Char(' ') + l.remedio;
+    }
+    // What the last download could not bring is often why.
+    if (const QString falla = FallaConfiguracion(); delServicio && !falla.isEmpty())
+        m += QStringLiteral("\n\n") + falla;
+    r.mensaje = r.mensaje.isEmpty() ? m : r.mensaje + QStringLiteral("\n\n") + m;
+}
 
 void RegistrarClientePac(const QString &nombre, FabricaClientePac fabrica)
 {
@@ -577,6 +703,23 @@ QStringList CargarListaPacs(db::Db &db)
     if (lista.isEmpty())
         lista.append(kPacDFacture);
     return lista;
+}
+
+namespace {
+std::mutex g_mFalla;
+QString g_falla;
+} // namespace
+
+void EstablecerFallaConfiguracion(const QString &mensaje)
+{
+    std::lock_guard lock(g_mFalla);
+    g_falla = mensaje;
+}
+
+QString FallaConfiguracion()
+{
+    std::lock_guard lock(g_mFalla);
+    return g_falla;
 }
 
 void EstablecerRefrescoConfiguracionPacs(RefrescoConfiguracionPacs r)

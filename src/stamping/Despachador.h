@@ -37,6 +37,12 @@ QStringList CargarListaPacs(db::Db &db);
 using RefrescoConfiguracionPacs = std::function<void(const ContextoPac &)>;
 void EstablecerRefrescoConfiguracionPacs(RefrescoConfiguracionPacs refresco);
 
+// What the last configuration refresh could not bring, in the user's words
+// (empty once a refresh brought everything); a stamping that finds a PAC
+// without its address or account tells it. Set by the configuration client.
+void EstablecerFallaConfiguracion(const QString &mensaje);
+QString FallaConfiguracion();
+
 // Stamps the sealed bytes stored with a CFDI (DATOSELECTRONICA.XMLSELLADO),
 // recording every attempt in its DATOS_RESPONSE row. Shows nothing.
 ResultadoTimbrado TimbrarMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio);
@@ -74,6 +80,27 @@ inline const QString kMsgQuizaTimbrado = QStringLiteral(
 inline const QString kMsgQuizaTimbradoAnterior = QStringLiteral(
     "El PAC %1 recibió el documento %2 y no se obtuvo su respuesta ni se pudo recuperar su timbre. El documento pudo "
     "quedar timbrado: no lo genere de nuevo ni lo envíe a otro PAC; recupere su timbre más tarde.");
+
+// After an unstamped result's own text: what happened with each PAC tried
+// (no account, no address, no answer and why, refused with its code), and
+// where the user mends what the installation lacks.
+inline const QString kMsgResumenIntentos = QStringLiteral("Ningún PAC timbró el documento %1. Lo que pasó con cada PAC:");
+inline const QString kCorregirCuentaAteb = QStringLiteral(
+    "Su usuario y su contraseña se capturan en Contribuyente, pestaña «Variables del Sistema», «Configuración de "
+    "Timbrado».");
+inline const QString kCorregirCuentaDFacture = QStringLiteral(
+    "Su cuenta llega con las cuentas del servicio de configuración y se corrige en «Usuarios PAC» (menú Sellos "
+    "Digitales CSD), o se indica en los ajustes DFactureUser y DFacturePassword de la instalación.");
+inline const QString kCorregirCuentaDescargada = QStringLiteral(
+    "Su cuenta llega con las cuentas del servicio de configuración y se corrige en «Usuarios PAC» (menú Sellos "
+    "Digitales CSD).");
+inline const QString kCorregirDireccionPac = QStringLiteral(
+    "Las direcciones de los PACs llegan del servicio de configuración (ajuste URLServicioConfiguracion).");
+// Where the installation gets what it lacks for that PAC; empty when nothing
+// is missing.
+QString ComoCorregirPac(const QString &pac, FaltaPac falta);
+// Appends that account to r.mensaje, the attempts in their order.
+void AgregaResumenIntentos(ResultadoTimbrado &r, const QList<ResultadoTimbrado> &intentos, const QString &documento);
 
 // A PAC's refusal of the document's certificate or date, in the program's
 // words ahead of the PAC's own. After 303 or 305 no other PAC is asked:

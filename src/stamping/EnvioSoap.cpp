@@ -24,6 +24,7 @@ RespuestaEnvio EnviarPeticionSOAP(const EnvioSoap &envio)
     // leaves: the envelope carries the PAC account.
     if (const QString refusal = net::plainHttpRefusal(envio.endpoint); !refusal.isEmpty()) {
         r.mensaje = refusal;
+        r.causa = refusal;
         return r;
     }
     auto post = [&] { return net::postSoap(envio.endpoint, envio.soapAction, envio.envelope, envio.http); };
@@ -34,6 +35,7 @@ RespuestaEnvio EnviarPeticionSOAP(const EnvioSoap &envio)
         const int n = r.http.statusNumber();
         r.statusHttp = QString::number(n);
         r.mensaje = MensajeFallaTransporte(n, QString::fromLatin1(r.http.reasonPhrase));
+        r.causa = net::describeFailure(r.http, envio.endpoint);
         // Sent and unanswered: the PAC may have stamped.
         r.estado = e == net::NetError::Timeout ? EstadoTimbrado::Desconocido : EstadoTimbrado::NoEnviado;
         return r;
@@ -49,6 +51,7 @@ RespuestaEnvio EnviarPeticionSOAP(const EnvioSoap &envio)
     // way may answer any status (408, 429, 5xx, its own page) after the PAC
     // stamped, so the PAC may hold a stamp.
     r.estado = EstadoTimbrado::Desconocido;
+    r.causa = net::describeFailure(r.http, envio.endpoint);
     r.mensaje = QStringLiteral("Error Codigo de Estado Web Service Status: ") + r.statusHttp + QStringLiteral(": ") +
                 QString::fromLatin1(r.http.reasonPhrase);
     if (envio.textoFactura)

@@ -40,6 +40,8 @@ struct RespuestaEnvio {
     EstadoTimbrado estado = EstadoTimbrado::NoEnviado;
     QString statusHttp;
     QString mensaje;
+    // What really happened when the exchange failed (net::describeFailure).
+    QString causa;
 };
 
 RespuestaEnvio EnviarPeticionSOAP(const EnvioSoap &envio);

@@ -477,13 +477,15 @@ TEST_F(RetencionesAteb, SinConexionNadaSeGuardaYLaSolicitudQueda)
 }
 
 // An account never set stops before anything is sent, in the withholding
-// road's own words.
+// road's own words, followed by where the account is captured.
 TEST_F(RetencionesAteb, SinCuentaDelPacNadaSeEnvia)
 {
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET USUARIOPAC = NULL")));
     const stamping::ResultadoTimbrado r = timbrar();
     EXPECT_FALSE(r.timbrado());
-    EXPECT_EQ(r.mensaje, QStringLiteral("Debe especificar usuario y contraseña para timbrado, NUVFAC"));
+    EXPECT_TRUE(r.mensaje.startsWith(QStringLiteral("Debe especificar usuario y contraseña para timbrado, NUVFAC\n")))
+        << r.mensaje.toStdString();
+    EXPECT_TRUE(r.mensaje.contains(stamping::kCorregirCuentaAteb)) << r.mensaje.toStdString();
     EXPECT_EQ(m_pac.peticiones(QStringLiteral("GeneraTimbre")), 0);
     EXPECT_TRUE(dato("UUID").trimmed().isEmpty());
 }

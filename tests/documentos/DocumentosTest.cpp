@@ -1031,6 +1031,40 @@ TEST_F(Correo, EnviaPdfYXmlPorStartTlsConCuenta)
                                      QStringLiteral("Enviando Correo...")}));
 }
 
+// A relay of the company's own network that asks for no account: nothing
+// demands a user or a password, and the mail goes without TLS when the
+// server offers none; the account never goes in clear, and the refusal says
+// where that is mended.
+TEST_F(Correo, UnServidorSinCuentaRecibeElCorreoYConCuentaSeExigeTls)
+{
+    test::FakeSmtpServer relevo;
+    ASSERT_TRUE(relevo.start());
+    configura(relevo.port());
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET REQUIEREAUTENTICACION = 0, USUARIOCORREO = NULL, "
+                                         "PASSWORDCORREO = NULL")));
+    auto w = ventana();
+    enviable(*w);
+    {
+        ui::ScopedRecordingMessages rec;
+        w->cmdEnviarDocto_Click();
+        ASSERT_TRUE(relevo.waitForMessages(1)) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_EQ(rec.box.texts(), QStringList{kMsgMensajeEnviado});
+        EXPECT_FALSE(relevo.messages().first().tls);
+        EXPECT_TRUE(relevo.messages().first().authMechanism.isEmpty());
+    }
+    // The same server with the account ticked: refused before AUTH, under
+    // the error's number, with where it is mended.
+    configura(relevo.port());
+    ui::ScopedRecordingMessages rec;
+    w->cmdEnviarDocto_Click();
+    EXPECT_EQ(relevo.messages().size(), 1);
+    ASSERT_EQ(rec.box.entries.size(), 1);
+    EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Error);
+    EXPECT_EQ(rec.box.entries[0].title, QStringLiteral("64"));
+    EXPECT_TRUE(rec.box.entries[0].text.contains(QStringLiteral("no ofrece una conexión cifrada (TLS)")));
+    EXPECT_TRUE(rec.box.entries[0].text.endsWith(kMsgCorregirTlsCorreo)) << rec.box.entries[0].text.toStdString();
+}
+
 TEST_F(Correo, NuncaEnviaLaCuentaSinTlsYReportaElRechazo)
 {
     auto w = ventana();

@@ -2,6 +2,7 @@
 // unless that certificate is trusted, and then only for the right host.
 #include "platform/net/SoapClient.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -99,4 +100,38 @@ TEST(Https, CertificateForAnotherHostIsRefusedEvenWhenTrusted)
     const HttpResult r = httpGet(server.url(), trusted);
     EXPECT_EQ(r.error, NetError::TransportError);
     EXPECT_FALSE(r.requestSent);
+}
+
+// The platform's own certificate settings trust a company's authority
+// without any setting of the program: SSL_CERT_FILE in place of the
+// system's bundle, SSL_CERT_DIR (a hashed folder) beside it.
+TEST(Https, CertificateSettingsOfThePlatformAreHonoured)
+{
+    TlsServer server;
+    if (const QString problem = server.start("IP:127.0.0.1"); !problem.isEmpty())
+        GTEST_SKIP() << problem.toStdString();
+    QTemporaryDir carpeta;
+    ASSERT_TRUE(QFile::copy(server.certPath(), carpeta.filePath("empresa.pem")));
+    QProcess rehash;
+    rehash.start(QStandardPaths::findExecutable("openssl"), {"rehash", carpeta.path()});
+    ASSERT_TRUE(rehash.waitForFinished(20000) && rehash.exitCode() == 0) << rehash.readAllStandardError().toStdString();
+
+    struct Caso {
+        const char* variable;
+        QString valor;
+    };
+    const QByteArray archivo = qgetenv("SSL_CERT_FILE"), directorio = qgetenv("SSL_CERT_DIR");
+    qunsetenv("SSL_CERT_FILE");
+    qunsetenv("SSL_CERT_DIR");
+    // Without them the system's store does not know the authority.
+    EXPECT_EQ(httpGet(server.url()).error, NetError::TransportError);
+    for (const Caso& c : {Caso{"SSL_CERT_FILE", server.certPath()}, Caso{"SSL_CERT_DIR", carpeta.path()}}) {
+        qputenv(c.variable, c.valor.toLocal8Bit());
+        const HttpResult r = httpGet(server.url());
+        qunsetenv(c.variable);
+        EXPECT_EQ(r.error, NetError::Ok) << c.variable << ": " << r.errorText.toStdString();
+    }
+    for (const auto& [variable, valor] : {std::pair{"SSL_CERT_FILE", archivo}, std::pair{"SSL_CERT_DIR", directorio}})
+        if (!valor.isEmpty())
+            qputenv(variable, valor);
 }

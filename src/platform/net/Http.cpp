@@ -86,6 +86,27 @@ QByteArray noProxyList()
     return list;
 }
 
+TrustStore trustStore(const QString& caBundle)
+{
+    TrustStore t;
+    if (!caBundle.isEmpty()) {
+        t.caFile = caBundle.toLocal8Bit();
+        return t;
+    }
+    t.caFile = qgetenv("SSL_CERT_FILE").trimmed();
+    t.caPath = qgetenv("SSL_CERT_DIR").trimmed();
+    return t;
+}
+
+void applyTrustStore(void* curlHandle, const TrustStore& store)
+{
+    CURL* h = static_cast<CURL*>(curlHandle);
+    if (!store.caFile.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, store.caFile.constData());
+    if (!store.caPath.isEmpty())
+        curl_easy_setopt(h, CURLOPT_CAPATH, store.caPath.constData());
+}
+
 size_t UploadSource::read(char* buffer, size_t size, size_t count, void* self)
 {
     auto* s = static_cast<UploadSource*>(self);
@@ -241,6 +262,60 @@ QString plainHttpRefusal(const QString& url)
         .arg(parsed.host());
 }
 
+QString describeFailure(const HttpResult& r, const QString& url)
+{
+    if (r.error == NetError::Ok)
+        return {};
+    const QUrl u(url);
+    const QString servidor = u.port() > 0 ? QStringLiteral("%1:%2").arg(u.host()).arg(u.port()) : u.host();
+    if (r.error == NetError::HttpError || r.error == NetError::SoapFault || r.curlCode == CURLE_OK) {
+        QString t = QStringLiteral("el servidor %1 respondió con el estado HTTP %2").arg(servidor).arg(r.httpStatus);
+        if (!r.reasonPhrase.isEmpty())
+            t += QStringLiteral(" (%1)").arg(QString::fromLatin1(r.reasonPhrase));
+        return t;
+    }
+    // A refusal of ours (plain http elsewhere, a bad address) is already
+    // in the user's words.
+    if (r.curlCode == CURLE_UNSUPPORTED_PROTOCOL || r.curlCode == CURLE_URL_MALFORMAT)
+        return r.errorText;
+    QString causa;
+    switch (r.curlCode) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+        causa = QStringLiteral("no se encontró el servidor %1: su nombre no se pudo resolver").arg(u.host());
+        break;
+    case CURLE_COULDNT_CONNECT:
+        causa = QStringLiteral("el servidor %1 no acepta la conexión (no está en marcha, la dirección o el puerto no son "
+                               "los suyos, o un cortafuegos lo impide)")
+                    .arg(servidor);
+        break;
+    case CURLE_OPERATION_TIMEDOUT:
+        causa = r.requestSent ? QStringLiteral("el servidor %1 recibió la petición y no terminó de responder a tiempo").arg(servidor)
+                              : QStringLiteral("el servidor %1 no contestó a tiempo al conectarse").arg(servidor);
+        break;
+    case CURLE_PEER_FAILED_VERIFICATION:
+        causa = QStringLiteral("el certificado del servidor %1 no es de una autoridad de certificación de confianza de este "
+                               "equipo, o no es el de ese servidor")
+                    .arg(servidor);
+        break;
+    case CURLE_SSL_CACERT_BADFILE:
+        causa = QStringLiteral("no se pudo leer el archivo de autoridades de certificación de confianza");
+        break;
+    case CURLE_SSL_CONNECT_ERROR:
+        causa = QStringLiteral("no se pudo establecer la conexión cifrada con el servidor %1").arg(servidor);
+        break;
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+        causa = QStringLiteral("el servidor %1 cortó la conexión sin responder").arg(servidor);
+        break;
+    default:
+        causa = QStringLiteral("falló la comunicación con el servidor %1").arg(servidor);
+    }
+    if (!r.errorText.isEmpty())
+        causa += QStringLiteral(" (%1)").arg(r.errorText);
+    return causa;
+}
+
 NetError classifyTransportFailure(int curlCode, bool requestSent)
 {
     if (curlCode == CURLE_OK)
@@ -289,10 +364,10 @@ HttpResult httpRequest(const QByteArray& method, const QString& url, const Heade
 
     // One kept handle per server and trusted authorities: a connection is
     // only ever reused under the same verification.
-    const QByteArray caBundle = options.caBundle.toLocal8Bit();
+    const detail::TrustStore trust = detail::trustStore(options.caBundle);
     ConnectionPool::Lease lease = ConnectionPool::instance().take(
         scheme.toLatin1() + "://" + parsed.host().toUtf8() + ':' + QByteArray::number(parsed.port(scheme == "https" ? 443 : 80))
-        + '\n' + caBundle);
+        + '\n' + trust.key());
     if (!lease.handle)
         return failure(QStringLiteral("Could not start the HTTP client"));
     CURL* h = lease.handle.get();
@@ -323,8 +398,7 @@ HttpResult httpRequest(const QByteArray& method, const QString& url, const Heade
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(options.totalTimeout.count()));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caBundle.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.constData());
+    detail::applyTrustStore(h, trust);
     curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
     curl_easy_setopt(h, CURLOPT_USERAGENT, "nuvcfdi/4");
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");

@@ -83,6 +83,12 @@ HttpResult httpGet(const QString& url, const HttpOptions& options = {});
 // host that is not the loopback address; empty when the rule allows it.
 QString plainHttpRefusal(const QString& url);
 
+// Why a request did not bring a good answer, in the user's words (Spanish):
+// what happened with the server of url, and the transport's own text in
+// parentheses; empty for a 2xx answer. Names no secret: only the server's
+// host and port of the address appear.
+QString describeFailure(const HttpResult& result, const QString& url);
+
 // Maps a libcurl result to our category; exposed for tests.
 NetError classifyTransportFailure(int curlCode, bool requestSent);
 int legacyTransportNumber(int curlCode, bool requestSent);

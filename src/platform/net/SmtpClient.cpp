@@ -87,7 +87,7 @@ SmtpResult sendMail(const SmtpSettings& settings, const MailMessage& message, co
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> rcptGuard(rcpt, &curl_slist_free_all);
     const QByteArray user = settings.user.toUtf8();
     const QByteArray password = settings.password.toUtf8();
-    const QByteArray caBundle = settings.caBundle.toLocal8Bit();
+    const detail::TrustStore trust = detail::trustStore(settings.caBundle);
     const QByteArray noProxy = detail::noProxyList();
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -99,8 +99,7 @@ SmtpResult sendMail(const SmtpSettings& settings, const MailMessage& message, co
                      long(security == SmtpSecurity::None ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!caBundle.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, caBundle.constData());
+    detail::applyTrustStore(h, trust);
     if (settings.useAuth) {
         curl_easy_setopt(h, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(h, CURLOPT_PASSWORD, password.constData());
