@@ -4,17 +4,14 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/forms/Campos.h"
 #include "platform/ui/SeleccionAlEnfocar.h"
+#include "ui_frmClientes.h"
 
 #include <QComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace nuv::customers {
 
@@ -32,25 +29,6 @@ qint16 SoloLetrasFormaPago(qint16 codigo)
 } // namespace
 
 namespace {
-
-QLineEdit* texto(QWidget* padre, const char* nombre, int maximo, forms::Filtro filtro, bool mayusculas)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QString::fromLatin1(nombre));
-    e->setMaxLength(maximo);
-    if (filtro || mayusculas)
-        forms::instalaFiltro(e, filtro, mayusculas);
-    return e;
-}
-
-QSpinBox* numero(QWidget* padre, const char* nombre)
-{
-    auto* s = new QSpinBox(padre);
-    s->setObjectName(QString::fromLatin1(nombre));
-    s->setRange(-99999, 99999);
-    ui::seleccionAlEnfocar(s);
-    return s;
-}
 
 // Radio buttons that may all be off (the generic-RFC pair is cleared by code).
 void apaga(QRadioButton* a, QRadioButton* b)
@@ -71,108 +49,58 @@ frmClientes::frmClientes(db::Db& db, shell::FuentePermisos& permisos, Accion acc
     setObjectName(anterior ? QStringLiteral("frmClientes_ORIGINAL") : QStringLiteral("frmClientes"));
     m_e.accion = accion;
     m_e.anterior = anterior;
+    Ui::frmClientes forma;
+    forma.setupUi(this);
     setWindowTitle(TituloEditor(accion));
-
-    auto* forma = new QFormLayout;
-    tdbCliente = numero(this, "tdbCliente");
-    tdbCliente->setEnabled(false);
-    txtNombreCliente = texto(this, "txtNombreCliente", 190, forms::FiltraTexto, true);
-    txtRFC = texto(this, "txtRFC", 13, forms::FiltraRFC, true);
-    optNacional = new QRadioButton(QStringLiteral("Nacional"), this);
-    optExtranjero = new QRadioButton(QStringLiteral("Extranjero"), this);
-    optNacional->setObjectName(QStringLiteral("optNacional"));
-    optExtranjero->setObjectName(QStringLiteral("optExtranjero"));
-    auto* generico = new QGroupBox(QStringLiteral("RFC Genérico"), this);
-    auto* lg = new QHBoxLayout(generico);
-    lg->addWidget(optNacional);
-    lg->addWidget(optExtranjero);
-    txtDireccion = texto(this, "txtDireccion", 190, forms::FiltraTexto, true);
-    txtColonia = texto(this, "txtColonia", 190, forms::FiltraTexto, true);
-    txtCiudad = texto(this, "txtCiudad", 190, forms::FiltraTexto, true);
-    txtDelegacion = texto(this, "txtDelegacion", 100, forms::FiltraTexto, true);
-    txtEstado = texto(this, "txtEstado", 100, forms::FiltraTexto, true);
-    txtCodigoPostal = texto(this, "txtCodigoPostal", 5, forms::FiltraNumeros, false);
-    txtPais = texto(this, "txtPais", 150, forms::FiltraTexto, true);
-    txtCorreoElectronico = texto(this, "txtCorreoElectronico", 400, nullptr, false);
-    txtMetodoPago = new QComboBox(this);
-    txtMetodoPago->setObjectName(QStringLiteral("txtMetodoPago"));
-    txtMetodoPago->setEditable(true);
-    forms::instalaFiltro(txtMetodoPago, &SoloLetrasFormaPago, true);
-    txtNumCtaPag = texto(this, "txtNumCtaPag", 100, nullptr, false);
-    opttnacional = new QRadioButton(QStringLiteral("Nacional"), this);
-    opttextranjero = new QRadioButton(QStringLiteral("Extranjero"), this);
-    opttnacional->setObjectName(QStringLiteral("opttnacional"));
-    opttextranjero->setObjectName(QStringLiteral("opttextranjero"));
-    auto* nacionalidad = new QGroupBox(QStringLiteral("Nacionalidad"), this);
-    auto* ln = new QHBoxLayout(nacionalidad);
-    ln->addWidget(opttnacional);
-    ln->addWidget(opttextranjero);
-    txtCurp = texto(this, "txtCurp", 100, nullptr, true);
-    txtNumReg = texto(this, "txtNumReg", 100, nullptr, true);
-    txtCurp->setEnabled(false);
-    txtNumReg->setEnabled(false);
-
-    forma->addRow(QStringLiteral("Cliente:"), tdbCliente);
-    forma->addRow(QStringLiteral("Nombre/Razón Social:"), txtNombreCliente);
-    // The RFC's shape, over its box: letters, the date's six digits, the homoclave.
-    auto* formatoRfc = new QLabel(QStringLiteral("(???*######???)"), this);
-    formatoRfc->setObjectName(QStringLiteral("lblFormatoRFC"));
-    forma->addRow(QString(), formatoRfc);
-    forma->addRow(QStringLiteral("RFC:"), txtRFC);
-    forma->addRow(QString(), generico);
-    forma->addRow(QStringLiteral("Dirección:"), txtDireccion);
-    forma->addRow(QStringLiteral("Colonia:"), txtColonia);
-    forma->addRow(QStringLiteral("Ciudad:"), txtCiudad);
-    forma->addRow(anterior ? QStringLiteral("Delegación:") : QStringLiteral("Mpo. / Alcald.:"), txtDelegacion);
-    forma->addRow(QStringLiteral("Estado:"), txtEstado);
-    forma->addRow(QStringLiteral("Código Postal:"), txtCodigoPostal);
-    forma->addRow(QStringLiteral("País:"), txtPais);
-    forma->addRow(QStringLiteral("Correo Electrónico:"), txtCorreoElectronico);
-    auto* plazo = new QHBoxLayout;
+    tdbCliente = forma.tdbCliente;
+    txtNombreCliente = forma.txtNombreCliente;
+    txtRFC = forma.txtRFC;
+    optNacional = forma.optNacional;
+    optExtranjero = forma.optExtranjero;
+    txtDireccion = forma.txtDireccion;
+    txtColonia = forma.txtColonia;
+    txtCiudad = forma.txtCiudad;
+    txtDelegacion = forma.txtDelegacion;
+    txtEstado = forma.txtEstado;
+    txtCodigoPostal = forma.txtCodigoPostal;
+    txtPais = forma.txtPais;
+    txtCorreoElectronico = forma.txtCorreoElectronico;
+    tdbPlazo = forma.tdbPlazo;
+    txtMetodoPago = forma.txtMetodoPago;
+    txtNumCtaPag = forma.txtNumCtaPag;
+    txtRegimenFiscalReceptor = forma.txtRegimenFiscalReceptor;
+    opttnacional = forma.opttnacional;
+    opttextranjero = forma.opttextranjero;
+    txtCurp = forma.txtCurp;
+    txtNumReg = forma.txtNumReg;
+    QPushButton* cmdAceptar = forma.cmdAceptar;
+    QPushButton* Command2 = forma.Command2;
+    // The RFC's shape stands over its box; the label stays level with the box.
+    forma.lbltxtRFC->setMinimumHeight(txtRFC->sizeHint().height());
     if (anterior) {
+        // The earlier form: "Delegación:", a text box for the plazo and no
+        // receiver regime.
+        forma.lbltxtDelegacion->setText(QStringLiteral("Delegación:"));
         txtPlazo = new QLineEdit(this);
         txtPlazo->setObjectName(QStringLiteral("txtPlazo"));
-        plazo->addWidget(txtPlazo);
-    } else {
-        tdbPlazo = numero(this, "tdbPlazo");
-        plazo->addWidget(tdbPlazo);
+        forma.capaPlazo->replaceWidget(tdbPlazo, txtPlazo);
+        delete tdbPlazo;
+        tdbPlazo = nullptr;
+        forma.formLayout->removeRow(txtRegimenFiscalReceptor);
+        txtRegimenFiscalReceptor = nullptr;
+        setTabOrder(txtCorreoElectronico, txtPlazo);
+        setTabOrder(txtPlazo, txtMetodoPago);
     }
-    plazo->addWidget(new QLabel(QStringLiteral("(Dias)"), this));
-    forma->addRow(QStringLiteral("Plazo:"), plazo);
-    forma->addRow(QStringLiteral("Forma Pago:"), txtMetodoPago);
-    forma->addRow(QStringLiteral("Num. de Cuenta:"), txtNumCtaPag);
-    if (!anterior) {
-        txtRegimenFiscalReceptor = new QComboBox(this);
-        txtRegimenFiscalReceptor->setObjectName(QStringLiteral("txtRegimenFiscalReceptor"));
-        txtRegimenFiscalReceptor->setEditable(true);
-        forma->addRow(QStringLiteral("Régimen Fiscal Receptor:"), txtRegimenFiscalReceptor);
-    }
-    forma->addRow(QString(), nacionalidad);
-    forma->addRow(QStringLiteral("Curp:"), txtCurp);
-    forma->addRow(QStringLiteral("Número de Registro de Identificación Fiscal"), txtNumReg);
-
-    auto* cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    auto* Command2 = new QPushButton(QStringLiteral("&Salir"), this);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    Command2->setObjectName(QStringLiteral("Command2"));
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(cmdAceptar);
-    botones->addWidget(Command2);
-    auto* raiz = new QVBoxLayout(this);
-    raiz->addLayout(forma);
-    raiz->addLayout(botones);
-
-    // The order the Tab key follows.
-    QList<QWidget*> orden = {tdbCliente,   txtNombreCliente, txtRFC,           optNacional,  txtDireccion,
-                             txtColonia,   txtCiudad,        txtDelegacion,    txtEstado,    txtCodigoPostal,
-                             txtPais,      txtCorreoElectronico};
-    orden << (anterior ? static_cast<QWidget*>(txtPlazo) : tdbPlazo) << txtMetodoPago << txtNumCtaPag;
-    if (txtRegimenFiscalReceptor)
-        orden << txtRegimenFiscalReceptor;
-    orden << opttnacional << opttextranjero << txtCurp << txtNumReg << optExtranjero << cmdAceptar << Command2;
-    for (int i = 1; i < orden.size(); ++i)
-        setTabOrder(orden[i - 1], orden[i]);
+    for (QSpinBox* s : {tdbCliente, tdbPlazo})
+        if (s)
+            ui::seleccionAlEnfocar(s);
+    for (QLineEdit* e : {txtNombreCliente, txtDireccion, txtColonia, txtCiudad, txtDelegacion, txtEstado, txtPais})
+        forms::instalaFiltro(e, forms::FiltraTexto, true);
+    forms::instalaFiltro(txtRFC, forms::FiltraRFC, true);
+    forms::instalaFiltro(txtCodigoPostal, forms::FiltraNumeros, false);
+    forms::instalaFiltro(txtMetodoPago, &SoloLetrasFormaPago, true);
+    for (QLineEdit* e : {txtCurp, txtNumReg})
+        forms::instalaFiltro(e, nullptr, true);
 
     QString error;
     if (!CargaCatalogosCliente(m_db, m_e, &error))

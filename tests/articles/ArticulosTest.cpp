@@ -4,6 +4,7 @@
 #include "articles/frmArticulos.h"
 #include "articles/frmGridArticulos.h"
 #include "catalogs40/ClavesCatalogo.h"
+#include "lines/CampoNumerico.h"
 #include "lines/EditorImpuestosWidget.h"
 #include "shell/grids/ExportaCSV.h"
 #include "platform/ui/Medida.h"
@@ -484,6 +485,21 @@ TEST_F(Articulos, EditorWindowsStandWhereTheyWereDrawnAndEveryControlReads)
         EXPECT_EQ(ed.findChild<QWidget*>("tdbPrecio")->geometry(), px(3360, 4320, 1380, 300));
         for (const ui::ControlEstrecho& e : ui::controlesEstrechos(&ed))
             ADD_FAILURE() << ui::describe(e).toStdString();
+        // The number boxes' masks and ranges, the text boxes' limits.
+        const std::tuple<const char*, const char*, const char*, const char*> numeros[] = {
+            {"tdbPrecio", "$#,###,###,###,##0.00; -$#,###,###,###,##0.00", "-9999999999999.99", "9999999999999.99"},
+            {"tdbPorcentajeDscto", "#0", "0", "99"},
+            {"tdbPorcentajeIva", "#0", "0", "99"}};
+        for (const auto& [n, mascara, minimo, maximo] : numeros) {
+            auto* caja = ed.findChild<lines::CampoNumerico*>(n);
+            ASSERT_NE(caja, nullptr) << n;
+            EXPECT_EQ(caja->mascara(), mascara) << n;
+            EXPECT_EQ(caja->minimoTexto(), minimo) << n;
+            EXPECT_EQ(caja->maximoTexto(), maximo) << n;
+        }
+        EXPECT_EQ(ed.findChild<QLineEdit*>("txtArticulo")->maxLength(), 20);
+        EXPECT_EQ(ed.findChild<QLineEdit*>("txtDescuento")->maxLength(), 45);
+        EXPECT_EQ(ed.findChild<QComboBox*>("cmbUnidad")->lineEdit()->maxLength(), 10);
 
         // The Tab key follows each form's own drawn order.
         const QStringList orden =

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QLayout>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QKeyEvent>
 #include <QTemporaryDir>
@@ -343,7 +345,26 @@ TEST_F(Clientes, EditorWindowShowsModesAndCleanedTexts)
     permisos.flags["p_todo"] = 1;
     frmClientes editor(db(), permisos, Accion::Agregar);
     EXPECT_EQ(editor.windowTitle(), "Agregando un cliente");
-    EXPECT_EQ(editor.findChild<QLabel*>("lblFormatoRFC")->text(), "(???*######???)"); // the hint over the RFC
+    // The hint stands right over the RFC box, away from the name's; the label stays level with the box.
+    editor.layout()->activate();
+    auto* pista = editor.findChild<QLabel*>("lblFormatoRFC");
+    EXPECT_EQ(pista->text(), "(???*######???)");
+    const QRect cajaRfc = editor.campo("txtRFC")->geometry(), nombre = editor.campo("txtNombreCliente")->geometry();
+    EXPECT_LE(pista->geometry().bottom(), cajaRfc.top());
+    EXPECT_LT(cajaRfc.top() - pista->geometry().bottom(), pista->geometry().top() - nombre.bottom());
+    EXPECT_EQ(editor.findChild<QLabel*>("lbltxtRFC")->geometry().center().y(), cajaRfc.center().y());
+    // Limits of the boxes and range of the number boxes.
+    const std::pair<const char*, int> largos[] = {{"txtNombreCliente", 190}, {"txtRFC", 13}, {"txtDireccion", 190},
+                                                  {"txtColonia", 190}, {"txtCiudad", 190}, {"txtDelegacion", 100},
+                                                  {"txtEstado", 100}, {"txtCodigoPostal", 5}, {"txtPais", 150},
+                                                  {"txtCorreoElectronico", 400}, {"txtNumCtaPag", 100},
+                                                  {"txtCurp", 100}, {"txtNumReg", 100}};
+    for (const auto& [n, largo] : largos)
+        EXPECT_EQ(editor.findChild<QLineEdit*>(n)->maxLength(), largo) << n;
+    for (const char* n : {"tdbCliente", "tdbPlazo"}) {
+        EXPECT_EQ(editor.findChild<QSpinBox*>(n)->minimum(), -99999) << n;
+        EXPECT_EQ(editor.findChild<QSpinBox*>(n)->maximum(), 99999) << n;
+    }
     EXPECT_FALSE(editor.campo("tdbCliente")->isEnabled());
     auto* rfc = editor.findChild<QLineEdit*>("txtRFC");
     editor.findChild<QRadioButton*>("optExtranjero")->click();

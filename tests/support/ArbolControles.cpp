@@ -144,6 +144,16 @@ QString validador(const QValidator* v)
     return QString::fromLatin1(v->metaObject()->className());
 }
 
+// Qt moves the Tab stop of a group of exclusive buttons to the one last
+// checked or focused: each is shown as taking Tab, whatever the moment.
+Qt::FocusPolicy politicaFoco(const QWidget* w)
+{
+    Qt::FocusPolicy p = w->focusPolicy();
+    if (auto* b = qobject_cast<const QAbstractButton*>(w); b && b->isCheckable() && b->autoExclusive())
+        p = Qt::FocusPolicy(p | Qt::TabFocus);
+    return p;
+}
+
 QString foco(Qt::FocusPolicy p)
 {
     switch (p) {
@@ -509,7 +519,7 @@ QString describeControl(const QWidget* w, const QWidget* ventana, const Opciones
         partes << QStringLiteral("oculto");
     if (!w->isEnabled())
         partes << QStringLiteral("inhabilitado");
-    partes << QStringLiteral("foco=%1").arg(foco(w->focusPolicy()));
+    partes << QStringLiteral("foco=%1").arg(foco(politicaFoco(w)));
     propiasDeClase(w, partes, op);
     if (!w->toolTip().isEmpty())
         partes << QStringLiteral("tip=%1").arg(comillas(w->toolTip()));
@@ -553,7 +563,7 @@ QStringList ordenTabulacion(const QWidget* ventana, bool todos)
          w = w->nextInFocusChain(), ++vueltas) {
         if (!ventana->isAncestorOf(w))
             continue;
-        if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+        if (!(politicaFoco(w) & Qt::TabFocus) || w->focusProxy())
             continue;
         if (!todos && (!w->isEnabled() || !w->isVisibleTo(ventana)))
             continue;

@@ -42,7 +42,9 @@ QStringList arbolControles(const QWidget* ventana, const OpcionesArbol& opciones
 
 // The names of the controls that Tab reaches from the window's first one, in
 // that order: enabled, visible, taking focus by Tab. With todos, every
-// control of the chain that takes focus by Tab, whatever its state.
+// control of the chain that takes focus by Tab, whatever its state. Each
+// button of a group of exclusive ones is listed (Qt lets Tab stop at the one
+// last checked or focused).
 QStringList ordenTabulacion(const QWidget* ventana, bool todos = false);
 
 // One control's line (without its place in the window's pages).
