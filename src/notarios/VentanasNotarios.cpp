@@ -11,17 +11,15 @@
 #include "shell/forms/Campos.h"
 #include "shell/main/Comandos.h"
 #include "shell/main/SchemaChain.h"
+#include "ui_frmDatosNotario.h"
+#include "ui_frmNotariosPublicos.h"
+#include "ui_frmServParConstruccion.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFocusEvent>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -29,7 +27,6 @@
 #include <QTableWidget>
 #include <QTabWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <tuple>
@@ -38,52 +35,26 @@ namespace nuv::notarios {
 
 namespace {
 
-QLineEdit* texto(QWidget* padre, const char* nombre)
-{
-    auto* e = new QLineEdit(padre);
-    e->setObjectName(QString::fromLatin1(nombre));
-    return e;
-}
-
 // A drop-down list whose text the user may also type, kept as typed:
 // without Qt's inline completer, "Jal" stays "Jal" instead of taking the
 // rest of "Jalisco", and the catalogue check sees what was typed.
-QComboBox* combo(QWidget* padre, const char* nombre, const QStringList& lista)
+void llenaCombo(QComboBox* c, const QStringList& lista)
 {
-    auto* c = new QComboBox(padre);
-    c->setObjectName(QString::fromLatin1(nombre));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
     c->setCompleter(nullptr);
     c->addItems(lista);
     c->setCurrentIndex(-1);
     c->setEditText(QString());
-    return c;
+    // The box is as wide as its longest entry: the sizes it worked out
+    // while its page was laid out empty are dropped.
+    QEvent estilo(QEvent::StyleChange);
+    QCoreApplication::sendEvent(c, &estilo);
 }
 
-QPushButton* boton(QWidget* padre, const char* nombre, const QString& titulo)
+// The grid's column widths in twips (15 twips a pixel).
+void anchos(QTableWidget* t, const QList<int>& twips)
 {
-    auto* b = new QPushButton(titulo, padre);
-    b->setObjectName(QString::fromLatin1(nombre));
-    return b;
-}
-
-// A grid with its headings and their widths in twips (15 twips a pixel).
-QTableWidget* rejilla(QWidget* padre, const char* nombre, const QList<std::pair<QString, int>>& columnas)
-{
-    auto* t = new QTableWidget(0, int(columnas.size()), padre);
-    t->setObjectName(QString::fromLatin1(nombre));
-    QStringList encabezados;
-    for (const auto& c : columnas)
-        encabezados << c.first;
-    t->setHorizontalHeaderLabels(encabezados);
-    for (int i = 0; i < int(columnas.size()); ++i)
-        t->setColumnWidth(i, columnas.at(i).second / 15);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->verticalHeader()->hide(); // no fixed column
-    return t;
+    for (int i = 0; i < int(twips.size()); ++i)
+        t->setColumnWidth(i, twips.at(i) / 15);
 }
 
 // A list's rows, one per entry in its order; an empty list keeps one empty
@@ -211,8 +182,6 @@ void MuestraAviso(QWidget* ventana, const Aviso& a)
 frmNotariosPublicos::frmNotariosPublicos(db::Db& db, const QString& usuario, QWidget* parent)
     : QWidget(parent), m_m(db, usuario)
 {
-    setObjectName(QStringLiteral("frmNotariosPublicos"));
-    setWindowTitle(QStringLiteral("Notarios Públicos"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_m.cargar(shell::HoyMexico());
     construir();
@@ -221,168 +190,114 @@ frmNotariosPublicos::frmNotariosPublicos(db::Db& db, const QString& usuario, QWi
 
 void frmNotariosPublicos::construir()
 {
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    auto* operacion = new QWidget;
-    auto* partes = new QWidget;
-    SSTab1->addTab(operacion, QStringLiteral("Datos Operación"));
-    SSTab1->addTab(partes, QStringLiteral("Enajenantes y Adquirientes"));
+    Ui::frmNotariosPublicos f;
+    f.setupUi(this);
+    SSTab1 = f.SSTab1;
+    txtVersion = f.txtVersion;
+    txtNumInstNotarial = f.txtNumInstNotarial;
+    dtpFechaInsNotarial = f.dtpFechaInsNotarial;
+    tdbMontoOperacion = f.tdbMontoOperacion;
+    tdbSubtotal = f.tdbSubtotal;
+    tdbIVA = f.tdbIVA;
+    txtCURP = f.txtCURP;
+    txtNumNotaria = f.txtNumNotaria;
+    txtEntidadFederativa = f.txtEntidadFederativa;
+    txtAdscripcion = f.txtAdscripcion;
+    txtTipoInmueble = f.txtTipoInmueble;
+    txtCalle = f.txtCalle;
+    txtNoExterior = f.txtNoExterior;
+    txtNoInterior = f.txtNoInterior;
+    txtColonia = f.txtColonia;
+    txtLocalidad = f.txtLocalidad;
+    txtReferencia = f.txtReferencia;
+    txtMunicipio = f.txtMunicipio;
+    txtEstado = f.txtEstado;
+    txtPais = f.txtPais;
+    txtCodigoPostal = f.txtCodigoPostal;
+    cmdAgregaInmueble = f.cmdAgregaInmueble;
+    cmdModificaInmueble = f.cmdModificaInmueble;
+    cmdEliminaInmueble = f.cmdEliminaInmueble;
+    MSFGInmuebles = f.MSFGInmuebles;
+    MSFGEnajenantes = f.MSFGEnajenantes;
+    MSFGAdquirientes = f.MSFGAdquirientes;
+    cmdAceptar = f.cmdAceptar;
+    cmdCancelar = f.cmdCancelar;
+    enajenante = {f.txtNombreEnajenante,     f.txtApellidoPatEnajenante,  f.txtApellidoMatEnajenante,
+                  f.txtRfcEnajenante,        f.txtCurpEnajenante,         f.tdbPorcentajeEnajenante,
+                  f.chkCopropiedadEnajenante, f.chkPersonaMoralEnajenante, f.cmdAgregaEnajenante,
+                  f.cmdModificaEnajenante,   f.cmdEliminaEnajenante};
+    adquiriente = {f.txtNombreAdquiriente,     f.txtApellidoPatAdquiriente,  f.txtApellidoMatAdquiriente,
+                   f.txtRfcAdquiriente,        f.txtCurpAdquiriente,         f.tdbPorcentajeAdquiriente,
+                   f.chkCopropiedadAdquiriente, f.chkPersonaMoralAdquiriente, f.cmdAgregaAdquiriente,
+                   f.cmdModificaAdquiriente,   f.cmdEliminaAdquiriente};
 
-    auto* lo = new QVBoxLayout(operacion);
-    auto* fv = new QFormLayout;
-    txtVersion = texto(operacion, "txtVersion");
-    fv->addRow(QStringLiteral("Versión:"), txtVersion);
-    lo->addLayout(fv);
-
-    auto* gOp = new QGroupBox(QStringLiteral("Datos Operación"), operacion);
-    auto* fo = new QFormLayout(gOp);
-    txtNumInstNotarial = texto(gOp, "txtNumInstNotarial");
-    dtpFechaInsNotarial = new QDateEdit(gOp);
-    dtpFechaInsNotarial->setObjectName(QStringLiteral("dtpFechaInsNotarial"));
-    dtpFechaInsNotarial->setCalendarPopup(true);
-    tdbMontoOperacion = texto(gOp, "tdbMontoOperacion");
-    tdbSubtotal = texto(gOp, "tdbSubtotal");
-    tdbIVA = texto(gOp, "tdbIVA");
     for (QLineEdit* e : {tdbMontoOperacion, tdbSubtotal, tdbIVA})
         soloImporte(e);
-    fo->addRow(QStringLiteral("Num. Instrumento Notarial:"), txtNumInstNotarial);
-    fo->addRow(QStringLiteral("Fecha Inst. Notarial:"), dtpFechaInsNotarial);
-    fo->addRow(QStringLiteral("Monto Operación:"), tdbMontoOperacion);
-    fo->addRow(QStringLiteral("Subtotal:"), tdbSubtotal);
-    fo->addRow(QStringLiteral("IVA:"), tdbIVA);
-    lo->addWidget(gOp);
+    llenaCombo(txtEntidadFederativa, m_m.entidades);
+    llenaCombo(txtTipoInmueble, m_m.tiposInmueble);
+    llenaCombo(txtEstado, m_m.entidades);
+    llenaCombo(txtPais, m_m.paises);
+    anchos(MSFGInmuebles, QList<int>(MSFGInmuebles->columnCount(), 1000));
+    for (QTableWidget* t : {MSFGEnajenantes, MSFGAdquirientes})
+        anchos(t, {1350, 1300, 1300, 1400, 1500, 900});
+    for (Partes p : {Partes::Enajenantes, Partes::Adquirientes})
+        enlazaParte(p);
+    enlazaInmueble();
+    connect(cmdAceptar, &QPushButton::clicked, this, [this] {
+        if (auto a = aModelo())
+            return MuestraAviso(this, *a);
+        const auto a = m_m.aceptar();
+        // The lists' own checks leave their fields as they are.
+        revisados(this, {txtVersion, txtNumInstNotarial, txtNumInstNotarial, txtCURP, txtNumNotaria, txtNumNotaria,
+                         txtEntidadFederativa, txtEntidadFederativa},
+                  a);
+        if (a) {
+            MuestraAviso(this, *a);
+            return;
+        }
+        close();
+    });
+    connect(cmdCancelar, &QPushButton::clicked, this, &QWidget::close);
+}
 
-    auto* gNot = new QGroupBox(QStringLiteral("Datos Notario"), operacion);
-    auto* fn = new QFormLayout(gNot);
-    txtCURP = texto(gNot, "txtCURP");
-    txtNumNotaria = texto(gNot, "txtNumNotaria");
-    txtEntidadFederativa = combo(gNot, "txtEntidadFederativa", m_m.entidades);
-    txtAdscripcion = texto(gNot, "txtAdscripcion");
-    fn->addRow(QStringLiteral("CURP:"), txtCURP);
-    fn->addRow(QStringLiteral("Num. Notaria:"), txtNumNotaria);
-    fn->addRow(QStringLiteral("Entidad Federativa:"), txtEntidadFederativa);
-    fn->addRow(QStringLiteral("Adscripción:"), txtAdscripcion);
-    lo->addWidget(gNot);
+// The commands of the sellers' or the buyers' list.
+void frmNotariosPublicos::enlazaParte(Partes p)
+{
+    ControlesParte& c = controles(p);
+    QTableWidget* t = p == Partes::Enajenantes ? MSFGEnajenantes : MSFGAdquirientes;
+    soloPorcentaje(c.porcentaje);
+    // The box reacts to the user and to code alike.
+    connect(c.copropiedad, &QCheckBox::toggled, this, [this, p](bool marcada) {
+        if (m_cargando)
+            return;
+        if (auto a = aModelo())
+            return MuestraAviso(this, *a);
+        responde(m_m.copropiedad(p, marcada));
+    });
+    connect(c.agrega, &QPushButton::clicked, this, [this, p] {
+        if (auto a = aModelo())
+            return MuestraAviso(this, *a);
+        const ControlesParte& c = controles(p);
+        const auto a = m_m.agregarParte(p);
+        revisados(this, {c.nombre, c.apellidoPat, c.rfc, c.rfc, c.curp}, a);
+        responde(a);
+    });
+    connect(c.modifica, &QPushButton::clicked, this, [this, p, t] {
+        if (auto a = aModelo())
+            return MuestraAviso(this, *a);
+        m_m.modificarParte(p, filaElegida(t));
+        deModelo();
+    });
+    connect(c.elimina, &QPushButton::clicked, this, [this, p, t] {
+        if (auto a = aModelo())
+            return MuestraAviso(this, *a);
+        eliminado(m_m.eliminarParte(p, filaElegida(t)));
+    });
+}
 
-    auto* gInm = new QGroupBox(QStringLiteral("Descripción de Inmueble"), operacion);
-    auto* gi = new QGridLayout(gInm);
-    txtTipoInmueble = combo(gInm, "txtTipoInmueble", m_m.tiposInmueble);
-    txtCalle = texto(gInm, "txtCalle");
-    txtNoExterior = texto(gInm, "txtNoExterior");
-    txtNoInterior = texto(gInm, "txtNoInterior");
-    txtColonia = texto(gInm, "txtColonia");
-    txtLocalidad = texto(gInm, "txtLocalidad");
-    txtReferencia = texto(gInm, "txtReferencia");
-    txtMunicipio = texto(gInm, "txtMunicipio");
-    txtEstado = combo(gInm, "txtEstado", m_m.entidades);
-    txtPais = combo(gInm, "txtPais", m_m.paises);
-    txtCodigoPostal = texto(gInm, "txtCodigoPostal");
-    const QList<QPair<QString, QWidget*>> campos{
-        {QStringLiteral("Tipo Inmueble:"), txtTipoInmueble}, {QStringLiteral("Calle:"), txtCalle},
-        {QStringLiteral("No. Exterior:"), txtNoExterior},     {QStringLiteral("No. Interior:"), txtNoInterior},
-        {QStringLiteral("Colonia:"), txtColonia},             {QStringLiteral("Localidad:"), txtLocalidad},
-        {QStringLiteral("Referencia:"), txtReferencia},       {QStringLiteral("Municipio:"), txtMunicipio},
-        {QStringLiteral("Estado:"), txtEstado},               {QStringLiteral("Pais:"), txtPais},
-        {QStringLiteral("Codigo Postal:"), txtCodigoPostal}};
-    for (int i = 0; i < campos.size(); ++i) {
-        gi->addWidget(new QLabel(campos[i].first, gInm), i / 2, (i % 2) * 2);
-        gi->addWidget(campos[i].second, i / 2, (i % 2) * 2 + 1);
-    }
-    auto* botonesInm = new QHBoxLayout;
-    cmdAgregaInmueble = boton(gInm, "cmdAgregaInmueble", QStringLiteral("Agregar"));
-    cmdModificaInmueble = boton(gInm, "cmdModificaInmueble", QStringLiteral("Modificar"));
-    cmdEliminaInmueble = boton(gInm, "cmdEliminaInmueble", QStringLiteral("Eliminar"));
-    for (QPushButton* b : {cmdAgregaInmueble, cmdModificaInmueble, cmdEliminaInmueble})
-        botonesInm->addWidget(b);
-    gi->addLayout(botonesInm, 6, 0, 1, 4);
-    QList<std::pair<QString, int>> columnasInmueble;
-    for (const char* c : {"TipoInmueble", "Calle", "No. Ext.", "No. Int.", "Colonia", "Localidad", "Referencia", "Municipio", "CP",
-                          "Estado", "Pais"})
-        columnasInmueble.append({QString::fromLatin1(c), 1000});
-    MSFGInmuebles = rejilla(gInm, "MSFGInmuebles", columnasInmueble);
-    gi->addWidget(MSFGInmuebles, 7, 0, 1, 4);
-    lo->addWidget(gInm);
-
-    auto* lp = new QVBoxLayout(partes);
-    for (Partes p : {Partes::Enajenantes, Partes::Adquirientes}) {
-        const bool v = p == Partes::Enajenantes;
-        const QString q = v ? QStringLiteral("Enajenante") : QStringLiteral("Adquiriente");
-        auto* g = new QGroupBox(QStringLiteral("Datos ") + q, partes);
-        auto* f = new QFormLayout(g);
-        ControlesParte& c = controles(p);
-        const auto nombre = [&](const char* prefijo) { return (QString::fromLatin1(prefijo) + q).toLatin1(); };
-        c.nombre = texto(g, nombre("txtNombre").constData());
-        c.apellidoPat = texto(g, nombre("txtApellidoPat").constData());
-        c.apellidoMat = texto(g, nombre("txtApellidoMat").constData());
-        c.rfc = texto(g, nombre("txtRfc").constData());
-        c.curp = texto(g, nombre("txtCurp").constData());
-        c.porcentaje = texto(g, nombre("tdbPorcentaje").constData());
-        soloPorcentaje(c.porcentaje);
-        c.copropiedad = new QCheckBox(QStringLiteral("Copropiedad o Sociedad Conyugal"), g);
-        c.copropiedad->setObjectName(QString::fromLatin1(nombre("chkCopropiedad")));
-        c.personaMoral = new QCheckBox(QStringLiteral("Persona Moral"), g);
-        c.personaMoral->setObjectName(QString::fromLatin1(nombre("chkPersonaMoral")));
-        f->addRow(QStringLiteral("Nombre:"), c.nombre);
-        f->addRow(QStringLiteral("Apellido Paterno:"), c.apellidoPat);
-        f->addRow(QStringLiteral("Apellido Materno:"), c.apellidoMat);
-        f->addRow(QStringLiteral("RFC:"), c.rfc);
-        f->addRow(QStringLiteral("CURP:"), c.curp);
-        f->addRow(QStringLiteral("Porcentaje:"), c.porcentaje);
-        f->addRow(c.copropiedad);
-        f->addRow(c.personaMoral);
-        auto* bl = new QHBoxLayout;
-        c.agrega = boton(g, nombre("cmdAgrega").constData(), QStringLiteral("Agregar"));
-        c.modifica = boton(g, nombre("cmdModifica").constData(), QStringLiteral("Modificar"));
-        c.elimina = boton(g, nombre("cmdElimina").constData(), QStringLiteral("Eliminar"));
-        for (QPushButton* b : {c.agrega, c.modifica, c.elimina})
-            bl->addWidget(b);
-        f->addRow(bl);
-        auto* t = rejilla(g, v ? "MSFGEnajenantes" : "MSFGAdquirientes",
-                          {{QStringLiteral("Nombre"), 1350}, {QStringLiteral("Apellido P"), 1300}, {QStringLiteral("Apellido M"), 1300},
-                           {QStringLiteral("RFC"), 1400}, {QStringLiteral("CURP"), 1500}, {QStringLiteral("Porcentaje"), 900}});
-        (v ? MSFGEnajenantes : MSFGAdquirientes) = t;
-        f->addRow(t);
-        lp->addWidget(g);
-
-        // The box reacts to the user and to code alike.
-        connect(c.copropiedad, &QCheckBox::toggled, this, [this, p](bool marcada) {
-            if (m_cargando)
-                return;
-            if (auto a = aModelo())
-                return MuestraAviso(this, *a);
-            responde(m_m.copropiedad(p, marcada));
-        });
-        connect(c.agrega, &QPushButton::clicked, this, [this, p] {
-            if (auto a = aModelo())
-                return MuestraAviso(this, *a);
-            const ControlesParte& c = controles(p);
-            const auto a = m_m.agregarParte(p);
-            revisados(this, {c.nombre, c.apellidoPat, c.rfc, c.rfc, c.curp}, a);
-            responde(a);
-        });
-        connect(c.modifica, &QPushButton::clicked, this, [this, p, t] {
-            if (auto a = aModelo())
-                return MuestraAviso(this, *a);
-            m_m.modificarParte(p, filaElegida(t));
-            deModelo();
-        });
-        connect(c.elimina, &QPushButton::clicked, this, [this, p, t] {
-            if (auto a = aModelo())
-                return MuestraAviso(this, *a);
-            eliminado(m_m.eliminarParte(p, filaElegida(t)));
-        });
-    }
-
-    cmdAceptar = boton(this, "cmdAceptar", QStringLiteral("Aceptar"));
-    cmdCancelar = boton(this, "cmdCancelar", QStringLiteral("Cancelar"));
-    auto* raiz = new QVBoxLayout(this);
-    raiz->addWidget(SSTab1);
-    auto* abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(cmdAceptar);
-    abajo->addWidget(cmdCancelar);
-    raiz->addLayout(abajo);
-
+// The commands of the property list.
+void frmNotariosPublicos::enlazaInmueble()
+{
     connect(cmdAgregaInmueble, &QPushButton::clicked, this, [this] {
         if (auto a = aModelo())
             return MuestraAviso(this, *a);
@@ -403,21 +318,6 @@ void frmNotariosPublicos::construir()
             return MuestraAviso(this, *a);
         eliminado(m_m.eliminarInmueble(filaElegida(MSFGInmuebles)));
     });
-    connect(cmdAceptar, &QPushButton::clicked, this, [this] {
-        if (auto a = aModelo())
-            return MuestraAviso(this, *a);
-        const auto a = m_m.aceptar();
-        // The lists' own checks leave their fields as they are.
-        revisados(this, {txtVersion, txtNumInstNotarial, txtNumInstNotarial, txtCURP, txtNumNotaria, txtNumNotaria,
-                         txtEntidadFederativa, txtEntidadFederativa},
-                  a);
-        if (a) {
-            MuestraAviso(this, *a);
-            return;
-        }
-        close();
-    });
-    connect(cmdCancelar, &QPushButton::clicked, this, &QWidget::close);
 }
 
 // The fields into the model before a command runs; a box that does not
@@ -542,57 +442,29 @@ void frmNotariosPublicos::eliminado(const std::optional<Aviso>& a)
 frmServParConstruccion::frmServParConstruccion(db::Db& db, const QString& usuario, QWidget* parent)
     : QWidget(parent), m_m(db, usuario)
 {
-    setObjectName(QStringLiteral("frmServParConstruccion"));
-    setWindowTitle(QStringLiteral("Servicios Parciales de Construcción"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_m.cargar();
 
-    auto* gGen = new QGroupBox(QStringLiteral("Datos Generales"), this);
-    auto* fg = new QFormLayout(gGen);
-    txtVersion = texto(gGen, "txtVersion");
+    Ui::frmServParConstruccion f;
+    f.setupUi(this);
+    txtVersion = f.txtVersion;
+    txtNumPerLicoAut = f.txtNumPerLicoAut;
+    txtImbDireccion = f.txtImbDireccion;
+    TxtImbNumExt = f.TxtImbNumExt;
+    TxtImbNumInt = f.TxtImbNumInt;
+    txtImbColonia = f.txtImbColonia;
+    TxtImbLocalidad = f.TxtImbLocalidad;
+    TxtImbMunicipio = f.TxtImbMunicipio;
+    TxtImbEstado = f.TxtImbEstado;
+    TxtImbRef = f.TxtImbRef;
+    TxtImbCodigoPostal = f.TxtImbCodigoPostal;
+    cmdAlmacenar = f.cmdAlmacenar;
+    cmdSalir = f.cmdSalir;
     txtVersion->setText(m_m.datos.version);
-    txtNumPerLicoAut = texto(gGen, "txtNumPerLicoAut");
-    txtNumPerLicoAut->setMaxLength(40);
-    fg->addRow(QStringLiteral("Versión:"), txtVersion);
-    fg->addRow(QStringLiteral("Num. de Permiso, Licencia o Autorización:"), txtNumPerLicoAut);
-
-    auto* gInm = new QGroupBox(QStringLiteral("Datos del Inmueble"), this);
-    auto* fi = new QFormLayout(gInm);
-    txtImbDireccion = texto(gInm, "txtImbDireccion");
-    TxtImbNumExt = texto(gInm, "TxtImbNumExt");
-    TxtImbNumInt = texto(gInm, "TxtImbNumInt");
-    txtImbColonia = texto(gInm, "txtImbColonia");
-    TxtImbLocalidad = texto(gInm, "TxtImbLocalidad");
-    TxtImbMunicipio = texto(gInm, "TxtImbMunicipio");
-    TxtImbEstado = combo(gInm, "TxtImbEstado", m_m.estados);
-    TxtImbRef = texto(gInm, "TxtImbRef");
-    TxtImbCodigoPostal = texto(gInm, "TxtImbCodigoPostal");
-    // The box sizes stay within their columns.
-    const QList<std::tuple<QLineEdit*, int, const char*>> cajas{
-        {txtImbDireccion, 150, "Dirección:"}, {TxtImbNumExt, 5, "Num. Ext.:"},      {TxtImbNumInt, 5, "Num. Int.:"},
-        {txtImbColonia, 100, "Colonia:"},     {TxtImbLocalidad, 100, "Localidad:"}, {TxtImbMunicipio, 100, "Municipio:"}};
-    for (const auto& [caja, maximo, etiqueta] : cajas) {
-        caja->setMaxLength(maximo);
+    llenaCombo(TxtImbEstado, m_m.estados);
+    // Typed letters go in capitals.
+    for (QLineEdit* caja : {txtImbDireccion, TxtImbNumExt, TxtImbNumInt, txtImbColonia, TxtImbLocalidad, TxtImbMunicipio, TxtImbRef})
         forms::instalaFiltro(caja, forms::Filtro{}, true);
-        fi->addRow(QString::fromUtf8(etiqueta), caja);
-    }
-    fi->addRow(QStringLiteral("Estado:"), TxtImbEstado);
-    TxtImbRef->setMaxLength(25);
-    forms::instalaFiltro(TxtImbRef, forms::Filtro{}, true);
-    fi->addRow(QStringLiteral("Refencia:"), TxtImbRef);
-    TxtImbCodigoPostal->setMaxLength(5);
-    fi->addRow(QStringLiteral("Código Postal:"), TxtImbCodigoPostal);
-
-    cmdAlmacenar = boton(this, "cmdAlmacenar", QStringLiteral("Guardar"));
-    cmdSalir = boton(this, "cmdSalir", QStringLiteral("&Salir"));
-    auto* raiz = new QVBoxLayout(this);
-    raiz->addWidget(gGen);
-    raiz->addWidget(gInm);
-    auto* abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(cmdAlmacenar);
-    abajo->addWidget(cmdSalir);
-    raiz->addLayout(abajo);
     connect(cmdAlmacenar, &QPushButton::clicked, this, &frmServParConstruccion::cmdAlmacenar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -629,33 +501,21 @@ void frmServParConstruccion::cmdAlmacenar_Click()
 
 frmDatosNotario::frmDatosNotario(db::Db& db, QWidget* parent) : QWidget(parent), m_m(db)
 {
-    setObjectName(QStringLiteral("frmDatosNotario"));
-    setWindowTitle(QStringLiteral("Datos Notario"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_m.cargar();
-    auto* marco = new QGroupBox(this);
-    auto* f = new QFormLayout(marco);
-    txtCURP = texto(marco, "txtCURP");
-    txtNumNotaria = texto(marco, "txtNumNotaria");
-    txtEntidadFederativa = combo(marco, "txtEntidadFederativa", m_m.entidades);
-    txtAdscripcion = texto(marco, "txtAdscripcion");
-    f->addRow(QStringLiteral("CURP:"), txtCURP);
-    f->addRow(QStringLiteral("Num. Notaria:"), txtNumNotaria);
-    f->addRow(QStringLiteral("Entidad Federativa:"), txtEntidadFederativa);
-    f->addRow(QStringLiteral("Adscripción:"), txtAdscripcion);
+    Ui::frmDatosNotario f;
+    f.setupUi(this);
+    txtCURP = f.txtCURP;
+    txtNumNotaria = f.txtNumNotaria;
+    txtEntidadFederativa = f.txtEntidadFederativa;
+    txtAdscripcion = f.txtAdscripcion;
+    cmdAceptar = f.cmdAceptar;
+    cmdCancelar = f.cmdCancelar;
+    llenaCombo(txtEntidadFederativa, m_m.entidades);
     txtCURP->setText(m_m.curp);
     txtNumNotaria->setText(m_m.numNotaria);
     ponCombo(txtEntidadFederativa, m_m.entidadFederativa);
     txtAdscripcion->setText(m_m.adscripcion);
-    cmdAceptar = boton(this, "cmdAceptar", QStringLiteral("Aceptar"));
-    cmdCancelar = boton(this, "cmdCancelar", QStringLiteral("Cancelar"));
-    auto* raiz = new QVBoxLayout(this);
-    raiz->addWidget(marco);
-    auto* abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(cmdAceptar);
-    abajo->addWidget(cmdCancelar);
-    raiz->addLayout(abajo);
     connect(cmdAceptar, &QPushButton::clicked, this, &frmDatosNotario::cmdAceptar_Click);
     connect(cmdCancelar, &QPushButton::clicked, this, &QWidget::close);
 }

@@ -51,6 +51,8 @@ public:
 
 private:
     void construir();
+    void enlazaParte(Partes p);
+    void enlazaInmueble();
     std::optional<Aviso> aModelo();
     void deModelo();
     void muestraRejillas();

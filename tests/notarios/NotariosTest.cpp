@@ -7,6 +7,7 @@
 #include "Apoyo.h"
 #include "EmpresaReal.h"
 #include "ImpresoComplementoApoyo.h"
+#include "support/ArbolControles.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
@@ -778,6 +779,33 @@ TEST_F(Notarios, RangosDelComplementoYCajasNumericas)
 // numbers, each list's checks with their message, painted field and focus,
 // the co-ownership rule, Aceptar's checks, then the staged data shown again
 // at the next opening, kept by Cancelar and not doubled by a second Aceptar.
+// The Tab key goes through each page in the order the window draws it, the
+// property grid, the sellers' and the buyers' lists, and the two buttons last;
+// the catalogue lists are as wide as their longest entry.
+TEST_F(Notarios, OrdenDeTabulacionYListasDeLaVentana)
+{
+    frmNotariosPublicos w(db(), kUsuario);
+    w.show();
+    QStringList esperado{"SSTab1", "txtVersion", "txtNumInstNotarial", "dtpFechaInsNotarial", "tdbMontoOperacion",
+                         "tdbSubtotal", "tdbIVA", "txtCURP", "txtNumNotaria", "txtEntidadFederativa", "txtAdscripcion",
+                         "txtTipoInmueble", "txtCalle", "txtNoExterior", "txtNoInterior", "txtColonia", "txtLocalidad",
+                         "txtReferencia", "txtMunicipio", "txtEstado", "txtPais", "txtCodigoPostal", "cmdAgregaInmueble",
+                         "cmdModificaInmueble", "cmdEliminaInmueble", "MSFGInmuebles"};
+    for (const char* q : {"Enajenante", "Adquiriente"})
+        for (const char* c : {"txtNombre", "txtApellidoPat", "txtApellidoMat", "txtRfc", "txtCurp", "tdbPorcentaje",
+                              "chkCopropiedad", "chkPersonaMoral", "cmdAgrega", "cmdModifica", "cmdElimina"})
+            esperado << QString::fromLatin1(c) + QString::fromLatin1(q);
+    esperado << "MSFGAdquirientes" << "cmdAceptar" << "cmdCancelar";
+    esperado.insert(esperado.indexOf("txtNombreAdquiriente"), "MSFGEnajenantes");
+    EXPECT_EQ(test::ordenTabulacion(&w, true), esperado);
+    for (QComboBox* c : {w.txtEntidadFederativa, w.txtPais}) {
+        int largo = 0;
+        for (int i = 0; i < c->count(); ++i)
+            largo = std::max(largo, c->fontMetrics().boundingRect(c->itemText(i)).width());
+        EXPECT_GE(c->minimumSizeHint().width(), largo) << c->objectName().toStdString();
+    }
+}
+
 TEST_F(Notarios, VentanaPorSusControles)
 {
     ui::ScopedRecordingMessages rec;
