@@ -8,68 +8,30 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
+#include "ui_frmComercioExterior.h"
+#include "ui_frmComercioExterior1.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QScrollArea>
-#include <QGridLayout>
 #include <QLabel>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace nuv::comercioexterior {
 
 namespace {
 
-QString s(const char* t) { return QString::fromLatin1(t); }
-
-// A captioned box on a page. The tab pages hold their boxes in two columns
-// so that the window fits a 1366×768 screen; other panels in one.
-void ponFila(QWidget* pagina, const QString& titulo, QWidget* campo)
-{
-    if (auto* g = qobject_cast<QGridLayout*>(pagina->layout())) {
-        const int n = pagina->property("filasCE").toInt();
-        pagina->setProperty("filasCE", n + 1);
-        auto* etiqueta = new QLabel(titulo, pagina);
-        etiqueta->setBuddy(campo);
-        campo->setProperty("etiquetaCE", QVariant::fromValue<QObject*>(etiqueta));
-        g->addWidget(etiqueta, n / 2, (n % 2) * 2);
-        g->addWidget(campo, n / 2, (n % 2) * 2 + 1);
-        return;
-    }
-    static_cast<QFormLayout*>(pagina->layout())->addRow(titulo, campo);
-}
-
 // A box and its caption shown or hidden together.
 void muestra(QWidget* campo, bool visible)
 {
     campo->setVisible(visible);
-    QWidget* etiqueta = qobject_cast<QLabel*>(campo->property("etiquetaCE").value<QObject*>());
-    if (!etiqueta)
-        if (auto* f = qobject_cast<QFormLayout*>(campo->parentWidget()->layout()))
-            etiqueta = f->labelForField(campo);
-    if (etiqueta)
-        etiqueta->setVisible(visible);
-}
-
-// A grid or a row of buttons across the page, under its boxes.
-void ponDebajo(QWidget* pagina, QWidget* w, QLayout* l = nullptr)
-{
-    auto* g = static_cast<QGridLayout*>(pagina->layout());
-    const int fila = g->rowCount();
-    if (w)
-        g->addWidget(w, fila, 0, 1, 4);
-    else
-        g->addLayout(l, fila, 0, 1, 4);
+    for (QLabel* etiqueta : campo->window()->findChildren<QLabel*>())
+        if (etiqueta->buddy() == campo)
+            etiqueta->setVisible(visible);
 }
 
 // What a numeric box holds once a typed text is read.
@@ -110,196 +72,51 @@ frmComercioExterior::frmComercioExterior(db::Db& db, LlaveCE llave, std::functio
         m_modelo.antesDeAvisoDestinatario = [this] { SSTab1->setCurrentIndex(0); };
 }
 
-lines::CampoNumerico* frmComercioExterior::numero(QWidget* pagina, const char* nombre, const char* titulo,
-                                                 const QString& mascara, const char* limite, int decimales)
-{
-    const Decimal tope = Decimal::fromString(QString::fromLatin1(limite));
-    auto* e = new lines::CampoNumerico(mascara, Decimal() - tope, tope, pagina);
-    e->setDecimales(decimales);
-    e->setObjectName(s(nombre));
-    ponFila(pagina, QString::fromUtf8(titulo), e);
-    m_textos.insert(s(nombre), e);
-    return e;
-}
-
-QComboBox* frmComercioExterior::combo(QWidget* pagina, const char* nombre, const char* titulo, bool editable)
-{
-    auto* c = new QComboBox(pagina);
-    c->setObjectName(s(nombre));
-    c->setEditable(editable);
-    ponFila(pagina, QString::fromUtf8(titulo), c);
-    m_listas.insert(s(nombre), c);
-    return c;
-}
-
-QLineEdit* frmComercioExterior::caja(QWidget* pagina, const char* nombre, const char* titulo, int maximo)
-{
-    auto* e = new QLineEdit(pagina);
-    e->setObjectName(s(nombre));
-    if (maximo > 0)
-        e->setMaxLength(maximo);
-    ponFila(pagina, QString::fromUtf8(titulo), e);
-    m_textos.insert(s(nombre), e);
-    return e;
-}
-
 void frmComercioExterior::construir()
 {
-    auto* raiz = new QVBoxLayout(this);
-    auto* arriba = new QTabWidget(this);
-    arriba->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1 = arriba;
-    // The earlier form has one tab control: its two pages hold frames.
-    auto* abajo = m_anterior ? nullptr : new QTabWidget(this);
-    if (abajo)
-        abajo->setObjectName(QStringLiteral("SSTab2"));
-    raiz->addWidget(arriba);
-    auto rejilla = [](QWidget* w) {
-        auto* g = new QGridLayout(w);
-        g->setColumnStretch(1, 1);
-        g->setColumnStretch(3, 1);
-    };
-    auto pagina = [&rejilla](QTabWidget* t, const QString& titulo) {
-        auto* w = new QWidget(t);
-        rejilla(w);
-        t->addTab(w, titulo);
-        return w;
-    };
-    QVBoxLayout *generales = nullptr, *detalle = nullptr;
+    // Today's form and the earlier one: the same boxes, laid out apart.
     if (m_anterior) {
-        auto* area = new QScrollArea(arriba);
-        area->setWidgetResizable(true);
-        auto* dentro = new QWidget(area);
-        generales = new QVBoxLayout(dentro);
-        area->setWidget(dentro);
-        arriba->addTab(area, QStringLiteral("Datos Generales CE"));
-        auto* d = new QWidget(arriba);
-        detalle = new QVBoxLayout(d);
-        arriba->addTab(d, QStringLiteral("Detalle CE"));
-    }
-    auto marco = [&rejilla](QVBoxLayout* en, const QString& titulo) {
-        auto* f = new QGroupBox(titulo, en->parentWidget());
-        rejilla(f);
-        en->addWidget(f);
-        return f;
-    };
-    auto seccion = [&](QTabWidget* t, const char* pagina40, QVBoxLayout* en, const char* marcoAnterior) -> QWidget* {
-        return m_anterior ? static_cast<QWidget*>(marco(en, QString::fromUtf8(marcoAnterior)))
-                          : pagina(t, QString::fromUtf8(pagina40));
-    };
-
-    QWidget* g = seccion(arriba, "Datos Generales - Comercio Exterior (1)", generales, "Datos CE");
-    // The earlier form's version is a text box the user may change.
-    if (m_anterior)
-        caja(g, "txtVersion", "Version:");
-    else
-        combo(g, "txtVersion", "Version:")->setEnabled(false);
-    combo(g, "cmbMtraslado", "Motivo Traslado:");
-    combo(g, "CmbTipoOp", "Tipo Operación:");
-    combo(g, "CmbCPedimento", "Clave de pedimento:");
-    combo(g, "CmbCerOr", "Cert. Origen:");
-    caja(g, "Txtncer", "Num. Certificado Origen:");
-    combo(g, "Cmbincoterm", "Clave INCOTERM:");
-    caja(g, "Txtnconf", "Numero Exportador Confiable:");
-    combo(g, "CmbSubdivision", "Subdivisión:");
-    TDBNcambio = numero(g, "TDBNcambio", "Tipo de Cambio:", QStringLiteral("0.0000"), "99999", 4);
-    // Version 2.0's total is the goods' sum, shown only; the earlier one is typed.
-    TDBNTUSD = numero(g, "TDBNTUSD", "Total USD", QStringLiteral("0.00"), m_anterior ? "99999999999.9999" : "99999999999.99",
-                      m_anterior ? 4 : -1);
-    TDBNcambio->setMascaraVista(QStringLiteral("$#,###,##0.0000; -$#,###,##0.0000"));
-    TDBNTUSD->setMascaraVista(m_anterior ? QStringLiteral("$##,###,###,##0.00##") : QStringLiteral("$#,###,##0.00; -$#,###,##0.00"));
-    caja(g, "Txtobscom", "Observaciones", 300);
-
-    QWidget* e = seccion(arriba, "Datos Emisor - Comercio Exterior (2)", generales, "Domicilio (Emisor)");
-    if (m_anterior) {
-        // The owner's frame, always shown, between the two addresses.
-        framePropietario = marco(generales, QStringLiteral("Propietario"));
-        framePropietario->setObjectName(QStringLiteral("framePropietario"));
-        caja(framePropietario, "TxtPNumRegIdTrib", "Num. Reg. Id Trib:")
-            ->setToolTip(QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
-        combo(framePropietario, "txtPResidenciaFiscal", "Residencia Fiscal:");
-    }
-    caja(e, "txtECurp", "CURP:", 25)->setToolTip(QStringLiteral("CURP de Contribuyente"));
-    caja(e, "txtEDireccion", "Dirección:", m_anterior ? 190 : 100);
-    caja(e, "TxtENumExt", "Num. Ext.:");
-    caja(e, "TxtENumInt", "Num. Int.:");
-    caja(e, "txtECodigoPostal", "Código Postal:", 5);
-    combo(e, "txtEPais", "País:");
-    combo(e, "txtEEstado", "Estado:");
-    combo(e, "txtEDelegacion", "Municipio:");
-    combo(e, "txtECiudad", "Localidad:");
-    combo(e, "txtEColonia", "Colonia:");
-    caja(e, "TxtERef", "Refencia:", 25);
-
-    QWidget* d = seccion(arriba, "Datos Destinatario - Comercio Exterior (3)", generales, "Domicilio(Destinatario)");
-    caja(d, "TxtDNumRegIdTrib", "Num. Reg. Id Trib:")->setToolTip(QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
-    caja(d, "TxtDNombre", "Nombre:");
-    caja(d, "TxtDDireccion", "Dirección:", 190);
-    caja(d, "TxtDNumExt", "Num. Ext.:");
-    caja(d, "TxtDNumInt", "Num. Int.:");
-    caja(d, "TxtDCodigoPostal", "Código Postal:", m_anterior ? 50 : 5);
-    combo(d, "txtDPais", "País:");
-    combo(d, "txtDEstado", "Estado:");
-    combo(d, "txtDDelegacion", "Municipio:");
-    combo(d, "txtDCiudad", "Localidad:");
-    combo(d, "txtDColonia", "Colonia:");
-    caja(d, "TxtDRef", "Refencia:", 25);
-
-    QWidget* m = seccion(abajo, "Mercancia - Comercio Exterior (4)", detalle, "Mercancia");
-    caja(m, "TxtMerIden", "Identificación");
-    combo(m, "Cmbmercfrac", "Frac. Aranc.");
-    TDBNmercan = numero(m, "TDBNmercan", "Cantidad", QStringLiteral("#########.######"), "99999999.9999");
-    combo(m, "Cmbmeruni", "Unidad");
-    if (m_anterior) {
-        TDBNmervalun = numero(m, "TDBNmervalun", "Valor Unit", QStringLiteral("0.00"), "999999999.999999", 6);
-        TDBNmervausd = numero(m, "TDBNmervausd", "Valor USD", QStringLiteral("0.00"), "999999999.999999", 6);
-        TDBNmervalun->setMascaraVista(QStringLiteral("$###,###,##0.00####"));
-        TDBNmervausd->setMascaraVista(QStringLiteral("$###,###,##0.00####"));
+        Ui::frmComercioExterior1 forma;
+        forma.setupUi(this);
     } else {
-        TDBNmervalun = numero(m, "TDBNmervalun", "Valor Unit", QStringLiteral("0.000000"), "999999999.999999", 6);
-        TDBNmervausd = numero(m, "TDBNmervausd", "Valor USD", QStringLiteral("0.0000"), "999999999.9999", 4);
-        TDBNmervalun->setMascaraVista(QStringLiteral("$###,###,##0.000000"));
-        TDBNmervausd->setMascaraVista(QStringLiteral("$###,###,##0.0000"));
+        Ui::frmComercioExterior forma;
+        forma.setupUi(this);
     }
-    MSFlexMerc = new QTableWidget(1, 6, m);
-    MSFlexMerc->setObjectName(QStringLiteral("MSFlexMerc"));
-    MSFlexMerc->setHorizontalHeaderLabels({QStringLiteral("Identificacion"), QStringLiteral("Frac Arancelaria"),
-                                           QStringLiteral("Cantidad"), QStringLiteral("Unidad "),
-                                           QStringLiteral("Valor Unitario"), QStringLiteral("Valor Dolares")});
+    for (QComboBox* c : findChildren<QComboBox*>())
+        m_listas.insert(c->objectName(), c);
+    // The boxes by their names; an editable list's own line has none.
+    for (QLineEdit* e : findChildren<QLineEdit*>())
+        if (!e->objectName().isEmpty() && !qobject_cast<QComboBox*>(e->parentWidget()) && !e->objectName().startsWith(u"qt_"))
+            m_textos.insert(e->objectName(), e);
+    const auto numero = [this](const char* nombre) { return findChild<lines::CampoNumerico*>(QLatin1String(nombre)); };
+    TDBNcambio = numero("TDBNcambio");
+    TDBNTUSD = numero("TDBNTUSD");
+    TDBNmercan = numero("TDBNmercan");
+    TDBNmervalun = numero("TDBNmervalun");
+    TDBNmervausd = numero("TDBNmervausd");
+    MSFlexMerc = findChild<QTableWidget*>(QStringLiteral("MSFlexMerc"));
+    MSFlexDet = findChild<QTableWidget*>(QStringLiteral("MSFlexDet"));
+    SSTab1 = findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    cmdAlmacenar = findChild<QPushButton*>(QStringLiteral("cmdAlmacenar"));
+    cmdSalir = findChild<QPushButton*>(QStringLiteral("cmdSalir"));
+    framePropietario = findChild<QWidget*>(QStringLiteral("framePropietario"));
+    CheckPropietario = findChild<QCheckBox*>(QStringLiteral("CheckPropietario"));
+    if (!CheckPropietario) {
+        // No check box in the earlier form: its owner frame stands in.
+        CheckPropietario = new QCheckBox(QStringLiteral("Propietario"), this);
+        CheckPropietario->hide();
+    }
     // Column widths as designed, in twips (15 to a pixel).
     for (int c = 0; c < 6; ++c)
         MSFlexMerc->setColumnWidth(c, (c == 1 ? 3000 : 1200) / 15);
-    ponDebajo(m, MSFlexMerc);
-    // The grids only show the lines: they are written through the boxes
-    // above them, Modificar and Agregar.
-
-    QWidget* x = seccion(abajo, "Descripciones Especificas - Comercio Exterior (5)", detalle, "Descripciones Especificas");
-    caja(x, "TxtDEIden", "Identificación");
-    caja(x, "Txtmermarca", "Marca");
-    caja(x, "Txtmermodelo", "Modelo");
-    caja(x, "Txtmersubmodelo", "SubModelo");
-    caja(x, "Txtmerserie", "Numero Serie");
-    MSFlexDet = new QTableWidget(1, 5, x);
-    MSFlexDet->setObjectName(QStringLiteral("MSFlexDet"));
-    MSFlexDet->setHorizontalHeaderLabels({QStringLiteral("Identificacion"), QStringLiteral("Marca"), QStringLiteral("Modelo"),
-                                          QStringLiteral("Sub Modelo"), QStringLiteral("Numero Serie")});
     for (int c = 0; c < 5; ++c)
         MSFlexDet->setColumnWidth(c, 3000 / 15);
-    ponDebajo(x, MSFlexDet);
-    for (QTableWidget* t : {MSFlexMerc, MSFlexDet}) {
-        // The identification is the grid's first column; no row numbers.
-        t->verticalHeader()->hide();
-        t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        t->setSelectionBehavior(QAbstractItemView::SelectRows);
-        t->setSelectionMode(QAbstractItemView::SingleSelection);
-    }
-
-    auto botones = [this](QWidget* pagina, auto agregar, auto modificar, auto eliminar, QTableWidget* t) {
-        auto* fila = new QHBoxLayout;
-        for (const auto& [titulo, accion] : {std::pair<QString, std::function<void()>>{QStringLiteral("Agregar"), agregar},
-                                             {QStringLiteral("Modificar"), modificar},
-                                             {QStringLiteral("Eliminar"), eliminar}}) {
-            auto* b = new QPushButton(titulo, pagina);
+    // The grids only show the lines: they are written through the boxes
+    // above them, Modificar and Agregar.
+    const auto botones = [this](const QString& sufijo, auto agregar, auto modificar, auto eliminar) {
+        for (const auto& [accion, boton] : {std::pair<std::function<void()>, const char*>{agregar, "cmdAgregar"},
+                                            {modificar, "cmdModificar"}, {eliminar, "cmdEliminar"}}) {
+            auto* b = findChild<QPushButton*>(QLatin1String(boton) + sufijo);
             connect(b, &QPushButton::clicked, this, [this, accion] {
                 recoger();
                 m_modelo.campoFallido.clear();
@@ -310,43 +127,22 @@ void frmComercioExterior::construir()
                 mostrar();
                 senalaFallo();
             });
-            fila->addWidget(b);
         }
-        ponDebajo(pagina, nullptr, fila);
-        (void)t;
     };
     // A required box left empty is coloured and focused; a description
     // added leaves the focus on the brand for the next one.
     botones(
-        m, [this] { m_modelo.agregarMercancia(); }, [this] { m_modelo.modificarMercancia(MSFlexMerc->currentRow()); },
-        [this] { m_modelo.eliminarMercancia(MSFlexMerc->currentRow()); }, MSFlexMerc);
+        QStringLiteral("Mercancia"), [this] { m_modelo.agregarMercancia(); },
+        [this] { m_modelo.modificarMercancia(MSFlexMerc->currentRow()); },
+        [this] { m_modelo.eliminarMercancia(MSFlexMerc->currentRow()); });
     botones(
-        x,
+        QStringLiteral("Descripcion"),
         [this] {
             if (m_modelo.agregarDescripcion())
                 m_textos.value(QStringLiteral("Txtmermarca"))->setFocus();
-        }, [this] { m_modelo.modificarDescripcion(MSFlexDet->currentRow()); },
-        [this] { m_modelo.eliminarDescripcion(MSFlexDet->currentRow()); }, MSFlexDet);
-    if (m_anterior) {
-        // No check box in the earlier form: its owner frame stands in.
-        CheckPropietario = new QCheckBox(QStringLiteral("Propietario"), this);
-        CheckPropietario->hide();
-    } else {
-        raiz->addWidget(abajo);
-        auto* pie = new QWidget(this);
-        pie->setLayout(new QFormLayout);
-        CheckPropietario = new QCheckBox(QStringLiteral("Propietario"), pie);
-        static_cast<QFormLayout*>(pie->layout())->addRow(CheckPropietario);
-        combo(pie, "txtPResidenciaFiscal", "Residencia Fiscal:");
-        caja(pie, "TxtPNumRegIdTrib", "Num. Reg. Id Trib:")->setToolTip(QStringLiteral("Requerido en caso de que el receptor sea extranjero."));
-        raiz->addWidget(pie);
-    }
-    auto* fila = new QHBoxLayout;
-    cmdAlmacenar = new QPushButton(QStringLiteral("Guardar"), this);
-    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
-    fila->addWidget(cmdAlmacenar);
-    fila->addWidget(cmdSalir);
-    raiz->addLayout(fila);
+        },
+        [this] { m_modelo.modificarDescripcion(MSFlexDet->currentRow()); },
+        [this] { m_modelo.eliminarDescripcion(MSFlexDet->currentRow()); });
 
     // Showing the model runs no rule of a field: the model runs those its
     // own changes call for.

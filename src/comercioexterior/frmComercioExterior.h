@@ -61,10 +61,6 @@ protected:
 
 private:
     void construir();
-    QComboBox* combo(QWidget* pagina, const char* nombre, const char* titulo, bool editable = true);
-    QLineEdit* caja(QWidget* pagina, const char* nombre, const char* titulo, int maximo = 0);
-    lines::CampoNumerico* numero(QWidget* pagina, const char* nombre, const char* titulo, const QString& mascara,
-                                 const char* limite, int decimales = -1);
 
     ModeloCE m_modelo;
     bool m_anterior;
