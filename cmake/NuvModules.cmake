@@ -85,7 +85,13 @@ function(nuv_test_fixtures lib)
   set_property(DIRECTORY APPEND PROPERTY NUV_FIXTURE_LIBRARIES ${lib})
 endfunction()
 
-# nuv_test(<name> [DB] [OUTPUT] [SHARDS n] [TIMEOUT seconds] [COST c] [DEPS targets...])
+# The smallest screen the program is used on, for window tests offscreen.
+set(NUV_PANTALLA_OFFSCREEN ${CMAKE_BINARY_DIR}/pantalla-1366x768.json)
+file(WRITE ${NUV_PANTALLA_OFFSCREEN}
+     "{\"screens\": [{\"name\": \"P\", \"x\": 0, \"y\": 0, \"width\": 1366, \"height\": 768, "
+     "\"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}\n")
+
+# nuv_test(<name> [DB] [OUTPUT] [GUI] [SHARDS n] [TIMEOUT seconds] [COST c] [DEPS targets...])
 # One GoogleTest executable per test folder. DB tests are registered twice:
 # <name>_sqlite and <name>_postgres (the latter skips without NUV_TEST_PG_*).
 # OUTPUT keeps the documents the tests write under test-output/cfdi/<entry>.
@@ -93,6 +99,11 @@ endfunction()
 # every n-th test of the executable, so that ctest runs the parts side by side.
 # COST puts the long entries first in ctest's queue (it has no timings yet on
 # a fresh build).
+# GUI: the tests look at windows as a user does. Offscreen they run on a
+# 1366x768 screen; the suites whose name begins with "Recorrido" run again
+# as <name>_xcb on the X display the test run starts (NUV_TEST_DISPLAY, else
+# DISPLAY; skipped without one), one such entry at a time, since windows of
+# two programs on one display take the focus from each other.
 function(nuv_test name)
   cmake_parse_arguments(T "DB;GUI;OUTPUT" "SHARDS;TIMEOUT;COST" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -110,31 +121,50 @@ function(nuv_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen;NUV_SOURCE_DIR=${CMAKE_SOURCE_DIR};NUV_SHARED_DIR=${NUV_SHARED_DIR}")
+  set(dirs "NUV_SOURCE_DIR=${CMAKE_SOURCE_DIR};NUV_SHARED_DIR=${NUV_SHARED_DIR}")
+  if(T_GUI)
+    set(env "QT_QPA_PLATFORM=offscreen:configfile=${NUV_PANTALLA_OFFSCREEN};${dirs}")
+  else()
+    set(env "QT_QPA_PLATFORM=offscreen;${dirs}")
+  endif()
   if(T_DB)
     set(runs "${name}_sqlite=NUV_TEST_ENGINE=sqlite" "${name}_postgres=NUV_TEST_ENGINE=postgres")
   else()
     set(runs "${name}=")
+  endif()
+  if(T_GUI)
+    # Its variables apart by "|": the list of runs takes ";".
+    set(xcb "QT_QPA_PLATFORM=xcb|GTEST_FILTER=Recorrido*")
+    if(T_DB)
+      string(APPEND xcb "|NUV_TEST_ENGINE=sqlite")
+    endif()
+    list(APPEND runs "${name}_xcb=${xcb}")
   endif()
   foreach(run ${runs})
     string(FIND "${run}" "=" eq)
     string(SUBSTRING "${run}" 0 ${eq} entry)
     math(EXPR eq "${eq} + 1")
     string(SUBSTRING "${run}" ${eq} -1 runenv)
+    string(REPLACE "|" ";" runenv "${runenv}")
     set(e "${env}")
+    set(shards ${T_SHARDS})
+    if(entry STREQUAL "${name}_xcb")
+      set(e "${dirs}")
+      set(shards 1)
+    endif()
     if(runenv)
       list(APPEND e "${runenv}")
     endif()
     if(T_OUTPUT)
       list(APPEND e "NUV_CFDI_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output/cfdi/${entry}")
     endif()
-    if(T_SHARDS GREATER 1)
-      math(EXPR last "${T_SHARDS} - 1")
+    if(shards GREATER 1)
+      math(EXPR last "${shards} - 1")
       foreach(i RANGE ${last})
         math(EXPR n "${i} + 1")
         add_test(NAME ${entry}_${n} COMMAND test_${name})
         set_tests_properties(${entry}_${n} PROPERTIES TIMEOUT ${T_TIMEOUT}
-                             ENVIRONMENT "${e};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${i}")
+                             ENVIRONMENT "${e};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
         if(T_COST)
           set_tests_properties(${entry}_${n} PROPERTIES COST ${T_COST})
         endif()
@@ -145,6 +175,9 @@ function(nuv_test name)
       if(T_COST)
         set_tests_properties(${entry} PROPERTIES COST ${T_COST})
       endif()
+    endif()
+    if(entry STREQUAL "${name}_xcb")
+      set_tests_properties(${entry} PROPERTIES RESOURCE_LOCK nuv_pantalla_x SKIP_RETURN_CODE 77)
     endif()
   endforeach()
 endfunction()

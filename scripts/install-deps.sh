@@ -17,6 +17,9 @@ PKGS=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql postgresql-client
   xvfb xauth poppler-utils zbar-tools
+  # The window tests' display: a window manager, and the X library they ask
+  # it for the pile of windows with
+  openbox libxcb1-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test offscreen: the database
-# tests once on SQLite and once on a throwaway PostgreSQL server of our own.
+# Installs what is needed, builds, and runs every test offscreen, the window
+# tests also on an X display of their own: the database tests once on SQLite
+# and once on a throwaway PostgreSQL server of our own.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${NUV_BUILD_DIR:-$root/build}
@@ -24,8 +25,10 @@ run_pg() {
   if [ "$(id -u)" -eq 0 ]; then runuser -u postgres -- "$@"; else "$@"; fi
 }
 follower=
+xpids=()
 cleanup() {
   if [ -n "$follower" ]; then touch "$pgdir/oracles.stop"; wait "$follower" 2>/dev/null || true; fi
+  for p in "${xpids[@]}"; do kill "$p" 2>/dev/null || true; done
   run_pg "$pgbin/pg_ctl" -D "$pgdir/data" -m immediate stop >/dev/null 2>&1 || true
   run_pg "$pgbin/pg_ctl" -D "$pgdir/tls" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$pgdir"
@@ -62,6 +65,22 @@ run_pg "$pgbin/pg_ctl" -D "$pgdir/tls" -l "$pgdir/tls.log" -w \
   -o "-h 127.0.0.1 -p $tlsport -k $pgdir -c ssl=on -c fsync=off" start >/dev/null
 export NUV_TEST_PGSSL_PORT=$tlsport NUV_TEST_PGSSL_CA="$ca/ca.pem" NUV_TEST_PGSSL_OTHER_CA="$ca/other.pem"
 echo "PostgreSQL TLS test server on localhost:$tlsport"
+
+# --- one X display of 1366x768 with a window manager, for the window tests --
+# The windows as users have them: framed, stacked and focused by a window
+# manager on a screen of the smallest size the program is used on. The
+# tests that look at windows run on it one at a time (see nuv_test's GUI).
+if command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
+  Xvfb -displayfd 3 -screen 0 1366x768x24 -nolisten tcp 3>"$pgdir/display" >"$pgdir/xvfb.log" 2>&1 &
+  xpids+=($!)
+  for _ in $(seq 100); do [ -s "$pgdir/display" ] && break; sleep 0.1; done
+  if [ -s "$pgdir/display" ]; then
+    export NUV_TEST_DISPLAY=":$(head -n 1 "$pgdir/display")"
+    DISPLAY=$NUV_TEST_DISPLAY openbox --sm-disable >"$pgdir/openbox.log" 2>&1 &
+    xpids+=($!)
+    echo "X display $NUV_TEST_DISPLAY (1366x768) with openbox for the window tests"
+  fi
+fi
 
 cd "$build"
 # A whole run judges only what it generated itself.

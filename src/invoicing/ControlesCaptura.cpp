@@ -96,8 +96,9 @@ void PaginaPaneles::monta(QTabWidget *tabs, QScrollArea *fondo, const char *barr
     capa->setContentsMargins(pixeles(fondoTwips.left()),
                              std::max(0, pixeles(fondoTwips.top()) - tabs->tabBar()->sizeHint().height()), 0, 0);
     capa->addWidget(fondo, 1, Qt::AlignLeft | Qt::AlignTop);
-    fondo->setMaximumSize(pixeles(fondoTwips.width()), pixeles(fondoTwips.height()));
-    fondo->setMinimumWidth(pixeles(fondoTwips.width()));
+    // The viewport keeps its designed size: aligned in the page's layout it
+    // would shrink to its size hint, a few rows high.
+    fondo->setFixedSize(pixeles(fondoTwips.width()), pixeles(fondoTwips.height()));
     fondo->setFrameShape(QFrame::NoFrame);
     fondo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QWidget *movil = fondo->takeWidget();

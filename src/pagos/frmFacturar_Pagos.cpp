@@ -175,9 +175,6 @@ void frmFacturar_Pagos::acomodar(const Ui::frmFacturar_Pagos &forma)
                         QRect(10410, 0, 255, 6255), 240);
     m_pagos->monta(TabControl, forma.frameFondoPagos, "ScrollBarPagos", QRect(120, 360, 11175, 6735),
                    QRect(10560, 0, 255, 6255), 120);
-    // The window's layout leaves both viewports their designed height.
-    for (QWidget *fondo : {static_cast<QWidget *>(forma.frameFondoEncabezado), static_cast<QWidget *>(forma.frameFondoPagos)})
-        fondo->setMinimumHeight(fondo->maximumHeight());
     TabControl->setCurrentIndex(0);
     // The header fields in rows above the receiver's panel, each row a
     // caption and its field twice over.
@@ -216,7 +213,9 @@ void frmFacturar_Pagos::acomodar(const Ui::frmFacturar_Pagos &forma)
         m_paginaDe.insert(nombre, p.pagina);
         connect(p.boton, &QPushButton::clicked, this, [this, nombre] { plegar(nombre); });
     }
-    // The list of payments opens unfolded at 2055.
+    // The list of payments opens unfolded, as tall as its toggle unfolds it:
+    // at 2055 its buttons and totals would lie below the panel's edge.
+    m_pagos->altoDesplegado(QStringLiteral("framePagosListaPagos"), 495 + m_listaPagos->height() * 15);
     m_pagos->pon(QStringLiteral("framePagosListaPagos"), true);
     m_encabezado->ajusta(QStringLiteral("frameRelacionados"));
     m_pagos->ajusta(QStringLiteral("framePagosListaPagos"));

@@ -943,7 +943,10 @@ TEST_F(VentanaPago, PanelesYBarrasComoSeDisenaron)
         EXPECT_EQ(control(b)->geometry(), QRect(px(9720), px(120), px(255), px(255))) << b;
 
     // What each page shows after the clicks on its buttons: the panels' tops
-    // and heights, the frame's height and the bar's maximum.
+    // and heights, the frame's height and the bar's maximum. The list of
+    // payments opens as tall as its toggle unfolds it: its title row and
+    // the list (L below).
+    const int L = 495 + control("frmPago20PagosListaPagos")->height() * 15;
     struct Panel {
         const char *nombre;
         int top, alto;
@@ -961,16 +964,17 @@ TEST_F(VentanaPago, PanelesYBarrasComoSeDisenaron)
         {0, {"cmdVerDatosCliente", "cmdVerCompRelacionados"}, {{"frameRelacionados", 5055, 4335}}, 9430, 4430},
         {1,
          {},
-         {{"framePagoBancario", 6360, 495}, {"framePagoSPEI", 7080, 495}, {"framePagosListaPagos", 7800, 2055}},
-         10350,
-         5350},
+         {{"framePagoBancario", 6360, 495}, {"framePagoSPEI", 7080, 495}, {"framePagosListaPagos", 7800, L}},
+         7800 + L + 495,
+         7800 + L + 495 - 5000},
         {1, {"cmdVerPagoBancario"}, {{"framePagoBancario", 6360, 2930}, {"framePagoSPEI", 9515, 495},
-                                     {"framePagosListaPagos", 10235, 2055}}, 12785, 7785},
-        {1, {"cmdVerPagoSPEI"}, {{"framePagoSPEI", 7080, 2055}, {"framePagosListaPagos", 9360, 2055}}, 11910, 6910},
-        {1, {"cmdVerPagoBancario", "cmdVerPagoSPEI"}, {{"framePagoSPEI", 9515, 2055}, {"framePagosListaPagos", 11795, 2055}},
-         14345, 9345},
-        {1, {"cmdVerPagoBancario", "cmdVerPagoBancario"}, {{"framePagoSPEI", 7080, 495}, {"framePagosListaPagos", 7800, 2055}},
-         10350, 5350},
+                                     {"framePagosListaPagos", 10235, L}}, 10235 + L + 495, 10235 + L + 495 - 5000},
+        {1, {"cmdVerPagoSPEI"}, {{"framePagoSPEI", 7080, 2055}, {"framePagosListaPagos", 9360, L}}, 9360 + L + 495,
+         9360 + L + 495 - 5000},
+        {1, {"cmdVerPagoBancario", "cmdVerPagoSPEI"}, {{"framePagoSPEI", 9515, 2055}, {"framePagosListaPagos", 11795, L}},
+         11795 + L + 495, 11795 + L + 495 - 5000},
+        {1, {"cmdVerPagoBancario", "cmdVerPagoBancario"}, {{"framePagoSPEI", 7080, 495}, {"framePagosListaPagos", 7800, L}},
+         7800 + L + 495, 7800 + L + 495 - 5000},
         {1, {"cmdVerPagoImpuestos"}, {{"framePagosListaPagos", 7800, 495}}, 8790, 3790},
     };
     for (const Caso &c : casos) {
@@ -1031,8 +1035,8 @@ TEST_F(VentanaPago, PanelesYBarrasComoSeDisenaron)
         EXPECT_EQ(movil->pos(), QPoint(px(paginas[i].left), 0));
     }
 
-    // The list of payments folds from its opening height and unfolds to its
-    // title row and the list as tall as it is.
+    // The list of payments folds and unfolds to its title row and the list
+    // as tall as it is.
     QWidget *lista = control("frmPago20PagosListaPagos");
     QTest::mouseClick(v->cmdVerPagoImpuestos, Qt::LeftButton);
     EXPECT_TRUE(v->panelPlegado(QStringLiteral("framePagosListaPagos")));

@@ -7,9 +7,11 @@
 #include "platform/ui/Guion.h"
 #include "platform/ui/Medida.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PrincipioVisible.h"
 #include "platform/ui/Subventana.h"
 
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -27,6 +29,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QScrollBar>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -337,6 +342,107 @@ TEST(Medida, ControlesMasChicosQueSuTextoOCortados)
     for (const char* nombre : {"cmdGenerar tiene=", "QGroupBox \"Seleccione Periodo\" tiene=", "DTPFechaPago tiene=",
                                "lblCortada fuera"})
         EXPECT_EQ(r.filter(QString::fromUtf8(nombre)).size(), 1) << nombre << "\n" << r.join(u'\n').toStdString();
+}
+
+// A page that scrolls, as the capture windows build theirs: a frame taller
+// than its area with a button at its foot; the area either laid out at the
+// top of a larger page (left at its size hint) or given its height; its own
+// bars, none, or a bar of its own placed in it that moves the frame.
+TEST(Medida, AreaApretadaYControlFueraDeAlcance)
+{
+    enum class Barra { Suya, Ninguna, Propia };
+    const struct Caso {
+        const char* nombre;
+        bool alTope; // the area keeps its size hint at the top of the page
+        Barra barra;
+        QStringList esperado;
+    } casos[] = {
+        {"apretada", true, Barra::Suya, {"fondo apretada"}},
+        {"con su alto", false, Barra::Suya, {}},
+        {"sin barra", false, Barra::Ninguna, {"cmdFinal fuera"}},
+        {"barra propia", false, Barra::Propia, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QWidget w;
+        w.resize(500, 400);
+        auto* capa = new QVBoxLayout(&w);
+        auto* fondo = new QScrollArea;
+        fondo->setObjectName(QStringLiteral("fondo"));
+        auto* movil = new QWidget;
+        movil->setFixedSize(400, 600);
+        auto* final = new QPushButton(QStringLiteral("Generar"), movil);
+        final->setObjectName(QStringLiteral("cmdFinal"));
+        final->setGeometry(10, 560, 120, 30);
+        fondo->setWidget(movil);
+        if (c.alTope) {
+            capa->addWidget(fondo, 1, Qt::AlignTop);
+        } else {
+            fondo->setFixedHeight(300);
+            capa->addWidget(fondo);
+        }
+        if (c.barra != Barra::Suya) {
+            fondo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            fondo->takeWidget()->setParent(fondo->viewport());
+            movil->show();
+        }
+        if (c.barra == Barra::Propia) {
+            auto* b = new QScrollBar(Qt::Vertical, fondo);
+            b->setGeometry(470, 0, 16, 300);
+            b->setRange(0, 300);
+            b->setSingleStep(20);
+            QObject::connect(b, &QScrollBar::valueChanged, movil, [movil](int v) { movil->move(0, -v); });
+        }
+        w.show();
+        QApplication::processEvents();
+        QStringList r = nombres(ui::controlesEstrechos(&w));
+        for (QString& l : r)
+            l = l.section(QLatin1Char(' '), 0, 1);
+        EXPECT_EQ(r.join(u'\n').toStdString(), c.esperado.join(u'\n').toStdString())
+            << nombres(ui::controlesEstrechos(&w)).join(u'\n').toStdString();
+        // The measure puts every bar back where it was.
+        EXPECT_EQ(movil->y(), 0);
+    }
+}
+
+TEST(Medida, UnaCajaMuestraElPrincipioDeSuTexto)
+{
+    QWidget w;
+    w.resize(300, 140);
+    // The focus is elsewhere, as when the window filled the box.
+    auto* otra = new QLineEdit(&w);
+    otra->setGeometry(10, 50, 120, otra->sizeHint().height());
+    auto* caja = new QLineEdit(&w);
+    caja->setObjectName(QStringLiteral("txtFormaPago"));
+    caja->setGeometry(10, 10, 120, caja->sizeHint().height());
+    w.show();
+    {
+        // Unseen by the program's own care for its boxes.
+        const QSignalBlocker sinAviso(caja);
+        caja->setText(QStringLiteral("03 - Transferencia electrónica de fondos"));
+    }
+    otra->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(nombres(ui::controlesEstrechos(&w)).join(u'\n').toStdString(), "txtFormaPago muestra el final");
+    caja->setCursorPosition(0);
+    EXPECT_TRUE(ui::controlesEstrechos(&w).isEmpty()) << nombres(ui::controlesEstrechos(&w)).join(u'\n').toStdString();
+
+    // The program's boxes go back to the beginning when code fills them
+    // and when the user leaves them.
+    ui::instalaPrincipioVisible();
+    QComboBox lista(&w);
+    lista.setEditable(true);
+    lista.addItems({QStringLiteral("01 - Efectivo"), QStringLiteral("03 - Transferencia electrónica de fondos")});
+    lista.setGeometry(10, 80, 120, lista.sizeHint().height());
+    lista.show();
+    QApplication::processEvents();
+    lista.setCurrentIndex(1);
+    EXPECT_EQ(lista.lineEdit()->cursorPosition(), 0);
+    lista.lineEdit()->setFocus();
+    lista.lineEdit()->end(false);
+    otra->setFocus();
+    EXPECT_EQ(lista.lineEdit()->cursorPosition(), 0);
+    EXPECT_TRUE(ui::controlesEstrechos(&w).isEmpty()) << nombres(ui::controlesEstrechos(&w)).join(u'\n').toStdString();
 }
 
 TEST(Subventana, LaVentanaQueNoCabeSeDesplazaYNoSeAplasta)

@@ -2,6 +2,7 @@
 #include "support/TestDb.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -20,6 +21,16 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // On the X display: the one the test run started, else the session's;
+    // without any the run is skipped (status 77), not failed.
+    if (qgetenv("QT_QPA_PLATFORM").startsWith("xcb")) {
+        if (!qEnvironmentVariableIsEmpty("NUV_TEST_DISPLAY"))
+            qputenv("DISPLAY", qgetenv("NUV_TEST_DISPLAY"));
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            std::fputs("No X display (NUV_TEST_DISPLAY or DISPLAY): the window tests on it are skipped\n", stdout);
+            return 77;
+        }
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new RelojPacPorPrueba);

@@ -3,6 +3,7 @@
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/Desplazamiento.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/PrincipioVisible.h"
 #include "platform/ui/Traduccion.h"
 
 #include <QtDebug>
@@ -21,6 +22,7 @@ Aplicacion::Aplicacion(int& argc, char** argv) : QApplication(argc, argv)
     instalaIdioma();
     ColocacionVentanas::instala();
     RuedaDesplaza::instala();
+    instalaPrincipioVisible();
 }
 
 bool Aplicacion::notify(QObject* receptor, QEvent* evento)

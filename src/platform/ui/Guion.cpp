@@ -487,16 +487,19 @@ Guion::Resultado Guion::ejecuta(const Paso& p, QString* motivo)
         return Resultado::Hecho;
     }
     if (p.orden == QLatin1String("mide")) {
-        // The child window of a work area the control lies in, else its window.
-        const QWidget* ventana = w->window();
-        for (const QWidget* x = w; x && x != ventana; x = x->parentWidget())
-            if (auto* sub = qobject_cast<const QMdiSubWindow*>(x); sub && ventanaDe(sub)) {
+        // The child window of a work area the control lies in (measured with
+        // its frame), else its window; every page of its tabs in turn.
+        QWidget* ventana = w->window();
+        QWidget* medido = ventana;
+        for (QWidget* x = w; x && x != ventana; x = x->parentWidget())
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(x); sub && ventanaDe(sub)) {
                 ventana = ventanaDe(sub);
+                medido = sub;
                 break;
             }
         const QString nombre = ventana->objectName().isEmpty() ? QString::fromLatin1(ventana->metaObject()->className())
                                                                : ventana->objectName();
-        const QList<ControlEstrecho> estrechos = controlesEstrechos(ventana);
+        const QList<ControlEstrecho> estrechos = recorreVentana(medido);
         for (const ControlEstrecho& c : estrechos)
             escribe(QStringLiteral("ESTRECHO %1 %2").arg(nombre, ui::describe(c)));
         escribe(QStringLiteral("MEDIDA %1 %2").arg(nombre).arg(estrechos.size()));

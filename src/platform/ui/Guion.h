@@ -22,8 +22,9 @@
 //   ausente SEL           waits until no such control is on screen
 //   lee SEL               writes the text the control shows
 //   mide SEL              writes each control of the window (or child
-//                         window) that holds SEL which is smaller than its
-//                         text or cut off, then how many there were
+//                         window, with its frame) that holds SEL which is
+//                         smaller than its text, out of reach or a squeezed
+//                         area, on every page of its tabs, then how many
 //   ventanas              writes every window on screen with its place
 //   registra TEXTO        writes the text
 //   plazo SEGUNDOS        how long a step may wait (30 unless set)

@@ -9,6 +9,9 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStyle>
+
+#include <algorithm>
 #include <QVariant>
 
 namespace nuv::ui {
@@ -96,9 +99,16 @@ QMdiSubWindow* abreSubventana(QMdiArea* area, QWidget* ventana)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The frame's default size clips most windows: start at what the window
     // asks for, within the area.
-    tamanoInicial(sub, pedido + (sub->sizeHint() - envoltura->sizeHint()));
+    const QSize conMarco = pedido + (sub->sizeHint() - envoltura->sizeHint());
+    tamanoInicial(sub, conMarco);
     if (const QVariant alto = ventana->property(kAltoMarco); alto.isValid())
         sub->resize(sub->width(), alto.toInt());
+    // A frame shorter than its window shows a vertical bar: it takes the
+    // bar's width more, where the area has it, instead of a bar across too.
+    if (sub->height() < conMarco.height() && sub->width() <= conMarco.width()) {
+        const int barra = envoltura->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, envoltura);
+        sub->resize(std::min(conMarco.width() + barra, std::max(area->viewport()->width(), sub->width())), sub->height());
+    }
     sub->show();
     // The area places a new frame where it overlaps least; a window that
     // opens at the corner goes there instead.

@@ -1,0 +1,288 @@
+#include "PantallaPrograma.h"
+
+#include "platform/db/Db.h"
+#include "platform/ui/Colocacion.h"
+#include "platform/ui/Desplazamiento.h"
+#include "platform/ui/Medida.h"
+#include "platform/ui/PrincipioVisible.h"
+#include "platform/ui/Subventana.h"
+#include "platform/ui/Traduccion.h"
+#include "shell/core/Sistema.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QToolBar>
+#include <QWindow>
+
+#include <cstdio>
+
+#ifdef NUV_CON_X11
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#endif
+
+namespace nuv::test {
+
+namespace {
+
+QMdiSubWindow* subventanaDe(const QWidget* w)
+{
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
+            return sub;
+    return nullptr;
+}
+
+QString nombreDe(const QWidget* w)
+{
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+#ifdef NUV_CON_X11
+// The windows the window manager manages, from the bottom of the screen's
+// pile to its top; empty off the X display.
+QList<quint32> pilaDeVentanas()
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return {};
+    xcb_connection_t* c = x11->connection();
+    const xcb_screen_t* pantalla = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const QByteArray nombre("_NET_CLIENT_LIST_STACKING");
+    xcb_intern_atom_reply_t* atomo =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(nombre.size()), nombre.constData()), nullptr);
+    if (!atomo)
+        return {};
+    QList<quint32> r;
+    xcb_get_property_reply_t* p =
+        xcb_get_property_reply(c, xcb_get_property(c, 0, pantalla->root, atomo->atom, XCB_ATOM_WINDOW, 0, 4096), nullptr);
+    if (p) {
+        const auto* ventanas = static_cast<const xcb_window_t*>(xcb_get_property_value(p));
+        for (int i = 0; i < xcb_get_property_value_length(p) / int(sizeof(xcb_window_t)); ++i)
+            r << ventanas[i];
+        free(p);
+    }
+    free(atomo);
+    return r;
+}
+#else
+QList<quint32> pilaDeVentanas()
+{
+    return {};
+}
+#endif
+
+} // namespace
+
+// The signed-in user may use every command.
+class PantallaPrograma::Permisos : public shell::FuentePermisos {
+public:
+    explicit Permisos(QString usuario) : m_usuario(std::move(usuario)) {}
+    void cargar() override {}
+    int valor(const QString&) const override { return 1; }
+    QString usuario() const override { return m_usuario; }
+
+private:
+    QString m_usuario;
+};
+
+PantallaPrograma::PantallaPrograma(std::unique_ptr<db::Db> conexion, const QString& usuario, const QString& empresa)
+    : m_permisos(std::make_unique<Permisos>(usuario))
+{
+    // What the program's application object does for every window.
+    ui::instalaIdioma();
+    ui::ColocacionVentanas::instala();
+    ui::RuedaDesplaza::instala();
+    ui::instalaPrincipioVisible();
+    static bool dicho = false;
+    if (!dicho) {
+        dicho = true;
+        std::printf("Ventanas en %s\n", qPrintable(plataforma()));
+        std::fflush(stdout);
+    }
+    shell::Sistema& s = shell::sistema();
+    s.BaseDatosEmpresa = conexion ? conexion->currentDatabase() : QString();
+    s.ConexionBD = std::move(conexion);
+    s.UsuarioActual = usuario;
+    s.EmpresaSeleccionada = empresa;
+    m_principal = std::make_unique<shell::MIDNuv>();
+    // The company's tables are there already: the load runs no step.
+    m_principal->setChain(&m_cadena);
+    m_principal->setFuentePermisos(m_permisos.get());
+    m_principal->show();
+    espera([this] { return m_principal->isActiveWindow(); });
+}
+
+PantallaPrograma::~PantallaPrograma()
+{
+    m_principal->area()->closeAllSubWindows();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != m_principal.get() && w->isVisible())
+            w->close();
+    espera([] { return false; }, 50);
+    m_principal.reset();
+    shell::Sistema& s = shell::sistema();
+    s.ConexionBD.reset();
+    s.UsuarioActual.clear();
+    s.BaseDatosEmpresa.clear();
+    s.EmpresaSeleccionada.clear();
+}
+
+bool PantallaPrograma::espera(const std::function<bool()>& listo, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!listo()) {
+        if (t.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+QWidget* PantallaPrograma::abre(const QString& comando, const QString& ventana)
+{
+    QAction* elegida = nullptr;
+    for (QAction* a : m_principal->toolbar()->actions()) {
+        if (a->text() == comando)
+            elegida = a;
+        if (a->menu())
+            for (QAction* item : a->menu()->actions())
+                if (item->text() == comando)
+                    elegida = item;
+    }
+    if (!elegida)
+        return nullptr;
+    m_principal->activateWindow();
+    elegida->trigger();
+    QWidget* r = nullptr;
+    espera([&] {
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == ventana && w->isVisible())
+                r = w;
+        return r != nullptr;
+    });
+    // Placed and in front once the window system has shown it.
+    espera([] { return false; }, 150);
+    return r;
+}
+
+QStringList PantallaPrograma::revisa(QWidget* ventana, const QString& estado)
+{
+    QStringList r;
+    QMdiSubWindow* sub = subventanaDe(ventana);
+    QWidget* marco = sub ? static_cast<QWidget*>(sub) : ventana->window();
+    const QString nombre = nombreDe(ventana);
+    for (const bool maximizada : {false, true}) {
+        const QString tamano = maximizada ? QStringLiteral("maximizada") : QStringLiteral("normal");
+        if (maximizada) {
+            marco->showMaximized();
+            espera([marco] { return marco->isMaximized(); });
+            espera([] { return false; }, 150);
+        }
+        const QString donde = estado + QLatin1Char(' ') + tamano + QStringLiteral(": ");
+        // The frame inside the work area, or the window inside the screen.
+        if (sub) {
+            if (!sub->mdiArea()->viewport()->rect().contains(sub->geometry()))
+                r << donde + QStringLiteral("el marco sale del área de trabajo");
+        } else if (const QScreen* s = marco->screen(); s && !s->availableGeometry().contains(marco->frameGeometry())) {
+            r << donde + QStringLiteral("la ventana sale de la pantalla");
+        }
+        for (const ui::ControlEstrecho& c : ui::recorreVentana(marco))
+            r << donde + ui::describe(c);
+        foto(ventana, QStringLiteral("%1-%2-%3").arg(nombre, estado, tamano));
+        if (maximizada) {
+            marco->showNormal();
+            espera([marco] { return !marco->isMaximized(); });
+        }
+    }
+    return r;
+}
+
+QString PantallaPrograma::delanteDe(const QWidget* ventana, const QWidget* abridor)
+{
+    if (!ventana || !abridor)
+        return QStringLiteral("no está en pantalla");
+    if (!ventana->isVisible())
+        return nombreDe(ventana) + QStringLiteral(" no está en pantalla");
+    const QWidget* suya = ventana->window();
+    const QWidget* otra = abridor->window();
+    // Two windows of one work area: the later in front, and the active one.
+    QMdiSubWindow* subV = subventanaDe(ventana);
+    QMdiSubWindow* subA = subventanaDe(abridor);
+    if (subV && subV != subA) {
+        QMdiArea* area = subV->mdiArea();
+        if (subA && subA->mdiArea() == area) {
+            const QList<QMdiSubWindow*> pila = area->subWindowList(QMdiArea::StackingOrder);
+            if (pila.indexOf(subV) < pila.indexOf(subA))
+                return nombreDe(ventana) + QStringLiteral(" queda detrás de ") + nombreDe(abridor);
+        }
+        if (area->activeSubWindow() != subV)
+            return nombreDe(ventana) + QStringLiteral(" no es la ventana activa del área");
+    }
+    if (suya == otra)
+        return suya->isActiveWindow() ? QString() : nombreDe(suya) + QStringLiteral(" no está activa");
+    if (!suya->isActiveWindow())
+        return nombreDe(ventana) + QStringLiteral(" no está activa");
+    // On the X display the window manager's own pile says which is in front.
+    const QList<quint32> pila = pilaDeVentanas();
+    if (!pila.isEmpty()) {
+        const qsizetype i = pila.indexOf(quint32(suya->winId()));
+        const qsizetype j = pila.indexOf(quint32(otra->winId()));
+        if (i < 0)
+            return nombreDe(ventana) + QStringLiteral(" no está entre las ventanas del escritorio");
+        if (j >= 0 && i < j)
+            return nombreDe(ventana) + QStringLiteral(" queda detrás de ") + nombreDe(abridor);
+        return {};
+    }
+    // Elsewhere: the window system keeps it over its opener's window.
+    const QWindow* propia = suya->windowHandle();
+    for (const QWindow* t = propia ? propia->transientParent() : nullptr; t; t = t->transientParent())
+        if (t == otra->windowHandle())
+            return {};
+    return nombreDe(ventana) + QStringLiteral(" no va delante de ") + nombreDe(abridor);
+}
+
+void PantallaPrograma::foto(const QWidget* ventana, const QString& nombre)
+{
+    const QWidget* top = ventana->window();
+    // What the measure scrolled and put back is painted again first.
+    espera([] { return false; }, 60);
+    QDir().mkpath(carpetaFotos());
+    QPixmap p;
+    if (QScreen* s = top->screen()) {
+        const QRect marco = top->frameGeometry();
+        p = s->grabWindow(0, marco.x(), marco.y(), marco.width(), marco.height());
+    }
+    if (p.isNull())
+        p = const_cast<QWidget*>(top)->grab();
+    p.save(QDir(carpetaFotos()).filePath(nombre + QStringLiteral(".png")), "PNG");
+}
+
+QString PantallaPrograma::plataforma()
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return QStringLiteral("%1 %2x%3")
+        .arg(QGuiApplication::platformName())
+        .arg(s ? s->geometry().width() : 0)
+        .arg(s ? s->geometry().height() : 0);
+}
+
+QString PantallaPrograma::carpetaFotos()
+{
+    QString carpeta = QGuiApplication::platformName();
+    if (const QString motor = qEnvironmentVariable("NUV_TEST_ENGINE"); !motor.isEmpty())
+        carpeta += QLatin1Char('-') + motor;
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/ventanas/") + carpeta);
+}
+
+} // namespace nuv::test
