@@ -10,22 +10,19 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
+#include "ui_frmComplementoIEDU.h"
+#include "ui_frmComplementoINE.h"
+#include "ui_frmComplementoVehiculosUsados.h"
+#include "ui_frmImpLocales.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <functional>
@@ -66,43 +63,11 @@ void fallaBase(const QString &error)
     ui::messages().error(QStringLiteral("Ha ocurrido un error, intentelo nuevamente\n") + error);
 }
 
-template <typename T>
-T *nombrado(T *w, const char *nombre)
+// A list of fixed entries with none chosen.
+void llenaLista(QComboBox *c, const QStringList &entradas)
 {
-    w->setObjectName(QString::fromLatin1(nombre));
-    return w;
-}
-
-QLineEdit *texto(const char *nombre, int largo = 0, const QString &inicial = {})
-{
-    auto *e = nombrado(new QLineEdit(inicial), nombre);
-    if (largo > 0)
-        e->setMaxLength(largo);
-    return e;
-}
-
-// A box that edits its value in `edicion`, rounded to `decimales`, and
-// shows it in `vista` while it does not have the focus.
-lines::CampoNumerico *numerico(const char *nombre, const QString &edicion, const QString &vista, int decimales,
-                               const Decimal &limite)
-{
-    auto *n = nombrado(new lines::CampoNumerico(edicion, -limite, limite), nombre);
-    n->setDecimales(decimales);
-    n->setMascaraVista(vista);
-    return n;
-}
-
-QPushButton *boton(const char *nombre, const QString &texto)
-{
-    return nombrado(new QPushButton(texto), nombre);
-}
-
-QComboBox *lista(const char *nombre, const QStringList &entradas)
-{
-    auto *c = nombrado(new QComboBox, nombre);
     c->addItems(entradas);
     c->setCurrentIndex(-1);
-    return c;
 }
 
 class FiltroMayusculas final : public QObject {
@@ -163,76 +128,29 @@ int filaElegida(QTableWidget *g)
 
 frmImpLocales::frmImpLocales(db::Db &db, QWidget *parent) : QWidget(parent), m_db(db)
 {
-    setObjectName(QStringLiteral("frmImpLocales"));
-    setWindowTitle(QStringLiteral("Impuestos Locales"));
-    const Decimal limite = Decimal::fromString(QStringLiteral("99999999999.9999"));
-    // Every box edits two decimals and shows its own mask when left.
-    const QString edicion = QStringLiteral("0.00");
-    const QString mascaraTasa = QStringLiteral("##,###,###,##0.00##");
-    const QString mascaraImporte = QStringLiteral("$##,###,###,##0.00##");
-    const auto local = [&](const char *nombre, const QString &vista) {
-        return numerico(nombre, edicion, vista, 2, limite);
-    };
-    txtDescTraslados = texto("txtDescTraslados");
-    TDBNTasaTraslados = local("TDBNTasaTraslados", mascaraTasa);
-    TDBNImporteTraslado = local("TDBNImporteTraslado", mascaraImporte);
-    cmdAgregarTraslados = boton("cmdAgregarTraslados", QStringLiteral("Agregar"));
-    txtDescRetencion = texto("txtDescRetencion");
-    TDBNTasaRetencion = local("TDBNTasaRetencion", mascaraTasa);
-    TDBNImporteRetencion = local("TDBNImporteRetencion", mascaraImporte);
-    cmdAgregarRetenciones = boton("cmdAgregarRetenciones", QStringLiteral("Agregar"));
-    MSFGImpLocales = nombrado(new QTableWidget(0, 5), "MSFGImpLocales");
-    MSFGImpLocales->setHorizontalHeaderLabels(
-        {QString(), QStringLiteral("Tipo"), QStringLiteral("Descripcion"), QStringLiteral("Tasa"), QStringLiteral("Importe")});
+    Ui::frmImpLocales f;
+    f.setupUi(this);
+    txtDescTraslados = f.txtDescTraslados;
+    TDBNTasaTraslados = f.TDBNTasaTraslados;
+    TDBNImporteTraslado = f.TDBNImporteTraslado;
+    cmdAgregarTraslados = f.cmdAgregarTraslados;
+    txtDescRetencion = f.txtDescRetencion;
+    TDBNTasaRetencion = f.TDBNTasaRetencion;
+    TDBNImporteRetencion = f.TDBNImporteRetencion;
+    cmdAgregarRetenciones = f.cmdAgregarRetenciones;
+    MSFGImpLocales = f.MSFGImpLocales;
+    cmdModificarPartida = f.cmdModificarPartida;
+    cmdEliminaParitda = f.cmdEliminaParitda;
+    TDBNTotalTraslados = f.TDBNTotalTraslados;
+    TDBNTotalRetencion = f.TDBNTotalRetencion;
+    txtVersion = f.txtVersion;
+    cmdAlmacenar = f.cmdAlmacenar;
+    cmdSalir = f.cmdSalir;
     MSFGImpLocales->setColumnHidden(0, true);
     // 1380 and 1413 twips at 15 twips a pixel.
     MSFGImpLocales->setColumnWidth(1, 92);
     for (int c = 2; c <= 4; ++c)
         MSFGImpLocales->setColumnWidth(c, 94);
-    MSFGImpLocales->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MSFGImpLocales->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cmdModificarPartida = boton("cmdModificarPartida", QStringLiteral("Modificar Partida"));
-    cmdEliminaParitda = boton("cmdEliminaParitda", QStringLiteral("Eliminar Partida"));
-    TDBNTotalTraslados = local("TDBNTotalTraslados", mascaraImporte);
-    TDBNTotalRetencion = local("TDBNTotalRetencion", mascaraImporte);
-    TDBNTotalTraslados->setReadOnly(true);
-    TDBNTotalRetencion->setReadOnly(true);
-    txtVersion = texto("txtVersion", 0, QStringLiteral("1.0"));
-    txtVersion->setToolTip(QStringLiteral("Dato fijo, debe ser el valor: 1"));
-    cmdAlmacenar = boton("cmdAlmacenar", QStringLiteral("Guardar"));
-    cmdSalir = boton("cmdSalir", QStringLiteral("&Salir"));
-
-    auto marco = [](const QString &titulo, QLineEdit *desc, QWidget *tasa, QWidget *importe, QPushButton *agregar) {
-        auto *g = new QGroupBox(titulo);
-        auto *f = new QFormLayout(g);
-        f->addRow(QStringLiteral("Descripcion:"), desc);
-        f->addRow(QStringLiteral("Tasa:"), tasa);
-        f->addRow(QStringLiteral("Importe:"), importe);
-        f->addRow(agregar);
-        return g;
-    };
-    auto *agregados = new QGroupBox(QStringLiteral("Agregados"));
-    auto *ga = new QGridLayout(agregados);
-    ga->addWidget(MSFGImpLocales, 0, 0, 1, 4);
-    ga->addWidget(cmdModificarPartida, 1, 0);
-    ga->addWidget(cmdEliminaParitda, 1, 1);
-    ga->addWidget(new QLabel(QStringLiteral("Total Trasladados:")), 2, 0);
-    ga->addWidget(TDBNTotalTraslados, 2, 1);
-    ga->addWidget(new QLabel(QStringLiteral("Total Retenidos:")), 2, 2);
-    ga->addWidget(TDBNTotalRetencion, 2, 3);
-    auto *arriba = new QHBoxLayout;
-    arriba->addWidget(marco(kTraslados, txtDescTraslados, TDBNTasaTraslados, TDBNImporteTraslado, cmdAgregarTraslados));
-    arriba->addWidget(marco(kRetenciones, txtDescRetencion, TDBNTasaRetencion, TDBNImporteRetencion, cmdAgregarRetenciones));
-    auto *abajo = new QHBoxLayout;
-    abajo->addWidget(new QLabel(QStringLiteral("Version:")));
-    abajo->addWidget(txtVersion);
-    abajo->addStretch();
-    abajo->addWidget(cmdAlmacenar);
-    abajo->addWidget(cmdSalir);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(arriba);
-    v->addWidget(agregados);
-    v->addLayout(abajo);
 
     connect(cmdAgregarTraslados, &QPushButton::clicked, this, [this] { agregar(true); });
     connect(cmdAgregarRetenciones, &QPushButton::clicked, this, [this] { agregar(false); });
@@ -390,49 +308,26 @@ bool frmImpLocales::almacenar()
 
 frmComplementoINE::frmComplementoINE(db::Db &db, QWidget *parent) : QWidget(parent), m_db(db)
 {
-    setObjectName(QStringLiteral("frmComplementoINE"));
-    setWindowTitle(QStringLiteral("Agregando Complemento INE"));
-    cmboperacion = lista("cmboperacion", TiposProcesoINE());
-    cmbcomite = lista("cmbcomite", TiposComiteINE());
-    txtcontabilidad = texto("txtcontabilidad", 6);
-    cmbentidad = lista("cmbentidad", EntradasEntidadINE());
-    cmbambito = lista("cmbambito", AmbitosINE());
-    txtclaveContabilidad = texto("txtclaveContabilidad", 6);
-    cmdRegistrar = boton("cmdRegistrar", QStringLiteral("Registrar"));
-    cmdElimina = boton("cmdElimina", QStringLiteral("Eliminar"));
-    MSFlexGridINE = nombrado(new QTableWidget(1, 3), "MSFlexGridINE");
-    MSFlexGridINE->setHorizontalHeaderLabels({QStringLiteral("Entidad"), QStringLiteral("Ambito"), QStringLiteral("IDContabilida")});
+    Ui::frmComplementoINE f;
+    f.setupUi(this);
+    cmboperacion = f.cmboperacion;
+    cmbcomite = f.cmbcomite;
+    txtcontabilidad = f.txtcontabilidad;
+    cmbentidad = f.cmbentidad;
+    cmbambito = f.cmbambito;
+    txtclaveContabilidad = f.txtclaveContabilidad;
+    cmdRegistrar = f.cmdRegistrar;
+    cmdElimina = f.cmdElimina;
+    MSFlexGridINE = f.MSFlexGridINE;
+    cmdAceptar = f.cmdAceptar;
+    cmdCancelar = f.cmdCancelar;
+    llenaLista(cmboperacion, TiposProcesoINE());
+    llenaLista(cmbcomite, TiposComiteINE());
+    llenaLista(cmbentidad, EntradasEntidadINE());
+    llenaLista(cmbambito, AmbitosINE());
     // 2000, 3600 and 2600 twips at 15 twips a pixel.
     for (const auto &[columna, ancho] : {std::pair{0, 133}, std::pair{1, 240}, std::pair{2, 173}})
         MSFlexGridINE->setColumnWidth(columna, ancho);
-    MSFlexGridINE->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MSFlexGridINE->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    cmdAceptar = boton("cmdAceptar", QStringLiteral("Agregar A Factura"));
-    cmdCancelar = boton("cmdCancelar", QStringLiteral("Cancelar"));
-
-    auto *f = new QFormLayout;
-    f->addRow(QStringLiteral("Tipo Proceso:"), cmboperacion);
-    f->addRow(QStringLiteral("Tipo Comite:"), cmbcomite);
-    f->addRow(QStringLiteral("Contabilidad:"), txtcontabilidad);
-    auto *entidades = new QGroupBox(QStringLiteral("Entidades"));
-    auto *fe = new QFormLayout(entidades);
-    fe->addRow(QStringLiteral("Entidad:"), cmbentidad);
-    fe->addRow(QStringLiteral("Ambito:"), cmbambito);
-    fe->addRow(QStringLiteral("Clave Contabilidad"), txtclaveContabilidad);
-    auto *bl = new QHBoxLayout;
-    bl->addWidget(cmdRegistrar);
-    bl->addWidget(cmdElimina);
-    fe->addRow(bl);
-    fe->addRow(MSFlexGridINE);
-    auto *abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(cmdAceptar);
-    abajo->addWidget(cmdCancelar);
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(QStringLiteral("Complemento INE")));
-    v->addLayout(f);
-    v->addWidget(entidades);
-    v->addLayout(abajo);
 
     connect(cmboperacion, &QComboBox::activated, this, [this] {
         leeCampos();
@@ -539,95 +434,26 @@ void frmComplementoINE::cancelar()
 
 frmComplementoVehiculosUsados::frmComplementoVehiculosUsados(db::Db &db, QWidget *parent) : QWidget(parent), m_db(db)
 {
-    setObjectName(QStringLiteral("frmComplementoVehiculosUsados"));
-    setWindowTitle(QStringLiteral("Agregando Complemento Vehiculos Usados"));
-    const Decimal limite = Decimal::fromString(QStringLiteral("999999999.999999"));
-    // The amounts edit six decimals and show the money mask when left.
-    const auto monto = [&limite](const char *nombre) {
-        return numerico(nombre, QStringLiteral("0.000000"), QStringLiteral("$###,###,##0.000000"), 6, limite);
-    };
-    txtVersion = texto("txtVersion", 0, QStringLiteral("1.0"));
-    tdbMontoAdquisicion = monto("tdbMontoAdquisicion");
-    tdbMontoAdquisicion->setToolTip(QStringLiteral("Monto de Adquisicion del vehiculo usado segun factura original, primera venta."));
-    TDBNMontoEnajenacion = monto("TDBNMontoEnajenacion");
-    txtClaveVehicular = texto("txtClaveVehicular", 7);
-    txtClaveVehicular->setToolTip(QStringLiteral("Clave vehicular del vehiculo usado."));
-    txtMarca = texto("txtMarca", 50);
-    txtMarca->setToolTip(QStringLiteral("Marca del vehiculo usado. Ejemplo: VW"));
-    txtTipo = texto("txtTipo", 50);
-    txtTipo->setToolTip(QStringLiteral("Tipo del vehiculo usado. Ejemplo: SEDAN"));
-    txtModelo = texto("txtModelo", 6);
-    txtModelo->setToolTip(QStringLiteral("Modelo del vehiculo usado. Ejemplo: 2018"));
-    txtNumMotor = texto("txtNumMotor", 17);
-    txtNumMotor->setToolTip(QStringLiteral("Número de motor del vehiculo usado. (En caso de contar deberá ingresar)"));
-    txtNumSerie = texto("txtNumSerie", 17);
-    txtNumSerie->setToolTip(
-        QStringLiteral("Número de serie de la carrocería del vehiculo usado. (En caso de contar deberá ingresar)"));
-    txtNIV = texto("txtNIV", 17);
-    txtNIV->setToolTip(QStringLiteral("Número de Identificacion vehicular del vehiculo usado."));
-    TDBNValor = monto("TDBNValor");
-    chkAduana = nombrado(new QCheckBox(QStringLiteral("Información Aduanera")), "chkAduana");
-    txtNumAduana = texto("txtNumAduana", 7);
-    txtNumAduana->setToolTip(QStringLiteral("Número de Documento aduanero que amapara la importacion del bien."));
-    DTPFecha = nombrado(new QDateEdit(shell::HoyMexico()), "DTPFecha");
-    DTPFecha->setCalendarPopup(true);
-    DTPFecha->setToolTip(QStringLiteral("Fecha de expedición del documento aduanero que ampara la importación del bien."));
-    txtAduana = texto("txtAduana", 17);
-    txtAduana->setToolTip(QStringLiteral("Ingresar la Aduana por la que se efectuó la importación del bien."));
-    cmdAceptar = boton("cmdAceptar", QStringLiteral("Agregar"));
-    cmdCancelar = boton("cmdCancelar", QStringLiteral("Cancelar"));
-
-    auto *vehiculo = new QGroupBox(QStringLiteral("Vehiculos Usados"));
-    auto *g = new QGridLayout(vehiculo);
-    const std::pair<const char *, QWidget *> campos[] = {
-        {"Version:", txtVersion},
-        {nullptr, nullptr},
-        {"* Monto Adquisicion:", tdbMontoAdquisicion},
-        {"* Monto Enajenacion:", TDBNMontoEnajenacion},
-        {"* Clave Vehicular:", txtClaveVehicular},
-        {"* Marca:", txtMarca},
-        {"* Tipo:", txtTipo},
-        {"* Modelo:", txtModelo},
-        {"Numero de Motor:", txtNumMotor},
-        {"Numero de Serie:", txtNumSerie},
-        {"NIV:", txtNIV},
-        {"* Valor:", TDBNValor},
-    };
-    for (int i = 0; i < int(std::size(campos)); ++i)
-        if (campos[i].second) {
-            g->addWidget(new QLabel(QString::fromUtf8(campos[i].first)), i / 2, (i % 2) * 2);
-            g->addWidget(campos[i].second, i / 2, (i % 2) * 2 + 1);
-        }
-    auto *aduana = new QGroupBox;
-    auto *ga = new QGridLayout(aduana);
-    ga->addWidget(new QLabel(QStringLiteral("* Número Aduana:")), 0, 0);
-    ga->addWidget(txtNumAduana, 0, 1);
-    ga->addWidget(new QLabel(QStringLiteral("* Fecha:")), 0, 2);
-    ga->addWidget(DTPFecha, 0, 3);
-    ga->addWidget(new QLabel(QStringLiteral("Aduana:")), 1, 0);
-    ga->addWidget(txtAduana, 1, 1);
-    auto *abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(cmdAceptar);
-    abajo->addWidget(cmdCancelar);
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(nombrado(new QLabel(QStringLiteral("Complemento Vehiculos Usados")), "lblTitulo"));
-    v->addWidget(vehiculo);
-    v->addWidget(chkAduana);
-    v->addWidget(aduana);
-    v->addLayout(abajo);
-    // The customs text boxes wait for the check box; the date stays usable
-    // (with the box clear no customs row is written whatever it shows).
-    txtNumAduana->setEnabled(false);
-    txtAduana->setEnabled(false);
-    // The tab order runs through the vehicle, the customs fields, the two
-    // buttons and last the check box.
-    const QList<QWidget *> orden{txtVersion,   tdbMontoAdquisicion, TDBNMontoEnajenacion, txtClaveVehicular, txtMarca,
-                                 txtTipo,      txtModelo,           txtNumMotor,          txtNumSerie,       txtNIV,
-                                 TDBNValor,    txtNumAduana,        DTPFecha,             txtAduana,         cmdCancelar,
-                                 cmdAceptar,   chkAduana};
-    for (qsizetype i = 1; i < orden.size(); ++i)
-        QWidget::setTabOrder(orden.at(i - 1), orden.at(i));
+    Ui::frmComplementoVehiculosUsados f;
+    f.setupUi(this);
+    txtVersion = f.txtVersion;
+    tdbMontoAdquisicion = f.tdbMontoAdquisicion;
+    TDBNMontoEnajenacion = f.TDBNMontoEnajenacion;
+    txtClaveVehicular = f.txtClaveVehicular;
+    txtMarca = f.txtMarca;
+    txtTipo = f.txtTipo;
+    txtModelo = f.txtModelo;
+    txtNumMotor = f.txtNumMotor;
+    txtNumSerie = f.txtNumSerie;
+    txtNIV = f.txtNIV;
+    TDBNValor = f.TDBNValor;
+    chkAduana = f.chkAduana;
+    txtNumAduana = f.txtNumAduana;
+    DTPFecha = f.DTPFecha;
+    txtAduana = f.txtAduana;
+    cmdAceptar = f.cmdAceptar;
+    cmdCancelar = f.cmdCancelar;
+    DTPFecha->setDate(shell::HoyMexico());
 
     connect(chkAduana, &QCheckBox::clicked, this, &frmComplementoVehiculosUsados::aduanaMarcada);
     connect(cmdAceptar, &QPushButton::clicked, this, &frmComplementoVehiculosUsados::agregar);
@@ -694,44 +520,25 @@ bool frmComplementoVehiculosUsados::agregar()
 
 frmComplementoIEDU::frmComplementoIEDU(db::Db &db, QWidget *parent) : QWidget(parent), m_db(db)
 {
-    setObjectName(QStringLiteral("frmComplementoIEDU"));
-    setWindowTitle(QStringLiteral("Agregando Complemento IEDU"));
-    TxtNomAlm = texto("TxtNomAlm", 300);
-    TxtCurp = texto("TxtCurp", 18);
-    CmbNEducativo = lista("CmbNEducativo", NivelesEducativos());
-    CmbNEducativo->setEditable(true);
+    Ui::frmComplementoIEDU f;
+    f.setupUi(this);
+    TxtNomAlm = f.TxtNomAlm;
+    TxtCurp = f.TxtCurp;
+    CmbNEducativo = f.CmbNEducativo;
+    TxtAutRtvoe = f.TxtAutRtvoe;
+    TxtRfcPago = f.TxtRfcPago;
+    txtVersion = f.txtVersion;
+    cmdAceptar = f.cmdAceptar;
+    cmdCancelar = f.cmdCancelar;
+    llenaLista(CmbNEducativo, NivelesEducativos());
     CmbNEducativo->setCompleter(nullptr); // the level is checked as typed, not as Qt completes it
     CmbNEducativo->setEditText(QString());
-    TxtAutRtvoe = texto("TxtAutRtvoe");
-    TxtRfcPago = texto("TxtRfcPago", 13);
-    txtVersion = texto("txtVersion", 0, QStringLiteral("1.0"));
     for (QLineEdit *e : {TxtNomAlm, TxtCurp, TxtRfcPago})
         enMayusculas(e);
-    cmdAceptar = boton("cmdAceptar", QStringLiteral("Agregar"));
-    cmdCancelar = boton("cmdCancelar", QStringLiteral("Cancelar"));
     cmdAceptar->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     cmdCancelar->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-
-    auto *datos = new QGroupBox(QStringLiteral("Datos IEDU"));
-    auto *f = new QFormLayout(datos);
-    f->addRow(QStringLiteral("Nombre del Alumno"), TxtNomAlm);
-    f->addRow(QStringLiteral("CURP:"), TxtCurp);
-    f->addRow(QStringLiteral("Nivel de Educación:"), CmbNEducativo);
-    f->addRow(QStringLiteral("AUTRVOE:"), TxtAutRtvoe);
-    f->addRow(QStringLiteral("RFC Pago:"), TxtRfcPago);
-    f->addRow(QStringLiteral("Version:"), txtVersion);
-    auto *abajo = new QHBoxLayout;
-    abajo->addStretch();
-    abajo->addWidget(cmdAceptar);
-    abajo->addWidget(cmdCancelar);
-    auto *v = new QVBoxLayout(this);
-    v->addWidget(datos);
-    v->addLayout(abajo);
     connect(cmdAceptar, &QPushButton::clicked, this, &frmComplementoIEDU::agregar);
     connect(cmdCancelar, &QPushButton::clicked, this, &frmComplementoIEDU::cancelar);
-    const QList<QWidget *> orden{cmdAceptar, cmdCancelar, txtVersion, TxtNomAlm, CmbNEducativo, TxtCurp, TxtRfcPago, TxtAutRtvoe};
-    for (qsizetype i = 1; i < orden.size(); ++i)
-        setTabOrder(orden[i - 1], orden[i]);
     cmdAceptar->setFocus();
 }
 

@@ -19,6 +19,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/HoraMexico.h"
 #include "shell/core/Sistema.h"
+#include "support/ArbolControles.h"
 #include "support/ConteoTablas.h"
 
 #include <QCheckBox>
@@ -102,6 +103,36 @@ QStringList leeFilas(db::Db &db, const QString &sql, const QStringList &columnas
 std::string renglones(const QStringList &filas)
 {
     return filas.join(u'\n').toStdString();
+}
+
+// The limits of each capture window's boxes, and the vehicle window's Tab
+// order (the buttons, then the check box, last).
+TEST_F(Ventanas, LimitesYTabulacionDeLasVentanas)
+{
+    frmImpLocales locales(db());
+    frmComplementoVehiculosUsados vehiculo(db());
+    frmComplementoINE ine(db());
+    for (lines::CampoNumerico *c : {locales.TDBNTasaTraslados, locales.TDBNImporteTraslado, locales.TDBNTasaRetencion,
+                                    locales.TDBNImporteRetencion, locales.TDBNTotalTraslados, locales.TDBNTotalRetencion}) {
+        EXPECT_EQ(c->minimoTexto(), QStringLiteral("-99999999999.9999")) << c->objectName().toStdString();
+        EXPECT_EQ(c->maximoTexto(), QStringLiteral("99999999999.9999")) << c->objectName().toStdString();
+    }
+    for (lines::CampoNumerico *c : {vehiculo.tdbMontoAdquisicion, vehiculo.TDBNMontoEnajenacion, vehiculo.TDBNValor}) {
+        EXPECT_EQ(c->minimoTexto(), QStringLiteral("-999999999.999999")) << c->objectName().toStdString();
+        EXPECT_EQ(c->maximoTexto(), QStringLiteral("999999999.999999")) << c->objectName().toStdString();
+    }
+    EXPECT_TRUE(locales.TDBNTotalTraslados->isReadOnly());
+    EXPECT_TRUE(locales.TDBNTotalRetencion->isReadOnly());
+    const std::pair<QLineEdit *, int> largos[] = {
+        {vehiculo.txtClaveVehicular, 7}, {vehiculo.txtMarca, 50},   {vehiculo.txtTipo, 50},     {vehiculo.txtModelo, 6},
+        {vehiculo.txtNumMotor, 17},      {vehiculo.txtNumSerie, 17}, {vehiculo.txtNIV, 17},     {vehiculo.txtNumAduana, 7},
+        {vehiculo.txtAduana, 17},        {ine.txtcontabilidad, 6},  {ine.txtclaveContabilidad, 6}};
+    for (const auto &[caja, largo] : largos)
+        EXPECT_EQ(caja->maxLength(), largo) << caja->objectName().toStdString();
+    EXPECT_EQ(test::ordenTabulacion(&vehiculo, true),
+              (QStringList{"txtVersion", "tdbMontoAdquisicion", "TDBNMontoEnajenacion", "txtClaveVehicular", "txtMarca",
+                           "txtTipo", "txtModelo", "txtNumMotor", "txtNumSerie", "txtNIV", "TDBNValor", "txtNumAduana",
+                           "DTPFecha", "txtAduana", "cmdCancelar", "cmdAceptar", "chkAduana"}));
 }
 
 // The numeric boxes of the local-tax and used-vehicle windows edit in their
