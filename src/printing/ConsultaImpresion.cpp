@@ -359,7 +359,7 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
     const QString sql = QStringLiteral("SELECT ") + sel.lista()
         + QStringLiteral(" FROM DATOSELECTRONICA AS A INNER JOIN %1 AS B ON A.SERIE = B.SERIE AND A.FOLIO = B.FOLIO "
                          "INNER JOIN %2 AS C ON B.FOLIO = C.FOLIO AND B.SERIE = C.SERIE "
-                         "INNER JOIN SUCURSALES AS D ON D.SUCURSAL = B.SUCURSAL %3"
+                         "INNER JOIN SUCURSALES AS D ON RTRIM(D.SUCURSAL) = RTRIM(B.SUCURSAL) %3"
                          "WHERE A.FOLIO = ? AND %5 ORDER BY C.PARTIDA%4")
               .arg(tabla, detalle, satelite, version == Pago ? QStringLiteral(", E.PARTIDA") : QString(),
                    version == Tr33 ? db::Dialect::equalsPadded(QStringLiteral("A.SERIE")) : QStringLiteral("A.SERIE = ?"));

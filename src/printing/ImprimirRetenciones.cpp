@@ -237,7 +237,7 @@ FilasImpresion ConsultaReporteRetenciones20(db::Db& db, const QString& version, 
                                + QStringLiteral(" FROM DATOSELECTRONICA A "
                                                 "INNER JOIN RETENCIONES B ON B.SERIE = A.SERIE AND B.FOLIO = A.FOLIO "
                                                 "LEFT JOIN DETRETENCIONES C ON C.FOLIO = B.FOLIO AND C.SERIE = B.SERIE "
-                                                "INNER JOIN SUCURSALES D ON D.SUCURSAL = B.SUCURSAL "
+                                                "INNER JOIN SUCURSALES D ON RTRIM(D.SUCURSAL) = RTRIM(B.SUCURSAL) "
                                                 "LEFT JOIN DIVIDENDOS DD ON DD.FOLIO = B.FOLIO AND DD.SERIE = B.SERIE "
                                                 "LEFT JOIN COMP_INTERESES CI ON CI.FOLIO = B.FOLIO AND CI.SERIE = B.SERIE "
                                                 "LEFT JOIN COMP_PAGOS_EXTRANJERO CP ON CP.FOLIO = B.FOLIO AND CP.SERIE = B.SERIE "

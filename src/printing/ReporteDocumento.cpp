@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <stdexcept>
 
 namespace nuv::printing {
@@ -17,11 +18,11 @@ namespace nuv::printing {
 ReporteDocumento::ReporteDocumento()
 {
     onReportStart = [this](report::Report&) { reportStart(); };
-    onReportEnd = [this](report::Report&) {
+    onPagesLaidOut = [this](report::Report&, report::Document& hojas) {
         if (!timbrado())
-            marcarSinTimbrar();
-        reportEnd();
+            marcarSinTimbrar(hojas);
     };
+    onReportEnd = [this](report::Report&) { reportEnd(); };
     onKeyPress = [](report::Report&, int key, report::ViewerControl& viewer) {
         if (key != 27)
             return false;
@@ -37,14 +38,20 @@ ReporteDocumento::ReporteDocumento()
 bool ReporteDocumento::timbrado() const
 {
     if (!data || data->rowCount() == 0 || data->columnIndex(QStringLiteral("UUID")) < 0)
-        return true;
+        return false;
     return !data->value(0, QStringLiteral("UUID")).toString().trimmed().isEmpty();
 }
 
-void ReporteDocumento::marcarSinTimbrar()
+bool ReporteDocumento::esLeyendaCfdi(const QString& texto)
 {
-    if (!pages)
-        return;
+    const QString t = QString(texto.toUpper().normalized(QString::NormalizationForm_D))
+                          .remove(QRegularExpression(QStringLiteral("\\p{Mn}")))
+                          .simplified();
+    return t.contains(QLatin1String("REPRESENTACION IMPRESA DE UN CFDI"));
+}
+
+void ReporteDocumento::marcarSinTimbrar(report::Document& hojas) const
+{
     report::Item leyenda;
     leyenda.kind = report::Item::Kind::Text;
     leyenda.name = QStringLiteral("lblSinTimbrar");
@@ -57,9 +64,11 @@ void ReporteDocumento::marcarSinTimbrar()
     leyenda.wordWrap = false;
     const double alto = 240;
     const double arriba = qMax(0.0, page.marginTop - alto - 40);
-    leyenda.rect = QRectF(page.marginLeft, arriba, pages->paperSize.width() - page.marginLeft - page.marginRight, alto);
-    for (report::Page& p : pages->pages)
+    leyenda.rect = QRectF(page.marginLeft, arriba, hojas.paperSize.width() - page.marginLeft - page.marginRight, alto);
+    for (report::Page& p : hojas.pages) {
+        std::erase_if(p.items, [](const report::Item& it) { return it.kind == report::Item::Kind::Text && esLeyendaCfdi(it.text); });
         p.items.push_back(leyenda);
+    }
 }
 
 QString ReporteDocumento::rutaPdf() const
@@ -118,6 +127,11 @@ void ReporteDocumento::reportEnd()
 
 report::RunResult ReporteDocumento::ejecutar()
 {
+    if (!data || data->rowCount() == 0)
+        return {false, QStringLiteral("No se encontraron los datos de %1 %2 (su registro electrónico, sus partidas o su sucursal); "
+                                      "no se imprimió ni se escribió su PDF.")
+                           .arg(sSerie.trimmed())
+                           .arg(lFolio)};
     return report::run(*this);
 }
 
@@ -128,6 +142,14 @@ report::ReportViewer* ReporteDocumento::Show(const std::shared_ptr<ReporteDocume
         *result = r;
     if (layout->descargado())
         return nullptr;
+    // Nothing was laid out: there is no page to show, only why.
+    if (!r.ok && !layout->pages) {
+        auto* box = new QMessageBox(QMessageBox::Warning, layout->caption, QStringLiteral("No se pudo terminar el reporte: %1").arg(r.error),
+                                    QMessageBox::Ok);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+        return nullptr;
+    }
     // A layout that could not finish stays loaded: its viewer opens so the
     // pages can still be exported by hand, and the failure is told.
     auto* viewer = new report::ReportViewer(layout);

@@ -48,7 +48,9 @@ public:
     // serie that cannot name a file is refused.
     report::ExportResult esporto();
 
-    // Lays the report out and runs ReportEnd.
+    // Lays the report out and runs ReportEnd. A document whose rows were not
+    // found is not printed at all: the run fails, saying so, and no PDF is
+    // written.
     report::RunResult ejecutar();
     // Runs the report and, unless it closed itself, opens its viewer.
     // Returns the viewer (or null when the layout closed itself) and the
@@ -59,8 +61,11 @@ public:
     static inline const QString kLeyendaSinTimbrar =
         QStringLiteral("DOCUMENTO SIN TIMBRAR: NO ES UN CFDI Y NO TIENE VALIDEZ FISCAL");
     // Whether a PAC stamped the printed document: its rows carry the UUID
-    // of the stamp. A layout without those rows prints no CFDI.
+    // of the stamp. Rows without one, or no rows, are no CFDI.
     virtual bool timbrado() const;
+    // Whether a printed text is the legend that calls the page the printed
+    // representation of a CFDI (with or without its accent).
+    static bool esLeyendaCfdi(const QString& texto);
 
     // True once the layout has closed itself or its viewer was closed.
     bool descargado() const { return m_descargado; }
@@ -75,9 +80,9 @@ protected:
     virtual void reportEnd();
 
 private:
-    // The legend on every laid-out page, in the top margin, where no
-    // layout prints.
-    void marcarSinTimbrar();
+    // The banner on every laid-out page, in the top margin, where no layout
+    // prints, and no page that says it represents a CFDI.
+    void marcarSinTimbrar(report::Document& hojas) const;
     bool m_descargado = false;
     QString m_errorPdf;
 };

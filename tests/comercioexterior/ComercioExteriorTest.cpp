@@ -1537,6 +1537,7 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
     ASSERT_TRUE(png.save(QDir(imagenes).filePath(QStringLiteral("cupon.png"))));
 
     int desglose = 1;
+    report::RunResult corrida;
     auto imprime = [&](const QString &carpeta, bool vistaPrevia) {
         printing::ArgumentosImpresion a;
         a.desdeCaptura = true;
@@ -1550,11 +1551,9 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
         s.crearDiseno = printing::CrearDiseno40(db());
         s.importeConLetra = &shell::ImporteConLetra;
         s.carpetaPrograma = s_emp->carpetaPrograma();
-        s.mostrar = [](const std::shared_ptr<printing::ReporteDocumento> &d) {
-            const report::RunResult r = d->ejecutar();
-            EXPECT_TRUE(r.ok) << r.error.toStdString();
-        };
+        s.mostrar = [&corrida](const std::shared_ptr<printing::ReporteDocumento> &d) { corrida = d->ejecutar(); };
         QDir().mkpath(carpeta);
+        corrida = {};
         return printing::ImprimirDocumento40(db(), QStringLiteral("FACTURAS"), a, carpeta, s);
     };
     const QString png_ = QStringLiteral("cupon.png");
@@ -1589,6 +1588,7 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
             const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_pies/%1").arg(&c - casos));
             const printing::ResultadoImpresion r = imprime(carpeta, vista);
             ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_TRUE(corrida.ok) << corrida.error.toStdString();
             EXPECT_EQ(r.diseno->name, vista ? QStringLiteral("ArFacturaCe33Preview") : QStringLiteral("ArFacturaCe33"));
             const double diseno = printing::CrearImpresoComplemento33(db(), r.diseno->name)->sectionAt(QStringLiteral("ReportFooter")).height;
             EXPECT_EQ(r.diseno->sectionAt(QStringLiteral("ReportFooter")).height, c.alto > 0 ? c.alto : diseno);
@@ -1630,6 +1630,7 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
         desglose = 1;
         db().rollback();
         ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(corrida.ok) << corrida.error.toStdString();
         EXPECT_EQ(r.diseno->name, QStringLiteral("ArFacturaCe33"));
         test::ImpresoPdf p;
         test::LeePdf(db(), g.serie, g.folio, carpeta, p);
@@ -1664,6 +1665,7 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
         const printing::ResultadoImpresion r = imprime(carpeta, false);
         db().rollback();
         ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(corrida.ok) << corrida.error.toStdString();
         const QString folio = QString::number(g.folio);
         EXPECT_EQ(r.diseno->caption, g.serie + QLatin1Char(' ') + folio);
         EXPECT_EQ(r.diseno->at(QStringLiteral("Label55")).text, g.serie + QStringLiteral("   ") + folio);
@@ -1690,6 +1692,7 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
         const printing::ResultadoImpresion r = imprime(test::CarpetaPdf(QStringLiteral("ce_colonia")), false);
         db().rollback();
         ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_TRUE(corrida.ok) << corrida.error.toStdString();
         EXPECT_EQ(r.diseno->at(QStringLiteral("Label16")).text, linea);
     }
 
@@ -1718,6 +1721,7 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
             const printing::ResultadoImpresion r = imprime(carpeta, vista);
             db().rollback();
             ASSERT_TRUE(r.ok) << r.error.toStdString();
+            EXPECT_TRUE(corrida.ok) << corrida.error.toStdString();
             const QString descuento = r.diseno->at(QStringLiteral("Label40")).text;
             const QString letra = r.diseno->at(QStringLiteral("lblLetra")).text;
             if (!c.descripcion) {
@@ -1738,37 +1742,30 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
         }
     }
 
-    // Without its complement header the query finds no line: the invoice
-    // prints its page all the same, and says nothing.
+    // Without its complement header the query finds no line: nothing is
+    // printed, no PDF is written, and the run says why.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET PAGARE = '', GARANTIA = '', CUPON = '', SERVICIO = '', PROMOCION = '' "
                                          "WHERE SERIE = ? AND FOLIO = ?"),
                           {g.serie, g.folio}));
     ASSERT_TRUE(db().begin());
     ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
     const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_sin_complemento"));
+    const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+    QFile::remove(pdf);
     ui::ScopedRecordingMessages rec;
     const printing::ResultadoImpresion r = imprime(carpeta, false);
     db().rollback();
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
-    test::ImpresoPdf sin;
-    test::LeePdf(db(), g.serie, g.folio, carpeta, sin);
-    ASSERT_TRUE(sin.error.isEmpty()) << sin.error.toStdString();
-    EXPECT_TRUE(sin.texto.contains(QStringLiteral("FACTURA"))) << sin.texto.toStdString();
-    // The complement's heading still prints, with no line of general data under it.
-    EXPECT_TRUE(sin.texto.contains(QStringLiteral("DATOS COMPLEMENTO COMERCIO EXTERIOR V1.1"))) << sin.texto.toStdString();
-    for (const char *dato : {"M. Traslado:", "INCOTERM:", "TOTAL USD:"})
-        EXPECT_FALSE(sin.texto.contains(QLatin1String(dato))) << dato;
-    for (const char *linea : {"TOR-1", "SERV-1"})
-        EXPECT_FALSE(sin.texto.contains(QLatin1String(linea))) << linea;
+    EXPECT_FALSE(corrida.ok);
+    EXPECT_TRUE(corrida.error.contains(QStringLiteral("no se imprimió ni se escribió su PDF"))) << corrida.error.toStdString();
+    EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(timbrada.texto.contains(QStringLiteral("TOR-1")));
-    test::SinEncimados(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
 }
 
 // A generated credit note with foreign trade prints on its own launcher:
 // titled by its type whatever the issuer, the receiver's municipality after
-// "DELEG.", the issuer's colony as stored, issued at branch '1', and printed
-// without lines, not refused, when its complement or header row is gone.
+// "DELEG.", the issuer's colony as stored, issued at branch '1', and not
+// printed at all when its complement or header row is gone.
 TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
 {
     NUV_REQUIERE_IMPRESO();
@@ -1836,7 +1833,10 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
         printing::ResultadoImpresion r;
         QString letra; // the launcher's amount in words, before the layout's own
         QString texto; // the PDF's text, when it was written
+        QString corrida; // why the layout's run stopped
     };
+    // Set while the note's rows are not there to be printed.
+    bool sinDatos = false;
     // The launcher as Generate calls it, inside a transaction the caller
     // rolls back; the layout runs as the viewer runs it.
     auto imprime = [&](const QString &sub, qint16 tipo = 1, qint16 opcion = 1, bool vista = false) {
@@ -1851,10 +1851,11 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
         printing::ServiciosImpresion s;
         s.importeConLetra = &shell::ImporteConLetra;
         s.carpetaPrograma = s_emp->carpetaPrograma();
-        s.mostrar = [&i](const std::shared_ptr<printing::ReporteDocumento> &d) {
+        s.mostrar = [&i, &sinDatos](const std::shared_ptr<printing::ReporteDocumento> &d) {
             i.letra = d->at(QStringLiteral("lblLetra")).text;
             const report::RunResult r = d->ejecutar();
-            EXPECT_TRUE(r.ok) << r.error.toStdString();
+            i.corrida = r.error;
+            EXPECT_EQ(r.ok, !sinDatos) << r.error.toStdString();
         };
         const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_nota/") + sub);
         QDir().mkpath(carpeta);
@@ -1942,10 +1943,10 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
         EXPECT_EQ(i.r.diseno->at(QStringLiteral("lblLetra")).text, letraGuardada);
     }
 
-    // Rows the note lacks: the page prints without lines and nothing is said;
-    // a missing header counts as not cancelled and without amount in words.
-    // Of the branches only '1' is read; without it the note is not printed.
-    // A NULL folder or issuer RFC reads as empty text.
+    // Rows the note lacks: without its complement, header or branch the
+    // query finds no line, and nothing is printed: the run says why and no
+    // PDF is written. Of the branches only '1' is read; without it the note
+    // is not printed. A NULL folder or issuer RFC reads as empty text.
     const struct {
         const char *nombre;
         std::vector<QString> cambios;
@@ -1972,7 +1973,9 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
         for (const QString &sql : c.cambios)
             cambia(sql);
         ui::ScopedRecordingMessages rec;
+        sinDatos = !c.lineas && c.error.isEmpty();
         const Impresa i = imprime(QStringLiteral("faltantes"));
+        sinDatos = false;
         db().rollback();
         EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
         if (!c.error.isEmpty()) {
@@ -1983,16 +1986,15 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
             continue;
         }
         ASSERT_TRUE(i.r.ok) << i.r.error.toStdString();
+        if (!c.lineas) {
+            EXPECT_TRUE(i.corrida.contains(QStringLiteral("no se imprimió ni se escribió su PDF"))) << i.corrida.toStdString();
+            EXPECT_TRUE(i.texto.isEmpty()) << i.texto.toStdString();
+            continue;
+        }
         ASSERT_FALSE(i.texto.isEmpty());
         EXPECT_TRUE(i.texto.contains(QStringLiteral("NOTA CREDITO"))) << i.texto.toStdString();
-        EXPECT_EQ(i.texto.contains(QStringLiteral("TOR-1")), c.lineas) << i.texto.toStdString();
-        if (QLatin1String(c.nombre) == QLatin1String("sin encabezado")) {
-            EXPECT_TRUE(i.letra.isEmpty());
-            EXPECT_EQ(i.r.diseno->DRelacionados, 0);
-            EXPECT_TRUE(i.r.diseno->watermark.isNull());
-        }
-        if (c.lineas)
-            EXPECT_TRUE(i.r.diseno->at(QStringLiteral("Label33")).text.startsWith(QStringLiteral("RFC: -- C.P. ")));
+        EXPECT_TRUE(i.texto.contains(QStringLiteral("TOR-1"))) << i.texto.toStdString();
+        EXPECT_TRUE(i.r.diseno->at(QStringLiteral("Label33")).text.startsWith(QStringLiteral("RFC: -- C.P. ")));
     }
 
     // The note's type chooses its tables and title; another type is refused
@@ -2000,14 +2002,18 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
     // writes none and keeps its own title.
     {
         ASSERT_TRUE(db().begin());
+        // The charge notes' tables do not hold this credit note: its title
+        // is set, and nothing is printed.
+        sinDatos = true;
         const Impresa cargo = imprime(QStringLiteral("tipo"), 2);
+        sinDatos = false;
         const Impresa otro = imprime(QStringLiteral("tipo"), 4);
         const Impresa sinPdf = imprime(QStringLiteral("opcion"), 1, 0);
         const Impresa vista = imprime(QStringLiteral("vista"), 1, 1, true);
         db().rollback();
         ASSERT_TRUE(cargo.r.ok) << cargo.r.error.toStdString();
-        EXPECT_TRUE(cargo.texto.contains(QStringLiteral("NOTA CARGO"))) << cargo.texto.toStdString();
-        EXPECT_FALSE(cargo.texto.contains(QStringLiteral("TOR-1")));
+        EXPECT_EQ(cargo.r.diseno->at(QStringLiteral("lblFactura")).text, QStringLiteral("NOTA CARGO"));
+        EXPECT_TRUE(cargo.texto.isEmpty());
         EXPECT_FALSE(otro.r.ok);
         EXPECT_FALSE(otro.r.diseno);
         EXPECT_EQ(otro.r.error, QStringLiteral("El tipo de nota 4 no existe"));

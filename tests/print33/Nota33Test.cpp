@@ -69,10 +69,13 @@ TEST(Nota33, EuroNoteOverSeveralPages)
     EXPECT_EQ(marco.height(), at("Field16").top() + at("Field16").height() + 200);
     EXPECT_EQ(d->sectionAt(QStringLiteral("GroupFooter2")).height, marco.top() + marco.height() + 30);
 
+    // Not stamped: every page says so, and none calls itself a CFDI.
     const QString legend = QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI");
-    EXPECT_TRUE(d->pages->pageText(0).contains(legend));
+    for (int p = 0; p < paginas; ++p) {
+        EXPECT_TRUE(d->pages->pageText(p).contains(printing::ReporteDocumento::kLeyendaSinTimbrar)) << p;
+        EXPECT_FALSE(d->pages->pageText(p).contains(legend)) << p;
+    }
     const QString ultima = d->pages->pageText(paginas - 1);
-    EXPECT_FALSE(ultima.contains(legend));
     EXPECT_TRUE(ultima.contains(QStringLiteral("TRESCIENTOS EUROS"))) << "amount in words on the last page";
     EXPECT_TRUE(ultima.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
     EXPECT_TRUE(ultima.contains(QStringLiteral("IMPORTE CON LETRA")));

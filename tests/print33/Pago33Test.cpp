@@ -264,7 +264,9 @@ TEST_F(Pago33, ExtrasInTheReportFooterUnderTheStampBlock)
         if (c.conCupon) {
             EXPECT_EQ(imagen->section, QStringLiteral("ReportFooter"));
             EXPECT_GE(imagen->rect.top(), item([&garantia](const report::Item& i) { return i.text == garantia; })->rect.bottom());
-            EXPECT_LE(imagen->rect.bottom(), llamado("Label34")->rect.top());
+            const auto pie = item([](const report::Item& i) { return i.section == u"PageFooter"; });
+            ASSERT_NE(pie, items.end());
+            EXPECT_LE(imagen->rect.bottom(), pie->rect.top());
         }
         // The receiver block as stored, the municipality after "DELEG. ".
         const std::vector<report::Item>& primera = d->pages->pages.front().items;

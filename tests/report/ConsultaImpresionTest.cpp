@@ -250,6 +250,14 @@ TEST(PrintRows, Invoice40KeepsStoredValuesAndAddsItsColumns)
               "||1.1|6F1E5C1A-0000-4000-8000-000000000001|2024-05-06T10:00:00|SPR190613I52|Texto|c2VsbG8=|"
               "00001000000504465028||");
 
+    // The branch as the workbook import stores it, with a trailing blank,
+    // is the same branch: the document still has its rows.
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET SUCURSAL = SUCURSAL || ' ' WHERE FOLIO = 7")));
+    const FilasImpresion blanco = ConsultaDocumentoImpresion(db, QStringLiteral("A"), 7, QStringLiteral("FACTURAS"),
+                                                             QStringLiteral("DETFAC"));
+    ASSERT_TRUE(blanco.ok()) << blanco.error.toStdString();
+    EXPECT_EQ(blanco.filas->rowCount(), 2);
+
     for (const auto& [tabla, detalle] : {std::pair{"facturas", "DETFAC"}, {"NOTASCARGO", "DETNCRED"}, {"FACTURAS", "DETNCRED"}}) {
         const FilasImpresion e = ConsultaDocumentoImpresion(db, QStringLiteral("A"), 7, QLatin1String(tabla),
                                                             QLatin1String(detalle));

@@ -93,8 +93,11 @@ TEST(Impresion40, InvoiceStacksTaxesTotalsAndTheStampBlock)
     EXPECT_EQ(d->at(QStringLiteral("lblFactura")).text, QStringLiteral("FACTURA"));
     for (const char* c : {"G03 - Gastos en general", "PUE - Pago en una sola exhibici", "03 - Transferencia electr",
                           "MXN - Peso Mexicano", "I - Ingreso", "02 - S", "IMPUESTOS TRASLADADOS", "IMPUESTOS RETENIDOS",
-                          "Impuestos por Partida", "ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI"})
+                          "Impuestos por Partida"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(c))) << c;
+    // Sealed, not stamped: the banner stands where a CFDI's legend would.
+    EXPECT_TRUE(texto.contains(printing::ReporteDocumento::kLeyendaSinTimbrar));
+    EXPECT_FALSE(texto.contains(QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI")));
     EXPECT_TRUE(d->at(QStringLiteral("txtRegimen")).text.startsWith(QStringLiteral("601 - "))) << d->at(QStringLiteral("txtRegimen")).text.toStdString();
 
     auto top = [&](const char* n) { return d->at(QLatin1String(n)).top(); };

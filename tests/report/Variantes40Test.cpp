@@ -375,7 +375,8 @@ TEST(Variantes40, NotesStackTheirSummaryRowsAndTotal)
     // One line, one page: the report footer closes it above the page footer.
     EXPECT_EQ(d->pages->pageCount(), 1);
     const QString texto = d->pages->pageText(0);
-    EXPECT_TRUE(texto.contains(QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI")));
+    EXPECT_TRUE(texto.contains(printing::ReporteDocumento::kLeyendaSinTimbrar));
+    EXPECT_FALSE(texto.contains(QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI")));
     EXPECT_TRUE(texto.contains(QStringLiteral("SELLO DIGITAL DEL SAT")));
     EXPECT_TRUE(texto.contains(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"))) << "related CFDI";
     EXPECT_TRUE(texto.contains(QStringLiteral("IMPUESTOS TRASLADADOS")));

@@ -118,7 +118,17 @@ protected:
                      qint16 detallado = 0, const std::function<void(printing::ReporteDocumento&)>& abridor = {})
     {
         Impreso r;
+        // A preview twin shows a document saved and not yet stamped: the
+        // stored one loses its stamp for as long as it prints there.
+        const bool gemela = variante.contains(QLatin1String("Preview"));
         auto preparar = [&](QString* error) -> std::shared_ptr<printing::ReporteDocumento> {
+            if (gemela
+                && !db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET UUID = NULL, FECHATIMBRADO = NULL, SELLOSAT = NULL, "
+                                             "CERTIFICADOSAT = NULL, TIMBRADO = NULL, IMGCBBPAC = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                              {g.serie, g.folio})) {
+                *error = db().lastError();
+                return nullptr;
+            }
             printing::ArgumentosImpresion a;
             a.serie = g.serie;
             a.folio = g.folio;
@@ -146,7 +156,13 @@ protected:
             return hecho;
         };
         if (!vistaPrevia) {
+            if (gemela && !db().begin()) {
+                r.error = db().lastError();
+                return r;
+            }
             r.d = preparar(&r.error);
+            if (gemela)
+                db().rollback();
             if (r.d && !r.corrida.ok)
                 r.error = r.corrida.error;
             return r;
@@ -268,7 +284,10 @@ TEST_F(Variantes, EveryVariantPrintsItsStoredDocument)
         // The Corvalo layouts print serie "-" folio.
         const QString separador = variante.startsWith(QLatin1String("ArNotas33Corvalo")) ? QStringLiteral("-") : QString();
         EXPECT_TRUE(sinEspacios(texto).contains(g.serie + separador + QString::number(g.folio))) << "serie and folio";
-        EXPECT_TRUE(texto.contains(uuid)) << uuid.toStdString();
+        // A preview twin prints its document before the stamp, and says so.
+        const bool gemela = variante.contains(QLatin1String("Preview"));
+        EXPECT_EQ(texto.contains(uuid), !gemela) << uuid.toStdString();
+        EXPECT_EQ(texto.contains(printing::ReporteDocumento::kLeyendaSinTimbrar), gemela);
         db::Query h = db().query(QStringLiteral("SELECT TOTAL FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(QLatin1String(caso.tabla)),
                                  {g.serie, g.folio});
         ASSERT_TRUE(h.next());

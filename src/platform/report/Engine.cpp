@@ -883,6 +883,8 @@ RunResult doLayout(Report& report)
             const int count = doc->pageCount();
             doc = std::make_shared<Document>(Engine(report, count, images).paginate());
         }
+        if (report.onPagesLaidOut)
+            report.onPagesLaidOut(report, *doc);
         report.pages = std::move(doc);
         return {};
     } catch (const std::exception& e) {

@@ -150,6 +150,10 @@ public:
     const FormatHook* formatHook(const QString& section) const;
     std::function<void(Report&)> onReportStart;
     std::function<void(Report&)> onReportEnd;
+    // Raised once the pages of a lay-out are final (after the page count's
+    // second pass), before ReportEnd: what it changes on them is what every
+    // viewer, printer and export gets.
+    std::function<void(Report&, Document&)> onPagesLaidOut;
     // Viewer events. A key hook returns true when it handled the key; without
     // one, Esc closes the viewer.
     std::function<bool(Report&, int key, ViewerControl&)> onKeyPress;
