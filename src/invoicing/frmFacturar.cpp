@@ -650,22 +650,7 @@ void frmFacturar::cargar()
     cmbDocumento->clear();
     for (const auto &t : TiposDocumento())
         cmbDocumento->addItem(t.nombre);
-    LlenaCatalogo(m_db, txtRegimenFiscalReceptor, catalogs40::LlenaComboRegimenReceptor, true);
-    LlenaCatalogo(m_db, txtExportacion, catalogs40::LlenaComboExportacion, false);
-    LlenaCatalogo(m_db, txtPeriodicidad, catalogs40::LlenaComboPeriodicidad, true);
-    LlenaCatalogo(m_db, txtMeses, catalogs40::LlenaComboMeses, true);
-    LlenaCatalogo(m_db, txtFormaPago, catalogs40::LlenaComboFormaPago, true);
-    // The loader chooses pesos, the currency of most documents.
-    LlenaCatalogo(m_db, txtMoneda, catalogs40::LlenaComboMoneda, false);
-    LlenaCatalogo(m_db, txtMetodoPago, catalogs40::LlenaComboMetodoPago, true);
-    LlenaCatalogo(m_db, txtTipoRelacion, catalogs40::LlenaComboTipoRelacion, true);
-    {
-        catalogs40::ListaCombo residencia, pais;
-        catalogs40::LlenaComboPais(m_db, residencia, pais);
-        llena(txtResidenciaFiscal, residencia);
-        llena(txtPais, pais);
-    }
-    LlenaCatalogo(m_db, txtUsoCFDI, catalogs40::LlenaComboUsoCFDI, true);
+    llenaCatalogosEncabezado();
     txtTitulo->clear();
     for (const QString &a : kAddendas)
         txtTitulo->addItem(a);
@@ -689,6 +674,26 @@ void frmFacturar::cargar()
     TabControl->setCurrentIndex(0);
     // Pesos need no rate of their own: 1.
     monedaElegida(false);
+}
+
+void frmFacturar::llenaCatalogosEncabezado()
+{
+    LlenaCatalogo(m_db, txtRegimenFiscalReceptor, catalogs40::LlenaComboRegimenReceptor, true);
+    LlenaCatalogo(m_db, txtExportacion, catalogs40::LlenaComboExportacion, false);
+    LlenaCatalogo(m_db, txtPeriodicidad, catalogs40::LlenaComboPeriodicidad, true);
+    LlenaCatalogo(m_db, txtMeses, catalogs40::LlenaComboMeses, true);
+    LlenaCatalogo(m_db, txtFormaPago, catalogs40::LlenaComboFormaPago, true);
+    // The loader chooses pesos, the currency of most documents.
+    LlenaCatalogo(m_db, txtMoneda, catalogs40::LlenaComboMoneda, false);
+    LlenaCatalogo(m_db, txtMetodoPago, catalogs40::LlenaComboMetodoPago, true);
+    LlenaCatalogo(m_db, txtTipoRelacion, catalogs40::LlenaComboTipoRelacion, true);
+    {
+        catalogs40::ListaCombo residencia, pais;
+        catalogs40::LlenaComboPais(m_db, residencia, pais);
+        llena(txtResidenciaFiscal, residencia);
+        llena(txtPais, pais);
+    }
+    LlenaCatalogo(m_db, txtUsoCFDI, catalogs40::LlenaComboUsoCFDI, true);
 }
 
 void frmFacturar::CargarSucursalesClientes()
@@ -808,6 +813,11 @@ void frmFacturar::cmbDocumento_Click()
         for (QLineEdit *e : {tdbSubtotal, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos, tdbTotal})
             e->setText(QStringLiteral("0"));
         varsis(true);
+    } else if (Clave(txtMoneda->currentText()) == QLatin1String("XXX")) {
+        // Only a transfer is in no currency: another type takes the
+        // currency the window opens with again.
+        LlenaCatalogo(m_db, txtMoneda, catalogs40::LlenaComboMoneda, false);
+        monedaElegida(false);
     }
     SeriesPorSucursal();
     QList<Aviso> avisos;
@@ -1726,8 +1736,13 @@ void frmFacturar::ReiniciarCaptura()
     txtComplementos->setCurrentIndex(-1);
     shell::sistema().TotalTrasladosLocales = QStringLiteral("0");
     shell::sistema().TotalRetencionesLocales = QStringLiteral("0");
+    // The next document starts from the lists as the window opened with
+    // them: no currency, form of payment or relation of the last one stays.
+    m_cargando = true;
+    llenaCatalogosEncabezado();
+    m_cargando = false;
     CargarSucursalesClientes();
-    // The currency stays; its rate of 1 for pesos comes back with it.
+    // The rate of 1 for pesos comes back with them.
     monedaElegida(false);
     lblEstadoCaptura->setText((m_ultimoSinTimbrar ? QStringLiteral("El documento %1 quedó guardado sin timbrar; la captura se "
                                                                    "limpió para el siguiente.")

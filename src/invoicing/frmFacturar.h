@@ -200,6 +200,9 @@ private:
     void instalaFiltros();
     void conectar();
     void cargar();
+    // The header's catalogue lists as the load fills them, each with the
+    // entry it opens with (pesos, no export, nothing else chosen).
+    void llenaCatalogosEncabezado();
     void CargarSucursalesClientes();
     void cmbDocumento_Click();
     void cmbsucursal_Click();

@@ -1533,6 +1533,41 @@ TEST(Ventana, TrasladoTomaAlEmisorComoReceptor)
                   QStringLiteral("XXX - Los códigos asignados para las transacciones en que intervenga ninguna moneda"));
         EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("0"));
     }
+    // Only a transfer is in no currency: the next type goes back to pesos.
+    const QString pesos = w.txtMoneda->itemText(w.txtMoneda->findText(QStringLiteral("MXN"), Qt::MatchStartsWith));
+    w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(kFacturaGlobal));
+    EXPECT_EQ(w.txtMoneda->currentText(), pesos);
+    EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
+}
+
+// What one document chose stays out of the next: after a generation the
+// currency, the form of payment and the relation type are those the
+// window opened with.
+TEST(Ventana, ElSiguienteDocumentoEmpiezaComoAbreLaVentana)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    ui::ScopedRecordingMessages mensajes;
+    frmFacturar w(t->db(), ContextoCaptura{.usuario = kUsuario});
+    const auto inicial = [&] {
+        return QStringList{w.txtMoneda->currentText(), w.tdbTipoCambio->text(), w.txtFormaPago->currentText(),
+                           w.txtTipoRelacion->currentText(), w.txtExportacion->currentText(), w.cmbDocumento->currentText()};
+    };
+    const QStringList alAbrir = inicial();
+    ASSERT_TRUE(alAbrir.at(0).startsWith(QLatin1String("MXN"))) << alAbrir.at(0).toStdString();
+    for (const char *tipo : {"Traslado", "Factura"}) {
+        SCOPED_TRACE(tipo);
+        w.cmbDocumento->setCurrentIndex(w.cmbDocumento->findText(QString::fromUtf8(tipo)));
+        // Each list's last entry: another currency, a form of payment, a relation.
+        for (QComboBox *caja : {w.txtMoneda, w.txtFormaPago, w.txtTipoRelacion}) {
+            ASSERT_GT(caja->count(), 0) << caja->objectName().toStdString();
+            caja->setCurrentIndex(caja->count() - 1);
+        }
+        w.tdbTipoCambio->setText(QStringLiteral("20"));
+        w.ReiniciarCaptura();
+        EXPECT_EQ(inicial().join(u'|').toStdString(), alAbrir.join(u'|').toStdString());
+    }
 }
 
 // The series of the branch and type come in the order the database returns
