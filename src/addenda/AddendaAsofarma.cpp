@@ -4,6 +4,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
+#include "ui_frmAddendaAsofarma.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -121,63 +122,29 @@ QStringList LineasAsofarma(const DatosAsofarma &d, const DocumentoEncontrado &do
     return l;
 }
 
-namespace {
-
-QLineEdit *campo(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &inicial = {})
-{
-    auto *e = new QLineEdit(inicial);
-    e->setObjectName(QLatin1String(nombre));
-    f->addRow(etiqueta, e);
-    return e;
-}
-
-QLineEdit *importe(QFormLayout *f, const char *nombre, const QString &etiqueta)
-{
-    return CajaNumero(f, nombre, etiqueta, QStringLiteral("0.00"),
-                      QStringLiteral("$#,###,###,###,##0.00; -$#,###,###,###,##0.00"),
-                      Decimal::fromString(QStringLiteral("-9999999999999.99")),
-                      Decimal::fromString(QStringLiteral("9999999999999.99")));
-}
-
-} // namespace
-
 frmAddendaAsofarma::frmAddendaAsofarma(db::Db &db, QWidget *parent)
     : VentanaAddendaTimbrada(db, QStringLiteral("ASOFARMA"), QStringLiteral("ASOFARMA"), parent)
 {
-    setObjectName(QStringLiteral("frmAddendaAsofarma"));
-    setWindowTitle(QStringLiteral("Addenda Asofarma"));
+    Ui::frmAddendaAsofarma f;
+    f.setupUi(this);
+    monta();
     // What is typed as serie stays as typed here.
     disconnect(txtSerie, &QLineEdit::textEdited, this, nullptr);
-    marcoCampos()->setTitle(QStringLiteral("Datos Addenda Asofarma"));
-    QFormLayout *f = campos();
-    txtTipoProveedor = campo(f, "txtTipoProveedor", QStringLiteral("Tipo de Proveedor:"));
-    txtNoProveedor = campo(f, "txtNoProveedor", QStringLiteral("No. Proveedor:"));
-    txtOrdenCompra = campo(f, "txtOrdenCompra", QStringLiteral("Orden de Compra:"));
-
-    auto *partida = new QGroupBox(QStringLiteral("Datos Partida"));
-    auto *fp = new QFormLayout(partida);
-    TDBNIvaAcreditable = importe(fp, "TDBNIvaAcreditable", QStringLiteral("IVA Acreditable: :"));
-    TDBNIvaDevengado = importe(fp, "TDBNIvaDevengado", QStringLiteral("Iva Denegado:"));
-    txtOtros = campo(fp, "txtOtros", QStringLiteral("Otros :"), QStringLiteral("0"));
-    auto *botones = new QHBoxLayout;
-    cmdRegistrar = new QPushButton(QStringLiteral("Registrar"));
-    cmdModificar = new QPushButton(QStringLiteral("Modificar"));
-    cmdElimina = new QPushButton(QStringLiteral("Eliminar"));
-    for (QPushButton *b : {cmdRegistrar, cmdModificar, cmdElimina})
-        botones->addWidget(b);
-    fp->addRow(botones);
+    txtTipoProveedor = f.txtTipoProveedor;
+    txtNoProveedor = f.txtNoProveedor;
+    txtOrdenCompra = f.txtOrdenCompra;
+    TDBNIvaAcreditable = f.TDBNIvaAcreditable;
+    TDBNIvaDevengado = f.TDBNIvaDevengado;
+    txtOtros = f.txtOtros;
+    cmdRegistrar = f.cmdRegistrar;
+    cmdModificar = f.cmdModificar;
+    cmdElimina = f.cmdElimina;
+    MSFGFactura = f.MSFGFactura;
     m_rejilla = new RejillaAddenda(TitulosAsofarma(), this);
-    MSFGFactura = new QTableView;
-    MSFGFactura->setObjectName(QStringLiteral("MSFGFactura"));
     MSFGFactura->setModel(m_rejilla);
-    MSFGFactura->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MSFGFactura->setSelectionMode(QAbstractItemView::SingleSelection);
-    MSFGFactura->verticalHeader()->hide(); // no fixed column
     const int anchos[] = {1200, 800, 1000, 1200, 1200, 800};
     for (int c = 0; c < 6; ++c)
         MSFGFactura->setColumnWidth(c, anchos[c] / 15); // twips to pixels
-    fp->addRow(MSFGFactura);
-    qobject_cast<QVBoxLayout *>(layout())->insertWidget(2, partida);
 
     connect(cmdRegistrar, &QPushButton::clicked, this, [this] { registrar(); });
     connect(cmdModificar, &QPushButton::clicked, this, [this] { modificarSeleccionada(); });

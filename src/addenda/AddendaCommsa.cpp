@@ -3,6 +3,7 @@
 #include "shell/core/HoraMexico.h"
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
+#include "ui_frmAddendaCommsa.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -168,42 +169,11 @@ QStringList LineasCommsa(const DatosCommsa &d)
 
 namespace {
 
-QLineEdit *caja(const char *nombre, int largo = 0, const QString &inicial = {})
+// A list of fixed entries with none chosen.
+void llenaLista(QComboBox *c, const QStringList &items)
 {
-    auto *e = new QLineEdit(inicial);
-    e->setObjectName(QLatin1String(nombre));
-    if (largo > 0)
-        e->setMaxLength(largo);
-    return e;
-}
-
-QComboBox *lista(const char *nombre, const QStringList &items)
-{
-    auto *c = new QComboBox;
-    c->setObjectName(QLatin1String(nombre));
     c->addItems(items);
     c->setCurrentIndex(-1);
-    return c;
-}
-
-QPushButton *boton(const char *nombre, const char *texto)
-{
-    auto *b = new QPushButton(QString::fromUtf8(texto));
-    b->setObjectName(QLatin1String(nombre));
-    return b;
-}
-
-// A frame whose check box, at the start of its caption, switches it on.
-QGroupBox *seccion(QFormLayout *f, const char *titulo, const char *chk, QCheckBox **casilla)
-{
-    auto *g = new QGroupBox;
-    auto *v = new QVBoxLayout(g);
-    *casilla = new QCheckBox(QString::fromUtf8(titulo));
-    (*casilla)->setObjectName(QLatin1String(chk));
-    v->addWidget(*casilla);
-    v->addLayout(new QFormLayout);
-    f->addRow(g);
-    return g;
 }
 
 // The grid's selected row; the first one until the user picks another.
@@ -212,91 +182,53 @@ int filaElegida(const QTableWidget *t)
     return std::max(0, t->currentRow());
 }
 
-QFormLayout *formaDe(QGroupBox *g)
-{
-    return static_cast<QFormLayout *>(g->layout()->itemAt(1)->layout());
-}
-
 } // namespace
 
 frmAddendaCommsa::frmAddendaCommsa(db::Db &db, QWidget *parent)
     : VentanaAddendaTimbrada(db, QStringLiteral("COMMSA"), QStringLiteral("COMMSA"), parent)
 {
-    setObjectName(QStringLiteral("frmAddendaCommsa"));
-    setWindowTitle(QStringLiteral("Addenda Commsa"));
-    marcoCampos()->setTitle(QStringLiteral("Instrucciones Especiales"));
-    QFormLayout *f = campos();
-    CmbEnviar = lista("CmbEnviar", ListaTipoCommsa());
-    CmbClase = lista("CmbClase", ListaClaseCommsa());
-    f->addRow(QStringLiteral("Tipo:"), CmbEnviar);
-    f->addRow(QStringLiteral("Clase:"), CmbClase);
-
-    auto *enc = new QGroupBox(QStringLiteral("Datos de Encabezado"));
-    auto *fe = new QFormLayout(enc);
-    CmbSociedad = lista("CmbSociedad", ListaSociedadCommsa());
-    CmbNumDivision = lista("CmbNumDivision", ListaDivisionCommsa());
-    TxtNumProv = caja("TxtNumProv", 10, QStringLiteral("0000000000"));
-    TxtCorreo = caja("TxtCorreo", 60);
-    cmbTipoMoneda = lista("cmbTipoMoneda", ListaMonedaCommsa());
-    fe->addRow(QStringLiteral("Num. de Sociedad:"), CmbSociedad);
-    fe->addRow(QStringLiteral("Num. Division:"), CmbNumDivision);
-    fe->addRow(QStringLiteral("Num. Proveedor:"), TxtNumProv);
-    fe->addRow(QStringLiteral("Correo:"), TxtCorreo);
-    fe->addRow(QStringLiteral("Moneda:"), cmbTipoMoneda);
-    f->addRow(enc);
-
-    auto *det = new QGroupBox(QStringLiteral("Detalle"));
-    auto *fd = new QFormLayout(det);
-    TxtPedido = caja("TxtPedido", 10);
-    TxtRecepcion = caja("TxtRecepcion");
-    fd->addRow(QStringLiteral("Pedido:"), TxtPedido);
-    fd->addRow(QStringLiteral("Recepción:"), TxtRecepcion);
-    cmdAddDetCommsa = boton("cmdAddDetCommsa", "Agregar");
-    cmdUpdDetCommsa = boton("cmdUpdDetCommsa", "Modificar");
-    cmdDelDetCommsa = boton("cmdDelDetCommsa", "Eliminar");
-    auto *bd = new QHBoxLayout;
-    for (QPushButton *b : {cmdAddDetCommsa, cmdUpdDetCommsa, cmdDelDetCommsa})
-        bd->addWidget(b);
-    fd->addRow(bd);
+    Ui::frmAddendaCommsa f;
+    f.setupUi(this);
+    monta();
+    CmbEnviar = f.CmbEnviar;
+    CmbClase = f.CmbClase;
+    CmbSociedad = f.CmbSociedad;
+    CmbNumDivision = f.CmbNumDivision;
+    TxtNumProv = f.TxtNumProv;
+    TxtCorreo = f.TxtCorreo;
+    cmbTipoMoneda = f.cmbTipoMoneda;
+    TxtPedido = f.TxtPedido;
+    TxtRecepcion = f.TxtRecepcion;
+    cmdAddDetCommsa = f.cmdAddDetCommsa;
+    cmdUpdDetCommsa = f.cmdUpdDetCommsa;
+    cmdDelDetCommsa = f.cmdDelDetCommsa;
+    MSFGCommsaDet = f.MSFGCommsaDet;
+    ChkHServicio = f.ChkHServicio;
+    TxtHServicio = f.TxtHServicio;
+    ChkTransporte = f.ChkTransporte;
+    TxtTransporte = f.TxtTransporte;
+    ChkCxPagar = f.ChkCxPagar;
+    TxtCtaxPag = f.TxtCtaxPag;
+    TxtEjercicio = f.TxtEjercicio;
+    ChkLiquidacion = f.ChkLiquidacion;
+    DTPinicio = f.DTPinicio;
+    DTPfin = f.DTPfin;
+    ChkAnxs = f.ChkAnxs;
+    TxtArchivo = f.TxtArchivo;
+    cmdAddAnxCommsa = f.cmdAddAnxCommsa;
+    cmdUpdAnxCommsa = f.cmdUpdAnxCommsa;
+    cmdDelAnxCommsa = f.cmdDelAnxCommsa;
+    MSFGCommsaAnx = f.MSFGCommsaAnx;
+    llenaLista(CmbEnviar, ListaTipoCommsa());
+    llenaLista(CmbClase, ListaClaseCommsa());
+    llenaLista(CmbSociedad, ListaSociedadCommsa());
+    llenaLista(CmbNumDivision, ListaDivisionCommsa());
+    llenaLista(cmbTipoMoneda, ListaMonedaCommsa());
     // 2500 twips are about 167 pixels.
-    MSFGCommsaDet = NuevaRejilla("MSFGCommsaDet", m_detalle.titulos(), {167, 167});
-    fd->addRow(MSFGCommsaDet);
-    f->addRow(det);
-
-    QGroupBox *g = seccion(f, "Hoja Servicio", "ChkHServicio", &ChkHServicio);
-    TxtHServicio = caja("TxtHServicio", 10);
-    formaDe(g)->addRow(QStringLiteral("Número:"), TxtHServicio);
-    g = seccion(f, "Transporte", "ChkTransporte", &ChkTransporte);
-    TxtTransporte = caja("TxtTransporte", 10);
-    formaDe(g)->addRow(QStringLiteral("Número:"), TxtTransporte);
-    g = seccion(f, "Cuenta Por Pagar", "ChkCxPagar", &ChkCxPagar);
-    TxtCtaxPag = caja("TxtCtaxPag", 10);
-    TxtEjercicio = caja("TxtEjercicio", 4);
-    formaDe(g)->addRow(QStringLiteral("Numero:"), TxtCtaxPag);
-    formaDe(g)->addRow(QStringLiteral("Ejercicio:"), TxtEjercicio);
-    g = seccion(f, "Liquidacion", "ChkLiquidacion", &ChkLiquidacion);
-    DTPinicio = new QDateEdit(shell::HoyMexico());
-    DTPinicio->setObjectName(QStringLiteral("DTPinicio"));
-    DTPfin = new QDateEdit(shell::HoyMexico());
-    DTPfin->setObjectName(QStringLiteral("DTPfin"));
-    for (QDateEdit *d : {DTPinicio, DTPfin}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
-    formaDe(g)->addRow(QStringLiteral("Fecha Inicio:"), DTPinicio);
-    formaDe(g)->addRow(QStringLiteral("Fecha Fin:"), DTPfin);
-    g = seccion(f, "Anexos", "ChkAnxs", &ChkAnxs);
-    TxtArchivo = caja("TxtArchivo");
-    formaDe(g)->addRow(QStringLiteral("Nombre de Archivo:"), TxtArchivo);
-    cmdAddAnxCommsa = boton("cmdAddAnxCommsa", "Agregar");
-    cmdUpdAnxCommsa = boton("cmdUpdAnxCommsa", "Modificar");
-    cmdDelAnxCommsa = boton("cmdDelAnxCommsa", "Eliminar");
-    auto *ba = new QHBoxLayout;
-    for (QPushButton *b : {cmdAddAnxCommsa, cmdUpdAnxCommsa, cmdDelAnxCommsa})
-        ba->addWidget(b);
-    formaDe(g)->addRow(ba);
-    MSFGCommsaAnx = NuevaRejilla("MSFGCommsaAnx", m_anexos.titulos(), {167});
-    formaDe(g)->addRow(MSFGCommsaAnx);
+    PreparaRejilla(MSFGCommsaDet, m_detalle.titulos(), {167, 167});
+    PreparaRejilla(MSFGCommsaAnx, m_anexos.titulos(), {167});
+    for (QDateEdit *d : {DTPinicio, DTPfin})
+        d->setDate(shell::HoyMexico());
 
     const QList<QLineEdit *> cajasDet{TxtPedido, TxtRecepcion}, cajasAnx{TxtArchivo};
     connect(cmdAddDetCommsa, &QPushButton::clicked, this, [=, this] { agregar(m_detalle, MSFGCommsaDet, cajasDet); });

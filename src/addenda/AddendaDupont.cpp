@@ -4,6 +4,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
+#include "ui_frmAddendaDupont.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -92,101 +93,32 @@ frmAddendaDupont::frmAddendaDupont(db::Db &db, QWidget *parent)
     : VentanaAddendaTimbrada(db, QStringLiteral("DUPONT"), QStringLiteral("DUPONT"), parent),
       m_ordenes({QStringLiteral("type"), QStringLiteral("Valor")})
 {
-    setObjectName(QStringLiteral("frmAddendaDupont"));
-    setWindowTitle(QStringLiteral("Addenda Dupont"));
-    marcoCampos()->setTitle(QStringLiteral("Datos de la Addenda Dupont"));
-    auto texto = [](QFormLayout *f, QLineEdit **e, const char *nombre, const QString &etiqueta, const QString &inicial,
-                    const QString &ayuda) {
-        *e = new QLineEdit(inicial);
-        (*e)->setObjectName(QLatin1String(nombre));
-        (*e)->setToolTip(ayuda);
-        f->addRow(etiqueta, *e);
-    };
-    auto combo = [](QFormLayout *f, QComboBox **c, const char *nombre, const QString &etiqueta, const QStringList &lista,
-                    const QString &inicial, const QString &ayuda) {
-        *c = new QComboBox;
-        (*c)->setObjectName(QLatin1String(nombre));
-        (*c)->setEditable(true);
-        (*c)->addItems(lista);
-        (*c)->setCurrentText(inicial);
-        (*c)->setToolTip(ayuda);
-        f->addRow(etiqueta, *c);
-    };
-    auto marco = [this](const QString &titulo) {
-        auto *g = new QGroupBox(titulo);
-        campos()->addRow(g);
-        return new QFormLayout(g);
-    };
-
-    QFormLayout *f = marco(QStringLiteral("requestForPayment / Campos Encabezado de la Addenda"));
-    texto(f, &TxtRequestForPaymentType, "TxtRequestForPaymentType", QStringLiteral("Type:"), QStringLiteral("SimpleInvoiceType"),
-          QStringLiteral("En este campo siempre se deberá mandar el valor “SimpleInvoiceType”."));
-    texto(f, &TxtcontentVersion, "TxtcontentVersion", QStringLiteral("contentVersion:"), QStringLiteral("1.3.1"),
-          QStringLiteral("En este campo deberá estar la versión de la adenda AMC7.1. El valor por default es 1.3.1 para todos los "
-                         "documentos."));
-    texto(f, &TxtdocumentStructureVersion, "TxtdocumentStructureVersion", QStringLiteral("documentStructureVersion:"),
-          QStringLiteral("AMC7.1"),
-          QStringLiteral("En este campo deberá estar la versión de la estructura del documento. El valor es AMC7.1 para todos los "
-                         "documentos."));
-    combo(f, &CmbdocumentStatus, "CmbdocumentStatus", QStringLiteral("documentStatus:"),
-          {QStringLiteral("ORIGINAL"), QStringLiteral("DELETE"), QStringLiteral("COPY"), QStringLiteral("REEMPLAZA")},
-          QStringLiteral("ORIGINAL"), QStringLiteral("En este campo deberá estar el estado del documento. El valor por default es “ORIGINAL”."));
-    DTPDeliveryDate = new QDateEdit(shell::HoyMexico());
-    DTPDeliveryDate->setObjectName(QStringLiteral("DTPDeliveryDate"));
-    DTPDeliveryDate->setCalendarPopup(true);
-    DTPDeliveryDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    DTPDeliveryDate->setToolTip(
-        QStringLiteral("En este campo deberá estar la fecha de generación del documento en el formato AAAA-MM-DD."));
-    f->addRow(QStringLiteral("DeliveryDate:"), DTPDeliveryDate);
-
-    f = marco(QStringLiteral("Identification"));
-    combo(f, &CmbentityType, "CmbentityType", QStringLiteral("entityType:"), ListaTipoDocumentoDupont(), ListaTipoDocumentoDupont()[0],
-          QStringLiteral("En este campo se envía el tipo de documento de acuerdo a la lista abajo descrita."));
-    texto(f, &TxtuniqueCreatorIdentification, "TxtuniqueCreatorIdentification", QStringLiteral("uniqueCreatorIdentification:"), {},
-          QStringLiteral("El valor de este campo es la concatenación de la serie y el número de folio. Si no tiene serie, se "
-                         "enviará sólo el número de folio."));
-    TxtuniqueCreatorIdentification->setReadOnly(true);
-
-    f = marco(QStringLiteral("orderIdentification"));
-    texto(f, &TxtType, "TxtType", QStringLiteral("Type:"), QStringLiteral("ON"), QStringLiteral("Se deberá capturar el identificador “ON”"));
-    combo(f, &CmdreferenceIdentification, "CmdreferenceIdentification", QStringLiteral("Orden De Compra:"),
-          {QStringLiteral("Memo Order"), QStringLiteral("Consigna")}, {},
-          QStringLiteral("Número de orden de compra. Si se maneja más de una orden de compra, éstas deben estar dentro del mismo "
-                         "segmento."));
-    f->addRow(new QLabel(QStringLiteral("* Para los documentos por consignación, se debe poner el valor \"Consigna\".")));
-    f->addRow(new QLabel(QStringLiteral("* Para los documentos con Memo Order, se debe poner el valor \"Memo Order\".")));
-    auto *botones = new QHBoxLayout;
-    auto boton = [&](QPushButton **b, const char *nombre, const QString &texto) {
-        *b = new QPushButton(texto);
-        (*b)->setObjectName(QLatin1String(nombre));
-        botones->addWidget(*b);
-    };
-    boton(&CmdAgregarOrdenDeCompra, "CmdAgregarOrdenDeCompra", QStringLiteral("Agregar"));
-    boton(&CmdModificarOrdenDeCompra, "CmdModificarOrdenDeCompra", QStringLiteral("Modificar"));
-    boton(&CmdEliminarOrdenDeCompra, "CmdEliminarOrdenDeCompra", QStringLiteral("Eliminar"));
-    f->addRow(botones);
-    MSFlexGridOrdenDeCompra = new QTableView;
-    MSFlexGridOrdenDeCompra->setObjectName(QStringLiteral("MSFlexGridOrdenDeCompra"));
+    Ui::frmAddendaDupont f;
+    f.setupUi(this);
+    monta();
+    TxtRequestForPaymentType = f.TxtRequestForPaymentType;
+    TxtcontentVersion = f.TxtcontentVersion;
+    TxtdocumentStructureVersion = f.TxtdocumentStructureVersion;
+    CmbdocumentStatus = f.CmbdocumentStatus;
+    DTPDeliveryDate = f.DTPDeliveryDate;
+    CmbentityType = f.CmbentityType;
+    TxtuniqueCreatorIdentification = f.TxtuniqueCreatorIdentification;
+    TxtType = f.TxtType;
+    CmdreferenceIdentification = f.CmdreferenceIdentification;
+    CmdAgregarOrdenDeCompra = f.CmdAgregarOrdenDeCompra;
+    CmdModificarOrdenDeCompra = f.CmdModificarOrdenDeCompra;
+    CmdEliminarOrdenDeCompra = f.CmdEliminarOrdenDeCompra;
+    MSFlexGridOrdenDeCompra = f.MSFlexGridOrdenDeCompra;
+    Txttext = f.Txttext;
+    Txtname = f.Txtname;
+    CmbCurrencyISOCoder = f.CmbCurrencyISOCoder;
+    DTPDeliveryDate->setDate(shell::HoyMexico());
+    CmbentityType->addItems(ListaTipoDocumentoDupont());
+    // The order number is typed.
+    CmdreferenceIdentification->setEditText(QString());
     MSFlexGridOrdenDeCompra->setModel(&m_ordenes);
-    MSFlexGridOrdenDeCompra->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MSFlexGridOrdenDeCompra->setSelectionMode(QAbstractItemView::SingleSelection);
-    MSFlexGridOrdenDeCompra->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MSFlexGridOrdenDeCompra->verticalHeader()->hide(); // no fixed column
     MSFlexGridOrdenDeCompra->setColumnWidth(0, 1000 / 15);
     MSFlexGridOrdenDeCompra->setColumnWidth(1, 3000 / 15);
-    f->addRow(MSFlexGridOrdenDeCompra);
-
-    f = marco(QStringLiteral("buyer / contactInformation / "));
-    texto(f, &Txttext, "Txttext", QStringLiteral("text: /Correo Electrónico de Proveedor:text:"), {},
-          QStringLiteral("Correo electrónico de contacto del proveedor"));
-    f = marco(QStringLiteral("InvoiceCreator / name"));
-    texto(f, &Txtname, "Txtname", QStringLiteral("name:"), {},
-          QStringLiteral("Razón social de la empresa a donde se va a embarcar en caso de ser diferente al comprador, o el nombre de la "
-                         "bodega o centro de distribución"));
-    f = marco(QStringLiteral("currency / currencyISOCode"));
-    combo(f, &CmbCurrencyISOCoder, "CmbCurrencyISOCoder", QStringLiteral("CurrencyISOCoder:"),
-          {QStringLiteral("MXN = Peso Mexicano"), QStringLiteral("USD = Dolar"), QStringLiteral("EUR = Euro")},
-          QStringLiteral("MXN = Peso Mexicano"), QStringLiteral("Moneda utilizada para detallar la relación de facturas:"));
 
     connect(CmdAgregarOrdenDeCompra, &QPushButton::clicked, this, &frmAddendaDupont::agregarOrden);
     connect(CmdModificarOrdenDeCompra, &QPushButton::clicked, this, &frmAddendaDupont::modificarOrden);

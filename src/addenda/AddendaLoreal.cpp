@@ -4,6 +4,7 @@
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
+#include "ui_frmAddendaLoreal.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -250,16 +251,6 @@ bool CargarLoreal(db::Db &db, const DocumentoEncontrado &doc, DatosLoreal *d, QS
 
 namespace {
 
-const QString kDinero = QStringLiteral("$#,###,###,###,##0.00; -$#,###,###,###,##0.00");
-
-// A money box: edited with two decimals, shown as money.
-QLineEdit *dinero(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &vista = kDinero)
-{
-    return CajaNumero(f, nombre, etiqueta, QStringLiteral("0.00"), vista,
-                      text::Decimal::fromString(QStringLiteral("-9999999999999.99")),
-                      text::Decimal::fromString(QStringLiteral("9999999999999.99")));
-}
-
 // An amount at two decimals, empty when the box was emptied.
 QString importeDe(const QLineEdit *e)
 {
@@ -271,59 +262,40 @@ QString importeDe(const QLineEdit *e)
 frmAddendaLoreal::frmAddendaLoreal(db::Db &db, QWidget *parent)
     : VentanaAddendaTimbrada(db, QStringLiteral("LOREAL"), QStringLiteral("Loreal"), parent)
 {
-    setObjectName(QStringLiteral("frmAddendaLoreal"));
-    setWindowTitle(QStringLiteral("Addenda Loreal"));
+    Ui::frmAddendaLoreal f;
+    f.setupUi(this);
+    monta();
     // The serie takes letters only.
     txtSerie->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-zÑñ]*")), txtSerie));
-    QFormLayout *f = campos();
-    TxtTipoDocumento = CajaTexto(f, "TxtTipoDocumento", QStringLiteral("Tipo Documento"), QStringLiteral("Factura"));
-    auto marco = [&](const QString &titulo) {
-        auto *g = new QGroupBox(titulo);
-        auto *fg = new QFormLayout(g);
-        f->addRow(g);
-        return fg;
-    };
-    TxtRIEmisor = CajaTexto(marco(QStringLiteral("Emisor")), "TxtRIEmisor", QStringLiteral("RI:"));
-    TxtRIReceptor = CajaTexto(marco(QStringLiteral("Receptor")), "TxtRIReceptor", QStringLiteral("RI:"));
-    QFormLayout *fe = marco(QStringLiteral("Encabezado"));
-    txtMoneda = CajaTexto(fe, "txtMoneda", QStringLiteral("Moneda:"), QStringLiteral("MXN"));
-    TxtFolioOrdenCompra = CajaTexto(fe, "TxtFolioOrdenCompra", QStringLiteral("Folio Orden Compra:"));
-    TxtFolioNotaRecepcion = CajaTexto(fe, "TxtFolioNotaRecepcion", QStringLiteral("Folio Nota Recepción:"));
-    txtFecha = CajaTexto(fe, "txtFecha", QStringLiteral("Fecha:"), QStringLiteral("2021-05-29T10:00:00"));
-    TxtCondicionPago = CajaTexto(fe, "TxtCondicionPago", QStringLiteral("Condición Pago:"));
-    TxtCargoTipo = CajaTexto(fe, "TxtCargoTipo", QStringLiteral("Cargo Tipo:"), {},
-                        QStringLiteral("Se especifica \"E\" para factoraje y \"\" (Vacio) para Pago normal"));
-    TxtNumProveedor = CajaTexto(fe, "TxtNumProveedor", QStringLiteral("Número Proveedor:"));
-    TxtIvaPct = CajaNumero(fe, "TxtIvaPct", QStringLiteral("IVA PCT:"), QStringLiteral("####0"), {}, text::Decimal(-99999),
-                           text::Decimal(99999), QStringLiteral("Porcentaje de IVA"));
-    txtIva = dinero(fe, "txtIva", QStringLiteral("IVA:"));
-    TxtSubtotal = dinero(fe, "TxtSubtotal", QStringLiteral("Subtotal:"));
-    TxtTotal = dinero(fe, "TxtTotal", QStringLiteral("Total:"));
-    txtObservaciones = CajaTexto(fe, "txtObservaciones", QStringLiteral("Observaciones:"), {},
-                            QStringLiteral("Comentarios referentes a la factura (Opcional)"));
-    QFormLayout *fc = marco(QStringLiteral("Cuerpo"));
-    TxtCantidadPartida = dinero(fc, "TxtCantidadPartida", QStringLiteral("Cantidad:"),
-                                QStringLiteral("#,###,###,###,##0.00; -#,###,###,###,##0.00"));
-    TxtConceptoPartida = CajaTexto(fc, "TxtConceptoPartida", QStringLiteral("Concepto:"));
-    TxtPUnitarioPartida = dinero(fc, "TxtPUnitarioPartida", QStringLiteral("PUnitario:"));
-    TxtImportePartida = dinero(fc, "TxtImportePartida", QStringLiteral("Importe:"));
-    TxtUnidadMedidaPartida = CajaTexto(fc, "TxtUnidadMedidaPartida", QStringLiteral("Unidad Medida:"));
-    TxtPartidaPartida = CajaTexto(fc, "TxtPartidaPartida", QStringLiteral("Partida:"));
-    TxtIvaPartida = dinero(fc, "TxtIvaPartida", QStringLiteral("Iva:"));
-    TxtIVAPCTPartida = CajaNumero(fc, "TxtIVAPCTPartida", QStringLiteral("IVAPCT:"), QStringLiteral("0"), {},
-                                  text::Decimal(-99999), text::Decimal(99999));
+    TxtTipoDocumento = f.TxtTipoDocumento;
+    TxtRIEmisor = f.TxtRIEmisor;
+    TxtRIReceptor = f.TxtRIReceptor;
+    txtMoneda = f.txtMoneda;
+    TxtFolioOrdenCompra = f.TxtFolioOrdenCompra;
+    TxtFolioNotaRecepcion = f.TxtFolioNotaRecepcion;
+    txtFecha = f.txtFecha;
+    TxtCondicionPago = f.TxtCondicionPago;
+    TxtCargoTipo = f.TxtCargoTipo;
+    TxtNumProveedor = f.TxtNumProveedor;
+    TxtIvaPct = f.TxtIvaPct;
+    txtIva = f.txtIva;
+    TxtSubtotal = f.TxtSubtotal;
+    TxtTotal = f.TxtTotal;
+    txtObservaciones = f.txtObservaciones;
+    TxtCantidadPartida = f.TxtCantidadPartida;
+    TxtConceptoPartida = f.TxtConceptoPartida;
+    TxtPUnitarioPartida = f.TxtPUnitarioPartida;
+    TxtImportePartida = f.TxtImportePartida;
+    TxtUnidadMedidaPartida = f.TxtUnidadMedidaPartida;
+    TxtPartidaPartida = f.TxtPartidaPartida;
+    TxtIvaPartida = f.TxtIvaPartida;
+    TxtIVAPCTPartida = f.TxtIVAPCTPartida;
+    CmdGuardarPartida = f.CmdGuardarPartida;
+    Command1 = f.Command1;
+    MSFGCuerpo = f.MSFGCuerpo;
     limpiarPartida();
-    CmdGuardarPartida = new QPushButton(QStringLiteral("Guardar Partida"));
-    CmdGuardarPartida->setObjectName(QStringLiteral("CmdGuardarPartida"));
-    Command1 = new QPushButton(QStringLiteral("Eliminar Partida"));
-    Command1->setObjectName(QStringLiteral("Command1"));
-    auto *botones = new QHBoxLayout;
-    botones->addWidget(CmdGuardarPartida);
-    botones->addWidget(Command1);
-    fc->addRow(botones);
     // Twips at 15 to the pixel.
-    MSFGCuerpo = NuevaRejilla("MSFGCuerpo", m_cuerpo.titulos(), {93, 300, 93, 93, 80, 80, 93, 80});
-    fc->addRow(MSFGCuerpo);
+    PreparaRejilla(MSFGCuerpo, m_cuerpo.titulos(), {93, 300, 93, 93, 80, 80, 93, 80});
 
     connect(CmdGuardarPartida, &QPushButton::clicked, this, [this] { guardarPartida(); });
     connect(Command1, &QPushButton::clicked, this, [this] { eliminarPartida(); });

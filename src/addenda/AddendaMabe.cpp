@@ -5,6 +5,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
+#include "ui_frmAddendaMabe.h"
 
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -199,64 +200,42 @@ frmAddendaMabe::frmAddendaMabe(db::Db &db, QWidget *parent)
       m_rejilla({QStringLiteral("Artículo"), QStringLiteral("Descripción"), QStringLiteral("Cantidad"), QStringLiteral("Unidad"),
                  QStringLiteral("PrecioSinIva"), QStringLiteral("ImporteSinIva")})
 {
-    setObjectName(QStringLiteral("frmAddendaMabe"));
-    setWindowTitle(QStringLiteral("Addenda Mabe"));
-    marcoCampos()->setTitle(QStringLiteral("Datos Addenda MABE"));
-    auto texto = [](QFormLayout *f, QLineEdit **e, const char *nombre, const QString &etiqueta, const QString &inicial = {}) {
-        *e = new QLineEdit(inicial);
-        (*e)->setObjectName(QLatin1String(nombre));
-        f->addRow(etiqueta, *e);
-    };
-    auto numero = [&](QFormLayout *f, QLineEdit **e, const char *nombre, const QString &etiqueta, int decimales) {
-        texto(f, e, nombre, etiqueta);
-        auto *v = new QDoubleValidator(0, 1e12, decimales, *e);
+    Ui::frmAddendaMabe f;
+    f.setupUi(this);
+    monta();
+    TxtTipoDocumento = f.TxtTipoDocumento;
+    txtVersion = f.txtVersion;
+    txtOrdenCompra = f.txtOrdenCompra;
+    txtreferencia1 = f.txtreferencia1;
+    txtreferencia2 = f.txtreferencia2;
+    txtcodigoproveedor = f.txtcodigoproveedor;
+    txtplantaentrega = f.txtplantaentrega;
+    txtCalle = f.txtCalle;
+    txtNoExterior = f.txtNoExterior;
+    txtNoInterior = f.txtNoInterior;
+    txtCP = f.txtCP;
+    txttipotraslado = f.txttipotraslado;
+    TDBNtasatraslado = f.TDBNtasatraslado;
+    TDBNImporteTraslado = f.TDBNImporteTraslado;
+    txtMoneda = f.txtMoneda;
+    tdbTipoCambio = f.tdbTipoCambio;
+    txtImporteLetra = f.txtImporteLetra;
+    TDBNSubTotalImporte = f.TDBNSubTotalImporte;
+    TDBNTotalImporte = f.TDBNTotalImporte;
+    MSFGfactura = f.MSFGfactura;
+    // The amounts take digits and their decimals, in any locale.
+    for (auto [caja, decimales] : {std::pair{TDBNtasatraslado, 2}, std::pair{TDBNImporteTraslado, 2},
+                                   std::pair{tdbTipoCambio, 4}, std::pair{TDBNSubTotalImporte, 2},
+                                   std::pair{TDBNTotalImporte, 2}}) {
+        auto *v = new QDoubleValidator(0, 1e12, decimales, caja);
         v->setNotation(QDoubleValidator::StandardNotation);
         v->setLocale(QLocale::c());
-        (*e)->setValidator(v);
-    };
-    QFormLayout *f = campos();
-    texto(f, &TxtTipoDocumento, "TxtTipoDocumento", QStringLiteral("Tipo Documento:"), QStringLiteral("FACTURA"));
-    texto(f, &txtVersion, "txtVersion", QStringLiteral("Versión:"), QStringLiteral("1.0"));
-    texto(f, &txtOrdenCompra, "txtOrdenCompra", QStringLiteral("Orden de Compra:"));
-    texto(f, &txtreferencia1, "txtreferencia1", QStringLiteral("Referencia1:"));
-    texto(f, &txtreferencia2, "txtreferencia2", QStringLiteral("Referencia2:"));
-
-    auto *proveedor = new QGroupBox(QStringLiteral("Datos Proveedor "));
-    auto *fp = new QFormLayout(proveedor);
-    texto(fp, &txtcodigoproveedor, "txtcodigoproveedor", QStringLiteral("Codigo Proveedor:"));
-    texto(fp, &txtplantaentrega, "txtplantaentrega", QStringLiteral("Planta Entrega:"));
-    texto(fp, &txtCalle, "txtCalle", QStringLiteral("Calle:"));
-    texto(fp, &txtNoExterior, "txtNoExterior", QStringLiteral("No Exterior:"));
-    texto(fp, &txtNoInterior, "txtNoInterior", QStringLiteral("No Interior:"));
-    texto(fp, &txtCP, "txtCP", QStringLiteral("CP:"));
-    f->addRow(proveedor);
-
-    auto *traslado = new QGroupBox(QStringLiteral("Traslado"));
-    auto *ft = new QFormLayout(traslado);
-    texto(ft, &txttipotraslado, "txttipotraslado", QStringLiteral("Tipo Traslado:"), QStringLiteral("I.V.A"));
-    numero(ft, &TDBNtasatraslado, "TDBNtasatraslado", QStringLiteral("Tasa:"), 2);
-    numero(ft, &TDBNImporteTraslado, "TDBNImporteTraslado", QStringLiteral("Importe:"), 2);
-    f->addRow(traslado);
-
-    txtMoneda = new QComboBox;
-    txtMoneda->setObjectName(QStringLiteral("txtMoneda"));
-    txtMoneda->setEditable(true);
-    f->addRow(QStringLiteral("Tipo de Moneda:"), txtMoneda);
-    numero(f, &tdbTipoCambio, "tdbTipoCambio", QStringLiteral("Tipo de Cambio:"), 4);
-    texto(f, &txtImporteLetra, "txtImporteLetra", QStringLiteral("Importe con letra:"));
-    numero(f, &TDBNSubTotalImporte, "TDBNSubTotalImporte", QStringLiteral("Subtotal Importe:"), 2);
-    numero(f, &TDBNTotalImporte, "TDBNTotalImporte", QStringLiteral("Total Importe:"), 2);
-
-    MSFGfactura = new QTableView;
-    MSFGfactura->setObjectName(QStringLiteral("MSFGfactura"));
+        caja->setValidator(v);
+    }
     MSFGfactura->setModel(&m_rejilla);
-    MSFGfactura->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MSFGfactura->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MSFGfactura->verticalHeader()->hide();
     const int anchos[] = {1200, 2500, 800, 800, 1200, 1200};
     for (int c = 0; c < 6; ++c)
         MSFGfactura->setColumnWidth(c, anchos[c] / 15); // twips to pixels
-    f->addRow(MSFGfactura);
     m_rejilla.cargar({QStringList()});
 }
 

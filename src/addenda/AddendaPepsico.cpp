@@ -4,6 +4,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
+#include "ui_frmAddendaPepsico.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -100,50 +101,25 @@ QStringList LineasPepsico(const DatosPepsico &d, const QList<ConceptoPepsico> &c
     return l;
 }
 
-namespace {
-
-QLineEdit *campo(QFormLayout *f, const char *nombre, const QString &etiqueta)
-{
-    auto *e = new QLineEdit;
-    e->setObjectName(QLatin1String(nombre));
-    f->addRow(etiqueta, e);
-    return e;
-}
-
-QSpinBox *entero(QFormLayout *f, const char *nombre, const QString &etiqueta)
-{
-    auto *s = new QSpinBox;
-    s->setObjectName(QLatin1String(nombre));
-    s->setRange(-99999, 99999);
-    f->addRow(etiqueta, s);
-    return s;
-}
-
-} // namespace
-
 frmAddendaPepsico::frmAddendaPepsico(db::Db &db, QWidget *parent)
     : VentanaAddendaTimbrada(db, QStringLiteral("PEPSICO"), QStringLiteral("Pepsico"), parent)
 {
-    setObjectName(QStringLiteral("frmAddendaPepsico"));
-    setWindowTitle(QStringLiteral("Addenda Pepsico"));
-    marcoCampos()->setTitle(QStringLiteral("Datos PepsiCo"));
-    QFormLayout *f = campos();
-    txtUUID = campo(f, "txtUUID", QStringLiteral("UUID de la Factura:"));
-    txtVersion = campo(f, "txtVersion", QStringLiteral("Número Versión Addenda:"));
-    txtIdPedido = campo(f, "txtIdPedido", QStringLiteral("ID Pedido:"));
-    txtnombreaddenda = campo(f, "txtnombreaddenda", QStringLiteral("Nombre de Addenda:"));
-    TDBNTipoDoc = entero(f, "TDBNTipoDoc", QStringLiteral("Tipo Documento:"));
-    TDBNIDProveedor = entero(f, "TDBNIDProveedor", QStringLiteral("ID Proveedor:"));
-    TDBNIDRecepcion = entero(f, "TDBNIDRecepcion", QStringLiteral("ID Recepcion:"));
+    Ui::frmAddendaPepsico f;
+    f.setupUi(this);
+    monta();
+    txtUUID = f.txtUUID;
+    txtVersion = f.txtVersion;
+    txtIdPedido = f.txtIdPedido;
+    txtnombreaddenda = f.txtnombreaddenda;
+    TDBNTipoDoc = f.TDBNTipoDoc;
+    TDBNIDProveedor = f.TDBNIDProveedor;
+    TDBNIDRecepcion = f.TDBNIDRecepcion;
+    MSFGfactura = f.MSFGfactura;
     m_rejilla = new RejillaAddenda(TitulosPepsico(), this);
-    MSFGfactura = new QTableView;
-    MSFGfactura->setObjectName(QStringLiteral("MSFGfactura"));
     MSFGfactura->setModel(m_rejilla);
-    MSFGfactura->verticalHeader()->hide(); // no fixed column
     const int anchos[] = {1200, 2500, 800, 800, 1200, 1200};
     for (int c = 0; c < 6; ++c)
         MSFGfactura->setColumnWidth(c, anchos[c] / 15);
-    qobject_cast<QVBoxLayout *>(layout())->insertWidget(2, MSFGfactura);
 }
 
 DatosPepsico frmAddendaPepsico::datos() const

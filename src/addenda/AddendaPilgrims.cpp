@@ -3,6 +3,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
+#include "ui_frmAddendaPilgrims.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -130,75 +131,33 @@ frmAddendaPilgrims::frmAddendaPilgrims(db::Db &db, QWidget *parent)
                   QStringLiteral("Precio"), QStringLiteral("Entrada"), QStringLiteral("Referencia"), QStringLiteral("Pedimento"),
                   QStringLiteral("Factura P."), QStringLiteral("Boletas")})
 {
-    setObjectName(QStringLiteral("frmAddendaPilgrims"));
-    setWindowTitle(QStringLiteral("Addenda Pilgrim's"));
-    marcoCampos()->setTitle(QStringLiteral("Datos Addenda  Pilgrim's (*) Obligatorios"));
-    auto texto = [](QFormLayout *f, QLineEdit **e, const char *nombre, const QString &etiqueta, const QString &ayuda,
-                    const QString &patron = {}, const QString &inicial = {}) {
-        *e = new QLineEdit(inicial);
-        (*e)->setObjectName(QLatin1String(nombre));
-        (*e)->setToolTip(ayuda);
-        if (!patron.isEmpty())
-            (*e)->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), *e));
-        f->addRow(etiqueta, *e);
-    };
-    QFormLayout *f = campos();
-    texto(f, &txtProveedor, "txtProveedor", QStringLiteral("* Proveedor:"),
-          QStringLiteral("Número o clave de proveedor asignado por Pilgrim's Pride en el sistema SAP"), {}, kProveedorPilgrims);
-    texto(f, &txtComprador, "txtComprador", QStringLiteral("Comprador:"),
-          QStringLiteral("Nombre del Contacto con quien se negoció la compra o cosignación en Pilgrim's"));
-    texto(f, &txtProceso, "txtProceso", QStringLiteral("* Proceso:"), QStringLiteral("Para proceso de compras Generales debe ser 01"));
-
-    auto *lineas = new QGroupBox;
-    auto *fl = new QFormLayout(lineas);
-    texto(fl, &txtPedido, "txtPedido", QStringLiteral("* Pedido:"),
-          QStringLiteral("Número de la orden de compra ó pedido a la que se hace referencia en la posición de la addenda."));
-    const Decimal cero(0);
-    tdbPosicion = CajaNumero(fl, "tdbPosicion", QStringLiteral("* Posicion:"), QStringLiteral("0"),
-                             QStringLiteral("##,###,###; -##,###,###"), Decimal(-99999999), Decimal(99999999),
-                             QStringLiteral("Número de la partida del pedido a la que se hace referencia en la posición de la addenda"));
-    texto(fl, &txtMaterial, "txtMaterial", QStringLiteral("Material:"),
-          QStringLiteral("Identificador o código asignado al material o servicio por Pilgrim's Pride en el sistema SAP."));
-    tdbCantidadAddenda = CajaNumero(fl, "tdbCantidadAddenda", QStringLiteral("Cantidad"), QStringLiteral("0.000"), {},
-                                    Decimal::fromString(QStringLiteral("-99999999999.999")),
-                                    Decimal::fromString(QStringLiteral("99999999999.999")),
-                                    QStringLiteral("Cantidad facturada en referencia a la posición del pedido."));
-    texto(fl, &txtUdeM, "txtUdeM", QStringLiteral("U. de M.:"), QStringLiteral("Unidad de Medida de Facturación"));
-    tdbPrecioAddenda = CajaNumero(fl, "tdbPrecioAddenda", QStringLiteral("Precio:"), QStringLiteral("0.00###"), {},
-                                  Decimal::fromString(QStringLiteral("-99999999.99999")),
-                                  Decimal::fromString(QStringLiteral("99999999.99999")),
-                                  QStringLiteral("Precio unitario facturado en referencia a la posición del pedido."));
-    tdbEntrada = CajaNumero(fl, "tdbEntrada", QStringLiteral("Entrada"), QStringLiteral("0"), {}, cero,
-                            Decimal::fromString(QStringLiteral("9999999999")),
-                            QStringLiteral("Número de documento que corresponde a la entrada de la mercancía al almacén o "
-                                           "confirmación de la recepción del servicio."));
-    texto(fl, &txtReferencia, "txtReferencia", QStringLiteral("* Referencia:"), QStringLiteral("Serie y Folio Interno de Facturación"));
-    texto(fl, &txtPedimento, "txtPedimento", QStringLiteral("Pedimento:"), QStringLiteral("Número de pedimento del agente aduanal."));
-    texto(fl, &txtFacturaPedimiento, "txtFacturaPedimiento", QStringLiteral("Factura Pedimento:"),
-          QStringLiteral("Número de la factura del material o servicio de importación."));
-    texto(fl, &txtBoletas, "txtBoletas", QStringLiteral("Boletas:"), QStringLiteral("Número de documento de recepción de ingredientes."));
-    auto *botones = new QHBoxLayout;
-    cmdAgregarAddenda = new QPushButton(QStringLiteral("Agregar"));
-    cmdAgregarAddenda->setObjectName(QStringLiteral("cmdAgregarAddenda"));
-    cmdBorrarAddenda = new QPushButton(QStringLiteral("Borrar"));
-    cmdBorrarAddenda->setObjectName(QStringLiteral("cmdBorrarAddenda"));
-    botones->addWidget(cmdAgregarAddenda);
-    botones->addWidget(cmdBorrarAddenda);
-    fl->addRow(botones);
-    MSFGAddendaPilGrims = new QTableView;
-    MSFGAddendaPilGrims->setObjectName(QStringLiteral("MSFGAddendaPilGrims"));
+    Ui::frmAddendaPilgrims f;
+    f.setupUi(this);
+    monta();
+    txtProveedor = f.txtProveedor;
+    txtComprador = f.txtComprador;
+    txtProceso = f.txtProceso;
+    txtPedido = f.txtPedido;
+    tdbPosicion = f.tdbPosicion;
+    txtMaterial = f.txtMaterial;
+    tdbCantidadAddenda = f.tdbCantidadAddenda;
+    txtUdeM = f.txtUdeM;
+    tdbPrecioAddenda = f.tdbPrecioAddenda;
+    tdbEntrada = f.tdbEntrada;
+    txtReferencia = f.txtReferencia;
+    txtPedimento = f.txtPedimento;
+    txtFacturaPedimiento = f.txtFacturaPedimiento;
+    txtBoletas = f.txtBoletas;
+    cmdAgregarAddenda = f.cmdAgregarAddenda;
+    cmdBorrarAddenda = f.cmdBorrarAddenda;
+    MSFGAddendaPilGrims = f.MSFGAddendaPilGrims;
+    txtProveedor->setText(kProveedorPilgrims);
     MSFGAddendaPilGrims->setModel(&m_partidas);
-    MSFGAddendaPilGrims->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MSFGAddendaPilGrims->setSelectionMode(QAbstractItemView::SingleSelection);
-    MSFGAddendaPilGrims->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    MSFGAddendaPilGrims->verticalHeader()->hide(); // no fixed column
     const int anchos[] = {0, 0, 0, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 500, 500, 500};
     for (int c = 0; c < 14; ++c) {
         MSFGAddendaPilGrims->setColumnWidth(c, anchos[c] / 15);
         MSFGAddendaPilGrims->setColumnHidden(c, anchos[c] == 0);
     }
-    fl->addRow(MSFGAddendaPilGrims);
-    campos()->addRow(lineas);
 
     connect(cmdAgregarAddenda, &QPushButton::clicked, this, &frmAddendaPilgrims::agregarPartida);
     connect(cmdBorrarAddenda, &QPushButton::clicked, this, &frmAddendaPilgrims::borrarPartida);

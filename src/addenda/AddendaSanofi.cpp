@@ -4,6 +4,7 @@
 #include "platform/text/Format.h"
 #include "platform/text/Trim.h"
 #include "platform/ui/MessageBox.h"
+#include "ui_frmAddendaSanofi.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -204,28 +205,6 @@ QStringList LineasSanofi(const EncabezadoSanofi &e, const QList<QStringList> &fi
 
 namespace {
 
-QLineEdit *campo(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &inicial, int largo = 0,
-                 const QString &patron = {})
-{
-    auto *e = new QLineEdit(inicial);
-    e->setObjectName(QLatin1String(nombre));
-    if (largo > 0)
-        e->setMaxLength(largo);
-    if (!patron.isEmpty())
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(patron), e));
-    f->addRow(etiqueta, e);
-    return e;
-}
-
-const Decimal kDiezNueves = Decimal::fromString(QStringLiteral("9999999999"));
-
-// A number box shown in its format, 0 at the start.
-QLineEdit *numeroSanofi(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &mascara,
-                        const Decimal &maximo = Decimal::fromString(QStringLiteral("9999999999999.99")))
-{
-    return CajaNumero(f, nombre, etiqueta, mascara, {}, -maximo, maximo);
-}
-
 // The text a masked number field shows; empty stays empty.
 QString mostrado(const QLineEdit *e, const QString &mascara)
 {
@@ -237,28 +216,35 @@ QString mostrado(const QLineEdit *e, const QString &mascara)
 frmAddendaSanofi::frmAddendaSanofi(db::Db &db, QWidget *parent)
     : VentanaAddendaTimbrada(db, QStringLiteral("SANOFI"), QStringLiteral("Sanofi"), parent)
 {
-    setObjectName(QStringLiteral("frmAddendaSanofi"));
-    setWindowTitle(QStringLiteral("Addenda Sanofi"));
-    marcoCampos()->setTitle(QStringLiteral("Encabezado"));
-    QFormLayout *f = campos();
-    cmbTipoDocto = new QComboBox;
-    cmbTipoDocto->setObjectName(QStringLiteral("cmbTipoDocto"));
-    cmbTipoDocto->setEditable(true);
-    cmbTipoDocto->addItem(QStringLiteral("01-Factura"));
-    f->addRow(QStringLiteral("Tipo de Documento:"), cmbTipoDocto);
-    optOrdenCompra = new QRadioButton(QStringLiteral("Orden de Compra"));
-    optSolicitudPago = new QRadioButton(QStringLiteral("Solicitud de Pago"));
-    auto *modos = new QHBoxLayout;
-    modos->addWidget(optOrdenCompra);
-    modos->addWidget(optSolicitudPago);
-    f->addRow(modos);
-    tdbNumOrden = numeroSanofi(f, "tdbNumOrden", QStringLiteral("Número de Orden:"), kDiezDigitos, kDiezNueves);
-    tdbNumProveedor = numeroSanofi(f, "tdbNumProveedor", QStringLiteral("Número de Proveedor:"), kDiezDigitos, kDiezNueves);
-    tdbRetImpuesto = numeroSanofi(f, "tdbRetImpuesto", QStringLiteral("Retención de Impuesto:"), kImporte);
-    tdbImporteTotal = numeroSanofi(f, "tdbImporteTotal", QStringLiteral("Importe Total:"), kImporte);
-    txtMoneda = campo(f, "txtMoneda", QStringLiteral("Moneda:"), {}, 130);
-    txtObservacionesSanofi = new QPlainTextEdit;
-    txtObservacionesSanofi->setObjectName(QStringLiteral("txtObservacionesSanofi"));
+    Ui::frmAddendaSanofi f;
+    f.setupUi(this);
+    monta();
+    cmbTipoDocto = f.cmbTipoDocto;
+    optOrdenCompra = f.optOrdenCompra;
+    optSolicitudPago = f.optSolicitudPago;
+    tdbNumOrden = f.tdbNumOrden;
+    tdbNumProveedor = f.tdbNumProveedor;
+    tdbRetImpuesto = f.tdbRetImpuesto;
+    tdbImporteTotal = f.tdbImporteTotal;
+    txtMoneda = f.txtMoneda;
+    txtObservacionesSanofi = f.txtObservacionesSanofi;
+    txtCuentaCorreo = f.txtCuentaCorreo;
+    tdbNumLinea = f.tdbNumLinea;
+    tdbNumEntrada = f.tdbNumEntrada;
+    tdbCuentaPuente = f.tdbCuentaPuente;
+    tdbUnidades = f.tdbUnidades;
+    tdbPrecioUnitario = f.tdbPrecioUnitario;
+    tdbImporteDetalle = f.tdbImporteDetalle;
+    cmbUnidadMedida = f.cmbUnidadMedida;
+    tdbTasaIVA = f.tdbTasaIVA;
+    tdbImporteIVA = f.tdbImporteIVA;
+    cmdAceptarSanofi = f.cmdAceptarSanofi;
+    cmdModificarSanofi = f.cmdModificarSanofi;
+    cmdDescartarSanofi = f.cmdDescartarSanofi;
+    MSFGdetalle = f.MSFGdetalle;
+    txtDisponibleEnc = {f.txtDisponibleEnc1, f.txtDisponibleEnc2, f.txtDisponibleEnc3, f.txtDisponibleEnc4};
+    txtDisponibleDet = {f.txtDisponibleDet1, f.txtDisponibleDet2, f.txtDisponibleDet3,
+                        f.txtDisponibleDet4, f.txtDisponibleDet5, f.txtDisponibleDet6};
     // At most 50 characters, as the buyer's element takes them.
     connect(txtObservacionesSanofi, &QPlainTextEdit::textChanged, this, [this] {
         const QString t = txtObservacionesSanofi->toPlainText();
@@ -268,51 +254,12 @@ frmAddendaSanofi::frmAddendaSanofi(db::Db &db, QWidget *parent)
             txtObservacionesSanofi->moveCursor(QTextCursor::End);
         }
     });
-    f->addRow(QStringLiteral("Observaciones:"), txtObservacionesSanofi);
-    txtCuentaCorreo = campo(f, "txtCuentaCorreo", QStringLiteral("Cuenta Correo:"), {}, 130);
-    for (int i = 1; i <= 4; ++i)
-        txtDisponibleEnc << campo(f, QStringLiteral("txtDisponibleEnc%1").arg(i).toLatin1().constData(),
-                                  QStringLiteral("Disponible %1:").arg(i), QStringLiteral("0"), 17);
-
-    auto *marco = new QGroupBox(QStringLiteral("Detalle:"));
-    marco->setObjectName(QStringLiteral("frmDetSanofi"));
-    auto *fd = new QFormLayout(marco);
-    tdbNumLinea = numeroSanofi(fd, "tdbNumLinea", QStringLiteral("Número de Linea:"), QStringLiteral("0000"), Decimal(9999));
-    tdbNumEntrada = numeroSanofi(fd, "tdbNumEntrada", QStringLiteral("Número de Entrada:"), kDiezDigitos, kDiezNueves);
-    tdbCuentaPuente = numeroSanofi(fd, "tdbCuentaPuente", QStringLiteral("Cuenta Puente:"), kDiezDigitos, kDiezNueves);
-    tdbUnidades = numeroSanofi(fd, "tdbUnidades", QStringLiteral("Unidades:"), kUnidades);
-    tdbPrecioUnitario = numeroSanofi(fd, "tdbPrecioUnitario", QStringLiteral("Precio Unitario:"), kImporte);
-    tdbImporteDetalle = numeroSanofi(fd, "tdbImporteDetalle", QStringLiteral("Importe:"), kImporte);
-    cmbUnidadMedida = new QComboBox;
-    cmbUnidadMedida->setObjectName(QStringLiteral("cmbUnidadMedida"));
-    cmbUnidadMedida->setEditable(true);
     cmbUnidadMedida->addItems(UnidadesMedidaSanofi());
     cmbUnidadMedida->setCurrentText(QStringLiteral("PZ - PIEZA"));
-    fd->addRow(QStringLiteral("Unidad de Medida:"), cmbUnidadMedida);
-    tdbTasaIVA = numeroSanofi(fd, "tdbTasaIVA", QStringLiteral("Tasa IVA:"), QStringLiteral("00.00"),
-                              Decimal::fromString(QStringLiteral("99.99")));
-    tdbImporteIVA = numeroSanofi(fd, "tdbImporteIVA", QStringLiteral("Importe IVA:"), kImporte);
-    for (int i = 1; i <= 6; ++i)
-        txtDisponibleDet << campo(fd, QStringLiteral("txtDisponibleDet%1").arg(i).toLatin1().constData(),
-                                  QStringLiteral("Disponible %1:").arg(i), QStringLiteral("0"), 17);
-    auto *botones = new QHBoxLayout;
-    cmdAceptarSanofi = new QPushButton(QStringLiteral("Aceptar"));
-    cmdModificarSanofi = new QPushButton(QStringLiteral("Modificar"));
-    cmdDescartarSanofi = new QPushButton(QStringLiteral("Eliminar"));
-    for (QPushButton *b : {cmdAceptarSanofi, cmdModificarSanofi, cmdDescartarSanofi})
-        botones->addWidget(b);
-    fd->addRow(botones);
     m_rejilla = new RejillaAddenda(TitulosSanofi(), this);
-    MSFGdetalle = new QTableView;
-    MSFGdetalle->setObjectName(QStringLiteral("MSFGdetalle"));
     MSFGdetalle->setModel(m_rejilla);
-    MSFGdetalle->setSelectionBehavior(QAbstractItemView::SelectRows);
-    MSFGdetalle->setSelectionMode(QAbstractItemView::SingleSelection);
-    MSFGdetalle->verticalHeader()->hide(); // no fixed column
     for (int c = 0; c < m_rejilla->columnCount(); ++c)
         MSFGdetalle->setColumnWidth(c, (c == kSanDescripcion ? 2500 : c == kSanNumLinea ? 800 : 1200) / 15);
-    fd->addRow(MSFGdetalle);
-    qobject_cast<QVBoxLayout *>(layout())->insertWidget(2, marco);
 
     connect(optOrdenCompra, &QRadioButton::clicked, this, [this] { elegirModo(); });
     connect(optSolicitudPago, &QRadioButton::clicked, this, [this] { elegirModo(); });

@@ -1,6 +1,7 @@
 #include "addenda/Liverpool.h"
 
 #include "shell/core/HoraMexico.h"
+#include "ui_frmAddendaLiverpool.h"
 #include "addenda/AlmacenAddenda.h"
 #include "cfdi40/Detallista40.h"
 #include "invoicing/frmFacturar.h"
@@ -299,81 +300,35 @@ bool StageLiverpool(db::Db &db, const QString &usuario, qint64 *folioTemp, const
 
 frmAddendaLiverpool::frmAddendaLiverpool(db::Db &db, QWidget *parent) : QWidget(parent), m_db(db)
 {
-    setObjectName(QStringLiteral("frmAddendaLiverpool"));
-    setWindowTitle(QStringLiteral("Addenda Liverpol"));
-    auto *v = new QVBoxLayout(this);
-    auto *f = new QFormLayout;
-    v->addLayout(f);
-    auto lista = [&](const char *nombre, const QString &etiqueta, const QStringList &items, QFormLayout *en) {
-        auto *c = new QComboBox;
-        c->setObjectName(QLatin1String(nombre));
-        c->addItems(items);
-        c->setCurrentIndex(-1);
-        en->addRow(etiqueta, c);
-        return c;
-    };
-    auto texto = [&](const char *nombre, const QString &etiqueta, int largo, const QString &inicial, QFormLayout *en) {
-        auto *e = new QLineEdit(inicial);
-        e->setObjectName(QLatin1String(nombre));
-        if (largo > 0)
-            e->setMaxLength(largo);
-        en->addRow(etiqueta, e);
-        return e;
-    };
-    auto fecha = [&](const char *nombre, const QString &etiqueta) {
-        auto *d = new QDateEdit(shell::HoyMexico());
-        d->setObjectName(QLatin1String(nombre));
-        d->setCalendarPopup(true);
-        f->addRow(etiqueta, d);
-        return d;
-    };
-    auto monto = [&](const char *nombre, const QString &etiqueta, QFormLayout *en) {
-        auto *n = new QDoubleSpinBox;
-        n->setObjectName(QLatin1String(nombre));
-        n->setDecimals(2);
-        n->setRange(0, 99999.99);
-        en->addRow(etiqueta, n);
-        return n;
-    };
-    cmbfac = lista("cmbfac", QStringLiteral("Tipo de Documento:"), ListaDocumentStatus(), f);
-    TxtOrden = texto("TxtOrden", QStringLiteral("Numero de Orden de Compra o Pedido:"), 35, {}, f);
-    DTFecRef = fecha("DTFecRef", QStringLiteral("Fecha de la Orden o Pedido"));
-    CMBTOKEN = lista("CMBTOKEN", QStringLiteral("Tipo:"), ListaTipoReferencia(), f);
-    TXTTOKEN = texto("TXTTOKEN", QStringLiteral("Folio:"), 0, {}, f);
-    TxtContraRecibo = texto("TxtContraRecibo", QStringLiteral("Folio ContraRecibo"), 0, {}, f);
-    DTPCRecibo = fecha("DTPCRecibo", QStringLiteral("Fecha ContraRecibo"));
-    Txtglnbuyer = texto("Txtglnbuyer", QStringLiteral("GLN Liverpool: 2"), 13, QStringLiteral("7504000107903"), f);
-    TxtCtoCompras = texto("TxtCtoCompras", QStringLiteral("Numero Contacto Compras:4"), 35, {}, f);
-    // The seller's own key sits beside its GLN, a label "1" after it.
-    TxtglnVendedor = new QLineEdit;
-    TxtglnVendedor->setObjectName(QStringLiteral("TxtglnVendedor"));
-    TxtglnVendedor->setMaxLength(13);
-    Text1 = new QLineEdit;
-    Text1->setObjectName(QStringLiteral("Text1"));
-    auto *vendedor = new QHBoxLayout;
-    vendedor->addWidget(TxtglnVendedor);
-    vendedor->addWidget(Text1);
-    vendedor->addWidget(new QLabel(QStringLiteral("1")));
-    f->addRow(QStringLiteral("GLN Vendedor:3"), vendedor);
-    auto *marco = new QGroupBox(QStringLiteral("Cargos y Descuentos Globales"));
-    auto *fm = new QFormLayout(marco);
-    Txtcargo = texto("Txtcargo", QStringLiteral("Indicador de Cargo:"), 0, QStringLiteral("ALLOWANCE_GLOBAL"), fm);
-    cmbgenerado = lista("cmbgenerado", QStringLiteral("Generado por:"), ListaGeneradoPor(), fm);
-    CmbTDes = lista("CmbTDes", QStringLiteral("Tipo de Descuento:"), ListaTipoDescuento(), fm);
-    TDBNdesc = monto("TDBNdesc", QStringLiteral("Pordentaje de Descuento:"), fm);
-    v->addWidget(marco);
-    auto *f2 = new QFormLayout;
-    v->addLayout(f2);
-    CmbDescCGlobal = lista("CmbDescCGlobal", QStringLiteral("Tipo de Descuento o Cargo Global:"), ListaDescCargoGlobal(), f2);
-    TDBNdescglobal = monto("TDBNdescglobal", QStringLiteral("Importe Descuento Global:"), f2);
-    auto *botones = new QHBoxLayout;
-    cmdGuardar = new QPushButton(QStringLiteral("Guardar"));
-    cmdGuardar->setObjectName(QStringLiteral("cmdGuardar"));
-    cmdCancelar = new QPushButton(QStringLiteral("Salir"));
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    botones->addWidget(cmdGuardar);
-    botones->addWidget(cmdCancelar);
-    v->addLayout(botones);
+    Ui::frmAddendaLiverpool f;
+    f.setupUi(this);
+    cmbfac = f.cmbfac;
+    TxtOrden = f.TxtOrden;
+    DTFecRef = f.DTFecRef;
+    CMBTOKEN = f.CMBTOKEN;
+    TXTTOKEN = f.TXTTOKEN;
+    TxtContraRecibo = f.TxtContraRecibo;
+    DTPCRecibo = f.DTPCRecibo;
+    Txtglnbuyer = f.Txtglnbuyer;
+    TxtCtoCompras = f.TxtCtoCompras;
+    TxtglnVendedor = f.TxtglnVendedor;
+    Text1 = f.Text1;
+    Txtcargo = f.Txtcargo;
+    cmbgenerado = f.cmbgenerado;
+    CmbTDes = f.CmbTDes;
+    TDBNdesc = f.TDBNdesc;
+    CmbDescCGlobal = f.CmbDescCGlobal;
+    TDBNdescglobal = f.TDBNdescglobal;
+    cmdGuardar = f.cmdGuardar;
+    cmdCancelar = f.cmdCancelar;
+    for (auto [lista, entradas] : {std::pair{cmbfac, ListaDocumentStatus()}, std::pair{CMBTOKEN, ListaTipoReferencia()},
+                                   std::pair{cmbgenerado, ListaGeneradoPor()}, std::pair{CmbTDes, ListaTipoDescuento()},
+                                   std::pair{CmbDescCGlobal, ListaDescCargoGlobal()}}) {
+        lista->addItems(entradas);
+        lista->setCurrentIndex(-1);
+    }
+    for (QDateEdit *d : {DTFecRef, DTPCRecibo})
+        d->setDate(shell::HoyMexico());
     connect(cmdGuardar, &QPushButton::clicked, this, [this] { guardar(); });
     connect(cmdCancelar, &QPushButton::clicked, this, &QWidget::close);
 }

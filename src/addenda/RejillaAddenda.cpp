@@ -142,18 +142,13 @@ bool RejillaAddenda::eliminar(int fila)
     return true;
 }
 
-QTableWidget *NuevaRejilla(const char *nombre, const QStringList &titulos, const QList<int> &anchos)
+void PreparaRejilla(QTableWidget *t, const QStringList &titulos, const QList<int> &anchos)
 {
-    auto *t = new QTableWidget(1, int(titulos.size()));
-    t->setObjectName(QLatin1String(nombre));
+    t->setColumnCount(int(titulos.size()));
+    t->setRowCount(1);
     t->setHorizontalHeaderLabels(titulos);
-    t->setSelectionBehavior(QAbstractItemView::SelectRows);
-    t->setSelectionMode(QAbstractItemView::SingleSelection);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    t->verticalHeader()->hide(); // no fixed column
     for (int i = 0; i < anchos.size(); ++i)
         t->setColumnWidth(i, anchos[i]);
-    return t;
 }
 
 void PintarRejilla(QTableWidget *tabla, const RejillaAddenda &r)

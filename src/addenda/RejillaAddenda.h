@@ -58,9 +58,9 @@ private:
     std::optional<int> m_modificando;
 };
 
-// Grid widget with the titles and widths (in pixels) of its columns, read only
-// and selecting whole rows.
-QTableWidget *NuevaRejilla(const char *nombre, const QStringList &titulos, const QList<int> &anchos);
+// A form's grid given the titles and widths (in pixels) of its columns and
+// its one empty row.
+void PreparaRejilla(QTableWidget *t, const QStringList &titulos, const QList<int> &anchos);
 // Shows the rows on a grid widget: the filled rows and, while there is none,
 // one blank row. The selection stays on its row when it still exists.
 void PintarRejilla(QTableWidget *tabla, const RejillaAddenda &r);

@@ -18,6 +18,11 @@
 #include "signing/db/RegistroSeries.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
+#include "ui_frmAddendaComSanofi.h"
+#include "ui_frmAddendaFemsa.h"
+#include "ui_frmAddendaGamesa.h"
+#include "ui_frmAddendaPemex.h"
+#include "ui_frmAddendaSanmina.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -32,28 +37,6 @@
 #include <QVBoxLayout>
 
 namespace nuv::addenda {
-
-QLineEdit *CajaTexto(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &inicial,
-                     const QString &ayuda)
-{
-    auto *e = new QLineEdit(inicial);
-    e->setObjectName(QLatin1String(nombre));
-    e->setToolTip(ayuda);
-    f->addRow(etiqueta, e);
-    return e;
-}
-
-QLineEdit *CajaNumero(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &mascara,
-                      const QString &vista, const text::Decimal &minimo, const text::Decimal &maximo, const QString &ayuda)
-{
-    auto *e = new lines::CampoNumerico(mascara, minimo, maximo);
-    e->setObjectName(QLatin1String(nombre));
-    e->setToolTip(ayuda);
-    if (!vista.isEmpty())
-        e->setMascaraVista(vista);
-    f->addRow(etiqueta, e);
-    return e;
-}
 
 text::Decimal ValorNumero(const QLineEdit *e)
 {
@@ -73,50 +56,19 @@ void FijarNumero(QLineEdit *e, const text::Decimal &v)
         e->setText(v.toString());
 }
 
-namespace {
-
-QComboBox *combo(QFormLayout *f, const char *nombre, const QString &etiqueta, const QStringList &lista,
-                 const QString &ayuda = {})
-{
-    auto *c = new QComboBox;
-    c->setObjectName(QLatin1String(nombre));
-    c->setEditable(true);
-    c->addItems(lista);
-    c->setCurrentIndex(-1);
-    c->setToolTip(ayuda);
-    if (!etiqueta.isEmpty())
-        f->addRow(etiqueta, c);
-    return c;
-}
-
-} // namespace
-
 VentanaAddendaTimbrada::VentanaAddendaTimbrada(db::Db &db, const QString &nombre, const QString &titulo, QWidget *parent)
     : QWidget(parent), m_db(db), m_nombre(nombre), m_titulo(titulo)
 {
-    auto *v = new QVBoxLayout(this);
-    auto *busqueda = new QGroupBox(QStringLiteral("Datos Serie - Folio "));
-    busqueda->setObjectName(QStringLiteral("frameSerieFolio"));
-    auto *fb = new QFormLayout(busqueda);
-    txtSerie = CajaTexto(fb, "txtSerie", QStringLiteral("Serie"));
-    txtFolio = CajaTexto(fb, "txtFolio", QStringLiteral("Folio:"));
-    txtFolio->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtFolio));
-    cmdBuscar = new QPushButton(QStringLiteral("Buscar"));
-    cmdBuscar->setObjectName(QStringLiteral("cmdBuscar"));
-    fb->addRow(cmdBuscar);
-    v->addWidget(busqueda);
-    m_marcoCampos = new QGroupBox;
-    m_campos = new QFormLayout(m_marcoCampos);
-    v->addWidget(m_marcoCampos);
-    auto *botones = new QHBoxLayout;
-    cmdAlmacenar = new QPushButton(QStringLiteral("Guardar Addenda"));
-    cmdAlmacenar->setObjectName(QStringLiteral("cmdAlmacenar"));
-    cmdSalir = new QPushButton(QStringLiteral("&Salir"));
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
-    botones->addWidget(cmdAlmacenar);
-    botones->addWidget(cmdSalir);
-    v->addLayout(botones);
+}
 
+void VentanaAddendaTimbrada::monta()
+{
+    txtSerie = findChild<QLineEdit *>(QStringLiteral("txtSerie"));
+    txtFolio = findChild<QLineEdit *>(QStringLiteral("txtFolio"));
+    cmdBuscar = findChild<QPushButton *>(QStringLiteral("cmdBuscar"));
+    cmdAlmacenar = findChild<QPushButton *>(QStringLiteral("cmdAlmacenar"));
+    cmdSalir = findChild<QPushButton *>(QStringLiteral("cmdSalir"));
+    txtFolio->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtFolio));
     connect(txtSerie, &QLineEdit::textEdited, this, [this](const QString &s) {
         const int pos = txtSerie->cursorPosition();
         txtSerie->setText(s.toUpper());
@@ -171,58 +123,30 @@ bool VentanaAddendaTimbrada::almacenar()
 frmAddendaFemsa::frmAddendaFemsa(db::Db &db, QWidget *parent)
     : VentanaAddendaTimbrada(db, QStringLiteral("FEMSA"), QStringLiteral("Femsa"), parent)
 {
-    setObjectName(QStringLiteral("frmAddendaFemsa"));
-    setWindowTitle(QStringLiteral("Addenda Femsa"));
-    marcoCampos()->setTitle(QStringLiteral("Datos Addenda Femsa"));
-    QFormLayout *f = campos();
-    const QStringList retenciones{QStringLiteral("Fletes"), QStringLiteral("Honorarios"), QStringLiteral("Arrendamientos")};
-    TxtVersionAddenda = CajaTexto(f, "TxtVersionAddenda", QStringLiteral("Version Addenda:"), QStringLiteral("1"),
-                              QStringLiteral("Dato fijo, debe ser el valor: 1"));
-    CmbClaseDeDocumento = combo(f, "CmbClaseDeDocumento", QStringLiteral("Clase de Documento:"),
-                                {QStringLiteral("1=Factura"), QStringLiteral("2=Consignación"), QStringLiteral("3=Retención"),
-                                 QStringLiteral("8=Nota de Cargo"), QStringLiteral("9=Nota de Crédito")},
-                                QStringLiteral("1=Factura; 2=Consignación, 3=Retención, 8=Nota de Cargo, 9=para Nota de Credito."));
-    TxtNumeroDeSociedad = CajaTexto(f, "TxtNumeroDeSociedad", QStringLiteral("Número de Sociedad:"), {},
-                                QStringLiteral("Identificación de la Razón Social Receptora"));
-    TxtNumeroDeProveedor = CajaTexto(f, "TxtNumeroDeProveedor", QStringLiteral("Número de Proveedor:"), {},
-                                 QStringLiteral("Dato asignado por el área de Abastecimientos correspondiente."));
-    TxtNumeroDePedido = CajaTexto(f, "TxtNumeroDePedido", QStringLiteral("Número De Pedido:"), {},
-                              QStringLiteral("Numero de Orden de Compra de KOF."));
-    CmbMoneda = combo(f, "CmbMoneda", QStringLiteral("Moneda:"), {QStringLiteral("MXN"), QStringLiteral("USD"), QStringLiteral("EUR")},
-                      QStringLiteral("MXN=Pesos, USD=Dolares, EUR=Euros"));
-    TxtNumeroDeEntrada = CajaTexto(f, "TxtNumeroDeEntrada", QStringLiteral("Número De Entrada:"), {},
-                               QStringLiteral("Es el Numero de Recepción del Almacén de KOF"));
-    TxtNumeroDeRemision = CajaTexto(f, "TxtNumeroDeRemision", QStringLiteral("Número De Remisión:"), {},
-                                QStringLiteral("Es el numero de remisión del documento de embarque del proveedor"));
-    TxtNumeroDeSocio = CajaTexto(f, "TxtNumeroDeSocio", QStringLiteral("Número De Socio:"), {}, QStringLiteral("Dejar vacio"));
-    TxtCentroDeCosto = CajaTexto(f, "TxtCentroDeCosto", QStringLiteral("Centro de Costo:"), {},
-                             QStringLiteral("Division a la cual aplicara el pago. Dato proporcionado por abastecimientos."));
-    ChkConsignacion = new QCheckBox;
-    ChkConsignacion->setObjectName(QStringLiteral("ChkConsignacion"));
-    f->addRow(QStringLiteral("Consignacion:"), ChkConsignacion);
-    const QString ayudaFecha =
-        QStringLiteral("Fecha proporcionada por Abastecimientos(Contacto que solicite el corte/Factura).");
-    auto fecha = [&](const QString &etiqueta, const char *d, const char *m, const char *a, QComboBox **cd, QComboBox **cm,
-                     QComboBox **ca) {
-        auto *fila = new QHBoxLayout;
-        for (auto [nombre, destino, rotulo] : {std::tuple{d, cd, "Dia:"}, std::tuple{m, cm, "Mes:"}, std::tuple{a, ca, "Año:"}}) {
-            *destino = combo(f, nombre, {}, {}, ayudaFecha);
-            fila->addWidget(new QLabel(QString::fromUtf8(rotulo)));
-            fila->addWidget(*destino);
-        }
-        f->addRow(etiqueta, fila);
-    };
-    fecha(QStringLiteral("Inicio Periodo Liquidación:"), "CmbDiaInicio", "CmbMesInicio", "CmbAnoInicio", &CmbDiaInicio,
-          &CmbMesInicio, &CmbAnoInicio);
-    fecha(QStringLiteral("Fin Periodo Liquidación:"), "CmbDiaFin", "CmbMesFin", "CmbAnoFin", &CmbDiaFin, &CmbMesFin, &CmbAnoFin);
-    const QString ayudaRet = QStringLiteral("Valor de acuerdo al tipo de Retencion. Ejemplo: Fletes, Honorarios, Arrendamientos, "
-                                            "etc. Favor de solicitar a Mesa de Apoyo");
-    CmbCodigoRetencion1 = combo(f, "CmbCodigoRetencion1", QStringLiteral("Codigo Retencion 1:"), retenciones, ayudaRet);
-    CmbCodigoRetencion2 = combo(f, "CmbCodigoRetencion2", QStringLiteral("Codigo Retención 2:"), retenciones, ayudaRet);
-    TxtCorreoElectronicoAddenda = CajaTexto(f, "TxtCorreoElectronicoAddenda", QStringLiteral("Correo Electrónico:"), {},
-                                        QStringLiteral("Correo Electronico de Contacto"));
-    txtdatosadicionales = CajaTexto(f, "txtdatosadicionales", QStringLiteral("Datos Adicionales:"), {},
-                                QStringLiteral("Correo Electronico de Contacto"));
+    Ui::frmAddendaFemsa f;
+    f.setupUi(this);
+    monta();
+    TxtVersionAddenda = f.TxtVersionAddenda;
+    CmbClaseDeDocumento = f.CmbClaseDeDocumento;
+    TxtNumeroDeSociedad = f.TxtNumeroDeSociedad;
+    TxtNumeroDeProveedor = f.TxtNumeroDeProveedor;
+    TxtNumeroDePedido = f.TxtNumeroDePedido;
+    CmbMoneda = f.CmbMoneda;
+    TxtNumeroDeEntrada = f.TxtNumeroDeEntrada;
+    TxtNumeroDeRemision = f.TxtNumeroDeRemision;
+    TxtNumeroDeSocio = f.TxtNumeroDeSocio;
+    TxtCentroDeCosto = f.TxtCentroDeCosto;
+    ChkConsignacion = f.ChkConsignacion;
+    CmbDiaInicio = f.CmbDiaInicio;
+    CmbMesInicio = f.CmbMesInicio;
+    CmbAnoInicio = f.CmbAnoInicio;
+    CmbDiaFin = f.CmbDiaFin;
+    CmbMesFin = f.CmbMesFin;
+    CmbAnoFin = f.CmbAnoFin;
+    CmbCodigoRetencion1 = f.CmbCodigoRetencion1;
+    CmbCodigoRetencion2 = f.CmbCodigoRetencion2;
+    TxtCorreoElectronicoAddenda = f.TxtCorreoElectronicoAddenda;
+    txtdatosadicionales = f.txtdatosadicionales;
     ui::colocaEnEsquina(this);
 }
 
@@ -256,14 +180,13 @@ DatosFemsa frmAddendaFemsa::datos() const
 frmAddendaGamesa::frmAddendaGamesa(db::Db &db, QWidget *parent)
     : VentanaAddendaTimbrada(db, QStringLiteral("GAMESA"), QStringLiteral("Gamesa"), parent)
 {
-    setObjectName(QStringLiteral("frmAddendaGamesa"));
-    setWindowTitle(QStringLiteral("Addenda Gamesa"));
-    marcoCampos()->setTitle(QStringLiteral("Datos Addenda Gamesa"));
-    QFormLayout *f = campos();
-    txtTipoDocumento = CajaTexto(f, "txtTipoDocumento", QStringLiteral("Tipo Documento:"), QStringLiteral("1"));
-    txtVersion = CajaTexto(f, "txtVersion", QStringLiteral("Versión:"), QStringLiteral("1.0"));
-    txtOrdenCompra = CajaTexto(f, "txtOrdenCompra", QStringLiteral("Orden de Compra:"));
-    txtNotaDeEntrega = CajaTexto(f, "txtNotaDeEntrega", QStringLiteral("Nota de Entrega:"));
+    Ui::frmAddendaGamesa f;
+    f.setupUi(this);
+    monta();
+    txtTipoDocumento = f.txtTipoDocumento;
+    txtVersion = f.txtVersion;
+    txtOrdenCompra = f.txtOrdenCompra;
+    txtNotaDeEntrega = f.txtNotaDeEntrega;
     ui::colocaEnEsquina(this);
 }
 
@@ -275,13 +198,11 @@ DatosGamesa frmAddendaGamesa::datos() const
 frmAddendaPemex::frmAddendaPemex(db::Db &db, QWidget *parent)
     : VentanaAddendaTimbrada(db, QStringLiteral("PEMEX"), QStringLiteral("PEMEX"), parent)
 {
-    setObjectName(QStringLiteral("frmAddendaPemex"));
-    setWindowTitle(QStringLiteral("Addenda Pemex"));
-    if (auto *marco = findChild<QGroupBox *>(QStringLiteral("frameSerieFolio")))
-        marco->setTitle(QStringLiteral("Buscar la Serie y Folio que contrentra la Addenda de Pemex"));
-    txtDatos = new QPlainTextEdit(MuestraPemex());
-    txtDatos->setObjectName(QStringLiteral("txtDatos"));
-    campos()->addRow(QStringLiteral("Ingrese Datos de la Addenda:"), txtDatos);
+    Ui::frmAddendaPemex f;
+    f.setupUi(this);
+    monta();
+    txtDatos = f.txtDatos;
+    txtDatos->setPlainText(MuestraPemex());
 }
 
 QString frmAddendaPemex::validar() const
@@ -317,24 +238,16 @@ void frmAddendaPemex::despuesDeGuardar(const DocumentoEncontrado &doc)
 frmAddendaSanmina::frmAddendaSanmina(db::Db &db, QWidget *parent)
     : VentanaAddendaTimbrada(db, QStringLiteral("SANMINA"), QStringLiteral("Sanmina"), parent)
 {
-    setObjectName(QStringLiteral("frmAddendaSanmina"));
-    setWindowTitle(QStringLiteral("Addenda Sanmina"));
     // One frame holds the search and the buyer's fields.
-    auto *marco = findChild<QGroupBox *>(QStringLiteral("frameSerieFolio"));
-    marco->setTitle(QStringLiteral("Datos Addenda Sanmina"));
-    auto *f = qobject_cast<QFormLayout *>(marco->layout());
-    if (auto *l = qobject_cast<QLabel *>(f->labelForField(txtSerie)))
-        l->setText(QStringLiteral("Serie:"));
-    marcoCampos()->hide();
-    txtTipoCambio = new lines::CampoNumerico(QStringLiteral("0.0000"), text::Decimal(-99999), text::Decimal(99999));
-    txtTipoCambio->setObjectName(QStringLiteral("txtTipoCambio"));
-    txtTipoCambio->setMascaraVista(QStringLiteral("$#,###,##0.0000; -$#,###,##0.0000"));
-    f->addRow(QStringLiteral("Tipo de Cambio:"), txtTipoCambio);
-    txtTipoMoneda = CajaTexto(f, "txtTipoMoneda", QStringLiteral("Moneda:"));
-    txtNoCliente = CajaTexto(f, "txtNoCliente", QStringLiteral("Codigo de Cliente:"));
-    txtNomEnLegal = CajaTexto(f, "txtNomEnLegal", QStringLiteral("Nombre Entidad Legal:"));
-    txtMail = CajaTexto(f, "txtMail", QStringLiteral("Correo Electronico:"));
-    txtPoNumber = CajaTexto(f, "txtPoNumber", QStringLiteral("PONumber:"));
+    Ui::frmAddendaSanmina f;
+    f.setupUi(this);
+    monta();
+    txtTipoCambio = f.txtTipoCambio;
+    txtTipoMoneda = f.txtTipoMoneda;
+    txtNoCliente = f.txtNoCliente;
+    txtNomEnLegal = f.txtNomEnLegal;
+    txtMail = f.txtMail;
+    txtPoNumber = f.txtPoNumber;
 }
 
 DatosSanmina frmAddendaSanmina::datos() const
@@ -376,10 +289,11 @@ void frmAddendaSanmina::documentoEncontrado()
 frmAddendaComSanofi::frmAddendaComSanofi(db::Db &db, QWidget *parent)
     : VentanaAddendaTimbrada(db, QStringLiteral("COMPLEMENTO_SANOFI"), QStringLiteral("ComplementoSanofi"), parent)
 {
-    setObjectName(QStringLiteral("frmAddendaComSanofi"));
-    setWindowTitle(QStringLiteral("Addenda Complementosanofi"));
-    txtNumOrden = CajaTexto(campos(), "txtNumOrden", QStringLiteral("Num_Orden"));
-    txtCorreoSanofi = CajaTexto(campos(), "txtCorreoSanofi", QStringLiteral("Correo_Sanofi"));
+    Ui::frmAddendaComSanofi f;
+    f.setupUi(this);
+    monta();
+    txtNumOrden = f.txtNumOrden;
+    txtCorreoSanofi = f.txtCorreoSanofi;
 }
 
 QString frmAddendaComSanofi::validar() const

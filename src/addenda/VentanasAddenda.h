@@ -41,9 +41,9 @@ public:
     bool almacenar();
 
 protected:
-    // The receiver's fields go here.
-    QFormLayout *campos() const { return m_campos; }
-    QGroupBox *marcoCampos() const { return m_marcoCampos; }
+    // Takes the search boxes and buttons of the window's form (set up on
+    // the window first) and connects them.
+    void monta();
     virtual QString validar() const = 0;
     virtual QStringList lineas() const = 0;
     virtual void documentoEncontrado() {}
@@ -67,8 +67,6 @@ protected:
 private:
     QString m_nombre, m_titulo;
     std::optional<DocumentoEncontrado> m_doc;
-    QFormLayout *m_campos;
-    QGroupBox *m_marcoCampos;
 };
 
 class frmAddendaFemsa : public VentanaAddendaTimbrada {
@@ -141,20 +139,11 @@ protected:
     QStringList lineas() const override;
 };
 
-// A labelled numeric box: a value edited in `mascara` and shown in `vista`
-// (when given) while it does not have the focus, within its range.
-QLineEdit *CajaNumero(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &mascara,
-                      const QString &vista, const text::Decimal &minimo, const text::Decimal &maximo,
-                      const QString &ayuda = {});
 // What a numeric box holds, from the text it shows or was given ("$",
 // blanks and grouping dropped); 0 when that is no number.
 text::Decimal ValorNumero(const QLineEdit *e);
 // Sets a numeric box's value (it shows it in its masks).
 void FijarNumero(QLineEdit *e, const text::Decimal &v);
-
-// A labelled text box added to a form, named for lookups.
-QLineEdit *CajaTexto(QFormLayout *f, const char *nombre, const QString &etiqueta, const QString &inicial = {},
-                     const QString &ayuda = {});
 
 // Registers the addenda windows by their names.
 void registerAddendaWindows();

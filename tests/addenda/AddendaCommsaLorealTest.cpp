@@ -174,7 +174,8 @@ TEST(RejillaAddenda, ReemplazarLineasEnBlancoYPintado)
     }
 
     // Painting shows one blank row while empty and keeps the selected row.
-    std::unique_ptr<QTableWidget> t(NuevaRejilla("t", r.titulos(), {50, 50}));
+    auto t = std::make_unique<QTableWidget>();
+    PreparaRejilla(t.get(), r.titulos(), {50, 50});
     r.vaciar();
     PintarRejilla(t.get(), r);
     ASSERT_EQ(t->rowCount(), 1);

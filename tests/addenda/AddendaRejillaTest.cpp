@@ -501,8 +501,10 @@ TEST(AddendaRejilla, RejillasGuardanUnaFilaEnBlancoYEliminanLaActual)
         EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info) << c.ventana;
     }
 
-    const std::unique_ptr<QTableWidget> rejilla(NuevaRejilla("r", {QStringLiteral("a")}, {10}));
-    EXPECT_TRUE(rejilla->verticalHeader()->isHidden());
+    // The grids have no fixed column.
+    for (QWidget *w : std::initializer_list<QWidget *>{&dupont, &pilgrims, &asofarma, &sanofi})
+        for (QTableView *t : w->findChildren<QTableView *>())
+            EXPECT_TRUE(t->verticalHeader()->isHidden()) << t->objectName().toStdString();
 
     // ASOFARMA's VAT boxes show money while not being edited; a line takes
     // their values.

@@ -7,7 +7,14 @@
 #include "ApoyoTimbrado.h"
 #include "EmpresaAddenda.h"
 #include "EmpresaReal.h"
+#include "addenda/AddendaAsofarma.h"
+#include "addenda/AddendaCommsa.h"
+#include "addenda/AddendaDupont.h"
+#include "addenda/AddendaLoreal.h"
+#include "addenda/AddendaMabe.h"
 #include "addenda/AddendaPepsico.h"
+#include "addenda/AddendaPilgrims.h"
+#include "addenda/AddendaSanofi.h"
 #include "addenda/AlmacenAddenda.h"
 #include "addenda/FormatosAddenda.h"
 #include "addenda/Liverpool.h"
@@ -20,6 +27,7 @@
 #include "shell/common/AmountInWords.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
+#include "support/ArbolControles.h"
 #include "support/FakeAteb.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
@@ -218,6 +226,54 @@ TEST_F(Addenda, FemsaYSanminaSeUnenAlTimbradoSinTocarSelloNiTimbre)
     }
     // The second receiver's lines come after the first one's, never among them.
     EXPECT_GT(texto.indexOf(QStringLiteral("<SANMINA:AP"), heading), desde);
+}
+
+// Every window over a stamped document starts its Tab order at the search
+// (serie, folio, "Buscar") and its two buttons, and its number boxes keep
+// their masks and limits.
+TEST_F(Addenda, VentanasEmpiezanPorLaBusquedaYGuardanSusMascaras)
+{
+    std::vector<std::unique_ptr<VentanaAddendaTimbrada>> ventanas;
+    ventanas.emplace_back(new frmAddendaFemsa(db()));
+    ventanas.emplace_back(new frmAddendaGamesa(db()));
+    ventanas.emplace_back(new frmAddendaPemex(db()));
+    ventanas.emplace_back(new frmAddendaSanmina(db()));
+    ventanas.emplace_back(new frmAddendaComSanofi(db()));
+    ventanas.emplace_back(new frmAddendaAsofarma(db()));
+    ventanas.emplace_back(new frmAddendaCommsa(db()));
+    ventanas.emplace_back(new frmAddendaDupont(db()));
+    ventanas.emplace_back(new frmAddendaLoreal(db()));
+    ventanas.emplace_back(new frmAddendaMabe(db()));
+    ventanas.emplace_back(new frmAddendaPepsico(db()));
+    ventanas.emplace_back(new frmAddendaPilgrims(db()));
+    ventanas.emplace_back(new frmAddendaSanofi(db()));
+    const QStringList busqueda{"txtSerie", "txtFolio", "cmdBuscar", "cmdAlmacenar", "cmdSalir"};
+    for (const auto &w : ventanas)
+        EXPECT_EQ(test::ordenTabulacion(w.get(), true).mid(0, 5), busqueda) << w->objectName().toStdString();
+    struct Caja {
+        const char *ventana, *caja, *mascara, *vista, *minimo, *maximo;
+    };
+    const char *dinero = "$#,###,###,###,##0.00; -$#,###,###,###,##0.00";
+    for (const Caja &c : {Caja{"frmAddendaSanmina", "txtTipoCambio", "0.0000", "$#,###,##0.0000; -$#,###,##0.0000", "-99999", "99999"},
+                          Caja{"frmAddendaAsofarma", "TDBNIvaAcreditable", "0.00", dinero, "-9999999999999.99", "9999999999999.99"},
+                          Caja{"frmAddendaLoreal", "TxtIvaPct", "####0", "", "-99999", "99999"},
+                          Caja{"frmAddendaLoreal", "TxtCantidadPartida", "0.00", "#,###,###,###,##0.00; -#,###,###,###,##0.00",
+                               "-9999999999999.99", "9999999999999.99"},
+                          Caja{"frmAddendaPilgrims", "tdbPosicion", "0", "##,###,###; -##,###,###", "-99999999", "99999999"},
+                          Caja{"frmAddendaPilgrims", "tdbEntrada", "0", "", "0", "9999999999"},
+                          Caja{"frmAddendaSanofi", "tdbNumLinea", "0000", "", "-9999", "9999"},
+                          Caja{"frmAddendaSanofi", "tdbTasaIVA", "00.00", "", "-99.99", "99.99"}}) {
+        SCOPED_TRACE(std::string(c.ventana) + " " + c.caja);
+        lines::CampoNumerico *n = nullptr;
+        for (const auto &w : ventanas)
+            if (w->objectName() == QLatin1String(c.ventana))
+                n = w->findChild<lines::CampoNumerico *>(QLatin1String(c.caja));
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->mascara(), QLatin1String(c.mascara));
+        EXPECT_EQ(n->mascaraVista(), QLatin1String(c.vista));
+        EXPECT_EQ(n->minimoTexto(), QLatin1String(c.minimo));
+        EXPECT_EQ(n->maximoTexto(), QLatin1String(c.maximo));
+    }
 }
 
 TEST_F(Addenda, LaBusquedaPideUnDocumentoTimbrado)
