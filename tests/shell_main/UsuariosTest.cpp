@@ -304,6 +304,10 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     FrmUsuarios* frm = brw->ventanaUsuarios();
     ASSERT_NE(frm, nullptr);
     EXPECT_EQ(frm->windowTitle(), "Agregando Usuario");
+    // The window's boxes stand for 35 permission columns of the layout, each by its name.
+    EXPECT_EQ(frm->checks.size(), 35);
+    for (const QString& columna : frm->checks.keys())
+        EXPECT_TRUE(columnasPermisos().contains(columna)) << columna.toStdString();
     // A child of the main window, 100 twips below the top of its work area.
     QMdiSubWindow* marco = nullptr;
     for (QMdiSubWindow* sub : w.area()->subWindowList())

@@ -6,116 +6,34 @@
 #include "platform/ui/Subventana.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/UsuariosLayout.h"
+#include "ui_BrwUsuarios.h"
+#include "ui_FrmUsuarios.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace nuv::shell {
-
-namespace {
-
-QCheckBox* caja(const QString& texto, QWidget* parent)
-{
-    auto* c = new QCheckBox(texto, parent);
-    return c;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- FrmUsuarios
 
 FrmUsuarios::FrmUsuarios(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("FrmUsuarios"));
-    TxtLogin = new QLineEdit(this);
-    TxtContra = new QLineEdit(this);
+    Ui::FrmUsuarios f;
+    f.setupUi(this);
+    TxtLogin = f.TxtLogin;
+    TxtContra = f.TxtContra;
+    TxtNombre = f.TxtNombre;
+    chkPactivado = f.chkPactivado;
+    chkPTodos = f.chkPTodos;
+    cmdAceptar = f.cmdAceptar;
+    cmdSalir = f.cmdSalir;
     ui::ecoAsteriscos(TxtContra);
-    TxtNombre = new QLineEdit(this);
-    chkPactivado = caja(QStringLiteral("Activado?"), this);
-    chkPTodos = caja(QStringLiteral("Todos los permisos"), this);
-
-    auto* datos = new QGridLayout;
-    datos->addWidget(new QLabel(QStringLiteral("Login:"), this), 0, 0);
-    datos->addWidget(TxtLogin, 0, 1);
-    datos->addWidget(chkPactivado, 0, 2);
-    datos->addWidget(new QLabel(QStringLiteral("Contraseña:"), this), 1, 0);
-    datos->addWidget(TxtContra, 1, 1);
-    datos->addWidget(new QLabel(QStringLiteral("Nombre:"), this), 2, 0);
-    datos->addWidget(TxtNombre, 2, 1, 1, 2);
-
-    auto* permisos = new QGroupBox(QStringLiteral("Permisos:"), this);
-    auto* pl = new QVBoxLayout(permisos);
-    pl->addWidget(new QLabel(QStringLiteral("C A T A L O G O S"), permisos));
-    auto* grid = new QGridLayout;
-    const QStringList acciones = {QStringLiteral("agregar"), QStringLiteral("modificar"), QStringLiteral("eliminar"),
-                                  QStringLiteral("visualizar")};
-    const QStringList titulos = {QStringLiteral("Agregar"), QStringLiteral("Modificar"), QStringLiteral("Eliminar"),
-                                 QStringLiteral("Visualizar")};
-    for (int c = 0; c < titulos.size(); ++c)
-        grid->addWidget(new QLabel(titulos[c], permisos), 0, c + 1);
-    const QList<QPair<QString, QString>> filas = {
-        {QStringLiteral("Contribuyente"), QStringLiteral("contribuyente")}, {QStringLiteral("Sucursales"), QStringLiteral("sucursales")},
-        {QStringLiteral("CSD Certificados"), QStringLiteral("series")},    {QStringLiteral("Clientes"), QStringLiteral("clientes")},
-        {QStringLiteral("Articulos"), QStringLiteral("articulos")},        {QStringLiteral("Usuarios"), QStringLiteral("usuarios")}};
-    for (int r = 0; r < filas.size(); ++r) {
-        grid->addWidget(new QLabel(filas[r].first, permisos), r + 1, 0);
-        for (int c = 0; c < acciones.size(); ++c) {
-            const QString col = QStringLiteral("p_%1_%2").arg(acciones[c], filas[r].second);
-            QCheckBox* b = caja({}, permisos);
-            checks.insert(col, b);
-            grid->addWidget(b, r + 1, c + 1);
-        }
-    }
-    pl->addLayout(grid);
-    pl->addWidget(new QLabel(QStringLiteral("D O C U M E N T O S"), permisos));
-    auto* docs = new QGridLayout;
-    const QList<QPair<QString, QString>> izquierda = {
-        {QStringLiteral("p_visualizarpdf_documentos"), QStringLiteral("Visualizar PDF Documentos")},
-        {QStringLiteral("p_duplicadoxml_documentos"), QStringLiteral("Duplicado XML")},
-        {QStringLiteral("p_enviar_documentos"), QStringLiteral("Envíar Documentos")},
-        {QStringLiteral("p_cancelar_documentos"), QStringLiteral("Cancelar Documentos")},
-        {QStringLiteral("p_statussat_documentos"), QStringLiteral("Consultas Status SAT")},
-        {QStringLiteral("p_importar_catalogos"), QStringLiteral("Importar Catalogos SAT")},
-        {QStringLiteral("p_respaldo_info"), QStringLiteral("Respaldo")}};
-    for (int i = 0; i < izquierda.size(); ++i) {
-        QCheckBox* b = caja(izquierda[i].second, permisos);
-        checks.insert(izquierda[i].first, b);
-        docs->addWidget(b, i, 0);
-    }
-    const QList<QPair<QString, QString>> derecha = {
-        {QStringLiteral("p_generar_documentos"), QStringLiteral("Genera Documentos")},
-        {QStringLiteral("p_regenerar_documentos"), QStringLiteral("Regenerar Documentos")},
-        {QStringLiteral("p_visualizar_documentos"), QStringLiteral("Visualizar Documentos")}};
-    for (int i = 0; i < derecha.size(); ++i) {
-        QCheckBox* b = caja(derecha[i].second, permisos);
-        checks.insert(derecha[i].first, b);
-        docs->addWidget(b, i, 1);
-    }
-    QCheckBox* reportes = caja(QStringLiteral("Generación de Reporte"), permisos);
-    checks.insert(QStringLiteral("p_reportes"), reportes);
-    docs->addWidget(reportes, 5, 1);
-    docs->addWidget(chkPTodos, 5, 2);
-    pl->addLayout(docs);
-
-    cmdAceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    cmdSalir = new QPushButton(QStringLiteral("&Salir"), this);
-    auto* botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(cmdAceptar);
-    botones->addWidget(cmdSalir);
-
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(datos);
-    main->addWidget(permisos);
-    main->addLayout(botones);
+    // Each permission's box is named by its flag column.
+    for (QCheckBox* b : findChildren<QCheckBox*>())
+        if (b->objectName().startsWith(QLatin1String("p_")))
+            checks.insert(b->objectName(), b);
 
     connect(cmdAceptar, &QPushButton::clicked, this, &FrmUsuarios::aceptar);
     connect(cmdSalir, &QPushButton::clicked, this, &FrmUsuarios::salir);
@@ -219,40 +137,17 @@ void FrmUsuarios::closeEvent(QCloseEvent* e)
 BrwUsuarios::BrwUsuarios(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("brwusuarios"));
-    setWindowTitle(QStringLiteral("Usuarios"));
+    Ui::BrwUsuarios f;
+    f.setupUi(this);
     ui::colocaEnEsquina(this);
-    Text1 = new QLineEdit(this);
-    Combo1 = new QComboBox(this);
-    Combo1->setEditable(true);
-    Combo1->addItems({QStringLiteral("Login"), QStringLiteral("Nombre")});
-    Combo1->setCurrentIndex(-1);
+    Text1 = f.Text1;
+    Combo1 = f.Combo1;
     Combo1->setEditText(QString());
-    DGRIDCLIENTE = new QTableWidget(0, 2, this);
-    DGRIDCLIENTE->setHorizontalHeaderLabels({QStringLiteral("Login"), QStringLiteral("Nombre")});
-    DGRIDCLIENTE->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DGRIDCLIENTE->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DGRIDCLIENTE->setSelectionMode(QAbstractItemView::SingleSelection);
-    DGRIDCLIENTE->verticalHeader()->hide();
-    Command1 = new QPushButton(QStringLiteral("&Agregar"), this);
-    Command2 = new QPushButton(QStringLiteral("&Modificar"), this);
-    Command3 = new QPushButton(QStringLiteral("&Eliminar"), this);
-    Command4 = new QPushButton(QStringLiteral("&Salir"), this);
-
-    auto* busqueda = new QHBoxLayout;
-    auto* bl = new QVBoxLayout;
-    bl->addWidget(new QLabel(QStringLiteral("Búsqueda"), this));
-    bl->addWidget(Text1);
-    busqueda->addLayout(bl, 1);
-    busqueda->addWidget(Combo1);
-    auto* botones = new QHBoxLayout;
-    for (QPushButton* b : {Command1, Command2, Command3, Command4})
-        botones->addWidget(b);
-    auto* main = new QVBoxLayout(this);
-    main->addLayout(busqueda);
-    main->addWidget(new QLabel(QStringLiteral("U S U A R I O S   R E G I S T R A D O S"), this));
-    main->addWidget(DGRIDCLIENTE);
-    main->addLayout(botones);
+    DGRIDCLIENTE = f.DGRIDCLIENTE;
+    Command1 = f.Command1;
+    Command2 = f.Command2;
+    Command3 = f.Command3;
+    Command4 = f.Command4;
 
     // Typed letters become capitals as they are typed.
     connect(Text1, &QLineEdit::textEdited, this, [this](const QString& t) {
