@@ -437,7 +437,7 @@ AvisoPago ReciboPago::agregarDelSistema(const QString &serie, qint64 folio, cons
     d.impPagado = d.impSaldoAnt;
     d.impSaldoInsoluto = Decimal(0);
     d.estaEnSistema = true;
-    d.equivalenciaDR = Decimal(1);
+    d.equivalenciaDR = equivalenciaDe(d);
     d.objetoImpDR = QStringLiteral("02");
     return escalonar(d);
 }
@@ -511,7 +511,7 @@ AvisoPago ReciboPago::agregarPorUUID(const QString &uuidTexto)
         d.tasaSinFormato = true;
     }
     d.estaEnSistema = false;
-    d.equivalenciaDR = Decimal(1);
+    d.equivalenciaDR = equivalenciaDe(d);
     d.objetoImpDR = QStringLiteral("01");
     return escalonar(d);
 }
@@ -602,6 +602,43 @@ AvisoPago ReciboPago::modificarDocto(int fila, const DoctoCaptura &n, const std:
     d.vista = DoctoCaptura::Vista::Editada;
     d.tasaSinFormato = false;
     m_doctos[fila] = d;
+    calculaMonto();
+    return {};
+}
+
+std::optional<Decimal> EquivalenciaDeMonedas(const QString &monedaDR, const std::optional<Decimal> &tipoCambioDR,
+                                             const QString &monedaP, const Decimal &tipoCambioP)
+{
+    if (monedaDR == monedaP)
+        return Decimal(1);
+    const QString pesos = QStringLiteral("MXN");
+    const Decimal enPesosP = monedaP == pesos ? Decimal(1) : tipoCambioP;
+    const Decimal enPesosDR = monedaDR == pesos ? Decimal(1) : tipoCambioDR.value_or(Decimal());
+    if (monedaDR.isEmpty() || monedaP.isEmpty() || enPesosP.sign() <= 0 || enPesosDR.sign() <= 0)
+        return std::nullopt;
+    // The stored column keeps ten decimals.
+    return enPesosP.divide(enPesosDR, 10);
+}
+
+Decimal ReciboPago::equivalenciaDe(const DoctoCaptura &d)
+{
+    const PagoCaptura &p = pagoActual();
+    return EquivalenciaDeMonedas(clave(d.monedaDR), d.tipoCambioDR, clave(p.monedaP), p.tipoCambioP).value_or(Decimal(1));
+}
+
+AvisoPago ReciboPago::ajustaEquivalencias()
+{
+    const PagoCaptura &p = pagoActual();
+    for (DoctoCaptura &d : m_doctos) {
+        const auto eq = EquivalenciaDeMonedas(clave(d.monedaDR), d.tipoCambioDR, clave(p.monedaP), p.tipoCambioP);
+        if (!eq || (d.equivalenciaDR && *d.equivalenciaDR == *eq))
+            continue;
+        if (!m_db.exec(QStringLiteral("UPDATE TEMP_PAGOS_DETDR SET EQUIVALENCIA_DR = ? WHERE FOLIO_TEMP = ? AND QUIEN = ? AND "
+                                      "CONTROL_RP = ? AND PARTIDA = ?"),
+                       {eq->toString(), m_folioTemp, m_usuario, p.controlRP, d.partida}))
+            return errorBase(m_db.lastError());
+        d.equivalenciaDR = *eq;
+    }
     calculaMonto();
     return {};
 }

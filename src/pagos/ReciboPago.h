@@ -79,6 +79,12 @@ std::optional<QList<DocumentoPendiente>> BuscarDocumentosPendientes(db::Db &db, 
 std::optional<QStringList> PendientesSinTimbrar(db::Db &db, const FiltroPendientes &f, QString *error);
 
 
+// Units of a related document's currency per unit of its payment's, from
+// their SAT keys and exchange rates to pesos (a peso's is 1): 1 for one
+// currency; none while a rate it needs is not known yet (0 or missing).
+std::optional<Decimal> EquivalenciaDeMonedas(const QString &monedaDR, const std::optional<Decimal> &tipoCambioDR,
+                                             const QString &monedaP, const Decimal &tipoCambioP);
+
 class ReciboPago {
 public:
     ReciboPago(db::Db &db, QString usuario, QString nombrePC);
@@ -128,6 +134,11 @@ public:
 
     // The selected payment's amount from its documents (kept when it has none).
     void calculaMonto();
+    // The selected payment's documents take the equivalence of their
+    // currency to the payment's as the payment's currency and rate now give
+    // it (those whose rates are not known keep theirs), and the amount
+    // follows them.
+    AvisoPago ajustaEquivalencias();
 
     // The payment being edited, before another one is started or selected.
     AvisoPago validarPago(int indice);
@@ -175,6 +186,8 @@ private:
     AvisoPago agregarDelSistema(const QString &serie, qint64 folio, const QString &tablaEnc, const QString &tablaDet,
                                 bool conLineas, const QString &tituloRepetido);
     AvisoPago escalonar(DoctoCaptura d);
+    // The equivalence a document added to the selected payment starts with.
+    Decimal equivalenciaDe(const DoctoCaptura &d);
 
     db::Db &m_db;
     QString m_usuario, m_nombrePC;

@@ -411,6 +411,7 @@ void frmFacturar_Pagos::conectar()
         if (!m_mostrando && catalogs40::ExtraeClaveCombo(txtMonedaP, QStringLiteral("-")) == u"MXN")
             TDBTipoCambioP->setValor(Decimal(1));
         pagoDesdeCampos();
+        equivalencias();
         if (!m_mostrando)
             CalculaTotalesPagos();
     });
@@ -418,6 +419,7 @@ void frmFacturar_Pagos::conectar()
                          txtRFCEmisorCtaBen, txtCtaBeneficiario, txtCertPago, txtCadPago, txtSelloPago})
         connect(e, &QLineEdit::textChanged, this, [this] { pagoDesdeCampos(); });
     connect(DTPFechaPago, &QDateEdit::dateChanged, this, [this] { pagoDesdeCampos(); });
+    connect(TDBTipoCambioP, &QLineEdit::textChanged, this, [this] { equivalencias(); });
     // The totals follow the payment's amount and its rate.
     for (QLineEdit *e : std::initializer_list<QLineEdit *>{TDBTipoCambioP, TDBMontoP})
         connect(e, &QLineEdit::textChanged, this, [this] {
@@ -767,6 +769,14 @@ void frmFacturar_Pagos::mostrarDoctos()
     if (fila < MSFGPagos->rowCount())
         MSFGPagos->setItem(fila, 2, new QTableWidgetItem(m_recibo.pagoActual().monto.toString(2)));
     CalculaTotalesPagos();
+}
+
+void frmFacturar_Pagos::equivalencias()
+{
+    if (m_mostrando || m_recibo.doctos().isEmpty())
+        return;
+    mostrarAviso(m_recibo.ajustaEquivalencias());
+    mostrarDoctos();
 }
 
 void frmFacturar_Pagos::CalculaTotalesPagos()

@@ -81,6 +81,8 @@ public:
     // Shows the model's documents and the selected payment again.
     void mostrarPago();
     void mostrarDoctos();
+    // The documents' equivalences follow the payment's currency and rate.
+    void equivalencias();
     // The receipt's totals into their boxes, from the staged rows.
     void CalculaTotalesPagos();
 

@@ -360,6 +360,59 @@ TEST_F(ReciboVentana, ElMontoPropuestoNuncaQuedaCorto)
     ASSERT_TRUE(m->cerrar(&e));
 }
 
+// How many units of a document's currency one unit of its payment's buys,
+// from their rates to pesos.
+TEST(Equivalencia, DeLaMonedaDelDocumentoALaDelPago)
+{
+    const struct {
+        const char *dr, *tcDR, *p, *tcP, *esperada; // "" for none
+    } casos[] = {
+        {"MXN", "1", "MXN", "1", "1"},         {"USD", "20", "USD", "19", "1"},
+        {"MXN", "1", "USD", "20", "20"},       {"USD", "19.5", "MXN", "1", "0.0512820513"},
+        {"EUR", "22", "USD", "20", "0.9090909091"}, {"MXN", "1", "USD", "0", ""},
+        {"USD", "", "MXN", "1", ""},           {"", "", "MXN", "1", ""},
+    };
+    for (const auto &c : casos) {
+        const auto r = pagos::EquivalenciaDeMonedas(QString::fromLatin1(c.dr),
+                                                    *c.tcDR ? std::optional(D(c.tcDR)) : std::nullopt,
+                                                    QString::fromLatin1(c.p), D(c.tcP));
+        EXPECT_EQ(r ? r->normalized().toString().toStdString() : std::string(), c.esperada) << c.dr << " " << c.p;
+    }
+}
+
+// A peso invoice paid in dollars: the equivalence is the payment's rate as
+// soon as the currency and rate are there, before or after the document,
+// and the proposed amount follows it.
+TEST_F(ReciboVentana, LaEquivalenciaSigueALaMonedaDelPago)
+{
+    auto m = modelo();
+    const auto a = facturaPPD(QStringLiteral("5000")); // 5800.00
+    m->pagoActual().monedaP = QStringLiteral("USD - Dolar americano");
+    m->pagoActual().tipoCambioP = D("20");
+    ASSERT_TRUE(m->agregarPorSerieFolio(a.serie, QString::number(a.folio)).ok());
+    ASSERT_EQ(m->doctos().size(), 1);
+    EXPECT_EQ(m->doctos()[0].equivalenciaDR, D("20"));
+    EXPECT_EQ(m->pagoActual().monto, D("290"));
+    m->pagoActual().tipoCambioP = D("19.5");
+    ASSERT_TRUE(m->ajustaEquivalencias().ok());
+    EXPECT_EQ(m->doctos()[0].equivalenciaDR, D("19.5"));
+    EXPECT_EQ(m->pagoActual().monto, D("297.44"));
+    // Staged as the save reads it.
+    EXPECT_EQ(text::Decimal::fromString(
+                  m->db()
+                      .scalar(QStringLiteral("SELECT EQUIVALENCIA_DR FROM TEMP_PAGOS_DETDR WHERE FOLIO_TEMP = ?"), {m->folioTemp()})
+                      .toString()),
+              D("19.5"));
+    // Back to pesos: one currency again.
+    m->pagoActual().monedaP = QStringLiteral("MXN - Peso Mexicano");
+    m->pagoActual().tipoCambioP = D("1");
+    ASSERT_TRUE(m->ajustaEquivalencias().ok());
+    EXPECT_EQ(m->doctos()[0].equivalenciaDR, D("1"));
+    EXPECT_EQ(m->pagoActual().monto, D("5800"));
+    QString e;
+    ASSERT_TRUE(m->cerrar(&e));
+}
+
 // The checks of one payment, in their order.
 TEST_F(ReciboVentana, ValidarPagoCuentasYRfc)
 {

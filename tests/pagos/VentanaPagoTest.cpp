@@ -211,19 +211,27 @@ TEST_F(VentanaPago, LosTotalesSiguenALaCaptura)
     elige(v->txtFormaDePagoP, QStringLiteral("03"));
     elige(v->txtMonedaP, QStringLiteral("USD"));
     escribe(v->TDBTipoCambioP, QStringLiteral("20"));
+    // The peso invoice's equivalence is the payment's rate from the start.
     agrega(*v, b);
-    det = detalle(*v, 0);
-    ASSERT_TRUE(det);
-    escribe(det->TDBEquivalenciaDR, QStringLiteral("20"));
-    QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
+    ASSERT_EQ(v->MSFGDR->rowCount(), 1);
+    EXPECT_EQ(v->MSFGDR->item(0, 11)->text(), u"20");
     EXPECT_EQ(v->TDBMontoP->text(), u"$116.00");
     EXPECT_EQ(totales(*v), (QStringList{"$2,500.00", "$400.00", "$2,900.00"}));
-    // Each payment with its own rate, whichever is on screen.
+    // Typed in the detail dialog, it is the user's.
+    det = detalle(*v, 0);
+    ASSERT_TRUE(det);
+    escribe(det->TDBEquivalenciaDR, QStringLiteral("40"));
+    QTest::mouseClick(det->cmdAgregarPartidaDR, Qt::LeftButton);
+    EXPECT_EQ(v->TDBMontoP->text(), u"$58.00");
+    // Another rate: the equivalence and the dollars paid follow it, the
+    // pesos paid stay; each payment with its own rate, whichever is on screen.
     escribe(v->TDBTipoCambioP, QStringLiteral("19.5"));
-    EXPECT_EQ(totales(*v), (QStringList{"$2,450.00", "$392.00", "$2,842.00"}));
+    EXPECT_EQ(v->MSFGDR->item(0, 11)->text(), u"19.5");
+    EXPECT_EQ(v->TDBMontoP->text(), u"$118.98");
+    EXPECT_EQ(totales(*v), (QStringList{"$2,500.00", "$400.00", "$2,900.11"}));
     v->MSFGPagos->setCurrentCell(0, 0);
     emit v->MSFGPagos->cellClicked(0, 0);
-    EXPECT_EQ(totales(*v), (QStringList{"$2,450.00", "$392.00", "$2,842.00"}));
+    EXPECT_EQ(totales(*v), (QStringList{"$2,500.00", "$400.00", "$2,900.11"}));
     // A payment chosen again shows its documents read back, without "$".
     ASSERT_EQ(v->MSFGDR->rowCount(), 1);
     EXPECT_EQ(v->MSFGDR->item(0, 4)->text(), u"1,160.00");
