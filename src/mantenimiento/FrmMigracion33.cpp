@@ -3,59 +3,34 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/SchemaChain.h"
+#include "ui_frmMigracion33.h"
 
-#include <QFormLayout>
-#include <QHeaderView>
-#include <QVBoxLayout>
 
 namespace nuv::mantenimiento {
 
 frmMigracion33::frmMigracion33(QWidget* parent, const shell::SchemaChain* cadena)
     : QWidget(parent), m_cadena(cadena ? cadena : &shell::schemaChain())
 {
-    setWindowTitle(QStringLiteral("Migración de NUVCFDIF a NUVCFDIR 3.3"));
     shell::Sistema& s = shell::sistema();
     const db::ConnectionSettings conexion = s.db() ? s.db()->settings() : s.Conexion;
     m_migracion = std::make_unique<MigracionEdicion>(
         conexion, s.db() ? s.db()->centralDatabase() : s.BaseDatosCentral,
         MigracionEdicion::Estado{[this](const QString& t) { AgregarEstado(t); }, [this](const QString& t) { ReemplazarEstado(t); }});
 
-    frameDatabaseF = new QGroupBox(QStringLiteral("Información de la Base de Datos"), this);
-    auto* forma = new QFormLayout;
-    QList<QLabel*> valores;
-    for (const char* e : {"RFC:", "Contribuyente:", "Dirección:", "Colonia:", "Ciudad:", "Delegación:", "Estado:", "País:",
-                          "Código Postal:"}) {
-        auto* v = new QLabel(QStringLiteral("_"), frameDatabaseF);
-        forma->addRow(QString::fromUtf8(e), v);
-        valores << v;
-    }
-    lblRFCF = valores[0];
-    lblContribuyenteF = valores[1];
-    DataGridSeriesF = new QTableWidget(0, 3, frameDatabaseF);
-    DataGridSeriesF->setHorizontalHeaderLabels({QStringLiteral("Serie"), QStringLiteral("Ubicación de Documentos"), QStringLiteral("Folio Actual")});
-    DataGridSeriesF->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    auto* vf = new QVBoxLayout(frameDatabaseF);
-    vf->addLayout(forma);
-    vf->addWidget(DataGridSeriesF);
-
-    auto* destino = new QGroupBox(QStringLiteral("Datos del Contribuyente"), this);
-    cmbDatabaseR = new QComboBox(this);
-    lblRFCR = new QLabel(QStringLiteral("_"), destino);
-    lblContribuyenteR = new QLabel(QStringLiteral("_"), destino);
-    auto* fd = new QFormLayout(destino);
-    fd->addRow(QStringLiteral("RFC:"), lblRFCR);
-    fd->addRow(QStringLiteral("Contribuyente:"), lblContribuyenteR);
-
-    ListStatus = new QListWidget(this);
-    cmdMigrarDB33 = new QPushButton(QStringLiteral("Migrar"), this);
-    cmdCerrar = new QPushButton(QStringLiteral("Cerrar"), this);
-    auto* raiz = new QVBoxLayout(this);
-    raiz->addWidget(frameDatabaseF);
-    raiz->addWidget(cmbDatabaseR);
-    raiz->addWidget(destino);
-    raiz->addWidget(ListStatus);
-    raiz->addWidget(cmdMigrarDB33);
-    raiz->addWidget(cmdCerrar);
+    Ui::frmMigracion33 f;
+    f.setupUi(this);
+    frameDatabaseF = f.frameDatabaseF;
+    DataGridSeriesF = f.DataGridSeriesF;
+    cmbDatabaseR = f.cmbDatabaseR;
+    ListStatus = f.ListStatus;
+    cmdMigrarDB33 = f.cmdMigrarDB33;
+    cmdCerrar = f.cmdCerrar;
+    lblRFCF = f.lblRFCF;
+    lblContribuyenteF = f.lblContribuyenteF;
+    lblRFCR = f.lblRFCR;
+    lblContribuyenteR = f.lblContribuyenteR;
+    const QList<QLabel*> valores{f.lblRFCF,    f.lblContribuyenteF, f.lblDireccionF, f.lblColoniaF, f.lblCiudadF,
+                                 f.lblDelegacionF, f.lblEstadoF,    f.lblPaisF,      f.lblCPF};
 
     connect(cmbDatabaseR, &QComboBox::activated, this, [this](int) { cmbDatabaseR_Change(); });
     connect(cmdMigrarDB33, &QPushButton::clicked, this, &frmMigracion33::cmdMigrarDB33_Click);

@@ -4,6 +4,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
+#include "ui_FrmMigracionDatos.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,12 +13,9 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QSysInfo>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace nuv::mantenimiento {
 
@@ -100,7 +98,6 @@ private:
 
 FrmMigrarDatos::FrmMigrarDatos(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Migracion de Datos"));
     conexionSistema = [](SistemaAnterior s) { return ConexionSistemaAnterior(*settings::Store::open(), s); };
     nombreEquipo = [] { return QSysInfo::machineHostName(); };
     protegerPassword = [](const QString& clara) -> std::optional<QString> {
@@ -110,74 +107,34 @@ FrmMigrarDatos::FrmMigrarDatos(QWidget* parent) : QWidget(parent)
         return p->proteger(clara);
     };
 
-    FrameCFD = new QGroupBox(QStringLiteral("CFD"), this);
-    auto* izquierda = new QVBoxLayout;
-    izquierda->addWidget(new QLabel(QStringLiteral("Seleccione su Sistema Anterior a Copiar:"), FrameCFD));
-    Option1 = new QRadioButton(QStringLiteral("CFD (nuvfac)"), FrameCFD);
-    Option2 = new QRadioButton(QStringLiteral("CBB (nuvcbb)"), FrameCFD);
-    Option1->setChecked(true);
-    CmdConectarNuvfac = new QPushButton(QStringLiteral("Conectar"), FrameCFD);
-    CmdDesconectarNuvfac = new QPushButton(QStringLiteral("Desconectar"), FrameCFD);
-    CmbBDNuvfac = new QComboBox(FrameCFD);
-    CmdCopiarCFDaCFDi = new QPushButton(QStringLiteral("Copiar a CFDi"), FrameCFD);
+    Ui::FrmMigrarDatos f;
+    f.setupUi(this);
+    FrameCFD = f.FrameCFD;
+    Option1 = f.Option1;
+    Option2 = f.Option2;
+    CmdConectarNuvfac = f.CmdConectarNuvfac;
+    CmdDesconectarNuvfac = f.CmdDesconectarNuvfac;
+    CmbBDNuvfac = f.CmbBDNuvfac;
+    CmdCopiarCFDaCFDi = f.CmdCopiarCFDaCFDi;
+    LblRfcOrigen = f.LblRfcOrigen;
+    LblRfcDestino = f.LblRfcDestino;
+    ChkContribuyente = f.ChkContribuyente;
+    ChkSucursales = f.ChkSucursales;
+    ChkClientes = f.ChkClientes;
+    ChkArticulos = f.ChkArticulos;
+    MSFGContribuyenteCFD = f.MSFGContribuyenteCFD;
+    MSFGSucursalesCFD = f.MSFGSucursalesCFD;
+    MSFGClientesCFD = f.MSFGClientesCFD;
+    MSFGArticulosCFD = f.MSFGArticulosCFD;
+    LblTotalRegistrosContribuyente = f.LblTotalRegistrosContribuyente;
+    LblTotalRegistrosSucursales = f.LblTotalRegistrosSucursales;
+    LblTotalRegistrosClientes = f.LblTotalRegistrosClientes;
+    LblTotalRegistrosArticulos = f.LblTotalRegistrosArticulos;
+    List1 = f.List1;
     // Each command button shows its picture beside its caption.
     CmdConectarNuvfac->setIcon(style()->standardIcon(QStyle::SP_DriveNetIcon));
     CmdDesconectarNuvfac->setIcon(style()->standardIcon(QStyle::SP_BrowserStop));
     CmdCopiarCFDaCFDi->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    LblRfcOrigen = new QLabel(FrameCFD);
-    LblRfcDestino = new QLabel(FrameCFD);
-    QFont negrita = LblRfcOrigen->font();
-    negrita.setBold(true);
-    LblRfcOrigen->setFont(negrita);
-    LblRfcDestino->setFont(negrita);
-    for (QWidget* w : std::initializer_list<QWidget*>{Option1, Option2, CmdConectarNuvfac, CmdDesconectarNuvfac})
-        izquierda->addWidget(w);
-    izquierda->addWidget(new QLabel(QStringLiteral("Seleccione Base De Datos:"), FrameCFD));
-    izquierda->addWidget(CmbBDNuvfac);
-    izquierda->addWidget(CmdCopiarCFDaCFDi);
-    izquierda->addWidget(new QLabel(QStringLiteral("RFC Origen:"), FrameCFD));
-    izquierda->addWidget(LblRfcOrigen);
-    izquierda->addWidget(new QLabel(QStringLiteral("RFC Destino:"), FrameCFD));
-    izquierda->addWidget(LblRfcDestino);
-    izquierda->addStretch();
-
-    auto seccion = [this](const QString& titulo, QCheckBox*& chk, QTableWidget*& grid, QLabel*& total, bool marcada) {
-        auto* box = new QWidget(FrameCFD);
-        auto* v = new QVBoxLayout(box);
-        auto* cabeza = new QHBoxLayout;
-        cabeza->addWidget(new QLabel(titulo, box));
-        chk = new QCheckBox(QStringLiteral("Copiar"), box);
-        chk->setChecked(marcada);
-        cabeza->addWidget(chk);
-        cabeza->addStretch();
-        v->addLayout(cabeza);
-        grid = new QTableWidget(box);
-        grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        grid->verticalHeader()->hide();
-        v->addWidget(grid);
-        total = new QLabel(box);
-        v->addWidget(total);
-        return box;
-    };
-    auto* datos = new QGridLayout;
-    datos->addWidget(seccion(QStringLiteral("Datos Contribuyente"), ChkContribuyente, MSFGContribuyenteCFD,
-                             LblTotalRegistrosContribuyente, false), 0, 0);
-    datos->addWidget(seccion(QStringLiteral("Sucursales"), ChkSucursales, MSFGSucursalesCFD, LblTotalRegistrosSucursales, false),
-                     0, 1);
-    datos->addWidget(seccion(QStringLiteral("Catalogo de Cientes"), ChkClientes, MSFGClientesCFD, LblTotalRegistrosClientes, true),
-                     1, 0);
-    datos->addWidget(seccion(QStringLiteral("Catalogo de Articulos"), ChkArticulos, MSFGArticulosCFD,
-                             LblTotalRegistrosArticulos, true), 1, 1);
-
-    List1 = new QListWidget(FrameCFD);
-    auto* marco = new QGridLayout(FrameCFD);
-    marco->addLayout(izquierda, 0, 0);
-    marco->addLayout(datos, 0, 1);
-    marco->addWidget(List1, 1, 0, 1, 2);
-    marco->setColumnStretch(1, 1);
-    auto* raiz = new QVBoxLayout(this);
-    raiz->addWidget(FrameCFD);
-    resize(1100, 760);
 
     connect(CmdConectarNuvfac, &QPushButton::clicked, this, &FrmMigrarDatos::CmdConectarNuvfac_Click);
     connect(CmdDesconectarNuvfac, &QPushButton::clicked, this, &FrmMigrarDatos::CmdDesconectarNuvfac_Click);

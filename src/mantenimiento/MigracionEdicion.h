@@ -52,8 +52,9 @@ public:
     QString baseOrigen = kBaseEdicionAnterior;
     QString baseDestino;
     DatosEmisorMigracion origen, destino;
-    // The source frame's caption (also the refusal when no source is usable).
-    QString leyendaOrigen;
+    // The source frame's caption (also the refusal when no source is usable):
+    // its design caption until the probe reaches the server.
+    QString leyendaOrigen = QStringLiteral("Información de la Base de Datos");
 
     // Probes the source; reads its issuer and the current folio of its series.
     bool BuscarBaseDatosOrigen(QList<SerieActual>* series);

@@ -227,3 +227,33 @@ TEST(MigracionEdicion, RefusalsAndAFailingTableKeepTheTarget)
     EXPECT_EQ(lineas(w.ListStatus).last(),
               numero + " - Error al leer la tabla " + kBaseEdicionAnterior + "..VARSIS.");
 }
+
+// A server out of reach as the window opens: the frame keeps its design
+// caption, the status list tells, and "Migrar" is refused with that caption
+// instead of running without a source.
+TEST(MigracionEdicion, ServerOutOfReachRefusesTheRunWithTheCaption)
+{
+    shell::Sistema& s = shell::sistema();
+    s.ConexionBD.reset();
+    const db::ConnectionSettings antes = s.Conexion;
+    s.Conexion = {};
+    s.Conexion.engine = db::Engine::PostgreSQL;
+    s.Conexion.port = 1; // nothing listens there
+    s.Conexion.user = QStringLiteral("nadie");
+    s.Conexion.connectTimeoutSeconds = 2;
+    ui::ScopedRecordingMessages mensajes;
+    shell::SchemaChain cadena;
+    {
+        frmMigracion33 w(nullptr, &cadena);
+        EXPECT_EQ(w.frameDatabaseF->title(), "Información de la Base de Datos");
+        ASSERT_GE(w.ListStatus->count(), 1);
+        EXPECT_TRUE(w.ListStatus->item(0)->text().endsWith(" - Error al Buscar Base de Datos.")) << lineas(w.ListStatus).join('\n').toStdString();
+        w.cmdMigrarDB33_Click();
+        ASSERT_EQ(mensajes.box.entries.size(), 1) << mensajes.box.texts().join('\n').toStdString();
+        EXPECT_EQ(mensajes.box.entries[0].text, "Información de la Base de Datos");
+        EXPECT_EQ(mensajes.box.entries[0].title, "Mensaje");
+        EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
+        EXPECT_FALSE(lineas(w.ListStatus).join('\n').contains("Importando"));
+    }
+    s.Conexion = antes;
+}
