@@ -219,6 +219,9 @@ ResultadoEnvio CancelacionMotivo::enviar(const QString &clave, const QString &su
         r.titulo = QStringLiteral("Cancelación de ") + m_doc.tipoDocumento;
     } else {
         r.texto = QStringLiteral("No se pudo Cancelar el Documento");
+        // What the PAC's client did not say: why nothing reached it.
+        if (!r.cancelacion.causa.isEmpty())
+            r.texto += QStringLiteral("\n\n") + r.cancelacion.causa;
         r.titulo = QStringLiteral("NUVCFDIR");
     }
     return r;

@@ -10,6 +10,8 @@
 #include "signing/db/SolicitudesSat.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
+#include "stamping/ClienteDFacture.h"
+#include "stamping/EnvioSoap.h"
 
 #include <QDebug>
 #include <QFile>
@@ -268,143 +270,169 @@ Guardado guarda(db::Db &db, const DocumentoCancelable &d, const ResultadoCancela
     return Guardado::Guardado;
 }
 
-ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio,
-                                      const QString &tabla, const QString &motivo, const QString &folioSustitucion,
-                                      const ConfiguracionSat *sat)
+// One cancellation on its way: the PAC it goes to, the document as stored
+// and what is sent for it.
+struct Cancelacion {
+    const ContextoPac &ctx;
+    db::Db &db;
+    TipoDocumentoPac tipo;
+    QString serie;
+    qint32 folio = 0;
+    QString pac;
+    bool sinEncabezado = false; // DFacture's CFDI request goes without the header row
+    std::optional<DocumentoCancelable> documento;
+    Direccion direccion;
+    std::unique_ptr<ClienteCancelacion> cliente;
+    SolicitudCancelacion solicitud;
+    QString archivoSolicitud; // the signed request left on disk until the PAC answers
+    ResultadoCancelacion respuesta;
+};
+
+// A document with nothing to send ends with no word of the dispatcher's
+// own; DFacture's client, which reads the series' seals before the
+// document, tells first a series without them.
+ResultadoCancelacionDocumento sinEnvio(Cancelacion &c, ResultadoCancelacionDocumento r, const QString &porQue)
+{
+    if (!porQue.isEmpty())
+        qWarning().noquote() << "cancellation of" << c.serie + QString::number(c.folio) << "not sent:" << porQue;
+    if (c.sinEncabezado)
+        if (auto cliente = CrearClienteCancelacion(c.pac, c.ctx))
+            cliente->sellosDeSerie(c.serie, &r.mensaje);
+    return r;
+}
+
+// The document and the motive: a refusal in the user's words, or nothing
+// when the request may be built.
+std::optional<ResultadoCancelacionDocumento> revisaDocumento(Cancelacion &c, const QString &tabla, const QString &motivo,
+                                                             const QString &folioSustitucion, QString *sustitucion)
 {
     ResultadoCancelacionDocumento r;
-    if (!ctx.db) {
-        r.mensaje = QStringLiteral("No hay conexión con la base de datos de la empresa.");
-        return r;
-    }
-    db::Db &db = *ctx.db;
     QString error;
-    const QString pac = CargarListaPacs(db).constFirst();
-    // DFacture's CFDI request goes even without the document's header row,
-    // with an empty receiver's RFC and total; the others need the row.
-    const bool sinEncabezado = pac == kPacDFacture && tipo == TipoDocumentoPac::Cfdi;
-    const auto d = LeerDocumentoCancelable(db, tabla, serie, folio, &error, sinEncabezado);
-    // A document with nothing to send ends here with no word of the
-    // dispatcher's own; DFacture's client, which reads the series' seals
-    // before the document, tells first a series without them.
-    const auto sinEnvio = [&](const QString &porQue) {
-        if (!porQue.isEmpty())
-            qWarning().noquote() << "cancellation of" << serie + QString::number(folio) << "not sent:" << porQue;
-        if (sinEncabezado)
-            if (auto cliente = CrearClienteCancelacion(pac, ctx))
-                cliente->sellosDeSerie(serie, &r.mensaje);
-        return r;
-    };
-    if (!d)
-        return sinEnvio(error);
-    r.codigo = d->codigo;
-    if (d->cancelada) {
+    c.documento = LeerDocumentoCancelable(c.db, tabla, c.serie, c.folio, &error, c.sinEncabezado);
+    if (!c.documento)
+        return sinEnvio(c, r, error);
+    const DocumentoCancelable &d = *c.documento;
+    r.codigo = d.codigo;
+    if (d.cancelada) {
         r.cancelada = true;
         r.mensaje = QStringLiteral("El Documento ya ha sido Cancelado.");
         return r;
     }
     // No request without a UUID; the window says the cancellation failed.
-    if (d->uuid.isEmpty())
-        return sinEnvio({});
+    if (d.uuid.isEmpty())
+        return sinEnvio(c, r, {});
     if (!signing::MotivosCancelacion().contains(motivo)) {
         r.mensaje = QStringLiteral("Seleccione un Tipo de Motivo para realizar la Cancelación.");
         return r;
     }
-    const QString sustitucion = motivo == QLatin1String("01") ? folioSustitucion.trimmed() : QString();
+    *sustitucion = motivo == QLatin1String("01") ? folioSustitucion.trimmed() : QString();
     if (motivo == QLatin1String("01")) {
-        if (sustitucion.isEmpty()) {
+        if (sustitucion->isEmpty()) {
             r.mensaje = QStringLiteral("Debe Ingresar un Folio Fiscal que va a Sustituir el Documento que Cancelara.");
             return r;
         }
-        if (!EsUuid(sustitucion)) {
+        if (!EsUuid(*sustitucion)) {
             r.mensaje = kMsgPatronUuid;
             return r;
         }
-        if (sustitucion.compare(d->uuid, Qt::CaseInsensitive) == 0) {
+        if (sustitucion->compare(d.uuid, Qt::CaseInsensitive) == 0) {
             r.mensaje = QStringLiteral("El Folio Fiscal de sustitución no puede ser el mismo del documento que se cancela.");
             return r;
         }
     }
+    return std::nullopt;
+}
 
-    r.pac = pac;
-    const auto dir = leeDireccion(db, pac, tipo, &error);
+// The PAC's address and client, and the request (signed first for Ateb);
+// false when nothing can be sent, with r saying why.
+bool preparaSolicitud(Cancelacion &c, const QString &motivo, const QString &sustitucion, ResultadoCancelacionDocumento &r)
+{
+    r.pac = c.pac;
+    QString error;
+    const auto dir = leeDireccion(c.db, c.pac, c.tipo, &error);
     if (!dir)
-        return r;
-    auto cliente = CrearClienteCancelacion(pac, ctx);
-    if (!cliente) {
+        return false;
+    c.direccion = *dir;
+    c.cliente = CrearClienteCancelacion(c.pac, c.ctx);
+    if (!c.cliente) {
         r.mensaje = QStringLiteral("Esta versión no tiene un cliente de cancelación para el PAC %1; no se envió el documento "
                                    "%2%3.")
-                        .arg(pac, serie)
-                        .arg(folio);
-        return r;
+                        .arg(c.pac, c.serie)
+                        .arg(c.folio);
+        return false;
     }
     // An address missing here is the client's to tell (or keep silent on).
-
-    SolicitudCancelacion s;
-    s.tipo = tipo;
-    s.serie = serie;
-    s.folio = folio;
-    s.tablaDocumento = d->tabla;
-    s.uuid = d->uuid;
-    s.rfcEmisor = d->rfcEmisorGuardado;
-    s.rfcReceptor = d->rfcReceptor;
-    s.total = d->total;
+    const DocumentoCancelable &d = *c.documento;
+    SolicitudCancelacion &s = c.solicitud;
+    s.tipo = c.tipo;
+    s.serie = c.serie;
+    s.folio = c.folio;
+    s.tablaDocumento = d.tabla;
+    s.uuid = d.uuid;
+    s.rfcEmisor = d.rfcEmisorGuardado;
+    s.rfcReceptor = d.rfcReceptor;
+    s.total = d.total;
     s.motivo = motivo;
     s.folioSustitucion = sustitucion;
     s.soapAction = dir->soapAction;
     s.endpoint = dir->endpoint;
-    QString archivoSolicitud;
-    if (pac == kPacAteb) {
-        s.solicitudFirmada = firmaSolicitud(db, *d, tipo, motivo, sustitucion, &archivoSolicitud);
+    if (c.pac == kPacAteb) {
+        s.solicitudFirmada = firmaSolicitud(c.db, d, c.tipo, motivo, sustitucion, &c.archivoSolicitud);
         if (s.solicitudFirmada.isEmpty())
-            return r;
+            return false;
     }
+    if (c.pac == kPacDFacture && c.tipo == TipoDocumentoPac::Cfdi)
+        comoGuardado(c.db, d, s);
+    return true;
+}
 
-    if (pac == kPacDFacture && tipo == TipoDocumentoPac::Cfdi)
-        comoGuardado(db, *d, s);
-    ResultadoCancelacion respuesta;
-    Guardado guardado = Guardado::Conservado;
-    // Ateb's CFDI attempts are counted here, one request each: an exchange
-    // that failed, an answer that cannot be read and one whose rows cannot be
-    // stored are all failed attempts of the same request, four in all.
-    const bool cuentaIntentos = pac == kPacAteb && tipo == TipoDocumentoPac::Cfdi;
+// Sends the request and stores the PAC's answer. Ateb's CFDI attempts are
+// counted here, one request each: an exchange that failed, an answer that
+// cannot be read and one whose rows cannot be stored are all failed
+// attempts of the same request, four in all. False when the answer broke off.
+bool enviaYGuarda(Cancelacion &c, ResultadoCancelacionDocumento &r, Guardado &guardado)
+{
+    const DocumentoCancelable &d = *c.documento;
+    const bool cuentaIntentos = c.pac == kPacAteb && c.tipo == TipoDocumentoPac::Cfdi;
     if (cuentaIntentos)
-        s.intentos = 1;
+        c.solicitud.intentos = 1;
+    guardado = Guardado::Conservado;
     for (int intento = 1;; ++intento) {
-        respuesta = cliente->cancelar(s);
-        if (respuesta.respondio && !archivoSolicitud.isEmpty())
-            QFile::remove(archivoSolicitud);
+        ResultadoCancelacion &respuesta = c.respuesta;
+        respuesta = c.cliente->cancelar(c.solicitud);
+        if (respuesta.respondio && !c.archivoSolicitud.isEmpty())
+            QFile::remove(c.archivoSolicitud);
         r.enviada = true;
         if (respuesta.interrumpida) {
             // An acknowledgement read before the answer broke off is still saved.
             if (!respuesta.acuse.isEmpty()) {
                 ResultadoCancelacion conPac = respuesta;
-                conPac.pac = pac;
-                if (!escribeAcuse(db, *d, conPac))
-                    qWarning().noquote() << "cancellation acknowledgement of" << serie + QString::number(folio)
+                conPac.pac = c.pac;
+                if (!escribeAcuse(c.db, d, conPac))
+                    qWarning().noquote() << "cancellation acknowledgement of" << c.serie + QString::number(c.folio)
                                          << "not written";
             }
-            qWarning().noquote() << "cancellation answer of" << serie + QString::number(folio) << "broke off:" << respuesta.mensaje;
-            return r;
+            qWarning().noquote() << "cancellation answer of" << c.serie + QString::number(c.folio)
+                                 << "broke off:" << respuesta.mensaje;
+            return false;
         }
         r.mensaje = respuesta.mensaje;
         r.mensajeMostrado = respuesta.mensajeMostrado;
         // A CFDI request that never reached the PAC leaves that said with the
         // document, unless a request already in process keeps its acknowledgement;
         // a withholding receipt keeps what it had.
-        const QString enProceso = d->codigo.trimmed();
-        if (tipo == TipoDocumentoPac::Cfdi && !respuesta.respondio && respuesta.mensaje.startsWith(kMsgSinConexionPac)
-            && enProceso != u"211"
-            && enProceso != u"214")
-            db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ? "
-                                   "AND COALESCE(TRIM(CODIGOCANCELACION), '') NOT IN ('211', '214')"),
-                    {kMsgSinConexionPac, d->serie, d->folio});
+        const QString enProceso = d.codigo.trimmed();
+        if (c.tipo == TipoDocumentoPac::Cfdi && !respuesta.respondio && respuesta.mensaje.startsWith(kMsgSinConexionPac)
+            && enProceso != u"211" && enProceso != u"214")
+            c.db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET ACUSECANCELACION = ? WHERE SERIE = ? AND FOLIO = ? "
+                                     "AND COALESCE(TRIM(CODIGOCANCELACION), '') NOT IN ('211', '214')"),
+                      {kMsgSinConexionPac, d.serie, d.folio});
         // An answer with no code is stored too when its client says so.
         guardado = Guardado::Conservado;
         if (respuesta.respondio && (!respuesta.codigo.trimmed().isEmpty() || respuesta.acuseVacio || respuesta.codigoTalCual)) {
             ResultadoCancelacion conPac = respuesta;
-            conPac.pac = pac;
-            guardado = guarda(db, *d, conPac, tipo, r);
+            conPac.pac = c.pac;
+            guardado = guarda(c.db, d, conPac, c.tipo, r);
         }
         const bool fallido = guardado == Guardado::Fallido ||
                              (!respuesta.respondio &&
@@ -419,33 +447,88 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
     }
     if (cuentaIntentos && guardado == Guardado::Fallido)
         r.mensaje = kMsgSinDatosAcuse;
-    if (pac == kPacProdigia && respuesta.respondio) {
+    return true;
+}
+
+// Why nothing reached the PAC, when its client's own words do not say it:
+// no address, no account or the real cause of a failed exchange, and
+// where each is mended.
+QString porQueNoLlego(const Cancelacion &c, const QString &causaEnvio)
+{
+    const ResultadoCancelacion &p = c.respuesta;
+    if (p.respondio || p.mensajeMostrado)
+        return {};
+    const QString m = p.mensaje.trimmed();
+    if (c.direccion.endpoint.isEmpty() && (m.isEmpty() || m.startsWith(kMsgSinConexionPac)))
+        return kMsgCancelacionSinDireccion.arg(c.pac) + QLatin1Char(' ') + ComoCorregirPac(c.pac, FaltaPac::Direccion);
+    if (m == kMsgSinCuentaAtebRecuperacion || m == kMsgSinCuentaAteb || m == kMsgSinCuentaDFacture)
+        return kMsgCancelacionSinCuenta.arg(c.pac) + QLatin1Char(' ') + ComoCorregirPac(c.pac, FaltaPac::Cuenta);
+    if (m.startsWith(kMsgSinConexionPac) && !causaEnvio.isEmpty())
+        return kMsgCancelacionSinComunicacion.arg(c.pac, causaEnvio);
+    return {};
+}
+
+// What follows the PAC's answer: the signed request another PAC's attempt
+// left goes, the SAT is asked for a CFDI, and the document's state is read
+// back. False when Prodigia's answer could not be stored (nothing follows).
+bool cierra(Cancelacion &c, const ConfiguracionSat *sat, Guardado guardado, ResultadoCancelacionDocumento &r)
+{
+    const ResultadoCancelacion &respuesta = c.respuesta;
+    if (c.pac == kPacProdigia && respuesta.respondio) {
         // Prodigia's answer that cannot be stored ends the cancellation:
         // no SAT query, and the request file stays.
         if (guardado == Guardado::Fallido)
-            return r;
+            return false;
         // Each of its outcomes ends by removing the signed request that
         // another PAC's attempt left for this document.
-        quitaSolicitudDejada(db, serie, folio);
+        quitaSolicitudDejada(c.db, c.serie, c.folio);
     }
-
     // A DFacture exchange that was completed, whatever became of its
     // answer, removes the signed request another PAC's attempt left for the
     // document.
-    if (pac == kPacDFacture && tipo == TipoDocumentoPac::Cfdi && respuesta.respondio)
-        quitaSolicitudDejada(db, serie, folio);
+    if (c.pac == kPacDFacture && c.tipo == TipoDocumentoPac::Cfdi && respuesta.respondio)
+        quitaSolicitudDejada(c.db, c.serie, c.folio);
 
     // DFacture's failed request ends here; the other PACs' outcome is
     // settled by the SAT.
-    if (sat && tipo == TipoDocumentoPac::Cfdi && !(pac == kPacDFacture && !respuesta.respondio)) {
-        const ResultadoConsultaSat c = ConsultaEstatusCFDI(ctx, serie, folio, ModoConsulta::Masivo, *sat, d->tabla);
-        if (!c.mensaje.isEmpty())
-            r.avisos << c.mensaje;
+    if (sat && c.tipo == TipoDocumentoPac::Cfdi && !(c.pac == kPacDFacture && !respuesta.respondio)) {
+        const ResultadoConsultaSat q = ConsultaEstatusCFDI(c.ctx, c.serie, c.folio, ModoConsulta::Masivo, *sat, c.documento->tabla);
+        if (!q.mensaje.isEmpty())
+            r.avisos << q.mensaje;
     }
-    if (const auto final = LeerDocumentoCancelable(db, d->tabla, serie, folio, nullptr, sinEncabezado)) {
+    if (const auto final = LeerDocumentoCancelable(c.db, c.documento->tabla, c.serie, c.folio, nullptr, c.sinEncabezado)) {
         r.cancelada = final->cancelada;
         r.codigo = final->codigo;
     }
+    return true;
+}
+
+ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio,
+                                      const QString &tabla, const QString &motivo, const QString &folioSustitucion,
+                                      const ConfiguracionSat *sat)
+{
+    if (!ctx.db) {
+        ResultadoCancelacionDocumento r;
+        r.mensaje = QStringLiteral("No hay conexión con la base de datos de la empresa.");
+        return r;
+    }
+    Cancelacion c{ctx, *ctx.db, tipo, serie, folio};
+    c.pac = CargarListaPacs(c.db).constFirst();
+    // DFacture's CFDI request goes even without the document's header row,
+    // with an empty receiver's RFC and total; the others need the row.
+    c.sinEncabezado = c.pac == kPacDFacture && tipo == TipoDocumentoPac::Cfdi;
+    QString sustitucion;
+    if (auto refusal = revisaDocumento(c, tabla, motivo, folioSustitucion, &sustitucion))
+        return *refusal;
+    ResultadoCancelacionDocumento r;
+    r.codigo = c.documento->codigo;
+    if (!preparaSolicitud(c, motivo, sustitucion, r))
+        return r;
+    Guardado guardado = Guardado::Conservado;
+    if (!enviaYGuarda(c, r, guardado))
+        return r;
+    r.causa = porQueNoLlego(c, UltimaCausaEnvio());
+    cierra(c, sat, guardado, r);
     return r;
 }
 

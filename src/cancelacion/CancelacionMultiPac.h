@@ -24,10 +24,20 @@ struct ResultadoCancelacionDocumento {
     QString mensaje;         // why not, or the PAC's word; for the user
     QStringList avisos;      // what failed apart (the acknowledgement file)
     bool mensajeMostrado = false; // the PAC's client has told `mensaje` already
+    // Why the request never reached the PAC when the client's words do not
+    // say it (no address, no account, the real cause of a failed exchange),
+    // with where it is mended; empty otherwise.
+    QString causa;
     // What attempts whose answer could not be stored told, in order, before
     // `mensaje`.
     QStringList mensajesIntentos;
 };
+
+inline const QString kMsgCancelacionSinDireccion =
+    QStringLiteral("El PAC %1 no tiene configurada la dirección de su servicio de cancelación; no se le envió la solicitud.");
+inline const QString kMsgCancelacionSinCuenta =
+    QStringLiteral("El PAC %1 no tiene cuenta de timbrado; no se le envió la solicitud.");
+inline const QString kMsgCancelacionSinComunicacion = QStringLiteral("No se pudo comunicar con el PAC %1: %2.");
 
 // The codes that mean cancelled for a PAC and a withholding receipt.
 bool CodigoDeCancelada(const QString &codigo, const QString &pac, stamping::TipoDocumentoPac tipo);

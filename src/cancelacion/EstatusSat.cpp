@@ -144,7 +144,11 @@ ResultadoConsultaSat ConsultaEstatusCFDI(const stamping::ContextoPac &ctx, const
     if (!r.respuesta.exitosa()) {
         // The SAT's own code when it gave one; else why no answer came.
         QString motivo = r.respuesta.codigoEstatus;
-        if (motivo.isEmpty())
+        // Without the SAT's word, what really kept the answer away, and
+        // where the service's address is set.
+        if (motivo.isEmpty() && !enviado.causa.isEmpty())
+            motivo = enviado.causa + QStringLiteral(". ") + kMsgDireccionConsultaSat.arg(cfg.url);
+        else if (motivo.isEmpty())
             motivo = enviado.respondio || enviado.mensaje.isEmpty() ? kMsgSinEstatusSat : enviado.mensaje;
         r.mensaje = kMsgProblemasConsulta + motivo;
         ui::messages().error(r.mensaje);

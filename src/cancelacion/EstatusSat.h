@@ -18,6 +18,9 @@ inline const QString kUrlConsultaSatPorOmision =
 inline const QString kNsConsultaSatPorOmision = QStringLiteral("http://tempuri.org/");
 inline const QString kConsultaSatExitosa = QStringLiteral("S - Comprobante obtenido satisfactoriamente.");
 inline const QString kMsgProblemasConsulta = QStringLiteral("Ocurrieron problemas al consultar los documentos pendientes: ");
+// After the real cause of an exchange that failed.
+inline const QString kMsgDireccionConsultaSat = QStringLiteral(
+    "La dirección del servicio de estatus del SAT (%1) es el ajuste SatStatusEndpoint de la instalación.");
 // Said after it when the service answered without the document's status.
 inline const QString kMsgSinEstatusSat = QStringLiteral("el servicio del SAT no devolvió el estatus del comprobante.");
 

@@ -276,89 +276,28 @@ ClienteCancelacionProdigia::ClienteCancelacionProdigia(ContextoPac ctx, Configur
 {
 }
 
-ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancelacion &s)
+namespace {
+
+// No answer that can be read: the document keeps that said, with an empty
+// acknowledgement (a request in process stays so, see the dispatcher).
+void sinRespuestaLegible(ResultadoCancelacion &r)
 {
-    ResultadoCancelacion r;
-    r.pac = nombre();
+    r.respondio = true;
+    r.codigo = kCodigoNoSePudoCancelar;
+    r.acuseVacio = true;
+    r.mensajeMostrado = true;
+}
+
+} // namespace
+
+// What Prodigia answered to a cancellation: its refusal or its code with
+// the acknowledgement; an answer missing a node it must hold interrupts the
+// attempt.
+ResultadoCancelacion ClienteCancelacionProdigia::leeRespuestaCancelacion(const stamping::RespuestaEnvio &enviado,
+                                                                         const SolicitudCancelacion &s,
+                                                                         ResultadoCancelacion r) const
+{
     const bool cfdi = s.tipo == TipoDocumentoPac::Cfdi;
-    const QString uuid = s.uuid.trimmed();
-    const QString motivo = s.motivo.trimmed();
-    static const QStringList motivos{QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03"), QStringLiteral("04")};
-
-    // Refused before anything leaves.
-    if (uuid.isEmpty()) {
-        r.mensaje = QStringLiteral("El documento no tiene folio fiscal (UUID); no se puede cancelar.");
-        return r;
-    }
-    if (!motivos.contains(motivo)) {
-        r.mensaje = QStringLiteral("El motivo de cancelación \"%1\" no es válido: debe ser 01, 02, 03 o 04.").arg(motivo);
-        return r;
-    }
-    if (motivo == QLatin1String("01")) {
-        const QString sustituye = s.folioSustitucion.trimmed();
-        if (sustituye.isEmpty()) {
-            r.mensaje = QStringLiteral("El motivo 01 requiere el folio fiscal del comprobante que sustituye al cancelado.");
-            return r;
-        }
-        if (sustituye.compare(uuid, Qt::CaseInsensitive) == 0) {
-            r.mensaje = QStringLiteral("El folio fiscal que sustituye no puede ser el del comprobante que se cancela.");
-            return r;
-        }
-    }
-    const QString endpoint = m_cfg.direccion(s.tipo, s.endpoint);
-    if (!endpoint.isEmpty() && !stamping::DestinoPermitidoLlave(stamping::kPacProdigia, endpoint, {m_cfg.endpoint, m_cfg.endpointRetenciones},
-                                         &r.mensaje))
-        return r;
-    QString e;
-    std::optional<CuentaProdigia> cuenta = m_cuenta ? m_cuenta(&e) : std::nullopt;
-    if (!cuenta) {
-        r.mensaje = e;
-        return r;
-    }
-    // The series' certificate, key or password that cannot be read ends the
-    // attempt with nothing sent and nothing more told.
-    std::optional<CredencialesCancelacion> cred = m_credenciales ? m_credenciales(s.serie, &e) : std::nullopt;
-    if (!cred) {
-        r.mensaje = e;
-        r.interrumpida = true;
-        return r;
-    }
-
-    // No answer that can be read: the document keeps that said, with an empty
-    // acknowledgement (a request in process stays so, see the dispatcher).
-    auto sinRespuesta = [&r] {
-        r.respondio = true;
-        r.codigo = kCodigoNoSePudoCancelar;
-        r.acuseVacio = true;
-        r.mensajeMostrado = true;
-    };
-    // Nowhere to send it is a send that failed.
-    if (endpoint.isEmpty()) {
-        r.mensaje = QStringLiteral("No se pudo Cancelar: El PAC PRODIGIA no tiene configurada la dirección de su servicio "
-                                   "de cancelación.");
-        ui::messages().warning(r.mensaje, kTituloErrorCancelar);
-        sinRespuesta();
-        return r;
-    }
-
-    const PeticionProdigia tipo = cfdi ? PeticionProdigia::Cancelacion : PeticionProdigia::CancelacionRetenciones;
-    QString llave = crypto::base64Encode(cred->llave);
-    QByteArray sobre = SobreProdigia(tipo, m_cfg, *cuenta,
-                                     {{QStringLiteral("rfcEmisor"), s.rfcEmisor},
-                                      {QStringLiteral("arregloUUID"), ArregloUUIDProdigia(s)},
-                                      {QStringLiteral("cert"), crypto::base64Encode(cred->certificado)},
-                                      {QStringLiteral("key"), llave},
-                                      {QStringLiteral("keyPass"), cred->password}});
-    crypto::cleanse(llave);
-    const RespuestaEnvio enviado = EnviarPeticionProdigia(m_ctx, endpoint, s.soapAction, sobre, s.serie, s.folio);
-    crypto::cleanse(sobre);
-    r.statusHttp = enviado.statusHttp;
-    if (!enviado.respondio) {
-        r.mensaje = QStringLiteral("No se pudo Cancelar: ") + enviado.mensaje;
-        ui::messages().warning(r.mensaje, kTituloErrorCancelar);
-        sinRespuesta();
-        return r;
-    }
     bool retornoIlegible = false;
     const xml::Document servicio = LeerRetornoProdigia(enviado.http.body, &r.mensaje, &retornoIlegible);
     // A node the answer must hold and does not: the attempt ends there.
@@ -372,7 +311,7 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         return interrumpe(QStringLiteral("statusOk"));
     if (servicio.isNull()) {
         ui::messages().error(r.mensaje, kTituloErrorCancelar);
-        sinRespuesta();
+        sinRespuestaLegible(r);
         return r;
     }
 
@@ -450,6 +389,82 @@ ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancela
         r.mensajeMostrado = true;
     }
     return r;
+}
+
+
+ResultadoCancelacion ClienteCancelacionProdigia::cancelar(const SolicitudCancelacion &s)
+{
+    ResultadoCancelacion r;
+    r.pac = nombre();
+    const bool cfdi = s.tipo == TipoDocumentoPac::Cfdi;
+    const QString uuid = s.uuid.trimmed();
+    const QString motivo = s.motivo.trimmed();
+
+    // Refused before anything leaves.
+    switch (stamping::RevisaSolicitudCancelacion(s)) {
+    case stamping::FallaSolicitudCancelacion::SinUuid:
+        r.mensaje = QStringLiteral("El documento no tiene folio fiscal (UUID); no se puede cancelar.");
+        return r;
+    case stamping::FallaSolicitudCancelacion::MotivoInvalido:
+        r.mensaje = QStringLiteral("El motivo de cancelación \"%1\" no es válido: debe ser 01, 02, 03 o 04.").arg(motivo);
+        return r;
+    case stamping::FallaSolicitudCancelacion::SinSustituto:
+        r.mensaje = QStringLiteral("El motivo 01 requiere el folio fiscal del comprobante que sustituye al cancelado.");
+        return r;
+    case stamping::FallaSolicitudCancelacion::SustitutoIgual:
+        r.mensaje = QStringLiteral("El folio fiscal que sustituye no puede ser el del comprobante que se cancela.");
+        return r;
+    case stamping::FallaSolicitudCancelacion::Ninguna:
+    case stamping::FallaSolicitudCancelacion::SustitutoMalFormado: // the PAC's to judge
+        break;
+    }
+    const QString endpoint = m_cfg.direccion(s.tipo, s.endpoint);
+    if (!endpoint.isEmpty() && !stamping::DestinoPermitidoLlave(stamping::kPacProdigia, endpoint, {m_cfg.endpoint, m_cfg.endpointRetenciones},
+                                         &r.mensaje))
+        return r;
+    QString e;
+    std::optional<CuentaProdigia> cuenta = m_cuenta ? m_cuenta(&e) : std::nullopt;
+    if (!cuenta) {
+        r.mensaje = e;
+        return r;
+    }
+    // The series' certificate, key or password that cannot be read ends the
+    // attempt with nothing sent and nothing more told.
+    std::optional<CredencialesCancelacion> cred = m_credenciales ? m_credenciales(s.serie, &e) : std::nullopt;
+    if (!cred) {
+        r.mensaje = e;
+        r.interrumpida = true;
+        return r;
+    }
+
+    // Nowhere to send it is a send that failed.
+    if (endpoint.isEmpty()) {
+        r.mensaje = QStringLiteral("No se pudo Cancelar: El PAC PRODIGIA no tiene configurada la dirección de su servicio "
+                                   "de cancelación.");
+        ui::messages().warning(r.mensaje, kTituloErrorCancelar);
+        sinRespuestaLegible(r);
+        return r;
+    }
+
+    const PeticionProdigia tipo = cfdi ? PeticionProdigia::Cancelacion : PeticionProdigia::CancelacionRetenciones;
+    QString llave = crypto::base64Encode(cred->llave);
+    QByteArray sobre = SobreProdigia(tipo, m_cfg, *cuenta,
+                                     {{QStringLiteral("rfcEmisor"), s.rfcEmisor},
+                                      {QStringLiteral("arregloUUID"), ArregloUUIDProdigia(s)},
+                                      {QStringLiteral("cert"), crypto::base64Encode(cred->certificado)},
+                                      {QStringLiteral("key"), llave},
+                                      {QStringLiteral("keyPass"), cred->password}});
+    crypto::cleanse(llave);
+    const RespuestaEnvio enviado = EnviarPeticionProdigia(m_ctx, endpoint, s.soapAction, sobre, s.serie, s.folio);
+    crypto::cleanse(sobre);
+    r.statusHttp = enviado.statusHttp;
+    if (!enviado.respondio) {
+        r.mensaje = QStringLiteral("No se pudo Cancelar: ") + enviado.mensaje;
+        ui::messages().warning(r.mensaje, kTituloErrorCancelar);
+        sinRespuestaLegible(r);
+        return r;
+    }
+    return leeRespuestaCancelacion(enviado, s, std::move(r));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "pacs/ProdigiaSoap.h"
 #include "stamping/AlmacenTimbre.h"
 #include "stamping/ContratoCancelacion.h"
+#include "stamping/EnvioSoap.h"
 #include "stamping/ContratoPac.h"
 
 #include <functional>
@@ -68,6 +69,9 @@ public:
     stamping::ResultadoCancelacion cancelar(const stamping::SolicitudCancelacion &s) override;
 
 private:
+    stamping::ResultadoCancelacion leeRespuestaCancelacion(const stamping::RespuestaEnvio &enviado,
+                                                           const stamping::SolicitudCancelacion &s,
+                                                           stamping::ResultadoCancelacion r) const;
     stamping::ContextoPac m_ctx;
     ConfiguracionProdigia m_cfg;
     LectorCuentaProdigia m_cuenta;

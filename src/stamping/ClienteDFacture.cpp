@@ -666,6 +666,89 @@ bool ClienteCancelacionDFacture::sellosDeSerie(const QString &serie, QString *me
     return true;
 }
 
+namespace {
+
+// A withholding receipt's answer to its cancellation, read whatever its
+// HTTP status; the acknowledgement is asked for after 201 and 202.
+ResultadoCancelacion respuestaRetencion(Servicio &servicio, const Respuesta &resp, const QString &endpointServicio,
+                                        const QString &uuid, const SolicitudCancelacion &s, ResultadoCancelacion r)
+{
+    QString codigo, mensajePac;
+    bool leido = leerCodigo(resp, codigo, mensajePac);
+    if (!leido && !codigo.isEmpty()) {
+        mensajePac = resp.campo(QStringLiteral("mensaje"));
+        leido = true;
+    }
+    if (!leido) {
+        if (resp.envio.http.body.isEmpty()) {
+            r.mensaje = mensajePac;
+            return r;
+        }
+        // An answer that cannot even be loaded (a proxy's page) is no
+        // answer: nothing is stored.
+        if (resp.doc.isNull()) {
+            r.mensaje = kMsgSinConexion;
+            return r;
+        }
+        // An answer that came with no code is the empty code, told and stored.
+        codigo.clear();
+        mensajePac = resp.campo(QStringLiteral("mensaje"));
+    }
+    r.respondio = true;
+    r.codigo = codigo;
+    // The code is told from the table blanks aside; a code the table does
+    // not know is stored and shown as received.
+    const bool conocido = !textoDeCodigo(codigo, true).isNull();
+    const QString recibido = !conocido ? resp.campo(QStringLiteral("codigo")) : codigo;
+    r.mensaje = mensajeCancelacion(codigo, recibido, mensajePac, true);
+    if (codigo != QLatin1String("201") && codigo != QLatin1String("202")) {
+        // A code of the service's own keeps the stored acknowledgement; any
+        // other, the empty one included, empties it.
+        r.acuseSinCambio = conocido;
+        r.acuseVacio = !r.acuseSinCambio;
+        if (!conocido) {
+            r.codigo = recibido;
+            r.codigoTalCual = true;
+        }
+        return r;
+    }
+
+    const Respuesta ra = pideAcuse(servicio, endpointServicio, uuid, s);
+    r.acuse = acuseDe(ra.campo(QStringLiteral("acuse")));
+    // The acknowledgement file is written whatever came, empty when nothing.
+    r.archivoAcuse = true;
+    if (r.acuse.isEmpty()) {
+        // Stored with an empty acknowledgement. An answer without one says
+        // nothing more; a query that got no answer is told.
+        r.acuseVacio = true;
+        if (!ra.envio.respondio)
+            r.mensaje += QStringLiteral("\r\nNo se pudo obtener el acuse de cancelación de DFacture: ") + ra.falla();
+    }
+    return r;
+}
+
+// The container of a withholding receipt's series goes first; the
+// cancellation follows whatever the PAC said of it (it may hold the
+// container already). A container refused (any code but "100") is sent
+// again, up to the bound.
+void subePfx(Servicio &servicio, const Llamada &base, const QString &endpoint, const QString &rfc, const Sellos &sellos)
+{
+    Llamada pfx = base;
+    pfx.operacion = QStringLiteral("SubirPFX");
+    pfx.endpoint = endpoint;
+    pfx.campos = {{QStringLiteral("rfc"), rfc}, {QStringLiteral("pfx"), crypto::base64Encode(sellos.pfx)}};
+    pfx.intentos = 1;
+    for (int i = 0; i < kIntentosCancelacion; ++i) {
+        const Respuesta subida = servicio.enviar(pfx);
+        if (subida.envio.respondio && subida.campo(QStringLiteral("codigo")).trimmed() == u"100")
+            break;
+    }
+    for (auto &[nombre, valor] : pfx.campos)
+        crypto::cleanse(valor);
+}
+
+} // namespace
+
 ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancelacion &s)
 {
     ResultadoCancelacion r;
@@ -676,16 +759,18 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     const QString uuidGuardado = s.uuid;
     const QString motivo = s.motivo.trimmed();
     const QString sustituto = motivo == QLatin1String("01") ? s.folioSustitucion.trimmed() : QString();
-    if (uuid.isEmpty()) {
+    switch (RevisaSolicitudCancelacion(s)) {
+    case FallaSolicitudCancelacion::Ninguna:
+        break;
+    case FallaSolicitudCancelacion::SinUuid:
         r.mensaje = QStringLiteral("El documento %1 no tiene folio fiscal (UUID); no se envió la cancelación.").arg(doc);
         return r;
-    }
-    if (!signing::MotivosCancelacion().contains(motivo)) {
+    case FallaSolicitudCancelacion::MotivoInvalido:
         r.mensaje = QStringLiteral("El motivo de cancelación \"%1\" no es uno de los del SAT (01 a 04).").arg(motivo);
         return r;
-    }
-    if (motivo == QLatin1String("01") &&
-        (!signing::EsUuid(sustituto) || sustituto.compare(uuid, Qt::CaseInsensitive) == 0)) {
+    case FallaSolicitudCancelacion::SinSustituto:
+    case FallaSolicitudCancelacion::SustitutoIgual:
+    case FallaSolicitudCancelacion::SustitutoMalFormado:
         r.mensaje = QStringLiteral("El motivo 01 requiere el folio fiscal del comprobante que sustituye al cancelado, "
                                    "distinto del que se cancela.");
         return r;
@@ -720,37 +805,19 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
         return r;
     if (retencion && !leerSellos(m_credenciales, s.serie, true, sellos, &r.mensaje))
         return r;
-    // A CFDI with nowhere to send its cancellation reaches no PAC.
-    if (!retencion && endpointCancelacion.isEmpty()) {
-        r.mensaje = kMsgSinConexion;
-        return r;
-    }
 
     Llamada l;
     l.serie = s.serie;
     l.folio = s.folio;
     l.intentos = kIntentosCancelacion;
+    if (retencion)
+        subePfx(servicio, l, endpointServicio, s.rfcEmisor, sellos);
+    // No address to send the cancellation to: no attempt reaches the PAC.
+    if (endpointCancelacion.isEmpty()) {
+        r.mensaje = kMsgSinConexion;
+        return r;
+    }
     if (retencion) {
-        // The container goes first; the cancellation follows whatever the
-        // PAC said of it (it may hold the container already).
-        Llamada pfx = l;
-        pfx.operacion = QStringLiteral("SubirPFX");
-        pfx.endpoint = endpointServicio;
-        pfx.campos = {{QStringLiteral("rfc"), s.rfcEmisor}, {QStringLiteral("pfx"), crypto::base64Encode(sellos.pfx)}};
-        // A container refused (any code but "100") is sent again, up to the bound.
-        pfx.intentos = 1;
-        for (int i = 0; i < kIntentosCancelacion; ++i) {
-            const Respuesta subida = servicio.enviar(pfx);
-            if (subida.envio.respondio && subida.campo(QStringLiteral("codigo")).trimmed() == u"100")
-                break;
-        }
-        for (auto &[nombre, valor] : pfx.campos)
-            crypto::cleanse(valor);
-        // No address to send the cancellation to: no attempt reaches the PAC.
-        if (endpointCancelacion.isEmpty()) {
-            r.mensaje = kMsgSinConexion;
-            return r;
-        }
         l.operacion = QStringLiteral("CancelacionRetenciones");
         l.campos = {{QStringLiteral("rfc"), s.rfcEmisor},
                     {QStringLiteral("uuid"), uuid},
@@ -787,59 +854,7 @@ ResultadoCancelacion ClienteCancelacionDFacture::cancelar(const SolicitudCancela
     r.statusHttp = resp.envio.statusHttp;
     if (!retencion)
         return respuestaCfdi(servicio, resp, endpointServicio, uuidGuardado, s, std::move(r));
-    QString codigo, mensajePac;
-    bool leido = leerCodigo(resp, codigo, mensajePac);
-    // A withholding answer is read whatever its HTTP status.
-    if (!leido && retencion && !codigo.isEmpty()) {
-        mensajePac = resp.campo(QStringLiteral("mensaje"));
-        leido = true;
-    }
-    if (!leido) {
-        if (resp.envio.http.body.isEmpty()) {
-            r.mensaje = mensajePac;
-            return r;
-        }
-        // A withholding answer that cannot even be loaded (a proxy's page)
-        // is no answer: nothing is stored.
-        if (retencion && resp.doc.isNull()) {
-            r.mensaje = kMsgSinConexion;
-            return r;
-        }
-        // An answer that came with no code is the empty code, told and stored.
-        codigo.clear();
-        mensajePac = resp.campo(QStringLiteral("mensaje"));
-    }
-    r.respondio = true;
-    r.codigo = codigo;
-    // The code is told from the table blanks aside; a withholding code the
-    // table does not know is stored and shown as received.
-    const bool conocido = !textoDeCodigo(codigo, retencion).isNull();
-    const QString recibido = retencion && !conocido ? resp.campo(QStringLiteral("codigo")) : codigo;
-    r.mensaje = mensajeCancelacion(codigo, recibido, mensajePac, retencion);
-    if (codigo != QLatin1String("201") && codigo != QLatin1String("202")) {
-        // A code of the service's own keeps the stored acknowledgement; any
-        // other, the empty one included, empties it.
-        r.acuseSinCambio = conocido;
-        r.acuseVacio = !r.acuseSinCambio;
-        if (retencion && !conocido) {
-            r.codigo = recibido;
-            r.codigoTalCual = true;
-        }
-        return r;
-    }
-
-    const Respuesta ra = pideAcuse(servicio, endpointServicio, uuid, s);
-    r.acuse = acuseDe(ra.campo(QStringLiteral("acuse")));
-    // The acknowledgement file is written whatever came, empty when nothing.
-    r.archivoAcuse = true;
-    if (r.acuse.isEmpty()) {
-        // Stored with an empty acknowledgement. An answer without one says
-        // nothing more; a query that got no answer is told.
-        r.acuseVacio = true;
-        if (!ra.envio.respondio)
-            r.mensaje += QStringLiteral("\r\nNo se pudo obtener el acuse de cancelación de DFacture: ") + ra.falla();
-    }
-    return r;
+    return respuestaRetencion(servicio, resp, endpointServicio, uuid, s, std::move(r));
 }
 
 // ------------------------------------------------------------ receiver side

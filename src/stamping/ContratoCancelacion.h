@@ -38,6 +38,13 @@ struct SolicitudCancelacion {
     int intentos = 0;         // requests the client may post for it; 0: its own bound
 };
 
+// The checks every cancellation client makes before anything leaves, in
+// this order: a UUID, one of the SAT's motives ("01".."04"), and for motive
+// 01 a substitute that is given, is not the cancelled UUID and is a UUID.
+// The first that fails; each client tells it in its own words.
+enum class FallaSolicitudCancelacion { Ninguna, SinUuid, MotivoInvalido, SinSustituto, SustitutoIgual, SustitutoMalFormado };
+FallaSolicitudCancelacion RevisaSolicitudCancelacion(const SolicitudCancelacion &s);
+
 struct ResultadoCancelacion {
     // True when there is a code the dispatcher may store: the PAC's, or one
     // a client keeps for an answer it could not read. False when nothing or

@@ -325,69 +325,15 @@ QString enUnaLinea(QString t)
     return t.simplified();
 }
 
-// soloPendiente: only the PAC that may hold a stamp of the document is
-// asked, and the document goes to no PAC for a new stamp.
-ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio,
-                           bool soloPendiente = false)
+// The new requests of a document no PAC holds: the PACs of the list in
+// their order, another only when the one before cannot have stamped it.
+ResultadoTimbrado timbraEnOrden(const ContextoPac &ctx, TipoDocumentoPac tipo, const LecturaDocumento &d,
+                                SolicitudTimbrado &s, Clientes &clientes, const QStringList &pacs)
 {
-    const QString doc = documento(serie, folio);
-    if (!ctx.db)
-        return noEnviado({}, QStringLiteral("No hay conexión con la base de datos de la empresa; el documento %1 no se "
-                                            "envió a ningún PAC.")
-                                 .arg(doc));
     db::Db &db = *ctx.db;
-
-    const LecturaDocumento d = leeDocumento(db, serie, folio, true);
-    if (!d.ok)
-        return noEnviado({}, QStringLiteral("No se pudieron leer los datos electrónicos del documento %1: %2. No se envió "
-                                            "a ningún PAC.")
-                                 .arg(doc, d.error));
-    if (!d.uuid.isEmpty()) {
-        // One document, one UUID: a stored stamp is the answer.
-        ResultadoTimbrado r;
-        r.estado = EstadoTimbrado::Timbrado;
-        r.uuid = d.uuid;
-        return r;
-    }
-    if (refresco())
-        refresco()(ctx);
-    const QStringList pacs = CargarListaPacs(db);
-
-    SolicitudTimbrado s;
-    s.tipo = tipo;
-    s.serie = serie;
-    s.folio = folio;
-    s.xmlSellado = d.xmlSellado;
-    Clientes clientes(ctx, tipo, doc);
-
-    // A PAC may hold a stamp of this document (its answer never came, the
-    // program ended while it was asked, or its stamp could not be stored):
-    // no other PAC is asked until that one says.
-    QString previo = d.pacPendiente;
-    if (previo.isEmpty()) {
-        // The mark of an older release lives in the attempt's text only.
-        previo = PacQuizaTimbroAnterior(db, serie, folio);
-        if (!previo.isEmpty() && !marcaPendiente(db, serie, folio, previo, false))
-            return noEnviado(previo, kMsgQuizaTimbrado.arg(previo, doc));
-    }
-    // Without a sealed XML only Prodigia is sent anything; a mark of another
-    // PAC stays as it is.
-    if (!previo.isEmpty() && d.xmlSellado.isEmpty() && previo != kPacProdigia)
-        return noEnviado(previo, kMsgSinXmlSellado.arg(doc));
-    if (!previo.isEmpty()) {
-        bool negado = false, reenviado = false;
-        ResultadoTimbrado r = resuelvePendiente(ctx, clientes, s, d, previo, &negado, &reenviado);
-        // A PAC without recovery was sent the document itself: its refusal
-        // is final for a CFDI, as any refusal of a new request.
-        const bool final = explicaRechazo(r, d.xmlSellado, doc);
-        if (!negado || final || soloPendiente || (reenviado && tipo == TipoDocumentoPac::Cfdi)) {
-            registraIntento(db, previo, r, serie, folio);
-            return r;
-        }
-    } else if (soloPendiente) {
-        return noEnviado({}, kMsgSinPacPendiente.arg(doc));
-    }
-
+    const QString &serie = s.serie;
+    const qint32 folio = s.folio;
+    const QString doc = documento(serie, folio);
     // An unstamped result tells what happened with every PAC tried.
     QList<ResultadoTimbrado> intentos;
     auto conResumen = [&](ResultadoTimbrado r) {
@@ -483,6 +429,73 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
             return conResumen(r);
     }
     return conResumen(r);
+}
+
+
+// soloPendiente: only the PAC that may hold a stamp of the document is
+// asked, and the document goes to no PAC for a new stamp.
+ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &serie, qint32 folio,
+                           bool soloPendiente = false)
+{
+    const QString doc = documento(serie, folio);
+    if (!ctx.db)
+        return noEnviado({}, QStringLiteral("No hay conexión con la base de datos de la empresa; el documento %1 no se "
+                                            "envió a ningún PAC.")
+                                 .arg(doc));
+    db::Db &db = *ctx.db;
+
+    const LecturaDocumento d = leeDocumento(db, serie, folio, true);
+    if (!d.ok)
+        return noEnviado({}, QStringLiteral("No se pudieron leer los datos electrónicos del documento %1: %2. No se envió "
+                                            "a ningún PAC.")
+                                 .arg(doc, d.error));
+    if (!d.uuid.isEmpty()) {
+        // One document, one UUID: a stored stamp is the answer.
+        ResultadoTimbrado r;
+        r.estado = EstadoTimbrado::Timbrado;
+        r.uuid = d.uuid;
+        return r;
+    }
+    if (refresco())
+        refresco()(ctx);
+    const QStringList pacs = CargarListaPacs(db);
+
+    SolicitudTimbrado s;
+    s.tipo = tipo;
+    s.serie = serie;
+    s.folio = folio;
+    s.xmlSellado = d.xmlSellado;
+    Clientes clientes(ctx, tipo, doc);
+
+    // A PAC may hold a stamp of this document (its answer never came, the
+    // program ended while it was asked, or its stamp could not be stored):
+    // no other PAC is asked until that one says.
+    QString previo = d.pacPendiente;
+    if (previo.isEmpty()) {
+        // The mark of an older release lives in the attempt's text only.
+        previo = PacQuizaTimbroAnterior(db, serie, folio);
+        if (!previo.isEmpty() && !marcaPendiente(db, serie, folio, previo, false))
+            return noEnviado(previo, kMsgQuizaTimbrado.arg(previo, doc));
+    }
+    // Without a sealed XML only Prodigia is sent anything; a mark of another
+    // PAC stays as it is.
+    if (!previo.isEmpty() && d.xmlSellado.isEmpty() && previo != kPacProdigia)
+        return noEnviado(previo, kMsgSinXmlSellado.arg(doc));
+    if (!previo.isEmpty()) {
+        bool negado = false, reenviado = false;
+        ResultadoTimbrado r = resuelvePendiente(ctx, clientes, s, d, previo, &negado, &reenviado);
+        // A PAC without recovery was sent the document itself: its refusal
+        // is final for a CFDI, as any refusal of a new request.
+        const bool final = explicaRechazo(r, d.xmlSellado, doc);
+        if (!negado || final || soloPendiente || (reenviado && tipo == TipoDocumentoPac::Cfdi)) {
+            registraIntento(db, previo, r, serie, folio);
+            return r;
+        }
+    } else if (soloPendiente) {
+        return noEnviado({}, kMsgSinPacPendiente.arg(doc));
+    }
+
+    return timbraEnOrden(ctx, tipo, d, s, clientes, pacs);
 }
 
 } // namespace

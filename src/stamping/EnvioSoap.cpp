@@ -4,6 +4,10 @@
 
 namespace nuv::stamping {
 
+namespace {
+RespuestaEnvio enviar(const EnvioSoap &envio);
+} // namespace
+
 QString MensajeFallaTransporte(int numero, const QString &textoEstado)
 {
     QString m = QStringLiteral("Error: ") + QString::number(numero) + QStringLiteral(": ") + textoEstado;
@@ -17,7 +21,25 @@ QString MensajeFallaTransporte(int numero, const QString &textoEstado)
     }
 }
 
+namespace {
+thread_local QString t_ultimaCausa;
+} // namespace
+
+QString UltimaCausaEnvio()
+{
+    return t_ultimaCausa;
+}
+
 RespuestaEnvio EnviarPeticionSOAP(const EnvioSoap &envio)
+{
+    RespuestaEnvio r = enviar(envio);
+    t_ultimaCausa = r.causa;
+    return r;
+}
+
+namespace {
+
+RespuestaEnvio enviar(const EnvioSoap &envio)
 {
     RespuestaEnvio r;
     // A plain-http address to another machine is refused before anything
@@ -58,5 +80,7 @@ RespuestaEnvio EnviarPeticionSOAP(const EnvioSoap &envio)
         r.mensaje += envio.textoAlTimbrar + envio.serie + QString::number(envio.folio);
     return r;
 }
+
+} // namespace
 
 } // namespace nuv::stamping

@@ -46,6 +46,11 @@ struct RespuestaEnvio {
 
 RespuestaEnvio EnviarPeticionSOAP(const EnvioSoap &envio);
 
+// What really went wrong with the last exchange this thread sent
+// (RespuestaEnvio::causa), for callers whose clients word a failed exchange
+// in a fixed text of their own; empty after one that was answered.
+QString UltimaCausaEnvio();
+
 // "Error: <n>: <status text>" and the explanation of the transport number.
 QString MensajeFallaTransporte(int numero, const QString &textoEstado = {});
 

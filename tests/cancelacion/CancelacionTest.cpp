@@ -370,10 +370,13 @@ TEST_F(Cancelacion, EstatusSatAplicaSusReglas)
     rec.box.clear();
     const ResultadoConsultaSat r = ConsultaEstatusCFDI(ctx(), m_doc.serie, m_doc.folio, ModoConsulta::Masivo, m_cfgSat);
     EXPECT_FALSE(r.aplicada);
-    // The message says why: nothing answered at the service's address.
+    // The message says why (nothing answered at the service's address) and
+    // where that address is set.
     ASSERT_EQ(rec.box.texts().size(), 1);
-    EXPECT_TRUE(rec.box.texts().at(0).startsWith(kMsgProblemasConsulta + QStringLiteral("Error: ")))
-        << rec.box.texts().at(0).toStdString();
+    const QString t = rec.box.texts().at(0);
+    EXPECT_TRUE(t.startsWith(kMsgProblemasConsulta + QStringLiteral("el servidor 127.0.0.1:"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(QStringLiteral("no acepta la conexión"))) << t.toStdString();
+    EXPECT_TRUE(t.endsWith(kMsgDireccionConsultaSat.arg(m_cfgSat.url))) << t.toStdString();
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("211"));
 }
 
@@ -1015,6 +1018,29 @@ TEST_F(Cancelacion, VentanaDiceElAcuseQueNoSeGuardoYLaCuentaFaltanteNoEsCaja)
     EXPECT_EQ(r.mensaje, QStringLiteral("Debe especificar usuario y contraseña para timbrado"));
     EXPECT_FALSE(AvisoDelPac(r.mensaje).has_value());
     EXPECT_EQ(m_pac.recibidos().size(), enviados);
+    // The window's failure says what the PAC lacks and where it is captured.
+    EXPECT_EQ(r.causa, kMsgCancelacionSinCuenta.arg(stamping::kPacAteb) + u' ' + stamping::kCorregirCuentaAteb);
+    CancelacionMotivo motivo(ctx(), aCancelar(), EmpresaReal::kUsuario, EmpresaReal::kEquipo);
+    motivo.setConfiguracionSat(m_cfgSat);
+    ASSERT_TRUE(motivo.cargar());
+    EXPECT_EQ(motivo.enviar(QStringLiteral("02"), {}).texto, QStringLiteral("No se pudo Cancelar el Documento\n\n") + r.causa);
+}
+
+// A PAC that cannot be reached: the failure says why, in the user's words.
+TEST_F(Cancelacion, SinComunicacionConElPacLaFallaDiceLaCausa)
+{
+    estado(QString());
+    m_pac.stop();
+    ui::ScopedRecordingMessages rec;
+    CancelacionMotivo motivo(ctx(), aCancelar(), EmpresaReal::kUsuario, EmpresaReal::kEquipo);
+    motivo.setConfiguracionSat(m_cfgSat);
+    ASSERT_TRUE(motivo.cargar());
+    const ResultadoEnvio r = motivo.enviar(QStringLiteral("02"), {});
+    EXPECT_FALSE(r.exito);
+    EXPECT_TRUE(r.texto.startsWith(QStringLiteral("No se pudo Cancelar el Documento\n\nNo se pudo comunicar con el PAC ATEB: "
+                                                  "el servidor 127.0.0.1:")))
+        << r.texto.toStdString();
+    EXPECT_TRUE(r.texto.contains(QStringLiteral("no acepta la conexión"))) << r.texto.toStdString();
 }
 
 // Each attempt whose answer could not be stored has told it, in the PAC's
