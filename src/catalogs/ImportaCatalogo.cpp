@@ -855,6 +855,173 @@ QStringList HojasCatalogo(const QString& catalogo)
     return HojasCatalogo(catalogo, partes);
 }
 
+namespace {
+
+// How far the check and the reading of a catalogue's workbook went.
+enum class Fase { Proveedor, Hoja, Tabla, Columnas, Nombre, Lectura, Lista };
+
+struct RevisionLibroCatalogo {
+    RevisionLibroCatalogo(const ImportacionCatalogo& i, QString r) : importacion(i), ruta(std::move(r)) {}
+    const ImportacionCatalogo& importacion;
+    QString ruta;
+    QStringList columnasTabla; // the test table's columns in capitals; none: no table
+    Fase fase = Fase::Proveedor;
+    LecturaLista lectura;
+    CanalPartes canal;
+    QString razon; // why the workbook or its headings fail
+};
+
+// Each field of the catalogue heads a column of its sheets (or, for a
+// catalogue checked on the whole workbook, of any sheet); false with the
+// reason when one does not.
+bool llevaCampos(RevisionLibroCatalogo& l, const excel::Workbook& libro, const QStringList& hojas)
+{
+    const ImportacionCatalogo& importacion = l.importacion;
+    if (importacion.campos.isEmpty())
+        return llevaColumnas(libro, importacion.hojas, importacion.encabezados, l.columnasTabla);
+    if (importacion.encabezados == PruebaEncabezados::TodoElLibro) {
+        QList<excel::Sheet> arribas;
+        for (const QString& h : libro.sheetNames())
+            if (const auto arriba = libro.readTop(h, kFilasEncabezado + 1))
+                arribas << *arriba;
+        for (const CampoHoja& campo : importacion.campos) {
+            bool hallado = false;
+            for (const excel::Sheet& arriba : arribas)
+                hallado = hallado || HojaCatalogo::ubica(arriba, {campo}, nullptr).has_value();
+            if (!hallado)
+                return false;
+        }
+        return true;
+    }
+    for (const QString& h : hojas) {
+        const auto arriba = libro.readTop(h, kFilasEncabezado + 1, &l.razon);
+        if (!arriba)
+            return false;
+        QString faltante;
+        // A sheet with nothing in it is reported by the read.
+        const bool vacia = arriba->rowCount() == 0 && arriba->headers().isEmpty();
+        if (!vacia && !HojaCatalogo::ubica(*arriba, importacion.campos, &faltante)) {
+            l.razon = MensajeSinColumna(h, faltante);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Opens the workbook, checks its sheets, the table and the headings, and
+// reads the rows; l.fase tells how far it went.
+void revisaYLee(RevisionLibroCatalogo& l)
+{
+    const ImportacionCatalogo& importacion = l.importacion;
+    const auto libro = excel::Workbook::open(l.ruta, &l.razon);
+    if (!libro)
+        return;
+    l.fase = Fase::Hoja;
+    QStringList hojas;
+    for (const QString& h : importacion.hojas) {
+        hojas << BuscaHoja(*libro, h);
+        if (hojas.last().isEmpty())
+            return;
+    }
+    l.fase = Fase::Tabla;
+    if (l.columnasTabla.isEmpty())
+        return;
+    l.fase = Fase::Columnas;
+    if (!llevaCampos(l, *libro, hojas))
+        return;
+    l.fase = Fase::Nombre;
+    if (!importacion.lee && !importacion.leePorPartes)
+        return;
+    l.fase = Fase::Lectura;
+    l.lectura = importacion.leePorPartes
+        ? importacion.leePorPartes(*libro, l.columnasTabla, [&l](ParteLectura&& p) { l.canal.entrega(std::move(p)); })
+        : importacion.lee(*libro, l.columnasTabla);
+    if (!l.lectura.exitosa)
+        return;
+    l.fase = Fase::Lista;
+}
+
+// The rows are written here as they are read on a thread of its own; the
+// messages of that thread are shown here once it is done.
+void leeYCargaPorPartes(db::Db& db, RevisionLibroCatalogo& l, CargaPorPartes& carga, ProgresoImportacion* progreso,
+                        ui::MessageBox& box)
+{
+    ui::RecordingMessageBox delHilo;
+    std::thread lector([&] {
+        ui::MensajesDelHilo mensajesDelHilo;
+        try {
+            if (progreso)
+                progreso->ejecuta([&l] { revisaYLee(l); });
+            else
+                revisaYLee(l);
+        } catch (...) {
+        }
+        delHilo.entries = mensajesDelHilo.box.entries;
+        l.canal.termina();
+    });
+    // The reader never waits on this side, so it always ends; it is
+    // joined even when writing throws.
+    struct Une {
+        std::thread& hilo;
+        ~Une()
+        {
+            if (hilo.joinable())
+                hilo.join();
+        }
+    } une{lector};
+    // The table is emptied while the reader opens and checks the
+    // workbook, when it exists and no caller's transaction is open (a
+    // failed read rolls it back, which would doom the caller's).
+    if (!l.columnasTabla.isEmpty() && !db.inTransaction())
+        carga.empieza();
+    for (bool fin = false; !fin;) {
+        if (const auto parte = l.canal.toma(&fin))
+            carga.carga(*parte);
+        else if (!fin)
+            carga.aguarda();
+    }
+    lector.join();
+    delHilo.replay(box);
+    if (l.fase != Fase::Lista)
+        carga.deshace();
+}
+
+// What a check that stopped says; false always (the catalogue was not imported).
+bool informaFase(const RevisionLibroCatalogo& l, ui::MessageBox& box, const std::function<bool()>& proveedor)
+{
+    const ImportacionCatalogo& importacion = l.importacion;
+    switch (l.fase) {
+    case Fase::Proveedor:
+        // The two provider messages are all the user sees; why the
+        // workbook did not open goes to the log.
+        if (!l.razon.isEmpty())
+            qCWarning(lcImporta) << "workbook" << l.ruta << "did not open:" << l.razon;
+        return proveedor();
+    case Fase::Hoja:
+        // Named, so a run over every catalogue says which one is missing.
+        box.info(importacion.catalogo.isEmpty()
+                     ? QStringLiteral("No se encontró el Catalogo en el archivo Excel.")
+                     : QStringLiteral("No se encontró el Catalogo %1 en el archivo Excel.").arg(importacion.catalogo),
+                 kNUVCFDI);
+        return false;
+    case Fase::Tabla:
+        box.info(QStringLiteral("No se encontró el Catálogo en la Base de Datos."), kNUVCFDI);
+        return false;
+    case Fase::Columnas:
+        if (!l.razon.isEmpty() && !importacion.discreta)
+            box.info(l.razon, kNUVCFDI);
+        return false;
+    case Fase::Nombre:
+        // A name outside the list (or in another case) reaches no reader, silently.
+    case Fase::Lectura:
+    case Fase::Lista:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
 bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo& importacion,
                      ProgresoImportacion* progreso)
 {
@@ -873,152 +1040,23 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
     if (ultima != u'S' && ultima != u'X')
         return proveedor();
 
-    // The test table's columns in capitals, in table order (no rows: no table).
-    QStringList columnasTabla;
+    RevisionLibroCatalogo l{importacion, ruta};
     for (const db::ColumnInfo& c : db.columns(importacion.tablaPrueba))
-        columnasTabla << c.name.toUpper();
-
-    enum class Fase { Proveedor, Hoja, Tabla, Columnas, Nombre, Lectura, Lista };
-    Fase fase = Fase::Proveedor;
-    LecturaLista lectura;
-    CanalPartes canal;
-    QString razon; // why the workbook or its headings fail
-    const auto trabajo = [&] {
-        const auto libro = excel::Workbook::open(ruta, &razon);
-        if (!libro)
-            return;
-        fase = Fase::Hoja;
-        QStringList hojas;
-        for (const QString& h : importacion.hojas) {
-            hojas << BuscaHoja(*libro, h);
-            if (hojas.last().isEmpty())
-                return;
-        }
-        fase = Fase::Tabla;
-        if (columnasTabla.isEmpty())
-            return;
-        fase = Fase::Columnas;
-        if (importacion.campos.isEmpty()) {
-            if (!llevaColumnas(*libro, importacion.hojas, importacion.encabezados, columnasTabla))
-                return;
-        } else if (importacion.encabezados == PruebaEncabezados::TodoElLibro) {
-            // Each field heads a column of some sheet, whichever.
-            QList<excel::Sheet> arribas;
-            for (const QString& h : libro->sheetNames())
-                if (const auto arriba = libro->readTop(h, kFilasEncabezado + 1))
-                    arribas << *arriba;
-            for (const CampoHoja& campo : importacion.campos) {
-                bool hallado = false;
-                for (const excel::Sheet& arriba : arribas)
-                    hallado = hallado || HojaCatalogo::ubica(arriba, {campo}, nullptr).has_value();
-                if (!hallado)
-                    return;
-            }
-        } else {
-            for (const QString& h : hojas) {
-                const auto arriba = libro->readTop(h, kFilasEncabezado + 1, &razon);
-                if (!arriba)
-                    return;
-                QString faltante;
-                // A sheet with nothing in it is reported by the read.
-                const bool vacia = arriba->rowCount() == 0 && arriba->headers().isEmpty();
-                if (!vacia && !HojaCatalogo::ubica(*arriba, importacion.campos, &faltante)) {
-                    razon = MensajeSinColumna(h, faltante);
-                    return;
-                }
-            }
-        }
-        fase = Fase::Nombre;
-        if (!importacion.lee && !importacion.leePorPartes)
-            return;
-        fase = Fase::Lectura;
-        lectura = importacion.leePorPartes
-            ? importacion.leePorPartes(*libro, columnasTabla, [&](ParteLectura&& p) { canal.entrega(std::move(p)); })
-            : importacion.lee(*libro, columnasTabla);
-        if (!lectura.exitosa)
-            return;
-        fase = Fase::Lista;
-    };
+        l.columnasTabla << c.name.toUpper();
     std::optional<CargaPorPartes> carga;
     if (importacion.leePorPartes) {
-        // The rows are written here as they are read on a thread of its own.
         carga.emplace(db, importacion.tabla, progreso);
-        ui::RecordingMessageBox delHilo;
-        std::thread lector([&] {
-            ui::MensajesDelHilo mensajesDelHilo;
-            try {
-                if (progreso)
-                    progreso->ejecuta(trabajo);
-                else
-                    trabajo();
-            } catch (...) {
-            }
-            delHilo.entries = mensajesDelHilo.box.entries;
-            canal.termina();
-        });
-        // The reader never waits on this side, so it always ends; it is
-        // joined even when writing throws.
-        struct Une {
-            std::thread& hilo;
-            ~Une()
-            {
-                if (hilo.joinable())
-                    hilo.join();
-            }
-        } une{lector};
-        // The table is emptied while the reader opens and checks the
-        // workbook, when it exists and no caller's transaction is open (a
-        // failed read rolls it back, which would doom the caller's).
-        if (!columnasTabla.isEmpty() && !db.inTransaction())
-            carga->empieza();
-        for (bool fin = false; !fin;) {
-            if (const auto parte = canal.toma(&fin))
-                carga->carga(*parte);
-            else if (!fin)
-                carga->aguarda();
-        }
-        lector.join();
-        delHilo.replay(box);
-        if (fase != Fase::Lista)
-            carga->deshace();
+        leeYCargaPorPartes(db, l, *carga, progreso, box);
     } else if (progreso) {
-        progreso->ejecuta(trabajo);
+        progreso->ejecuta([&l] { revisaYLee(l); });
     } else {
-        trabajo();
+        revisaYLee(l);
     }
-
-    switch (fase) {
-    case Fase::Proveedor:
-        // The two provider messages are all the user sees; why the
-        // workbook did not open goes to the log.
-        if (!razon.isEmpty())
-            qCWarning(lcImporta) << "workbook" << ruta << "did not open:" << razon;
-        proveedor();
-        return false;
-    case Fase::Hoja:
-        // Named, so a run over every catalogue says which one is missing.
-        box.info(importacion.catalogo.isEmpty()
-                     ? QStringLiteral("No se encontró el Catalogo en el archivo Excel.")
-                     : QStringLiteral("No se encontró el Catalogo %1 en el archivo Excel.").arg(importacion.catalogo),
-                 kNUVCFDI);
-        return false;
-    case Fase::Tabla:
-        box.info(QStringLiteral("No se encontró el Catálogo en la Base de Datos."), kNUVCFDI);
-        return false;
-    case Fase::Columnas:
-        if (!razon.isEmpty() && !importacion.discreta)
-            box.info(razon, kNUVCFDI);
-        return false;
-    case Fase::Nombre:
-        // A name outside the list (or in another case) reaches no reader, silently.
-        return false;
-    case Fase::Lectura:
-    case Fase::Lista:
-        break;
-    }
-    for (const Mensaje& m : lectura.mensajes)
+    if (l.fase != Fase::Lectura && l.fase != Fase::Lista)
+        return informaFase(l, box, proveedor);
+    for (const Mensaje& m : l.lectura.mensajes)
         box.info(m.texto, m.titulo); // a failed read's, or an empty first part's
-    if (fase != Fase::Lista)
+    if (l.fase != Fase::Lista)
         return false;
     if (carga && !carga->rechazo().isEmpty()) {
         for (const Mensaje& m : carga->rechazo())
@@ -1026,7 +1064,7 @@ bool ImportaCatalogo(db::Db& db, const QString& ruta, const ImportacionCatalogo&
         return false;
     }
     QString error;
-    if (carga ? !carga->termina() : !CargaTablaCatalogo(db, importacion.tabla, lectura.filas, progreso, &error)) {
+    if (carga ? !carga->termina() : !CargaTablaCatalogo(db, importacion.tabla, l.lectura.filas, progreso, &error)) {
         if (carga)
             error = carga->error();
         box.info(kErrorLectura + QStringLiteral("\n") + error, importacion.tituloError);
