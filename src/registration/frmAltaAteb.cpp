@@ -1,4 +1,5 @@
 #include "registration/frmAltaAteb.h"
+#include "ui_frmAltaAteb.h"
 
 #include "platform/net/WaitWindow.h"
 #include "platform/settings/Connection.h"
@@ -43,34 +44,35 @@ void filtraTeclas(QLineEdit* caja, Teclas t)
     }
 }
 
-struct DefCampo {
-    QString nombre;
-    const char* etiqueta;
-    int largo; // 0: no limit
-    Teclas modo;
-    bool filtra;
-    const char* ayuda;
-};
-
-const QList<DefCampo>& camposDatos()
+// How each box of the taxpayer's data takes typed keys (the e-mail box
+// takes them as typed).
+const QList<QPair<QString, Teclas>>& teclasDatos()
 {
     using M = Teclas;
-    static const QList<DefCampo> c{
-        {campo::RFC, "RFC:", 13, M::Mayusculas, true, "Ingrese el RFC"},
-        {campo::anombrede, "Registrado a nombre de:", 0, M::Mayusculas, true,
-         "Ingrese la Razon Social como aparece en sus Sellos Digitales"},
-        {campo::Direccion, "Dirección:", 190, M::Texto, true, "Calle / Direccion Fiscal como aparec en su Cedula"},
-        {campo::NumExterior, "Num Ext:", 0, M::Texto, true, "Num Exterior Fiscal como aparec en su Cedula"},
-        {campo::NumInterior, "Num Int:", 0, M::Texto, true, "Num Interior Fiscal como aparec en su Cedula"},
-        {campo::Colonia, "Colonia:", 190, M::Texto, true, "Colonia Fiscal como aparec en su Cedula"},
-        {campo::Ciudad, "Ciudad:", 190, M::Texto, true, "Ciudad Fiscal como aparec en su Cedula"},
-        {campo::Delegacion, "Mpo. / Alcal:", 100, M::Texto, true, "Delegacion/Municipio Fiscal como aparec en su Cedula"},
-        {campo::Estado, "Estado:", 100, M::Texto, true, "Estado Fiscal como aparec en su Cedula"},
-        {campo::Pais, "País:", 150, M::Texto, true, "Pais"},
-        {campo::CodigoPostal, "Código Postal:", 5, M::Digitos, true, "Codigo Postal Fiscal como aparec en su Cedula"},
-        {campo::Email, "Correo:", 100, M::Mayusculas, false, "Ingrese un Correo Valido Personal"},
+    static const QList<QPair<QString, Teclas>> c{
+        {campo::RFC, M::Mayusculas},     {campo::anombrede, M::Mayusculas}, {campo::Direccion, M::Texto},
+        {campo::NumExterior, M::Texto},  {campo::NumInterior, M::Texto},    {campo::Colonia, M::Texto},
+        {campo::Ciudad, M::Texto},       {campo::Delegacion, M::Texto},     {campo::Estado, M::Texto},
+        {campo::Pais, M::Texto},         {campo::CodigoPostal, M::Digitos},
     };
     return c;
+}
+
+// The boxes of the taxpayer's data, and the order of the acceptance's
+// checks among them (the two numbers are not checked).
+const QStringList& cajasDatos()
+{
+    static const QStringList c{campo::RFC,       campo::anombrede,  campo::Direccion, campo::NumExterior,
+                               campo::NumInterior, campo::Colonia,  campo::Ciudad,    campo::Delegacion,
+                               campo::Estado,    campo::Pais,       campo::CodigoPostal, campo::Email};
+    return c;
+}
+const QStringList& ordenDeRevision()
+{
+    static const QStringList o{campo::RFC,    campo::anombrede,  campo::Direccion, campo::Colonia,
+                               campo::Ciudad, campo::Delegacion, campo::Estado,    campo::CodigoPostal,
+                               campo::Pais,   campo::Email};
+    return o;
 }
 
 void conEspera(ClienteAppAdmin& cliente, QWidget* ventana)
@@ -98,13 +100,13 @@ constexpr int kMargen = 4;
 
 } // namespace
 
-frmAltaAteb::frmAltaAteb(QWidget* parent) : QDialog(parent) {}
+frmAltaAteb::frmAltaAteb(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::frmAltaAteb>()) {}
+
+frmAltaAteb::~frmAltaAteb() = default;
 
 frmAltaAteb::frmAltaAteb(shell::Sistema& s, ConfiguracionAppAdmin configuracion, QWidget* parent)
-    : QDialog(parent), m_alta(std::make_unique<AltaAteb>(s, std::move(configuracion)))
+    : QDialog(parent), ui(std::make_unique<Ui::frmAltaAteb>()), m_alta(std::make_unique<AltaAteb>(s, std::move(configuracion)))
 {
-    setObjectName(QStringLiteral("frmAltaAteb"));
-    setWindowTitle(QStringLiteral(" Registro Datos de Alta de Usuario"));
     construye(true);
     conEspera(m_alta->cliente(), this);
     m_alta->OcultarVentana = [this] { hide(); };
@@ -117,129 +119,58 @@ void frmAltaAteb::construye(bool conConexion)
 {
     // The frames and the two labels stand at fixed places of the window
     // (coloca); inside the frames the rows are compact, so that they fit.
-    auto compacta = [](QFormLayout* f) {
-        f->setVerticalSpacing(0);
-        f->setContentsMargins(4, 0, 4, 2);
-    };
+    ui->setupUi(this);
     if (conConexion) {
-        Frame1 = new QGroupBox(QStringLiteral("Coneccion a Base Datos"), this);
-        Frame1->setObjectName(QStringLiteral("Frame1"));
-        // The engine choice, then the server's data, two or three boxes a row.
-        m_integrada = new QRadioButton(QStringLiteral("Integrada"), Frame1);
-        m_servidor = new QRadioButton(QStringLiteral("Servidor PostgreSQL"), Frame1);
-        m_integrada->setObjectName(QStringLiteral("optIntegrada"));
-        m_servidor->setObjectName(QStringLiteral("optServidor"));
-        m_integrada->setToolTip(QStringLiteral("Base de datos integrada (no requiere configuración)"));
-        m_integrada->setChecked(true);
-        txtServerName = new QLineEdit(Frame1);
-        txtServerName->setObjectName(QStringLiteral("txtServerName"));
-        txtServerName->setToolTip(QStringLiteral("Nombre del servidor de base de datos"));
+        Frame1 = ui->Frame1;
+        m_integrada = ui->optIntegrada;
+        m_servidor = ui->optServidor;
+        txtServerName = ui->txtServerName;
         filtraTeclas(txtServerName, Teclas::Mayusculas);
-        txtDatabase = new QLineEdit(shell::kBaseDatosCentral, Frame1);
-        txtDatabase->setObjectName(QStringLiteral("txtDatabase"));
-        txtDatabase->setToolTip(QStringLiteral("Nombre de la base de datos"));
+        txtDatabase = ui->txtDatabase;
         filtraTeclas(txtDatabase, Teclas::Mayusculas);
-        m_puerto = new QSpinBox(Frame1);
-        m_puerto->setObjectName(QStringLiteral("txtPuerto"));
-        m_puerto->setRange(1, 65535);
-        m_puerto->setValue(5432);
+        m_puerto = ui->txtPuerto;
         ui::seleccionAlEnfocar(m_puerto);
-        txtUserName = new QLineEdit(Frame1);
-        txtUserName->setObjectName(QStringLiteral("txtUserName"));
-        txtUserName->setToolTip(QStringLiteral("Usuario del servidor de base de datos"));
-        txtPassword = new QLineEdit(Frame1);
-        txtPassword->setObjectName(QStringLiteral("txtPassword"));
+        txtUserName = ui->txtUserName;
+        txtPassword = ui->txtPassword;
         ui::ecoAsteriscos(txtPassword);
-        txtPassword->setToolTip(QStringLiteral("Clave de acceso del usuario de la base de datos"));
+        // The encryption boxes come with the connection settings' choices.
         m_cifrado = new shell::CajaCifrado(Frame1);
         m_cifrado->cmbCifrado->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         m_cifrado->cmbCifrado->setMinimumContentsLength(6);
-
-        auto* filas = new QVBoxLayout(Frame1);
-        filas->setContentsMargins(4, 0, 4, 2);
-        filas->setSpacing(0);
-        auto fila = [filas](std::initializer_list<std::pair<QString, QWidget*>> celdas) {
-            auto* h = new QHBoxLayout;
-            h->setSpacing(3);
-            for (const auto& [etiqueta, caja] : celdas) {
-                if (!etiqueta.isEmpty()) {
-                    auto* l = new QLabel(etiqueta, caja->parentWidget());
-                    l->setBuddy(caja);
-                    h->addWidget(l);
-                }
-                h->addWidget(caja, qobject_cast<QLineEdit*>(caja) ? 1 : 0);
-            }
-            filas->addLayout(h);
-        };
         m_cifrado->cmdExaminarCA->setFixedWidth(m_cifrado->cmdExaminarCA->fontMetrics().horizontalAdvance(
                                                     m_cifrado->cmdExaminarCA->text())
                                                 + 12);
-        fila({{QString(), m_integrada}, {QString(), m_servidor}, {QStringLiteral("Cifrado:"), m_cifrado->cmbCifrado}});
-        fila({{QStringLiteral("&Servidor:"), txtServerName},
-              {QStringLiteral("Puerto:"), m_puerto},
-              {QStringLiteral("&Base de Datos:"), txtDatabase}});
-        fila({{QStringLiteral("&Usuario:"), txtUserName},
-              {QStringLiteral("&Pasaporte:"), txtPassword},
-              {QStringLiteral("CA:"), m_cifrado->txtCertificadoCA},
-              {QString(), m_cifrado->cmdExaminarCA}});
+        ui->lblCifrado->setBuddy(m_cifrado->cmbCifrado);
+        ui->filaMotor->addWidget(m_cifrado->cmbCifrado);
+        ui->lblCA->setBuddy(m_cifrado->txtCertificadoCA);
+        ui->filaCuenta->addWidget(m_cifrado->txtCertificadoCA, 1);
+        ui->filaCuenta->addWidget(m_cifrado->cmdExaminarCA);
+        QWidget::setTabOrder(txtPassword, m_cifrado->cmbCifrado);
+        QWidget::setTabOrder(m_cifrado->cmbCifrado, m_cifrado->txtCertificadoCA);
+        QWidget::setTabOrder(m_cifrado->txtCertificadoCA, m_cifrado->cmdExaminarCA);
+        QWidget::setTabOrder(m_cifrado->cmdExaminarCA, ui->txtRFC);
         connect(m_servidor, &QRadioButton::toggled, this, [this] { actualizaConexion(); });
+    } else {
+        delete ui->Frame1;
+        ui->Frame1 = nullptr;
     }
 
-    auto* Frame2 = new QGroupBox(QStringLiteral("Datos Registro de Alta"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    auto* f = new QFormLayout(Frame2);
-    compacta(f);
-    for (const DefCampo& c : camposDatos()) {
-        auto* caja = new QLineEdit(Frame2);
-        caja->setObjectName(QStringLiteral("txt") + c.nombre);
-        caja->setToolTip(QString::fromUtf8(c.ayuda));
-        if (c.largo > 0)
-            caja->setMaxLength(c.largo);
-        if (c.filtra)
-            filtraTeclas(caja, c.modo);
-        if (c.nombre == campo::RFC) {
-            auto* fila = new QHBoxLayout;
-            fila->addWidget(caja);
-            auto* CmdRFC = new QPushButton(Frame2);
-            CmdRFC->setObjectName(QStringLiteral("CmdRFC"));
-            CmdRFC->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-            CmdRFC->setAutoDefault(false);
-            connect(CmdRFC, &QPushButton::clicked, this, &frmAltaAteb::CmdRFC_Click);
-            fila->addWidget(CmdRFC);
-            f->addRow(QString::fromUtf8(c.etiqueta), fila);
-        } else {
-            f->addRow(QString::fromUtf8(c.etiqueta), caja);
-        }
-        m_cajas.insert(c.nombre, caja);
-    }
-    m_cajas.value(campo::Pais)->setText(QStringLiteral("MEXICO"));
-    auto* aviso = new QLabel(QStringLiteral("Escriba un correo válido: al registrarse se le enviará a esa dirección "
-                                            "una confirmación."),
-                             Frame2);
-    aviso->setWordWrap(true);
-    f->addRow(aviso);
-    m_datosFrame = Frame2;
+    for (const QString& n : cajasDatos())
+        m_cajas.insert(n, findChild<QLineEdit*>(QStringLiteral("txt") + n));
+    for (const auto& [nombre, modo] : teclasDatos())
+        filtraTeclas(m_cajas.value(nombre), modo);
+    ui->CmdRFC->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    connect(ui->CmdRFC, &QPushButton::clicked, this, &frmAltaAteb::CmdRFC_Click);
+    m_datosFrame = ui->Frame2;
 
-    m_aceptar = new QPushButton(QStringLiteral("Aceptar"), this);
-    m_cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    m_aceptar->setObjectName(QStringLiteral("lblAceptar"));
-    m_cancelar->setObjectName(QStringLiteral("lblCancelar"));
-    // Like labels, they never take the focus: a click leaves the box being
-    // typed in where it is.
-    for (QPushButton* b : {m_aceptar, m_cancelar}) {
-        b->setAutoDefault(false);
-        b->setFocusPolicy(Qt::NoFocus);
-    }
-
+    m_aceptar = ui->lblAceptar;
+    m_cancelar = ui->lblCancelar;
     // Out of sight: the Enter key runs the RFC look-up through it.
-    cmdOK = new QPushButton(QStringLiteral("&Aceptar"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setToolTip(QStringLiteral("Aceptar los datos"));
-    cmdOK->hide();
+    cmdOK = ui->cmdOK;
     connect(cmdOK, &QPushButton::clicked, this, &frmAltaAteb::CmdRFC_Click);
 
-    connect(m_aceptar, &QPushButton::clicked, this, [this] { lblAceptar_Click(); });
-    connect(m_cancelar, &QPushButton::clicked, this, [this] {
+    connect(m_aceptar, &EtiquetaPulsable::clicked, this, [this] { lblAceptar_Click(); });
+    connect(m_cancelar, &EtiquetaPulsable::clicked, this, [this] {
         m_ok = false;
         reject();
     });
@@ -276,7 +207,7 @@ void frmAltaAteb::coloca(bool conConexion)
     const int topDatos = conConexion ? kTopDatos : kTopConexion;
     const int topEtiquetas = conConexion ? kTopEtiquetas : kTopEtiquetasReducido;
     m_datosFrame->setGeometry(kMargen, topDatos, ancho, topEtiquetas - topDatos - 2);
-    for (QPushButton* b : {m_aceptar, m_cancelar})
+    for (EtiquetaPulsable* b : {m_aceptar, m_cancelar})
         b->resize(b->sizeHint());
     m_cancelar->move(kAncho - kMargen - m_cancelar->width(), topEtiquetas);
     m_aceptar->move(m_cancelar->x() - 4 - m_aceptar->width(), topEtiquetas);
@@ -387,22 +318,34 @@ DatosRegistro frmAltaAteb::datos() const
 
 void frmAltaAteb::marcaCampo(const QString& nombreCampo)
 {
-    for (QLineEdit* c : std::as_const(m_cajas))
-        c->setStyleSheet(QString());
-    // A written but malformed address stays white and keeps the focus where it is.
-    if (nombreCampo == campo::Email && !m_cajas.value(campo::Email)->text().trimmed().isEmpty())
+    QLineEdit* c = m_cajas.value(nombreCampo);
+    if (!c)
         return;
-    if (QLineEdit* c = m_cajas.value(nombreCampo)) {
-        c->setStyleSheet(QStringLiteral("background-color: #FFFF80"));
-        c->setFocus();
+    // A written but malformed address stays white and keeps the focus where it is.
+    if (nombreCampo == campo::Email && !c->text().trimmed().isEmpty()) {
+        c->setStyleSheet(QString());
+        return;
     }
+    c->setStyleSheet(QStringLiteral("background-color: #FFFF80"));
+    c->setFocus();
 }
 
 void frmAltaAteb::marcaRechazo(const QString& nombreCampo)
 {
-    // A malformed RFC ends the acceptance with nothing shown or changed.
-    if (nombreCampo == campo::RFC && !m_cajas.value(campo::RFC)->text().trimmed().isEmpty())
+    // The checks before the failing one passed: their boxes turn white; the
+    // boxes after it keep the colour they had.
+    for (const QString& n : ordenDeRevision()) {
+        if (n == nombreCampo)
+            break;
+        if (QLineEdit* c = m_cajas.value(n))
+            c->setStyleSheet(QString());
+    }
+    // A malformed RFC ends the acceptance with nothing shown: its box passed
+    // the check for a blank one.
+    if (nombreCampo == campo::RFC && !m_cajas.value(campo::RFC)->text().trimmed().isEmpty()) {
+        m_cajas.value(campo::RFC)->setStyleSheet(QString());
         return;
+    }
     marcaCampo(nombreCampo);
 }
 
@@ -459,8 +402,6 @@ frmAltaAtebNuevoContribuyente::frmAltaAtebNuevoContribuyente(shell::Sistema& s, 
                                                              QWidget* parent)
     : frmAltaAteb(parent), m_alta(std::make_unique<AltaNuevoContribuyente>(s, std::move(configuracion)))
 {
-    setObjectName(QStringLiteral("frmAltaAtebNuevoContribuyente"));
-    setWindowTitle(QStringLiteral(" Registro Datos de Alta de Contribuyente"));
     // Inside the main window's area when opened from it; a window of its own otherwise.
     if (parent)
         setWindowFlags(Qt::Widget);
@@ -468,10 +409,13 @@ frmAltaAtebNuevoContribuyente::frmAltaAtebNuevoContribuyente(shell::Sistema& s, 
         setWindowFlag(Qt::Window);
     setModal(false);
     construye(false);
+    // The form names the first-run window; this one has its own name.
+    setObjectName(QStringLiteral("frmAltaAtebNuevoContribuyente"));
+    setWindowTitle(QStringLiteral(" Registro Datos de Alta de Contribuyente"));
     conEspera(m_alta->cliente(), this);
     abreInstancia = [&s](InstanciaBusqueda i) { return InstanciasInstalacion(s.Conexion)(i); };
     // Cancel unloads the window; nothing is kept.
-    connect(m_cancelar, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_cancelar, &EtiquetaPulsable::clicked, this, &QWidget::close);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 

@@ -7,6 +7,7 @@
 #include "registration/AltaAteb.h"
 #include "registration/AltaNuevoContribuyente.h"
 #include "registration/BusquedaRfc.h"
+#include "registration/EtiquetaPulsable.h"
 #include "shell/core/CifradoConexion.h"
 
 #include <QDialog>
@@ -14,6 +15,10 @@
 
 class QGroupBox;
 class QLineEdit;
+
+namespace Ui {
+class frmAltaAteb;
+}
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -24,6 +29,7 @@ class frmAltaAteb : public QDialog {
     Q_OBJECT
 public:
     frmAltaAteb(shell::Sistema& s, ConfiguracionAppAdmin configuracion, QWidget* parent = nullptr);
+    ~frmAltaAteb() override;
 
     // Puts the values into the boxes / reads them back.
     void cargar(const DatosRegistro& d);
@@ -34,8 +40,8 @@ public:
     bool OKCFDi() const { return m_ok; }
 
     QLineEdit* caja(const QString& nombreCampo) const { return m_cajas.value(nombreCampo); }
-    QPushButton* lblAceptar() const { return m_aceptar; }
-    QPushButton* lblCancelar() const { return m_cancelar; }
+    EtiquetaPulsable* lblAceptar() const { return m_aceptar; }
+    EtiquetaPulsable* lblCancelar() const { return m_cancelar; }
     shell::CajaCifrado* cifrado() const { return m_cifrado; }
 
     // The servers the RFC look-up searches (replaceable in tests).
@@ -60,9 +66,10 @@ protected:
     void coloca(bool conConexion);
     void BuscarDatosContribuyente(const QString& rfc);
 
+    std::unique_ptr<Ui::frmAltaAteb> ui;
     QHash<QString, QLineEdit*> m_cajas;
-    QPushButton* m_aceptar = nullptr;
-    QPushButton* m_cancelar = nullptr;
+    EtiquetaPulsable* m_aceptar = nullptr;
+    EtiquetaPulsable* m_cancelar = nullptr;
     QPushButton* cmdOK = nullptr;
 
 private:

@@ -261,7 +261,7 @@ bool Registro::desdeLaVentana(shell::Sistema& s, int& vistas, const std::functio
             teclea(w->caja(nombre), texto);
         if (antes)
             antes(w);
-        w->findChild<QPushButton*>(QStringLiteral("lblAceptar"))->click();
+        w->lblAceptar()->click();
     });
     buscador.start();
     return shell::Arranque(s, carpetaConfiguracion.path()).LeeConfiguracionInicio();

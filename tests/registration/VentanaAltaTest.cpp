@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -292,7 +293,34 @@ TEST(VentanaAlta, AceptarConRfcMalFormadoNoHaceNada)
         EXPECT_EQ(w->focusWidget(), rfc);
         EXPECT_TRUE(w->isVisible());
         EXPECT_FALSE(w->OKCFDi());
-        EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("lblCancelar"))->focusPolicy(), Qt::NoFocus);
+        EXPECT_EQ(w->lblCancelar()->focusPolicy(), Qt::NoFocus);
         w->hide();
     }
+}
+
+// "Aceptar" and "Cancelar" are clickable labels. A failed acceptance colours
+// the boxes its checks reached: those that passed white, the one that failed
+// light yellow; a box the checks did not reach keeps the colour an earlier
+// click gave it.
+TEST(VentanaAlta, AceptarYCancelarSonEtiquetasYElRechazoColoreaLoRevisado)
+{
+    ui::ScopedRecordingMessages mensajes;
+    shell::Sistema s;
+    frmAltaAteb w(s, ConfiguracionAppAdmin{});
+    EXPECT_TRUE(qobject_cast<QLabel*>(w.lblAceptar()));
+    EXPECT_TRUE(qobject_cast<QLabel*>(w.lblCancelar()));
+    DatosRegistro d = datosCompletos();
+    d.email.clear();
+    w.cargar(d);
+    w.show();
+    const QString amarillo = QStringLiteral("background-color: #FFFF80");
+    QTest::mouseClick(w.lblAceptar(), Qt::LeftButton);
+    EXPECT_EQ(w.caja(campo::Email)->styleSheet(), amarillo);
+
+    w.caja(campo::anombrede)->clear();
+    QTest::mouseClick(w.lblAceptar(), Qt::LeftButton);
+    EXPECT_TRUE(w.caja(campo::RFC)->styleSheet().isEmpty());
+    EXPECT_EQ(w.caja(campo::anombrede)->styleSheet(), amarillo);
+    EXPECT_EQ(w.caja(campo::Email)->styleSheet(), amarillo);
+    EXPECT_EQ(mensajes.box.texts().constLast(), QStringLiteral("El campo anombrede es requerido"));
 }

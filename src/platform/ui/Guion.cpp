@@ -453,6 +453,17 @@ Guion::Resultado Guion::ejecuta(const Paso& p, QString* motivo)
             return Resultado::Hecho;
         }
         auto* b = qobject_cast<QAbstractButton*>(w);
+        // A label that works as a button clicks through its click() slot.
+        if (!b && w && w->metaObject()->indexOfSlot("click()") >= 0) {
+            if (!w->isEnabled())
+                return Resultado::Espera;
+            QPointer<QWidget> q(w);
+            accion([q] {
+                if (q)
+                    QMetaObject::invokeMethod(q, "click");
+            });
+            return Resultado::Hecho;
+        }
         if (!b) {
             *motivo = QStringLiteral("no es un botón (%1)").arg(QString::fromLatin1(o->metaObject()->className()));
             return Resultado::Falla;
