@@ -1,4 +1,5 @@
 #include "cancelacion/frmConsultaCancelacion.h"
+#include "ui_frmConsultaCancelacion.h"
 
 #include "shell/core/HoraMexico.h"
 #include "cancelacion/CancelacionMultiPac.h"
@@ -24,14 +25,6 @@
 namespace nuv::cancelacion {
 
 namespace {
-
-QTableWidget *grid(QWidget *padre, const QStringList &titulos)
-{
-    auto *g = new QTableWidget(0, titulos.size(), padre);
-    g->setHorizontalHeaderLabels(titulos);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    return g;
-}
 
 // The tick cell of a request: an empty box, ticked and cleared by the
 // window's own handler (a click on it or the space key).
@@ -71,99 +64,37 @@ void agregaFilas(QTableWidget *g, int &partida, db::Query &q, const QStringList 
 } // namespace
 
 frmConsultaCancelacion::frmConsultaCancelacion(stamping::ContextoPac ctx, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_ctx(std::move(ctx))
+    : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::frmConsultaCancelacion>()), m_ctx(std::move(ctx))
 {
-    setObjectName(QStringLiteral("frmConsultaCancelacion"));
-    setWindowTitle(QStringLiteral("Servicios De Cancelación"));
+    ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-
-    auto *datos = new QGroupBox(QStringLiteral("Datos de Búsqueda"), this);
-    datos->setObjectName(QStringLiteral("FrmDbOpciones"));
-    m_rfc = new QComboBox(datos);
-    m_rfc->setObjectName(QStringLiteral("CmbRfc"));
-    m_razonSocial = new QComboBox(datos);
-    m_razonSocial->setObjectName(QStringLiteral("CmbRSocial"));
-    auto *fd = new QFormLayout(datos);
-    fd->addRow(QStringLiteral("RFC"), m_rfc);
-    fd->addRow(QStringLiteral("Razón Social"), m_razonSocial);
-
-    m_con = new QComboBox(this);
-    m_con->setObjectName(QStringLiteral("CmbCon"));
+    m_rfc = ui->CmbRfc;
+    m_razonSocial = ui->CmbRSocial;
+    // The kinds and media are the ones the handlers compare with.
+    m_con = ui->CmbCon;
     m_con->addItems({kConsultaPendientes, kConsultaRespuestas, kConsultaRelacionados});
     m_con->setCurrentIndex(-1);
-    m_conPor = new QComboBox(this);
-    m_conPor->setObjectName(QStringLiteral("CmbConPor"));
+    m_conPor = ui->CmbConPor;
     m_conPor->addItems({kMedioSat, kMedioSistema});
     m_conPor->setCurrentIndex(-1);
-    m_uuid = new QLineEdit(this);
-    m_uuid->setObjectName(QStringLiteral("TxtUuid"));
-    m_status = new QComboBox(this);
-    m_status->setObjectName(QStringLiteral("cmbStatus"));
-    m_status->addItems({QStringLiteral("Todos"), QStringLiteral("Aceptacion"), QStringLiteral("Rechazo")});
-
-    auto *fechas = new QGroupBox(this);
-    m_conFecha = new QCheckBox(QStringLiteral("Considerar Fecha"), fechas);
-    m_conFecha->setObjectName(QStringLiteral("CHKFECHA"));
-    auto *lblfechas = new QLabel(QStringLiteral("Desde:                   Hasta:"), fechas);
-    lblfechas->setObjectName(QStringLiteral("lblfechas"));
-    m_desde = new QDateEdit(shell::HoyMexico(), fechas);
-    m_desde->setObjectName(QStringLiteral("dtpfecha"));
-    m_hasta = new QDateEdit(shell::HoyMexico(), fechas);
-    m_hasta->setObjectName(QStringLiteral("dtpfechafin"));
-    auto *vf = new QVBoxLayout(fechas);
-    vf->addWidget(m_conFecha);
-    vf->addWidget(lblfechas);
-    auto *hf = new QHBoxLayout;
-    hf->addWidget(m_desde);
-    hf->addWidget(m_hasta);
-    vf->addLayout(hf);
-
-    m_accion = new QGroupBox(QStringLiteral("Seleccionar Acción"), this);
-    m_acepta = new QRadioButton(QStringLiteral("Aceptacion"), m_accion);
-    m_acepta->setObjectName(QStringLiteral("Opt1"));
-    m_rechaza = new QRadioButton(QStringLiteral("Rechazo"), m_accion);
-    m_rechaza->setObjectName(QStringLiteral("Opt2"));
-    auto *ha = new QHBoxLayout(m_accion);
-    ha->addWidget(m_acepta);
-    ha->addWidget(m_rechaza);
-
-    m_aceptar = new QPushButton(QStringLiteral("&Aceptar"), this);
-    m_aceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    auto *consultar = new QPushButton(QStringLiteral("Consultar"), this);
-    consultar->setObjectName(QStringLiteral("CmdConsultar"));
-    auto *cerrar = new QPushButton(QStringLiteral("Cerrar"), this);
-    cerrar->setObjectName(QStringLiteral("cmdCerrar"));
-
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("SSTDOCUMENTO"));
-    m_peticiones = grid(this, {QStringLiteral("Seleccionar"), QStringLiteral("Folio Fiscal"), QStringLiteral("Fecha"),
-                               QStringLiteral("Status")});
-    m_respuestas = grid(this, {QStringLiteral("Folio Fiscal"), QStringLiteral("Fecha"), QStringLiteral("Status")});
-    m_relacionados = grid(this, {QStringLiteral("RFC Emisor"), QStringLiteral("Folio Fiscal"), QStringLiteral("Tipo Relacion"),
-                                 QStringLiteral("Fecha")});
+    m_uuid = ui->TxtUuid;
+    m_status = ui->cmbStatus;
+    m_conFecha = ui->CHKFECHA;
+    m_desde = ui->dtpfecha;
+    m_hasta = ui->dtpfechafin;
+    m_desde->setDate(shell::HoyMexico());
+    m_hasta->setDate(shell::HoyMexico());
+    m_accion = ui->FrameAccion;
+    m_acepta = ui->Opt1;
+    m_rechaza = ui->Opt2;
+    m_aceptar = ui->cmdAceptar;
+    m_tabs = ui->SSTDOCUMENTO;
+    m_peticiones = ui->MSFPeticiones;
+    m_respuestas = ui->MSFAR;
+    m_relacionados = ui->MSFDR;
     forms::anchosTwips(m_peticiones, {1000, 4100, 2000, 2000});
     forms::anchosTwips(m_respuestas, {3500, 2000, 3600});
     forms::anchosTwips(m_relacionados, {1500, 4100, 1500, 2000});
-    m_tabs->addTab(m_peticiones, QStringLiteral("Peticiones Pendientes"));
-    m_tabs->addTab(m_respuestas, QStringLiteral("Aceptacion o Rechazo"));
-    m_tabs->addTab(m_relacionados, QStringLiteral("Documentos Relacionados"));
-
-    auto *f = new QFormLayout;
-    f->addRow(datos);
-    f->addRow(QStringLiteral("Tipo de Consulta:"), m_con);
-    f->addRow(QStringLiteral("Medio a consultar:"), m_conPor);
-    f->addRow(QStringLiteral("UUID"), m_uuid);
-    f->addRow(QStringLiteral("Filtrar por Status:"), m_status);
-    f->addRow(fechas);
-    f->addRow(m_accion);
-    auto *botones = new QHBoxLayout;
-    botones->addWidget(m_aceptar);
-    botones->addWidget(consultar);
-    botones->addWidget(cerrar);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(f);
-    v->addLayout(botones);
-    v->addWidget(m_tabs);
 
     // Each grid opens with its blank row; that of the requests shows an
     // empty box, which does nothing while no request is listed.
@@ -181,9 +112,9 @@ frmConsultaCancelacion::frmConsultaCancelacion(stamping::ContextoPac ctx, QWidge
         w->setEnabled(false);
 
     connect(m_con, &QComboBox::currentIndexChanged, this, [this] { CmbCon_Click(); });
-    connect(consultar, &QPushButton::clicked, this, [this] { CmdConsultar_Click(); });
+    connect(ui->CmdConsultar, &QPushButton::clicked, this, [this] { CmdConsultar_Click(); });
     connect(m_aceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
-    connect(cerrar, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->cmdCerrar, &QPushButton::clicked, this, &QWidget::close);
 
     if (!m_ctx.db)
         return;
@@ -198,6 +129,8 @@ frmConsultaCancelacion::frmConsultaCancelacion(stamping::ContextoPac ctx, QWidge
     // The pending list holds only what this session's queries bring.
     m_ctx.db->exec(QStringLiteral("DELETE FROM PPENDIENTES"));
 }
+
+frmConsultaCancelacion::~frmConsultaCancelacion() = default;
 
 void frmConsultaCancelacion::CmbCon_Click()
 {

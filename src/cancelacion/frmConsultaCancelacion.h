@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -17,6 +19,10 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableWidget;
+
+namespace Ui {
+class frmConsultaCancelacion;
+}
 
 namespace nuv::cancelacion {
 
@@ -31,6 +37,7 @@ class frmConsultaCancelacion : public QWidget {
     Q_OBJECT
 public:
     explicit frmConsultaCancelacion(stamping::ContextoPac ctx, QWidget *parent = nullptr);
+    ~frmConsultaCancelacion() override;
 
     QComboBox *CmbRfc() const { return m_rfc; }
     QComboBox *CmbRSocial() const { return m_razonSocial; }
@@ -69,6 +76,7 @@ private:
     void llenaRelacionados(const QString &uuid);
     void agregaRespuestas(const QString &uuid);
 
+    std::unique_ptr<Ui::frmConsultaCancelacion> ui;
     stamping::ContextoPac m_ctx;
     QComboBox *m_rfc = nullptr, *m_razonSocial = nullptr, *m_con = nullptr, *m_conPor = nullptr, *m_status = nullptr;
     QLineEdit *m_uuid = nullptr;

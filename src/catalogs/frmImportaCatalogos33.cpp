@@ -1,4 +1,5 @@
 #include "catalogs/frmImportaCatalogos33.h"
+#include "ui_frmImportaCatalogos33.h"
 
 #include "catalogs/ProgresoDialogo.h"
 #include "platform/ui/MessageBox.h"
@@ -128,52 +129,27 @@ void ImportaCatalogosElegidos(QLineEdit* archivo, QComboBox* catalogos, QCheckBo
     }
 }
 
-frmImportaCatalogos33::frmImportaCatalogos33(db::Db& db, QWidget* parent) : QDialog(parent), m_db(db)
+frmImportaCatalogos33::frmImportaCatalogos33(db::Db& db, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmImportaCatalogos33>()), m_db(db)
 {
-    setObjectName(QStringLiteral("frmImportaCatalogos33"));
-    setWindowTitle(QStringLiteral("Importar Catálogos CFDI 3.3"));
-
-    auto* label1 = new QLabel(QStringLiteral("Archivo Excel:"), this);
-    txtArchivoExcel = new QLineEdit(this);
-    txtArchivoExcel->setObjectName(QStringLiteral("txtArchivoExcel"));
-    cmdCargar = new QPushButton(QStringLiteral("Buscar"), this);
-    cmdCargar->setObjectName(QStringLiteral("cmdCargar"));
-    auto* label2 = new QLabel(QStringLiteral("Catálogo a Importar:"), this);
-    cmbCatalogos33 = new QComboBox(this);
-    cmbCatalogos33->setObjectName(QStringLiteral("cmbCatalogos33"));
-    cmbCatalogos33->setEditable(true);
-    cmbCatalogos33->setInsertPolicy(QComboBox::NoInsert);
+    // None of the buttons is the window's default, so an Enter that closes
+    // a message imports nothing again.
+    ui->setupUi(this);
+    txtArchivoExcel = ui->txtArchivoExcel;
+    cmdCargar = ui->cmdCargar;
+    cmbCatalogos33 = ui->cmbCatalogos33;
+    chkTodos = ui->chkTodos;
+    cmdImportar = ui->cmdImportar;
+    cmdSalir = ui->cmdSalir;
     cmbCatalogos33->addItems(ListaCatalogos33());
     cmbCatalogos33->setCurrentIndex(-1);
-    chkTodos = new QCheckBox(QStringLiteral("Importar Todos"), this);
-    chkTodos->setObjectName(QStringLiteral("chkTodos"));
-    auto* label3 = new QLabel(QStringLiteral("La importación de algunos catálogos puede demorar varios minutos. "
-                                             "Por favor no interrumpa el proceso."),
-                              this);
-    label3->setWordWrap(true);
-    cmdImportar = new QPushButton(QStringLiteral("Importar"), this);
-    cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
-    cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
-
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(label1, 0, 0);
-    grid->addWidget(txtArchivoExcel, 0, 1);
-    grid->addWidget(cmdCargar, 0, 2);
-    grid->addWidget(label2, 1, 0);
-    grid->addWidget(cmbCatalogos33, 1, 1);
-    grid->addWidget(chkTodos, 1, 2);
-    grid->addWidget(label3, 2, 0, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdImportar);
-    buttons->addWidget(cmdSalir);
-    grid->addLayout(buttons, 3, 0, 1, 3);
 
     connect(cmdCargar, &QPushButton::clicked, this, &frmImportaCatalogos33::cmdCargar_Click);
     connect(cmdImportar, &QPushButton::clicked, this, &frmImportaCatalogos33::cmdImportar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &frmImportaCatalogos33::cmdSalir_Click);
 }
+
+frmImportaCatalogos33::~frmImportaCatalogos33() = default;
 
 void frmImportaCatalogos33::cmdCargar_Click()
 {

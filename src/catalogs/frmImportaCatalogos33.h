@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -15,6 +16,10 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+
+namespace Ui {
+class frmImportaCatalogos33;
+}
 
 namespace nuv::catalogs {
 
@@ -61,6 +66,7 @@ class frmImportaCatalogos33 : public QDialog {
     Q_OBJECT
 public:
     explicit frmImportaCatalogos33(db::Db& db, QWidget* parent = nullptr);
+    ~frmImportaCatalogos33() override;
 
     // Replaces the open-file dialog (tests); returns the chosen path, empty on cancel.
     std::function<QString(QWidget* parent, const QString& folder)> elegirArchivo;
@@ -81,6 +87,7 @@ public:
 private:
     bool importa(const QString& nombre);
 
+    std::unique_ptr<Ui::frmImportaCatalogos33> ui;
     db::Db& m_db;
     QString m_ultimoArchivo;
     bool m_ocupado = false;

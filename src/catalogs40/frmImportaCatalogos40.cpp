@@ -1,4 +1,5 @@
 #include "catalogs40/frmImportaCatalogos40.h"
+#include "ui_frmImportaCatalogos40.h"
 
 #include "catalogs40/ImportaCatalogoCE.h"
 #include "catalogs40/PlantillaCatalogos40.h"
@@ -77,65 +78,30 @@ void registraImportadoresCatalogos40(db::Db& db)
     };
 }
 
-frmImportaCatalogos40::frmImportaCatalogos40(db::Db& db, QWidget* parent) : QDialog(parent), m_db(db)
+frmImportaCatalogos40::frmImportaCatalogos40(db::Db& db, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::frmImportaCatalogos40>()), m_db(db)
 {
-    setObjectName(QStringLiteral("frmImportaCatalogos40"));
-    setWindowTitle(QStringLiteral("Importar Catálogos CFDI 4.0"));
-
-    cmdDescargarPlantilla = new QPushButton(QStringLiteral("Descargar Plantilla"), this);
-    cmdDescargarPlantilla->setObjectName(QStringLiteral("cmdDescargarPlantilla"));
-    auto* marco = new QGroupBox(this);
-    auto* label1 = new QLabel(QStringLiteral("Archivo Excel:"), marco);
-    auto* label2 = new QLabel(QStringLiteral("Catálogo a Importar:"), marco);
-    for (QLabel* l : {label1, label2}) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-    }
-    txtArchivoExcel = new QLineEdit(marco);
-    txtArchivoExcel->setObjectName(QStringLiteral("txtArchivoExcel"));
-    cmdCargar = new QPushButton(QStringLiteral("Buscar"), marco);
-    cmdCargar->setObjectName(QStringLiteral("cmdCargar"));
-    cmbCatalogos40 = new QComboBox(marco);
-    cmbCatalogos40->setObjectName(QStringLiteral("cmbCatalogos40"));
-    cmbCatalogos40->setEditable(true);
-    cmbCatalogos40->setInsertPolicy(QComboBox::NoInsert);
+    // The controls stand where the design's twips put them, 15 to a pixel;
+    // none of the buttons is the window's default, so an Enter that closes
+    // a message imports nothing again.
+    ui->setupUi(this);
+    cmdDescargarPlantilla = ui->cmdDescargarPlantilla;
+    txtArchivoExcel = ui->txtArchivoExcel;
+    cmdCargar = ui->cmdCargar;
+    cmbCatalogos40 = ui->cmbCatalogos40;
+    cmdImportar = ui->cmdImportar;
+    chkTodos = ui->chkTodos;
+    cmdSalir = ui->cmdSalir;
+    PBStatus = ui->PBStatus;
     cmbCatalogos40->addItems(ListaCatalogos40());
     cmbCatalogos40->setCurrentIndex(-1);
-    cmdImportar = new QPushButton(QStringLiteral("Importar"), marco);
-    cmdImportar->setObjectName(QStringLiteral("cmdImportar"));
-    chkTodos = new QCheckBox(QStringLiteral("Importar Todos"), marco);
-    chkTodos->setObjectName(QStringLiteral("chkTodos"));
-    auto* label3 = new QLabel(QStringLiteral("La importación de algunos catálogos puede demorar varios minutos. "
-                                             "Por favor no interrumpa el proceso."),
-                              this);
-    label3->setWordWrap(true);
-    cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
-    cmdSalir->setObjectName(QStringLiteral("cmdSalir"));
-    PBStatus = new QProgressBar(this);
-    PBStatus->setObjectName(QStringLiteral("PBStatus"));
-    PBStatus->setVisible(false);
 
-    // Twips of the window's design, 15 to a pixel; the frame's controls lie
-    // inside it.
-    setFixedSize(5865 / 15, 3720 / 15);
-    const struct {
-        QWidget* control;
-        int left, top, width, height;
-    } sitios[] = {
-        {cmdDescargarPlantilla, 3300, 0, 2535, 615}, {marco, 70, 600, 5775, 2055},
-        {label1, 120, 240, 1335, 255},               {txtArchivoExcel, 120, 480, 4575, 285},
-        {cmdCargar, 4800, 435, 800, 600},            {label2, 120, 1080, 1815, 255},
-        {cmbCatalogos40, 120, 1320, 4575, 315},      {cmdImportar, 4800, 1320, 800, 600},
-        {chkTodos, 120, 1680, 1455, 255},            {label3, 240, 2880, 4455, 495},
-        {cmdSalir, 4920, 2880, 800, 600},            {PBStatus, 240, 3360, 4095, 255},
-    };
-    for (const auto& s : sitios)
-        s.control->setGeometry(s.left / 15, s.top / 15, s.width / 15, s.height / 15);
     // This system's fonts run wider than the design's: a caption grows to show
     // whole, the notice down to the progress bar, which then moves below it.
-    for (QWidget* c : {static_cast<QWidget*>(label1), static_cast<QWidget*>(label2), static_cast<QWidget*>(chkTodos)})
+    setFixedSize(5865 / 15, 3720 / 15);
+    for (QWidget* c : {static_cast<QWidget*>(ui->Label1), static_cast<QWidget*>(ui->Label2), static_cast<QWidget*>(chkTodos)})
         c->resize(qMax(c->width(), c->sizeHint().width()), c->height());
+    QLabel* label3 = ui->Label3;
     label3->resize(cmdSalir->x() - 4 - label3->x(), label3->height());
     label3->resize(label3->width(), qMax(label3->height(), label3->heightForWidth(label3->width())));
     if (label3->geometry().bottom() >= PBStatus->y())
@@ -147,6 +113,8 @@ frmImportaCatalogos40::frmImportaCatalogos40(db::Db& db, QWidget* parent) : QDia
     connect(cmdImportar, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdImportar_Click);
     connect(cmdSalir, &QPushButton::clicked, this, &frmImportaCatalogos40::cmdSalir_Click);
 }
+
+frmImportaCatalogos40::~frmImportaCatalogos40() = default;
 
 void frmImportaCatalogos40::cmdDescargarPlantilla_Click()
 {

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -15,6 +16,10 @@ class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+
+namespace Ui {
+class frmImportaCatalogos40;
+}
 
 namespace nuv::catalogs40 {
 
@@ -36,6 +41,7 @@ class frmImportaCatalogos40 : public QDialog {
     Q_OBJECT
 public:
     explicit frmImportaCatalogos40(db::Db& db, QWidget* parent = nullptr);
+    ~frmImportaCatalogos40() override;
 
     // Replace the open-file dialog, the browser and the template server's
     // address (tests); unset they use the real ones and the setting.
@@ -65,6 +71,7 @@ public:
 private:
     bool importa(const QString& nombre);
 
+    std::unique_ptr<Ui::frmImportaCatalogos40> ui;
     db::Db& m_db;
     bool m_ocupado = false;
     QString m_ultimoArchivo;

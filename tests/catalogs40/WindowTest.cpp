@@ -17,6 +17,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 using namespace nuv;
@@ -342,4 +343,33 @@ TEST(Catalogs40Window, TemplateWithoutServerIsWrittenFromTheTables)
     EXPECT_TRUE(messages.box.contains("No Existen registros en la hoja c_Aduana."));
     for (const QString& m : messages.box.texts())
         EXPECT_FALSE(m.startsWith("No se encontró el Cat")) << m.toStdString();
+}
+
+// The Enter that closes the import's message reaches the window with the
+// focus on "Importar": no button is the window's default, so nothing is
+// imported again; only a click imports.
+TEST(Catalogs40Window, EnterAfterTheMessageImportsNothingAgain)
+{
+    NUV_TEST_DATABASE(t);
+    ui::ScopedRecordingMessages messages;
+    frmImportaCatalogos40 w(t->db());
+    int calls = 0;
+    const auto importer = [&](const QString&, const QString&, catalogs::ProgresoImportacion*) {
+        ++calls;
+        return true;
+    };
+    w.importadores = catalogs::ImportadoresCatalogos{importer, importer, importer, importer};
+    w.show();
+    w.txtArchivoExcel->setText("/tmp/libro.xlsx");
+    w.cmbCatalogos40->setEditText("Meses");
+    w.cmdImportar->setFocus();
+    QTest::mouseClick(w.cmdImportar, Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    for (QWidget* destino : {static_cast<QWidget*>(w.cmdImportar), static_cast<QWidget*>(w.txtArchivoExcel)}) {
+        destino->setFocus();
+        QTest::keyClick(destino, Qt::Key_Return);
+        QTest::keyClick(destino, Qt::Key_Enter);
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(messages.box.texts(), QStringList{"Catálogo Importado Exitosamente."});
 }
