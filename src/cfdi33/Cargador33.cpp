@@ -452,39 +452,30 @@ void certificadoDeAprobacion(db::Db &db, Lector &L, const QString &serie, Compro
         L.error(QStringLiteral("La serie %1 no tiene número de certificado: no se genera la cadena original.").arg(serie));
 }
 
-Documento33 cargar(db::Db &db, const QString &serieArg, qint32 folio, bool apostrofesDobles, bool archivoTimbrado,
-                   const LecturaCadena33 *lectura)
+// The series' document type and tables; false (the reason told) when the
+// serie has none of this generation.
+bool tablasDeLaSerie(db::Db &db, Lector &L, const QString &serie, const LecturaCadena33 *lectura, Documento33 &r)
 {
-    Documento33 r;
-    const QString serie = vbTrim(serieArg);
-    Lector L(db, serie, folio, r, apostrofesDobles, lectura != nullptr);
-
-    // Tables by the series' document type; the cadena builders read the
-    // document as the builder their caller chose.
-    {
-        QString e;
-        const auto s = signing::LeerSerieCsd(db, serie, &e);
-        if (!s) {
-            L.error(e.isEmpty() ? QStringLiteral("La serie %1 no está configurada.").arg(serie) : e);
-            return r;
-        }
-        r.serie = {s->tipoDocumento, s->ruta, clave(s->certificado)};
-        const auto t = TablasPorTipoDocumento33(r.serie.tipoDocumento);
-        if (!t) {
-            L.error(QStringLiteral("La serie %1 no es de facturas, notas, traslados o pagos (\"%2\").").arg(serie, r.serie.tipoDocumento));
-            return r;
-        }
-        r.tablas = *t;
-        r.pago = lectura ? lectura->pago : r.tablas.encabezado == u"PAGOS";
+    QString e;
+    const auto s = signing::LeerSerieCsd(db, serie, &e);
+    if (!s) {
+        L.error(e.isEmpty() ? QStringLiteral("La serie %1 no está configurada.").arg(serie) : e);
+        return false;
     }
-
-    const QList<Fila> hs = L.delDocumento(QStringLiteral("SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(r.tablas.encabezado));
-    if (hs.isEmpty()) {
-        if (r.errores.isEmpty())
-            L.error(QStringLiteral("No existe el documento %1 en %2.").arg(L.doc(), r.tablas.encabezado));
-        return r;
+    r.serie = {s->tipoDocumento, s->ruta, clave(s->certificado), std::nullopt};
+    const auto t = TablasPorTipoDocumento33(r.serie.tipoDocumento);
+    if (!t) {
+        L.error(QStringLiteral("La serie %1 no es de facturas, notas, traslados o pagos (\"%2\").").arg(serie, r.serie.tipoDocumento));
+        return false;
     }
-    const Fila &h = hs.first();
+    r.tablas = *t;
+    r.pago = lectura ? lectura->pago : r.tablas.encabezado == u"PAGOS";
+    return true;
+}
+
+// A cadena needs every column it reads, and the header is one of 3.3.
+bool encabezadoUtil(Lector &L, const Documento33 &r, const Fila &h, const LecturaCadena33 *lectura)
+{
     if (lectura) {
         for (const QString &col : columnasCadena(r.pago))
             if (!h.columnas || h.columnas->indexOf(col) < 0)
@@ -492,40 +483,36 @@ Documento33 cargar(db::Db &db, const QString &serieArg, qint32 folio, bool apost
             else if (valoresCadena(r.pago).contains(col) && h.isNull(col))
                 L.error(QStringLiteral("Falta %1 del documento %2 (nulo en %3).").arg(col, L.doc(), r.tablas.encabezado));
         if (L.conErrores())
-            return r;
+            return false;
     }
     const QString version = clave(h.text("VERSIONCFDI"));
     if (!version.isEmpty() && version != kVersion33) {
         L.error(QStringLiteral("El documento %1 es de la versión %2 del CFDI, no de la 3.3.").arg(L.doc(), version));
-        return r;
+        return false;
     }
+    return true;
+}
 
-    Comprobante33 c;
-    c.version = kVersion33;
-    // The cadena's serie is the one passed; the statements use it without blanks around.
-    c.serie = serieArg;
-    c.folio = folio;
-    c.noCertificado = r.serie.certificado;
-    c.fecha = h.value("FECHA").toDateTime();
-    if (!c.fecha.isValid())
-        L.error(QStringLiteral("Falta la fecha del documento %1.").arg(L.doc()));
-    r.complemento = h.text("COMPLEMENTO");
-    const QString cat = QStringLiteral("DESCRIPCION");
-    // A catalogue row without its key gives the value's own default; the
-    // cadena builders have none for a payment receipt's table, and the SAT
-    // takes no CFDI without its type.
+// The comprobante's type by its catalogue description; a catalogue row
+// without its key gives the table's own type. The cadena builders have none
+// for a payment receipt's table, and the SAT takes no CFDI without its type.
+QString tipoDeComprobante(Lector &L, const Documento33 &r, const Fila &h, const LecturaCadena33 *lectura)
+{
     const std::optional<QString> tipoPorTabla =
         r.tablas.encabezado == u"FACTURAS" || r.tablas.encabezado == u"NOTASCARGO" ? std::optional(QStringLiteral("I"))
         : r.tablas.encabezado == u"NOTASCRED" || r.tablas.encabezado == u"NOTASDESC" ? std::optional(QStringLiteral("E"))
         : lectura                                                                    ? std::nullopt
         : r.pago                                                                     ? std::optional(QStringLiteral("P"))
                                                                                      : std::optional(QString());
-    c.tipoDeComprobante = L.catalogo(kCatTipo, QStringLiteral("C_TIPODECOMPROBANTE"), cat, h.text("TIPODECOMPROBANTE"),
-                                     QStringLiteral("el tipo de comprobante"), tipoPorTabla);
-    const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
-    // A global sale is marked by the exact text, blanks included.
-    const bool global = !r.pago && h.text("INGRESOPOR") == kVentaGlobal;
+    return L.catalogo(kCatTipo, QStringLiteral("C_TIPODECOMPROBANTE"), QStringLiteral("DESCRIPCION"), h.text("TIPODECOMPROBANTE"),
+                      QStringLiteral("el tipo de comprobante"), tipoPorTabla);
+}
 
+// Form and method of payment and the conditions they give.
+void formaYMetodoDePago(Lector &L, const Documento33 &r, const Fila &h, bool tp, bool global, const LecturaCadena33 *lectura,
+                        Comprobante33 &c)
+{
+    const QString cat = QStringLiteral("DESCRIPCION");
     if (!tp && !r.pago) {
         if (r.complemento != u"RECEPCION_DE_PAGOS")
             c.formaPago = L.catalogo(QStringLiteral("CAT_FORMAPAGO"), QStringLiteral("C_FORMAPAGO"), cat, h.text("FORMAPAGO"),
@@ -541,10 +528,17 @@ Documento33 cargar(db::Db &db, const QString &serieArg, qint32 folio, bool apost
         if (!c.condicionesDePago.isEmpty() && c.metodoPago == u"PUE")
             c.condicionesDePago = QStringLiteral("CONTADO");
     }
+}
+
+// Currency, its decimals, the amounts and the exchange rate.
+void monedaEImportes(Lector &L, const Documento33 &r, const Fila &h, bool tp, bool archivoTimbrado,
+                     const LecturaCadena33 *lectura, Comprobante33 &c)
+{
     // A currency no description matches is the stored text, its amounts
     // with the digits they have.
     const QString monedaGuardada = vbTrim(h.text("MONEDA"));
-    if (!monedaGuardada.isEmpty() && !L.buscar(QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), cat, monedaGuardada)) {
+    if (!monedaGuardada.isEmpty() &&
+        !L.buscar(QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), QStringLiteral("DESCRIPCION"), monedaGuardada)) {
         c.moneda = L.textoComoClave(QStringLiteral("CAT_MONEDA"), QStringLiteral("C_MONEDA"), h.text("MONEDA"), QStringLiteral("la moneda"));
         c.decimales = cfdi40::kSinMascara;
     } else if (const auto m = L.moneda(monedaGuardada, QStringLiteral("la moneda"), QStringLiteral("MXN"),
@@ -563,113 +557,168 @@ Documento33 cargar(db::Db &db, const QString &serieArg, qint32 folio, bool apost
             if (lectura && !importe.round(0).isZero())
                 L.error(QStringLiteral("El recibo de pago %1 tiene %2 %3: un recibo de pago lleva 0.")
                             .arg(L.doc(), QLatin1String(columna), importe.toString()));
-    } else {
-        if (!tp && h.numero("DESCUENTO") > Decimal(0))
-            c.descuento = h.numero("DESCUENTO");
-        if (!c.moneda.isEmpty() && c.moneda != u"MXN" && c.moneda != u"XXX") {
-            c.tipoCambio = h.numero("TIPOCAMBIO");
-            if (*c.tipoCambio <= Decimal(0))
-                L.error(QStringLiteral("Falta el tipo de cambio de la moneda %1.").arg(c.moneda));
-        }
+        return;
     }
+    if (!tp && h.numero("DESCUENTO") > Decimal(0))
+        c.descuento = h.numero("DESCUENTO");
+    if (!c.moneda.isEmpty() && c.moneda != u"MXN" && c.moneda != u"XXX") {
+        c.tipoCambio = h.numero("TIPOCAMBIO");
+        if (*c.tipoCambio <= Decimal(0))
+            L.error(QStringLiteral("Falta el tipo de cambio de la moneda %1.").arg(c.moneda));
+    }
+}
+
+// Related CFDIs: one relation type, the UUIDs in order.
+void relacionados(Lector &L, const Fila &h, Comprobante33 &c)
+{
+    if (h.value("COMP_RELACIONADOS").toLongLong() != 1)
+        return;
+    for (const Fila &q : L.delDocumento(QStringLiteral("SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS "
+                                                       "WHERE SERIE = ? AND FOLIO = ? ORDER BY UUID"))) {
+        const QString t = L.catalogo(QStringLiteral("CAT_TIPORELACION"), QStringLiteral("C_TIPORELACION"), QStringLiteral("DESCRIPCION"),
+                                     q.text("TIPORELACION"), QStringLiteral("el tipo de relación"));
+        if (c.relacionados.isEmpty())
+            c.relacionados.append({t, {}});
+        else if (t != c.relacionados.first().tipoRelacion && !t.isEmpty() && !c.relacionados.first().tipoRelacion.isEmpty())
+            L.error(QStringLiteral("El documento %1 relaciona CFDI con tipos de relación distintos (%2 y %3): "
+                                   "un CFDI 3.3 lleva un solo tipo de relación.")
+                        .arg(L.doc(), c.relacionados.first().tipoRelacion, t));
+        c.relacionados.first().uuids.append(clave(q.text("UUID")));
+    }
+}
+
+// Issuer, with its 3.3 regime by description.
+void emisor(Lector &L, const Fila &h, const LecturaCadena33 *lectura, Comprobante33 &c)
+{
+    const QList<Fila> v = L.filas(QStringLiteral("SELECT RFC, CONTRIBUYENTE FROM VARSIS"));
+    if (v.isEmpty()) {
+        L.error(QStringLiteral("Faltan los datos del emisor (VARSIS)."));
+    } else {
+        if (lectura && v.first().isNull("CONTRIBUYENTE"))
+            L.error(QStringLiteral("Falta el nombre del emisor (VARSIS)."));
+        c.emisor.rfc = clave(v.first().text("RFC"));
+        c.emisor.nombre = L.limpio(L.apostrofes(v.first().text("CONTRIBUYENTE")));
+    }
+    c.emisor.regimenFiscal = L.catalogo(QStringLiteral("CAT_REGIMENFISCAL"), QStringLiteral("C_REGIMENFISCAL"), QStringLiteral("DESCRIPCION"),
+                                        h.text("REGIMEN"), QStringLiteral("el régimen fiscal del emisor"), QStringLiteral("601"),
+                                        Lector::SinFila::Texto);
+}
+
+void receptor(Lector &L, const Documento33 &r, const Fila &h, bool global, Comprobante33 &c)
+{
+    const QString cat = QStringLiteral("DESCRIPCION");
+    cfdi40::Receptor &rc = c.receptor;
+    rc.rfc = L.limpioCadena(h.text("RFC"));
+    if (rc.rfc.isEmpty())
+        L.error(QStringLiteral("Falta el RFC del receptor del documento %1.").arg(L.doc()));
+    if (!global)
+        rc.nombre = L.limpioCadena(h.text("NOMBRE"));
+    rc.nombreAunVacio33 = r.pago;
+    const QString extranjero = r.pago ? QStringLiteral("COMERCIO_EXTERIOR") : QStringLiteral("CExterior");
+    if (!global && r.complemento == extranjero && !clave(h.text("RESIDENCIAFISCAL")).isEmpty() &&
+        !clave(h.text("NUMREGIDTRIB")).isEmpty()) {
+        rc.residenciaFiscal = L.catalogo(QStringLiteral("CAT_PAIS"), QStringLiteral("C_PAIS"), cat, h.text("RESIDENCIAFISCAL"),
+                                         QStringLiteral("la residencia fiscal del receptor"), QString(), Lector::SinFila::Nada);
+        // A country without its key writes neither attribute.
+        if (!rc.residenciaFiscal.isEmpty())
+            rc.numRegIdTrib = L.limpio(h.text("NUMREGIDTRIB"));
+    }
+    rc.usoCFDI = L.catalogo(QStringLiteral("CAT_USOCFDI"), QStringLiteral("C_USOCFDI"), cat, h.text("USOCFDI"),
+                            QStringLiteral("el uso del CFDI"), QStringLiteral("P01"));
+}
+
+// A payment receipt's one fixed concept, then its payments.
+void conceptoYPagos(Lector &L, Documento33 &r, bool archivoTimbrado, const LecturaCadena33 *lectura, Comprobante33 &c)
+{
+    cfdi40::Concepto k;
+    k.claveProdServ = QStringLiteral("84111506");
+    k.cantidad = Decimal(1);
+    k.claveUnidad = QStringLiteral("ACT");
+    k.descripcion = QStringLiteral("Pago");
+    c.conceptos.append(k);
+    // The payment builder writes the payments whatever the code.
+    if (lectura || vbTrim(r.complemento) == kCodigoPagos10)
+        pagos10(L, c, archivoTimbrado);
+    else
+        L.error(QStringLiteral("El recibo de pago %1 no lleva el complemento de pagos 1.0 (\"%2\").").arg(L.doc(), r.complemento));
+}
+
+// An invoice's or note's concepts, its local taxes and its complements.
+void conceptosYComplementos(db::Db &db, Lector &L, Documento33 &r, const Fila &h, const QString &serie, qint32 folio, bool global,
+                            bool archivoTimbrado, const LecturaCadena33 *lectura, Comprobante33 &c)
+{
+    conceptos(L, h, r.tablas.detalle, global, r.complemento, c);
+    // A Null local-tax amount stops the cadena only; the files leave its row out.
+    cfdi40::CargarImpuestosLocales(db, serie, folio, c, false, &r.errores, !archivoTimbrado);
+    if (vbTrim(r.complemento) == u"INE") {
+        cfdi40::CargarINE(db, serie, folio, c, &r.errores, true);
+        // The SAT takes no INE complement without its process or a
+        // state without its key.
+        const bool sinProceso = c.ine && vbTrim(c.ine->tipoProceso).isEmpty();
+        const bool sinEntidad = c.ine && std::any_of(c.ine->entidades.cbegin(), c.ine->entidades.cend(),
+                                                     [](const cfdi40::EntidadINE &e) { return vbTrim(e.claveEntidad).isEmpty(); });
+        if (lectura && (sinProceso || sinEntidad))
+            L.error(QStringLiteral("El complemento INE del documento %1 no tiene %2.")
+                        .arg(L.doc(), sinProceso ? QStringLiteral("su tipo de proceso") : QStringLiteral("la clave de una entidad")));
+    }
+    // Complements that exist only in CFDI 4.0 have no place in a 3.3 file:
+    // the document goes without them, as it was sealed.
+    static const QStringList solo40{QStringLiteral("CExterior2.0"), QStringLiteral("CPorte3.0"), QStringLiteral("CPorte3.1")};
+    const QString codigo = solo40.contains(r.complemento) ? QString() : r.complemento;
+    if (!cfdi40::CargarComplementosRegistrados(db, serie, folio, codigo, c, &r.errores))
+        L.error(QStringLiteral("El complemento %1 del documento %2 no se puede escribir en CFDI 3.3.").arg(r.complemento, L.doc()));
+}
+
+Documento33 cargar(db::Db &db, const QString &serieArg, qint32 folio, bool apostrofesDobles, bool archivoTimbrado,
+                   const LecturaCadena33 *lectura)
+{
+    Documento33 r;
+    const QString serie = vbTrim(serieArg);
+    Lector L(db, serie, folio, r, apostrofesDobles, lectura != nullptr);
+
+    // Tables by the series' document type; the cadena builders read the
+    // document as the builder their caller chose.
+    if (!tablasDeLaSerie(db, L, serie, lectura, r))
+        return r;
+    const QList<Fila> hs = L.delDocumento(QStringLiteral("SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(r.tablas.encabezado));
+    if (hs.isEmpty()) {
+        if (r.errores.isEmpty())
+            L.error(QStringLiteral("No existe el documento %1 en %2.").arg(L.doc(), r.tablas.encabezado));
+        return r;
+    }
+    const Fila &h = hs.first();
+    if (!encabezadoUtil(L, r, h, lectura))
+        return r;
+
+    Comprobante33 c;
+    c.version = kVersion33;
+    // The cadena's serie is the one passed; the statements use it without blanks around.
+    c.serie = serieArg;
+    c.folio = folio;
+    c.noCertificado = r.serie.certificado;
+    c.fecha = h.value("FECHA").toDateTime();
+    if (!c.fecha.isValid())
+        L.error(QStringLiteral("Falta la fecha del documento %1.").arg(L.doc()));
+    r.complemento = h.text("COMPLEMENTO");
+    c.tipoDeComprobante = tipoDeComprobante(L, r, h, lectura);
+    const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
+    // A global sale is marked by the exact text, blanks included.
+    const bool global = !r.pago && h.text("INGRESOPOR") == kVentaGlobal;
+    formaYMetodoDePago(L, r, h, tp, global, lectura, c);
+    monedaEImportes(L, r, h, tp, archivoTimbrado, lectura, c);
     c.lugarExpedicion = clave(h.text("LUGAREXPEDICION"));
     if (c.lugarExpedicion.isEmpty())
         L.error(QStringLiteral("Falta el lugar de expedición del documento %1.").arg(L.doc()));
     c.confirmacion = clave(h.text("CONFIRMACION"));
-
-    // Related CFDIs: one relation type, the UUIDs in order.
-    if (h.value("COMP_RELACIONADOS").toLongLong() == 1) {
-        QString tipo;
-        for (const Fila &q : L.delDocumento(QStringLiteral("SELECT TIPORELACION, UUID FROM COMP_RELACIONADOS "
-                                                           "WHERE SERIE = ? AND FOLIO = ? ORDER BY UUID"))) {
-            const QString t = L.catalogo(QStringLiteral("CAT_TIPORELACION"), QStringLiteral("C_TIPORELACION"), cat,
-                                         q.text("TIPORELACION"), QStringLiteral("el tipo de relación"));
-            if (c.relacionados.isEmpty())
-                c.relacionados.append({t, {}});
-            else if (t != c.relacionados.first().tipoRelacion && !t.isEmpty() && !c.relacionados.first().tipoRelacion.isEmpty())
-                L.error(QStringLiteral("El documento %1 relaciona CFDI con tipos de relación distintos (%2 y %3): "
-                                       "un CFDI 3.3 lleva un solo tipo de relación.")
-                            .arg(L.doc(), c.relacionados.first().tipoRelacion, t));
-            c.relacionados.first().uuids.append(clave(q.text("UUID")));
-        }
-    }
-
-    // Issuer, with its 3.3 regime by description.
-    {
-        const QList<Fila> v = L.filas(QStringLiteral("SELECT RFC, CONTRIBUYENTE FROM VARSIS"));
-        if (v.isEmpty()) {
-            L.error(QStringLiteral("Faltan los datos del emisor (VARSIS)."));
-        } else {
-            if (lectura && v.first().isNull("CONTRIBUYENTE"))
-                L.error(QStringLiteral("Falta el nombre del emisor (VARSIS)."));
-            c.emisor.rfc = clave(v.first().text("RFC"));
-            c.emisor.nombre = L.limpio(L.apostrofes(v.first().text("CONTRIBUYENTE")));
-        }
-        c.emisor.regimenFiscal = L.catalogo(QStringLiteral("CAT_REGIMENFISCAL"), QStringLiteral("C_REGIMENFISCAL"), cat,
-                                            h.text("REGIMEN"), QStringLiteral("el régimen fiscal del emisor"), QStringLiteral("601"),
-                                            Lector::SinFila::Texto);
-    }
-
-    // Receiver.
-    {
-        cfdi40::Receptor &rc = c.receptor;
-        rc.rfc = L.limpioCadena(h.text("RFC"));
-        if (rc.rfc.isEmpty())
-            L.error(QStringLiteral("Falta el RFC del receptor del documento %1.").arg(L.doc()));
-        if (!global)
-            rc.nombre = L.limpioCadena(h.text("NOMBRE"));
-        rc.nombreAunVacio33 = r.pago;
-        const QString extranjero = r.pago ? QStringLiteral("COMERCIO_EXTERIOR") : QStringLiteral("CExterior");
-        if (!global && r.complemento == extranjero && !clave(h.text("RESIDENCIAFISCAL")).isEmpty() &&
-            !clave(h.text("NUMREGIDTRIB")).isEmpty()) {
-            rc.residenciaFiscal = L.catalogo(QStringLiteral("CAT_PAIS"), QStringLiteral("C_PAIS"), cat, h.text("RESIDENCIAFISCAL"),
-                                             QStringLiteral("la residencia fiscal del receptor"), QString(), Lector::SinFila::Nada);
-            // A country without its key writes neither attribute.
-            if (!rc.residenciaFiscal.isEmpty())
-                rc.numRegIdTrib = L.limpio(h.text("NUMREGIDTRIB"));
-        }
-        rc.usoCFDI = L.catalogo(QStringLiteral("CAT_USOCFDI"), QStringLiteral("C_USOCFDI"), cat, h.text("USOCFDI"),
-                                QStringLiteral("el uso del CFDI"), QStringLiteral("P01"));
-    }
-
+    relacionados(L, h, c);
+    emisor(L, h, lectura, c);
+    receptor(L, r, h, global, c);
     if (lectura)
         certificadoDeAprobacion(db, L, serie, c);
-
-    if (r.pago) {
-        // The receipt's one fixed concept, then its payments.
-        cfdi40::Concepto k;
-        k.claveProdServ = QStringLiteral("84111506");
-        k.cantidad = Decimal(1);
-        k.claveUnidad = QStringLiteral("ACT");
-        k.descripcion = QStringLiteral("Pago");
-        c.conceptos.append(k);
-        // The payment builder writes the payments whatever the code.
-        if (lectura || vbTrim(r.complemento) == kCodigoPagos10)
-            pagos10(L, c, archivoTimbrado);
-        else
-            L.error(QStringLiteral("El recibo de pago %1 no lleva el complemento de pagos 1.0 (\"%2\").").arg(L.doc(), r.complemento));
-    } else {
-        conceptos(L, h, r.tablas.detalle, global, r.complemento, c);
-        // A Null local-tax amount stops the cadena only; the files leave its row out.
-        cfdi40::CargarImpuestosLocales(db, serie, folio, c, false, &r.errores, !archivoTimbrado);
-        if (vbTrim(r.complemento) == u"INE") {
-            cfdi40::CargarINE(db, serie, folio, c, &r.errores, true);
-            // The SAT takes no INE complement without its process or a
-            // state without its key.
-            const bool sinProceso = c.ine && vbTrim(c.ine->tipoProceso).isEmpty();
-            const bool sinEntidad = c.ine && std::any_of(c.ine->entidades.cbegin(), c.ine->entidades.cend(),
-                                                         [](const cfdi40::EntidadINE &e) { return vbTrim(e.claveEntidad).isEmpty(); });
-            if (lectura && (sinProceso || sinEntidad))
-                L.error(QStringLiteral("El complemento INE del documento %1 no tiene %2.")
-                            .arg(L.doc(), sinProceso ? QStringLiteral("su tipo de proceso") : QStringLiteral("la clave de una entidad")));
-        }
-        // Complements that exist only in CFDI 4.0 have no place in a 3.3 file:
-        // the document goes without them, as it was sealed.
-        static const QStringList solo40{QStringLiteral("CExterior2.0"), QStringLiteral("CPorte3.0"), QStringLiteral("CPorte3.1")};
-        const QString codigo = solo40.contains(r.complemento) ? QString() : r.complemento;
-        if (!cfdi40::CargarComplementosRegistrados(db, serie, folio, codigo, c, &r.errores))
-            L.error(QStringLiteral("El complemento %1 del documento %2 no se puede escribir en CFDI 3.3.").arg(r.complemento, L.doc()));
-    }
+    if (r.pago)
+        conceptoYPagos(L, r, archivoTimbrado, lectura, c);
+    else
+        conceptosYComplementos(db, L, r, h, serie, folio, global, archivoTimbrado, lectura, c);
 
     r.errores.removeDuplicates();
     if (r.errores.isEmpty())

@@ -501,125 +501,132 @@ std::optional<CargaEmpresa> EmpresaDatos::cargar(QString* error) const
     return c;
 }
 
-std::optional<Falla> EmpresaDatos::verificar(DatosEmpresa& d, bool permitido, const QString& usuario,
-                                             QStringList* correctos) const
-{
-    QStringList ok;
-    auto aprobado = [&](const QString& campo) { ok << campo; };
-    auto fin = [&](std::optional<Falla> f) {
-        if (correctos)
-            *correctos = ok;
-        return f;
-    };
+namespace {
+
+// The fields that passed a check on the way, for the window to paint white.
+struct Revision {
+    QStringList correctos;
+    void aprobado(const QString& campo) { correctos << campo; }
     // ValidaCampo: blank stops; otherwise the field counts as passed.
-    auto campo = [&](const QString& nombre, const QString& texto) -> std::optional<Falla> {
+    std::optional<Falla> campo(const QString& nombre, const QString& texto)
+    {
         if (texto.trimmed().isEmpty())
             return requerido(nombre);
         aprobado(nombre);
         return std::nullopt;
-    };
+    }
+};
 
-    // 1. Permission.
-    if (!permitido)
-        return fin(Falla{usuario + QStringLiteral(" no tiene permisos para este modulo"), QStringLiteral("NUVCFDI"),
-                         Icono::Informacion, {}, Falla::Marca::Ninguna, false});
-
-    // 2. Required issuer texts.
+// 2. Required issuer texts.
+std::optional<Falla> revisaEmisor(Revision& r, const DatosEmpresa& d)
+{
     const std::pair<const char*, const QString*> requeridos[] = {
         {"txtEmpresa", &d.Empresa},   {"txtContribuyente", &d.Contribuyente}, {"txtDenominacion", &d.Denominacion},
         {"txtDireccion", &d.Direccion}, {"txtColonia", &d.Colonia},         {"txtCiudad", &d.Ciudad},
         {"txtCP", &d.CP},             {"txtDelegacion", &d.Delegacion},     {"txtEstado", &d.Estado},
         {"txtPais", &d.Pais}};
     for (const auto& [nombre, texto] : requeridos) {
-        if (auto f = campo(QString::fromLatin1(nombre), *texto))
-            return fin(f);
+        if (auto f = r.campo(QString::fromLatin1(nombre), *texto))
+            return f;
     }
+    return std::nullopt;
+}
 
-    // 3 and 4. Regime present and in the catalogue.
+// 3 and 4. Regime present and in the catalogue.
+std::optional<Falla> revisaRegimen(db::Db& db, const DatosEmpresa& d)
+{
     const QString regimen = QStringLiteral("txtRegimen");
     if (d.Regimen.trimmed().isEmpty())
-        return fin(Falla{kMsgRegimenRequerido, {}, Icono::Aviso, regimen, Falla::Marca::Aviso, true});
-    {
-        db::Query q = m_db.query(QStringLiteral("SELECT C_REGIMENFISCAL FROM CAT_REGIMENFISCAL WHERE C_REGIMENFISCAL = ?"),
-                                 {d.Regimen.left(3)});
-        if (!q.ok()) {
-            qCWarning(lcEmpresa) << "regime check:" << q.error();
-            return fin(Falla{QStringLiteral("No se pudo consultar el catálogo de regímenes fiscales. Intente nuevamente."),
-                             {}, Icono::Aviso, regimen, Falla::Marca::Ninguna, false});
-        }
-        if (!q.next())
-            return fin(Falla{kMsgRegimenNoValido, {}, Icono::Aviso, regimen, Falla::Marca::Aviso, true});
+        return Falla{kMsgRegimenRequerido, {}, Icono::Aviso, regimen, Falla::Marca::Aviso, true};
+    db::Query q = db.query(QStringLiteral("SELECT C_REGIMENFISCAL FROM CAT_REGIMENFISCAL WHERE C_REGIMENFISCAL = ?"),
+                           {d.Regimen.left(3)});
+    if (!q.ok()) {
+        qCWarning(lcEmpresa) << "regime check:" << q.error();
+        return Falla{QStringLiteral("No se pudo consultar el catálogo de regímenes fiscales. Intente nuevamente."),
+                     {}, Icono::Aviso, regimen, Falla::Marca::Ninguna, false};
     }
+    if (!q.next())
+        return Falla{kMsgRegimenNoValido, {}, Icono::Aviso, regimen, Falla::Marca::Aviso, true};
+    return std::nullopt;
+}
 
+// 5 to 8. Postal code, invoice serie, RFC, the widths of two boxes, series pairs.
+std::optional<Falla> revisaClaves(Revision& r, const DatosEmpresa& d)
+{
     // 5. Postal code length.
     if (d.CP.size() < 5)
-        return fin(Falla{QStringLiteral("El campo CP debe ser de 5 digitos"), {}, Icono::Aviso, QStringLiteral("txtCP"),
-                         Falla::Marca::Aviso, true});
+        return Falla{QStringLiteral("El campo CP debe ser de 5 digitos"), {}, Icono::Aviso, QStringLiteral("txtCP"),
+                     Falla::Marca::Aviso, true};
 
     // 6. The invoice serie, unless invoices go without one.
     if (d.SinSerie != Serie::Factura) {
-        if (auto f = campo(QStringLiteral("txtSerieFactura"), d.Series[0]))
-            return fin(f);
+        if (auto f = r.campo(QStringLiteral("txtSerieFactura"), d.Series[0]))
+            return f;
     }
 
     // 7. RFC.
     if (ConfiguraRFC(d.RFC))
-        return fin(Falla{kMsgRfcNoValido, {}, Icono::Aviso, QStringLiteral("txtRFC"), Falla::Marca::Aviso, true});
-    aprobado(QStringLiteral("txtRFC"));
+        return Falla{kMsgRfcNoValido, {}, Icono::Aviso, QStringLiteral("txtRFC"), Falla::Marca::Aviso, true};
+    r.aprobado(QStringLiteral("txtRFC"));
 
     // The boxes take more than their columns hold (CURP 20, FacAtrAdquirente
     // 10): a longer text is refused here rather than cut or failing the save.
     for (const auto& [nombre, texto, ancho] : {std::tuple{"txtCurp", &d.Curp, 20},
                                                std::tuple{"txtFacAtrAdquirente", &d.FacAtrAdquirente, 10}}) {
         if (texto->size() > ancho)
-            return fin(Falla{QStringLiteral("El campo %1 no puede tener más de %2 caracteres")
-                                 .arg(QString::fromLatin1(nombre).mid(3))
-                                 .arg(ancho),
-                             {}, Icono::Aviso, QString::fromLatin1(nombre), Falla::Marca::Aviso, true});
+            return Falla{QStringLiteral("El campo %1 no puede tener más de %2 caracteres")
+                             .arg(QString::fromLatin1(nombre).mid(3))
+                             .arg(ancho),
+                         {}, Icono::Aviso, QString::fromLatin1(nombre), Falla::Marca::Aviso, true};
     }
 
     // 8. Series pairs.
     if (auto choque = BuscaChoqueSeries(d.Series, d.SinSerie))
-        return fin(Falla{choque->mensaje, choque->titulo, choque->icono, {}, Falla::Marca::Ninguna, false});
+        return Falla{choque->mensaje, choque->titulo, choque->icono, {}, Falla::Marca::Ninguna, false};
+    return std::nullopt;
+}
 
-    // 9. Address clean-up: the fields keep the cleaned texts.
-    for (QString* t : {&d.Direccion, &d.Colonia, &d.Ciudad, &d.CP, &d.Estado, &d.Pais})
-        *t = shell::LimpiarTextoXML(*t);
-
-    // 10. Pagaré.
+// 10. Pagaré.
+std::optional<Falla> revisaPagare(DatosEmpresa& d)
+{
     if (!d.Pagare) {
         d.Pinteres = QStringLiteral("0");
         d.Plazo = QStringLiteral("Ninguno");
-    } else {
-        const QString i = d.Pinteres;
-        if (i.trimmed().isEmpty() || i == QLatin1String("0"))
-            return fin(Falla{QStringLiteral("Debe Ingresar el Valor de Porcentaje de Interes"),
-                             QStringLiteral("Validacion de Pagare"), Icono::Aviso, QStringLiteral("txtPinteres"),
-                             Falla::Marca::Aviso, true});
-        // The column is a number: a text such as "1..5" cannot be stored.
-        if (!dinero(i))
-            return fin(Falla{QStringLiteral("El Porcentaje de Interes no es un número válido"),
-                             QStringLiteral("Validacion de Pagare"), Icono::Aviso, QStringLiteral("txtPinteres"),
-                             Falla::Marca::Aviso, true});
+        return std::nullopt;
     }
+    const QString i = d.Pinteres;
+    if (i.trimmed().isEmpty() || i == QLatin1String("0"))
+        return Falla{QStringLiteral("Debe Ingresar el Valor de Porcentaje de Interes"),
+                     QStringLiteral("Validacion de Pagare"), Icono::Aviso, QStringLiteral("txtPinteres"),
+                     Falla::Marca::Aviso, true};
+    // The column is a number: a text such as "1..5" cannot be stored.
+    if (!dinero(i))
+        return Falla{QStringLiteral("El Porcentaje de Interes no es un número válido"),
+                     QStringLiteral("Validacion de Pagare"), Icono::Aviso, QStringLiteral("txtPinteres"),
+                     Falla::Marca::Aviso, true};
+    return std::nullopt;
+}
 
+// 11 to 14. Logo name, own mail server and the mail account.
+std::optional<Falla> revisaLogoYCorreo(Revision& r, DatosEmpresa& d)
+{
     // 11. Logo name.
     if (d.Logo) {
-        if (auto f = campo(QStringLiteral("txtlogo"), d.NombreLogo))
-            return fin(f);
+        if (auto f = r.campo(QStringLiteral("txtlogo"), d.NombreLogo))
+            return f;
     } else {
         d.NombreLogo.clear();
     }
 
     // 12. Own mail server.
     if (d.ServidorPropio) {
-        if (auto f = campo(QStringLiteral("txtServer"), d.Server))
-            return fin(f);
-        if (auto f = campo(QStringLiteral("txtPuerto"), d.Puerto))
-            return fin(f);
+        if (auto f = r.campo(QStringLiteral("txtServer"), d.Server))
+            return f;
+        if (auto f = r.campo(QStringLiteral("txtPuerto"), d.Puerto))
+            return f;
         if (auto f = validaMail(QStringLiteral("txtEmail"), d.Email))
-            return fin(f);
-        aprobado(QStringLiteral("txtEmail"));
+            return f;
+        r.aprobado(QStringLiteral("txtEmail"));
     } else {
         d.Server.clear();
         d.Puerto.clear();
@@ -628,24 +635,28 @@ std::optional<Falla> EmpresaDatos::verificar(DatosEmpresa& d, bool permitido, co
 
     // 13. Authentication needs a server.
     if (d.Autenticacion && !d.ServidorPropio)
-        return fin(Falla{QStringLiteral("Si usa Autenticacion de Correo, debe Especificar el Servidor SMTP de Correo y el "
-                                        "Correo Saliente"),
-                         QStringLiteral("Ventana de Confirmacion de Datos"), Icono::Informacion, {},
-                         Falla::Marca::Ninguna, false});
+        return Falla{QStringLiteral("Si usa Autenticacion de Correo, debe Especificar el Servidor SMTP de Correo y el "
+                                    "Correo Saliente"),
+                     QStringLiteral("Ventana de Confirmacion de Datos"), Icono::Informacion, {},
+                     Falla::Marca::Ninguna, false};
 
     // 14. Mail account.
     if (d.Autenticacion) {
-        if (auto f = campo(QStringLiteral("txtUsuarioCorreo"), d.UsuarioCorreo))
-            return fin(f);
+        if (auto f = r.campo(QStringLiteral("txtUsuarioCorreo"), d.UsuarioCorreo))
+            return f;
         if (d.PasswordCorreo.vacia())
-            return fin(requerido(QStringLiteral("txtPasswordCorreo")));
-        aprobado(QStringLiteral("txtPasswordCorreo"));
+            return requerido(QStringLiteral("txtPasswordCorreo"));
+        r.aprobado(QStringLiteral("txtPasswordCorreo"));
     } else {
         d.UsuarioCorreo.clear();
         d.PasswordCorreo.vaciar();
     }
+    return std::nullopt;
+}
 
-    // 15 to 18. Promotions, coupons, service and warranty.
+// 15 to 18. Promotions, coupons, service and warranty; then the limits.
+std::optional<Falla> revisaExtras(Revision& r, DatosEmpresa& d)
+{
     const std::tuple<bool, const char*, QString*> extras[] = {
         {d.Promociones, "txtPromociones", &d.NombrePromociones},
         {d.Cupones, "txtCupones", &d.NombreCupones},
@@ -653,8 +664,8 @@ std::optional<Falla> EmpresaDatos::verificar(DatosEmpresa& d, bool permitido, co
         {d.Garantia, "txtGarantia", &d.TextoGarantia}};
     for (const auto& [activo, nombre, texto] : extras) {
         if (activo) {
-            if (auto f = campo(QString::fromLatin1(nombre), *texto))
-                return fin(f);
+            if (auto f = r.campo(QString::fromLatin1(nombre), *texto))
+                return f;
         } else {
             texto->clear();
         }
@@ -665,13 +676,17 @@ std::optional<Falla> EmpresaDatos::verificar(DatosEmpresa& d, bool permitido, co
                                         std::pair{"txtLimiteDiaFolio", &d.LimiteDiaFolio},
                                         std::pair{"txtLimiteDiaArchivo", &d.LimiteDiaArchivo}}) {
         if (!entero(*texto))
-            return fin(Falla{QStringLiteral("El campo ") + QString::fromLatin1(nombre).mid(3)
-                                 + QStringLiteral(" debe ser un número"),
-                             {}, Icono::Aviso, QString::fromLatin1(nombre), Falla::Marca::Aviso, true});
+            return Falla{QStringLiteral("El campo ") + QString::fromLatin1(nombre).mid(3)
+                             + QStringLiteral(" debe ser un número"),
+                         {}, Icono::Aviso, QString::fromLatin1(nombre), Falla::Marca::Aviso, true};
     }
+    return std::nullopt;
+}
 
-    // 19 to 21. Image files into the images folder.
-    const std::tuple<const char*, QString*, const QString*, const char*, const char*> imagenes[] = {
+// 19 to 21. Image files into the images folder.
+std::optional<Falla> revisaImagenes(const EmpresaDatos& empresa, Revision& r, const DatosEmpresa& d)
+{
+    const std::tuple<const char*, const QString*, const QString*, const char*, const char*> imagenes[] = {
         {"txtlogo", &d.NombreLogo, &d.RutaLogo, "La Ruta Especificada en el Logotipo No es Correcta",
          "Logotipo de Imagen"},
         {"txtPromociones", &d.NombrePromociones, &d.RutaPromociones,
@@ -683,14 +698,48 @@ std::optional<Falla> EmpresaDatos::verificar(DatosEmpresa& d, bool permitido, co
             continue;
         const QString control = QString::fromLatin1(nombre);
         if (ruta->isEmpty() || !QFileInfo(*ruta).isFile())
-            return fin(Falla{QString::fromUtf8(mensaje), QString::fromUtf8(titulo), Icono::Aviso, control,
-                             Falla::Marca::Aviso, true});
+            return Falla{QString::fromUtf8(mensaje), QString::fromUtf8(titulo), Icono::Aviso, control,
+                         Falla::Marca::Aviso, true};
         QString error;
-        if (!copiarImagen(*ruta, *archivo, &error))
-            return fin(Falla{error, QString::fromUtf8(titulo), Icono::Aviso, control, Falla::Marca::Aviso, true});
-        aprobado(control);
+        if (!empresa.copiarImagen(*ruta, *archivo, &error))
+            return Falla{error, QString::fromUtf8(titulo), Icono::Aviso, control, Falla::Marca::Aviso, true};
+        r.aprobado(control);
     }
-    return fin(std::nullopt);
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Falla> EmpresaDatos::verificar(DatosEmpresa& d, bool permitido, const QString& usuario,
+                                             QStringList* correctos) const
+{
+    Revision r;
+    std::optional<Falla> f;
+    // 1. Permission.
+    if (!permitido)
+        f = Falla{usuario + QStringLiteral(" no tiene permisos para este modulo"), QStringLiteral("NUVCFDI"),
+                  Icono::Informacion, {}, Falla::Marca::Ninguna, false};
+    if (!f)
+        f = revisaEmisor(r, d);
+    if (!f)
+        f = revisaRegimen(m_db, d);
+    if (!f)
+        f = revisaClaves(r, d);
+    if (!f) {
+        // 9. Address clean-up: the fields keep the cleaned texts.
+        for (QString* t : {&d.Direccion, &d.Colonia, &d.Ciudad, &d.CP, &d.Estado, &d.Pais})
+            *t = shell::LimpiarTextoXML(*t);
+        f = revisaPagare(d);
+    }
+    if (!f)
+        f = revisaLogoYCorreo(r, d);
+    if (!f)
+        f = revisaExtras(r, d);
+    if (!f)
+        f = revisaImagenes(*this, r, d);
+    if (correctos)
+        *correctos = r.correctos;
+    return f;
 }
 
 bool EmpresaDatos::copiarImagen(const QString& origen, const QString& nombre, QString* error) const
@@ -721,40 +770,22 @@ bool EmpresaDatos::copiarImagen(const QString& origen, const QString& nombre, QS
     return true;
 }
 
-bool EmpresaDatos::guardar(const DatosEmpresa& d, const Origen& origen, const Auditoria& auditoria,
-                           settings::Store* ajustes, QString* error, QString* aviso) const
+namespace {
+
+using Fila = QList<QPair<QString, QVariant>>;
+
+struct Limites {
+    qint64 dia = 0, folio = 0, archivo = 0;
+    QString interes;
+};
+
+// The issuer row's columns and values.
+Fila filaEmisor(const DatosEmpresa& d, const EmpresaDatos::Auditoria& auditoria, bool inserta, const Limites& l,
+                const std::function<QString(const PasswordCuenta&)>& password)
 {
-    auto falla = [&](const QString& detalle, const QString& mensaje = kMsgNoGuardado) {
-        qCWarning(lcEmpresa) << "save:" << detalle;
-        if (error)
-            *error = mensaje;
-        return false;
-    };
-    if (origen.opcion != 1 && origen.opcion != 2)
-        return falla(QStringLiteral("unknown mode"));
-    const bool inserta = origen.opcion == 1;
-
-    const auto limiteDia = entero(d.LimiteDia);
-    const auto limiteFolio = entero(d.LimiteDiaFolio);
-    const auto limiteArchivo = entero(d.LimiteDiaArchivo);
-    const auto interes = dinero(d.Pinteres);
-    if (!limiteDia || !limiteFolio || !limiteArchivo || !interes)
-        return falla(QStringLiteral("a number field holds no number"));
-
-    if (!AsegurarColumnasPasswordVARSIS(m_db))
-        return falla(QStringLiteral("password columns: ") + m_db.lastError());
-
-    // A password typed now replaces the stored one; an untouched one stays,
-    // sealed again if an earlier installation left it in an older form.
-    auto password = [&](const PasswordCuenta& p) -> QString {
-        if (p.nueva)
-            return m_proteccion.proteger(*p.nueva);
-        return m_proteccion.resellar(p.almacenada);
-    };
     auto recortado = [&](const QString& t) { return inserta ? t : t.trimmed(); };
     auto bit = [](bool b) { return b ? 1 : 0; };
-
-    const QList<QPair<QString, QVariant>> emisor{
+    return {
         {QStringLiteral("EMPRESA"), d.Empresa},
         {QStringLiteral("CONTRIBUYENTE"), d.Contribuyente},
         {QStringLiteral("DIRECCION"), d.Direccion},
@@ -786,13 +817,13 @@ bool EmpresaDatos::guardar(const DatosEmpresa& d, const Origen& origen, const Au
         {QStringLiteral("TGARANTIA"), d.TextoGarantia},
         {QStringLiteral("TPROMOCIONES"), d.NombrePromociones},
         {QStringLiteral("TCUPONES"), d.NombreCupones},
-        {QStringLiteral("LIMITEDIA"), *limiteDia},
-        {QStringLiteral("LIMITEDIAFOLIO"), *limiteFolio},
+        {QStringLiteral("LIMITEDIA"), l.dia},
+        {QStringLiteral("LIMITEDIAFOLIO"), l.folio},
         {QStringLiteral("MENSAJEFOLIO"), d.MensajeFolio},
-        {QStringLiteral("LIMITEDIAARCHIVO"), *limiteArchivo},
+        {QStringLiteral("LIMITEDIAARCHIVO"), l.archivo},
         {QStringLiteral("MENSAJECERTIFICADO"), d.MensajeCertificado},
         {QStringLiteral("REQUIEREAUTENTICACION"), bit(d.Autenticacion)},
-        {QStringLiteral("PINTERES"), *interes},
+        {QStringLiteral("PINTERES"), l.interes},
         // The term handed on is empty while the pagaré is off.
         {QStringLiteral("PPLAZO"), d.Pagare ? d.Plazo : QString()},
         {QStringLiteral("DESGLOCE"), bit(d.Desglose)},
@@ -808,11 +839,15 @@ bool EmpresaDatos::guardar(const DatosEmpresa& d, const Origen& origen, const Au
         {QStringLiteral("Denominacion"), recortado(d.Denominacion)},
         {QStringLiteral("FacAtrAdquirente"), recortado(d.FacAtrAdquirente)},
     };
+}
 
+// The branch row's columns and values, its number and mark of change left to the caller.
+Fila filaSucursal(const DatosEmpresa& d, const EmpresaDatos::Auditoria& auditoria, bool inserta)
+{
     // Series: as typed, or (update with a no-series option of the first
     // six) empty text for that type and NULL for the other blank ones.
     const bool formaSinSerie = !inserta && d.SinSerie && *d.SinSerie != Serie::Traslado;
-    QList<QPair<QString, QVariant>> sucursal{
+    Fila sucursal{
         {QStringLiteral("DESCRIPCION"), d.Empresa}, {QStringLiteral("DIRECCION"), d.Direccion},
         {QStringLiteral("COLONIA"), d.Colonia},     {QStringLiteral("CIUDAD"), d.Ciudad},
         {QStringLiteral("DELEGACION"), d.Delegacion}, {QStringLiteral("ESTADO"), d.Estado},
@@ -830,97 +865,152 @@ bool EmpresaDatos::guardar(const DatosEmpresa& d, const Origen& origen, const Au
         }
         sucursal.append({ColumnasSerie().at(i), valor});
     }
-    sucursal += QList<QPair<QString, QVariant>>{
+    sucursal += Fila{
         {QStringLiteral("IVA"), d.Iva},
         {QStringLiteral("RETIVA"), 0},
         {QStringLiteral("RETISR"), 0},
         {QStringLiteral("REGIMEN"), d.Regimen.left(3)},
         {QStringLiteral("QUIEN"), auditoria.usuario},
         {QStringLiteral("DONDE"), auditoria.nombrePC}};
+    return sucursal;
+}
 
-    const QString ahora = m_db.dialect().now();
-    auto insertar = [&](const QString& tabla, QList<QPair<QString, QVariant>> valores) {
-        QStringList cols;
-        QStringList marcas;
-        QVariantList params;
-        for (const auto& [c, v] : valores) {
-            cols << c;
-            marcas << QStringLiteral("?");
-            params << v;
-        }
-        cols << QStringLiteral("CUANDO");
-        marcas << ahora;
-        return m_db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(tabla, cols.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
-                         params);
+bool insertaFila(db::Db& db, const QString& tabla, const Fila& valores)
+{
+    QStringList cols;
+    QStringList marcas;
+    QVariantList params;
+    for (const auto& [c, v] : valores) {
+        cols << c;
+        marcas << QStringLiteral("?");
+        params << v;
+    }
+    cols << QStringLiteral("CUANDO");
+    marcas << db.dialect().now();
+    return db.exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(tabla, cols.join(QStringLiteral(", ")), marcas.join(QStringLiteral(", "))),
+                   params);
+}
+
+bool actualizaFila(db::Db& db, const QString& tabla, const Fila& valores, const QString& donde, const QVariantList& llave)
+{
+    QStringList sets;
+    QVariantList params;
+    for (const auto& [c, v] : valores) {
+        sets << c + QStringLiteral(" = ?");
+        params << v;
+    }
+    sets << QStringLiteral("CUANDO = ") + db.dialect().now();
+    return db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tabla, sets.join(QStringLiteral(", ")), donde),
+                   params + llave);
+}
+
+// Why rows could not be written: the detail for the log, the message for the user.
+struct FallaEscritura {
+    QString detalle;
+    QString mensaje = kMsgNoGuardado;
+};
+
+// Insert mode: both tables hold the one new row each.
+std::optional<FallaEscritura> reemplazaFilas(db::Db& db, const Fila& emisor, Fila sucursal)
+{
+    sucursal.prepend({QStringLiteral("SUCURSAL"), QStringLiteral("1")});
+    sucursal.append({QStringLiteral("QUE"), QStringLiteral("A")});
+    if (!db.exec(QStringLiteral("DELETE FROM VARSIS")) || !insertaFila(db, QStringLiteral("VARSIS"), emisor)
+        || !db.exec(QStringLiteral("DELETE FROM SUCURSALES")) || !insertaFila(db, QStringLiteral("SUCURSALES"), sucursal))
+        return FallaEscritura{db.lastError()};
+    return std::nullopt;
+}
+
+// Update mode: the issuer row and the branch the load showed.
+std::optional<FallaEscritura> actualizaFilas(db::Db& db, const EmpresaDatos::Origen& origen, const Fila& emisor, Fila sucursal)
+{
+    // The issuer row shown by the load: RFC and name are not editable here.
+    if (!actualizaFila(db, QStringLiteral("VARSIS"), emisor, QStringLiteral("COALESCE(RFC, '') = ? AND COALESCE(CONTRIBUYENTE, '') = ?"),
+                       {origen.rfc, origen.contribuyente}))
+        return FallaEscritura{db.lastError()};
+    if (db.rowsAffected() == 0) {
+        const QVariant filas = db.scalar(QStringLiteral("SELECT COUNT(*) FROM VARSIS"));
+        if (!filas.isValid())
+            return FallaEscritura{db.lastError()};
+        if (filas.toLongLong() != 0)
+            return FallaEscritura{QStringLiteral("issuer row changed since the load"), kMsgCambioExterno};
+        if (!insertaFila(db, QStringLiteral("VARSIS"), emisor))
+            return FallaEscritura{db.lastError()};
+    }
+
+    sucursal.prepend({QStringLiteral("SUCURSAL"), QStringLiteral("1")});
+    sucursal.append({QStringLiteral("QUE"), QStringLiteral("C")});
+    if (!actualizaFila(db, QStringLiteral("SUCURSALES"), sucursal, QStringLiteral("SUCURSAL = ?"), {origen.sucursal}))
+        return FallaEscritura{db.lastError()};
+    if (db.rowsAffected() == 0) {
+        // The branch is gone (emptied since the load): the window keeps branch 1.
+        sucursal.last().second = QStringLiteral("A");
+        if (!insertaFila(db, QStringLiteral("SUCURSALES"), sucursal))
+            return FallaEscritura{db.lastError()};
+    }
+    return std::nullopt;
+}
+
+// The address values of the settings store, after an update.
+void guardaAjustes(const DatosEmpresa& d, settings::Store& ajustes, QString* aviso)
+{
+    namespace n = settings::name;
+    const QList<QPair<QString, QString>> valores{{n::sDireccion, d.Direccion}, {n::sColonia, d.Colonia},
+                                                 {n::sCiudad, d.Ciudad},       {n::sDelegacion, d.Delegacion},
+                                                 {n::sEstado, d.Estado},       {n::sPais, d.Pais},
+                                                 {n::sCP, d.CP},               {n::sEmail, d.Email}};
+    if (!ajustes.setValues(valores) && aviso)
+        *aviso = QStringLiteral("Los datos del contribuyente se guardaron, pero no se pudo actualizar la "
+                                "configuración del equipo: ")
+            + ajustes.error();
+}
+
+} // namespace
+
+bool EmpresaDatos::guardar(const DatosEmpresa& d, const Origen& origen, const Auditoria& auditoria,
+                           settings::Store* ajustes, QString* error, QString* aviso) const
+{
+    auto falla = [&](const QString& detalle, const QString& mensaje = kMsgNoGuardado) {
+        qCWarning(lcEmpresa) << "save:" << detalle;
+        if (error)
+            *error = mensaje;
+        return false;
     };
-    auto actualizar = [&](const QString& tabla, const QList<QPair<QString, QVariant>>& valores, const QString& donde,
-                          const QVariantList& llave) {
-        QStringList sets;
-        QVariantList params;
-        for (const auto& [c, v] : valores) {
-            sets << c + QStringLiteral(" = ?");
-            params << v;
-        }
-        sets << QStringLiteral("CUANDO = ") + ahora;
-        return m_db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(tabla, sets.join(QStringLiteral(", ")), donde),
-                         params + llave);
+    if (origen.opcion != 1 && origen.opcion != 2)
+        return falla(QStringLiteral("unknown mode"));
+    const bool inserta = origen.opcion == 1;
+
+    const auto limiteDia = entero(d.LimiteDia);
+    const auto limiteFolio = entero(d.LimiteDiaFolio);
+    const auto limiteArchivo = entero(d.LimiteDiaArchivo);
+    const auto interes = dinero(d.Pinteres);
+    if (!limiteDia || !limiteFolio || !limiteArchivo || !interes)
+        return falla(QStringLiteral("a number field holds no number"));
+
+    if (!AsegurarColumnasPasswordVARSIS(m_db))
+        return falla(QStringLiteral("password columns: ") + m_db.lastError());
+
+    // A password typed now replaces the stored one; an untouched one stays,
+    // sealed again if an earlier installation left it in an older form.
+    auto password = [&](const PasswordCuenta& p) -> QString {
+        if (p.nueva)
+            return m_proteccion.proteger(*p.nueva);
+        return m_proteccion.resellar(p.almacenada);
     };
-    const QPair<QString, QVariant> numeroSucursal{QStringLiteral("SUCURSAL"), QStringLiteral("1")};
+    const Fila emisor = filaEmisor(d, auditoria, inserta, {*limiteDia, *limiteFolio, *limiteArchivo, *interes}, password);
+    const Fila sucursal = filaSucursal(d, auditoria, inserta);
 
     db::Transaction tx(m_db);
     if (!tx.ok())
         return falla(QStringLiteral("begin: ") + m_db.lastError());
-
-    if (inserta) {
-        auto filaSucursal = sucursal;
-        filaSucursal.prepend(numeroSucursal);
-        filaSucursal.append({QStringLiteral("QUE"), QStringLiteral("A")});
-        if (!m_db.exec(QStringLiteral("DELETE FROM VARSIS")) || !insertar(QStringLiteral("VARSIS"), emisor)
-            || !m_db.exec(QStringLiteral("DELETE FROM SUCURSALES")) || !insertar(QStringLiteral("SUCURSALES"), filaSucursal))
-            return falla(m_db.lastError());
-    } else {
-        // The issuer row shown by the load: RFC and name are not editable here.
-        if (!actualizar(QStringLiteral("VARSIS"), emisor,
-                        QStringLiteral("COALESCE(RFC, '') = ? AND COALESCE(CONTRIBUYENTE, '') = ?"),
-                        {origen.rfc, origen.contribuyente}))
-            return falla(m_db.lastError());
-        if (m_db.rowsAffected() == 0) {
-            const QVariant filas = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM VARSIS"));
-            if (!filas.isValid())
-                return falla(m_db.lastError());
-            if (filas.toLongLong() != 0)
-                return falla(QStringLiteral("issuer row changed since the load"), kMsgCambioExterno);
-            if (!insertar(QStringLiteral("VARSIS"), emisor))
-                return falla(m_db.lastError());
-        }
-
-        auto filaSucursal = sucursal;
-        filaSucursal.prepend(numeroSucursal);
-        filaSucursal.append({QStringLiteral("QUE"), QStringLiteral("C")});
-        if (!actualizar(QStringLiteral("SUCURSALES"), filaSucursal, QStringLiteral("SUCURSAL = ?"), {origen.sucursal}))
-            return falla(m_db.lastError());
-        if (m_db.rowsAffected() == 0) {
-            // The branch is gone (emptied since the load): the window keeps branch 1.
-            filaSucursal.last().second = QStringLiteral("A");
-            if (!insertar(QStringLiteral("SUCURSALES"), filaSucursal))
-                return falla(m_db.lastError());
-        }
-    }
+    if (const auto f = inserta ? reemplazaFilas(m_db, emisor, sucursal) : actualizaFilas(m_db, origen, emisor, sucursal))
+        return falla(f->detalle, f->mensaje);
     if (!tx.commit())
         return falla(QStringLiteral("commit: ") + m_db.lastError());
 
-    if (!inserta && ajustes) {
-        namespace n = settings::name;
-        const QList<QPair<QString, QString>> valores{{n::sDireccion, d.Direccion}, {n::sColonia, d.Colonia},
-                                                     {n::sCiudad, d.Ciudad},       {n::sDelegacion, d.Delegacion},
-                                                     {n::sEstado, d.Estado},       {n::sPais, d.Pais},
-                                                     {n::sCP, d.CP},               {n::sEmail, d.Email}};
-        if (!ajustes->setValues(valores) && aviso)
-            *aviso = QStringLiteral("Los datos del contribuyente se guardaron, pero no se pudo actualizar la "
-                                    "configuración del equipo: ")
-                + ajustes->error();
-    }
+    if (!inserta && ajustes)
+        guardaAjustes(d, *ajustes, aviso);
     return true;
 }
 
