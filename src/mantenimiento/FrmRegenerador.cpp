@@ -1,4 +1,5 @@
 #include "mantenimiento/FrmRegenerador.h"
+#include "ui_FrmRegenerador.h"
 
 #include "mantenimiento/FrmRegeneradorMasivo.h"
 #include "mantenimiento/RegeneracionAnterior.h"
@@ -23,53 +24,23 @@ const QString kTitulo = QStringLiteral("NUVFAC");
 FrmRegenerador::FrmRegenerador(db::Db &conexion, const QString &carpetaPrograma, QWidget *parent)
     : QWidget(parent), m_db(conexion), m_carpetaPrograma(carpetaPrograma)
 {
-    setObjectName(QStringLiteral("frmRegenerador"));
-    setWindowTitle(QStringLiteral("Regenerador de Documentos"));
-    cmbsucursal = new QComboBox(this);
-    cmbSerie = new QComboBox(this);
-    TDBNFolioInicial = new QSpinBox(this);
-    TDBNFolioFinal = new QSpinBox(this);
-    for (QSpinBox *s : {TDBNFolioInicial, TDBNFolioFinal})
-        s->setRange(0, 2147483647);
-    txtUbicacion = new QLineEdit(this);
-    cmdBrowser = new QPushButton(this);
-    cmdBrowser->setObjectName(QStringLiteral("cmdBrowser"));
+    Ui::FrmRegenerador f;
+    f.setupUi(this);
+    cmbsucursal = f.cmbsucursal;
+    cmbSerie = f.cmbSerie;
+    TDBNFolioInicial = f.TDBNFolioInicial;
+    TDBNFolioFinal = f.TDBNFolioFinal;
+    txtUbicacion = f.txtUbicacion;
+    cmdBrowser = f.cmdBrowser;
     cmdBrowser->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    chkRegenera = new QCheckBox(QStringLiteral("Regenera Sello, Cadena, XML y PDF"), this);
-    ChkExportar = new QCheckBox(QStringLiteral("Exportar XML y PDF (Crea Img CBB)"), this);
-    ChkExportar->setToolTip(QStringLiteral("Exporta los PDF y XML Unicamente los Timbrados,"));
-    chkAddendaPdf = new QCheckBox(QStringLiteral("Incluir Addenda en PDF"), this);
-    chkAddendaPdf->setObjectName(QStringLiteral("chkAddendaPdf"));
-    chkAddendaPdf->setToolTip(ChkExportar->toolTip());
-    chkImpuestoPartida = new QCheckBox(QStringLiteral("Impuesto por partida?"), this);
-    chkImpuestoPartida->setObjectName(QStringLiteral("chkImpuestoPartida"));
-    chkdesgloceiva = new QCheckBox(QStringLiteral("Desglose de iva para contribuyentes genéricos"), this);
-    chkdesgloceiva->setObjectName(QStringLiteral("chkdesgloceiva"));
-    ListStatus = new QListWidget(this);
-    cmdRegenerar = new QPushButton(QStringLiteral("Regenerar"), this);
-    cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
-
-    auto *forma = new QFormLayout;
-    forma->addRow(QStringLiteral("Sucursal:"), cmbsucursal);
-    forma->addRow(QStringLiteral("Serie:"), cmbSerie);
-    forma->addRow(QStringLiteral("Folio Inicial:"), TDBNFolioInicial);
-    forma->addRow(QStringLiteral("Folio Final:"), TDBNFolioFinal);
-    auto *carpeta = new QHBoxLayout;
-    carpeta->addWidget(txtUbicacion);
-    carpeta->addWidget(cmdBrowser);
-    forma->addRow(QStringLiteral("Ubicación de los documentos:"), carpeta);
-    auto *botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(cmdRegenerar);
-    botones->addWidget(cmdSalir);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(forma);
-    v->addWidget(chkRegenera);
-    v->addWidget(ChkExportar);
-    for (QCheckBox *c : {chkAddendaPdf, chkImpuestoPartida, chkdesgloceiva})
-        v->addWidget(c);
-    v->addWidget(ListStatus);
-    v->addLayout(botones);
+    chkRegenera = f.chkRegenera;
+    ChkExportar = f.ChkExportar;
+    chkAddendaPdf = f.chkAddendaPdf;
+    chkImpuestoPartida = f.chkImpuestoPartida;
+    chkdesgloceiva = f.chkdesgloceiva;
+    ListStatus = f.ListStatus;
+    cmdRegenerar = f.cmdRegenerar;
+    cmdSalir = f.cmdSalir;
 
     // The two modes exclude each other.
     connect(ChkExportar, &QCheckBox::clicked, this, [this] {

@@ -1,4 +1,5 @@
 #include "mantenimiento/FrmRegeneradorCBB.h"
+#include "ui_FrmRegeneradorCBB.h"
 
 #include "mantenimiento/Regeneracion.h"
 #include "platform/db/Db.h"
@@ -19,33 +20,16 @@ const QString kTitulo = QStringLiteral("NUVFAC");
 FrmRegeneradorCBB::FrmRegeneradorCBB(db::Db &conexion, const QString &carpetaPrograma, QWidget *parent)
     : QWidget(parent), m_db(conexion), m_carpetaPrograma(carpetaPrograma)
 {
-    setObjectName(QStringLiteral("frmRegeneradorCBB"));
-    setWindowTitle(QStringLiteral("Regenerador de Documentos"));
-    cmbSucursal = new QComboBox(this);
-    cmbSerie = new QComboBox(this);
-    txtFolio = new QLineEdit(this);
-    txtTimbre = new QPlainTextEdit(this);
-    CmdMostrarTimbre = new QPushButton(this);
-    CmdMostrarTimbre->setObjectName(QStringLiteral("CmdMostrarTimbre"));
+    Ui::FrmRegeneradorCBB f;
+    f.setupUi(this);
+    cmbSucursal = f.cmbSucursal;
+    cmbSerie = f.cmbSerie;
+    txtFolio = f.txtFolio;
+    txtTimbre = f.txtTimbre;
+    CmdMostrarTimbre = f.CmdMostrarTimbre;
     CmdMostrarTimbre->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    cmdRegTimbre = new QPushButton(QStringLiteral("Regenerar"), this);
-    cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
-
-    auto *forma = new QFormLayout;
-    forma->addRow(QStringLiteral("Sucursal:"), cmbSucursal);
-    forma->addRow(QStringLiteral("Serie:"), cmbSerie);
-    auto *f = new QHBoxLayout;
-    f->addWidget(txtFolio);
-    f->addWidget(CmdMostrarTimbre);
-    forma->addRow(QStringLiteral("Folio:"), f);
-    forma->addRow(QStringLiteral("Timbre Fiscal:"), txtTimbre);
-    auto *botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(cmdRegTimbre);
-    botones->addWidget(cmdSalir);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(forma);
-    v->addLayout(botones);
+    cmdRegTimbre = f.cmdRegTimbre;
+    cmdSalir = f.cmdSalir;
 
     connect(cmbSucursal, &QComboBox::activated, this, [this] { cmbsucursal_Click(); });
     connect(CmdMostrarTimbre, &QPushButton::clicked, this, [this] { CmdMostrarTimbre_Click(); });

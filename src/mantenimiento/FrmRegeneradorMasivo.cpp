@@ -1,4 +1,5 @@
 #include "mantenimiento/FrmRegeneradorMasivo.h"
+#include "ui_FrmRegeneradorMasivo.h"
 
 #include "platform/db/Db.h"
 #include "platform/report/Viewer.h"
@@ -16,14 +17,6 @@ namespace nuv::mantenimiento {
 
 namespace {
 
-QSpinBox *folio(QWidget *parent, const char *nombre)
-{
-    auto *s = new QSpinBox(parent);
-    s->setObjectName(QLatin1String(nombre));
-    s->setRange(0, 2147483647);
-    return s;
-}
-
 } // namespace
 
 void MarcarCampo(QWidget *w)
@@ -38,52 +31,23 @@ void MarcarCampo(QWidget *w)
 FrmRegeneradorMasivo::FrmRegeneradorMasivo(db::Db &conexion, const QString &carpetaPrograma, QWidget *parent)
     : QWidget(parent), m_db(conexion), m_carpetaPrograma(carpetaPrograma)
 {
-    setObjectName(QStringLiteral("frmRegeneradorMasivo"));
-    setWindowTitle(QStringLiteral("Regenerador Masivo"));
-    cmbSucursal = new QComboBox(this);
-    cmbTipoDocumento = new QComboBox(this);
-    cmbSerie = new QComboBox(this);
-    cmbSucursal->setObjectName(QStringLiteral("cmbSucursal"));
-    cmbTipoDocumento->setObjectName(QStringLiteral("cmbTipoDocumento"));
-    cmbSerie->setObjectName(QStringLiteral("cmbSerie"));
-    TDBNFolioInicial = folio(this, "TDBNFolioInicial");
-    TDBNFolioFinal = folio(this, "TDBNFolioFinal");
-    txtUbicacion = new QLineEdit(this);
-    cmdBrowser = new QPushButton(QStringLiteral("..."), this);
-    CheckXMLpdf = new QCheckBox(QStringLiteral("Genera XML y PDF"), this);
-    CheckPDF = new QCheckBox(QStringLiteral("Genera PDF"), this);
-    CheckXML = new QCheckBox(QStringLiteral("Genera XML"), this);
-    CheckQR = new QCheckBox(QStringLiteral("Genera QR"), this);
-    cmdRegenerar = new QPushButton(QStringLiteral("Regenerar"), this);
-    cmdSalir = new QPushButton(QStringLiteral("Salir"), this);
-    pbAvance = new QProgressBar(this);
-    pbAvance->setValue(0);
-    lstFallidos = new QListWidget(this);
-
-    auto *forma = new QFormLayout;
-    forma->addRow(QStringLiteral("Sucursal:"), cmbSucursal);
-    forma->addRow(QStringLiteral("Tipo de Documento"), cmbTipoDocumento);
-    forma->addRow(QStringLiteral("Serie:"), cmbSerie);
-    forma->addRow(QStringLiteral("Folio Inicial:"), TDBNFolioInicial);
-    forma->addRow(QStringLiteral("Folio Final:"), TDBNFolioFinal);
-    auto *carpeta = new QHBoxLayout;
-    carpeta->addWidget(txtUbicacion);
-    carpeta->addWidget(cmdBrowser);
-    forma->addRow(QStringLiteral("Ubicación de los documentos:"), carpeta);
-    auto *acciones = new QHBoxLayout;
-    for (QCheckBox *c : {CheckXMLpdf, CheckPDF, CheckXML, CheckQR})
-        acciones->addWidget(c);
-    auto *botones = new QHBoxLayout;
-    botones->addStretch();
-    botones->addWidget(cmdRegenerar);
-    botones->addWidget(cmdSalir);
-    auto *v = new QVBoxLayout(this);
-    v->addLayout(forma);
-    v->addLayout(acciones);
-    v->addWidget(pbAvance);
-    v->addWidget(new QLabel(QStringLiteral("Folios que no se regeneraron:"), this));
-    v->addWidget(lstFallidos);
-    v->addLayout(botones);
+    Ui::FrmRegeneradorMasivo f;
+    f.setupUi(this);
+    cmbSucursal = f.cmbSucursal;
+    cmbTipoDocumento = f.cmbTipoDocumento;
+    cmbSerie = f.cmbSerie;
+    TDBNFolioInicial = f.TDBNFolioInicial;
+    TDBNFolioFinal = f.TDBNFolioFinal;
+    txtUbicacion = f.txtUbicacion;
+    cmdBrowser = f.cmdBrowser;
+    CheckXMLpdf = f.CheckXMLpdf;
+    CheckPDF = f.CheckPDF;
+    CheckXML = f.CheckXML;
+    CheckQR = f.CheckQR;
+    cmdRegenerar = f.cmdRegenerar;
+    cmdSalir = f.cmdSalir;
+    pbAvance = f.pbAvance;
+    lstFallidos = f.lstFallidos;
 
     elegirCarpeta = [this] { return QFileDialog::getExistingDirectory(this, QStringLiteral("(Seleccione la carpeta)")); };
     connect(cmbSucursal, &QComboBox::activated, this, [this] { cmbsucursal_Click(); });

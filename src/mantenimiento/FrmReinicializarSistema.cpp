@@ -1,4 +1,5 @@
 #include "mantenimiento/FrmReinicializarSistema.h"
+#include "ui_FrmReinicializarSistema.h"
 
 #include "platform/settings/Settings.h"
 #include "platform/ui/Colocacion.h"
@@ -24,15 +25,7 @@ Q_LOGGING_CATEGORY(lcReinicio, "nuv.mantenimiento")
 const QString kTitulo = QStringLiteral("Reinicilizar Sistema...");
 const QString kMsgRfcInvalido = QStringLiteral("Configuracíon del RFC no valida");
 const QString kTituloRfcInvalido = QStringLiteral("NUVFAC (validando RFC)");
-const QString kHintCertificado = QStringLiteral("escriba los datos como aparece en su Certificado de Sello Digital");
 const QString kMsgElijaEmpresa = QStringLiteral("Presione doble clic en la Empresa a Modificar...");
-
-QLabel* etiqueta(const QString& texto, QWidget* campo, QWidget* padre)
-{
-    auto* l = new QLabel(texto, padre);
-    l->setBuddy(campo);
-    return l;
-}
 
 } // namespace
 
@@ -40,59 +33,21 @@ FrmReinicializarSistema::FrmReinicializarSistema(db::Db& conexion, const QString
                                                  const QString& carpetaConfiguracion)
     : QWidget(parent), m_db(conexion), m_edicion(EdicionDe(baseActual)), m_carpetaConfiguracion(carpetaConfiguracion)
 {
-    setObjectName(QStringLiteral("FrmReinicializarSistema"));
-    setWindowTitle(QStringLiteral(" Reinicializar Sistema"));
+    Ui::FrmReinicializarSistema f;
+    f.setupUi(this);
     terminar = [] { QCoreApplication::exit(0); };
-
-    auto* encabezado = new QLabel(QStringLiteral("Modifique los Datos de Registro de su Sistema y Base de Datos"), this);
-    QFont negrita = encabezado->font();
-    negrita.setBold(true);
-    encabezado->setFont(negrita);
-
-    framePrincipal = new QGroupBox(QStringLiteral("Modificar Datos de Razon Social Principal"), this);
-    txtContribuyente = new QLineEdit(framePrincipal);
-    txtContribuyente->setObjectName(QStringLiteral("txtContribuyente"));
-    txtRFC = new QLineEdit(framePrincipal);
-    txtRFC->setObjectName(QStringLiteral("txtRFC"));
-    CmdActualizarContribuyente = new QPushButton(QStringLiteral("Actualizar"), framePrincipal);
-    CmdActualizarContribuyente->setToolTip(QStringLiteral("Actualiza los Datos de Razon Social"));
-    auto* fp = new QFormLayout(framePrincipal);
-    fp->addRow(new QLabel(kHintCertificado, framePrincipal));
-    fp->addRow(etiqueta(QStringLiteral("*Contribuyente:"), txtContribuyente, framePrincipal), txtContribuyente);
-    fp->addRow(etiqueta(QStringLiteral("*RFC:"), txtRFC, framePrincipal), txtRFC);
-    fp->addRow(CmdActualizarContribuyente);
-
-    frameEmpresas = new QGroupBox(QStringLiteral("Modificar Datos de Razon Social de Empresas Registradas."), this);
-    DGEmpresas = new QTableWidget(0, 3, frameEmpresas);
-    DGEmpresas->setHorizontalHeaderLabels({QStringLiteral("CONTRIBUYENTE"), QStringLiteral("RFC"), QStringLiteral("BD")});
-    DGEmpresas->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DGEmpresas->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DGEmpresas->setSelectionMode(QAbstractItemView::SingleSelection);
-    DGEmpresas->verticalHeader()->hide();
+    framePrincipal = f.framePrincipal;
+    txtContribuyente = f.txtContribuyente;
+    txtRFC = f.txtRFC;
+    CmdActualizarContribuyente = f.CmdActualizarContribuyente;
+    frameEmpresas = f.frameEmpresas;
+    DGEmpresas = f.DGEmpresas;
     forms::anchosTwips(DGEmpresas, {4700, 1500, 1300});
-    txtContribuyenteMultiContribuyente = new QLineEdit(frameEmpresas);
-    txtContribuyenteMultiContribuyente->setObjectName(QStringLiteral("txtContribuyenteMultiContribuyente"));
-    txtRFCMultiContribuyente = new QLineEdit(frameEmpresas);
-    txtRFCMultiContribuyente->setObjectName(QStringLiteral("txtRFCMultiContribuyente"));
-    TxtDB = new QLineEdit(frameEmpresas);
-    TxtDB->setObjectName(QStringLiteral("TxtDB"));
+    txtContribuyenteMultiContribuyente = f.txtContribuyenteMultiContribuyente;
+    txtRFCMultiContribuyente = f.txtRFCMultiContribuyente;
+    TxtDB = f.TxtDB;
     TxtDB->hide();
-    CmdActualizarMultiContribuyente = new QPushButton(QStringLiteral("Actualizar"), frameEmpresas);
-    CmdActualizarMultiContribuyente->setToolTip(QStringLiteral("Actualiza los Datos de Razon Social de la Empresa Seleccionada"));
-    auto* fe = new QFormLayout(frameEmpresas);
-    fe->addRow(new QLabel(kMsgElijaEmpresa, frameEmpresas));
-    fe->addRow(new QLabel(QStringLiteral("EMPRESAS"), frameEmpresas));
-    fe->addRow(DGEmpresas);
-    fe->addRow(new QLabel(kHintCertificado, frameEmpresas));
-    fe->addRow(etiqueta(QStringLiteral("*Contribuyente"), txtContribuyenteMultiContribuyente, frameEmpresas),
-               txtContribuyenteMultiContribuyente);
-    fe->addRow(etiqueta(QStringLiteral("*RFC"), txtRFCMultiContribuyente, frameEmpresas), txtRFCMultiContribuyente);
-    fe->addRow(CmdActualizarMultiContribuyente);
-
-    auto* v = new QVBoxLayout(this);
-    v->addWidget(encabezado);
-    v->addWidget(framePrincipal);
-    v->addWidget(frameEmpresas, 1);
+    CmdActualizarMultiContribuyente = f.CmdActualizarMultiContribuyente;
 
     for (QLineEdit* nombre : {txtContribuyente, txtContribuyenteMultiContribuyente})
         forms::instalaFiltro(nombre, &forms::FiltraTexto, true);
