@@ -2,11 +2,11 @@
 
 #include "platform/ui/MessageBox.h"
 #include "shell/forms/Campos.h"
+#include "ui_ListaCatalogo.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -15,7 +15,6 @@
 #include <QLayout>
 #include <QScrollBar>
 #include <QHeaderView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -26,18 +25,14 @@ ListaCatalogo::ListaCatalogo(const QString& nombre, const QString& titulo, const
     : QWidget(parent)
 {
     setObjectName(nombre);
+    Ui::ListaCatalogo f;
+    f.setupUi(this);
     setWindowTitle(titulo);
-    cmbBuscar = new QComboBox(this);
-    cmbBuscar->setObjectName(QStringLiteral("cmbBuscar"));
+    cmbBuscar = f.cmbBuscar;
     cmbBuscar->addItems(entradasBuscar);
-    Text1 = new QLineEdit(this);
-    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1 = f.Text1;
     forms::instalaFiltro(Text1, nullptr, true);
-    DataGrid1 = new QTableWidget(this);
-    DataGrid1->setObjectName(QStringLiteral("DataGrid1"));
-    DataGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DataGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DataGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DataGrid1 = f.DataGrid1;
     DataGrid1->setColumnCount(int(columnas.size()));
     for (int i = 0; i < columnas.size(); ++i) {
         DataGrid1->setHorizontalHeaderItem(i, new QTableWidgetItem(columnas[i].encabezado));
@@ -47,17 +42,7 @@ ListaCatalogo::ListaCatalogo(const QString& nombre, const QString& titulo, const
     }
     // "Salir" is the window's cancel button: Esc closes the list.
     m_esc = new QShortcut(QKeySequence(Qt::Key_Escape), this, [this] { close(); });
-
-    auto* arriba = new QHBoxLayout;
-    arriba->addWidget(new QLabel(QStringLiteral("Buscar por:"), this));
-    arriba->addWidget(cmbBuscar);
-    arriba->addWidget(Text1, 1);
-    m_botones = new QHBoxLayout;
-    m_botones->addStretch();
-    auto* raiz = new QVBoxLayout(this);
-    raiz->addLayout(arriba);
-    raiz->addWidget(DataGrid1, 1);
-    raiz->addLayout(m_botones);
+    m_botones = f.capaBotones;
     connect(Text1, &QLineEdit::textChanged, this, &ListaCatalogo::busca);
 }
 
