@@ -1688,7 +1688,8 @@ private:
             columnNumber = column;
             typeTooLong = t.size() > qsizetype(sizeof type);
             typeSize = typeTooLong ? 0 : t.size();
-            std::memcpy(type, t.data(), size_t(typeSize));
+            if (typeSize > 0) // no type: no bytes to copy from
+                std::memcpy(type, t.data(), size_t(typeSize));
             if (!parseInt(s, &style))
                 style = 0;
             inCell = true;
