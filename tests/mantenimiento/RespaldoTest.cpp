@@ -990,13 +990,7 @@ TEST(RestauracionHijo, Restaura)
     const QString etapa = qEnvironmentVariable(kHijoEtapa);
     if (etapa.isEmpty())
         GTEST_SKIP() << "runs only as the child process of the kill test";
-    db::ConnectionSettings c;
-    c.engine = db::Engine::PostgreSQL;
-    c.host = qEnvironmentVariable("NUV_TEST_PG_HOST");
-    c.port = qEnvironmentVariable("NUV_TEST_PG_PORT", QStringLiteral("5432")).toInt();
-    c.user = qEnvironmentVariable("NUV_TEST_PG_USER", QStringLiteral("postgres"));
-    c.password = qEnvironmentVariable("NUV_TEST_PG_PASSWORD");
-    c.physicalDatabase = qEnvironmentVariable(kHijoPgBase);
+    const db::ConnectionSettings c = test::postgresTestSettings(qEnvironmentVariable(kHijoPgBase));
     QString e;
     std::unique_ptr<db::Db> db = db::Db::open(c, &e);
     ASSERT_TRUE(db) << e.toStdString();

@@ -130,16 +130,10 @@ TEST(MuerteHijo, Trabaja)
     if (que.isEmpty())
         GTEST_SKIP() << "runs only as the child process of the kill test";
     db::ConnectionSettings c;
-    if (qEnvironmentVariable(kMotor) == QLatin1String("postgres")) {
-        c.engine = db::Engine::PostgreSQL;
-        c.host = qEnvironmentVariable("NUV_TEST_PG_HOST");
-        c.port = qEnvironmentVariable("NUV_TEST_PG_PORT", QStringLiteral("5432")).toInt();
-        c.user = qEnvironmentVariable("NUV_TEST_PG_USER", QStringLiteral("postgres"));
-        c.password = qEnvironmentVariable("NUV_TEST_PG_PASSWORD");
-        c.physicalDatabase = qEnvironmentVariable(kPgBase);
-    } else {
+    if (qEnvironmentVariable(kMotor) == QLatin1String("postgres"))
+        c = test::postgresTestSettings(qEnvironmentVariable(kPgBase));
+    else
         c.dataFolder = qEnvironmentVariable(kCarpeta);
-    }
     QString e;
     auto db = db::Db::open(c, &e);
     ASSERT_TRUE(db) << e.toStdString();

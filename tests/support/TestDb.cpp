@@ -229,6 +229,18 @@ QString testEngineName()
     return e == QLatin1String("postgres") ? e : QStringLiteral("sqlite");
 }
 
+db::ConnectionSettings postgresTestSettings(const QString& physicalDatabase)
+{
+    db::ConnectionSettings c;
+    c.engine = db::Engine::PostgreSQL;
+    c.host = qEnvironmentVariable("NUV_TEST_PG_HOST");
+    c.port = qEnvironmentVariable("NUV_TEST_PG_PORT", QStringLiteral("5432")).toInt();
+    c.user = qEnvironmentVariable("NUV_TEST_PG_USER", QStringLiteral("postgres"));
+    c.password = qEnvironmentVariable("NUV_TEST_PG_PASSWORD");
+    c.physicalDatabase = physicalDatabase;
+    return c;
+}
+
 std::unique_ptr<TestDatabase> TestDatabase::create(QString* skipReason)
 {
     return createFor(testEngineName() == QLatin1String("postgres") ? db::Engine::PostgreSQL : db::Engine::SQLite,
@@ -244,12 +256,7 @@ std::unique_ptr<TestDatabase> TestDatabase::createFor(db::Engine engine, QString
             *skipReason = QStringLiteral("PostgreSQL tests skipped: NUV_TEST_PG_HOST is not set (scripts/test.sh starts a server)");
             return nullptr;
         }
-        t->m_settings.engine = db::Engine::PostgreSQL;
-        t->m_settings.host = host;
-        t->m_settings.port = qEnvironmentVariable("NUV_TEST_PG_PORT", QStringLiteral("5432")).toInt();
-        t->m_settings.user = qEnvironmentVariable("NUV_TEST_PG_USER", QStringLiteral("postgres"));
-        t->m_settings.password = qEnvironmentVariable("NUV_TEST_PG_PASSWORD");
-        t->m_settings.physicalDatabase = QStringLiteral("nuvtest_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
+        t->m_settings = postgresTestSettings(QStringLiteral("nuvtest_") + QUuid::createUuid().toString(QUuid::Id128).left(16));
     } else {
         t->m_settings.engine = db::Engine::SQLite;
         t->m_settings.dataFolder = t->m_dir.path();

@@ -37,6 +37,10 @@ private:
 // Engine name for messages: "sqlite" or "postgres".
 QString testEngineName();
 
+// The test server's connection (NUV_TEST_PG_HOST, _PORT, _USER, _PASSWORD)
+// to one physical database: how a test's child process reaches its parent's.
+db::ConnectionSettings postgresTestSettings(const QString& physicalDatabase);
+
 // What a test's databases hold at one moment, kept so later tests of the
 // process start from a copy instead of making it all again. SQLite: the
 // files of the data folder; PostgreSQL: a template database, dropped by

@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include "platform/db/SqliteStatement.h"
+#include "platform/db/WriteGate.h"
 #include "platform/text/Decimal.h"
 
 #include <sqlite3.h>
@@ -700,6 +701,7 @@ Db::Statement::~Statement()
 
 void Db::closeSqliteStatements()
 {
+    m_writeGates.clear();
     forgetStatements();
     if (m_sqlite)
         m_sqlite->closeAll();
@@ -1390,9 +1392,12 @@ bool Db::begin(bool forWrite)
     bool ok;
     if (engine() == Engine::SQLite) {
         QString error;
-        ok = sqliteControl(forWrite ? Control::BeginImmediate : Control::Begin, &error);
-        if (!ok)
+        ok = !forWrite || enterWriteGates(&error);
+        ok = ok && sqliteControl(forWrite ? Control::BeginImmediate : Control::Begin, &error);
+        if (!ok) {
             setError(error);
+            m_writeGates.clear();
+        }
     } else {
         ok = m_db.transaction();
         if (!ok)
@@ -1420,6 +1425,7 @@ bool Db::commit()
         const QString message = doomedMessage();
         engineRollback();
         m_txFailure.clear();
+        m_writeGates.clear();
         setError(message);
         return false;
     }
@@ -1439,6 +1445,7 @@ bool Db::commit()
     if (!ok)
         schemaRolledBack();
     m_schemaChangedInTx = false;
+    m_writeGates.clear();
     if (m_leavingSyncBatch)
         restoreSyncSetting();
     return ok;
@@ -1455,6 +1462,7 @@ bool Db::rollback()
     m_txFailed = false;
     m_txFailure.clear();
     const bool ok = engineRollback();
+    m_writeGates.clear();
     if (m_leavingSyncBatch)
         restoreSyncSetting();
     return ok;
@@ -1635,6 +1643,28 @@ bool syncPoint(Db& db, QString* error)
     if (error)
         *error = e;
     return false;
+}
+
+bool Db::enterWriteGates(QString* error)
+{
+    // A restore of another program may be writing over a file this
+    // transaction would write: it waits for that (see SqliteWriteGate).
+    constexpr int kWaitMs = 120 * 1000;
+    m_writeGates.clear();
+    sqlite3* h = m_sqlite ? m_sqlite->connection() : nullptr;
+    if (!h)
+        return true;
+    for (const char* schema : {"main", static_cast<const char*>(nullptr)}) {
+        QByteArray name = schema ? QByteArray(schema) : lower(m_central).toUtf8();
+        const char* file = sqlite3_db_filename(h, name.constData());
+        if (!file || !*file)
+            continue; // in memory, or the central database not attached
+        std::unique_ptr<SqliteWriteGate> gate = SqliteWriteGate::enter(QByteArray(file), kWaitMs, error);
+        if (!gate)
+            return false;
+        m_writeGates.push_back(std::move(gate));
+    }
+    return true;
 }
 
 bool Db::engineRollback()

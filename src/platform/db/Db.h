@@ -32,6 +32,8 @@ struct sqlite3;
 
 namespace nuv::db {
 
+class SqliteWriteGate;
+
 namespace detail {
 class SqliteStatements;
 class SqliteCursor;
@@ -435,6 +437,10 @@ private:
     int m_walAutoCheckpoint = 0;
     bool m_walHooked = false;
     static int walCommitted(void* self, sqlite3* h, const char* schema, int pages);
+    // SQLite: the passes of a write transaction through the gates of the
+    // files it may write (the current database and the attached central one).
+    bool enterWriteGates(QString* error);
+    std::vector<std::unique_ptr<SqliteWriteGate>> m_writeGates;
     bool m_inSyncBatch = false;
     bool m_leavingSyncBatch = false;
     friend class Query;

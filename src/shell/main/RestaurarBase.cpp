@@ -2,6 +2,7 @@
 
 #include "platform/crypto/Encoding.h"
 #include "platform/crypto/PasswordHash.h"
+#include "platform/db/WriteGate.h"
 #include "shell/main/RespaldoPg.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QSqlQuery>
 #include <QTemporaryFile>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdio>
@@ -300,6 +303,58 @@ bool ejecuta(db::Db& db, const QString& sql, QString* detalle)
     return false;
 }
 
+// How long the restore waits for a save another program is making in the
+// database to end before it gives up.
+constexpr int kEsperaEscrituraMs = 60 * 1000;
+
+QString mensajeEnUso(const QString& base)
+{
+    return QStringLiteral("otro programa estuvo guardando en la base de datos %1 durante %2 segundos sin terminar; no "
+                          "se restauró nada")
+        .arg(base.toUpper())
+        .arg(kEsperaEscrituraMs / 1000);
+}
+
+QString textoSqlite(sqlite3* c)
+{
+    return c ? QString::fromUtf8(sqlite3_errmsg(c)) : QStringLiteral("out of memory");
+}
+
+// A page size read from a database's header through the engine; 0 when it
+// cannot be read.
+int tamanoPagina(sqlite3* c)
+{
+    sqlite3_stmt* st = nullptr;
+    int tamano = 0;
+    if (sqlite3_prepare_v2(c, "PRAGMA page_size", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+        tamano = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return tamano;
+}
+
+// The checked copy rewritten with the pages of the company file: a database
+// kept in write-ahead-log mode takes another's pages only when they are of
+// its own size.
+bool igualaPaginas(const QString& temporal, int tamano, QString* detalle)
+{
+    sqlite3* c = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(temporal).constData(), &c, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    const QByteArray sql = "PRAGMA journal_mode=DELETE; PRAGMA page_size=" + QByteArray::number(tamano) + "; VACUUM;";
+    ok = ok && sqlite3_exec(c, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK && tamanoPagina(c) == tamano;
+    if (!ok)
+        anota(detalle, QStringLiteral("the backup's pages cannot be brought to the database's size: ") + textoSqlite(c));
+    sqlite3_close(c);
+    return ok;
+}
+
+// The checked copy is written over the company's database in place, by the
+// engine, in one write transaction of that file: whoever else has the company
+// open (another program, another workstation) keeps the same file, waits while
+// the restore writes, and from then on reads and saves the restored data. A
+// save that is being made when the restore begins ends first (the restore
+// waits for it, a minute at most); one that began before and writes after is
+// refused by the engine and told as not saved. The file is never swapped for
+// another, which would leave the others saving into one nobody reads again.
 ResultadoRestauracion restauraSqlite(std::unique_ptr<db::Db>& conexion, const QString& archivo, const QString& central)
 {
     using E = ResultadoRestauracion::Estado;
@@ -311,12 +366,11 @@ ResultadoRestauracion restauraSqlite(std::unique_ptr<db::Db>& conexion, const QS
         r.detalle = QStringLiteral("the backup is the database itself");
         return r;
     }
-    // The copy goes next to the database first, so that a failed copy leaves
-    // the old file as it was; that copy is the one checked, and it replaces
-    // the database in one rename.
+    // A private copy next to the database is the one checked and restored,
+    // whatever happens to the chosen file meanwhile.
     const QString temporal = destino + QStringLiteral(".restaurando");
-    // A log left next to the copy would be read by the check but not follow
-    // the rename: only the copy itself is checked and put in place.
+    // A log left next to the copy would be read by the check but is not part
+    // of the copy: only the copy itself is checked and restored.
     const auto borraTemporal = [&temporal] {
         for (const char* resto : {"", "-wal", "-shm", "-journal"})
             QFile::remove(temporal + QLatin1String(resto));
@@ -337,14 +391,66 @@ ResultadoRestauracion restauraSqlite(std::unique_ptr<db::Db>& conexion, const QS
     for (const char* resto : {"-wal", "-shm", "-journal"})
         QFile::remove(temporal + QLatin1String(resto));
 
-    conexion.reset(); // closes the file (and its write-ahead log)
-    QFile::remove(destino + QStringLiteral("-wal"));
-    QFile::remove(destino + QStringLiteral("-shm"));
-    if (::rename(QFile::encodeName(temporal).constData(), QFile::encodeName(destino).constData()) != 0) {
-        r.detalle = QStringLiteral("rename failed");
-        QFile::remove(temporal);
+    conexion.reset(); // this program's own connection goes first
+    sqlite3* base = nullptr;
+    sqlite3* copia = nullptr;
+    const auto cierra = [&] {
+        sqlite3_close(copia);
+        sqlite3_close(base);
+        borraTemporal();
+    };
+    if (sqlite3_open_v2(QFile::encodeName(destino).constData(), &base, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        r.detalle = textoSqlite(base);
+        cierra();
         return r;
     }
+    sqlite3_busy_timeout(base, kEsperaEscrituraMs);
+    if (sqlite3_open_v2(QFile::encodeName(temporal).constData(), &copia, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        r.detalle = textoSqlite(copia);
+        cierra();
+        return r;
+    }
+    const int pagina = tamanoPagina(base);
+    if (pagina > 0 && tamanoPagina(copia) != pagina) {
+        sqlite3_close(copia);
+        copia = nullptr;
+        // What the engine rewrote is checked again before it is used.
+        if (!igualaPaginas(temporal, pagina, &r.detalle) || !sqliteValido(temporal, &r.detalle)
+            || sqlite3_open_v2(QFile::encodeName(temporal).constData(), &copia, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            if (r.detalle.isEmpty())
+                r.detalle = textoSqlite(copia);
+            cierra();
+            return r;
+        }
+    }
+    // No write transaction of anyone begins from here until the restore has
+    // ended, and those under way end first.
+    const std::unique_ptr<db::SqliteWriteGate> cerrada =
+        db::SqliteWriteGate::shut(QFile::encodeName(destino), kEsperaEscrituraMs, &r.detalle);
+    if (!cerrada) {
+        r.mensaje = mensajeEnUso(central);
+        cierra();
+        return r;
+    }
+    sqlite3_backup* copiado = sqlite3_backup_init(base, "main", copia, "main");
+    if (!copiado) {
+        r.detalle = textoSqlite(base);
+        cierra();
+        return r;
+    }
+    const int paso = sqlite3_backup_step(copiado, -1);
+    sqlite3_backup_finish(copiado);
+    if (paso != SQLITE_DONE) {
+        r.detalle = QString::fromUtf8(sqlite3_errstr(paso));
+        if (paso == SQLITE_BUSY || paso == SQLITE_LOCKED)
+            r.mensaje = mensajeEnUso(central);
+        cierra();
+        return r;
+    }
+    // The log holds the restored pages; they go into the file as soon as no
+    // reader needs the old ones.
+    sqlite3_wal_checkpoint_v2(base, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    cierra();
     r.estado = E::Hecho;
     return r;
 }
