@@ -188,12 +188,13 @@ void FrmRespaldoNuv::CmdRestaurar_Click()
         qCWarning(lcRespaldo) << "restore of" << base << "failed:" << r.detalle;
     switch (r.estado) {
     case E::Invalido:
-        // The file was refused before anything was replaced: the program goes on.
+        // The file was refused before anything was replaced; the program
+        // ends all the same, as after every restore attempt.
         ui::messages().warning(
             error + conError(r.mensaje.isEmpty() ? QStringLiteral("el archivo no es un respaldo de esta base de datos")
                                                  : r.mensaje),
             kTitulo);
-        return;
+        break;
     case E::Error:
         // Why the server could not be reached when that is the reason,
         // else the error the replacement ended with.

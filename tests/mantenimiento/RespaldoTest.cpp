@@ -206,7 +206,7 @@ TEST(Respaldo, CompanyDatabaseBacksUpAndRestoresAlone)
     ASSERT_TRUE(inst.c->use("QUARVELOR")
                 && inst.c->exec("UPDATE EMPRESAS SET RFC = 'XAXX010101000' WHERE DBASE = 'QUARVELOR2'"));
 
-    // A file that is no backup of this database is refused and the program goes on.
+    // A file that is no backup of this database is refused, and the program ends.
     const QString basura = dir.filePath("basura.bak");
     {
         QFile f(basura);
@@ -223,11 +223,11 @@ TEST(Respaldo, CompanyDatabaseBacksUpAndRestoresAlone)
     EXPECT_TRUE(mensajes.box.texts()[0].startsWith("Ocurrio un Error al Restaurar la BD, Error: -1 :"))
         << mensajes.box.texts()[0].toStdString();
     EXPECT_TRUE(mensajes.box.texts()[0].endsWith(' ') && !mensajes.box.texts()[0].endsWith("  "));
-    EXPECT_EQ(terminado, 0);
+    int finales = 0;
+    EXPECT_EQ(terminado, ++finales);
     EXPECT_EQ(inst.varsis("QUARVELOR1").value(0), "CAMBIADO");
 
     w.elegirRespaldo = [&] { return destino; };
-    int finales = 0;
     if (t->isPostgres()) {
         // A replacement that fails: the tool's error, the old data, and the
         // program ends all the same.
