@@ -1185,29 +1185,22 @@ std::unique_ptr<db::Db> restauraLaEmpresaCambiada(const db::ConnectionSettings& 
 
 } // namespace
 
-// The connection's user as a server would give it: no superuser, allowed to
-// create roles, owner of the company it works on. The restore needs no more.
-TEST(Respaldo, RestoresAsAUserThatMayOnlyCreateRoles)
-{
-    NUV_TEST_DATABASE(t);
-    if (!t->isPostgres())
-        GTEST_SKIP() << "PostgreSQL only";
-    if (QStandardPaths::findExecutable("pg_dump").isEmpty() || QStandardPaths::findExecutable("pg_restore").isEmpty())
-        GTEST_SKIP() << "pg_dump and pg_restore are needed for backups on PostgreSQL";
-    Instalacion inst;
-    QString e;
-    ASSERT_TRUE(inst.crea(*t, "COMERCIAL DEL NORTE", "CNO010101AA1", "DISTRIBUIDORA SUR", "DSU020202BB2", &e))
-        << e.toStdString();
-    db::Db& admin = *inst.c;
-    const QString usuario = "nuv_programa_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
-    const QString base = t->settings().physicalDatabase;
-    ASSERT_TRUE(admin.exec("CREATE ROLE " + usuario + " LOGIN CREATEROLE") &&
-                admin.exec("GRANT CONNECT, CREATE ON DATABASE " + base + " TO " + usuario) &&
-                admin.exec("GRANT USAGE ON SCHEMA quarvelor TO " + usuario) &&
-                admin.exec("GRANT SELECT ON ALL TABLES IN SCHEMA quarvelor TO " + usuario) &&
-                admin.exec("ALTER SCHEMA quarvelor1 OWNER TO " + usuario))
-        << admin.lastError().toStdString();
+namespace {
+
+// A login as a server would give the program: no superuser, allowed to
+// create roles, owner of the company it works on. Dropped with what it owns.
+struct UsuarioQueCreaRoles {
+    db::Db& admin;
+    QString usuario = "nuv_programa_" + QUuid::createUuid().toString(QUuid::Id128).left(8);
+
+    bool crea(const QString& base)
     {
+        if (!(admin.exec("CREATE ROLE " + usuario + " LOGIN CREATEROLE") &&
+              admin.exec("GRANT CONNECT, CREATE ON DATABASE " + base + " TO " + usuario) &&
+              admin.exec("GRANT USAGE ON SCHEMA quarvelor TO " + usuario) &&
+              admin.exec("GRANT SELECT ON ALL TABLES IN SCHEMA quarvelor TO " + usuario) &&
+              admin.exec("ALTER SCHEMA quarvelor1 OWNER TO " + usuario)))
+            return false;
         QStringList tablas;
         db::Query q = admin.query("SELECT c.relname FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                   "WHERE n.nspname = 'quarvelor1' AND c.relkind = 'r'");
@@ -1215,25 +1208,83 @@ TEST(Respaldo, RestoresAsAUserThatMayOnlyCreateRoles)
             tablas << q.text(0);
         q = db::Query();
         for (const QString& tabla : tablas)
-            ASSERT_TRUE(admin.exec("ALTER TABLE quarvelor1." + tabla + " OWNER TO " + usuario)) << admin.lastError().toStdString();
+            if (!admin.exec("ALTER TABLE quarvelor1." + tabla + " OWNER TO " + usuario))
+                return false;
+        return true;
     }
-    struct Borra {
-        db::Db& admin;
-        QString usuario;
-        ~Borra()
-        {
-            admin.exec("DROP OWNED BY " + usuario + " CASCADE");
-            admin.exec("DROP ROLE " + usuario);
-        }
-    } borra{admin, usuario};
-    db::ConnectionSettings cs = t->settings();
-    cs.user = usuario;
-    cs.password.clear();
-    const std::unique_ptr<db::Db> c = restauraLaEmpresaCambiada(cs);
+    db::ConnectionSettings conexion(db::ConnectionSettings cs) const
+    {
+        cs.user = usuario;
+        cs.password.clear();
+        return cs;
+    }
+    ~UsuarioQueCreaRoles()
+    {
+        admin.exec("DROP OWNED BY " + usuario + " CASCADE");
+        admin.exec("DROP ROLE " + usuario);
+    }
+};
+
+} // namespace
+
+// An installation on PostgreSQL whose company a login that may only create
+// roles owns (UsuarioQueCreaRoles), with the superuser's connection beside.
+class RespaldoDeCreadorDeRoles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QString skip;
+        m_t = test::TestDatabase::create(&skip);
+        if (!m_t)
+            GTEST_SKIP() << skip.toStdString();
+        if (!m_t->isPostgres())
+            GTEST_SKIP() << "PostgreSQL only";
+        if (QStandardPaths::findExecutable("pg_dump").isEmpty() || QStandardPaths::findExecutable("pg_restore").isEmpty())
+            GTEST_SKIP() << "pg_dump and pg_restore are needed for backups on PostgreSQL";
+        QString e;
+        ASSERT_TRUE(m_inst.crea(*m_t, "COMERCIAL DEL NORTE", "CNO010101AA1", "DISTRIBUIDORA SUR", "DSU020202BB2", &e))
+            << e.toStdString();
+        m_usuario.emplace(*m_inst.c);
+        ASSERT_TRUE(m_usuario->crea(m_t->settings().physicalDatabase)) << m_inst.c->lastError().toStdString();
+    }
+    void TearDown() override { m_usuario.reset(); }
+
+    db::Db& admin() { return *m_inst.c; }
+    db::ConnectionSettings delUsuario() const { return m_usuario->conexion(m_t->settings()); }
+
+    std::unique_ptr<test::TestDatabase> m_t;
+    Instalacion m_inst;
+    std::optional<UsuarioQueCreaRoles> m_usuario;
+};
+
+// The connection's user as a server would give it: no superuser, allowed to
+// create roles, owner of the company it works on. The restore needs no more.
+TEST_F(RespaldoDeCreadorDeRoles, RestoresAsAUserThatMayOnlyCreateRoles)
+{
+    const std::unique_ptr<db::Db> c = restauraLaEmpresaCambiada(delUsuario());
     ASSERT_TRUE(c);
-    EXPECT_EQ(c->scalar("SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = 'quarvelor1'").toString(), usuario);
+    EXPECT_EQ(c->scalar("SELECT pg_get_userbyid(nspowner) FROM pg_namespace WHERE nspname = 'quarvelor1'").toString(),
+              m_usuario->usuario);
     ASSERT_TRUE(c->exec("INSERT INTO VARSIS (CONTRIBUYENTE) VALUES ('OTRA')")) << c->lastError().toStdString();
-    EXPECT_EQ(restosDeRestauracion(admin), QStringList());
+    EXPECT_EQ(restosDeRestauracion(admin()), QStringList());
+}
+
+// Workstations that reach the server as other logins start up (their
+// clean-up runs, here as a superuser) while one login restores: the restore
+// goes on to its end.
+TEST_F(RespaldoDeCreadorDeRoles, AnotherLoginsStartUpLeavesARunningRestoreAlone)
+{
+    QStringList limpiezas;
+    shell::FijarAvisoEtapaRestauracion([&](const QString& etapa) {
+        shell::LimpiaRestauracionesAbandonadas(admin());
+        limpiezas << etapa;
+    });
+    struct Quita {
+        ~Quita() { shell::FijarAvisoEtapaRestauracion({}); }
+    } quita;
+    EXPECT_TRUE(restauraLaEmpresaCambiada(delUsuario()));
+    EXPECT_EQ(limpiezas, (QStringList{"cargando", "revisando", "reemplazando"}));
+    EXPECT_EQ(restosDeRestauracion(admin()), QStringList());
 }
 
 // The server's database may carry a name that SQL reads as a key word: the

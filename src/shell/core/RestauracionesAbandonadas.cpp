@@ -18,25 +18,34 @@ const QString kDeEstaBase = QStringLiteral(
     " AND NOT EXISTS (SELECT 1 FROM pg_shdepend d WHERE d.refobjid = r.oid AND d.deptype = 'o' AND d.dbid <> "
     "(SELECT oid FROM pg_database WHERE datname = current_database()))");
 
-// The restore is still running: a session of the program's own user holds
-// its lock, in whichever database of the server it restores into (a role
-// just made owns nothing yet, so the clean-up of another database on the
-// same server sees it too). Anybody may take any advisory lock, so the lock
-// of another login tells nothing.
+// The restore is still running: a session holds its lock, in whichever
+// database of the server it restores into (a role just made owns nothing
+// yet, so the clean-up of another database on the same server sees it too).
+// A session of the program's own user always counts. Workstations may reach
+// the server as other logins, whose restores a clean-up must not end while
+// they load; but anybody may take any advisory lock, so another login's
+// lock counts only for a role that can no longer log in, or only for the
+// few minutes a restore gives it: all such a lock can keep is that role,
+// with a password nobody was told, and the schema only it (and the
+// server's superusers) reaches, left for a later clean-up. A role that can
+// log in with no end near (as old versions left them) is dropped whoever
+// holds its lock.
 // With soloOtraBase, only a session connected to another database counts:
 // a restore loads into the database its session is connected to, so that
 // one cannot be setting aside a company of this one.
-bool restauracionViva(db::Db& db, qint64 llave, bool soloOtraBase = false)
+bool restauracionViva(db::Db& db, const QString& rol, qint64 llave, bool soloOtraBase = false)
 {
     const quint64 v = quint64(llave);
     return db
         .scalar(QStringLiteral("SELECT 1 FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid WHERE l.locktype = "
                                "'advisory' AND l.granted AND l.classid::bigint = ? AND l.objid::bigint = ? AND "
-                               "l.objsubid = 1 AND a.usesysid = (SELECT oid FROM pg_roles WHERE rolname = current_user)")
+                               "l.objsubid = 1 AND (a.usesysid = (SELECT oid FROM pg_roles WHERE rolname = current_user) "
+                               "OR EXISTS (SELECT 1 FROM pg_roles r WHERE r.rolname = ? AND (NOT r.rolcanlogin OR "
+                               "r.rolvaliduntil <= now() + interval '10 minutes')))")
                     + (soloOtraBase ? QStringLiteral(" AND l.database <> (SELECT oid FROM pg_database WHERE datname = "
                                                      "current_database())")
                                     : QString()),
-                {qint64(v >> 32), qint64(v & 0xFFFFFFFFu)})
+                {qint64(v >> 32), qint64(v & 0xFFFFFFFFu), rol})
         .isValid();
 }
 
@@ -128,7 +137,7 @@ void LimpiaRestauracionesAbandonadas(db::Db& conexion)
     }
     for (const QString& nombre : std::as_const(nombres)) {
         const std::optional<qint64> llave = LlaveRestauracion(nombre);
-        if (!llave || restauracionViva(conexion, *llave))
+        if (!llave || restauracionViva(conexion, nombre, *llave))
             continue;
         DescartaRolRestauracion(conexion, nombre);
         ejecuta(conexion, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(nombre));
@@ -147,7 +156,7 @@ void LimpiaRestauracionesAbandonadas(db::Db& conexion)
         q = db::Query();
         for (const QString& nombre : std::as_const(quedan)) {
             const std::optional<qint64> llave = LlaveRestauracion(nombre);
-            if (!llave || !restauracionViva(conexion, *llave, true))
+            if (!llave || !restauracionViva(conexion, nombre, *llave, true))
                 return;
         }
     }

@@ -24,9 +24,9 @@ std::optional<qint64> LlaveRestauracion(const QString& nombre);
 void DescartaRolRestauracion(db::Db& db, const QString& nombre);
 
 // Drops what restores that are gone left on the server: their roles, with
-// the schema each loaded into. A restore is running only while a session of
-// the program's own user holds its role's lock; nobody else's lock keeps
-// anything. A company an earlier version set aside ("<schema>_nuv_anterior")
+// the schema each loaded into. A restore is running while a session of the
+// program's own user holds its role's lock, or one of another login does and
+// the role can log in no more, or only for the few minutes a restore gives it. A company an earlier version set aside ("<schema>_nuv_anterior")
 // is put back only when the load that took its place never ended (the
 // company is missing, empty, or holds what a restore role loaded) and the
 // program's user set it aside; after a restore that ended, the company

@@ -712,18 +712,24 @@ ResultadoRestauracion restauraPg(db::Db& conexion, const QString& archivo, const
         r.mensaje = mensajeObjetosAjenos(central, {ajeno});
         return r;
     }
-    if (!conexion.begin()) {
-        r.detalle = conexion.lastError();
-        return r;
-    }
-    if (!rol.entrega(esquema, &r.detalle)) {
-        conexion.rollback();
-        return r;
-    }
-    etapa("reemplazando");
-    if (!conexion.commit()) {
-        r.detalle = conexion.lastError();
-        return r;
+    // A save another workstation makes meanwhile may lock the company's
+    // tables in another order than the replacement: the server then ends one
+    // of the two (a deadlock), and the replacement is tried again.
+    for (int intento = 1;; ++intento) {
+        if (!conexion.begin()) {
+            r.detalle = conexion.lastError();
+            return r;
+        }
+        if (rol.entrega(esquema, &r.detalle)) {
+            etapa("reemplazando");
+            if (conexion.commit())
+                break;
+            r.detalle = conexion.lastError();
+        } else {
+            conexion.rollback();
+        }
+        if (intento == 5 || !r.detalle.contains(QLatin1String("(40P01)")))
+            return r;
     }
     rol.entregado();
     r.estado = E::Hecho;
