@@ -15,7 +15,7 @@ PKGS=(
   libfreexl-dev libzip-dev libxlsxwriter-dev
   fonts-liberation2
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  postgresql postgresql-client
+  postgresql postgresql-client libpq-dev
   xvfb xauth poppler-utils zbar-tools
   # The window tests' display: a window manager, and the X library they ask
   # it for the pile of windows with

@@ -54,8 +54,12 @@ int sueltaTenencia(quintptr db, const QByteArray &archivo, qint64 byte)
 }
 
 // PostgreSQL: locks a connection could not let go of (its transaction had
-// failed), let go of at its next claim.
-QHash<quintptr, QList<QPair<qint32, qint32>>> g_sueltas;
+// failed), let go of at its next claim while its session is the same.
+struct Suelta {
+    qint32 clave = 0, folio = 0;
+    quint64 sesion = 0;
+};
+QHash<quintptr, QList<Suelta>> g_sueltas;
 
 QString documento(const QString &serie, qint32 folio) { return serie + QString::number(folio); }
 
@@ -102,16 +106,18 @@ int bloquea(int fd, qint64 byte, short tipo, qint64 bytes = 1)
 void sueltaPendientes(db::Db &db)
 {
     const quintptr id = quintptr(&db);
-    QList<QPair<qint32, qint32>> pendientes;
+    QList<Suelta> pendientes;
     {
         std::lock_guard l(g_reservas);
         pendientes = g_sueltas.take(id);
     }
-    QList<QPair<qint32, qint32>> quedan;
-    for (const auto &[clave, folio] : pendientes)
-        if (!db.scalar(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS INTEGER), CAST(? AS INTEGER))"), {clave, folio})
-                 .isValid())
-            quedan << qMakePair(clave, folio);
+    QList<Suelta> quedan;
+    for (const Suelta &p : pendientes)
+        if (p.sesion == db.session()
+            && !db.scalar(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS INTEGER), CAST(? AS INTEGER))"),
+                          {p.clave, p.folio})
+                    .isValid())
+            quedan << p;
     if (!quedan.isEmpty()) {
         std::lock_guard l(g_reservas);
         g_sueltas[id] << quedan;
@@ -138,6 +144,9 @@ ReservaDocumento::ReservaDocumento(db::Db &db, const QString &serie, qint32 foli
         }
         m_clave = qint32(q.integer(0));
         m_tomada = q.integer(1) == 1;
+        m_sesion = db.session();
+        if (m_tomada)
+            db.holdSession();
         if (!m_tomada)
             m_error = kMsgDocumentoEnOtroEquipo.arg(documento(serie, folio));
         return;
@@ -241,10 +250,16 @@ ReservaDocumento::~ReservaDocumento()
     if (!m_tomada)
         return;
     if (m_db.engine() == db::Engine::PostgreSQL) {
+        m_db.releaseSession();
+        // A session the server ended took the lock with it; the one opened
+        // since holds none of this claim's (a later claim of the same
+        // document may hold its own).
+        if (m_db.session() != m_sesion)
+            return;
         if (!m_db.scalar(QStringLiteral("SELECT pg_advisory_unlock(CAST(? AS INTEGER), CAST(? AS INTEGER))"), {m_clave, m_folio})
                  .isValid()) {
             std::lock_guard l(g_reservas);
-            g_sueltas[quintptr(&m_db)] << qMakePair(m_clave, m_folio);
+            g_sueltas[quintptr(&m_db)] << Suelta{m_clave, m_folio, m_sesion};
         } else {
             // An inner claim of the same document let go inside a transaction
             // that had failed: the statement works again now.

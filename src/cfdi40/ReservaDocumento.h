@@ -41,8 +41,10 @@ private:
     qint32 m_folio;
     bool m_tomada = false;
     QString m_error;
-    // What was locked: PostgreSQL's key, SQLite's file and byte.
+    // What was locked: PostgreSQL's key (in that session of the
+    // connection), SQLite's file and byte.
     qint32 m_clave = 0;
+    quint64 m_sesion = 0;
     QByteArray m_archivo;
     qint64 m_byte = 0;
 };

@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/CentralDb.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -285,8 +286,9 @@ TEST(EsquemaCartaPorte, LostConnectionShowsBothMessagesForEveryTableUnderEachSte
 }
 
 // A test that cannot be run on a connection the client still holds open (the
-// server ended the session): each table shows the test message, then the
-// create message; each 3.0 column shows the alter message once.
+// server ended the session and takes no new one): each table shows the test
+// message, then the create message; each 3.0 column shows the alter message
+// once.
 TEST(EsquemaCartaPorte, ProbesThatFailOnAnOpenConnectionAreReportedAndTheStatementIsTriedAllTheSame)
 {
     NUV_TEST_DATABASE(t);
@@ -296,9 +298,21 @@ TEST(EsquemaCartaPorte, ProbesThatFailOnAnOpenConnectionAreReportedAndTheStateme
     ASSERT_TRUE(db.createDatabase(QStringLiteral("EMPRESA1")));
     std::unique_ptr<db::Db> perdida = t->openAnother();
     ASSERT_TRUE(perdida && perdida->use(QStringLiteral("EMPRESA1")));
+    db::ConnectionSettings mantenimiento = t->settings();
+    mantenimiento.physicalDatabase = QStringLiteral("postgres");
+    const std::unique_ptr<db::Db> admin = db::Db::open(mantenimiento);
+    ASSERT_TRUE(admin);
+    const QString base = t->settings().physicalDatabase;
+    ASSERT_TRUE(admin->exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(base)));
+    const struct Permite {
+        db::Db& admin;
+        QString base;
+        ~Permite() { admin.exec(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(base)); }
+    } permite{*admin, base};
     const QVariant pid = perdida->scalar(QStringLiteral("SELECT pg_backend_pid()"));
     ASSERT_TRUE(db.exec(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}));
-    ASSERT_TRUE(perdida->handle().isOpen());
+    for (int i = 0; i < 200 && db.scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid(); ++i)
+        QThread::msleep(10);
 
     const QString alter = QStringLiteral("Ha ocurrio un Error al procesar el Alter Table");
     struct Caso {

@@ -389,3 +389,81 @@ TEST_F(Muerte, ImportarSobreviveALaMuerteYSeReanuda)
 }
 
 } // namespace
+
+// A workstation whose PostgreSQL session the server ends (an administrator,
+// a restart, a cut): before a document, while a document's save runs, and
+// while a document is at the PAC. The next document goes on, on a session
+// opened again; a cut save is told as not saved with the server's reason
+// and nothing of it stays; a document whose claim went with the session is
+// left without being stamped, and the next Generate finishes both, each
+// with one stamp.
+TEST_F(Muerte, LaEstacionSigueCuandoElServidorTerminaSuSesion)
+{
+    if (!m_t->isPostgres())
+        GTEST_SKIP() << "an embedded database has no session to end";
+    for (int i = 0; i < 4; ++i) {
+        QString e;
+        ASSERT_GT(m_emp.empresa().captura(EmpresaReal::capturaFactura(), &e).folio, 0) << e.toStdString();
+    }
+    QList<QPair<QString, qint32>> documentos;
+    for (db::Query q = db().query(QStringLiteral("SELECT SERIE, FOLIO FROM FACTURAS ORDER BY FOLIO")); q.next();)
+        documentos.append({q.text(0), qint32(q.integer(1))});
+    ASSERT_EQ(documentos.size(), 4);
+    std::unique_ptr<db::Db> admin = m_t->openAnother();
+    ASSERT_TRUE(admin && admin->use(db().currentDatabase()));
+    const auto corta = [&] {
+        const qint64 pid = db().scalar(QStringLiteral("SELECT pg_backend_pid()")).toLongLong();
+        ASSERT_TRUE(admin->scalar(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).toBool());
+        for (int i = 0; i < 200 && admin->scalar(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid = ?"), {pid}).isValid(); ++i)
+            QThread::msleep(10);
+    };
+    // The third document's save ends its own session once, in the middle.
+    ASSERT_TRUE(admin->exec(QStringLiteral("CREATE SEQUENCE nuv_prueba_corte")));
+    ASSERT_TRUE(admin->exec(QStringLiteral(
+        "CREATE FUNCTION nuv_prueba_corta() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF NEW.FOLIO = %1 AND "
+        "nextval('nuv_prueba_corte') = 1 THEN PERFORM pg_terminate_backend(pg_backend_pid()); END IF; RETURN NEW; END $$")
+                                .arg(documentos[2].second)))
+        << admin->lastError().toStdString();
+    ASSERT_TRUE(admin->exec(QStringLiteral("CREATE TRIGGER nuv_prueba_corte AFTER INSERT ON DATOSELECTRONICA FOR EACH ROW "
+                                           "EXECUTE FUNCTION nuv_prueba_corta()")))
+        << admin->lastError().toStdString();
+
+    const stamping::ContextoPac contexto = pac();
+    cfdi40::ContextoGeneracion cg;
+    cg.series = &m_emp.empresa().registro();
+    cg.usuario = EmpresaReal::kUsuario;
+    cg.equipo = EmpresaReal::kEquipo;
+    cfdi40::GanchosGeneracion ganchos;
+    ganchos.timbrar = [&](const QString &s, qint32 f) {
+        if (f == documentos[3].second)
+            corta(); // the fourth one's session ends as it goes to the PAC
+        return stamping::TimbrarMultiPac(contexto, s, f);
+    };
+    QList<cfdi40::ResultadoGeneracion> r;
+    for (int i = 0; i < documentos.size(); ++i) {
+        if (i == 1)
+            corta(); // between the first and the second
+        r << cfdi40::GenerarCFDI(db(), cg, documentos[i].first, documentos[i].second, cfdi40::ModoGeneracion::Generar, ganchos);
+    }
+    ASSERT_TRUE(admin->exec(QStringLiteral("DROP TRIGGER nuv_prueba_corte ON DATOSELECTRONICA")));
+    const auto dicho = [](const cfdi40::ResultadoGeneracion &g) {
+        return (g.errores + QStringList{g.timbre.mensaje} + g.avisos).join(u'\n');
+    };
+    for (int i : {0, 1})
+        EXPECT_TRUE(r[i].ok && r[i].timbrado) << i << ": " << dicho(r[i]).toStdString();
+    EXPECT_FALSE(r[2].timbrado);
+    EXPECT_TRUE(dicho(r[2]).contains(QStringLiteral("terminating connection due to administrator command"))) << dicho(r[2]).toStdString();
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                             {documentos[2].first, documentos[2].second})
+                     .isValid());
+    EXPECT_FALSE(r[3].timbrado);
+    EXPECT_TRUE(dicho(r[3]).contains(db::kMsgConexionPerdidaConReserva)) << dicho(r[3]).toStdString();
+    // No message ends where its reason should be.
+    for (const auto &g : r)
+        for (const QString &m : g.errores + QStringList{g.timbre.mensaje})
+            EXPECT_FALSE(m.trimmed().endsWith(QLatin1Char(':'))) << m.toStdString();
+
+    generaPendientes(db(), m_emp.empresa().registro(), contexto);
+    EXPECT_EQ(pendientes(), 0);
+    revisaCompletos(QStringLiteral("sesion"));
+}

@@ -1,5 +1,8 @@
 #include "platform/db/Db.h"
 
+#include <libpq-fe.h>
+#include <poll.h>
+
 #include <QAtomicInt>
 #include <QDateTime>
 #include <QDir>
@@ -801,10 +804,140 @@ std::unique_ptr<Db> Db::open(const ConnectionSettings& settings, QString* error)
         if (!db->m_db.open())
             return fail(connectionFailure(db->m_db.lastError().text(), settings));
     }
-    QSqlQuery q(db->m_db);
-    q.exec(QStringLiteral("SET client_min_messages TO WARNING"));
-    q.exec(QStringLiteral("SET datestyle TO ISO, YMD"));
+    db->setUpPostgresSession();
     return db;
+}
+
+bool Db::setUpPostgresSession()
+{
+    QSqlQuery q(m_db);
+    return q.exec(QStringLiteral("SET client_min_messages TO WARNING")) && q.exec(QStringLiteral("SET datestyle TO ISO, YMD"))
+        && (m_current.isEmpty() || q.exec(QStringLiteral("SET search_path TO ") + lower(m_current)));
+}
+
+namespace {
+
+PGconn* postgresConnection(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    // The driver's handle holds libpq's connection, named by its struct.
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(h.constData());
+}
+
+} // namespace
+
+// Whether the messages read while a connection was idle held the server's
+// last words (an error of severity FATAL or PANIC ends the session); the
+// notices go on to the receiver there was.
+struct Despedida {
+    PQnoticeReceiver anterior = nullptr;
+    bool fatal = false;
+    QString texto;
+
+    static void recibe(void* arg, const PGresult* r)
+    {
+        auto* d = static_cast<Despedida*>(arg);
+        const char* grave = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+        if (!grave)
+            grave = PQresultErrorField(r, PG_DIAG_SEVERITY);
+        if (grave && (qstrcmp(grave, "FATAL") == 0 || qstrcmp(grave, "PANIC") == 0)) {
+            d->fatal = true;
+            d->texto = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        }
+        if (d->anterior)
+            d->anterior(nullptr, r); // libpq's own receiver, which takes no argument
+    }
+};
+
+bool Db::keepConnected()
+{
+    if (m_settings.engine != Engine::PostgreSQL || m_txDepth > 0 || !m_db.isValid())
+        return true;
+    // The driver keeps libpq's connection after the server ended it (and
+    // calls itself closed); a connection the program closed has none left
+    // and stays closed.
+    PGconn* c = postgresConnection(m_db);
+    QString lost = m_lostReason;
+    if (!m_reconnect) {
+        if (!c)
+            return true;
+        if (PQstatus(c) == CONNECTION_OK && m_db.isOpen()) {
+            // What the server has sent since the last statement (nothing,
+            // usually) tells whether it ended the session meanwhile: its last
+            // words, then the end of the connection. The statement is then
+            // run on a new session instead of failing.
+            pollfd p = {PQsocket(c), POLLIN, 0};
+            if (p.fd < 0 || ::poll(&p, 1, 0) == 0)
+                return true;
+            Despedida d;
+            d.anterior = PQsetNoticeReceiver(c, &Despedida::recibe, &d);
+            if (PQconsumeInput(c) == 1) {
+                PQisBusy(c); // reads the messages
+                PQconsumeInput(c);
+            }
+            PQsetNoticeReceiver(c, d.anterior, nullptr);
+            if (!d.fatal && PQstatus(c) == CONNECTION_OK)
+                return true;
+            lost = d.texto;
+        }
+        if (lost.isEmpty())
+            lost = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+    }
+    if (m_sessionHolds > 0) {
+        m_lostReason = lost;
+        m_reconnect = true;
+        setError(kMsgConexionPerdidaConReserva + (lost.isEmpty() ? kMsgSinConexion : lost));
+        return false;
+    }
+    return reopenPostgres(lost);
+}
+
+bool Db::reopenPostgres(const QString& lost)
+{
+    // What was prepared on the old session is gone with it.
+    forgetStatements();
+    m_db.close();
+    ++m_session;
+    // Until a new session is had, every statement tries again.
+    m_reconnect = true;
+    m_lostReason = lost;
+    if (!m_db.open()) {
+        QString why = connectionFailure(m_db.lastError().text(), m_settings);
+        if (why.trimmed().isEmpty())
+            why = lost;
+        setError(kMsgConexionPerdida + why);
+        return false;
+    }
+    if (!setUpPostgresSession()) {
+        setError(kMsgConexionPerdida + failureText(QSqlQuery(m_db).lastError().text()));
+        return false;
+    }
+    m_reconnect = false;
+    m_lostReason.clear();
+    return true;
+}
+
+QString Db::failureText(const QString& driverText) const
+{
+    QString text = driverText.trimmed();
+    if (m_settings.engine != Engine::PostgreSQL)
+        return text;
+    PGconn* c = postgresConnection(m_db);
+    const bool lost = !c || PQstatus(c) != CONNECTION_OK;
+    const QString libpq = c ? QString::fromUtf8(PQerrorMessage(c)).trimmed() : QString();
+    if (text.isEmpty())
+        text = libpq;
+    else if (lost && !libpq.isEmpty() && !text.contains(libpq))
+        text += QLatin1Char(' ') + libpq;
+    if (text.isEmpty() && lost)
+        text = kMsgSinConexion;
+    if (lost && !libpq.isEmpty())
+        m_lostReason = libpq; // the driver may close the connection, and its text with it
+    return text;
 }
 
 QString Db::sqliteFile(const QString& name) const
@@ -1166,7 +1299,7 @@ bool Db::prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& par
         }
     }
     if (!ok) {
-        setError(q.lastError().text());
+        setError(failureText(q.lastError().text()));
         if (prepared)
             forgetStatement(sql);
         if (m_txDepth > 0 && engine() == Engine::PostgreSQL) {
@@ -1310,6 +1443,8 @@ bool Db::runSqlite(const QString& sql, const QVariantList& params, std::shared_p
 
 bool Db::exec(const QString& sql, const QVariantList& params)
 {
+    if (!keepConnected())
+        return false;
     if (m_sqlite) {
         std::shared_ptr<detail::SqliteCursor> c;
         const bool ok = runSqlite(sql, params, c, nullptr, nullptr);
@@ -1335,6 +1470,10 @@ bool Db::exec(const QString& sql, const QVariantList& params)
 Query Db::query(const QString& sql, const QVariantList& params)
 {
     Query r;
+    if (!keepConnected()) {
+        r.m_error = m_lastError;
+        return r;
+    }
     if (m_sqlite) {
         r.m_owner = this;
         r.m_sql = sql;
@@ -1385,6 +1524,8 @@ bool Db::begin(bool forWrite)
 {
     if (m_txDepth == 0 && t_syncBatch && !m_inSyncBatch)
         joinSyncBatch();
+    if (m_txDepth == 0 && !keepConnected())
+        return false;
     if (m_txDepth++ > 0)
         return true;
     m_txFailed = false;
@@ -1401,7 +1542,7 @@ bool Db::begin(bool forWrite)
     } else {
         ok = m_db.transaction();
         if (!ok)
-            setError(m_db.lastError().text());
+            setError(failureText(m_db.lastError().text()));
     }
     if (!ok)
         m_txDepth = 0;
@@ -1440,7 +1581,7 @@ bool Db::commit()
     } else {
         ok = m_db.commit();
         if (!ok)
-            setError(m_db.lastError().text());
+            setError(failureText(m_db.lastError().text()));
     }
     if (!ok)
         schemaRolledBack();

@@ -113,6 +113,16 @@ QString connectionFailure(const QString& libpqText, const ConnectionSettings& se
 inline const QString kMsgTransaccionDeshecha = QStringLiteral(
     "Una parte de la operación falló y se deshizo, por lo que no se guardó ninguno de sus cambios.");
 
+// A PostgreSQL connection the server ended that could not be opened again
+// (followed by why), and a failure with no other text than the lost connection.
+inline const QString kMsgConexionPerdida = QStringLiteral(
+    "Se perdió la conexión con el servidor de base de datos y no se pudo abrir de nuevo: ");
+inline const QString kMsgSinConexion = QStringLiteral("se perdió la conexión con el servidor de base de datos");
+// The same while the lost session still held a document's claim (followed by why).
+inline const QString kMsgConexionPerdidaConReserva = QStringLiteral(
+    "Se perdió la conexión con el servidor de base de datos mientras este equipo tenía apartado un documento; lo que "
+    "se hacía con él se dejó y la conexión se abre de nuevo para lo siguiente: ");
+
 // Column description returned by the schema probes.
 struct ColumnInfo {
     QString name;        // as stored by the engine
@@ -293,7 +303,28 @@ public:
     // same for two connections of the process, so (epoch) keys a cache of
     // table probes safely.
     quint64 schemaEpoch() const { return m_schemaEpoch; }
-    QSqlDatabase& handle() { return m_db; }
+    // PostgreSQL: outside a transaction, a connection the server has ended
+    // (restarted, cut off, ended by an administrator) is opened again before
+    // the connection is used.
+    QSqlDatabase& handle()
+    {
+        keepConnected();
+        return m_db;
+    }
+    // Moves on each time the connection to the server is opened again: what
+    // the session held before (its advisory locks) is no longer held.
+    quint64 session() const { return m_session; }
+    // PostgreSQL: something that lives in the session (a document's claim,
+    // an advisory lock) is held from holdSession() to releaseSession(). While
+    // anything is, a session the server ended is not replaced: every
+    // statement fails, saying so, until all of it is let go of, so that no
+    // work goes on as if it still held what went with the old session.
+    void holdSession() { ++m_sessionHolds; }
+    void releaseSession()
+    {
+        if (m_sessionHolds > 0)
+            --m_sessionHolds;
+    }
     // SQLite: the file of the current database as the engine names it (its
     // full path; empty for a database in memory), taken once when the
     // connection opens it. Nothing on another engine, or when the engine's
@@ -343,6 +374,21 @@ private:
     std::optional<int> sqliteErrorNumber() const;
     QString doomedMessage() const;
     bool engineRollback();
+    // PostgreSQL, outside a transaction: a connection the server has ended
+    // since its last statement is opened again (see handle()). False, with
+    // lastError(), when it cannot be.
+    bool keepConnected();
+    bool reopenPostgres(const QString& lost);
+    bool setUpPostgresSession();
+    // The text of a failed statement: the driver's, else libpq's, else that
+    // the connection was lost; never empty.
+    QString failureText(const QString& driverText) const;
+    quint64 m_session = 0;
+    int m_sessionHolds = 0;
+    // Why the server's session was lost, as libpq told it, until it is
+    // replaced; m_reconnect: it is to be replaced before the next statement.
+    mutable QString m_lostReason;
+    bool m_reconnect = false;
     // BEGIN, COMMIT or ROLLBACK on SQLite: a statement of the engine's own
     // interface prepared once per connection when it is at hand, else
     // through the driver.

@@ -511,6 +511,9 @@ public:
             return false;
         }
         m_bloqueado = true;
+        // The lock is the session's: a session the server ends takes it
+        // along, and the restore does not go on without it.
+        m_db.holdSession();
         // The server is given the SCRAM form only: the password itself never
         // appears in the statement (nor in a log of it).
         const QString verificador = crypto::postgresScramVerifier(m_password.toLatin1());
@@ -580,8 +583,10 @@ private:
         if (!m_nombre.isEmpty())
             DescartaRolRestauracion(m_db, m_nombre);
         m_nombre.clear();
-        if (m_bloqueado)
+        if (m_bloqueado) {
+            m_db.releaseSession();
             m_db.query(QStringLiteral("SELECT pg_advisory_unlock(?)"), {m_llave});
+        }
         m_bloqueado = false;
         m_password.fill(QLatin1Char('0'));
         m_password.clear();
