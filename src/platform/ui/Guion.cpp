@@ -26,7 +26,12 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWindow>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace nuv::ui {
@@ -231,16 +236,54 @@ std::unique_ptr<Guion> Guion::abre(const QString& ruta, QString* error)
             *error = m;
         return nullptr;
     };
-    const QFileInfo info(ruta);
-    if (!info.isFile())
-        return falla(QStringLiteral("No existe el guion %1").arg(ruta));
+    // A script of steps is a few kilobytes; anything past this is no script.
+    constexpr qint64 kMaxBytes = 1024 * 1024;
+    // Opened once: what is checked and read is what was opened, whatever is
+    // put at its name meanwhile. Not through a link (whoever may change the
+    // folder would choose what it points to), and without waiting on a pipe
+    // or a device, which are refused below.
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT || e == ENOTDIR)
+            return falla(QStringLiteral("No existe el guion %1").arg(ruta));
+        if (e == ELOOP)
+            return falla(QStringLiteral("El guion %1 es un enlace; indique el archivo mismo").arg(ruta));
+        return falla(QStringLiteral("No se pudo leer el guion %1: %2").arg(ruta, QString::fromLocal8Bit(std::strerror(e))));
+    }
+    const struct Cierra {
+        int fd;
+        ~Cierra() { ::close(fd); }
+    } cierra{fd};
+    struct stat st = {};
+    if (::fstat(fd, &st) != 0)
+        return falla(QStringLiteral("No se pudo leer el guion %1: %2").arg(ruta, QString::fromLocal8Bit(std::strerror(errno))));
+    if (!S_ISREG(st.st_mode))
+        return falla(QStringLiteral("El guion %1 no es un archivo de texto común (es una carpeta, una tubería o un "
+                                    "dispositivo)")
+                         .arg(ruta));
     // Only the user's own script, which nobody else can change, drives the windows.
-    if (info.ownerId() != ::getuid()
-        || (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)))
+    if (st.st_uid != ::getuid() || (st.st_mode & (S_IWGRP | S_IWOTH)))
         return falla(QStringLiteral("El guion %1 debe pertenecer al usuario y no poder ser modificado por otros").arg(ruta));
-    QFile f(ruta);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return falla(QStringLiteral("No se pudo leer el guion %1: %2").arg(ruta, f.errorString()));
+    const QString grande = QStringLiteral("El guion %1 es demasiado grande: un guion tiene a lo más %2 bytes").arg(ruta).arg(kMaxBytes);
+    if (st.st_size > kMaxBytes)
+        return falla(grande);
+    QByteArray texto;
+    texto.resize(qsizetype(kMaxBytes) + 1);
+    qsizetype leidos = 0;
+    while (leidos < texto.size()) {
+        const ssize_t n = ::read(fd, texto.data() + leidos, size_t(texto.size() - leidos));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return falla(QStringLiteral("No se pudo leer el guion %1: %2").arg(ruta, QString::fromLocal8Bit(std::strerror(errno))));
+        if (n == 0)
+            break;
+        leidos += n;
+    }
+    if (leidos > kMaxBytes) // it grew since it was checked
+        return falla(grande);
+    texto.truncate(leidos);
     QList<Paso> pasos;
     int n = 0;
     static const QStringList ordenes = {QStringLiteral("espera"),   QStringLiteral("pulsa"),    QStringLiteral("escribe"),
@@ -249,9 +292,12 @@ std::unique_ptr<Guion> Guion::abre(const QString& ruta, QString* error)
                                         QStringLiteral("plazo"),    QStringLiteral("captura"),  QStringLiteral("pausa"),
                                         QStringLiteral("doble"),    QStringLiteral("vacia"),    QStringLiteral("lee"),
                                         QStringLiteral("mide")};
-    while (!f.atEnd()) {
+    const QList<QByteArray> lineas = texto.split('\n');
+    for (qsizetype i = 0; i < lineas.size(); ++i) {
+        if (i == lineas.size() - 1 && lineas[i].isEmpty())
+            break; // after the last line end
         ++n;
-        QStringList w = palabras(QString::fromUtf8(f.readLine()).trimmed());
+        QStringList w = palabras(QString::fromUtf8(lineas[i]).trimmed());
         if (w.isEmpty())
             continue;
         const QString orden = w.takeFirst();
