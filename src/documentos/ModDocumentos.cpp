@@ -17,6 +17,7 @@
 #include "printing/Factura33.h"
 #include "printing/ImprimirRetenciones.h"
 #include "printing/VistaPrevia.h"
+#include "retenciones/GuardadoRetenciones.h"
 #include "retenciones/Retencion10.h"
 #include "shell/common/AmountInWords.h"
 #include "shell/core/Sistema.h"
@@ -240,13 +241,7 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
             ui::messages().warning(kMsgRetenciones10, kTituloDocumentos);
             DocumentoTimbrado = false;
         } else {
-            timbre = stamping::TimbrarRetencionesMultiPac(m_ctx.pac, d.serie, d.folio);
-            DocumentoTimbrado = timbre->timbrado();
-            QString e;
-            if (DocumentoTimbrado && !escribirFinal(d, {}, &e))
-                aviso(e);
-            if (!DocumentoTimbrado)
-                aviso(timbre->mensaje);
+            TimbrarRetencion20(d);
         }
         IntentoTimbrado = QStringLiteral("SI");
         return;
@@ -286,6 +281,50 @@ void ModDocumentos::TimbrarDocumentoPendiente(const DocumentoGuardado &d)
         GenerarXMLDocumento(d);
     }
     IntentoTimbrado = QStringLiteral("SI");
+}
+
+void ModDocumentos::TimbrarRetencion20(const DocumentoGuardado &d)
+{
+    DocumentoTimbrado = false;
+    // One workstation at a time stamps a receipt or seals it again, as an
+    // invoice.
+    const cfdi40::ReservaDocumento reserva(db(), text::vbTrim(d.serie), d.folio);
+    if (!reserva.tomada()) {
+        aviso(reserva.error());
+        return;
+    }
+    const QString doc = d.serie + QString::number(d.folio);
+    if (!d.conXmlSellado) {
+        // Stored before its sealed bytes were kept: its 2.0 XML is written
+        // again from its rows, with its own date, unless a PAC may hold a
+        // stamp of it (sealing it again would make another document of it).
+        if (const QString previo = stamping::PacQuizaTimbro(db(), d.serie, d.folio); !previo.isEmpty()) {
+            aviso(stamping::kMsgQuizaTimbrado.arg(previo, doc));
+            return;
+        }
+        retenciones::ContextoRetencion ctx;
+        ctx.series = m_ctx.series;
+        ctx.usuario = m_ctx.usuario;
+        ctx.equipo = m_ctx.equipo;
+        QStringList errores;
+        if (!retenciones::SellarRetencionGuardada(db(), ctx, d.serie, d.folio, &errores)) {
+            aviso(errores.join(QLatin1Char('\n')));
+            return;
+        }
+    }
+    // The sealed, unstamped file first, as the generation writes it; without
+    // it nothing is stamped.
+    QString e;
+    if (retenciones::EscribirXmlRetencion(db(), d.serie, d.folio, {}, &e).isEmpty()) {
+        aviso(e);
+        return;
+    }
+    timbre = stamping::TimbrarRetencionesMultiPac(m_ctx.pac, d.serie, d.folio);
+    DocumentoTimbrado = timbre->timbrado();
+    if (DocumentoTimbrado && !escribirFinal(d, {}, &e))
+        aviso(e);
+    if (!DocumentoTimbrado)
+        aviso(timbre->mensaje);
 }
 
 bool ModDocumentos::finalizarTimbrado(const DocumentoGuardado &d, QString *final)

@@ -131,6 +131,10 @@ private:
     // A document stored without its sealed bytes: written again from the
     // database, sealed with its own date and stamped; the list searched again.
     void GenerarXMLDocumento(const DocumentoGuardado &d);
+    // A pending withholding receipt 2.0 under its claim: sealed again from
+    // its rows when its sealed XML was not kept, its file written and
+    // stamped; DocumentoTimbrado tells the outcome.
+    void TimbrarRetencion20(const DocumentoGuardado &d);
     void buscar() const
     {
         if (m_ctx.buscar)

@@ -256,7 +256,101 @@ bool guardarDatosElectronicos(Paso &paso, db::Db &db, const ContextoRetencion &c
     return paso(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), {serie, folio});
 }
 
+struct Sellada {
+    Retencion20 modelo;
+    QString cadena, digesto;
+    QByteArray xml; // as stored: without the byte-order mark the file adds
+};
+
+// The stored receipt read back into one model, checked, sealed with the
+// series' key and written as XML: what is sealed is what is stored. Nothing
+// with the reasons in *errores.
+std::optional<Sellada> sellaGuardada(db::Db &db, const ContextoRetencion &ctx, const QString &serie, qint32 folio,
+                                     QStringList *errores)
+{
+    std::optional<Retencion20> modelo = CargarRetencion20(db, serie, folio, errores);
+    if (!modelo)
+        return std::nullopt;
+    if (const QStringList reparos = ValidarRetencion20(*modelo); !reparos.isEmpty()) {
+        errores->append(reparos);
+        return std::nullopt;
+    }
+    if (!ctx.series) {
+        errores->append(QStringLiteral("No se pudo recuperar la contraseña de la llave privada de la serie ") + serie);
+        return std::nullopt;
+    }
+    QString error;
+    auto cred = ctx.series->credenciales(serie, &error);
+    if (!cred) {
+        errores->append(error);
+        return std::nullopt;
+    }
+    Sellada s;
+    const bool sellado = sellar(*modelo, *cred, serie, &s.cadena, &s.digesto, errores);
+    crypto::cleanse(cred->password);
+    if (!sellado)
+        return std::nullopt;
+    s.xml = GenerarXMLRetenciones20(*modelo, &error);
+    if (s.xml.isEmpty()) {
+        errores->append(QStringLiteral("No se pudo formar el XML de la retención: %1").arg(error));
+        return std::nullopt;
+    }
+    if (s.xml.startsWith(kMarcaUtf8))
+        s.xml.remove(0, kMarcaUtf8.size());
+    s.modelo = std::move(*modelo);
+    return s;
+}
+
 } // namespace
+
+bool SellarRetencionGuardada(db::Db &db, const ContextoRetencion &ctx, const QString &serie, qint32 folio,
+                             QStringList *errores)
+{
+    const QString doc = serie + QString::number(folio);
+    const auto falla = [&](const QString &motivo) {
+        errores->append(QStringLiteral("No se pudo sellar de nuevo la retención %1: %2").arg(doc, motivo));
+        return false;
+    };
+    db::Transaction tx(db);
+    if (!tx.ok())
+        return falla(db.lastError());
+    const std::optional<Sellada> s = sellaGuardada(db, ctx, serie, folio, errores);
+    if (!s)
+        return false;
+    Paso paso{db, {}};
+    db::Query fila = db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+    if (!fila.ok())
+        return falla(fila.error());
+    if (!fila.next()) {
+        fila = db::Query();
+        if (!guardarDatosElectronicos(paso, db, ctx, serie, folio, s->modelo, s->cadena, s->digesto, s->xml))
+            return falla(paso.error);
+    } else {
+        fila = db::Query();
+        // Only a receipt without a stamp is sealed again.
+        if (!paso(QStringLiteral("UPDATE DATOSELECTRONICA SET CADENAORIG = ?, SELLO = ?, CERTIFICADO = ?, NOCERTIFICADO = ?, "
+                                 "XMLSELLADO = ?, QUIEN = ?, DONDE = ?, CUANDO = %1 WHERE SERIE = ? AND FOLIO = ? AND "
+                                 "TRIM(COALESCE(UUID, '')) = ''")
+                      .arg(db.dialect().now()),
+                  {s->cadena, s->modelo.sello, s->digesto, s->modelo.noCertificado, QString::fromUtf8(s->xml),
+                   ctx.usuario.left(15), ctx.equipo.left(15), serie, folio}))
+            return falla(paso.error);
+        if (db.rowsAffected() != 1) {
+            errores->append(QStringLiteral("La retención %1 ya está timbrada: no se sella de nuevo.").arg(doc));
+            return false;
+        }
+        db::Query respuesta = db.query(QStringLiteral("SELECT 1 FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+        const bool hay = respuesta.ok() && respuesta.next();
+        if (!respuesta.ok())
+            return falla(respuesta.error());
+        respuesta = db::Query();
+        if (!hay && !paso(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), {serie, folio}))
+            return falla(paso.error);
+    }
+    if (!tx.commit())
+        return falla(db.lastError());
+    return true;
+}
 
 QString RegimenFiscalSucursal(db::Db &db, const QString &sucursal)
 {
@@ -417,37 +511,13 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
     if (!insertarFilas(paso, db, c, folio, ctx, fecha))
         return falla(paso.error);
 
-    // One model read back from the saved rows: what is sealed is what is stored.
-    auto modelo = CargarRetencion20(db, c.serie, folio, &r.errores);
-    if (!modelo)
+    const std::optional<Sellada> sellada = sellaGuardada(db, ctx, c.serie, folio, &r.errores);
+    if (!sellada)
         return r;
-    r.errores = ValidarRetencion20(*modelo);
-    if (!r.errores.isEmpty())
-        return r;
-    if (!ctx.series) {
-        r.errores << QStringLiteral("No se pudo recuperar la contraseña de la llave privada de la serie ") + c.serie;
-        return r;
-    }
-    auto cred = ctx.series->credenciales(c.serie, &error);
-    if (!cred) {
-        r.errores << error;
-        return r;
-    }
-    QString digesto;
-    const bool sellado = sellar(*modelo, *cred, c.serie, &r.cadena, &digesto, &r.errores);
-    crypto::cleanse(cred->password);
-    if (!sellado)
-        return r;
-    r.sello = modelo->sello;
-    r.xml = GenerarXMLRetenciones20(*modelo, &error);
-    if (r.xml.isEmpty()) {
-        r.errores << QStringLiteral("No se pudo formar el XML de la retención: %1").arg(error);
-        return r;
-    }
-    // The stored text is the document itself; the file adds the byte-order mark.
-    if (r.xml.startsWith(kMarcaUtf8))
-        r.xml.remove(0, kMarcaUtf8.size());
-    if (!guardarDatosElectronicos(paso, db, ctx, c.serie, folio, *modelo, r.cadena, digesto, r.xml))
+    r.cadena = sellada->cadena;
+    r.sello = sellada->modelo.sello;
+    r.xml = sellada->xml;
+    if (!guardarDatosElectronicos(paso, db, ctx, c.serie, folio, sellada->modelo, r.cadena, sellada->digesto, r.xml))
         return falla(paso.error);
 
     if (modo == ModoRetencion::VistaPrevia) {

@@ -100,6 +100,13 @@ std::optional<Retencion20> CargarRetencion20(db::Db &db, const QString &serie, q
 // when the receipt has no stored XML.
 QString EscribirXmlRetencion(db::Db &db, const QString &serie, qint32 folio, const QString &destino, QString *error);
 
+// A generated 2.0 receipt whose sealed XML was not kept (stored before it
+// was): sealed again from its rows, with its own date, its electronic-data
+// row given the new cadena, seal and sealed XML, in one transaction. Never a
+// stamped one. False with the reasons in *errores.
+bool SellarRetencionGuardada(db::Db &db, const ContextoRetencion &ctx, const QString &serie, qint32 folio,
+                             QStringList *errores);
+
 // The regime key of a branch: its stored regime matched by key or description.
 QString RegimenFiscalSucursal(db::Db &db, const QString &sucursal);
 

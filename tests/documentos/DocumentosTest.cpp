@@ -18,6 +18,7 @@
 #include "documentos/frmDocumentos.h"
 #include "documentos/frmMail.h"
 #include "platform/db/Db.h"
+#include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/ReporteDocumento.h"
 #include "retenciones/Retencion10.h"
@@ -461,6 +462,61 @@ TEST_F(Documentos, ElDocumentoQueOtroEquipoTieneNoSeTimbraAqui)
     w->cmdVisualizarPDF_Click();
     EXPECT_EQ(s_pac->peticiones(QStringLiteral("GeneraTimbre")), antes + 1);
     EXPECT_FALSE(dato(d, "UUID").isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+}
+
+// A withholding receipt 2.0 stored before its sealed XML was kept is
+// written again as 2.0 from its rows, with its own date, sealed and stamped
+// from the browser; while another workstation holds it, nothing is sealed
+// or sent.
+TEST_F(Documentos, UnaRetencionSinXmlSelladoSeEscribeDeNuevoYSeTimbra)
+{
+    QString e;
+    const auto r = s_emp->retencion(&e);
+    ASSERT_TRUE(r) << e.toStdString();
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                          {r->serie, r->folio}));
+    // The PAC's withholding service at the addresses its settings name.
+    const auto ajustes = settings::Store::open();
+    ASSERT_TRUE(ajustes && ajustes->setValue(stamping::kAjusteAtebEspacioNombresRetenciones,
+                                             test::FakeAteb::kEspacioNombresRetenciones));
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PACS SET URLSOAPRET = ?, URLPOSTRET = ? WHERE PAC = 'ATEB'"),
+                          {test::FakeAteb::kEspacioNombresRetenciones + QStringLiteral("GeneraTimbre"), s_pac->urlRetenciones()}));
+    const auto guardado = LeerDocumentoGuardado(db(), QStringLiteral("RETENCIONES"), r->serie, r->folio);
+    ASSERT_TRUE(guardado && !guardado->conXmlSellado && guardado->version == QStringLiteral("2.0"));
+    const QString doc = r->serie + QString::number(r->folio);
+    ContextoDocumentos c;
+    c.pac = s_emp->contexto();
+    c.series = &emp().registro();
+    c.usuario = EmpresaReal::kUsuario;
+    c.equipo = EmpresaReal::kEquipo;
+    c.carpetaPrograma = emp().carpetaPrograma();
+    c.hoy = [this] { return m_hoy; };
+    auto otra = s_base->openAnother();
+    ASSERT_TRUE(otra && otra->use(db().currentDatabase()));
+    {
+        const cfdi40::ReservaDocumento suya(*otra, r->serie, r->folio);
+        ASSERT_TRUE(suya.tomada()) << suya.error().toStdString();
+        ui::ScopedRecordingMessages rec;
+        rec.box.answers = {true};
+        ModDocumentos m(c);
+        m.TimbrarDocumentoPendiente(*guardado);
+        EXPECT_FALSE(m.DocumentoTimbrado);
+        EXPECT_TRUE(rec.box.texts().contains(cfdi40::kMsgDocumentoEnOtroEquipo.arg(doc))) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_TRUE(dato(*r, "XMLSELLADO").isEmpty());
+        EXPECT_TRUE(dato(*r, "UUID").isEmpty());
+    }
+    ui::ScopedRecordingMessages rec;
+    rec.box.answers = {true};
+    ModDocumentos m(c);
+    m.TimbrarDocumentoPendiente(*guardado);
+    EXPECT_TRUE(m.DocumentoTimbrado) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(m.IntentoTimbrado, QStringLiteral("SI"));
+    EXPECT_FALSE(dato(*r, "UUID").isEmpty());
+    const QByteArray timbrado = dato(*r, "XMLTIMBRADO").toUtf8();
+    EXPECT_TRUE(timbrado.contains("Version=\"2.0\"")) << timbrado.left(400).toStdString();
+    const auto check = cfdi40::prueba::revisarConSat(QStringLiteral("retencion20_sellada_de_nuevo_") + test::testEngineName(),
+                                                     timbrado, dato(*r, "CADENAORIG"));
+    EXPECT_EQ(check.codigo, 0) << check.salida.toStdString();
 }
 
 TEST_F(Documentos, AvisoDeTresDiasYRespuestaNo)
