@@ -117,6 +117,17 @@ TEST(RegistroSeries, EditorConfiguresASeriesFromTheSatCsd)
     EXPECT_FALSE(otra.guardar());
     EXPECT_EQ(msgs.box.texts().last(), "Ya existe una Serie A");
     EXPECT_EQ(msgs.box.entries.last().title, "NUVCFDI (validando folios)");
+    // Names that show as "A": Cyrillic and Greek capitals, a full-width
+    // letter, one with an invisible character; another letter is another series.
+    for (const QString &igual : {QStringLiteral("\u0410"), QStringLiteral("\u0391"), QStringLiteral("\uFF21"),
+                                 QStringLiteral("\uFF41"), QStringLiteral("A\u200B")}) {
+        otra.campos().serie = igual;
+        EXPECT_FALSE(otra.guardar()) << igual.toStdString();
+        EXPECT_EQ(msgs.box.texts().last(), "Ya existe una Serie " + igual.toUpper()) << igual.toStdString();
+    }
+    EXPECT_EQ(emp.db().scalar("SELECT COUNT(*) FROM CLAFIEL").toInt(), 1);
+    otra.campos().serie = QStringLiteral("\u0411"); // Б
+    EXPECT_TRUE(otra.guardar()) << msgs.box.texts().join('\n').toStdString();
 }
 
 TEST(RegistroSeries, RefusedInputWritesNothingAndCopiesNothing)

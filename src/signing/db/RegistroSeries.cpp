@@ -1,5 +1,7 @@
 #include "signing/db/RegistroSeries.h"
 
+#include <QHash>
+
 #include "platform/crypto/Encoding.h"
 #include "platform/db/Search.h"
 #include "platform/crypto/PrivateFile.h"
@@ -8,6 +10,7 @@
 #include "signing/Codificacion.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -165,9 +168,40 @@ std::optional<SerieCsd> RegistroSeries::primera() const
     return l.first();
 }
 
+QString FormaVisibleSerie(const QString &serie)
+{
+    // Capitals of other scripts drawn as the Latin ones.
+    static const QHash<char16_t, char16_t> comoLatina = {
+        {u'\u0410', u'A'}, {u'\u0412', u'B'}, {u'\u0421', u'C'}, {u'\u0415', u'E'}, {u'\u041D', u'H'},
+        {u'\u0406', u'I'}, {u'\u04C0', u'I'}, {u'\u0408', u'J'}, {u'\u041A', u'K'}, {u'\u041C', u'M'},
+        {u'\u041E', u'O'}, {u'\u0420', u'P'}, {u'\u051A', u'Q'}, {u'\u0405', u'S'}, {u'\u0422', u'T'},
+        {u'\u051C', u'W'}, {u'\u0425', u'X'}, {u'\u0423', u'Y'}, {u'\u04AE', u'Y'}, {u'\u0391', u'A'},
+        {u'\u0392', u'B'}, {u'\u0395', u'E'}, {u'\u0397', u'H'}, {u'\u0399', u'I'}, {u'\u039A', u'K'},
+        {u'\u039C', u'M'}, {u'\u039D', u'N'}, {u'\u039F', u'O'}, {u'\u03A1', u'P'}, {u'\u03A4', u'T'},
+        {u'\u03A7', u'X'}, {u'\u03A5', u'Y'}, {u'\u0396', u'Z'},
+    };
+    const QString plana = serie.trimmed().normalized(QString::NormalizationForm_KC).toUpper();
+    QString forma;
+    forma.reserve(plana.size());
+    for (const QChar c : plana) {
+        if (c.category() == QChar::Other_Format)
+            continue; // drawn as nothing
+        forma += QChar(comoLatina.value(c.unicode(), c.unicode()));
+    }
+    return forma;
+}
+
 bool RegistroSeries::existe(const QString &serie) const
 {
-    return m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?"), {serie.trimmed()}).toInt() > 0;
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?"), {serie.trimmed()}).toInt() > 0)
+        return true;
+    // One that would show as this one, or that the server's comparison of
+    // the original system took for it (full-width letters), is the same.
+    const QString forma = FormaVisibleSerie(serie);
+    for (db::Query q = m_db.query(QStringLiteral("SELECT SERIE FROM CLAFIEL")); q.next();)
+        if (FormaVisibleSerie(q.text(0)) == forma)
+            return true;
+    return false;
 }
 
 QList<SerieCsd> RegistroSeries::buscarPorSerie(const QString &serie, QString *error) const

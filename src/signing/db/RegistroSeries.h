@@ -87,6 +87,11 @@ QString MensajeNombreArchivoInvalido(const QString &nombre);
 // most 25 (the blanks around it aside), so that no name can leave the series'
 // folder and the CFDI's Serie takes it.
 bool NombreSerieValido(const QString &serie);
+// How a series name shows: its compatibility forms (full-width letters,
+// ligatures) as the plain ones, in capitals, the Cyrillic and Greek capitals
+// that are drawn as Latin ones as those, invisible format characters left
+// out. Two names of one form are one series to whoever reads them.
+QString FormaVisibleSerie(const QString &serie);
 inline const QString kMsgSerieInvalida = QStringLiteral(
     "La serie no puede llevar barras (/ \\), caracteres de control ni \"|\", ni ser \".\" o \"..\", y lleva de 1 a 25 "
     "caracteres, porque forma parte del nombre de los archivos de sus documentos.");
@@ -108,6 +113,7 @@ public:
     std::optional<SerieCsd> leer(const QString &serie) const;
     // The first row read: the certificate set a new series starts from.
     std::optional<SerieCsd> primera() const;
+    // A series of that name, or of the same form (FormaVisibleSerie), is configured.
     bool existe(const QString &serie) const;
     // Exact match on the serie (every series when it is blank), or every
     // series of a type; ordered by serie.
