@@ -193,6 +193,14 @@ void frmDetFactura::construye()
             abre(this);
     });
 
+    enlazaAduanas();
+    connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
+    connect(cmdCancelar, &QPushButton::clicked, this, [this] { close(); });
+}
+
+// The customs page: its boxes into the model, its three commands.
+void frmDetFactura::enlazaAduanas()
+{
     connect(DTPFecha, &QDateEdit::dateChanged, this, [this](const QDate& d) { m_det.aduanas.fecha = d; });
     connect(txtAduana, &QComboBox::activated, this, [this](int i) {
         QString e;
@@ -215,8 +223,6 @@ void frmDetFactura::construye()
     connect(cmdAgregarAduana, &QPushButton::clicked, this, [this] { cmdAgregarAduana_Click(); });
     connect(cmdModificarAduana, &QPushButton::clicked, this, [this] { cmdModificarAduana_Click(); });
     connect(cmdEliminarAduana, &QPushButton::clicked, this, [this] { cmdEliminarAduana_Click(); });
-    connect(cmdAceptar, &QPushButton::clicked, this, [this] { cmdAceptar_Click(); });
-    connect(cmdCancelar, &QPushButton::clicked, this, [this] { close(); });
 }
 
 void frmDetFactura::Form_Load()

@@ -100,6 +100,7 @@ protected:
 
 private:
     void construye();
+    void enlazaAduanas();
     void Form_Load();
     void muestraLinea();     // model -> line fields
     void leeTextos();        // typed texts -> model
