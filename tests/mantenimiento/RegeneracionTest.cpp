@@ -30,6 +30,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrlQuery>
+#include <QSpinBox>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -771,6 +772,14 @@ TEST_F(Regeneracion, WindowsRunOffTheirThreadAndSayWhatWasStored)
     ui::ScopedRecordingMessages rec;
 
     FrmRegeneradorMasivo masivo(db(), empresa().carpetaPrograma());
+    // The folio boxes take every folio a serie can reach, in both windows that range them.
+    {
+        FrmRegenerador anterior(db(), empresa().carpetaPrograma());
+        for (QSpinBox *s : {masivo.TDBNFolioInicial, masivo.TDBNFolioFinal, anterior.TDBNFolioInicial, anterior.TDBNFolioFinal}) {
+            EXPECT_EQ(s->minimum(), 0) << s->objectName().toStdString();
+            EXPECT_EQ(s->maximum(), 2147483647) << s->objectName().toStdString();
+        }
+    }
     masivo.cmbSucursal->setCurrentText(sucursal);
     masivo.cmbsucursal_Click();
     masivo.cmbTipoDocumento->setCurrentText(tipoDe(f1));
