@@ -1,4 +1,5 @@
 #include "mantenimiento/FrmRespaldoNuv.h"
+#include "ui_FrmRespaldoNuv.h"
 
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
@@ -9,12 +10,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QLoggingCategory>
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QUuid>
-#include <QVBoxLayout>
 
 #include <cerrno>
 #include <cstdio>
@@ -61,39 +60,20 @@ bool copiaRespaldo(const QString& respaldo, const QString& destino, QString* err
 FrmRespaldoNuv::FrmRespaldoNuv(QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(QStringLiteral("FrmRespaldoNuv"));
-    setWindowTitle(QStringLiteral("Restaurar/Respaldar Base de Datos NUVFAC"));
-    OptRespaldo = new QRadioButton(QStringLiteral("Respaldar Base de Datos"), this);
-    OptRespaldo->setToolTip(QStringLiteral("Crea un Respaldo de la Base de Datos"));
-    CmdRespaldar = new QPushButton(this);
+    Ui::FrmRespaldoNuv f;
+    f.setupUi(this);
+    OptRespaldo = f.OptRespaldo;
+    CmdRespaldar = f.CmdRespaldar;
     CmdRespaldar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    CmdRespaldar->setToolTip(QStringLiteral("Almacenar Respaldo"));
-    OptRestaurar = new QRadioButton(QStringLiteral("Restaurar Base de Datos"), this);
-    OptRestaurar->setToolTip(QStringLiteral("Restaura su Base de Datos a un Estado Anterior"));
-    CmdRestaurar = new QPushButton(this);
+    OptRestaurar = f.OptRestaurar;
+    CmdRestaurar = f.CmdRestaurar;
     CmdRestaurar->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
-    CmdRestaurar->setToolTip(QStringLiteral("Restaurar Base de Datos"));
-    LblAdvertencia = new QLabel(QStringLiteral("A D V E R T E N C I A !!"), this);
-    FrameTerminos = new QGroupBox(this);
-    ChkAcepto1 = new QCheckBox(QStringLiteral("Ya hice el Respaldo de la Base de Datos."), FrameTerminos);
-    ChkAcepto2 = new QCheckBox(QStringLiteral("Se Eliminara TODA la Base de Datos Anterior."), FrameTerminos);
-    ChkAcepto3 = new QCheckBox(QStringLiteral("Se Restaurara la BD por el Respaldo Seleccionado."), FrameTerminos);
-    ChkAcepto = new QCheckBox(QStringLiteral("Acepto Restaurar"), FrameTerminos);
-    ChkAcepto->setToolTip(QStringLiteral("Acepto los Terminos Anteriores"));
-    for (QCheckBox* c : {ChkAcepto1, ChkAcepto2, ChkAcepto3})
-        c->setChecked(true);
-    OptRespaldo->setChecked(true);
-
-    auto* terminos = new QVBoxLayout(FrameTerminos);
-    for (QCheckBox* c : {ChkAcepto1, ChkAcepto2, ChkAcepto3, ChkAcepto})
-        terminos->addWidget(c);
-    auto* g = new QGridLayout(this);
-    g->addWidget(OptRespaldo, 0, 0);
-    g->addWidget(CmdRespaldar, 0, 1);
-    g->addWidget(OptRestaurar, 1, 0);
-    g->addWidget(CmdRestaurar, 1, 1);
-    g->addWidget(LblAdvertencia, 2, 0, 1, 2);
-    g->addWidget(FrameTerminos, 3, 0, 1, 2);
+    LblAdvertencia = f.LblAdvertencia;
+    FrameTerminos = f.FrameTerminos;
+    ChkAcepto1 = f.ChkAcepto1;
+    ChkAcepto2 = f.ChkAcepto2;
+    ChkAcepto3 = f.ChkAcepto3;
+    ChkAcepto = f.ChkAcepto;
 
     elegirDestino = [this](const QString& propuesto) {
         return QFileDialog::getSaveFileName(this, QString(), QDir::home().filePath(propuesto),
