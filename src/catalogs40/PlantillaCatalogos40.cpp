@@ -71,12 +71,14 @@ void DescargarPlantilla(QWidget* ventana, const DescargaPlantilla& d)
     QString error;
     if (!d.escribe || !d.escribe(ruta, &error)) {
         qWarning().noquote() << "catalogue template" << ruta << error;
-        ui::messages().warning(QStringLiteral("No se pudo guardar la plantilla de catálogos en ") + ruta +
+        ui::messages().warning(QStringLiteral("No se pudo guardar ") + d.queEs.toLower() + QStringLiteral(" en ") + ruta +
                                (error.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + error));
         return;
     }
-    QString aviso = QStringLiteral("La plantilla de catálogos se guardó en ") + ruta + QLatin1Char('.');
-    if (!d.publicaSat.isEmpty())
+    QString aviso = d.queEs + QStringLiteral(" se guardó en ") + ruta + QLatin1Char('.');
+    if (!d.nota.isEmpty())
+        aviso += QStringLiteral("\n\n") + d.nota;
+    else if (!d.publicaSat.isEmpty())
         aviso += QStringLiteral("\n\nLa plantilla solo trae los encabezados de cada hoja. Los catálogos los publica el SAT en ") +
                  d.publicaSat +
                  QStringLiteral(" : descargue de ahí el libro de catálogos y selecciónelo en esta ventana para importarlo tal "

@@ -34,6 +34,10 @@ struct DescargaPlantilla {
     std::function<QString(QWidget* ventana, const QString& sugerido)> elegirDestino; // unset: a save dialog
     std::function<bool(const QString& ruta, QString* error)> escribe;             // writes the local copy
     QString publicaSat; // the SAT's page that publishes the catalogues' workbook
+    // What is saved, for the messages ("La plantilla de catálogos"), and
+    // what is said of it once saved (empty: the catalogues' note).
+    QString queEs = QStringLiteral("La plantilla de catálogos");
+    QString nota;
 };
 
 // The SAT's pages that publish the catalogue workbooks the imports read.
@@ -43,8 +47,9 @@ inline const QString kPaginaCatalogosCartaPorte =
 
 // With a template server configured, opens the template's address on it;
 // without one, writes the template to a file the user chooses and says where
-// (or why it could not), and that it holds only the sheets' headings: the
-// catalogues themselves are the SAT's workbook, which imports as it is.
+// (or why it could not), then its note: for the catalogues, that it holds
+// only the sheets' headings, the catalogues themselves being the SAT's
+// workbook, which imports as it is.
 void DescargarPlantilla(QWidget* ventana, const DescargaPlantilla& d);
 
 } // namespace nuv::catalogs40

@@ -275,8 +275,13 @@ QString RevisionImportacion::validarImpuestoCatalogos(const FilaImpuesto &f)
     QString r;
     const QString impuesto = f.impuesto.trimmed();
     const QString factor = f.tipoFactor.trimmed();
-    if (!m->hay("CAT_IMPUESTO", "DESCRIPCION", impuesto))
+    if (!m->hay("CAT_IMPUESTO", "DESCRIPCION", impuesto)) {
         r += QStringLiteral("El Impuesto no es Válido.");
+        // The SAT's key in place of the tax's name: said, since the rate
+        // check that follows fails for the same reason.
+        if (!impuesto.isEmpty() && m->hay("CAT_IMPUESTO", "C_IMPUESTO", impuesto))
+            r += kMsgImpuestoPorClave.arg(impuesto);
+    }
     const bool factorValido =
         m->hay("CAT_TIPOFACTOR", "C_TIPOFACTOR", factor) && (traslado || factor != QLatin1String("EXENTO"));
     if (!factorValido)

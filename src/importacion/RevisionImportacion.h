@@ -26,6 +26,9 @@ QString CONVERTIRMAY(QString texto);
 QDate FechaPedimento(const QString &texto);
 
 inline const QString kRfcNoValido = QStringLiteral("No es un rfc Valido");
+// After "El Impuesto no es Válido." when the cell holds the tax's key.
+inline const QString kMsgImpuestoPorClave = QStringLiteral(
+    " (%1 es la clave del impuesto: la columna IMPUESTO lleva su nombre del catálogo c_Impuesto, como IVA, ISR o IEPS.)");
 
 // How the rows an earlier run stored of a workbook key are found: the
 // condition on SERIEANTERIOR and FOLIOANTERIOR (of the table `prefijo`

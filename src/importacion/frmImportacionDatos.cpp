@@ -1,6 +1,7 @@
 #include "importacion/frmImportacionDatos.h"
 
 #include "catalogs40/PlantillaCatalogos40.h"
+#include "importacion/PlantillaImportacion.h"
 #include "importacion/FolioAprobado.h"
 #include "platform/db/Db.h"
 #include "platform/db/SecondConnection.h"
@@ -206,9 +207,20 @@ qint64 frmImportacionDatos::TraeFolio(const QString &serie, QString *error)
 
 void frmImportacionDatos::cmdDescargarPlantilla_Click()
 {
-    // The same server the catalogue import windows offer their templates from.
-    if (!catalogs40::AbrirPlantilla(servidorPlantillas, kRutaPlantilla, abrirDireccion))
-        ui::messages().info(QStringLiteral("No está configurada la dirección del servidor de plantillas."));
+    // The same server the catalogue import windows offer their templates
+    // from; without one the template is written here.
+    catalogs40::DescargaPlantilla d;
+    d.servidor = servidorPlantillas;
+    d.rutaServidor = kRutaPlantilla;
+    d.archivo = QStringLiteral("PlantillaImportacionFacturasCFDi_V4.0.xlsx");
+    d.abrirDireccion = abrirDireccion;
+    d.elegirDestino = elegirDestino;
+    d.escribe = [](const QString &ruta, QString *error) { return EscribePlantillaImportacion(ruta, error); };
+    d.queEs = QStringLiteral("La plantilla de importación de documentos");
+    d.nota = QStringLiteral("Trae una hoja por cada hoja que se importa, con sus columnas, y la hoja ") +
+             kHojaNotasPlantilla + QStringLiteral(", que dice qué lleva cada hoja y cómo se escriben las columnas de "
+                                                  "los catálogos y de los impuestos.");
+    catalogs40::DescargarPlantilla(this, d);
 }
 
 void frmImportacionDatos::cargar()

@@ -44,6 +44,8 @@ public:
     // and how its address is opened (the browser); both replaced in tests.
     std::optional<QString> servidorPlantillas;
     std::function<void(const QString &url)> abrirDireccion;
+    // Replaces the save-file dialog of the template (tests).
+    std::function<QString(QWidget *parent, const QString &sugerido)> elegirDestino;
     // The PAC context of a run (the window's by default).
     std::function<stamping::ContextoPac()> contextoPac;
 

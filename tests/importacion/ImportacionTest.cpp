@@ -22,6 +22,7 @@
 #include "catalogs40/frmImportaCatalogos40.h"
 #include "platform/settings/Settings.h"
 #include "platform/db/Db.h"
+#include "platform/excel/Workbook.h"
 #include "platform/excel/XlsReader.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
@@ -48,6 +49,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include "importacion/PlantillaImportacion.h"
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -1106,6 +1108,10 @@ TEST_F(Importa, TasasDeImpuestos)
         {"Retencion", "IVA", "EXENTO", "", QStringLiteral("El TipoFactor no es válido.La Tasa o Cuota no es válida.")},
         {"Retenido", "IVA", "Tasa", "0.16", QStringLiteral("El tipo de Impuesto no es Válido.")},
         {"Traslado", "IVAX", "Tasa", "0.16", QStringLiteral("El Impuesto no es Válido.La Tasa o Cuota no es válida.")},
+        // The SAT's key in place of the name: said where it fails.
+        {"Traslado", "002", "Tasa", "0.16",
+         QStringLiteral("El Impuesto no es Válido.") + kMsgImpuestoPorClave.arg(QStringLiteral("002")) +
+             QStringLiteral("La Tasa o Cuota no es válida.")},
     };
     for (const Caso &c : casos) {
         FilaImpuesto f;
@@ -1700,11 +1706,32 @@ TEST_F(Importa, VentanaDeImportacion)
     w.cmdDescargarPlantilla->click();
     EXPECT_EQ(abierta, QStringLiteral("https://plantillas.nuv.test/templates/CFDI4.0/PlantillaImportacionFacturasCFDi_V4.0.xls"));
     EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'\n').toStdString();
+    // Without a server the window writes the template: every sheet the run
+    // reads with its columns, which a run finds whole, and the notes.
     ASSERT_TRUE(settings::Store::open()->setValue(catalogs40::kServidorPlantillas, QString()));
     abierta.clear();
+    const QString plantilla = m_dir.filePath(QStringLiteral("plantilla"));
+    w.elegirDestino = [&](QWidget *, const QString &) { return plantilla; };
+    rec.box.clear();
     w.cmdDescargarPlantilla->click();
     EXPECT_TRUE(abierta.isEmpty());
-    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("No está configurada la dirección del servidor de plantillas.")});
+    ASSERT_EQ(rec.box.texts().size(), 1);
+    EXPECT_TRUE(rec.box.texts().first().startsWith(QStringLiteral("La plantilla de importación de documentos se guardó en ") +
+                                                   plantilla + QStringLiteral(".xlsx.")))
+        << rec.box.texts().first().toStdString();
+    {
+        const auto libro = excel::Workbook::open(plantilla + QStringLiteral(".xlsx"));
+        ASSERT_TRUE(libro);
+        EXPECT_EQ(libro->sheetNames(), (QStringList{QStringLiteral("FACTURA"), QStringLiteral("NOTACREDITO"),
+                                                    QStringLiteral("INFORMACIONGLOBAL"), QStringLiteral("IMPUESTOS"),
+                                                    QStringLiteral("ADDENDA"), QStringLiteral("COMP_RELACIONADOS"),
+                                                    kHojaNotasPlantilla}));
+        ui::ScopedRecordingMessages carga;
+        LibroImportacion l(plantilla + QStringLiteral(".xlsx"), PerfilActual(), QStringLiteral("FACTURA"), QStringLiteral("1"));
+        for (const QString &t : carga.box.texts() + l.resumen().avisos)
+            EXPECT_FALSE(t.contains(QStringLiteral("estructura")) || t.startsWith(QStringLiteral("No existe la hoja")))
+                << t.toStdString();
+    }
 
     // A run that stops before its generation keeps the last run's lines;
     // one stopped by its input checks leaves the focus where it was.
