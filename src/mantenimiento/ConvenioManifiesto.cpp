@@ -7,6 +7,7 @@
 #include "signing/ValidacionCertificado.h"
 #include "signing/db/EditorSerie.h"
 #include "signing/db/RegistroSeries.h"
+#include "signing/db/SelloDocumentoDb.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -21,12 +22,6 @@
 namespace nuv::mantenimiento {
 
 namespace {
-
-void muestraAvisos(const signing::Avisos& avisos)
-{
-    for (const signing::Aviso& a : avisos)
-        ui::messages().info(a.texto, a.titulo);
-}
 
 constexpr int kTwipsPorPixel = 15;
 // Left edges of the two buttons, in twips: side by side, or "He leído y
@@ -161,7 +156,7 @@ void frmManifiestoDfacture::Form_Load()
             if (v.valido) {
                 TxtCertificado->setText(signing::EditorSerie::NumeroCertificado(RutaCertificado));
             } else {
-                muestraAvisos(v.avisos);
+                signing::MostrarAvisos(v.avisos);
                 vaciaCertificado();
             }
         }
@@ -182,7 +177,7 @@ void frmManifiestoDfacture::cmdArchivoCer_Click()
     // A certificate of another taxpayer, or expired, keeps the previous one.
     const signing::ResultadoValidacion v = signing::ValidarCertificado(ruta, SNombreContribuyente, SRfcCliente);
     if (!v.valido) {
-        muestraAvisos(v.avisos);
+        signing::MostrarAvisos(v.avisos);
         return;
     }
     RutaCertificado = ruta;

@@ -4,6 +4,7 @@
 #include "company/BaseDatosEmpresa.h"
 #include "mantenimiento/ConvenioManifiesto.h"
 #include "platform/ui/MessageBox.h"
+#include "signing/ValidacionCertificado.h"
 #include "shell/core/Sistema.h"
 #include "support/TestDb.h"
 #include "platform/crypto/Encoding.h"
@@ -254,7 +255,10 @@ TEST_F(VentanaAcuerdo, PickersGiveTheCertificateAndKeyWhenTheSeriesHasNone)
     elegido = test::crearCsd(otros.path(), QStringLiteral("ajeno"), ajeno).rutaCer;
     mensajes.box.clear();
     w.cmdArchivoCer->click();
-    EXPECT_FALSE(mensajes.box.entries.isEmpty());
+    // One box per failed test, each with no icon.
+    EXPECT_TRUE(mensajes.box.texts().contains(signing::kMsgCertOtroRfc)) << mensajes.box.texts().join('\n').toStdString();
+    for (const auto& m : mensajes.box.entries)
+        EXPECT_EQ(m.kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_TRUE(w.TxtArchiCerti->text().isEmpty());
     EXPECT_TRUE(w.TxtCertificado->text().isEmpty());
 
