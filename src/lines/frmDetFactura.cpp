@@ -125,7 +125,10 @@ void frmDetFactura::construye()
     // What the CFDI's Descripcion takes.
     forms::limitaLongitud(txtDescripcion, kLargoDescripcion);
     forms::instalaFiltro(TxtBusqueda, forms::FiltraTexto, true);
-    cmbUnidad->lineEdit()->installEventFilter(this);
+    // The unit is typed as it stands: no completion from the list.
+    cmbUnidad->setCompleter(nullptr);
+    forms::instalaFiltro(
+        cmbUnidad, [this](qint16 codigo) { return SoloLetras(codigo, cmbUnidad->currentText()); }, true);
 
     // Texts reach the model as they change (the key search window writes the keys).
     const auto alCambiar = [this](QLineEdit* e, QString LineaDocumento::*campo) {
@@ -523,28 +526,6 @@ void frmDetFactura::closeEvent(QCloseEvent* e)
     m_cargada = false;
     QWidget::closeEvent(e);
     emit cerrado();
-}
-
-bool frmDetFactura::eventFilter(QObject* obj, QEvent* e)
-{
-    if (obj == cmbUnidad->lineEdit() && e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        // Ctrl and a letter is a control code, which the unit filter refuses.
-        if (forms::EsTeclaDeControl(k))
-            return true;
-        const QString t = k->text();
-        if (t.size() == 1 && t[0].isPrint()) {
-            const qint16 codigo = forms::MayusculaTecla(qint16(forms::codigoTecla(t[0])));
-            const qint16 r = SoloLetras(codigo, cmbUnidad->currentText());
-            if (r == 0)
-                return true;
-            if (QChar(r) != t[0]) {
-                cmbUnidad->lineEdit()->insert(QString(QChar(r)));
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(obj, e);
 }
 
 frmDetFactura* AbrirDetFactura(db::Db& db, const QString& usuario, PartidasDocumento& documento, int modo,

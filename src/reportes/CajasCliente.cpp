@@ -10,6 +10,7 @@
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -66,10 +67,11 @@ CajasCliente::CajasCliente(db::Db& db, QComboBox* txtRFC, QComboBox* txtNombreCl
     m_nombre->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
     for (QComboBox* c : {m_rfc, m_nombre}) {
         // The completion of the text is ours; the list only follows it.
-        QCompleter* lista = forms::ListaAlEscribir(c, this);
-        c->lineEdit()->installEventFilter(this);
+        QCompleter* lista = forms::ListaAlEscribir(c);
+        // The box takes the keys and the focus for its line edit.
+        forms::instalaFiltroEventos(c, this);
         connect(c, &QComboBox::editTextChanged, this, [this, c] { cambio(c); });
-        (c == m_rfc ? m_entradasRfc : m_entradasNombre) = {c->lineEdit(), lista->popup()};
+        (c == m_rfc ? m_entradasRfc : m_entradasNombre) = {c, lista->popup()};
     }
     connect(m_rfc, &QComboBox::activated, this, [this] {
         if (!m_rfc->currentText().trimmed().isEmpty())
@@ -141,9 +143,16 @@ void CajasCliente::LlenarCampos_txtNombreCliente()
     llena(BuscarClientePorNombre(m_db, m_nombre->currentText()));
 }
 
+qint16 CajasCliente::filtra(bool esRfc, QChar c) const
+{
+    const int codigo = forms::codigoTecla(c);
+    const qint16 mayuscula = codigo < 0 ? 0 : forms::MayusculaTecla(qint16(codigo));
+    return mayuscula == 0 ? 0 : (esRfc ? forms::FiltraRFC(mayuscula) : forms::FiltraTexto(mayuscula));
+}
+
 bool CajasCliente::eventFilter(QObject* obj, QEvent* ev)
 {
-    if (ev->type() != QEvent::FocusOut && ev->type() != QEvent::KeyPress)
+    if (ev->type() != QEvent::FocusOut && ev->type() != QEvent::KeyPress && ev->type() != QEvent::InputMethod)
         return QObject::eventFilter(obj, ev);
     // While its list is open the keys of a box reach the list first. The
     // boxes are told apart without touching them: they may be going away.
@@ -163,8 +172,21 @@ bool CajasCliente::eventFilter(QObject* obj, QEvent* ev)
             lookup();
         return false;
     }
-    if (ev->type() != QEvent::KeyPress)
-        return false;
+    if (ev->type() == QEvent::InputMethod) {
+        // A composed character (a dead key's) is a typed one as well.
+        auto* im = static_cast<QInputMethodEvent*>(ev);
+        if (im->commitString().isEmpty())
+            return false;
+        QString entrada;
+        for (const QChar c : im->commitString())
+            if (const qint16 f = filtra(esRfc, c); f != 0)
+                entrada += forms::caracterTecla(f);
+        QInputMethodEvent filtrado(im->preeditString(), im->attributes());
+        filtrado.setCommitString(entrada, im->replacementStart(), im->replacementLength());
+        QCoreApplication::sendEvent(caja->lineEdit(), &filtrado);
+        forms::AbreLista(caja);
+        return true;
+    }
     auto* k = static_cast<QKeyEvent*>(ev);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
         forms::CierraLista(caja);
@@ -191,10 +213,7 @@ bool CajasCliente::eventFilter(QObject* obj, QEvent* ev)
         return false;
     // Upper case first, then the box's own key filter; a refused key still
     // drops the list.
-    const int codigo = forms::codigoTecla(t.at(0));
-    const qint16 mayuscula = codigo < 0 ? 0 : forms::MayusculaTecla(qint16(codigo));
-    const qint16 filtrado = mayuscula == 0 ? 0 : (esRfc ? forms::FiltraRFC(mayuscula) : forms::FiltraTexto(mayuscula));
-    if (filtrado != 0)
+    if (const qint16 filtrado = filtra(esRfc, t.at(0)); filtrado != 0)
         caja->lineEdit()->insert(QString(forms::caracterTecla(filtrado)));
     forms::AbreLista(caja);
     return true;

@@ -47,12 +47,14 @@ protected:
 
 private:
     void cambio(QComboBox* caja);
+    // A typed character upper-cased, then through the box's key filter (0: refused).
+    qint16 filtra(bool esRfc, QChar c) const;
     void llena(const std::optional<ClienteEncontrado>& c);
 
     db::Db& m_db;
     QPointer<QComboBox> m_rfc;
     QPointer<QComboBox> m_nombre;
-    // Each box's line edit and open list, whose keys the pair handles.
+    // Each box and its open list, whose keys the pair handles.
     QList<const QObject*> m_entradasRfc, m_entradasNombre;
     bool m_vaciando = false;
 };

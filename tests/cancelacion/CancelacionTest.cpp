@@ -1114,14 +1114,22 @@ TEST_F(Cancelacion, BusquedaPorClienteConLasCajasDeBusqueda)
     QApplication::setActiveWindow(&w);
     QComboBox *caja = w.txtNombreCliente();
     caja->setFocus();
-    auto tecla = [caja](int key, const QString &texto = {}) { test::TeclaConLista(caja->lineEdit(), key, texto); };
-    for (const QChar c : nombre.left(4).toLower())
-        tecla(0, QString(c));
+    // Typed into the box with the focus, as the user types.
+    test::Teclea(&w, nombre.left(4).toLower());
     EXPECT_TRUE(forms::ListaAbierta(caja));
     EXPECT_EQ(caja->currentText(), nombre);
-    tecla(Qt::Key_Return);
+    test::Tecla(&w, Qt::Key_Return);
     EXPECT_FALSE(forms::ListaAbierta(caja));
     EXPECT_EQ(w.txtRFC()->currentText(), EmpresaReal::kRfcCliente);
+    // Emptied, then leaving the RFC box after typing the RFC fills the name;
+    // the RFC box refuses a hyphen.
+    w.txtRFC()->setEditText(QString());
+    EXPECT_EQ(caja->currentText(), QString());
+    w.txtRFC()->setFocus();
+    test::Teclea(&w, QStringLiteral("-") + EmpresaReal::kRfcCliente.toLower());
+    EXPECT_EQ(w.txtRFC()->currentText(), EmpresaReal::kRfcCliente);
+    test::Tecla(&w, Qt::Key_Tab);
+    EXPECT_EQ(caja->currentText(), nombre);
 
     // No type: the list turns pale yellow, and white again once a type searches.
     w.cmdbuscar_Click();

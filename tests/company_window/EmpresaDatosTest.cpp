@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/CentralDb.h"
 #include "shell/forms/Campos.h"
+#include "support/Teclas.h"
 #include "support/TestDb.h"
 
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -624,6 +626,32 @@ TEST_F(EmpresaDb, AnEmptyIssuerKeepsTheStartStateAndModeOneReplacesTheRows)
     EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(*) FROM VARSIS")).toInt(), 1);
     EXPECT_EQ(valor(QStringLiteral("SELECT EMPRESA FROM VARSIS")).toString(), QStringLiteral("NUEVA SA"));
     EXPECT_EQ(valor(QStringLiteral("SELECT QUE FROM SUCURSALES")).toString(), QStringLiteral("A"));
+}
+
+// The printed texts are typed as the user types them: in capitals through
+// their filter, and Tab moves on instead of putting a tab into the text.
+TEST_F(EmpresaDb, PrintedTextsTakeNoTab)
+{
+    guarda(datosValidos(), {1, {}, {}, {}});
+    frmEmpresasuc w(db(), proteccionDePrueba(), logica().carpetaImagenes());
+    ASSERT_TRUE(w.Form_Load());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    // The legends are typed once their switches are on.
+    for (const char* n : {"chckServicio", "chckGarantia"})
+        w.control<QCheckBox>(QString::fromLatin1(n))->setChecked(true);
+    for (const char* n : {"txtServicio", "txtGarantia", "txtMensajeCertificado"}) {
+        SCOPED_TRACE(n);
+        auto* caja = w.control<QPlainTextEdit>(QString::fromLatin1(n));
+        forms::muestraCampo(caja);
+        caja->clear();
+        caja->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), caja);
+        test::Teclea(&w, QStringLiteral("pago 1;"));
+        test::Tecla(&w, Qt::Key_Tab);
+        EXPECT_EQ(caja->toPlainText(), QStringLiteral("PAGO 1"));
+        EXPECT_NE(QApplication::focusWidget(), caja);
+    }
 }
 
 TEST_F(EmpresaDb, WindowRefusalMarksTheField)

@@ -2,14 +2,19 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/forms/Campos.h"
 #include "shell/forms/Correo.h"
+#include "shell/forms/ListaAlEscribir.h"
+#include "support/Teclas.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -141,6 +146,48 @@ TEST(FiltroTeclado, TypedKeysAreUpperCasedFilteredOrReplaced)
     // Programmatic text is never filtered.
     ciudad.setText(QStringLiteral("calle;"));
     EXPECT_EQ(ciudad.text(), QStringLiteral("calle;"));
+}
+
+// Typed through the window into the box with the focus: an editable combo
+// box takes the keys for its line edit, its open list before it, and a
+// filter installed on the box or on its line edit sees them all; a
+// multi-line box moves on with Tab and takes no tab character.
+TEST(FiltroTeclado, ComboBoxesAndMultiLineBoxesFilterWhatIsTyped)
+{
+    QWidget ventana;
+    auto* capa = new QVBoxLayout(&ventana);
+    auto* numeros = new QComboBox;
+    numeros->setEditable(true);
+    auto* conLista = new QComboBox;
+    conLista->addItems({QStringLiteral("ALFA"), QStringLiteral("BETA")});
+    ListaAlEscribir(conLista);
+    conLista->setEditText(QString());
+    auto* texto = new QPlainTextEdit;
+    auto* siguiente = new QLineEdit;
+    for (QWidget* w : std::initializer_list<QWidget*>{numeros, conLista, texto, siguiente})
+        capa->addWidget(w);
+    instalaFiltro(numeros, SoloNumeros);
+    instalaFiltro(conLista->lineEdit(), FiltraTexto, true);
+    instalaFiltro(texto, FiltraTexto, true);
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+
+    numeros->setFocus();
+    nuv::test::Teclea(&ventana, QStringLiteral("1a 2"));
+    EXPECT_EQ(numeros->currentText(), QStringLiteral("12"));
+    conLista->setFocus();
+    nuv::test::Teclea(&ventana, QStringLiteral("b"));
+    AbreLista(conLista);
+    ASSERT_TRUE(ListaAbierta(conLista));
+    nuv::test::Teclea(&ventana, QStringLiteral("e;t"));
+    EXPECT_EQ(conLista->currentText(), QStringLiteral("BET"));
+    CierraLista(conLista);
+
+    texto->setFocus();
+    nuv::test::Teclea(&ventana, QStringLiteral("uno;"));
+    nuv::test::Tecla(&ventana, Qt::Key_Tab);
+    EXPECT_EQ(texto->toPlainText(), QStringLiteral("UNO"));
+    EXPECT_EQ(QApplication::focusWidget(), siguiente);
 }
 
 TEST(Campos, RequiredFieldMarksTellsAndClears)

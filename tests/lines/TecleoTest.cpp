@@ -6,9 +6,11 @@
 #include "lines/frmDetFactura.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/SeleccionAlEnfocar.h"
+#include "support/Teclas.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,15 +61,21 @@ const Caso kCasos[] = {
     {"valor, tab", Entrada::Tab, "7.25", "1.5", "1.5"},
 };
 
+// The line window opened to add, in front.
+void abreEnFrente(frmDetFactura& w)
+{
+    w.abrirAgregar();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
 TEST_F(Tecleo, TheLineQuantityTakesWhatIsTyped)
 {
     ui::ScopedRecordingMessages mensajes;
     PartidasDocumento doc;
     frmDetFactura w(db(), "ANA", doc);
-    w.abrirAgregar();
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_NO_FATAL_FAILURE(abreEnFrente(w));
     // The dialog opens at a size that shows its controls (the picture is for a look).
     const QSize pedido = w.sizeHint().boundedTo(w.screen()->availableGeometry().size());
     EXPECT_GE(w.width(), pedido.width());
@@ -90,10 +98,7 @@ TEST_F(Tecleo, TheLineQuantityTakesWhatIsTyped)
 // The line window opened to add, in front, with `texto` typed into its search box.
 void buscaEnVentana(frmDetFactura& w, const char* texto)
 {
-    w.abrirAgregar();
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_NO_FATAL_FAILURE(abreEnFrente(w));
     w.TxtBusqueda->setFocus();
     QTest::keyClicks(w.TxtBusqueda, texto);
 }
@@ -187,6 +192,40 @@ TEST_F(Tecleo, LeavingANumberPricesTheLineAndAnAddEmptiesTheBoxes)
     EXPECT_EQ(w.tdbImporte->text(), "$0.00");
     EXPECT_EQ(w.tdbPorcentajeIva->text(), "8");
     EXPECT_EQ(w.txtDescuento->text(), "PROMO");
+}
+
+// Typed as the user types, into the box with the focus (the unit combo
+// itself): the unit takes capitals of its own characters up to 10, no Ctrl
+// shortcut and no completion from its list; Tab in the description moves on
+// and types no tab.
+TEST_F(Tecleo, TheUnitAndTheDescriptionFilterWhatIsTyped)
+{
+    PartidasDocumento doc;
+    frmDetFactura w(db(), "ANA", doc);
+    ASSERT_NO_FATAL_FAILURE(abreEnFrente(w));
+    w.cmbUnidad->setEditText(QString());
+    w.cmbUnidad->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), w.cmbUnidad);
+    nuv::test::Teclea(&w, QStringLiteral("kg/ñ;"));
+    EXPECT_EQ(w.cmbUnidad->currentText(), "KG");
+    nuv::test::Tecla(&w, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(w.cmbUnidad->lineEdit()->hasSelectedText());
+    nuv::test::Teclea(&w, QStringLiteral("s. 1-23456789"));
+    EXPECT_EQ(w.cmbUnidad->currentText(), "KGS. 1-234");
+    nuv::test::Tecla(&w, Qt::Key_Backspace);
+    EXPECT_EQ(w.cmbUnidad->currentText(), "KGS. 1-23");
+    // "M" is not completed to the listed "MTS", not even on leaving.
+    w.cmbUnidad->setEditText(QString());
+    nuv::test::Teclea(&w, QStringLiteral("m"));
+    nuv::test::Tecla(&w, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), w.cmbUnidad);
+    EXPECT_EQ(w.cmbUnidad->currentText(), "M");
+
+    w.txtDescripcion->setFocus();
+    nuv::test::Teclea(&w, QStringLiteral("caja;"));
+    nuv::test::Tecla(&w, Qt::Key_Tab);
+    EXPECT_EQ(w.txtDescripcion->toPlainText(), "CAJA");
+    EXPECT_NE(QApplication::focusWidget(), w.txtDescripcion);
 }
 
 TEST_F(Tecleo, SpinBoxesTakeWhatIsTyped)

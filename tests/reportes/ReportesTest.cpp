@@ -38,6 +38,8 @@
 #include <optional>
 #include <QCheckBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
@@ -47,6 +49,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -539,49 +542,62 @@ TEST_F(Reportes, PolizasPorDocumentoYDelMes)
     EXPECT_EQ(rec.box.entries[0].text, kMsgSinInformacion);
 }
 
+// Typed as the user types, into the box that has the focus (the combo box
+// itself, which hands the keys to its line edit, its list once it is open):
+// lower case comes in capitals and is completed from the list, a refused key
+// is not entered, Enter and leaving the box look the customer up.
 TEST_F(Reportes, CajasDeClienteCompletanYBuscan)
 {
-    QComboBox rfc, nombre;
-    CajasCliente cajas(db(), &rfc, &nombre);
+    QWidget ventana;
+    auto *rfc = new QComboBox(&ventana);
+    auto *nombre = new QComboBox(&ventana);
+    auto *otro = new QLineEdit(&ventana);
+    auto *capa = new QVBoxLayout(&ventana);
+    for (QWidget *w : std::initializer_list<QWidget *>{rfc, nombre, otro})
+        capa->addWidget(w);
+    CajasCliente cajas(db(), rfc, nombre);
     cajas.cargarListas();
-    ASSERT_GE(rfc.count(), 2);
-    auto teclea = [](QComboBox &c, const QString &texto) {
-        for (const QChar ch : texto) {
-            QKeyEvent ev(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(c.lineEdit(), &ev);
-        }
-    };
-    auto tecla = [](QComboBox &c, int key) {
-        QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(c.lineEdit(), &ev);
-    };
-    // Lower case typed upper case, completed from the list with the rest selected.
-    teclea(rfc, QStringLiteral("po"));
-    EXPECT_EQ(rfc.currentText(), kRfcApostrofe);
-    EXPECT_EQ(rfc.lineEdit()->cursorPosition(), 2);
-    EXPECT_EQ(rfc.lineEdit()->selectedText(), kRfcApostrofe.mid(2));
+    ASSERT_GE(rfc->count(), 2);
+    ventana.show();
+    QApplication::setActiveWindow(&ventana);
+    rfc->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), rfc);
+
+    test::Teclea(&ventana, QStringLiteral("po"));
+    EXPECT_EQ(rfc->currentText(), kRfcApostrofe);
+    EXPECT_EQ(rfc->lineEdit()->cursorPosition(), 2);
+    EXPECT_EQ(rfc->lineEdit()->selectedText(), kRfcApostrofe.mid(2));
+    EXPECT_TRUE(forms::ListaAbierta(rfc));
     // Backspace drops the completion and does not complete again.
-    tecla(rfc, Qt::Key_Backspace);
-    EXPECT_EQ(rfc.currentText(), "PO");
-    // A blank is refused in the RFC box, and so are the Ctrl shortcuts.
-    teclea(rfc, QStringLiteral(" "));
-    EXPECT_EQ(rfc.currentText(), "PO");
-    rfc.lineEdit()->deselect();
-    QKeyEvent todo(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
-    QCoreApplication::sendEvent(rfc.lineEdit(), &todo);
-    EXPECT_FALSE(rfc.lineEdit()->hasSelectedText());
-    teclea(rfc, QStringLiteral("a"));
-    EXPECT_EQ(rfc.currentText(), kRfcApostrofe);
-    tecla(rfc, Qt::Key_Return);
-    EXPECT_EQ(nombre.currentText(), kNombreApostrofe);
+    test::Tecla(&ventana, Qt::Key_Backspace);
+    EXPECT_EQ(rfc->currentText(), "PO");
+    // Refused in the RFC box: a blank, a hyphen, a composed accent and the
+    // Ctrl shortcuts; the list stays down.
+    test::Teclea(&ventana, QStringLiteral(" -"));
+    QInputMethodEvent compuesta;
+    compuesta.setCommitString(QStringLiteral("á"));
+    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &compuesta);
+    EXPECT_EQ(rfc->currentText(), "PO");
+    test::Tecla(&ventana, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(rfc->lineEdit()->hasSelectedText());
+    EXPECT_TRUE(forms::ListaAbierta(rfc));
+    test::Teclea(&ventana, QStringLiteral("a"));
+    EXPECT_EQ(rfc->currentText(), kRfcApostrofe);
+    test::Tecla(&ventana, Qt::Key_Return);
+    EXPECT_FALSE(forms::ListaAbierta(rfc));
+    EXPECT_EQ(nombre->currentText(), kNombreApostrofe);
     // Emptying one empties both.
-    rfc.setEditText(QString());
-    EXPECT_EQ(nombre.currentText(), "");
-    // A name with an apostrophe and accents, typed in lower case and looked up.
-    teclea(nombre, QStringLiteral("o'brien á"));
-    EXPECT_EQ(nombre.currentText(), kNombreApostrofe);
-    tecla(nombre, Qt::Key_Return);
-    EXPECT_EQ(rfc.currentText(), kRfcApostrofe);
+    rfc->setEditText(QString());
+    EXPECT_EQ(nombre->currentText(), "");
+    // A name with an apostrophe and an accent, typed in lower case; leaving
+    // the box looks it up.
+    nombre->setFocus();
+    test::Teclea(&ventana, QStringLiteral("o'brien á"));
+    EXPECT_EQ(nombre->currentText(), kNombreApostrofe);
+    EXPECT_EQ(rfc->currentText(), "");
+    test::Tecla(&ventana, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), nombre);
+    EXPECT_EQ(rfc->currentText(), kRfcApostrofe);
     // An RFC of no customer leaves the name as it was.
     EXPECT_FALSE(BuscarClientePorRfc(db(), QStringLiteral("XEXX010101000")));
 }
@@ -602,22 +618,21 @@ TEST_F(Reportes, CajasDeClienteAbrenSuListaAlEscribir)
     QApplication::setActiveWindow(&w);
     QComboBox *rfc = w.txtRFC();
     rfc->setFocus();
-    auto tecla = [rfc](int key, const QString &texto = {}) { test::TeclaConLista(rfc->lineEdit(), key, texto); };
-    tecla(0, QStringLiteral("p"));
+    test::Teclea(&w, QStringLiteral("p"));
     ASSERT_TRUE(forms::ListaAbierta(rfc));
     EXPECT_EQ(rfc->completer()->popup()->currentIndex().data().toString(), kRfcApostrofe);
-    tecla(0, QStringLiteral("o"));
+    test::Teclea(&w, QStringLiteral("o"));
     EXPECT_EQ(rfc->currentText(), kRfcApostrofe);
     EXPECT_EQ(rfc->lineEdit()->selectedText(), kRfcApostrofe.mid(2));
     EXPECT_TRUE(forms::ListaAbierta(rfc));
-    tecla(Qt::Key_Backspace);
+    test::Tecla(&w, Qt::Key_Backspace);
     EXPECT_EQ(rfc->currentText(), u"PO");
-    tecla(0, QStringLiteral("-"));
+    test::Teclea(&w, QStringLiteral("-"));
     EXPECT_EQ(rfc->currentText(), u"PO");
     EXPECT_TRUE(forms::ListaAbierta(rfc));
-    tecla(0, QStringLiteral("a"));
+    test::Teclea(&w, QStringLiteral("a"));
     EXPECT_EQ(rfc->currentText(), kRfcApostrofe);
-    tecla(Qt::Key_Return);
+    test::Tecla(&w, Qt::Key_Return);
     EXPECT_FALSE(forms::ListaAbierta(rfc));
     EXPECT_EQ(w.txtNombreCliente()->currentText(), kNombreApostrofe);
 
@@ -626,7 +641,7 @@ TEST_F(Reportes, CajasDeClienteAbrenSuListaAlEscribir)
     nombre->setFixedWidth(60);
     nombre->setEditText(QString());
     nombre->setFocus();
-    test::TeclaConLista(nombre->lineEdit(), 0, kNombreApostrofe.left(1));
+    test::Teclea(&w, kNombreApostrofe.left(1));
     ASSERT_TRUE(forms::ListaAbierta(nombre));
     QAbstractItemView *lista = nombre->completer()->popup();
     EXPECT_GT(lista->sizeHintForColumn(0), nombre->width());

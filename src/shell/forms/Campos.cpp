@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QFrame>
@@ -226,8 +227,8 @@ void anchosTwipsLegibles(QTableView* rejilla, std::initializer_list<int> twips)
         }
 }
 
-FiltroTeclado::FiltroTeclado(QObject* parent, Filtro filtro, bool mayusculas)
-    : QObject(parent), m_filtro(filtro), m_mayusculas(mayusculas)
+FiltroTeclado::FiltroTeclado(QObject* parent, FiltroCampo filtro, bool mayusculas)
+    : QObject(parent), m_filtro(std::move(filtro)), m_mayusculas(mayusculas)
 {
 }
 
@@ -294,11 +295,30 @@ bool FiltroTeclado::eventFilter(QObject* obj, QEvent* event)
     return false;
 }
 
-FiltroTeclado* instalaFiltro(QWidget* campo, Filtro filtro, bool mayusculas)
+void instalaFiltroEventos(QWidget* campo, QObject* filtro)
 {
-    // Key events reach the widget itself (an editable combo forwards them to its line edit).
-    auto* f = new FiltroTeclado(campo, filtro, mayusculas);
-    campo->installEventFilter(f);
+    auto* caja = qobject_cast<QComboBox*>(campo);
+    if (!caja && esCajaInterna(campo))
+        if (auto* padre = qobject_cast<QComboBox*>(campo->parentWidget()); padre && padre->lineEdit() == campo)
+            caja = padre;
+    if (!caja) {
+        campo->installEventFilter(filtro);
+        return;
+    }
+    caja->installEventFilter(filtro);
+    // Only a list that drops down takes keys; an inline completion has none.
+    if (QCompleter* c = caja->completer(); c && c->completionMode() != QCompleter::InlineCompletion)
+        c->popup()->installEventFilter(filtro);
+}
+
+FiltroTeclado* instalaFiltro(QWidget* campo, FiltroCampo filtro, bool mayusculas)
+{
+    auto* f = new FiltroTeclado(campo, std::move(filtro), mayusculas);
+    instalaFiltroEventos(campo, f);
+    if (auto* pt = qobject_cast<QPlainTextEdit*>(campo))
+        pt->setTabChangesFocus(true);
+    else if (auto* te = qobject_cast<QTextEdit*>(campo))
+        te->setTabChangesFocus(true);
     return f;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 // Form helpers shared by the capture windows: key filters installed on
 // fields, the required-field check, colours of checked fields, the reset of
@@ -57,6 +58,9 @@ void anchosTwips(QTableView* rejilla, std::initializer_list<int> twips);
 // The same, each shown column at least as wide as its caption.
 void anchosTwipsLegibles(QTableView* rejilla, std::initializer_list<int> twips);
 
+// A key filter that may read more than the key (the field's text, say).
+using FiltroCampo = std::function<qint16(qint16)>;
+
 // Filters the keys typed into a field: upper-cases them first when asked,
 // then passes them through the filter (none: upper-casing only). A refused
 // key is dropped; a replaced one is inserted in its place. Ctrl+letter
@@ -67,17 +71,17 @@ void anchosTwipsLegibles(QTableView* rejilla, std::initializer_list<int> twips);
 class FiltroTeclado : public QObject {
     Q_OBJECT
 public:
-    FiltroTeclado(QObject* parent, Filtro filtro, bool mayusculas);
+    FiltroTeclado(QObject* parent, FiltroCampo filtro, bool mayusculas);
     // Code the field receives for a typed code (0: dropped).
     qint16 aplica(qint16 codigo) const;
     // Another filter from now on (nullptr: every key passes).
-    void ponFiltro(Filtro filtro) { m_filtro = filtro; }
+    void ponFiltro(FiltroCampo filtro) { m_filtro = std::move(filtro); }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
 
 private:
-    Filtro m_filtro;
+    FiltroCampo m_filtro;
     bool m_mayusculas;
     bool m_reenviando = false;
 };
@@ -86,9 +90,19 @@ private:
 // filter accepts; boxes that filter keys of their own cancel it.
 bool EsTeclaDeControl(const QKeyEvent* e);
 
-// Installs a key filter on a line edit, text edit or (editable) combo box;
-// the filter lives as long as the field.
-FiltroTeclado* instalaFiltro(QWidget* campo, Filtro filtro, bool mayusculas = false);
+// Installs an event filter where the keys typed into a field and its focus
+// changes arrive. An editable combo box keeps the focus itself and hands its
+// keys and focus changes to its line edit by direct calls, which pass no
+// filter of the line edit: for a combo box, or its line edit, the filter goes
+// on the box, and on its completer's drop-down list, which takes the keys
+// while it is open (and hands them to the box past the box's filters too).
+void instalaFiltroEventos(QWidget* campo, QObject* filtro);
+
+// Installs a key filter on a line edit, text edit or (editable) combo box,
+// where instalaFiltroEventos says; the filter lives as long as the field. A
+// multi-line box then moves the focus on Tab, as every box does, instead of
+// taking a tab character that no filter lets in.
+FiltroTeclado* instalaFiltro(QWidget* campo, FiltroCampo filtro, bool mayusculas = false);
 // A plain-text box has no maximum length of its own: this keeps its text to
 // n characters, and says so by the field's caption when it cuts a text.
 void limitaLongitud(QPlainTextEdit* campo, int maximo);
