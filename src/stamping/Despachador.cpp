@@ -10,6 +10,7 @@
 #include "stamping/AlmacenTimbre.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -578,8 +579,12 @@ void AgregaResumenIntentos(ResultadoTimbrado &r, const QList<ResultadoTimbrado> 
             que += QLatin1Char(' ') + conPunto(texto);
         delServicio = delServicio || a.falta == FaltaPac::Direccion ||
                       (a.falta == FaltaPac::Cuenta && a.pac.trimmed().toUpper() != kPacAteb);
+        // Two tries that failed alike are one line, however long each took
+        // (the transport's detail counts the milliseconds).
+        static const QRegularExpression tiempo(QStringLiteral("\\bafter \\d+ ms\\b"));
+        const auto igual = [&](const QString &t) { return QString(t).remove(tiempo) == QString(que).remove(tiempo); };
         auto it = std::find_if(lineas.begin(), lineas.end(),
-                               [&](const Linea &l) { return l.pac == a.pac && l.texto == que; });
+                               [&](const Linea &l) { return l.pac == a.pac && igual(l.texto); });
         if (it == lineas.end())
             lineas.append({a.pac, que, ComoCorregirPac(a.pac, a.falta), 1});
         else
