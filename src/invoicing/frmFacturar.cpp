@@ -876,7 +876,7 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
     const bool entrada = i >= 0 && caja->itemText(i).trimmed() == valor.trimmed() && caja->itemData(i).isValid();
     // Column names come from the two callers, never from input.
     QString sql = QStringLiteral("SELECT RFC, CONTRIBUYENTE, DIRECCION, COLONIA, CIUDAD, ESTADO, DELEGACION, CP, "
-                                 "PAIS, PLAZO, CORREO, NUMCTAPAG, REGIMENFISCALRECEPTOR, NUMREGIDTRIB "
+                                 "PAIS, PLAZO, CORREO, NUMCTAPAG, REGIMENFISCALRECEPTOR "
                                  "FROM CLIENTES WHERE %1=?")
                       .arg(porRfc ? QStringLiteral("RFC") : QStringLiteral("CONTRIBUYENTE"));
     QVariantList parametros{valor.trimmed()};
@@ -892,7 +892,7 @@ void frmFacturar::LlenarCampos(const QString &columna, const QString &valor)
     while (q.next()) {
         QHash<QString, QString> fila;
         for (const char *c : {"RFC", "CONTRIBUYENTE", "DIRECCION", "COLONIA", "CIUDAD", "ESTADO", "DELEGACION", "CP", "PAIS",
-                              "PLAZO", "CORREO", "NUMCTAPAG", "REGIMENFISCALRECEPTOR", "NUMREGIDTRIB"})
+                              "PLAZO", "CORREO", "NUMCTAPAG", "REGIMENFISCALRECEPTOR"})
             fila[QString::fromLatin1(c)] = q.text(QString::fromLatin1(c));
         filas << fila;
     }
@@ -911,11 +911,6 @@ void frmFacturar::llenarConFila(const QHash<QString, QString> &fila, bool porRfc
     txtEstado->setEditText(fila[QStringLiteral("ESTADO")]);
     txtDelegacion->setEditText(fila[QStringLiteral("DELEGACION")]);
     paisDelCliente(fila[QStringLiteral("PAIS")]);
-    // A foreign customer's tax number, and its country as its fiscal
-    // residence, reach the invoice with it; nothing of one stays for the next.
-    txtNumIdentificadorReceptor->setText(fila[QStringLiteral("NUMREGIDTRIB")]);
-    if (const QString pais = Clave(fila[QStringLiteral("PAIS")]); !pais.isEmpty())
-        catalogs40::SeleccionaClaveCombo(txtResidenciaFiscal, pais);
     // An empty term box starts at 0; one that holds a term takes the customer's.
     txtPlazo->setText(txtPlazo->text().isEmpty() ? QStringLiteral("0") : fila[QStringLiteral("PLAZO")]);
     txtCorreoElectronico->setText(fila[QStringLiteral("CORREO")]);
@@ -965,7 +960,7 @@ bool frmFacturar::eligeMetodoPago(QObject *o, QEvent *e)
 void frmFacturar::paisDelCliente(const QString &pais)
 {
     // The stored country as it stands; it names a list entry only when it
-    // is that entry's text.
+    // is that entry's text. Fiscal residence and tax number are the user's.
     const int i = txtPais->findText(pais, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     if (i >= 0)
         txtPais->setCurrentIndex(i);

@@ -1540,36 +1540,6 @@ TEST(Ventana, TrasladoTomaAlEmisorComoReceptor)
     EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
 }
 
-// A customer brings its tax number and, as its fiscal residence, its
-// country: a foreign one's reach the invoice, a national one's put México back.
-TEST(Ventana, ClienteExtranjeroTraeSuResidenciaYSuNumRegIdTrib)
-{
-    NUV_TEST_DATABASE(t);
-    auto &db = t->db();
-    QString err;
-    ASSERT_TRUE(crearEmpresa(db, &err)) << err.toStdString();
-    ASSERT_TRUE(db.exec(QStringLiteral("DELETE FROM CAT_PAIS WHERE C_PAIS IN ('MEX', 'USA')")));
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CAT_PAIS (C_PAIS, DESCRIPCION) VALUES ('MEX', 'México'), "
-                                       "('USA', 'Estados Unidos (los)')")));
-    ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO CLIENTES (ID, CONTRIBUYENTE, RFC, CP, PAIS, NUMREGIDTRIB) VALUES "
-                                       "(7, 'ACME IMPORTS LLC', 'XEXX010101000', '86991', 'USA - Estados Unidos (los)', "
-                                       "'123456789'), (8, 'URE SA', 'URE180429TM6', '86991', 'MEX - México', NULL)")));
-    ui::ScopedRecordingMessages mensajes;
-    frmFacturar w(db, contextoCaja());
-    const auto elige = [&](const char *nombre) {
-        w.txtNombreCliente->setCurrentIndex(w.txtNombreCliente->findText(QString::fromLatin1(nombre)));
-        emit w.txtNombreCliente->activated(w.txtNombreCliente->currentIndex());
-    };
-    elige("ACME IMPORTS LLC");
-    DocumentoCaptura d = w.documento();
-    EXPECT_EQ(d.numIdentificadorReceptor, QStringLiteral("123456789"));
-    EXPECT_EQ(Clave(d.residenciaFiscal), QStringLiteral("USA"));
-    elige("URE SA");
-    d = w.documento();
-    EXPECT_EQ(d.numIdentificadorReceptor, QString());
-    EXPECT_EQ(Clave(d.residenciaFiscal), QStringLiteral("MEX"));
-}
-
 // What one document chose stays out of the next: after a generation the
 // currency, the form of payment and the relation type are those the
 // window opened with.
