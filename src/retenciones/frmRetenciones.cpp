@@ -186,8 +186,9 @@ void frmRetenciones::construir()
     // The RFC box is a combo without entries: what is typed stays its text.
     m_rfc->setInsertPolicy(QComboBox::NoInsert);
     ui::anchoParaImportes({m_totalOp, m_totalGrav, m_totalExento, m_totalRet, m_utilidad, m_isr});
-    // Room for a whole company name, not its last words.
-    m_cliente->setMinimumContentsLength(36);
+    // Room for the beginning of a company name (the box shows its
+    // beginning), within a window that fits the work area.
+    m_cliente->setMinimumContentsLength(24);
     m_cliente->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_cliente->setMinimumWidth(m_cliente->sizeHint().width());
     // What is typed on the payments page is upper-cased, then filtered as free text.

@@ -160,11 +160,9 @@ TEST(VentanasEnPantalla, MercanciaYCartaPorteCabenYLaRuedaDesplaza)
     EXPECT_EQ(w->TDBNPesoBrutoVehicular->value(), 10.0);
     if (pagina->verticalScrollBar()->maximum() > 0)
         EXPECT_GT(pagina->verticalScrollBar()->value(), 0);
-    // Once the user works in the box, the wheel is the box's again.
+    // Nor while the user works in the box: the wheel reaches the next field.
     w->TDBNPesoBrutoVehicular->setFocus();
     QApplication::processEvents();
-    if (w->TDBNPesoBrutoVehicular->hasFocus()) {
-        gira(w->TDBNPesoBrutoVehicular);
-        EXPECT_NE(w->TDBNPesoBrutoVehicular->value(), 10.0);
-    }
+    gira(w->TDBNPesoBrutoVehicular);
+    EXPECT_EQ(w->TDBNPesoBrutoVehicular->value(), 10.0);
 }

@@ -9,16 +9,21 @@
 #include "platform/ui/Traduccion.h"
 #include "shell/core/Sistema.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
+#include <QScrollBar>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
@@ -164,13 +169,44 @@ QWidget* PantallaPrograma::abre(const QString& comando, const QString& ventana)
         return nullptr;
     m_principal->activateWindow();
     elegida->trigger();
-    QWidget* r = nullptr;
-    espera([&] {
-        for (QWidget* w : QApplication::allWidgets())
-            if (w->objectName() == ventana && w->isVisible())
-                r = w;
-        return r != nullptr;
+    return enPantalla(ventana);
+}
+
+bool PantallaPrograma::anteMensaje(const std::function<void()>& accion, const std::function<void(QMessageBox*)>& ante, int ms)
+{
+    bool visto = false;
+    QTimer reloj;
+    QObject::connect(&reloj, &QTimer::timeout, [&] {
+        auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!caja || !caja->isVisible())
+            return;
+        reloj.stop();
+        visto = true;
+        // Placed and in front once the window system has shown it.
+        espera([] { return false; }, 100);
+        ante(caja);
+        // Answered as the user answers it from the keyboard: its default button.
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(caja, &enter);
     });
+    reloj.start(50);
+    accion();
+    espera([&] { return visto; }, ms);
+    reloj.stop();
+    return visto;
+}
+
+QWidget* PantallaPrograma::enPantalla(const QString& ventana, int ms)
+{
+    QWidget* r = nullptr;
+    espera(
+        [&] {
+            for (QWidget* w : QApplication::allWidgets())
+                if (w->objectName() == ventana && w->isVisible())
+                    r = w;
+            return r != nullptr;
+        },
+        ms);
     // Placed and in front once the window system has shown it.
     espera([] { return false; }, 150);
     return r;
@@ -188,8 +224,28 @@ QStringList PantallaPrograma::revisa(QWidget* ventana, const QString& estado)
             marco->showMaximized();
             espera([marco] { return marco->isMaximized(); });
             espera([] { return false; }, 150);
+            // A window of its own takes the screen once the window manager
+            // has framed it again.
+            if (!sub)
+                espera([marco] { return marco->screen()->availableGeometry().contains(marco->frameGeometry()); }, 2000);
         }
         const QString donde = estado + QLatin1Char(' ') + tamano + QStringLiteral(": ");
+        // A window whose least size fits the work area opens, and
+        // maximises, showing whole, without scrolling.
+        if (sub)
+            if (auto* envoltura = qobject_cast<QAbstractScrollArea*>(sub->widget())) {
+                const QSize minimo = ventana->minimumSizeHint().expandedTo(ventana->minimumSize());
+                const QSize cabe = sub->mdiArea()->viewport()->size() - (sub->size() - envoltura->size());
+                for (const auto& [barra, o] : {std::pair{envoltura->horizontalScrollBar(), Qt::Horizontal},
+                                               std::pair{envoltura->verticalScrollBar(), Qt::Vertical}})
+                    if (barra->isVisible() && (o == Qt::Horizontal ? minimo.width() < cabe.width() : minimo.height() < cabe.height()))
+                        r << donde + QStringLiteral("se desplaza %1 aunque cabe (%2x%3 en %4x%5)")
+                                         .arg(o == Qt::Horizontal ? QStringLiteral("a lo ancho") : QStringLiteral("a lo alto"))
+                                         .arg(minimo.width())
+                                         .arg(minimo.height())
+                                         .arg(cabe.width())
+                                         .arg(cabe.height());
+            }
         // The frame inside the work area, or the window inside the screen.
         if (sub) {
             if (!sub->mdiArea()->viewport()->rect().contains(sub->geometry()))

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace nuv::db {
@@ -69,6 +70,16 @@ public:
     static QString plataforma();
     // test-output/ventanas/<platform>/ of the build.
     static QString carpetaFotos();
+
+    // The window (or window of the work area) of that object name once it
+    // is on screen; nullptr when it did not come within `ms`.
+    static QWidget* enPantalla(const QString& ventana, int ms = 5000);
+
+    // Runs `accion` (a click that may show a message box, which holds the
+    // click until it closes) and `ante` on the first message box that comes
+    // up, then answers it with Enter; false when none came within `ms`.
+    static bool anteMensaje(const std::function<void()>& accion, const std::function<void(QMessageBox*)>& ante,
+                            int ms = 5000);
 
     // Lets the program run until `listo` holds (at most `ms`).
     static bool espera(const std::function<bool()>& listo, int ms = 5000);

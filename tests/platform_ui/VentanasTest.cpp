@@ -2,6 +2,7 @@
 // message and the program goes on; windows open inside the screen and in
 // front of the window that opened them; everything speaks Spanish (Mexico).
 
+#include "platform_ui/PantallaPrograma.h"
 #include "platform/ui/Aplicacion.h"
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/Guion.h"
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -445,6 +447,49 @@ TEST(Medida, UnaCajaMuestraElPrincipioDeSuTexto)
     EXPECT_TRUE(ui::controlesEstrechos(&w).isEmpty()) << nombres(ui::controlesEstrechos(&w)).join(u'\n').toStdString();
 }
 
+// The wheel over a list inside a page that scrolls, with the focus in the
+// list or not, scrolls the page (by its own bar, or by the bar the page
+// carries to move its frame) and leaves the list's choice alone.
+TEST(Rueda, SobreUnaListaDeUnaPaginaDesplazaYNoCambiaLaEleccion)
+{
+    for (const bool barraPropia : {false, true}) {
+        SCOPED_TRACE(barraPropia);
+        QWidget w;
+        w.resize(400, 300);
+        auto* fondo = new QScrollArea(&w);
+        fondo->setGeometry(0, 0, 380, 200);
+        auto* movil = new QWidget;
+        movil->setFixedSize(360, 600);
+        auto* metodo = new QComboBox(movil);
+        metodo->addItems({QStringLiteral("PUE - Pago en una sola exhibición"), QStringLiteral("PPD - Pago en parcialidades")});
+        metodo->setGeometry(10, 10, 200, 24);
+        fondo->setWidget(movil);
+        QScrollBar* barra = fondo->verticalScrollBar();
+        if (barraPropia) {
+            fondo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            fondo->takeWidget()->setParent(fondo->viewport());
+            movil->show();
+            barra = new QScrollBar(Qt::Vertical, fondo);
+            barra->setGeometry(360, 0, 16, 200);
+            barra->setRange(0, 400);
+            QObject::connect(barra, &QScrollBar::valueChanged, movil, [movil](int v) { movil->move(0, -v); });
+        }
+        w.show();
+        QApplication::processEvents();
+        for (const bool conFoco : {false, true}) {
+            if (conFoco)
+                metodo->setFocus();
+            barra->setValue(0);
+            const QPointF centro(20, 12);
+            QWheelEvent rueda(centro, metodo->mapToGlobal(centro), QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(metodo, &rueda);
+            EXPECT_EQ(metodo->currentIndex(), 0) << conFoco;
+            EXPECT_GT(barra->value(), 0) << conFoco;
+        }
+    }
+}
+
 TEST(Subventana, LaVentanaQueNoCabeSeDesplazaYNoSeAplasta)
 {
     ConArea a(QSize(640, 260));
@@ -555,22 +600,15 @@ TEST(Mensajes, PreguntasConSuIconoYSuRespuestaPorOmision)
                 QMessageBox::StandardButton porOmision = QMessageBox::NoButton;
                 bool mostrada = false;
             } visto;
-            QTimer reloj;
-            QObject::connect(&reloj, &QTimer::timeout, [&] {
-                auto* caja = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (!caja || !caja->isVisible())
-                    return;
-                reloj.stop();
-                visto = {caja->icon(), caja->windowTitle(), QString(caja->text()).remove(QChar(0x200B)),
-                         caja->standardButtons(),
-                         caja->defaultButton() ? caja->standardButton(caja->defaultButton()) : QMessageBox::NoButton, true};
-                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-                QApplication::sendEvent(caja, &enter);
-            });
-            reloj.start(20);
             ui::QtMessageBox cajas;
-            const bool respuesta = (cajas.*c.pregunta)(texto, QStringLiteral("Confirmación"), porOmision);
-            reloj.stop();
+            bool respuesta = !porOmision;
+            test::PantallaPrograma::anteMensaje(
+                [&] { respuesta = (cajas.*c.pregunta)(texto, QStringLiteral("Confirmación"), porOmision); },
+                [&](QMessageBox* caja) {
+                    visto = {caja->icon(), caja->windowTitle(), QString(caja->text()).remove(QChar(0x200B)),
+                             caja->standardButtons(),
+                             caja->defaultButton() ? caja->standardButton(caja->defaultButton()) : QMessageBox::NoButton, true};
+                });
             ASSERT_TRUE(visto.mostrada);
             EXPECT_EQ(visto.icono, c.icono);
             EXPECT_EQ(visto.titulo, QStringLiteral("Confirmación"));

@@ -36,11 +36,19 @@ QWidget* cajaDeValor(QObject* objeto)
     return nullptr;
 }
 
-QScrollArea* areaQueLaContiene(QWidget* caja)
+// The bar that scrolls the area that way: its own, else a bar of its own
+// placed in it (a page that moves its frame by a bar); none when the area
+// cannot scroll that way.
+QScrollBar* barraQueDesplaza(QScrollArea* area, Qt::Orientation o)
 {
-    for (QWidget* w = caja->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
-        if (auto* a = qobject_cast<QScrollArea*>(w))
-            return a;
+    const bool vertical = o == Qt::Vertical;
+    QScrollBar* suya = vertical ? area->verticalScrollBar() : area->horizontalScrollBar();
+    const Qt::ScrollBarPolicy politica = vertical ? area->verticalScrollBarPolicy() : area->horizontalScrollBarPolicy();
+    if (politica != Qt::ScrollBarAlwaysOff && suya->maximum() > suya->minimum())
+        return suya;
+    for (QScrollBar* b : area->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        if (b->orientation() == o && b->isVisible() && b->isEnabled() && b->maximum() > b->minimum())
+            return b;
     return nullptr;
 }
 
@@ -85,17 +93,23 @@ bool RuedaDesplaza::eventFilter(QObject* objeto, QEvent* evento)
     if (evento->type() != QEvent::Wheel)
         return false;
     QWidget* caja = cajaDeValor(objeto);
-    // A box the user is working in still takes the wheel, as an open list does.
-    if (!caja || caja->hasFocus() || caja->isAncestorOf(QApplication::focusWidget()))
+    if (!caja)
         return false;
-    QScrollArea* area = areaQueLaContiene(caja);
-    if (!area)
-        return false;
+    // Inside a page that scrolls the wheel scrolls it, also over the box the
+    // user is working in: turning the wheel to reach the next field never
+    // changes this one. An open list is a window of its own and keeps it.
     auto* rueda = static_cast<QWheelEvent*>(evento);
     const bool horizontal = rueda->angleDelta().y() == 0 && rueda->angleDelta().x() != 0;
-    QScrollBar* barra = horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
-    QApplication::sendEvent(barra, evento);
-    return true;
+    bool enPagina = false;
+    for (QWidget* w = caja->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            enPagina = true;
+            if (QScrollBar* barra = barraQueDesplaza(area, horizontal ? Qt::Horizontal : Qt::Vertical)) {
+                QApplication::sendEvent(barra, evento);
+                return true;
+            }
+        }
+    return enPagina;
 }
 
 } // namespace nuv::ui

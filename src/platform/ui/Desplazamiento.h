@@ -20,10 +20,10 @@ QScrollArea* paginaDesplazable(QWidget* pagina);
 // The same for page i of a tab widget, in its place and with its caption.
 void pestanaDesplazable(QTabWidget* pestanas, int i);
 
-// The wheel over a number box, a date box or a drop-down list that does not
-// have the focus, inside an area that scrolls, scrolls that area, and the
-// wheel alone gives such a box no focus. The program installs one on the
-// application.
+// The wheel over a number box, a date box or a drop-down list inside an
+// area that scrolls scrolls that area (or the one around it that can),
+// whether or not the box has the focus, and the wheel alone gives such a
+// box no focus. The program installs one on the application.
 class RuedaDesplaza : public QObject {
 public:
     using QObject::QObject;

@@ -348,7 +348,10 @@ int espacioLibre(const QWidget* area, Qt::Orientation o)
     const bool vertical = o == Qt::Vertical;
     const QWidget* e = area;
     for (const QWidget* p = area->parentWidget(); p && !e->isWindow(); e = p, p = p->parentWidget()) {
-        if (auto* a = qobject_cast<const QAbstractScrollArea*>(p->parentWidget()); a && a->viewport() == p)
+        // A work area's windows may grow inside it; any other scrolled page
+        // is as large as it is.
+        if (auto* a = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+            a && a->viewport() == p && !qobject_cast<const QMdiArea*>(a))
             return 0;
         QRect marco = p->contentsRect();
         if (const QLayout* l = p->layout())

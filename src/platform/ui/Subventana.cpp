@@ -5,11 +5,13 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <QVariant>
@@ -65,6 +67,11 @@ protected:
                 if (parentWidget())
                     show();
                 break;
+            // A window that needs more room once it is filled takes its
+            // frame with it, as far as the area lets it.
+            case QEvent::LayoutRequest:
+                QTimer::singleShot(0, this, [this] { creceMarco(); });
+                break;
             default:
                 break;
             }
@@ -83,6 +90,21 @@ protected:
     }
 
 private:
+    void creceMarco()
+    {
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        QWidget* ventana = widget();
+        if (!sub || !ventana || !sub->mdiArea() || sub->isMaximized() || sub->isMinimized())
+            return;
+        const QSize falta =
+            (ventana->minimumSizeHint().expandedTo(ventana->minimumSize()) - viewport()->size()).expandedTo(QSize(0, 0));
+        if (falta.isNull())
+            return;
+        const QSize area = sub->mdiArea()->viewport()->size();
+        sub->resize((sub->size() + falta).boundedTo(area).expandedTo(sub->size()));
+        colocaSubventana(sub);
+    }
+
     QMetaObject::Connection m_destruida;
 };
 
@@ -92,8 +114,14 @@ QMdiSubWindow* abreSubventana(QMdiArea* area, QWidget* ventana)
 {
     if (!area || !ventana)
         return nullptr;
-    // What the window asks for, taken before the scrolling area sizes it.
-    const QSize pedido = ventana->testAttribute(Qt::WA_Resized) ? ventana->size() : ventana->sizeHint();
+    // What the window asks for, taken before the scrolling area sizes it,
+    // never below what its layout lets it shrink to, measured as it will
+    // show (its style and its layout's own settings applied).
+    ventana->ensurePolished();
+    if (QLayout* l = ventana->layout())
+        l->activate();
+    const QSize pedido = (ventana->testAttribute(Qt::WA_Resized) ? ventana->size() : ventana->sizeHint())
+                             .expandedTo(ventana->minimumSizeHint());
     auto* envoltura = new Envoltura(ventana);
     QMdiSubWindow* sub = area->addSubWindow(envoltura);
     sub->setAttribute(Qt::WA_DeleteOnClose);
