@@ -19,6 +19,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace nuv::cancelacion {
 
 frmCancelacionMotivoV20::frmCancelacionMotivoV20(std::unique_ptr<CancelacionMotivo> cancelacion, QWidget *parent)
@@ -131,11 +133,17 @@ void frmCancelacionMotivoV20::cmbMotivoCancelacion_Click()
     if (c.isEmpty()) {
         m_descripcion->clear();
         m_accion->clear();
+        m_descripcion->setMinimumHeight(0);
+        m_accion->setMinimumHeight(0);
         return;
     }
     const TextoMotivo t = TextosMotivo(c);
     m_descripcion->setText(t.descripcion);
     m_accion->setText(t.accion);
+    // The explanations take the lines they need at their width: the boxes
+    // below them move down (and the window grows) instead of lying under them.
+    for (QLabel *l : {m_descripcion, m_accion})
+        l->setMinimumHeight(l->heightForWidth(std::max(l->width(), l->minimumSizeHint().width())));
     m_sustituye->setEnabled(t.conSustitucion);
     m_buscador->setEnabled(t.conSustitucion);
     if (!t.conSustitucion) {

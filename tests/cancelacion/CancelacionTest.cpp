@@ -47,6 +47,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QApplication>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QTableWidget>
 #include <QGroupBox>
@@ -856,6 +857,13 @@ TEST_F(Cancelacion, VentanaDeMotivoCancelaLaFacturaDePrincipioAFin)
     // SAT's pattern and not the cancelled UUID.
     w->cmbMotivoCancelacion()->setCurrentIndex(0);
     EXPECT_TRUE(w->txtUUIDSustituye()->isEnabled());
+    // Its explanation keeps the lines it needs above the boxes below it.
+    QApplication::processEvents();
+    for (QLabel *l : w->findChildren<QLabel *>())
+        if (l->wordWrap() && !l->text().isEmpty()) {
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << l->text().toStdString();
+            EXPECT_LE(l->geometry().bottom(), w->txtUUIDSustituye()->geometry().top()) << l->text().toStdString();
+        }
     w->cmdEnviarCancelacion_Click();
     EXPECT_EQ(rec.box.texts().constLast(), QStringLiteral("Debe Ingresar un Folio Fiscal que va a Sustituir el Documento que Cancelara."));
     EXPECT_EQ(rec.box.entries.constLast().kind, ui::RecordingMessageBox::Kind::Warning);
