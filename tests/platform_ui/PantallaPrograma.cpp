@@ -38,11 +38,16 @@ namespace nuv::test {
 
 namespace {
 
+// The frame of the work area that holds `w`; none for a window of its own
+// (a dialog opened by a window of the area is no part of its frame).
 QMdiSubWindow* subventanaDe(const QWidget* w)
 {
-    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+    for (QWidget* p = w && !w->isWindow() ? w->parentWidget() : nullptr; p; p = p->parentWidget()) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
             return sub;
+        if (p->isWindow())
+            break;
+    }
     return nullptr;
 }
 
@@ -218,6 +223,7 @@ QStringList PantallaPrograma::revisa(QWidget* ventana, const QString& estado)
     QMdiSubWindow* sub = subventanaDe(ventana);
     QWidget* marco = sub ? static_cast<QWidget*>(sub) : ventana->window();
     const QString nombre = nombreDe(ventana);
+    const QRect antes = marco->geometry();
     for (const bool maximizada : {false, true}) {
         const QString tamano = maximizada ? QStringLiteral("maximizada") : QStringLiteral("normal");
         if (maximizada) {
@@ -259,6 +265,11 @@ QStringList PantallaPrograma::revisa(QWidget* ventana, const QString& estado)
         if (maximizada) {
             marco->showNormal();
             espera([marco] { return !marco->isMaximized(); });
+            // Offscreen a window of its own comes back at the maximised size.
+            if (marco->geometry() != antes) {
+                marco->setGeometry(antes);
+                espera([marco, antes] { return marco->geometry() == antes; }, 1000);
+            }
         }
     }
     return r;

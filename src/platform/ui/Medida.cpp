@@ -516,14 +516,17 @@ QList<ControlEstrecho> recorreVentana(QWidget* ventana)
                     if (const int j = arriba->indexOf(p); j >= 0)
                         arriba->setCurrentIndex(j);
             t->setCurrentIndex(i);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            // Laid out as the user then sees it: a page the window grew or
+            // shrank under while it was hidden takes its new size from the
+            // events its showing posts, not only from a layout request.
+            QCoreApplication::sendPostedEvents();
             agrega(mide(ventana));
         }
     }
     for (auto it = antes.crbegin(); it != antes.crend(); ++it)
         if (it->first)
             it->first->setCurrentIndex(it->second);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents();
     return r;
 }
 
