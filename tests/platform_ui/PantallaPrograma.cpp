@@ -56,6 +56,16 @@ QString nombreDe(const QWidget* w)
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
 
+// The window's frame inside the screen's free area, as the window system
+// has it now (a widget keeps the borders it first read, also once the
+// window manager has changed them).
+bool dentroDeLaPantalla(const QWidget* ventana)
+{
+    const QScreen* s = ventana->screen();
+    const QWindow* w = ventana->windowHandle();
+    return !s || s->availableGeometry().contains(w ? w->frameGeometry() : ventana->frameGeometry());
+}
+
 #ifdef NUV_CON_X11
 // The windows the window manager manages, from the bottom of the screen's
 // pile to its top; empty off the X display.
@@ -233,7 +243,7 @@ QStringList PantallaPrograma::revisa(QWidget* ventana, const QString& estado)
             // A window of its own takes the screen once the window manager
             // has framed it again.
             if (!sub)
-                espera([marco] { return marco->screen()->availableGeometry().contains(marco->frameGeometry()); }, 2000);
+                espera([marco] { return dentroDeLaPantalla(marco); }, 2000);
         }
         const QString donde = estado + QLatin1Char(' ') + tamano + QStringLiteral(": ");
         // A window whose least size fits the work area opens, and
@@ -256,7 +266,7 @@ QStringList PantallaPrograma::revisa(QWidget* ventana, const QString& estado)
         if (sub) {
             if (!sub->mdiArea()->viewport()->rect().contains(sub->geometry()))
                 r << donde + QStringLiteral("el marco sale del área de trabajo");
-        } else if (const QScreen* s = marco->screen(); s && !s->availableGeometry().contains(marco->frameGeometry())) {
+        } else if (!dentroDeLaPantalla(marco)) {
             r << donde + QStringLiteral("la ventana sale de la pantalla");
         }
         for (const ui::ControlEstrecho& c : ui::recorreVentana(marco))
@@ -265,8 +275,10 @@ QStringList PantallaPrograma::revisa(QWidget* ventana, const QString& estado)
         if (maximizada) {
             marco->showNormal();
             espera([marco] { return !marco->isMaximized(); });
-            // Offscreen a window of its own comes back at the maximised size.
-            if (marco->geometry() != antes) {
+            // A window of its own comes back where it was; offscreen it
+            // keeps the maximised size.
+            const int ms = QGuiApplication::platformName() == QLatin1String("offscreen") ? 0 : 1000;
+            if (!sub && !espera([marco, antes] { return marco->geometry() == antes; }, ms)) {
                 marco->setGeometry(antes);
                 espera([marco, antes] { return marco->geometry() == antes; }, 1000);
             }
