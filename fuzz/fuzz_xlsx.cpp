@@ -7,7 +7,12 @@
 // An input whose first byte is even is a package of parts: the bytes after
 // it split at each "\n@@\n" into the sheet, the shared texts, the styles,
 // the workbook and its relationships (missing ones keep a plain default),
-// stored as they are. An odd first byte: the rest is the .xlsx file itself.
+// stored as they are; with its second bit set, what the sheet and the shared
+// texts hold inside their root's first child ("<sheetData>", the first
+// "<si>" on) is repeated until each part passes a megabyte, so that the
+// reads of a large part (read ahead on a thread, in chunks whose ends fall
+// anywhere) are fuzzed too. An odd first byte: the rest is the .xlsx file
+// itself.
 
 #include "platform/excel/Workbook.h"
 
@@ -50,6 +55,23 @@ QList<QByteArray> defaults()
             + "/sharedStrings\" Target=\"sharedStrings.xml\"/><Relationship Id=\"rId3\" Type=\"" + kRel
             + "/styles\" Target=\"styles.xml\"/></Relationships>",
     };
+}
+
+// The part with its middle (from after `open` to the last `close`)
+// repeated until the part passes a megabyte; as it is without both.
+QByteArray enlarged(const QByteArray& part, const QByteArray& open, const QByteArray& close)
+{
+    const qsizetype a = part.indexOf(open);
+    const qsizetype b = part.lastIndexOf(close);
+    if (a < 0 || b < a + open.size())
+        return part;
+    const QByteArray middle = part.mid(a + open.size(), b - a - open.size());
+    if (middle.isEmpty())
+        return part;
+    QByteArray out = part.left(a + open.size());
+    while (out.size() < 1100 * 1024)
+        out += middle;
+    return out + part.mid(b);
 }
 
 const char* const kNames[] = {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml", "xl/styles.xml", "xl/workbook.xml",
@@ -122,6 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         QList<QByteArray> all = defaults();
         for (int i = 0; i < given.size() && i < all.size(); ++i)
             all[i] = given[i];
+        if (data[0] & 2) {
+            all[0] = enlarged(all[0], "<sheetData>", "</sheetData>");
+            all[1] = enlarged(all[1], "<si>", "</sst>");
+        }
         if (!writePackage(path, all))
             return 0;
     }
