@@ -70,7 +70,9 @@ cartaporte::frmComplementoCartaPorte *abreCartaPorte(invoicing::frmFacturar *f)
 // Every page of the Carta Porte window with each means of transport, and the
 // dialogs of the maritime and rail lists, with the main window maximised:
 // the window opens at its place inside the work area, in front of the
-// invoice window.
+// invoice window. A saved sea trip opens the stations of the locations and
+// the detail of the goods; an international one their guides and customs
+// documents.
 TEST(RecorridoCartaPorte, PaginasDeCadaTransporteYSusDialogos)
 {
     EmpresaEnPantalla e;
@@ -118,6 +120,35 @@ TEST(RecorridoCartaPorte, PaginasDeCadaTransporteYSusDialogos)
                                         abiertas << t->tabText(i);
                                 EXPECT_EQ(abiertas, (QStringList{QStringLiteral("Mercancía"), QStringLiteral("Guías de Identificación"),
                                                                  QStringLiteral("Documentacion Aduanera")}));
+                            });
+
+    // The ship and its container saved: the locations take stations, the
+    // goods their detail.
+    fallas << enElDialogo(control(v, "CmdAgregarContenedoresMaritimo"), QStringLiteral("frmContenedorMaritimo"), [](QWidget &d, QStringList &) {
+        teclea(control(&d, "txtMatriculaContenedor"), QStringLiteral("ABCU1234567"));
+        elige(control<QComboBox>(&d, "CmbTipoContenedor"), QStringLiteral("CM001"));
+        clic(control(&d, "cmdAgregar"));
+    });
+    elige(v->CmbTipoEmbarcacionMaritimo, QStringLiteral("B01"));
+    teclea(v->TxtMatriculaMaritimo, QStringLiteral("MAT123"));
+    teclea(v->TxtNumeroOMIMaritimo, QStringLiteral("IMO1234567"));
+    teclea(v->CmbNacionalidadEmbarcacionMaritimo, QStringLiteral("MEX"));
+    teclea(v->TxtUnidadesArqueoBrutoMaritimo, QStringLiteral("100"));
+    elige(v->CmbTipoCargaMaritimo, QStringLiteral("CGC"));
+    teclea(v->TxtNumCertITCMaritimo, QStringLiteral("ITC-0001"));
+    teclea(v->TxtNombreAgenteNaviero, QStringLiteral("AGENCIA NAVIERA DEL GOLFO"));
+    teclea(v->CmbNumAutorizacionNavieroMaritimo, QStringLiteral("SCT418/068/2018"));
+    sale();
+    m.box.clear();
+    clic(v->CmdGuardarTipoDeTransporte);
+    EXPECT_EQ(m.box.texts(), QStringList{cartaporte::kMsgTransporteGuardado});
+    m.box.clear();
+    fallas << e.pantalla->revisa(v, QStringLiteral("maritimo"));
+    fallas << revisaDialogo(*e.pantalla, control(v, "CmdAgregarUbicacion"), QStringLiteral("frmComplementoCartaPorteUbicacion"),
+                            QStringLiteral("estaciones"));
+    fallas << revisaDialogo(*e.pantalla, control(v, "CmdAgregarMercancia"), QStringLiteral("frmMercanciaCartaPorte"),
+                            QStringLiteral("maritima"), [](QWidget &d, QStringList &) {
+                                EXPECT_TRUE(control<QTabWidget>(&d, "SSTMercancias")->isTabEnabled(4)) << "Detalle Mercancía";
                             });
     fallas << mensajes(m);
     fallas.removeAll(QString());
