@@ -92,6 +92,8 @@ frmArticulos::frmArticulos(db::Db& db, shell::FuentePermisos& permisos, Accion a
     forms::instalaFiltro(txtArticulo, forms::FiltraTexto, true);
     cmbUnidad->addItems(UnidadesArticulo());
     cmbUnidad->lineEdit()->setMaxLength(10);
+    // The unit is stored as typed: no completion from the list.
+    cmbUnidad->setCompleter(nullptr);
     forms::instalaFiltro(cmbUnidad, SoloLetrasUnidad, true);
     forms::limitaLongitud(txtDescripcion, anterior ? 1400 : 1000);
     forms::instalaFiltro(txtDescripcion, forms::FiltraTexto, true);

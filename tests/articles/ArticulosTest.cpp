@@ -8,6 +8,7 @@
 #include "lines/EditorImpuestosWidget.h"
 #include "shell/grids/ExportaCSV.h"
 #include "platform/ui/Medida.h"
+#include "support/Teclas.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace nuv;
 using namespace nuv::articles;
@@ -522,4 +524,27 @@ TEST_F(Articulos, EditorWindowsStandWhereTheyWereDrawnAndEveryControlReads)
         visto.prepend("tdbClave");
         EXPECT_EQ(visto, orden);
     }
+}
+
+TEST_F(Articulos, EditorUnitIsStoredAsTypedWithoutCompletion)
+{
+    permisos.flags["p_todo"] = 1;
+    frmArticulos ed(db(), permisos, Accion::Agregar);
+    ed.show();
+    ed.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ed));
+    auto* unidad = ed.findChild<QComboBox*>("cmbUnidad");
+    const int entradas = unidad->count();
+    unidad->setEditText(QString());
+    unidad->setFocus();
+    // "PZ" is not completed to the listed "PZA", nor "M" to "MTS"; Enter adds no entry.
+    nuv::test::Teclea(&ed, QStringLiteral("pz"));
+    EXPECT_EQ(unidad->currentText(), "PZ");
+    nuv::test::Tecla(&ed, Qt::Key_Return);
+    EXPECT_EQ(unidad->count(), entradas);
+    unidad->setEditText(QString());
+    unidad->setFocus();
+    nuv::test::Teclea(&ed, QStringLiteral("m"));
+    nuv::test::Tecla(&ed, Qt::Key_Tab);
+    EXPECT_EQ(unidad->currentText(), "M");
 }
