@@ -388,10 +388,11 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
 
 void frmFacturar::instalaFiltros()
 {
-    // Key filters: free text upper-cased; RFC and numbers filtered.
-    for (QWidget *w : std::initializer_list<QWidget *>{txtNombreCliente, txtDireccion, txtObservaciones, txtNumCtaPag,
-                                                       txtSerieAnterior, txtNumIdentificadorReceptor, txtNombreCampo,
-                                                       txtValorCampo, txtConfirmacion})
+    // Key filters: free text upper-cased; RFC and numbers filtered. The
+    // remarks, the addenda's fields, the foreign tax number and the term
+    // take what is typed.
+    for (QWidget *w : std::initializer_list<QWidget *>{txtNombreCliente, txtDireccion, txtNumCtaPag, txtSerieAnterior,
+                                                       txtConfirmacion})
         forms::instalaFiltro(w, forms::FiltraTexto, true);
     forms::instalaFiltro(txtIngresoPor, nullptr, true);
     forms::instalaFiltro(txtMetodoPago, SoloLetras, true);
@@ -407,7 +408,7 @@ void frmFacturar::instalaFiltros()
         }
     });
     forms::instalaFiltro(txtRFC, forms::FiltraRFC, true);
-    for (QWidget *w : std::initializer_list<QWidget *>{txtLugarExpedicion, txtFolioAnterior, txtPlazo})
+    for (QWidget *w : std::initializer_list<QWidget *>{txtLugarExpedicion, txtFolioAnterior})
         forms::instalaFiltro(w, forms::FiltraNumeros);
     // The receiver's address: upper case and text; a foreign-trade receiver's
     // postal code takes any key.

@@ -1540,6 +1540,32 @@ TEST(Ventana, TrasladoTomaAlEmisorComoReceptor)
     EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
 }
 
+// Remarks, the addenda's fields, the foreign tax number and the term keep
+// what the user types, as typed; the amount in words can be typed over.
+TEST(Ventana, CajasLibresTomanLoQueSeTeclea)
+{
+    NUV_TEST_DATABASE(t);
+    QString err;
+    ASSERT_TRUE(crearEmpresa(t->db(), &err)) << err.toStdString();
+    ui::ScopedRecordingMessages mensajes;
+    frmFacturar w(t->db(), contextoCaja());
+    w.show();
+    for (QLineEdit *e : {w.txtObservaciones, w.txtNombreCampo, w.txtValorCampo, w.txtNumIdentificadorReceptor, w.txtPlazo}) {
+        e->clear();
+        e->setEnabled(true); // the addenda's fields wait for an addenda
+        // Key by key, as the keyboard gives them.
+        const QString texto = QStringLiteral("Pago a 30 días; ¿ok?=sí!");
+        for (const QChar c : texto) {
+            QKeyEvent k(QEvent::KeyPress, c.unicode() < 0x80 ? c.toUpper().unicode() : Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(e, &k);
+        }
+        EXPECT_EQ(e->text(), texto) << e->objectName().toStdString();
+    }
+    EXPECT_FALSE(w.txtImporteLetra->isReadOnly());
+    w.txtImporteLetra->setText(QStringLiteral("(MIL PESOS 00/100 M.N.)"));
+    EXPECT_EQ(w.documento().importeLetra, QStringLiteral("(MIL PESOS 00/100 M.N.)"));
+}
+
 // What one document chose stays out of the next: after a generation the
 // currency, the form of payment and the relation type are those the
 // window opened with.
