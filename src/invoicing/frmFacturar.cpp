@@ -1619,6 +1619,9 @@ void frmFacturar::VistaPreviaDocumento(const DocumentoCaptura &d)
                                cfdi40::ModoGeneracion) {
             diseno = printing::PrepararVistaPrevia40(m_db, tablas.encabezado, serie, folio, m_ctx.carpetaPrograma, error,
                                                      qint16(shell::sistema().ReporteDetallado));
+            // The preview shows the addenda as the printed copy will.
+            if (diseno)
+                diseno->INCLUIRADDENDA = qint16(chkAddendaPdf->isChecked() ? 1 : 0);
         };
         const cfdi40::ResultadoGeneracion gen =
             cfdi40::GenerarCFDI(m_db, cg, SerieDocumento, qint32(g.folio), cfdi40::ModoGeneracion::VistaPrevia, ganchos);
