@@ -7,7 +7,7 @@
 #include "registration/AltaAteb.h"
 #include "registration/AltaNuevoContribuyente.h"
 #include "registration/BusquedaRfc.h"
-#include "registration/EtiquetaPulsable.h"
+#include "platform/ui/EtiquetaPulsable.h"
 #include "shell/core/CifradoConexion.h"
 
 #include <QDialog>
@@ -24,6 +24,8 @@ class QRadioButton;
 class QSpinBox;
 
 namespace nuv::registration {
+
+using nuv::ui::EtiquetaPulsable;
 
 class frmAltaAteb : public QDialog {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "support/TestDb.h"
 
 #include "platform/settings/Settings.h"
+#include "platform/ui/EtiquetaPulsable.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Traduccion.h"
 #include "shell/core/Arranque.h"
@@ -22,11 +23,13 @@
 #include <QScreen>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolBar>
 
 using namespace nuv;
@@ -88,8 +91,6 @@ TEST(Inicio, FirstStartLogsInAndLoadsTheMainWindowWithItsSchema)
         ASSERT_TRUE(splash.Cargar()) << m.box.texts().join('\n').toStdString();
         splash.show();
         ASSERT_EQ(splash.cmbEmpresa->count(), 1);
-        // Leaving an unknown login for the "Salir" button still looks it up:
-        // told, marked and the focus kept; only the "Salir" label skips it.
         QApplication::setActiveWindow(&splash);
         const QColor blanco = splash.txtUserName->palette().color(QPalette::Base);
         // A lookup that fails is told and keeps the focus, without marking the box.
@@ -114,23 +115,44 @@ TEST(Inicio, FirstStartLogsInAndLoadsTheMainWindowWithItsSchema)
         EXPECT_EQ(splash.txtUserName->palette().color(QPalette::Base), blanco);
         splash.txtPassword->clear();
         ASSERT_TRUE(s.db()->exec(QStringLiteral("ALTER TABLE USUARIOS_APARTE RENAME TO USUARIOS")));
-        for (QWidget* destino : {static_cast<QWidget*>(splash.lblCancelar), static_cast<QWidget*>(splash.cmdCancel)}) {
-            splash.txtUserName->setFocus(Qt::OtherFocusReason);
-            splash.txtUserName->setText(QStringLiteral("NADIE"));
-            m.box.clear();
-            destino->setFocus(Qt::TabFocusReason);
-            const bool etiqueta = destino == splash.lblCancelar;
-            EXPECT_EQ(m.box.texts(), etiqueta ? QStringList{} : QStringList{kMsgUsuarioInexistente});
-            EXPECT_EQ(splash.txtUserName->hasFocus(), !etiqueta);
-            EXPECT_EQ(splash.txtUserName->palette().color(QPalette::Base),
-                      etiqueta ? blanco : QColor(0xFF, 0xFF, 0x80));
+        // Leaving an unknown login for the "Salir" button looks it up.
+        splash.txtUserName->setFocus(Qt::OtherFocusReason);
+        splash.txtUserName->setText(QStringLiteral("NADIE"));
+        m.box.clear();
+        splash.cmdCancel->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(m.box.texts(), QStringList{kMsgUsuarioInexistente});
+        EXPECT_TRUE(splash.txtUserName->hasFocus());
+        EXPECT_EQ(splash.txtUserName->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0x80));
+        // "Iniciar" and "Salir" are labels: Tab passes them by, so Space
+        // cannot press them, and pressing "Salir" leaves the focus in the
+        // box without a lookup.
+        for (QWidget* etiqueta : {static_cast<QWidget*>(splash.lblAceptar), static_cast<QWidget*>(splash.lblCancelar)}) {
+            EXPECT_TRUE(qobject_cast<QLabel*>(etiqueta));
+            EXPECT_EQ(etiqueta->focusPolicy(), Qt::NoFocus);
         }
+        QList<QWidget*> recorrido;
+        for (QWidget* w = splash.cmbEmpresa->nextInFocusChain(); w != splash.cmbEmpresa; w = w->nextInFocusChain())
+            if (w->focusPolicy() & Qt::TabFocus)
+                recorrido << w;
+        EXPECT_FALSE(recorrido.contains(splash.lblAceptar));
+        EXPECT_FALSE(recorrido.contains(splash.lblCancelar));
+        m.box.clear();
+        QTest::mousePress(splash.lblCancelar, Qt::LeftButton);
+        EXPECT_TRUE(m.box.texts().isEmpty());
+        EXPECT_TRUE(splash.txtUserName->hasFocus());
+        // Let go away from the label: no click, the window stays.
+        QTest::mouseRelease(splash.lblCancelar, Qt::LeftButton, {}, QPoint(-5, -5));
+        EXPECT_TRUE(splash.isVisible());
+        const QString ventanas = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/ventanas");
+        QDir().mkpath(ventanas);
+        QCoreApplication::processEvents();
+        splash.grab().save(ventanas + QStringLiteral("/frmSplash.png"));
         m.box.clear();
         splash.txtUserName->setText(QStringLiteral("ADMIN"));
         splash.txtPassword->setText(kPasswordInicial.toUpper());
         // The initial password is replaced at the first login.
         m.box.passwords = QStringList{QStringLiteral("Propia1"), QStringLiteral("Propia1")};
-        splash.cmdAccept->click();
+        QTest::mouseClick(splash.lblAceptar, Qt::LeftButton);
         EXPECT_TRUE(splash.sesionIniciada()) << m.box.texts().join('\n').toStdString();
     }
     EXPECT_EQ(registros, 1);

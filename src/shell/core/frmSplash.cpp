@@ -1,6 +1,7 @@
 #include "shell/core/frmSplash.h"
 
 #include "platform/ui/EcoAsteriscos.h"
+#include "platform/ui/EtiquetaPulsable.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -30,13 +31,14 @@ public:
     }
 };
 
-QPushButton* etiquetaBoton(const QString& texto, const QString& ayuda, QWidget* parent)
+ui::EtiquetaPulsable* etiquetaBoton(const char* nombre, const QString& texto, const QString& ayuda, QWidget* parent)
 {
-    auto* b = new QPushButton(texto, parent);
-    b->setFlat(true);
-    b->setAutoDefault(false);
+    auto* b = new ui::EtiquetaPulsable(parent);
+    b->setObjectName(QString::fromLatin1(nombre));
+    b->setText(texto);
     b->setToolTip(ayuda);
-    b->setCursor(Qt::PointingHandCursor);
+    b->setAlignment(Qt::AlignCenter);
+    b->setMinimumSize(80, 22);
     return b;
 }
 
@@ -94,8 +96,8 @@ frmSplash::frmSplash(Sistema& s, QString carpeta, QWidget* parent)
     lblLabels[3] = new QLabel(this);
     lblLabels[3]->setToolTip(QStringLiteral("Nombre del usuario"));
 
-    lblAceptar = etiquetaBoton(QStringLiteral("Iniciar"), QStringLiteral("Conectarse al Sistema"), this);
-    lblCancelar = etiquetaBoton(QStringLiteral("Salir"), QStringLiteral("Salir del Sistema"), this);
+    lblAceptar = etiquetaBoton("lblAceptar", QStringLiteral("Iniciar"), QStringLiteral("Conectarse al Sistema"), this);
+    lblCancelar = etiquetaBoton("lblCancelar", QStringLiteral("Salir"), QStringLiteral("Salir del Sistema"), this);
     cmdAccept = new QPushButton(QStringLiteral("&Aceptar"), this);
     cmdAccept->setToolTip(QStringLiteral("Aceptar los datos"));
     cmdAccept->setDefault(true);
@@ -129,9 +131,9 @@ frmSplash::frmSplash(Sistema& s, QString carpeta, QWidget* parent)
     v->addLayout(botones);
 
     connect(cmdAccept, &QPushButton::clicked, this, &frmSplash::lblAceptar_Click);
-    connect(lblAceptar, &QPushButton::clicked, this, &frmSplash::lblAceptar_Click);
+    connect(lblAceptar, &ui::EtiquetaPulsable::clicked, this, &frmSplash::lblAceptar_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmSplash::reject);
-    connect(lblCancelar, &QPushButton::clicked, this, &frmSplash::reject);
+    connect(lblCancelar, &ui::EtiquetaPulsable::clicked, this, &frmSplash::reject);
     // Programmatic choices count too: filling the list chooses the first company.
     connect(cmbEmpresa, &QComboBox::currentIndexChanged, this, &frmSplash::cmbEmpresa_Click);
 }
@@ -187,12 +189,12 @@ void frmSplash::cmbEmpresa_Click(int index)
 bool frmSplash::eventFilter(QObject* o, QEvent* e)
 {
     if (o == txtUserName && e->type() == QEvent::FocusOut) {
-        // Leaving the box for the "Salir" label needs no lookup; neither does a
-        // box or another program taking the focus away from the window.
+        // The "Salir" label takes no focus, so a click on it leaves the box
+        // where it is; a press held on it while the focus leaves for another
+        // control needs no lookup either. Neither does a box or another
+        // program taking the focus away from the window.
         const Qt::FocusReason razon = static_cast<QFocusEvent*>(e)->reason();
-        QWidget* destino = QApplication::focusWidget();
-        const bool saliendo =
-            destino == lblCancelar || ((QApplication::mouseButtons() & Qt::LeftButton) && lblCancelar->underMouse());
+        const bool saliendo = (QApplication::mouseButtons() & Qt::LeftButton) && lblCancelar->underMouse();
         const bool dentro = razon != Qt::ActiveWindowFocusReason && razon != Qt::PopupFocusReason;
         if (!saliendo && dentro && isVisible()) {
             txtUserName->setText(InicioSesion::NormalizaLogin(txtUserName->text()));

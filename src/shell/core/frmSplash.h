@@ -13,6 +13,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace nuv::ui {
+class EtiquetaPulsable;
+}
+
 namespace nuv::shell {
 
 class frmSplash : public QDialog {
@@ -35,8 +39,8 @@ public:
     QLabel* lblEmpresa = nullptr;
     QLabel* lblLabels[4] = {};
     QLabel* lblPrimerIngreso = nullptr;
-    QPushButton* lblAceptar = nullptr;
-    QPushButton* lblCancelar = nullptr;
+    ui::EtiquetaPulsable* lblAceptar = nullptr;
+    ui::EtiquetaPulsable* lblCancelar = nullptr;
     QPushButton* cmdAccept = nullptr;
     QPushButton* cmdCancel = nullptr;
 

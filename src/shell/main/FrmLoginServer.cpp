@@ -1,5 +1,6 @@
 #include "shell/main/FrmLoginServer.h"
 
+#include "platform/ui/EtiquetaPulsable.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/common/TaxIdChecks.h"
 #include "shell/core/Sistema.h"
@@ -107,19 +108,20 @@ FrmLoginServer::FrmLoginServer(QWidget* parent)
     cmdOK->setToolTip(QStringLiteral("Aceptar los datos"));
     cmdCancel = buttons->addButton(QStringLiteral("&Cancelar"), QDialogButtonBox::RejectRole);
     cmdCancel->setToolTip(QStringLiteral("Salir"));
-    auto etiqueta = [this](const QString& texto) {
-        auto* b = new QPushButton(texto, this);
-        b->setFlat(true);
-        b->setAutoDefault(false);
-        b->setCursor(Qt::PointingHandCursor);
+    auto etiqueta = [this](const char* nombre, const QString& texto) {
+        auto* b = new ui::EtiquetaPulsable(this);
+        b->setObjectName(QString::fromLatin1(nombre));
+        b->setText(texto);
+        b->setAlignment(Qt::AlignCenter);
+        b->setMinimumSize(80, 22);
         return b;
     };
-    lblAceptar = etiqueta(QStringLiteral("Aceptar"));
-    lblCancelar = etiqueta(QStringLiteral("Cancelar"));
-    for (QPushButton* b : {cmdOK, lblAceptar})
-        connect(b, &QPushButton::clicked, this, &FrmLoginServer::aceptar);
-    for (QPushButton* b : {cmdCancel, lblCancelar})
-        connect(b, &QPushButton::clicked, this, &FrmLoginServer::cancelar);
+    lblAceptar = etiqueta("lblAceptar", QStringLiteral("Aceptar"));
+    lblCancelar = etiqueta("lblCancelar", QStringLiteral("Cancelar"));
+    connect(cmdOK, &QPushButton::clicked, this, &FrmLoginServer::aceptar);
+    connect(lblAceptar, &ui::EtiquetaPulsable::clicked, this, &FrmLoginServer::aceptar);
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmLoginServer::cancelar);
+    connect(lblCancelar, &ui::EtiquetaPulsable::clicked, this, &FrmLoginServer::cancelar);
     auto* pie = new QHBoxLayout;
     pie->addWidget(lblAceptar);
     pie->addWidget(lblCancelar);

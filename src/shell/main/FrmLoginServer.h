@@ -4,6 +4,7 @@
 // they are kept.
 
 #include "platform/settings/Connection.h"
+#include "platform/ui/EtiquetaPulsable.h"
 #include "shell/core/CifradoConexion.h"
 
 #include <QComboBox>
@@ -51,8 +52,8 @@ public:
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
     // Clickable captions with the buttons' own actions.
-    QPushButton* lblAceptar;
-    QPushButton* lblCancelar;
+    ui::EtiquetaPulsable* lblAceptar;
+    ui::EtiquetaPulsable* lblCancelar;
 
     // The store written after a successful connection (the program's own unless set).
     void setStore(settings::Store* store) { m_store = store; }

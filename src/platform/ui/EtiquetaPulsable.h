@@ -1,12 +1,13 @@
 #pragma once
-// A label that works as a button, as the registration windows' "Aceptar" and
-// "Cancelar" do: a click with the left button on it (or click()) emits
-// clicked(). It never takes the focus, so a click leaves the box being typed
-// in where it is.
+// A label that works as a button, as the login's "Iniciar" and "Salir" and
+// the registration windows' "Aceptar" and "Cancelar" do: a click with the
+// left button on it (or click()) emits clicked(). It never takes the focus,
+// so Tab passes it by, Space does not press it, and a click leaves the box
+// being typed in where it is.
 
 #include <QLabel>
 
-namespace nuv::registration {
+namespace nuv::ui {
 
 class EtiquetaPulsable : public QLabel {
     Q_OBJECT
@@ -28,4 +29,4 @@ private:
     bool m_pulsada = false;
 };
 
-} // namespace nuv::registration
+} // namespace nuv::ui

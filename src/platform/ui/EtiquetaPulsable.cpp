@@ -1,8 +1,8 @@
-#include "registration/EtiquetaPulsable.h"
+#include "platform/ui/EtiquetaPulsable.h"
 
 #include <QMouseEvent>
 
-namespace nuv::registration {
+namespace nuv::ui {
 
 EtiquetaPulsable::EtiquetaPulsable(QWidget* parent) : QLabel(parent)
 {
@@ -32,4 +32,4 @@ void EtiquetaPulsable::mouseReleaseEvent(QMouseEvent* event)
         click();
 }
 
-} // namespace nuv::registration
+} // namespace nuv::ui
