@@ -53,9 +53,24 @@ TEST(FrmFiel, ConfiguresASeriesFromCertificateAndKeyFiles)
     EXPECT_FALSE(caja(w, "txtUbicacion")->styleSheet().isEmpty());
     EXPECT_EQ(emp.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL")).toInt(), 0);
 
+    // Each save colours only the boxes its checks reach: those that pass
+    // white, the one that fails yellow; a box not reached keeps its mark.
+    const auto marcada = [&](const char *nombre) { return !caja(w, nombre)->styleSheet().isEmpty(); };
     caja(w, "txtUbicacion")->setText(emp.salida());
+    caja(w, "txtContrasena")->clear();
+    EXPECT_FALSE(w.guardar());
+    EXPECT_FALSE(marcada("txtUbicacion"));
+    EXPECT_TRUE(marcada("txtContrasena"));
+    caja(w, "txtUbicacion")->clear();
+    EXPECT_FALSE(w.guardar());
+    EXPECT_TRUE(marcada("txtUbicacion"));
+    EXPECT_TRUE(marcada("txtContrasena"));
+    EXPECT_EQ(msgs.box.texts().constLast(), "El campo Ubicacion es requerido");
+    caja(w, "txtUbicacion")->setText(emp.salida());
+    caja(w, "txtContrasena")->setText(csd.password);
     ASSERT_TRUE(w.guardar()) << msgs.box.texts().join('\n').toStdString();
-    EXPECT_TRUE(caja(w, "txtUbicacion")->styleSheet().isEmpty());
+    EXPECT_FALSE(marcada("txtUbicacion"));
+    EXPECT_FALSE(marcada("txtContrasena"));
     const auto s = emp.registro().leer(QStringLiteral("P"));
     ASSERT_TRUE(s);
     EXPECT_EQ(s->tipoDocumento, "Pagos");

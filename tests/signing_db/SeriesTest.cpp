@@ -177,6 +177,35 @@ TEST(RegistroSeries, RefusedInputWritesNothingAndCopiesNothing)
     EXPECT_FALSE(QFileInfo::exists(emp.registro().rutaArchivo(QStringLiteral("eku9003173c9_csd.key"))));
 }
 
+// The serie box is not required: an empty serie is kept as the empty text
+// and its documents are named by the folio alone, inside the series' folder.
+TEST(RegistroSeries, AnEmptySerieIsStoredAsTyped)
+{
+    NUV_REQUIRE_SAT();
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    const test::CsdSat c = test::csdSat();
+    ui::ScopedRecordingMessages msgs;
+    EditorSerie e(emp.registro(), EditorSerie::Accion::Agregar);
+    llenaConCsd(e, c, emp.salida());
+    e.campos().serie = QStringLiteral("   ");
+    ASSERT_TRUE(e.guardar()) << msgs.box.texts().join('\n').toStdString();
+    EXPECT_EQ(emp.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ''")).toInt(), 1);
+    const auto s = emp.registro().leer(QString());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(signing::RutaDocumentoSerie(s->ruta, s->serie + QStringLiteral("1.xml")), emp.salida() + QStringLiteral("1.xml"));
+    EXPECT_TRUE(emp.registro().credenciales(QString()).has_value());
+
+    // A second one is the same series.
+    EditorSerie otra(emp.registro(), EditorSerie::Accion::Agregar);
+    ASSERT_TRUE(otra.cargar());
+    otra.campos().ubicacion = emp.salida();
+    EXPECT_FALSE(otra.guardar());
+    EXPECT_EQ(msgs.box.texts().constLast(), QStringLiteral("Ya existe una Serie "));
+    EXPECT_EQ(emp.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL")).toInt(), 1);
+}
+
 TEST(RegistroSeries, CertificateChangeReachesEverySeries)
 {
     NUV_REQUIRE_SAT();

@@ -131,8 +131,10 @@ bool EditorSerie::elegirCertificado(const QString &rutaCompleta)
 
 bool EditorSerie::requerido(const QString &valor, Campo campo, const QString &nombre)
 {
-    if (!valor.trimmed().isEmpty())
+    if (!valor.trimmed().isEmpty()) {
+        m_revisados << campo;
         return true;
+    }
     ui::messages().warning(QStringLiteral("El campo ") + nombre + QStringLiteral(" es requerido"),
                            QStringLiteral("NUVCFDIR (Validando  el campo ") + nombre + QStringLiteral(")"));
     m_campoError = campo;
@@ -142,10 +144,15 @@ bool EditorSerie::requerido(const QString &valor, Campo campo, const QString &no
 bool EditorSerie::validaInformacion()
 {
     const Campos &c = m_campos;
-    if (m_accion == Accion::Agregar && !NombreSerieValido(c.serie.trimmed())) {
-        ui::messages().warning(kMsgSerieInvalida, kTituloValidaSerie);
-        m_campoError = Campo::Serie;
-        return false;
+    // The serie is not required: an empty one names its documents by the
+    // folio alone. One that is given becomes part of their file names.
+    if (m_accion == Accion::Agregar && !c.serie.trimmed().isEmpty()) {
+        if (!NombreSerieValido(c.serie.trimmed())) {
+            ui::messages().warning(kMsgSerieInvalida, kTituloValidaSerie);
+            m_campoError = Campo::Serie;
+            return false;
+        }
+        m_revisados << Campo::Serie;
     }
     if (!requerido(c.ubicacion, Campo::Ubicacion, QStringLiteral("Ubicacion")))
         return false;
@@ -198,7 +205,10 @@ SerieCsd EditorSerie::filaDeCampos() const
     SerieCsd s;
     s.sucursal = m_campos.sucursal.trimmed();
     s.tipoDocumento = m_tipo.trimmed();
+    // An empty serie is stored as the empty text, never NULL.
     s.serie = m_campos.serie.trimmed().toUpper();
+    if (s.serie.isNull())
+        s.serie = QStringLiteral("");
     s.archivo = m_campos.llave.trimmed();
     s.archivoCer = m_campos.archiCerti.trimmed();
     s.certificado = m_campos.certificado.trimmed();
@@ -214,6 +224,7 @@ SerieCsd EditorSerie::filaDeCampos() const
 bool EditorSerie::guardar()
 {
     m_campoError = Campo::Ninguno;
+    m_revisados.clear();
     db::Db &db = m_registro.db();
     if (!validaInformacion())
         return false;

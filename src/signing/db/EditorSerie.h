@@ -66,6 +66,9 @@ public:
     // campoConError() names the field to colour and focus (if any).
     bool guardar();
     Campo campoConError() const { return m_campoError; }
+    // The fields the last save's checks passed, in order: the window clears
+    // their marks and leaves the others' as they were.
+    const QList<Campo> &camposRevisados() const { return m_revisados; }
 
     // Certificate number of a certificate file (its serial read as character codes).
     static QString NumeroCertificado(const QString &rutaCer);
@@ -86,6 +89,7 @@ private:
     QString m_rutaLlaveElegida;
     QString m_rutaCerElegido;
     Campo m_campoError = Campo::Ninguno;
+    QList<Campo> m_revisados;
     ValidadorCertificado m_validador;
 };
 

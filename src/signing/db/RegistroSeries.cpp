@@ -51,7 +51,9 @@ QList<SerieCsd> leeLista(db::Db &db, const QString &where, const QVariantList &p
 
 std::optional<SerieCsd> LeerSerieCsd(db::Db &db, const QString &serie, QString *error)
 {
-    const auto l = leeLista(db, QStringLiteral(" WHERE SERIE = ?"), {serie.trimmed()}, error);
+    // The empty serie is a series of its own: compared as the empty text, never as NULL.
+    const QString clave = serie.trimmed();
+    const auto l = leeLista(db, QStringLiteral(" WHERE SERIE = ?"), {clave.isNull() ? QStringLiteral("") : clave}, error);
     if (l.isEmpty())
         return std::nullopt;
     return l.first();
@@ -193,7 +195,10 @@ QString FormaVisibleSerie(const QString &serie)
 
 bool RegistroSeries::existe(const QString &serie) const
 {
-    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?"), {serie.trimmed()}).toInt() > 0)
+    const QString clave = serie.trimmed();
+    if (m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM CLAFIEL WHERE SERIE = ?"),
+                    {clave.isNull() ? QStringLiteral("") : clave})
+            .toInt() > 0)
         return true;
     // One that would show as this one, or that the server's comparison of
     // the original system took for it (full-width letters), is the same.

@@ -93,7 +93,7 @@ bool NombreSerieValido(const QString &serie);
 // out. Two names of one form are one series to whoever reads them.
 QString FormaVisibleSerie(const QString &serie);
 inline const QString kMsgSerieInvalida = QStringLiteral(
-    "La serie no puede llevar barras (/ \\), caracteres de control ni \"|\", ni ser \".\" o \"..\", y lleva de 1 a 25 "
+    "La serie no puede llevar barras (/ \\), caracteres de control ni \"|\", ni ser \".\" o \"..\", ni pasar de 25 "
     "caracteres, porque forma parte del nombre de los archivos de sus documentos.");
 
 // A document file of a series: its output folder and the name joined as

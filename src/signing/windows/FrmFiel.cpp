@@ -209,9 +209,12 @@ QLineEdit *FrmFiel::campo(EditorSerie::Campo c) const
 bool FrmFiel::guardar()
 {
     deCampos();
-    for (QLineEdit *b : {Txtserie, txtUbicacion, txtllave, TxtCertificado, TxtArchiCerti, txtContrasena})
-        colorea(b, false);
-    if (!m_editor.guardar()) {
+    const bool guardada = m_editor.guardar();
+    // Only the boxes the checks reached change colour.
+    for (const EditorSerie::Campo c : m_editor.camposRevisados())
+        if (QLineEdit *b = campo(c))
+            colorea(b, false);
+    if (!guardada) {
         if (QLineEdit *b = campo(m_editor.campoConError())) {
             colorea(b, true);
             b->setFocus();
