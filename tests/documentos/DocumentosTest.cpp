@@ -16,6 +16,7 @@
 #include "documentos/EnvioCorreo.h"
 #include "documentos/ModDocumentos.h"
 #include "documentos/frmDocumentos.h"
+#include "documentos/Mail.h"
 #include "documentos/frmMail.h"
 #include "platform/db/Db.h"
 #include "platform/settings/Settings.h"
@@ -42,6 +43,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -54,6 +56,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -1347,6 +1350,104 @@ TEST(EnvioCorreo, VentanaSecundariaAvanceYFalla)
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
     EXPECT_EQ(smtp.messages().size(), 1);
+}
+
+// The mail window no command opens: its own boxes, port 25 without an
+// account, the files uuencoded into the body and the server's replies listed.
+TEST(EnvioCorreo, VentanaMailSinCuentaConLosArchivosEnElCuerpo)
+{
+    QTemporaryDir dir;
+    const auto escribe = [&](const char *nombre, const QByteArray &datos) {
+        const QString ruta = dir.filePath(QString::fromLatin1(nombre));
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(datos) == datos.size());
+        return ruta;
+    };
+    const QString xml = escribe("A1.xml", "Cat");
+    const QString pdf = escribe("A1.PDF", QByteArray(46, '\0'));
+    // Six bits to a character, 32 added: a zero is a blank.
+    EXPECT_EQ(EnviarAdjunto(xml), QByteArray("begin 644 A1.xml\r\n#0V%T\r\nend\r\n"));
+    EXPECT_EQ(EnviarAdjunto(pdf), "begin 644 A1.PDF\r\nM" + QByteArray(60, ' ') + "\r\n!    \r\nend\r\n");
+    EXPECT_TRUE(EnviarAdjunto(dir.filePath(QStringLiteral("no.xml"))).isEmpty());
+
+    test::FakeSmtpServer smtp;
+    ASSERT_TRUE(smtp.start());
+    CorreoComprobante correo;
+    correo.VServer = QStringLiteral("127.0.0.1");
+    correo.VFrom = QStringLiteral("a@example.com");
+    correo.VAddress = QStringLiteral("b@example.com");
+    correo.VSubject = QStringLiteral("Factura A1");
+    correo.VMensaje = QStringLiteral("Le enviamos su factura");
+    correo.VArchivoPDF = pdf;
+    correo.VArchivoXML = xml;
+    ui::ScopedRecordingMessages rec;
+    {
+        Mail w(correo);
+        w.puerto = smtp.port();
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Enviar Mails"));
+        EXPECT_EQ(w.Servidor->text(), correo.VServer);
+        EXPECT_EQ(w.Estado->text(), QStringLiteral("Cerrado"));
+        w.Nombre->setText(QStringLiteral("Facturacion"));
+        w.CCMail->setText(QStringLiteral("c@example.com"));
+        const QString carpeta = QCoreApplication::applicationDirPath() + QStringLiteral("/../../test-output/ventanas");
+        QDir().mkpath(carpeta);
+        w.grab().save(carpeta + QStringLiteral("/Mail.png"));
+        w.Enviar_Click();
+        EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join('\n').toStdString();
+        EXPECT_EQ(w.result(), QDialog::Accepted);
+        EXPECT_TRUE(w.Recibidos->toPlainText().startsWith(QStringLiteral("220 127.0.0.1 ESMTP test server")))
+            << w.Recibidos->toPlainText().toStdString();
+        ASSERT_EQ(smtp.messages().size(), 1);
+        const test::SmtpMessageRecord m = smtp.messages().constLast();
+        EXPECT_EQ(m.helo, "Facturacion");
+        EXPECT_TRUE(m.authMechanism.isEmpty());
+        EXPECT_EQ(m.rcptTo, (QList<QByteArray>{"b@example.com", "c@example.com"}));
+        EXPECT_EQ(test::decodeMimeHeader(m.header("From")), QStringLiteral("\"Facturacion\" <a@example.com>"));
+        EXPECT_EQ(m.header("Cc"), "c@example.com");
+        EXPECT_EQ(test::decodeMimeHeader(m.header("Subject")), correo.VSubject);
+        ASSERT_EQ(m.parts().size(), 1);
+        EXPECT_EQ(m.parts().at(0).body, "Le enviamos su factura\r\n" + EnviarAdjunto(pdf) + EnviarAdjunto(xml));
+    }
+    // "-" is no copy; "X" takes the files out.
+    {
+        Mail w(correo);
+        w.puerto = smtp.port();
+        w.CCMail->setText(QStringLiteral("-"));
+        w.Eliminar->click();
+        EXPECT_EQ(w.Archivo->text(), QStringLiteral("Ninguno..."));
+        EXPECT_FALSE(w.Eliminar->isEnabled());
+        w.Enviar_Click();
+        ASSERT_EQ(smtp.messages().size(), 2);
+        const test::SmtpMessageRecord m = smtp.messages().constLast();
+        EXPECT_EQ(m.rcptTo, QList<QByteArray>{"b@example.com"});
+        EXPECT_TRUE(m.header("Cc").isEmpty());
+        EXPECT_EQ(m.parts().at(0).body, "Le enviamos su factura\r\n");
+    }
+    // A server that relays only for an account.
+    smtp.refuseRelay();
+    {
+        Mail w(correo);
+        w.puerto = smtp.port();
+        w.Enviar_Click();
+        ASSERT_EQ(rec.box.entries.size(), 1);
+        EXPECT_EQ(rec.box.entries.at(0).text, kMsgServidorSinCuenta);
+        EXPECT_EQ(rec.box.entries.at(0).title, QStringLiteral("Error"));
+        EXPECT_EQ(rec.box.entries.at(0).kind, ui::RecordingMessageBox::Kind::Error);
+        EXPECT_TRUE(w.Recibidos->toPlainText().contains(QStringLiteral("550 Relaying denied")));
+        EXPECT_NE(w.result(), QDialog::Accepted);
+        EXPECT_EQ(smtp.messages().size(), 2);
+    }
+    // Nothing listening: the transport's number and text, in a box with no icon.
+    const quint16 puerto = smtp.port();
+    smtp.stop();
+    rec.box.clear();
+    Mail w(correo);
+    w.puerto = puerto;
+    w.Enviar_Click();
+    ASSERT_EQ(rec.box.entries.size(), 1);
+    EXPECT_EQ(rec.box.entries.at(0).kind, ui::RecordingMessageBox::Kind::Plain);
+    EXPECT_TRUE(rec.box.entries.at(0).text.startsWith(QStringLiteral("7 - "))) << rec.box.entries.at(0).text.toStdString();
+    EXPECT_EQ(w.Estado->text(), QStringLiteral("Error"));
 }
 
 } // namespace

@@ -185,6 +185,12 @@ bool FakeSmtpServer::offerStartTls()
     return m_tls != nullptr;
 }
 
+void FakeSmtpServer::refuseRelay()
+{
+    std::lock_guard lock(m_mutex);
+    m_refuseRelay = true;
+}
+
 QList<SmtpMessageRecord> FakeSmtpServer::messages() const
 {
     std::lock_guard lock(m_mutex);
@@ -220,9 +226,11 @@ void FakeSmtpServer::serve(Connection& c)
     bool requireAuth;
     QByteArray expectedUser, expectedPassword;
     ssl_ctx_st* tls;
+    bool refuseRelay;
     {
         std::lock_guard lock(m_mutex);
         requireAuth = m_requireAuth;
+        refuseRelay = m_refuseRelay;
         expectedUser = m_user;
         expectedPassword = m_password;
         tls = m_tls;
@@ -325,6 +333,10 @@ void FakeSmtpServer::serve(Connection& c)
         } else if (upper.startsWith("RCPT TO:")) {
             if (!inTransaction) {
                 c.write("503 5.5.1 MAIL first\r\n");
+                continue;
+            }
+            if (refuseRelay) {
+                c.write("550 Relaying denied\r\n");
                 continue;
             }
             current.rcptTo.append(angleAddress(line.mid(8)));

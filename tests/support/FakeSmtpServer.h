@@ -49,6 +49,9 @@ public:
     // submission servers do, AUTH is then offered only once TLS is on.
     // False when the certificate could not be made.
     bool offerStartTls();
+    // Refuse every recipient as a relay does to a client without an account:
+    // "550 Relaying denied".
+    void refuseRelay();
 
     QList<SmtpMessageRecord> messages() const;
     bool waitForMessages(int count, int timeoutMs = 5000) const;
@@ -64,6 +67,7 @@ private:
     QByteArray m_user;
     QByteArray m_password;
     bool m_requireAuth = false;
+    bool m_refuseRelay = false;
     ssl_ctx_st* m_tls = nullptr;
     QList<SmtpMessageRecord> m_messages;
     QList<QByteArray> m_commands;

@@ -134,9 +134,25 @@ SmtpResult sendMail(const SmtpSettings& settings, const MailMessage& message, co
                          });
     }
 
+    if (settings.received) {
+        // The server's replies reach the debug callback as incoming headers.
+        curl_easy_setopt(h, CURLOPT_DEBUGDATA, const_cast<void*>(static_cast<const void*>(&settings.received)));
+        curl_easy_setopt(h, CURLOPT_DEBUGFUNCTION,
+                         +[](CURL*, curl_infotype tipo, char* datos, size_t largo, void* p) -> int {
+                             if (tipo == CURLINFO_HEADER_IN)
+                                 (*static_cast<const std::function<void(const QByteArray&)>*>(p))(
+                                     QByteArray(datos, qsizetype(largo)));
+                             return 0;
+                         });
+        curl_easy_setopt(h, CURLOPT_VERBOSE, 1L);
+    }
+
     const CURLcode rc = curl_easy_perform(h);
     SmtpResult r;
     r.curlCode = int(rc);
+    long osErrno = 0;
+    if (curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno) == CURLE_OK)
+        r.osErrno = int(osErrno);
     if (rc == CURLE_OK) {
         r.error = SmtpError::None;
         return r;

@@ -30,6 +30,9 @@ struct SmtpSettings {
     // Share of the message sent, 0 to 100, each time it grows; called on
     // the sending thread.
     std::function<void(int)> progress;
+    // Every reply the server sends, as it arrives (its lines with their line
+    // ends); called on the sending thread. Nothing the client sends is given.
+    std::function<void(const QByteArray&)> received;
 };
 
 // One "use SSL" switch as the mail settings hold it: implicit TLS on port
@@ -52,6 +55,7 @@ struct SmtpResult {
     SmtpError error = SmtpError::Other;
     QString errorText;
     int curlCode = 0;
+    int osErrno = 0; // the system's error of a failed connection (ECONNREFUSED, EHOSTUNREACH, ...)
     bool ok() const { return error == SmtpError::None; }
 };
 
