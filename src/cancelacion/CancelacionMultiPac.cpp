@@ -23,8 +23,6 @@ using namespace stamping;
 
 namespace {
 
-const QString kMsgFalloArchivoAcuse = QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion");
-
 
 void agregaLinea(QString &texto, const QString &linea)
 {
@@ -536,15 +534,16 @@ ResultadoCancelacionDocumento cancela(const ContextoPac &ctx, TipoDocumentoPac t
 // answer is written in one transaction.
 using Escritura = std::function<bool(db::Db &, const ResultadoReceptor &)>;
 
-// The output folder of the first branch's invoice series, as stored: the
-// receiver's acknowledgement files go there. The receiver's requests are
-// signed with that same series, so its folder is the signed request's too.
-QString rutaPrimeraSerieFactura(db::Db &db)
+} // namespace
+
+QString RutaPrimeraSerieFactura(db::Db &db)
 {
     return db.scalar(QStringLiteral("SELECT C.RUTA FROM CLAFIEL C INNER JOIN SUCURSALES S ON S.SERIEFACTURA = C.SERIE "
                                     "ORDER BY S.SUCURSAL"))
         .toString();
 }
+
+namespace {
 
 // The SAT's acknowledgement a PAC handed over, as a file of the receiver's
 // (its line feeds removed, an empty one as an empty file) in that folder;
@@ -552,7 +551,7 @@ QString rutaPrimeraSerieFactura(db::Db &db)
 // and changes nothing stored.
 void guardaAcuseReceptor(db::Db &db, const QByteArray &acuse, const QString &nombre, QString *mensaje)
 {
-    QSaveFile f(signing::RutaDocumentoSerie(rutaPrimeraSerieFactura(db), nombre));
+    QSaveFile f(signing::RutaDocumentoSerie(RutaPrimeraSerieFactura(db), nombre));
     QByteArray bytes = acuse;
     bytes.replace('\n', QByteArray());
     if (f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit())

@@ -46,6 +46,11 @@ bool CodigoDeCancelada(const QString &codigo, const QString &pac, stamping::Tipo
 QString CodigoAGuardar(const QString &codigo, stamping::TipoDocumentoPac tipo);
 // The acknowledgement file of a document in its series' output folder.
 QString NombreArchivoAcuse(const QString &serie, qint32 folio);
+inline const QString kMsgFalloArchivoAcuse = QStringLiteral("Fallo la Creacion del Archivo de Acuse de Cancelacion");
+// The output folder of the first branch's invoice series, as stored: the
+// receiver's acknowledgement files go there. The receiver's requests are
+// signed with that same series, so its folder is the signed request's too.
+QString RutaPrimeraSerieFactura(db::Db &db);
 
 // motivo "01".."04"; folioSustitucion only for "01" (the UUID of the
 // replacing CFDI, never the cancelled one). tabla is the document's header

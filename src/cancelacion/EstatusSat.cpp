@@ -1,6 +1,7 @@
 #include "cancelacion/EstatusSat.h"
 
 #include "cancelacion/DocumentoCancelable.h"
+#include "cancelacion/EstatusDFacture.h"
 #include "platform/db/Db.h"
 #include "platform/settings/Settings.h"
 #include "platform/text/Format.h"
@@ -73,6 +74,24 @@ RespuestaSat LeerRespuestaSat(const QByteArray &texto)
     r.estado = campo(res, "Estado");
     r.esCancelable = campo(res, "EsCancelable");
     r.estatusCancelacion = campo(res, "EstatusCancelacion");
+    return r;
+}
+
+// DFacture's own answer, read by the same rule.
+RespuestaEstatusDFacture LeerEstatusDFacture(const QByteArray &texto)
+{
+    RespuestaEstatusDFacture r;
+    const xml::Document d = xml::Document::parse(texto);
+    if (d.isNull())
+        return r;
+    const xml::Node res = d.selectNode(QStringLiteral("/*[local-name()='Envelope']/*[local-name()='Body']/"
+                                                      "*[local-name()='ConsultarEstatusCFDIResponse']/"
+                                                      "*[local-name()='ConsultarEstatusCFDIResult']"));
+    r.codigo = campo(res, "codigo");
+    r.mensaje = campo(res, "mensaje");
+    r.estatus.estado = campo(res, "estado");
+    r.estatus.esCancelable = campo(res, "EsCancelable");
+    r.estatus.estatusCancelacion = campo(res, "EstatusCancelacion");
     return r;
 }
 
@@ -210,17 +229,21 @@ ResultadoConsultaSat ConsultaEstatusCFDI(const stamping::ContextoPac &ctx, const
     if (!r.aviso.isEmpty())
         ui::messages().warning(r.aviso, QStringLiteral("NUVCFDIR"));
 
-    if (modo == ModoConsulta::Pasiva) {
-        QString m = QStringLiteral("Comprobante: ") + doc->uuid;
-        if (!a.estado.isEmpty())
-            m += QStringLiteral("\r\nEstado: ") + a.estado + QLatin1Char('.');
-        if (!a.estatusCancelacion.isEmpty())
-            m += QStringLiteral("\r\nEstado de cancelación: ") + a.estatusCancelacion + QLatin1Char('.');
-        if (!a.esCancelable.isEmpty())
-            m += QStringLiteral("\r\nInformacion del comprobante: ") + a.esCancelable + QLatin1Char('.');
-        ui::messages().info(m, QStringLiteral("NUVCFDIR"));
-    }
+    if (modo == ModoConsulta::Pasiva)
+        ui::messages().info(MensajeEstatus(doc->uuid, a), QStringLiteral("NUVCFDIR"));
     return r;
+}
+
+QString MensajeEstatus(const QString &comprobante, const RespuestaSat &a)
+{
+    QString m = QStringLiteral("Comprobante: ") + comprobante;
+    if (!a.estado.isEmpty())
+        m += QStringLiteral("\r\nEstado: ") + a.estado + QLatin1Char('.');
+    if (!a.estatusCancelacion.isEmpty())
+        m += QStringLiteral("\r\nEstado de cancelación: ") + a.estatusCancelacion + QLatin1Char('.');
+    if (!a.esCancelable.isEmpty())
+        m += QStringLiteral("\r\nInformacion del comprobante: ") + a.esCancelable + QLatin1Char('.');
+    return m;
 }
 
 } // namespace nuv::cancelacion

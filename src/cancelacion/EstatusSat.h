@@ -63,6 +63,10 @@ QByteArray PeticionConsultaSat(const QString &expresion, const QString &espacioN
 // Missing elements read as empty text; a text that is not XML reads as all empty.
 RespuestaSat LeerRespuestaSat(const QByteArray &respuesta);
 
+// What a query the user asked for shows: "Comprobante: " and the document,
+// then a line for each state that came.
+QString MensajeEstatus(const QString &comprobante, const RespuestaSat &respuesta);
+
 // The header table of a series' document type ("Facturas" → FACTURAS);
 // empty for an unknown type.
 QString TablaDeTipoDocumento(const QString &tipoDocumento);

@@ -1127,6 +1127,28 @@ std::unique_ptr<ClientePac> CrearClienteDFacture(const ContextoPac &ctx)
     return std::make_unique<ClienteDFacture>(ctx, configuracionDe(ctx), abrirCuentaInstalacion());
 }
 
+QByteArray AcuseCancelacionDFacture(const ContextoPac &ctx, const QString &serie, qint32 folio, const QString &uuid,
+                                    QString *falla)
+{
+    const ConfiguracionDFacture cfg = configuracionDe(ctx);
+    const AbrirPassword abrir = abrirCuentaInstalacion();
+    Servicio servicio(ctx, cfg, abrir);
+    QString mensaje;
+    const QString endpoint = servicio.abrirCuenta(&mensaje) ? servicio.endpoint() : QString();
+    if (endpoint.isEmpty()) {
+        if (falla)
+            *falla = mensaje.isEmpty() ? servicio.sinDireccion() : mensaje;
+        return {};
+    }
+    SolicitudCancelacion s;
+    s.serie = serie;
+    s.folio = folio;
+    const Respuesta ra = pideAcuse(servicio, endpoint, uuid, s);
+    if (!ra.envio.respondio && falla)
+        *falla = ra.falla();
+    return acuseDe(ra.campo(QStringLiteral("acuse")));
+}
+
 std::unique_ptr<ClienteCancelacion> CrearClienteCancelacionDFacture(const ContextoPac &ctx)
 {
     db::Db *db = ctx.db;

@@ -91,6 +91,11 @@ private:
     LeerCredenciales m_credenciales;
 };
 
+// The cancellation acknowledgement DFacture keeps for a UUID (AcuseCancelacion),
+// decoded; empty when none came, and then *falla says why when nothing answered.
+QByteArray AcuseCancelacionDFacture(const ContextoPac &ctx, const QString &serie, qint32 folio, const QString &uuid,
+                                    QString *falla = nullptr);
+
 // Factories with the installation's settings, account key and series record.
 std::unique_ptr<ClientePac> CrearClienteDFacture(const ContextoPac &ctx);
 std::unique_ptr<ClienteCancelacion> CrearClienteCancelacionDFacture(const ContextoPac &ctx);

@@ -10,6 +10,7 @@
 #include "cancelacion/CancelacionMotivo.h"
 #include "cancelacion/CancelacionMultiPac.h"
 #include "cancelacion/ClienteCancelacionAteb.h"
+#include "cancelacion/EstatusDFacture.h"
 #include "cancelacion/EstatusSat.h"
 #include "cancelacion/TablasCancelacion.h"
 #include "cancelacion/frmCancelacionMotivoV20.h"
@@ -379,6 +380,80 @@ TEST_F(Cancelacion, EstatusSatAplicaSusReglas)
     EXPECT_TRUE(t.contains(QStringLiteral("no acepta la conexión"))) << t.toStdString();
     EXPECT_TRUE(t.endsWith(kMsgDireccionConsultaSat.arg(m_cfgSat.url))) << t.toStdString();
     EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), QStringLiteral("211"));
+}
+
+// DFacture's own status answer, as its service writes it (a WCF data
+// contract, members in alphabetical order): read and applied by the rules of
+// the SAT's answer, the acknowledgement asked of DFacture.
+TEST_F(Cancelacion, EstatusDeDFactureSeLeeComoLoEscribeSuServicio)
+{
+    test::FakeDFacture dfacture;
+    ASSERT_TRUE(dfacture.start());
+    QString e;
+    ASSERT_TRUE(m_emp.apuntaA(dfacture, &e)) << e.toStdString();
+    const QByteArray acuse = "<?xml version=\"1.0\" encoding=\"utf-8\"?><Acuse Fecha=\"2024-03-01T10:00:00\" RfcEmisor=\"" +
+                             EmpresaReal::kRfcEmisor.toUtf8() + "\"><Folios><UUID>" + m_uuid.toUtf8() +
+                             "</UUID><EstatusUUID>201</EstatusUUID></Folios></Acuse>";
+    dfacture.setAcuse(acuse);
+    const auto respuesta = [](const char *codigo, const char *mensaje, const char *estado = "", const char *cancelable = "",
+                              const char *estatus = "") {
+        return QByteArray("<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body>"
+                          "<ConsultarEstatusCFDIResponse xmlns=\"http://tempuri.org/\"><ConsultarEstatusCFDIResult "
+                          "xmlns:a=\"http://schemas.datacontract.org/2004/07/WSTimbrado\" "
+                          "xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\"><a:EsCancelable>") +
+               cancelable + "</a:EsCancelable><a:EstatusCancelacion>" + estatus + "</a:EstatusCancelacion><a:codigo>" +
+               codigo + "</a:codigo><a:estado>" + estado + "</a:estado><a:mensaje>" + mensaje +
+               "</a:mensaje></ConsultarEstatusCFDIResult></ConsultarEstatusCFDIResponse></s:Body></s:Envelope>";
+    };
+    const QString documento = m_doc.serie + QString::number(m_doc.folio);
+    const ModoConsulta pasiva = ModoConsulta::Pasiva, masivo = ModoConsulta::Masivo;
+    const struct {
+        const char *nombre;
+        QString antes;
+        QByteArray respuesta;
+        ModoConsulta modo;
+        QStringList mensajes;
+        QString despues;
+        int cancelada = 0;
+    } casos[] = {
+        {"215 sin mensaje", QStringLiteral("211"), respuesta("215", ""), pasiva, {kMsgParametrosInvalidos}, QStringLiteral("211")},
+        {"602 sin mensaje", QStringLiteral("211"), respuesta("602", ""), pasiva, {kMsgComprobanteNoEncontrado}, QStringLiteral("211")},
+        {"601 sin mensaje", QStringLiteral("211"), respuesta("601", ""), pasiva, {kMsgExpresionInvalida}, QStringLiteral("211")},
+        {"601 con el del PAC", QStringLiteral("211"), respuesta("601", "N - 601: La expresión impresa proporcionada no es válida."),
+         pasiva, {QStringLiteral("N - 601: La expresión impresa proporcionada no es válida.")}, QStringLiteral("211")},
+        {"601 sin preguntar", QStringLiteral("211"), respuesta("601", ""), masivo, {}, QStringLiteral("211")},
+        {"otro codigo", QStringLiteral("211"), respuesta("300", "Usuario o contraseña inválidos"), masivo,
+         {kMsgProblemasConsulta + QStringLiteral("Usuario o contraseña inválidos")}, QStringLiteral("211")},
+        {"vigente y rechazada", QStringLiteral("211"),
+         respuesta("100", "Consulta exitosa", "Vigente", "Cancelable con aceptación", "Solicitud rechazada"), pasiva,
+         {QStringLiteral("Comprobante: ") + documento +
+          QStringLiteral("\r\nEstado: Vigente.\r\nEstado de cancelación: Solicitud rechazada.\r\n"
+                         "Informacion del comprobante: Cancelable con aceptación.")},
+         QString()},
+        {"vigente en proceso", QStringLiteral("211"), respuesta("100", "", "Vigente", "", "En proceso"), masivo, {},
+         QStringLiteral("211")},
+        {"vigente sin solicitud", QString(), respuesta("100", "", "Vigente"), masivo, {}, QString()},
+        {"cancelado sin solicitud", QString(), respuesta("100", "", "Cancelado"), masivo, {}, QString()},
+        {"cancelado en proceso", QStringLiteral("214"), respuesta("100", "", "Cancelado", "", "Cancelado con aceptación"),
+         masivo, {}, QStringLiteral("201"), 1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        estado(c.antes);
+        ui::ScopedRecordingMessages rec;
+        EXPECT_TRUE(LeerRespuestaEstatusDFacture(ctx(), c.respuesta, documento, m_doc.serie, m_doc.folio, c.modo));
+        EXPECT_EQ(rec.box.texts(), c.mensajes);
+        EXPECT_EQ(dato(QStringLiteral("CODIGOCANCELACION")).toString(), c.despues);
+        EXPECT_EQ(cancelada(), c.cancelada);
+    }
+    // The last one brought the acknowledgement DFacture keeps for the UUID,
+    // stored and filed as it came.
+    EXPECT_EQ(dfacture.peticiones(QStringLiteral("AcuseCancelacion")), 1);
+    EXPECT_EQ(dfacture.ultima(QStringLiteral("AcuseCancelacion")).value(QStringLiteral("uuid")), m_uuid);
+    EXPECT_EQ(dato(QStringLiteral("ACUSECANCELACION")).toString(), QString::fromUtf8(acuse));
+    QFile archivo(archivoAcuse());
+    ASSERT_TRUE(archivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archivo.readAll(), acuse);
 }
 
 TEST_F(Cancelacion, ClienteAtebLeeLoQueElPacContesta)
