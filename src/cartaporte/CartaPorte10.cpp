@@ -553,7 +553,7 @@ void Lector10::figura(ElementoCP &padre, const char *nombre, const Fila &f, cons
     if (!residencia.isEmpty() && residencia != u"MEX" && rfc.isEmpty())
         e.atributo(QString::fromLatin1(idTribCol), idTrib);
     if (rfc.isEmpty() && !idTrib.isEmpty())
-        e.atributo(QString::fromLatin1(residenciaCol), residencia);
+        e.opcional(QString::fromLatin1(residenciaCol), residencia);
     const auto d = primera(QStringLiteral("Calle, NumeroExterior, NumeroInterior, Colonia, Localidad, Referencia, Municipio, Estado, "
                                           "Pais, CodigoPostal"),
                            tablaDomicilio, QLatin1String(partida), QStringLiteral("AND %1 = ?").arg(QLatin1String(partida)), {*linea});

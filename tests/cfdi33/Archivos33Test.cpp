@@ -498,10 +498,15 @@ TEST_F(Archivos33, CartaPorte10ConSusReglasDeValores)
                 s_m->fila("CP_FT_Operadores", x, {{"PartidaFTOperad", 1}, {"RFCOperador", ""}, {"NumRegIdTribOperador", "X1"},
                                              {"ResidenciaFiscalOperador", "MEX"}}, &e) &&
                 s_m->fila("CP_FT_Operadores", x, {{"PartidaFTOperad", 2}, {"RFCOperador", ""}, {"NumRegIdTribOperador", ""},
-                                             {"ResidenciaFiscalOperador", "mex"}}, &e))
+                                             {"ResidenciaFiscalOperador", "mex"}}, &e) &&
+                // A foreign tax id without its residence: no empty residence.
+                s_m->fila("CP_FT_Operadores", x, {{"PartidaFTOperad", 3}, {"RFCOperador", ""}, {"NumRegIdTribOperador", "X2"},
+                                             {"ResidenciaFiscalOperador", ""}}, &e))
         << e.toStdString();
     EXPECT_EQ(cartaporte::GeneraCadenaCartaPorte10(db(), x.serie, x.folio, QStringLiteral("CPorte"), QStringLiteral("I"), &e),
               QStringLiteral("|1.0||0|TPAF01|||0|0|||0|0|0||MEX|"));
+    EXPECT_FALSE(cartaporte::GeneraNodoCartaPorte10(db(), x.serie, x.folio, QStringLiteral("CPorte"), QStringLiteral("I"), &e)
+                     .contains(QStringLiteral("ResidenciaFiscalOperador=\"\"")));
     // Without its root row the complement cannot be read.
     EXPECT_TRUE(cartaporte::GeneraNodoCartaPorte10(db(), QStringLiteral("CPY"), 1, QStringLiteral("CPorte"), QStringLiteral("I"), &e).isEmpty());
     EXPECT_TRUE(e.contains(QStringLiteral("CP_CARTAPORTE"))) << e.toStdString();
