@@ -3,7 +3,16 @@
 
 Each XML under test-output/cfdi goes through the SAT's check (schemas, cadena,
 seal) and through the PAC's rules (validate); each PDF under test-output/pdf
-through the printed-page checker (overprints).
+through the printed-page checker (overprints) and through what a reader of the
+page can check by program (printed, below).
+
+printed: a document printout is a PDF that carries the SAT verification QR
+code, the legend "ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI" or
+the banner of an unstamped document. One whose QR names a UUID is stamped: no
+page carries the banner, the legend stands on it (a withholding receipt's
+layout has none) and its text holds the UUID, both RFCs and the total the QR
+names. Any other is unstamped: every page carries the banner and none the
+legend. On every PDF nothing is printed past the paper's edge.
 
 Files with the same bytes get the same verdict, so each content is judged
 once and its verdict kept in a store of verdicts named by the content's
@@ -23,6 +32,8 @@ every file that has the content found at fault, and exits 1 on any.
 
 import argparse
 import concurrent.futures
+import decimal
+import glob
 import hashlib
 import os
 import re
@@ -32,8 +43,99 @@ import tempfile
 import time
 
 XML, PDF = 'xml', 'pdf'
-KINDS = {XML: ('check', 'validate'), PDF: ('overprints',)}
+KINDS = {XML: ('check', 'validate'), PDF: ('overprints', 'printed')}
 VALIDATE_BATCH = 20
+
+
+BANNER = 'DOCUMENTO SIN TIMBRAR: NO ES UN CFDI Y NO TIENE VALIDEZ FISCAL'
+LEGEND = re.compile(r'ESTE DOCUMENTO ES UNA REPRESENTACI[OÓ]N IMPRESA DE UN CFDI')
+WITHHOLDING = re.compile(r'CONSTANCIA DE PAGOS Y RETENCIONES')
+WORD = re.compile(r'<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)" xMax="(-?[\d.]+)" yMax="(-?[\d.]+)">([^<]*)</word>')
+AMOUNT = re.compile(r'\d[\d,]*(?:\.\d+)?')
+EDGE = 0.5  # points
+
+
+def pdf_pages(path):
+    """[(width, height, [(x0, y0, x1, y1, word)])] of each page."""
+    html = subprocess.run(['pdftotext', '-bbox', path, '-'], stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL).stdout.decode('utf-8', 'replace')
+    pages = []
+    for page in html.split('<page ')[1:]:
+        m = re.match(r'width="([\d.]+)" height="([\d.]+)"', page)
+        words = [(float(a), float(b), float(c), float(d), w.replace('&amp;', '&').replace('&lt;', '<')
+                  .replace('&gt;', '>').replace('&quot;', '"'))
+                 for a, b, c, d, w in WORD.findall(page)]
+        pages.append((float(m.group(1)), float(m.group(2)), words))
+    return pages
+
+
+def sat_qr(path):
+    """The values of the first SAT verification QR code of the PDF's
+    pictures that names a UUID (id, re, rr, tt), or None."""
+    with tempfile.TemporaryDirectory(prefix='nuvqr.') as tmp:
+        subprocess.run(['pdfimages', '-png', path, os.path.join(tmp, 'i')],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        images = sorted(glob.glob(os.path.join(tmp, '*.png')))
+        if not images:
+            return None
+        r = subprocess.run(['zbarimg', '-q', '--raw', '-Sdisable', '-Sqrcode.enable'] + images,
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    for line in r.stdout.decode('utf-8', 'replace').split('\n'):
+        values = dict(re.findall(r'[?&](\w+)=([^&]*)', line))
+        if re.fullmatch(r'[0-9A-Fa-f]{8}(-[0-9A-Fa-f]{4}){3}-[0-9A-Fa-f]{12}', values.get('id', '')):
+            return values
+    return None
+
+
+def printed_findings(path):
+    """What a reader finds wrong with the printout (see the module's text)."""
+    found = []
+    pages = pdf_pages(path)
+    for n, (width, height, words) in enumerate(pages, 1):
+        for x0, y0, x1, y1, w in words:
+            if x0 < -EDGE or y0 < -EDGE or x1 > width + EDGE or y1 > height + EDGE:
+                found.append("p%d: '%s' printed past the paper's edge at (%.0f,%.0f)" % (n, w, x0, y0))
+    texts = [' '.join(w[4] for w in words) for _, _, words in pages]
+    banner = [BANNER in t for t in texts]
+    legend = [bool(LEGEND.search(t)) for t in texts]
+    whole = ' '.join(texts)
+    stamp = sat_qr(path) if pages else None
+    if stamp:
+        uuid = stamp['id']
+        for n, b in enumerate(banner, 1):
+            if b:
+                found.append('p%d: stamped (UUID %s) but carries the banner of an unstamped document' % (n, uuid))
+        if not any(legend) and not WITHHOLDING.search(whole):
+            found.append('stamped (UUID %s) but no page carries the CFDI legend' % uuid)
+        if uuid.upper() not in whole.upper():
+            found.append('stamped, but its UUID %s is not printed' % uuid)
+        # An RFC may print in its three parts ("EKU-900317-3C9").
+        joined = re.sub(r'(?<=\w)-(?=\w)', '', whole)
+        for key, who in (('re', 'issuer'), ('rr', 'receiver')):
+            if stamp.get(key) and stamp[key] not in joined:
+                found.append("stamped, but the %s's RFC %s is not printed" % (who, stamp[key]))
+        try:
+            total = decimal.Decimal(stamp.get('tt', ''))
+            printed = set()
+            for a in AMOUNT.findall(whole):
+                try:
+                    printed.add(decimal.Decimal(a.replace(',', '')))
+                except decimal.InvalidOperation:
+                    pass
+            # Money prints with its cents: a code that carries more decimals
+            # than the page matches it rounded to them.
+            cents = total.quantize(decimal.Decimal('0.01'), rounding=decimal.ROUND_HALF_UP)
+            if total not in printed and cents not in printed:
+                found.append('stamped, but its total %s is not printed' % stamp['tt'])
+        except decimal.InvalidOperation:
+            found.append('stamped, but the total of its QR code (%s) is not a number' % stamp.get('tt'))
+    elif any(banner) or any(legend):
+        for n, (b, l) in enumerate(zip(banner, legend), 1):
+            if not b:
+                found.append('p%d: no stamp (no SAT QR code with a UUID) and no banner of an unstamped document' % n)
+            if l:
+                found.append('p%d: no stamp (no SAT QR code with a UUID) but carries the CFDI legend' % n)
+    return found
 
 
 def listing(out):
@@ -136,6 +238,13 @@ class Judge:
                 or ['overprints: failed (exit %d)' % r.returncode]
         self.verdicts.put('overprints', h, path, lines)
 
+    def run_printed(self, path, h):
+        try:
+            lines = ['printed: ' + l for l in printed_findings(path)]
+        except Exception as e:  # an unreadable PDF is a finding too
+            lines = ['printed: could not be read (%s)' % e]
+        self.verdicts.put('printed', h, path, lines)
+
     def judge(self, todo, jobs):
         """todo: [(kind, path, digest)] with no verdict yet."""
         with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
@@ -148,6 +257,8 @@ class Judge:
                     work.append(pool.submit(self.run_check, p, h))
                 elif k == 'overprints':
                     work.append(pool.submit(self.run_overprints, p, h))
+                elif k == 'printed':
+                    work.append(pool.submit(self.run_printed, p, h))
             for w in work:
                 w.result()
 
@@ -227,7 +338,7 @@ def final(args, judge):
         bad = len({f.split(': ', 1)[0] for f in findings})
         print('oracles: %d of %d files have findings (%d XML files, %d PDFs)' % (bad, nxml + npdf, nxml, npdf))
         return 1
-    print('oracles: %d XML files pass check and validate, %d PDFs pass overprints' % (nxml, npdf))
+    print('oracles: %d XML files pass check and validate, %d PDFs pass overprints and the printed checks' % (nxml, npdf))
     return 0
 
 

@@ -3,7 +3,10 @@
 # test-output/cfdi with the SAT's schemas, cadena and seal (../shared/sat/check)
 # and with the rules a PAC applies before it stamps (../shared/sat/rules/validate),
 # each PDF under test-output/pdf with the printed-page checker
-# (../shared/pdf/overprints). Fails on any finding, printing the file and the
+# (../shared/pdf/overprints) and with what can be read off its pages by
+# program: the banner of an unstamped document or the CFDI legend as its
+# SAT QR code says, the stamp's UUID, RFCs and total in the text, nothing
+# past the paper's edge (pdftotext, pdfimages, zbarimg). Fails on any finding, printing the file and the
 # finding. Skipped, with a message, when ../shared is absent. Each content is
 # judged once (scripts/oracles.py).
 set -uo pipefail

@@ -27,7 +27,27 @@ struct DatosTimbre {
     QString leyenda;
     // The stamp's own values, for a row stored with the stamp alone.
     QString uuid, fechaTimbrado, selloCfd, noCertificadoSat, selloSat;
+    // The receiver's residence abroad and tax id as the sealed CFDI carries
+    // them; no value when the sealed file is not kept.
+    std::optional<QString> residenciaFiscal, numRegIdTrib;
 };
+
+// The ResidenciaFiscal and NumRegIdTrib of the Receptor of a sealed CFDI
+// (any version); an attribute the CFDI has not is an empty text.
+void leerReceptor(const QString& xml, DatosTimbre& t)
+{
+    if (xml.trimmed().isEmpty())
+        return;
+    QXmlStreamReader x(xml);
+    while (!x.atEnd()) {
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("Receptor")) {
+            const QXmlStreamAttributes a = x.attributes();
+            t.residenciaFiscal = a.value(QStringLiteral("ResidenciaFiscal")).toString();
+            t.numRegIdTrib = a.value(QStringLiteral("NumRegIdTrib")).toString();
+            return;
+        }
+    }
+}
 
 DatosTimbre leerTimbre(const QString& xml)
 {
@@ -59,9 +79,14 @@ DatosTimbre leerTimbre(const QString& xml)
     return t;
 }
 
-std::optional<DatosTimbre> timbreDocumento(db::Db& db, const QString& serie, qint32 folio, QString* error)
+std::optional<DatosTimbre> timbreDocumento(db::Db& db, const QString& serie, qint32 folio, QString* error,
+                                           bool conReceptor = false)
 {
-    db::Query q = db.query(QStringLiteral("SELECT TIMBRADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+    // The sealed file is read only where its receiver is wanted, and only
+    // where the stamping step keeps it.
+    const bool sellado = conReceptor && db.columnInfo(QStringLiteral("DATOSELECTRONICA"), QStringLiteral("XMLSELLADO"));
+    db::Query q = db.query(QStringLiteral("SELECT TIMBRADO%1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?")
+                               .arg(sellado ? QStringLiteral(", XMLSELLADO, XMLTIMBRADO") : QString()),
                            {serie, folio});
     if (!q.ok()) {
         if (error)
@@ -70,7 +95,25 @@ std::optional<DatosTimbre> timbreDocumento(db::Db& db, const QString& serie, qin
     }
     if (!q.next())
         return DatosTimbre{};
-    return leerTimbre(q.text(QStringLiteral("TIMBRADO")));
+    DatosTimbre t = leerTimbre(q.text(QStringLiteral("TIMBRADO")));
+    if (sellado) {
+        const QString xml = q.text(QStringLiteral("XMLSELLADO"));
+        leerReceptor(xml.trimmed().isEmpty() ? q.text(QStringLiteral("XMLTIMBRADO")) : xml, t);
+    }
+    return t;
+}
+
+// The receiver's residence abroad prints only as its CFDI carries it: from
+// the sealed file where it is kept, else only for a receiver abroad (the
+// generic foreign RFC or a foreign-trade document), who alone may carry it.
+QVariant residenciaImpresa(const QVariant& guardada, const std::optional<QString>& delCfdi, const QVariant& rfc,
+                           const QVariant& complemento)
+{
+    if (delCfdi)
+        return *delCfdi;
+    const bool extranjero = texto(rfc).trimmed() == QLatin1String("XEXX010101000")
+        || texto(complemento).trimmed().startsWith(QLatin1String("CExterior"));
+    return extranjero || guardada.isNull() ? guardada : QVariant(QString());
 }
 
 // SAT catalogues a 3.3 document names by description.
@@ -114,7 +157,7 @@ bool clavesPorDescripcion(db::Db& db, const Catalogo& c, const QSet<QString>& bu
     return true;
 }
 
-enum class Calculo { Directo, Vacio, AnioNo, CadenaTimbre, Delegacion, PorIeps };
+enum class Calculo { Directo, Vacio, AnioNo, CadenaTimbre, Delegacion, PorIeps, Residencia, RegIdTrib };
 // CE: the foreign-trade invoice's rows, with its complement header.
 // Tr33: a 3.3 transfer's rows, the 3.3 columns but for the payment method
 // and form a transfer has not.
@@ -201,8 +244,8 @@ const Columna kColumnas[] = {
     {"TIPODECOMPROBANTE", "B.TIPODECOMPROBANTE"},
     {"CONFIRMACION", "B.CONFIRMACION"},
     {"COMP_RELACIONADOS", "B.COMP_RELACIONADOS"},
-    {"RESIDENCIAFISCAL", "B.RESIDENCIAFISCAL"},
-    {"NUMREGIDTRIB", "B.NUMREGIDTRIB"},
+    {"RESIDENCIAFISCAL", "B.RESIDENCIAFISCAL", Calculo::Residencia},
+    {"NUMREGIDTRIB", "B.NUMREGIDTRIB", Calculo::RegIdTrib},
     {"USOCFDI", "B.USOCFDI", Calculo::Directo, Ambas, kUsoCfdi},
     {"TOTALIMPUESTOSTRASLADADOS", "B.TOTALIMPUESTOSTRASLADADOS"},
     {"TOTALIMPUESTOSRETENIDOS", "B.TOTALIMPUESTOSRETENIDOS"},
@@ -320,7 +363,7 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
 {
     FilasImpresion res;
     QString error;
-    const std::optional<DatosTimbre> timbre = timbreDocumento(db, serie, folio, &error);
+    const std::optional<DatosTimbre> timbre = timbreDocumento(db, serie, folio, &error, true);
     if (!timbre) {
         res.error = error;
         return res;
@@ -349,6 +392,8 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
     const int iSelloSat = sel.indice(QStringLiteral("A.SELLOSAT"));
     const int iDelegacion = sel.indice(QStringLiteral("B.DELEGACION"));
     const int iPorIeps = sel.indice(QStringLiteral("B.PORCENTAJEIEPS"));
+    const int iRfc = sel.indice(QStringLiteral("B.RFC"));
+    const int iComplemento = sel.indice(QStringLiteral("B.COMPLEMENTO"));
 
     // Table names come from the fixed lists of the callers.
     QString satelite;
@@ -383,7 +428,7 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
         const int n = q.columnCount();
         fila.reserve(n);
         for (int i = 0; i < n; ++i)
-            fila << q.value(i);
+            fila << report::engineNeutral(q.value(i), q.decimalAsText(i));
         for (const auto& [i, valor] : delTimbre) {
             if (texto(fila[i]).isEmpty() && !valor.isEmpty())
                 fila[i] = valor;
@@ -450,6 +495,12 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
                 break;
             case Calculo::PorIeps:
                 fila << porIeps(f[iPorIeps]);
+                break;
+            case Calculo::Residencia:
+                fila << residenciaImpresa(f[origen[k]], timbre->residenciaFiscal, f[iRfc], f[iComplemento]);
+                break;
+            case Calculo::RegIdTrib:
+                fila << residenciaImpresa(f[origen[k]], timbre->numRegIdTrib, f[iRfc], f[iComplemento]);
                 break;
             }
         }

@@ -369,9 +369,9 @@ void ArFactura33::impuestosLocales33()
                            {lFolio, sSerie.trimmed()});
     while (q.next()) {
         llenar(true, q.value(QStringLiteral("TOTALTRASLADADOS")), q.value(QStringLiteral("IMPORTETRASLADADOS")),
-               q.value(QStringLiteral("TASATRASLADADOS")), q.value(QStringLiteral("DESCTRASLADADOS")));
+               valores::leido(q, QStringLiteral("TASATRASLADADOS")), q.value(QStringLiteral("DESCTRASLADADOS")));
         llenar(false, q.value(QStringLiteral("TOTALRETENCIONES")), q.value(QStringLiteral("IMPORTERETENCIONES")),
-               q.value(QStringLiteral("TASARETENCIONES")), q.value(QStringLiteral("DESCRETENCIONES")));
+               valores::leido(q, QStringLiteral("TASARETENCIONES")), q.value(QStringLiteral("DESCRETENCIONES")));
     }
 }
 
@@ -426,6 +426,10 @@ void ArFactura33::formatoPie2(FormatContext& ctx)
         impuestosSinFormato();
     }
     apilarSellos(ctx, base);
+    // A single-payment legend wide enough to be read stands under the total
+    // it speaks of (a sliver of a legend stays where its design has it).
+    if (Control* leyenda = control(QStringLiteral("Label23")); leyenda && leyenda->width() >= 1000)
+        leyenda->setTop(std::nearbyint(Fondo(total)) + 30);
 }
 
 void ArFactura33::reglasUltimaPagina(FormatContext& ctx)
@@ -471,13 +475,13 @@ void ArFactura33::impuestoLocalSencillo()
             const auto r = numero(q.value(QStringLiteral("IMPORTERETENCIONES")));
             if (t && !t->isZero() && tras.text == QLatin1String("0")) {
                 at(QStringLiteral("txtDescTraslados")).text = q.text(QStringLiteral("DESCTRASLADADOS"));
-                at(QStringLiteral("txtTasaTraslado")).text = q.text(QStringLiteral("TASATRASLADADOS"));
+                at(QStringLiteral("txtTasaTraslado")).text = valores::textoLeido(q, QStringLiteral("TASATRASLADADOS"));
                 tras.text = t->toString();
                 hay = true;
             }
             if (r && !r->isZero() && ret.text == QLatin1String("0")) {
                 at(QStringLiteral("txtDescRetenciones")).text = q.text(QStringLiteral("DESCRETENCIONES"));
-                at(QStringLiteral("txtTasaRetenciones")).text = q.text(QStringLiteral("TASARETENCIONES"));
+                at(QStringLiteral("txtTasaRetenciones")).text = valores::textoLeido(q, QStringLiteral("TASARETENCIONES"));
                 ret.text = r->toString();
                 hay = true;
             }

@@ -211,7 +211,7 @@ void ArFacturaSPC33::formatoPieReporte(FormatContext&)
             {"txtTotalTraslados", "IMPORTETRASLADADOS"}, {"txtRetenciones", "IMPORTERETENCIONES"}};
         for (const auto& [control, columna] : campos) {
             Control& c = at(QLatin1String(control));
-            c.text = q.isNull(QLatin1String(columna)) ? QString() : q.text(QLatin1String(columna));
+            c.text = q.isNull(QLatin1String(columna)) ? QString() : valores::textoLeido(q, QLatin1String(columna));
             if (!localesConMascara())
                 c.format.clear();
         }
@@ -292,7 +292,7 @@ void ArFacturaIEDU33::formatoPieReporte(FormatContext&)
                 {"txtTasaTraslado", "TASATRASLADADOS"},    {"txtTasaRetenciones", "TASARETENCIONES"},
                 {"txtTotalTraslados", "IMPORTETRASLADADOS"}, {"txtRetenciones", "IMPORTERETENCIONES"}};
             for (const auto& [control, columna] : campos)
-                at(QLatin1String(control)).text = q.isNull(QLatin1String(columna)) ? QString() : q.text(QLatin1String(columna));
+                at(QLatin1String(control)).text = q.isNull(QLatin1String(columna)) ? QString() : valores::textoLeido(q, QLatin1String(columna));
             for (const char* n : {"txtTotalTraslados", "txtRetenciones"})
                 enMascara(at(QLatin1String(n)), QStringLiteral("$###,###,##0.00"));
         }
@@ -578,6 +578,7 @@ ResultadoImpresion lanzar(db::Db& db, const ArgumentosImpresion& args, const QSt
             throw std::runtime_error("No están capturados los datos del emisor");
         const EncabezadoImpresion enc = datos.encabezado.value_or(EncabezadoImpresion{});
         const EmisorImpresion& em = *datos.emisor;
+        exigirRfcEmisor(em);
         if (!datos.sucursal)
             throw std::runtime_error("No existe la sucursal 1");
         const QString lugar = datos.sucursal->ciudad + QStringLiteral(", ") + datos.sucursal->estado;

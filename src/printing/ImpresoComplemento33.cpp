@@ -263,6 +263,7 @@ ResultadoImpresion notaCE(db::Db& db, const ArgumentosImpresion& args, qint16 ti
         const std::optional<EmisorImpresion> em = LeerEmisorImpresion(db);
         if (!em)
             fallar(QStringLiteral("No están capturados los datos del emisor"));
+        exigirRfcEmisor(*em);
         const std::optional<SucursalImpresion> uno = LeerSucursalUno(db);
         if (!uno)
             fallar(QStringLiteral("No existe la sucursal 1"));

@@ -147,6 +147,12 @@ QString lineaRfc(const EmisorImpresion& e)
     return rfcCpYTelefono(e, rfc.size() == 12 ? rfc : rfc.left(13));
 }
 
+void exigirRfcEmisor(const EmisorImpresion& e)
+{
+    if (!e.rfc || e.rfc->trimmed().isEmpty())
+        throw std::runtime_error("El emisor no tiene RFC");
+}
+
 QString rfcConGuiones(const QString& rfc)
 {
     if (rfc.size() == 12)
@@ -345,8 +351,7 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         if (!datos.emisor)
             fallar(QStringLiteral("No están capturados los datos del emisor"));
         const EmisorImpresion& em = *datos.emisor;
-        if (!em.rfc && !clase.traslado)
-            fallar(QStringLiteral("El emisor no tiene RFC"));
+        exigirRfcEmisor(em);
         if (!datos.sucursal)
             fallar(QStringLiteral("No existe la sucursal %1").arg(enc.sucursal));
         const QString lugarExpedicion = datos.sucursal->ciudad + QStringLiteral(", ") + datos.sucursal->estado;

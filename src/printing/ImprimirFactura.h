@@ -174,6 +174,9 @@ QString lineaDireccion(const EmisorImpresion& e, bool prefijoSiempre = false);
 QString lineaDireccionCE(const EmisorImpresion& e);
 QString lineaCiudad(const EmisorImpresion& e);
 QString lineaRfc(const EmisorImpresion& e);
+// A printout names its issuer by RFC: an issuer without one (NULL or blank)
+// stops it before anything is shown.
+void exigirRfcEmisor(const EmisorImpresion& e);
 // The same lines of the 3.3 complement printouts: "CIUDAD,Estado DELEG. X"
 // and "RFC: XXX-XXXXXX-XXX C.P. ..." with the RFC in three parts.
 QString lineaCiudadDeleg(const EmisorImpresion& e);

@@ -163,8 +163,7 @@ ResultadoImpresion ImprimirNota(db::Db& db, const QString& tablaEncabezado, cons
         const std::optional<EmisorImpresion> em = LeerEmisorImpresion(db);
         if (!em)
             fallar(QStringLiteral("No están capturados los datos del emisor"));
-        if (!em->rfc)
-            fallar(QStringLiteral("El emisor no tiene RFC"));
+        exigirRfcEmisor(*em);
         db::Query s = consultar(db, QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE ") +
                                         db::Dialect::equalsPadded(QStringLiteral("SUCURSAL")),
                                 {sucursal});

@@ -256,7 +256,7 @@ FilasImpresion ConsultaReporteRetenciones20(db::Db& db, const QString& version, 
             else if (k == iCadena)
                 fila << *cadena;
             else
-                fila << q.value(origen[k]);
+                fila << report::engineNeutral(q.value(origen[k]), q.decimalAsText(origen[k]));
         }
         filas << fila;
     }

@@ -64,7 +64,7 @@ FilasImpresion ConsultaPago33(db::Db& db, const QString& serie, qint32 folio, co
     while (q.next()) {
         QVariantList fila = fijas;
         for (int i = 0; i < sel.size(); ++i)
-            fila << q.value(i);
+            fila << report::engineNeutral(q.value(i), q.decimalAsText(i));
         filas << fila;
     }
     res.filas = std::make_shared<report::MemoryRowSource>(columnas, filas);

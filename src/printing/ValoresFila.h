@@ -3,6 +3,8 @@
 // that is no number) is missing, and a step of a line that fails leaves the
 // line printed with what the other steps set.
 
+#include "platform/db/Db.h"
+#include "platform/report/RowSource.h"
 #include "platform/text/Decimal.h"
 
 #include <QString>
@@ -21,6 +23,16 @@ inline QString texto(const QVariant& v)
         return QString::fromUtf8(v.toByteArray());
     return v.toString();
 }
+
+// A column of a row the hook read itself, as a number held as a number
+// prints it, whatever database holds it ("3.00" and 3 both "3").
+inline QVariant leido(const db::Query& q, const QString& columna)
+{
+    const QVariant v = q.value(columna);
+    const auto c = q.columns();
+    return report::engineNeutral(v, q.decimalAsText(c ? c->indexOf(columna) : -1));
+}
+inline QString textoLeido(const db::Query& q, const QString& columna) { return texto(leido(q, columna)); }
 
 // A numeric value; NULL (or text that is no number) gives no value.
 inline std::optional<text::Decimal> numero(const QVariant& v)

@@ -1614,11 +1614,12 @@ TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
                                    "AND RETENCIONOTRASLADO = 'Traslado'"),
                     {g.serie, g.folio}),
               0);
+    // The stored receiver last, so that the page kept is the CFDI's own.
     const struct {
         const char *rfc;
         int desglose;
         bool ceros;
-    } receptores[] = {{"XEXX010101000", 1, false}, {"XEXX010101000", 0, true}, {"XAXX010101000", 0, true}, {"GUMA8001014K2", 0, false}};
+    } receptores[] = {{"XEXX010101000", 0, true}, {"XAXX010101000", 0, true}, {"GUMA8001014K2", 0, false}, {"XEXX010101000", 1, false}};
     for (const auto &c : receptores) {
         SCOPED_TRACE(std::string(c.rfc) + (c.desglose ? " con desglose" : " sin desglose"));
         ASSERT_TRUE(db().begin());
@@ -1883,11 +1884,11 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
 
     // The title of the note's type, for the issuers with a heading of their
     // own and for a cancelled note too; the receiver's municipality after
-    // "DELEG.".
+    // "DELEG.". The note's own issuer last: the page kept names it.
     const struct {
         const char *rfc;
         bool cancelada;
-    } titulos[] = {{"EKU9003173C9", false}, {"LMO850317QT4", false}, {"PRZ880622KV7", false}, {"LMO850317QT4", true}};
+    } titulos[] = {{"LMO850317QT4", false}, {"PRZ880622KV7", false}, {"LMO850317QT4", true}, {"EKU9003173C9", false}};
     for (const auto &c : titulos) {
         SCOPED_TRACE(std::string(c.rfc) + (c.cancelada ? " cancelada" : ""));
         ASSERT_TRUE(db().begin());
@@ -1946,7 +1947,8 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
     // Rows the note lacks: without its complement, header or branch the
     // query finds no line, and nothing is printed: the run says why and no
     // PDF is written. Of the branches only '1' is read; without it the note
-    // is not printed. A NULL folder or issuer RFC reads as empty text.
+    // is not printed. A NULL folder reads as empty text; without the
+    // issuer's RFC the note is not printed.
     const struct {
         const char *nombre;
         std::vector<QString> cambios;
@@ -1956,11 +1958,8 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
         {"sin complemento", {QStringLiteral("DELETE FROM COMERCIOEXTERIOR WHERE SERIE = ? AND FOLIO = ?")}, false, {}},
         {"sin encabezado", {QStringLiteral("DELETE FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?")}, false, {}},
         {"sucursal de la nota inexistente", {QStringLiteral("UPDATE NOTASCRED SET SUCURSAL = '9' WHERE SERIE = ? AND FOLIO = ?")}, false, {}},
-        {"carpeta y rfc nulos",
-         {QStringLiteral("UPDATE CLAFIEL SET RUTA = NULL WHERE SERIE = ?"),
-          QStringLiteral("UPDATE VARSIS SET RFC = NULL")},
-         true,
-         {}},
+        {"carpeta nula", {QStringLiteral("UPDATE CLAFIEL SET RUTA = NULL WHERE SERIE = ?")}, true, {}},
+        {"rfc nulo", {QStringLiteral("UPDATE VARSIS SET RFC = NULL")}, true, QStringLiteral("El emisor no tiene RFC")},
         {"sin sucursal 1",
          {QStringLiteral("UPDATE NOTASCRED SET SUCURSAL = '9' WHERE SERIE = ? AND FOLIO = ?"),
           QStringLiteral("UPDATE SUCURSALES SET SUCURSAL = '9' WHERE SUCURSAL = '1'")},
@@ -1994,7 +1993,6 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
         ASSERT_FALSE(i.texto.isEmpty());
         EXPECT_TRUE(i.texto.contains(QStringLiteral("NOTA CREDITO"))) << i.texto.toStdString();
         EXPECT_TRUE(i.texto.contains(QStringLiteral("TOR-1"))) << i.texto.toStdString();
-        EXPECT_TRUE(i.r.diseno->at(QStringLiteral("Label33")).text.startsWith(QStringLiteral("RFC: -- C.P. ")));
     }
 
     // The note's type chooses its tables and title; another type is refused

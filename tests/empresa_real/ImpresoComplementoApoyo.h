@@ -437,17 +437,20 @@ inline void RevisaFilasComplemento33(EmpresaReal &emp, const EmpresaReal::Guarda
     }
 
     // A NULL issuer name, taxpayer name, address or RFC stops the printout;
-    // an empty one prints.
+    // an empty one prints, but for the RFC: a printed CFDI names its issuer.
     for (const char *columna : {"EMPRESA", "CONTRIBUYENTE", "DIRECCION", "RFC"}) {
+        const bool rfc = QLatin1String(columna) == QLatin1String("RFC");
         for (const bool nulo : {true, false}) {
             ASSERT_TRUE(db.begin());
             ASSERT_TRUE(db.exec(QStringLiteral("UPDATE VARSIS SET %1 = %2").arg(QLatin1String(columna), nulo ? u"NULL" : u"''")))
                 << db.lastError().toStdString();
             const printing::ResultadoImpresion r = LanzaComplemento33(emp, lanzar, g.serie, qint32(g.folio), carpeta, 0);
             db.rollback();
-            EXPECT_EQ(r.ok, !nulo) << columna << ' ' << nulo << ": " << r.error.toStdString();
+            EXPECT_EQ(r.ok, !nulo && !rfc) << columna << ' ' << nulo << ": " << r.error.toStdString();
             if (nulo)
                 EXPECT_EQ(r.error, u"No están capturados los datos del emisor") << columna;
+            else if (rfc)
+                EXPECT_EQ(r.error, u"El emisor no tiene RFC");
         }
     }
 

@@ -977,8 +977,11 @@ TEST_F(Regeneracion, EarlierToolPrintsAReceiptKeptWithTheInvoicesAsOne)
         << db().lastError().toStdString();
     const QStringList conPagos = CorrerAnterior(db(), s);
     EXPECT_EQ(conPagos, QStringList{QStringLiteral("Documento : %1 Exportado Ok ").arg(docF)});
+    // The page stays in the company's output folder: an invoice printed as
+    // a receipt names no total of its own, so it is no printout of its CFDI
+    // to keep beside the others.
     const QString pdf = s.ubicacion + docF + QStringLiteral(".PDF");
-    conservaPdf(pdf, QStringLiteral("regen_anterior_crpagos"));
+    test::SinEncimados(pdf);
     const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(texto.contains(QStringLiteral("RECEPCION DE PAGO"))) << texto.toStdString();
     tx.rollback();

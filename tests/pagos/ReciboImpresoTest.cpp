@@ -244,7 +244,8 @@ TEST_F(ReciboImpreso, TotalesYDocumentosDispuestos)
     ASSERT_TRUE(tx.ok());
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS_DETDR SET EQUIVALENCIA_DR = NULL WHERE SERIE = 'P' AND FOLIO = ?"), {folio}));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE IMPUESTOS_PAGOS_DR SET BASE = NULL WHERE SERIE = 'P' AND FOLIO = ?"), {folio}));
-    // The receiver's fiscal residence prints as stored, not as catalogue text.
+    // A fiscal residence the receipt's CFDI does not carry is not printed,
+    // whatever its row holds.
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PAGOS SET RESIDENCIAFISCAL = 'USA' WHERE SERIE = 'P' AND FOLIO = ?"), {folio}));
     if (db().tableExists(QStringLiteral("CAMBIOS_SAT")))
         ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM CAMBIOS_SAT")));
@@ -252,7 +253,7 @@ TEST_F(ReciboImpreso, TotalesYDocumentosDispuestos)
     ASSERT_TRUE(p.ok) << p.error.toStdString();
     const report::RunResult corrida = p.diseno->ejecutar();
     ASSERT_TRUE(corrida.ok) << corrida.error.toStdString();
-    EXPECT_EQ(p.diseno->at(QStringLiteral("txtResidenciaFiscal")).text, QStringLiteral("USA"));
+    EXPECT_EQ(p.diseno->at(QStringLiteral("txtResidenciaFiscal")).text, QString());
     EXPECT_TRUE(p.diseno->at(QStringLiteral("txtUsoCFDI")).text.contains(QStringLiteral(" - ")));
     // The page footer reads "1 / 1".
     EXPECT_EQ(p.diseno->at(QStringLiteral("Label64")).text, QStringLiteral("/"));

@@ -181,10 +181,10 @@ TEST_F(LanzadoresComplemento, FacturasPorSuLanzador)
     }
 }
 
-// A stored invoice with a one-letter currency and no stored amount in words,
-// an issuer without RFC and a series without output folder: the printout is
-// written all the same, into the folder the program runs in, with the
-// launcher's amount in words and the RFC's two dashes.
+// A stored invoice with a one-letter currency and no stored amount in words
+// and a series without output folder: the printout is written all the same,
+// into the folder the program runs in, with the launcher's amount in words.
+// An issuer without RFC stops it: a printed CFDI names its issuer.
 TEST_F(LanzadoresComplemento, NulosSeImprimenVacios)
 {
     EmpresaReal::Captura vu = EmpresaReal::capturaFactura();
@@ -196,29 +196,36 @@ TEST_F(LanzadoresComplemento, NulosSeImprimenVacios)
     const QString carpeta = test::CarpetaPdf(QStringLiteral("lanzador_sin_ruta"));
     QDir().mkpath(carpeta);
     const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
-    QFile::remove(pdf);
+    auto imprime = [&](bool sinRfc) {
+        QFile::remove(pdf);
+        EXPECT_TRUE(db().begin());
+        cambia(QStringLiteral("UPDATE FACTURAS SET MONEDA = 'p ', LETRA = NULL, PAGARE = '2/15', PLAZO = 15 WHERE SERIE = ? AND FOLIO = ?"),
+               llave);
+        if (sinRfc)
+            cambia(QStringLiteral("UPDATE VARSIS SET RFC = NULL"), {});
+        cambia(QStringLiteral("UPDATE CLAFIEL SET RUTA = NULL WHERE SERIE = ?"), {g.serie});
+        const QString antes = QDir::currentPath();
+        EXPECT_TRUE(QDir::setCurrent(carpeta));
+        const printing::ResultadoImpresion r =
+            test::ImprimirGuardado40(db(), *s_emp, QStringLiteral("FACTURAS"), g.serie, qint32(g.folio), QString(), false, {}, true);
+        QDir::setCurrent(antes);
+        db().rollback();
+        return r;
+    };
 
-    ASSERT_TRUE(db().begin());
-    cambia(QStringLiteral("UPDATE FACTURAS SET MONEDA = 'p ', LETRA = NULL, PAGARE = '2/15', PLAZO = 15 WHERE SERIE = ? AND FOLIO = ?"),
-           llave);
-    cambia(QStringLiteral("UPDATE VARSIS SET RFC = NULL"), {});
-    cambia(QStringLiteral("UPDATE CLAFIEL SET RUTA = NULL WHERE SERIE = ?"), {g.serie});
-    const QString antes = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(carpeta));
-    const printing::ResultadoImpresion r =
-        test::ImprimirGuardado40(db(), *s_emp, QStringLiteral("FACTURAS"), g.serie, qint32(g.folio), QString(), false, {}, true);
-    QDir::setCurrent(antes);
-    db().rollback();
+    const printing::ResultadoImpresion sinRfc = imprime(true);
+    EXPECT_FALSE(sinRfc.ok);
+    EXPECT_EQ(sinRfc.error, QStringLiteral("El emisor no tiene RFC"));
+    EXPECT_FALSE(QFile::exists(pdf));
 
+    const printing::ResultadoImpresion r = imprime(false);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     ASSERT_TRUE(r.diseno);
     EXPECT_EQ(r.diseno->Ruta, QString());
-    EXPECT_TRUE(r.diseno->at(QStringLiteral("Label33")).text.startsWith(QStringLiteral("RFC: -- C.P. ")))
-        << r.diseno->at(QStringLiteral("Label33")).text.toStdString();
     ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
     const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     test::EnOrden(texto, {shell::ImporteConLetra(total, QStringLiteral("PESOS"))});
-    test::EnOrden(texto, {QStringLiteral("RFC: --"), g.serie + QStringLiteral("  ") + QString::number(g.folio)});
+    test::EnOrden(texto, {QStringLiteral("RFC: EKU-900317-3C9"), g.serie + QStringLiteral("  ") + QString::number(g.folio)});
     test::SinEncimados(pdf);
 }
 
@@ -236,10 +243,13 @@ TEST_F(LanzadoresComplemento, NotaINETituladaPorSuTipo)
     const QString pdf = carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
     const QString direccion = direccionEmisor();
 
-    for (const bool cancelada : {false, true}) {
-        SCOPED_TRACE(cancelada ? "cancelada" : "vigente");
+    // The note's own issuer last: the page kept names the RFC its CFDI carries.
+    const QString propio = db().scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString();
+    for (const auto& [rfc, cancelada] : {std::pair{QStringLiteral("LMO850317QT4"), false}, std::pair{QStringLiteral("LMO850317QT4"), true},
+                                         std::pair{propio, false}}) {
+        SCOPED_TRACE((rfc + (cancelada ? QStringLiteral(" cancelada") : QStringLiteral(" vigente"))).toStdString());
         ASSERT_TRUE(db().begin());
-        cambia(QStringLiteral("UPDATE VARSIS SET RFC = 'LMO850317QT4', COLONIA = 'COL CENTRO'"), {});
+        cambia(QStringLiteral("UPDATE VARSIS SET RFC = ?, COLONIA = 'COL CENTRO'"), {rfc});
         cambia(QStringLiteral("UPDATE NOTASCRED SET CANCELADA = ? WHERE SERIE = ? AND FOLIO = ?"), {cancelada, g.serie, g.folio});
         QFile::remove(pdf);
         const printing::ResultadoImpresion r =
@@ -271,7 +281,7 @@ TEST_F(LanzadoresComplemento, NotaINETituladaPorSuTipo)
         test::SinEncimados(pdf);
 
         ASSERT_TRUE(rs.ok && simple) << rs.error.toStdString();
-        if (!cancelada)
+        if (!cancelada && rfc != propio)
             EXPECT_EQ(simple->at(QStringLiteral("lblFactura")).text, QStringLiteral("Recibo de Inversión"));
         EXPECT_EQ(simple->at(QStringLiteral("Label16")).text, direccion + QStringLiteral(" COL CENTRO"));
     }

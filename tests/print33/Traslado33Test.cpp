@@ -217,8 +217,8 @@ TEST(Traslado33, FooterStacksTaxesLocalTaxesTotalAndStamp)
 // The transfer's driver on a stored 3.3 transfer: the issuer's taxpayer name
 // under the company, " COL. " before any colonia, the amount in words only
 // for the one-letter currencies, the rows selected by the serie as given,
-// no payment method or form among them; an issuer without RFC still prints,
-// a pagaré without its term does not.
+// no payment method or form among them; neither an issuer without RFC nor a
+// pagaré without its term prints.
 TEST(Traslado33, DriverHeaderCurrencyAndRowsAsTheTransferHasThem)
 {
     test::Impresion33 f;
@@ -230,7 +230,8 @@ TEST(Traslado33, DriverHeaderCurrencyAndRowsAsTheTransferHasThem)
     ASSERT_TRUE(f.exec(QStringLiteral("UPDATE TRASLADOS SET VERSIONCFDI = NULL, TOTAL = 1160.5 WHERE SERIE = ? AND FOLIO = ?"),
                        {g.serie, g.folio}));
     ASSERT_TRUE(f.exec(QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = 'CONTRIBUYENTE DEL EMISOR', DENOMINACION = 'OTRA DENOMINACION', "
-                                      "DIRECCION = 'AV. UNO 1', COLONIA = 'COL CENTRO', RFC = NULL")));
+                                      "DIRECCION = 'AV. UNO 1', COLONIA = 'COL CENTRO'")));
+    const QString rfc = f.db().scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString();
     const QString empresa = f.db().scalar(QStringLiteral("SELECT EMPRESA FROM VARSIS")).toString();
     const QString pdfs = QDir(QCoreApplication::applicationDirPath())
                              .absoluteFilePath(QStringLiteral("../../test-output/pdf/print33_traslado_%1/").arg(test::testEngineName()));
@@ -269,7 +270,7 @@ TEST(Traslado33, DriverHeaderCurrencyAndRowsAsTheTransferHasThem)
                   *m.palabra ? shell::ImporteConLetra(total, QLatin1String(m.palabra)) : QString());
         EXPECT_EQ(d->at(QStringLiteral("Label39")).text, QStringLiteral("CONTRIBUYENTE DEL EMISOR"));
         EXPECT_EQ(d->at(QStringLiteral("Label16")).text, QStringLiteral("AV. UNO 1 COL. COL CENTRO"));
-        EXPECT_TRUE(d->at(QStringLiteral("Label33")).text.startsWith(QStringLiteral("RFC:  C.P. ")));
+        EXPECT_TRUE(d->at(QStringLiteral("Label33")).text.startsWith(QStringLiteral("RFC: ") + rfc + QStringLiteral(" C.P. ")));
         // A trailing blank of the serie still finds the rows.
         ASSERT_TRUE(d->data);
         EXPECT_GT(d->data->rowCount(), 0);
@@ -285,6 +286,13 @@ TEST(Traslado33, DriverHeaderCurrencyAndRowsAsTheTransferHasThem)
     ASSERT_TRUE(d);
     EXPECT_EQ(d->caption, QStringLiteral(" %1 %2").arg(g.serie).arg(g.folio));
     EXPECT_TRUE(!d->data || d->data->rowCount() == 0);
+
+    // Without the issuer's RFC nothing is shown.
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE VARSIS SET RFC = NULL")));
+    r = imprime(g.serie, 0, &d);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QStringLiteral("El emisor no tiene RFC"));
+    ASSERT_TRUE(f.exec(QStringLiteral("UPDATE VARSIS SET RFC = ?"), {rfc}));
 
     // The taxpayer equal to the company is not repeated.
     ASSERT_TRUE(f.exec(QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = EMPRESA")));

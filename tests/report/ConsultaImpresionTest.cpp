@@ -250,6 +250,23 @@ TEST(PrintRows, Invoice40KeepsStoredValuesAndAddsItsColumns)
               "||1.1|6F1E5C1A-0000-4000-8000-000000000001|2024-05-06T10:00:00|SPR190613I52|Texto|c2VsbG8=|"
               "00001000000504465028||");
 
+    // A residence abroad prints only as the CFDI carries it: a national
+    // receiver whose row says MEX has none; the sealed file's Receptor says
+    // what the CFDI carries, whatever the row holds.
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET RESIDENCIAFISCAL = 'MEX', NUMREGIDTRIB = '1' WHERE FOLIO = 7")));
+    const auto residencia = [&](const char* columna) {
+        const FilasImpresion r = ConsultaDocumentoImpresion(db, QStringLiteral("A"), 7, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC"));
+        EXPECT_TRUE(r.ok()) << r.error.toStdString();
+        return r.filas ? r.filas->value(0, columna).toString() : QStringLiteral("?");
+    };
+    EXPECT_EQ(residencia("RESIDENCIAFISCAL"), QString());
+    EXPECT_EQ(residencia("NUMREGIDTRIB"), QString());
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = ? WHERE FOLIO = 7"),
+                        {QStringLiteral("<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\"><cfdi:Receptor Rfc=\"XEXX010101000\" "
+                                        "ResidenciaFiscal=\"USA\" NumRegIdTrib=\"123456789\"/></cfdi:Comprobante>")}));
+    EXPECT_EQ(residencia("RESIDENCIAFISCAL"), QStringLiteral("USA"));
+    EXPECT_EQ(residencia("NUMREGIDTRIB"), QStringLiteral("123456789"));
+
     // The branch as the workbook import stores it, with a trailing blank,
     // is the same branch: the document still has its rows.
     ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET SUCURSAL = SUCURSAL || ' ' WHERE FOLIO = 7")));

@@ -1,5 +1,6 @@
 #include "Fixture.h"
 #include "platform/report/FieldFormat.h"
+#include "platform/report/Fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -428,4 +429,77 @@ TEST(ReportEngine, FieldMasks)
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatValue(c.value, c.mask), QString::fromUtf8(c.expected)) << c.mask << " " << c.value.toString().toStdString();
+}
+
+// What a layout places past its print width is cut at it, as a sub-report is
+// cut at what is left of its parent's width: a text there fits into what
+// is left; a control that starts beyond the edge prints nothing.
+TEST(ReportEngine, ControlsPastThePrintWidthAreCutAtIt)
+{
+    Report r;
+    r.page.marginLeft = 300;
+    r.page.printWidth = 11640;
+    Control tarde = label("tarde", "I", QRectF(11700, 0, 300, 240));
+    Control corta = label("corta", "IMPORTE TOTAL", QRectF(10800, 0, 1400, 240));
+    auto hijo = std::make_shared<Report>();
+    hijo->sections.push_back(section("Detail", SectionKind::Detail, 240, {label("dentro", "RENGLON LARGO DEL HIJO", QRectF(0, 0, 3000, 240))}));
+    hijo->data = rows({"X"}, {{1}});
+    Control sub;
+    sub.name = "sub";
+    sub.kind = ControlKind::Subreport;
+    sub.rect = QRectF(10140, 300, 3000, 240);
+    sub.subreport = hijo;
+    r.sections.push_back(section("Detail", SectionKind::Detail, 600, {tarde, corta, sub}));
+    r.data = rows({"X"}, {{1}});
+    ASSERT_TRUE(layout(r).ok);
+    EXPECT_FALSE(r.pages->find("tarde"));
+    for (const char* n : {"corta", "dentro"}) {
+        const Item* it = r.pages->find(QLatin1String(n));
+        ASSERT_TRUE(it) << n;
+        EXPECT_LE(it->rect.right(), 300 + 11640 + 0.5) << n;
+    }
+}
+
+// An amount in a box too narrow for it shrinks on one line, never split at
+// a thousands comma; a caption in a sliver of a box, too narrow for any of
+// its words, prints nothing instead of standing letter by letter.
+TEST(ReportEngine, AmountsNeverWrapAndSliversStaySlivers)
+{
+    Report r;
+    r.page.marginLeft = 0;
+    Control importe = field("importe", "IMPORTE", QRectF(0, 0, 900, 200), "#,##0.00");
+    importe.font.size = 8;
+    Control astilla = label("astilla", "Pago en una sola exhibición", QRectF(2000, 0, 120, 285));
+    astilla.font.size = 7;
+    r.sections.push_back(section("Detail", SectionKind::Detail, 300, {importe, astilla}));
+    r.data = rows({"IMPORTE"}, {{QStringLiteral("1237037025.78")}});
+    ASSERT_TRUE(layout(r).ok);
+    const Item* it = r.pages->find("importe");
+    ASSERT_TRUE(it);
+    EXPECT_EQ(it->text, QStringLiteral("1,237,037,025.78"));
+    EXPECT_EQ(measureText(it->text, it->font, it->rect.width(), it->wordWrap).lines, 1);
+    EXPECT_EQ(it->rect.height(), 200);
+    EXPECT_FALSE(r.pages->find("astilla"));
+}
+
+// A value prints alike whatever database holds it: PostgreSQL hands NUMERIC
+// over as text padded to its scale and dates as dates; the embedded
+// database, numbers as numbers and dates as their text.
+TEST(ReportEngine, ValuesPrintAlikeOnEveryEngine)
+{
+    const struct {
+        QVariant leido;
+        bool decimal;
+        QVariant impreso;
+    } casos[] = {
+        {QStringLiteral("2.000000"), true, QStringLiteral("2")},
+        {QStringLiteral("0.160000"), true, QStringLiteral("0.16")},
+        {QStringLiteral("-1234.500"), true, QStringLiteral("-1234.5")},
+        {QStringLiteral("120"), true, QStringLiteral("120")},
+        {QStringLiteral("0.160000"), false, QStringLiteral("0.160000")},
+        {QDateTime(QDate(2025, 3, 10), QTime(12, 0)), false, QStringLiteral("2025-03-10 12:00:00")},
+        {QVariant(2.5), true, QVariant(2.5)},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(engineNeutral(c.leido, c.decimal), c.impreso) << c.leido.toString().toStdString();
 }

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QUuid>
 
@@ -543,6 +544,13 @@ QDateTime Query::dateTime(int index) const
 }
 
 int Query::columnCount() const { return columns()->count(); }
+
+bool Query::decimalAsText(int index) const
+{
+    if (m_cursor || !m_q || index < 0)
+        return false;
+    return m_q->record().field(index).metaType().id() == QMetaType::Double;
+}
 
 QString Query::columnName(int index) const
 {

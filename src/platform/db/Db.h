@@ -190,6 +190,10 @@ public:
     std::optional<QByteArrayView> utf8Text(int index) const;
     int columnCount() const;
     QString columnName(int index) const;
+    // PostgreSQL: the column is a NUMERIC that the driver hands over as text,
+    // with the zeros of its scale ("2.000000"). False on SQLite, whose
+    // numbers come as numbers.
+    bool decimalAsText(int index) const;
     // The result's columns, read from the driver once per statement.
     std::shared_ptr<const ResultColumns> columns() const;
     // The result as a QSqlQuery of the driver. A SQLite result read through

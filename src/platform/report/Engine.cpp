@@ -95,8 +95,13 @@ private:
 
 class Engine {
 public:
-    Engine(Report& report, int knownPageCount, ImageCache& images, int depth = 0)
-        : m_report(report), m_knownPages(knownPageCount), m_images(images), m_depth(depth)
+    // What a report prints is cut at its print width (a sub-report at what
+    // is left of its parent's width where it stands): a control placed past
+    // it prints only as far as that edge, and not at all when it starts
+    // beyond.
+    Engine(Report& report, int knownPageCount, ImageCache& images, int depth = 0, double clipRight = -1)
+        : m_report(report), m_knownPages(knownPageCount), m_images(images), m_depth(depth),
+          m_clipRight(clipRight >= 0 ? clipRight : report.page.printWidth)
     {
         if (m_depth > MaxSubreportDepth)
             throw std::runtime_error("sub-reports nested too deeply");
@@ -113,6 +118,7 @@ private:
     void bind(std::vector<Control>& controls, int row);
     struct Placed {
         Control* c = nullptr;
+        double width = 0; // as far as the print width lets it reach
         double growth = 0;
         double shift = 0;
         std::optional<Band> child;  // a sub-report's rows
@@ -124,11 +130,11 @@ private:
         double lowest = 0;       // lowest edge after that
         double designLowest = 0; // lowest edge as designed
     };
-    Arranged arrange(std::vector<Control>& controls, std::vector<Placed>& placed);
+    Arranged arrange(std::vector<Control>& controls, std::vector<Placed>& placed, double right);
     static double grownBy(const Arranged& a, double height, bool canGrow, bool canShrink);
     void emitItems(std::vector<Placed>& placed, const QString& section, double dx, double dy, bool top, Band& band);
     void build(Section& section, Band& band);
-    void addControlItem(const Control& c, const QString& section, double dx, double dy, double height,
+    void addControlItem(const Control& c, const QString& section, double dx, double dy, double width, double height,
                         const std::optional<TextFit>& fit, Band& band);
 
     // Pages.
@@ -146,6 +152,7 @@ private:
     int m_knownPages;
     ImageCache& m_images;
     int m_depth;
+    double m_clipRight;
     const RowSource* m_data = nullptr;
     int m_row = -1;
     int m_pageNumber = 1;
@@ -292,13 +299,13 @@ QString displayText(const Control& c)
     return formatValue(v, c.format);
 }
 
-void Engine::addControlItem(const Control& c, const QString& section, double dx, double dy, double height,
+void Engine::addControlItem(const Control& c, const QString& section, double dx, double dy, double width, double height,
                             const std::optional<TextFit>& fit, Band& band)
 {
     Item it;
     it.name = c.name;
     it.section = section;
-    it.rect = QRectF(c.rect.left() + dx, c.rect.top() + dy, c.rect.width(), height);
+    it.rect = QRectF(c.rect.left() + dx, c.rect.top() + dy, width, height);
     it.font = c.font;
     it.alignment = c.alignment;
     it.wordWrap = c.wordWrap;
@@ -333,7 +340,7 @@ void Engine::addControlItem(const Control& c, const QString& section, double dx,
         break;
     case ControlKind::Line:
         it.kind = Item::Kind::Line;
-        it.rect = QRectF(QPointF(c.rect.left() + dx, c.rect.top() + dy), QSizeF(c.rect.width(), height));
+        it.rect = QRectF(QPointF(c.rect.left() + dx, c.rect.top() + dy), QSizeF(width, height));
         break;
     case ControlKind::Box:
         it.kind = Item::Kind::Box;
@@ -364,7 +371,7 @@ double lower(const QRectF& r)
 
 } // namespace
 
-Engine::Arranged Engine::arrange(std::vector<Control>& controls, std::vector<Placed>& placed)
+Engine::Arranged Engine::arrange(std::vector<Control>& controls, std::vector<Placed>& placed, double right)
 {
     Arranged a;
     for (Control& c : controls) {
@@ -372,21 +379,34 @@ Engine::Arranged Engine::arrange(std::vector<Control>& controls, std::vector<Pla
             continue;
         Placed p;
         p.c = &c;
+        p.width = c.rect.width();
+        // A control that reaches past the print width is cut at it; one
+        // that starts there prints nothing. A rule drawn leftwards or down
+        // a column keeps its ends.
+        const double from = std::min(c.rect.left(), c.rect.right());
+        if (from >= right - Epsilon && c.kind != ControlKind::PageBreak)
+            continue;
+        if (c.rect.right() > right + Epsilon && c.rect.width() > 0)
+            p.width = right - c.rect.left();
         const double design = c.height();
         if (c.kind == ControlKind::Label || c.kind == ControlKind::Field) {
             // A value is never cut: it prints smaller or the control grows.
-            p.fit = fitText(displayText(c), c.font, c.rect.size(), c.wordWrap, c.canGrow, c.canShrink);
+            p.fit = fitText(displayText(c), c.font, QSizeF(p.width, c.rect.height()), c.wordWrap, c.canGrow, c.canShrink);
+            // A caption in a sliver of a box, too narrow for its words at
+            // any size, stays a sliver: it is not stood up letter by letter.
+            if (c.kind == ControlKind::Label && p.fit->wordsBroken)
+                continue;
             const double delta = p.fit->height - design;
             if (std::abs(delta) > Epsilon)
                 p.growth = delta;
         } else if (c.kind == ControlKind::Subreport && c.subreport) {
-            Engine child(*c.subreport, m_knownPages, m_images, m_depth + 1);
+            Engine child(*c.subreport, m_knownPages, m_images, m_depth + 1, right - c.rect.left());
             p.child = child.continuous(m_pageNumber);
             const double delta = p.child->height - design;
             if ((delta > Epsilon && c.canGrow) || (delta < -Epsilon && c.canShrink))
                 p.growth = delta;
         } else if (c.kind == ControlKind::Frame) {
-            const Arranged inner = arrange(c.children, p.inner);
+            const Arranged inner = arrange(c.children, p.inner, right - c.rect.left());
             p.growth = grownBy(inner, design, c.canGrow, c.canShrink);
         }
         a.designLowest = std::max(a.designLowest, lower(c.rect));
@@ -487,7 +507,7 @@ void Engine::emitItems(std::vector<Placed>& placed, const QString& section, doub
             }
             continue;
         }
-        addControlItem(c, section, dx, dy + p.shift, h, p.fit, band);
+        addControlItem(c, section, dx, dy + p.shift, p.width, h, p.fit, band);
         if (c.kind == ControlKind::Frame)
             emitItems(p.inner, section, dx + c.left(), dy + c.top() + p.shift, false, band);
     }
@@ -496,7 +516,7 @@ void Engine::emitItems(std::vector<Placed>& placed, const QString& section, doub
 void Engine::build(Section& section, Band& band)
 {
     std::vector<Placed> placed;
-    const Arranged a = arrange(section.controls, placed);
+    const Arranged a = arrange(section.controls, placed, m_clipRight);
     band.height = section.height + grownBy(a, section.height, section.canGrow, section.canShrink);
     emitItems(placed, section.name, 0, 0, true, band);
     // A section that a hook made lower than what it prints still holds it:

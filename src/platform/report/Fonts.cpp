@@ -192,6 +192,15 @@ double widestWord(const QString& text, const QFont& font)
     return widest;
 }
 
+// An amount, a quantity or a rate as the masks write them ("$1,237,037,025.78",
+// "-0.160000", "16 %"): one value that is read whole or not at all.
+bool isAmount(const QString& text)
+{
+    static const QRegularExpression amount(
+        QStringLiteral("^\\s*[-+(]?\\s*[$€]?\\s*[-+]?(\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d+)?\\s*%?\\)?\\s*$"));
+    return amount.match(text).hasMatch();
+}
+
 constexpr double SizeStep = 0.25;  // points
 constexpr double WidthSlack = 0; // twips beyond the box a line may reach
 constexpr double NoWrapFloor = 3;  // points: least size of a one-line value
@@ -370,19 +379,28 @@ static TextFit fitUncached(const QString& text, const FontSpec& spec, const QSiz
         if (size > floor && size - SizeStep < floor)
             size = floor + SizeStep;
     }
-    // A value kept on one line (a folio fiscal in a narrow box) goes on
-    // shrinking, to a least size still read with a magnifier, before it wraps.
-    if (!wordWrap) {
+    // A value kept on one line (a folio fiscal in a narrow box), and an
+    // amount, which never wraps inside its box, go on shrinking, to a least
+    // size still read with a magnifier, before they wrap.
+    const bool amount = isAmount(text);
+    if (!wordWrap || amount) {
+        const bool wraps = wordWrap;
+        if (amount)
+            wordWrap = false;
         for (double size = floor - SizeStep; size >= NoWrapFloor - 1e-9; size -= SizeStep) {
             f.size = size;
-            if (fits())
+            if (fits()) {
+                fit.wordWrap = wordWrap;
                 return settle();
+            }
         }
+        wordWrap = wraps;
     }
     // Too long even at the smallest size: it wraps and the control grows. A
     // growing control keeps its own size when a word breaks anyway (a seal).
     f.size = canGrow ? spec.size : floor;
     fit.wordWrap = true;
+    fit.wordsBroken = wordTooWide && widestWord(text, makeFont(f)) > box.width() + WidthSlack;
     block = measureText(text, f, box.width(), true);
     fit.size = f.size;
     fit.height = std::max(canShrink ? 0.0 : box.height(), block.height);

@@ -78,6 +78,9 @@ struct TextFit {
     double size = 0;     // font size, points
     double height = 0;   // of the control, twips
     bool wordWrap = true;
+    // A word of it is wider than the box even at the smallest size: it
+    // prints broken where the box ends.
+    bool wordsBroken = false;
 };
 
 // A value that does not fit its box at its own size prints smaller, down to

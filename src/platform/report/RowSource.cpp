@@ -1,6 +1,9 @@
 #include "platform/report/RowSource.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
+#include <QSqlField>
+#include <vector>
 #include <QSqlRecord>
 
 namespace nuv::report {
@@ -61,18 +64,48 @@ MemoryRowSource MemoryRowSource::fromMaps(const QList<QVariantMap>& rows)
     return MemoryRowSource(columns, data);
 }
 
+QVariant withoutScaleZeros(const QVariant& decimalText)
+{
+    if (decimalText.typeId() != QMetaType::QString)
+        return decimalText;
+    const QString s = decimalText.toString();
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    if (point < 0 || !s.back().isDigit())
+        return decimalText;
+    qsizetype end = s.size();
+    while (end > point + 1 && s.at(end - 1) == QLatin1Char('0'))
+        --end;
+    if (end == point + 1)
+        --end;
+    return end == s.size() ? decimalText : QVariant(s.left(end));
+}
+
+QVariant engineNeutral(const QVariant& value, bool decimalText)
+{
+    if (decimalText)
+        return withoutScaleZeros(value);
+    if (value.typeId() == QMetaType::QDateTime && !value.isNull()) {
+        const QDateTime t = value.toDateTime();
+        return t.toString(t.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    return value;
+}
+
 MemoryRowSource MemoryRowSource::fromSqlQuery(QSqlQuery& query)
 {
     const QSqlRecord rec = query.record();
     QStringList columns;
-    for (int c = 0; c < rec.count(); ++c)
+    std::vector<bool> decimal;
+    for (int c = 0; c < rec.count(); ++c) {
         columns.append(rec.fieldName(c));
+        decimal.push_back(rec.field(c).metaType().id() == QMetaType::Double);
+    }
     QList<QVariantList> data;
     while (query.next()) {
         QVariantList row;
         row.reserve(columns.size());
         for (int c = 0; c < columns.size(); ++c)
-            row.append(query.value(c));
+            row.append(engineNeutral(query.value(c), decimal[std::size_t(c)]));
         data.append(row);
     }
     return MemoryRowSource(columns, data);

@@ -26,6 +26,14 @@ public:
     QVariant value(int row, const QString& column) const;
 };
 
+// One value prints alike whatever database holds it. A decimal read as
+// text with the zeros its column's scale pads it with ("2.000000",
+// "0.160000") becomes the same number held as a number prints ("2",
+// "0.16"); a date and time read as such becomes the text the embedded
+// database keeps ("2025-03-10 12:00:00").
+QVariant withoutScaleZeros(const QVariant& decimalText);
+QVariant engineNeutral(const QVariant& value, bool decimalText);
+
 // Rows held in memory. The adapter for database queries reads a result set
 // into one of these, so the engine never holds a cursor open.
 class MemoryRowSource : public RowSource {

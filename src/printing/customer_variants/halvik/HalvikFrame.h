@@ -18,6 +18,11 @@ namespace nuv::printing {
 // outline on a 372 by 225 pixel picture.
 QByteArray MarcaAguaHalvik();
 
+// The letterhead of the customer's layouts, from the issuer's record (its
+// design keeps placeholders): name, address, and the RFC line with postal
+// code and telephone. Left as designed when there is no issuer record.
+void MembreteHalvik(db::Db& db, report::Report& r);
+
 template <class Base, bool VistaPrevia>
 class MarcoHalvik : public Base {
 public:
@@ -29,6 +34,12 @@ public:
 
 protected:
     QString disenoSubreporte(const QString& nombre) const override { return DisenoDeFamilia(nombre, QStringLiteral("Halvik")); }
+
+    void reportStart() override
+    {
+        Base::reportStart();
+        MembreteHalvik(this->m_db, *this);
+    }
 
     void reportEnd() override
     {

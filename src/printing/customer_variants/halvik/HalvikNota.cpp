@@ -17,6 +17,12 @@ ArNotas33Halvik::ArNotas33Halvik(db::Db& db, const QString& diseno) : ArNotas33(
     m_factorVacioCuenta = true;
 }
 
+void ArNotas33Halvik::reportStart()
+{
+    ArNotas33::reportStart();
+    MembreteHalvik(m_db, *this);
+}
+
 void ArNotas33Halvik::formatoEncabezado(FormatContext& ctx)
 {
     // The place of issue prints as the branch's city and state alone, once.

@@ -17,6 +17,7 @@ public:
     explicit ArNotas33Halvik(db::Db& db, const QString& diseno = QStringLiteral("ArNotas33Halvik"));
 
 protected:
+    void reportStart() override;
     void formatoEncabezado(report::FormatContext& ctx) override;
     void formatoPie2(report::FormatContext& ctx) override;
     QString disenoSubreporte(const QString& nombre) const override;

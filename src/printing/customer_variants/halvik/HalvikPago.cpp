@@ -32,7 +32,7 @@ void ArPago33Halvik::reportStart()
 {
     // The last page is the opener's to name: the run keeps it.
     const double ultima = paginas;
-    ArPago33::reportStart();
+    MarcoHalvik<ArPago33, false>::reportStart();
     paginas = ultima;
 }
 
