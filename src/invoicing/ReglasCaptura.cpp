@@ -38,6 +38,21 @@ QString AvisoExportacion(const QString &exportacion, const QString &complementos
     return QString();
 }
 
+QString RechazoImporte(const QString &caja, const Decimal &total, const Decimal &importe)
+{
+    if (caja == u"tdbDescuento")
+        return (total - importe).isNegative() ? QStringLiteral("El Monto total por factura no puede ser menor que cero")
+                                              : QString();
+    if (caja == u"tdbRetencionISR" || caja == u"tdbRetencionIVA" || caja == u"tdbOtrasRetenciones")
+        return (total - importe).isNegative() ? QStringLiteral("El Monto total por factura no puede ser menor de cero")
+                                              : QString();
+    if (caja == u"tdbIeps" || caja == u"tdbSubtotal")
+        return total + importe > Decimal::fromParts(999999999999999, 2)
+                   ? QStringLiteral("El Monto total por factura ha sido excedido")
+                   : QString();
+    return QString();
+}
+
 std::optional<DomicilioPostal> ConsultaCodigoPostal(db::Db &db, const QString &codigoPostal, const QString &pais)
 {
     if (codigoPostal.isEmpty() || (pais.left(3) != QLatin1String("MEX") && pais.left(3) != QLatin1String("Mex")))

@@ -29,6 +29,13 @@ std::optional<Decimal> ReglaTipoCambio(const QString &claveMoneda, const Decimal
 // Export key "02" without the foreign-trade complement: the warning; else "".
 QString AvisoExportacion(const QString &exportacion, const QString &complementos);
 
+// The check an amount box of the document makes when it is left, by the
+// box's name: the message that refuses its amount against the total the
+// window shows then (the box goes back to 0), or "" when the amount stands.
+// The discount and the withholdings may not take the total below zero, the
+// IEPS and the subtotal not above 9,999,999,999,999.99.
+QString RechazoImporte(const QString &caja, const Decimal &total, const Decimal &importe);
+
 // Lists and chosen texts of the receiver's address for a postal code.
 struct DomicilioPostal {
     QStringList estados, municipios, localidades, colonias;

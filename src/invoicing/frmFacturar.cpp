@@ -419,6 +419,12 @@ void frmFacturar::instalaFiltros()
         filtroCP->ponFiltro(t == QLatin1String("COMERCIO EXTERIOR") ? nullptr : forms::FiltraNumeros);
     });
     forms::instalaFiltro(tdbTipoCambio, forms::SoloNumerosCalculos);
+    // The amounts the user may type over take numbers only; leaving any
+    // amount box checks it against the total (eventFilter).
+    for (QLineEdit *e : {tdbSubtotal, tdbDescuento, tdbTotal})
+        forms::instalaFiltro(e, forms::SoloNumerosCalculos);
+    for (QLineEdit *e : cajasImporte())
+        e->installEventFilter(this);
 }
 
 void frmFacturar::conectar()
@@ -1008,6 +1014,8 @@ bool frmFacturar::eventFilter(QObject *o, QEvent *e)
                 reglaMetodoPago();
             else if (o == txtMoneda)
                 reglaTipoCambio(true);
+            else if (auto *caja = qobject_cast<QLineEdit *>(o); caja && cajasImporte().contains(caja))
+                importeDejado(caja);
         }
     }
     if (const auto a = m_ayuda.constFind(o); a != m_ayuda.cend()) {
@@ -1302,13 +1310,54 @@ void frmFacturar::CalcularTotales()
         d.total += locales;
         ActualizaImporteLetra(d);
     }
-    const QString mascara = shell::sistema().FormatoMoneda.isEmpty() ? QStringLiteral("$##,###,###,##0.00")
-                                                                     : shell::sistema().FormatoMoneda;
+    const QString mascara = mascaraImportes();
     tdbSubtotal->setText(text::Format(d.subtotal, mascara));
     tdbDescuento->setText(text::Format(d.descuento, mascara));
     TDBTotalImpuestosTraslados->setText(text::Format(d.totalTraslados, mascara));
     TDBTotalImpuestosRetenidos->setText(text::Format(d.totalRetenidos, mascara));
     tdbTotal->setText(text::Format(d.total, mascara));
+    txtImporteLetra->setText(d.importeLetra);
+    m_partidas.totalDocumento = d.total;
+}
+
+QString frmFacturar::mascaraImportes() const
+{
+    const QString &m = shell::sistema().FormatoMoneda;
+    return m.isEmpty() ? QStringLiteral("$##,###,###,##0.00") : m;
+}
+
+QList<QLineEdit *> frmFacturar::cajasImporte() const
+{
+    return {tdbDescuento, tdbIeps, tdbOtrasRetenciones, tdbRetencionISR, tdbRetencionIVA, tdbSubtotal, tdbPorcentajeIva, tdbTotal};
+}
+
+void frmFacturar::importeDejado(QLineEdit *caja)
+{
+    // Checked against the total the window shows, before any recalculation.
+    const QString rechazo = RechazoImporte(caja->objectName(), valor(tdbTotal), valor(caja));
+    // The boxes in sight show their amounts through the money mask.
+    const bool conMascara = caja == tdbSubtotal || caja == tdbDescuento;
+    if (rechazo.isEmpty()) {
+        if (conMascara)
+            caja->setText(text::Format(valor(caja), mascaraImportes()));
+        CalcularTotalConLetra();
+        return;
+    }
+    ui::messages().info(rechazo, QStringLiteral("NUVFAC"));
+    caja->setText(conMascara ? text::Format(Decimal(), mascaraImportes()) : QStringLiteral("0"));
+}
+
+void frmFacturar::CalcularTotalConLetra()
+{
+    const shell::Sistema &s = shell::sistema();
+    DocumentoCaptura d;
+    d.moneda = txtMoneda->currentText();
+    d.importeLetra = txtImporteLetra->text();
+    d.total = valor(tdbSubtotal) - valor(tdbDescuento) + valor(TDBTotalImpuestosTraslados) -
+              valor(TDBTotalImpuestosRetenidos) + Decimal::fromString(s.TotalTrasladosLocales) -
+              Decimal::fromString(s.TotalRetencionesLocales);
+    ActualizaImporteLetra(d);
+    tdbTotal->setText(text::Format(d.total, mascaraImportes()));
     txtImporteLetra->setText(d.importeLetra);
     m_partidas.totalDocumento = d.total;
 }

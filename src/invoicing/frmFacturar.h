@@ -115,6 +115,9 @@ public:
     // Refreshes the tax grid and the totals from the staged rows.
     void ActualizarGridImpuestos();
     void CalcularTotales();
+    // The total from the amount boxes as they stand (and the local taxes),
+    // and its amount in words.
+    void CalcularTotalConLetra();
     // Generate: checks, save, generation, result message, reset.
     // Generate, or with vistaPrevia the printed preview of the capture (nothing stays stored).
     void GenerarDocumento(bool vistaPrevia = false);
@@ -228,6 +231,12 @@ private:
     void reglaTipoCambio(bool avisar);
     void txtMetodoPago_Click();
     void reglaMetodoPago();
+    // An amount box left: its amount refused against the total (back to 0),
+    // or the total taken again from the boxes.
+    void importeDejado(QLineEdit *caja);
+    // The amount boxes the user may leave, and the mask the window shows amounts in.
+    QList<QLineEdit *> cajasImporte() const;
+    QString mascaraImportes() const;
     void complementoElegido();
     QMdiArea *areaMdi() const;
     lines::Captura captura();

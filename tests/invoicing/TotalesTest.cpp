@@ -168,3 +168,34 @@ TEST(ReglasCaptura, FiltroDelMetodoDePago)
     for (char16_t c : {u'a', u'\u00D1', u'/', u'\u00C1'})
         EXPECT_EQ(SoloLetras(qint16(c)), 0);
 }
+
+// The amount boxes' limits at their edges: the discount and the withholdings
+// may bring the total to zero, not below; the IEPS and the subtotal may bring
+// it to the largest total, not past it; the IVA rate and the total itself
+// stand whatever they hold.
+TEST(ReglasCaptura, LimitesDeLosImportes)
+{
+    const QString menorQue = QStringLiteral("El Monto total por factura no puede ser menor que cero");
+    const QString menorDe = QStringLiteral("El Monto total por factura no puede ser menor de cero");
+    const QString excedido = QStringLiteral("El Monto total por factura ha sido excedido");
+    const struct {
+        const char *caja, *total, *importe;
+        QString rechazo;
+    } casos[] = {
+        {"tdbDescuento", "100", "100", {}},
+        {"tdbDescuento", "100", "100.01", menorQue},
+        {"tdbRetencionISR", "100", "100", {}},
+        {"tdbRetencionISR", "100", "100.01", menorDe},
+        {"tdbRetencionIVA", "0", "0.01", menorDe},
+        {"tdbOtrasRetenciones", "50", "50.5", menorDe},
+        {"tdbIeps", "9999999999998.99", "1", {}},
+        {"tdbIeps", "9999999999998.99", "1.01", excedido},
+        {"tdbSubtotal", "0", "10000000000000", excedido},
+        {"tdbSubtotal", "0", "9999999999999.99", {}},
+        {"tdbPorcentajeIva", "-5", "1000", {}},
+        {"tdbTotal", "-5", "99999999999999999", {}},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(RechazoImporte(QString::fromLatin1(c.caja), D(c.total), D(c.importe)), c.rechazo)
+            << c.caja << ' ' << c.total << ' ' << c.importe;
+}

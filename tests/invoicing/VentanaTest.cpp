@@ -17,6 +17,8 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "support/TestDb.h"
+#include "support/Teclas.h"
+#include "shell/common/AmountInWords.h"
 #include "platform/crypto/SecretBox.h"
 #include "signing/db/RegistroSeries.h"
 #include "catalogs40/ConsultaCatalogos40.h"
@@ -1564,6 +1566,54 @@ TEST(Ventana, CajasLibresTomanLoQueSeTeclea)
     EXPECT_FALSE(w.txtImporteLetra->isReadOnly());
     w.txtImporteLetra->setText(QStringLiteral("(MIL PESOS 00/100 M.N.)"));
     EXPECT_EQ(w.documento().importeLetra, QStringLiteral("(MIL PESOS 00/100 M.N.)"));
+}
+
+// Leaving an amount box checks it against the total shown: a discount that
+// takes the total below zero, or a subtotal that takes it past the largest
+// total, goes back to 0 with its message and the total stays; an amount that
+// stands gives the total and its words again from the boxes.
+TEST(Ventana, ImportesSeRevisanAlDejarlos)
+{
+    NUV_TEST_DATABASE(t);
+    auto &db = t->db();
+    ASSERT_NO_FATAL_FAILURE(empresaConClienteURE(db));
+    ui::ScopedRecordingMessages mensajes;
+    frmFacturar w(db, contextoCaja());
+    agregarPartidaServicio(w, db, 3, QStringLiteral("Servicio"));
+    ASSERT_EQ(w.tdbTotal->text(), QStringLiteral("$1,160.00"));
+    w.TabControl->setCurrentIndex(1);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    const struct {
+        QLineEdit *caja;
+        const char *tecleado, *mensaje, *queda, *total;
+    } casos[] = {
+        {w.tdbDescuento, "1160.01", "El Monto total por factura no puede ser menor que cero", "$0.00", "$1,160.00"},
+        {w.tdbDescuento, "100", "", "$100.00", "$1,060.00"},
+        {w.tdbSubtotal, "9999999998940", "El Monto total por factura ha sido excedido", "$0.00", "$1,060.00"},
+        {w.tdbSubtotal, "2000", "", "$2,000.00", "$2,060.00"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.tecleado);
+        mensajes.box.clear();
+        // Tab brings the box with its text selected; the user types over it and goes on.
+        c.caja->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), c.caja);
+        test::Teclea(&w, QString::fromLatin1(c.tecleado));
+        test::Tecla(&w, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), c.caja) << "the focus leaves the box";
+        if (*c.mensaje) {
+            ASSERT_EQ(mensajes.box.entries.size(), 1);
+            EXPECT_EQ(mensajes.box.entries[0].text, QString::fromLatin1(c.mensaje));
+            EXPECT_EQ(mensajes.box.entries[0].title, QStringLiteral("NUVFAC"));
+            EXPECT_EQ(mensajes.box.entries[0].kind, ui::RecordingMessageBox::Kind::Info);
+        } else {
+            EXPECT_TRUE(mensajes.box.entries.isEmpty()) << mensajes.box.texts().join(u'|').toStdString();
+        }
+        EXPECT_EQ(c.caja->text(), QString::fromLatin1(c.queda));
+        EXPECT_EQ(w.tdbTotal->text(), QString::fromLatin1(c.total));
+    }
+    EXPECT_EQ(w.txtImporteLetra->text(), shell::ImporteConLetra(Decimal::fromString(QStringLiteral("2060")), QStringLiteral("PESOS")));
 }
 
 // What one document chose stays out of the next: after a generation the
