@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QComboBox>
@@ -297,6 +298,7 @@ void frmFacturar_Pagos::tomaControles(const Ui::frmFacturar_Pagos &forma)
     TDBNTotalTrasImpIVA0 = forma.TDBNTotalTrasImpIVA0;
     TDBNTotalTrasBaseIVAEx = forma.TDBNTotalTrasBaseIVAEx;
     TDBNMontoTotalPagos = forma.TDBNMontoTotalPagos;
+    tdbTotal = forma.tdbTotal;
     optNacional = forma.optNacional;
     optExtranjero = forma.optExtranjero;
     optBuscaPagoFolio = forma.optBuscaPagoFolio;
@@ -349,8 +351,6 @@ void frmFacturar_Pagos::conectar()
     forms::instalaFiltro(txtIngresoPor, nullptr, true);
     for (QLineEdit *e : {txtRFCEmisorCtaOrd, txtRFCEmisorCtaBen})
         forms::instalaFiltro(e, forms::FiltraTexto, true);
-    forms::instalaFiltro(txtRFC->lineEdit(), forms::FiltraRFC, true);
-    forms::instalaFiltro(txtNombreCliente->lineEdit(), forms::FiltraTexto, true);
     for (QWidget *w : std::initializer_list<QWidget *>{txtDireccion, txtColonia, txtCiudad, txtEstado, txtDelegacion, txtPais,
                                                        txtNumCtaPag, txtRegimen})
         forms::instalaFiltro(w, forms::FiltraTexto, true);
@@ -370,8 +370,11 @@ void frmFacturar_Pagos::conectar()
                 [this, porNombre] { LlenarCampos(porNombre); });
         connect(c, &QComboBox::activated, this, [this, porNombre] { LlenarCampos(porNombre); });
         connect(c->lineEdit(), &QLineEdit::returnPressed, this, [this, porNombre] { LlenarCampos(porNombre); });
-        c->installEventFilter(this);
-        c->lineEdit()->installEventFilter(this);
+        forms::instalaFiltro(c, porNombre ? forms::FiltraTexto : forms::FiltraRFC, true);
+        // The box has the focus and the keys for its line edit: this window
+        // sees each key there before the key filter (a refused one too), and
+        // the focus leaving the box.
+        forms::instalaFiltroEventos(c, this);
     }
     txtNumCtaPag->installEventFilter(this);
     MSFGDR->installEventFilter(this);
@@ -1047,16 +1050,22 @@ bool frmFacturar_Pagos::eventFilter(QObject *o, QEvent *e)
         // key, a refused one too, opens it for the text as it then stands.
         for (QComboBox *c : {txtRFC, txtNombreCliente}) {
             const bool enLista = c->completer() && o == c->completer()->popup();
-            if (o != c->lineEdit() && !enLista)
+            if (o != c && !enLista)
                 continue;
+            const QString texto = static_cast<QKeyEvent *>(e)->text();
             if (k == Qt::Key_Return || k == Qt::Key_Enter) {
                 forms::CierraLista(c);
                 if (enLista) {
                     LlenarCampos(c == txtNombreCliente);
                     return true;
                 }
-            } else if (o == c->lineEdit() && !static_cast<QKeyEvent *>(e)->text().isEmpty() &&
-                       (k == Qt::Key_Backspace || static_cast<QKeyEvent *>(e)->text().at(0).unicode() >= 32)) {
+            } else if (!texto.isEmpty() && (k == Qt::Key_Backspace || texto.at(0).unicode() >= 32)) {
+                // The open list hands its keys to the box past the box's
+                // filters: they go to the box through them instead.
+                if (enLista) {
+                    QCoreApplication::sendEvent(c, e);
+                    return true;
+                }
                 QTimer::singleShot(0, c, [c] { forms::AbreLista(c); });
             }
         }
@@ -1069,9 +1078,9 @@ bool frmFacturar_Pagos::eventFilter(QObject *o, QEvent *e)
         }
     } else if (t == QEvent::FocusOut && static_cast<QFocusEvent *>(e)->reason() != Qt::PopupFocusReason) {
         // Leaving a box confirms it; moving inside one combo does not.
-        if (o == txtRFC->lineEdit())
+        if (o == txtRFC)
             rfcDejado();
-        else if (o == txtNombreCliente->lineEdit())
+        else if (o == txtNombreCliente)
             LlenarCampos(true);
         else if (o == txtNumCtaPag)
             txtNumCtaPag_Validate();

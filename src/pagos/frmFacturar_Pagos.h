@@ -100,6 +100,8 @@ public:
     QLineEdit *TDBNTotalRetencionesIVA, *TDBNTotalRetencionesISR, *TDBNTotalRetencionesIEPS, *TDBNTotalTrasBaseIVA16,
         *TDBNTotalTrasladosImpIVA16, *TDBNTotalTrasBaseIVA8, *TDBNTotalTrasImpIVA8, *TDBNTotalTrasBaseIVA0, *TDBNTotalTrasImpIVA0,
         *TDBNTotalTrasBaseIVAEx, *TDBNMontoTotalPagos;
+    // "Total:" beside them, which nothing fills: its amount stays 0.
+    QLineEdit *tdbTotal;
     QRadioButton *optNacional, *optExtranjero, *optBuscaPagoFolio, *optAgregaPagoUUID;
     QCheckBox *chkInfoCorvalo = nullptr;
     QLabel *lblNumProyecto = nullptr;

@@ -29,8 +29,12 @@
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
+#include "support/Teclas.h"
+#include "shell/forms/ListaAlEscribir.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QCompleter>
 #include <QAbstractItemView>
@@ -868,35 +872,30 @@ TEST_F(ReciboVentana, ImpuestosDelDocumentoEnElDetalle)
     EXPECT_EQ(chk.codigo, 0) << chk.salida.toStdString();
 }
 
-namespace {
-
-void sale(QWidget *w)
-{
-    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(w, &e);
-}
-
-} // namespace
-
-// The receiver boxes: typing completes from the customer list, Backspace
-// stops the completion, leaving the RFC box confirms the customer (without
-// its regime, which only the name brings), a blank box empties the receiver,
-// and the address boxes take capitals only from the allowed characters.
+// Typed as the user types, into the box that has the focus (an editable
+// combo box is the box itself, which hands the keys to its line edit):
 // Backspace in a receiver box opens its list, as any other typed key does.
 TEST_F(ReciboVentana, BorrarEnElReceptorAbreSuLista)
 {
     auto v = ventana();
     v->show();
-    QLineEdit *rfc = v->txtRFC->lineEdit();
-    rfc->setText(EmpresaReal::kRfcCliente.left(3));
-    rfc->setFocus();
+    QApplication::setActiveWindow(v.get());
+    v->txtRFC->setEditText(EmpresaReal::kRfcCliente.left(3));
+    v->txtRFC->setFocus();
     ASSERT_TRUE(v->txtRFC->completer());
-    EXPECT_FALSE(v->txtRFC->completer()->popup()->isVisible());
-    QTest::keyClick(rfc, Qt::Key_Backspace);
+    EXPECT_FALSE(forms::ListaAbierta(v->txtRFC));
+    test::Tecla(v.get(), Qt::Key_End);
+    test::Tecla(v.get(), Qt::Key_Backspace);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(v->txtRFC->completer()->popup()->isVisible());
+    EXPECT_TRUE(forms::ListaAbierta(v->txtRFC));
 }
 
+// The receiver boxes: typing completes from the customer list, which drops
+// down, in capitals; a refused key is not entered and still keeps the list
+// down; Backspace stops the completion; leaving the RFC box with Tab
+// confirms the customer (without its regime, which only the name brings);
+// a blank box empties the receiver; the address boxes take capitals only
+// from the allowed characters; the account number is checked on leaving.
 TEST_F(ReciboVentana, ReceptorSeCompletaYSeConfirma)
 {
     db::Query q = db().query(QStringLiteral("SELECT CONTRIBUYENTE, REGIMENFISCALRECEPTOR FROM CLIENTES WHERE RFC = ?"),
@@ -907,48 +906,74 @@ TEST_F(ReciboVentana, ReceptorSeCompletaYSeConfirma)
     ASSERT_FALSE(regimen.isEmpty());
     ui::ScopedRecordingMessages rec;
     auto v = ventana();
+    QWidget *w = v.get();
+    w->show();
+    QApplication::setActiveWindow(w);
     QLineEdit *rfc = v->txtRFC->lineEdit();
 
-    QTest::keyClicks(rfc, EmpresaReal::kRfcCliente.left(3).toLower());
+    v->txtRFC->setFocus();
+    test::Teclea(w, EmpresaReal::kRfcCliente.left(3).toLower());
+    QCoreApplication::processEvents();
     EXPECT_EQ(rfc->text(), EmpresaReal::kRfcCliente);
     EXPECT_EQ(rfc->selectionStart(), 3);
-    QTest::keyClick(rfc, Qt::Key_Backspace);
+    EXPECT_TRUE(forms::ListaAbierta(v->txtRFC));
+    test::Tecla(w, Qt::Key_Backspace);
     EXPECT_EQ(rfc->text(), EmpresaReal::kRfcCliente.left(3)) << "a Backspace is not completed again";
+    test::Teclea(w, QStringLiteral("-"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rfc->text(), EmpresaReal::kRfcCliente.left(3)) << "the RFC box takes no hyphen";
+    EXPECT_TRUE(forms::ListaAbierta(v->txtRFC));
+    test::Teclea(w, EmpresaReal::kRfcCliente.mid(3).toLower());
+    EXPECT_EQ(rfc->text(), EmpresaReal::kRfcCliente);
 
-    rfc->setText(EmpresaReal::kRfcCliente);
     v->txtRegimenFiscalReceptor->setCurrentIndex(-1);
     v->optNacional->setChecked(true);
-    sale(rfc);
+    test::Tecla(w, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), v->txtRFC);
     EXPECT_EQ(v->txtNombreCliente->currentText(), nombre);
     EXPECT_FALSE(v->txtCodigoPostal->text().isEmpty());
     EXPECT_EQ(v->txtRegimenFiscalReceptor->currentIndex(), -1) << "the RFC does not bring the regime";
     EXPECT_FALSE(v->optNacional->isChecked()) << "a customer's RFC is no generic one";
-    emit v->txtNombreCliente->lineEdit()->returnPressed();
+    v->txtNombreCliente->setFocus();
+    test::Tecla(w, Qt::Key_Return);
     EXPECT_TRUE(v->txtRegimenFiscalReceptor->currentText().startsWith(regimen))
         << v->txtRegimenFiscalReceptor->currentText().toStdString();
 
     // Emptying the RFC box empties the receiver; the regime stays.
-    rfc->selectAll();
-    QTest::keyClick(rfc, Qt::Key_Backspace);
+    v->txtRFC->setFocus(Qt::TabFocusReason);
+    test::Tecla(w, Qt::Key_Backspace);
     EXPECT_TRUE(v->txtNombreCliente->currentText().isEmpty());
     EXPECT_TRUE(v->txtCodigoPostal->text().isEmpty());
     EXPECT_TRUE(v->txtRegimenFiscalReceptor->currentText().startsWith(regimen));
     // The Backspace that emptied the box does not hold back the next key.
-    QTest::keyClicks(rfc, EmpresaReal::kRfcCliente.left(1).toLower());
+    test::Teclea(w, EmpresaReal::kRfcCliente.left(1).toLower());
     EXPECT_EQ(rfc->text(), EmpresaReal::kRfcCliente);
+    test::Tecla(w, Qt::Key_Escape);
+    EXPECT_FALSE(forms::ListaAbierta(v->txtRFC));
 
-    QTest::keyClicks(v->txtDireccion, QStringLiteral("calle 5!"));
+    // Leaving the box confirmed that customer; its address is typed over.
+    v->txtDireccion->setFocus(Qt::TabFocusReason);
+    test::Teclea(w, QStringLiteral("calle 5!"));
     EXPECT_EQ(v->txtDireccion->text(), u"CALLE 5");
-    QTest::keyClicks(v->txtCodigoPostal, QStringLiteral("0a6"));
+    v->txtCodigoPostal->setFocus(Qt::TabFocusReason);
+    test::Teclea(w, QStringLiteral("0a6"));
     EXPECT_EQ(v->txtCodigoPostal->text(), u"06");
 
-    v->txtNumCtaPag->setText(QStringLiteral("123"));
-    sale(v->txtNumCtaPag);
-    EXPECT_TRUE(rec.box.contains(QStringLiteral("En el NumDeCuenta La longitud minima para esta campo es de 4 digitos")));
+    // The account number lies out of sight, where no user reaches it: its
+    // check on leaving is run as the window system would run it.
+    const auto dejaCuenta = [&](const char *cuenta) {
+        v->txtNumCtaPag->setText(QString::fromLatin1(cuenta));
+        QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(v->txtNumCtaPag, &e);
+    };
+    ASSERT_FALSE(v->txtNumCtaPag->isVisible());
     rec.box.clear();
-    v->txtNumCtaPag->setText(QStringLiteral("1234"));
-    sale(v->txtNumCtaPag);
-    EXPECT_TRUE(rec.box.texts().isEmpty());
+    dejaCuenta("123");
+    EXPECT_TRUE(rec.box.contains(QStringLiteral("En el NumDeCuenta La longitud minima para esta campo es de 4 digitos")))
+        << rec.box.texts().join(u'|').toStdString();
+    rec.box.clear();
+    dejaCuenta("1234");
+    EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'|').toStdString();
 }
 
 // The related CFDI: the section opens with its check box; an edit

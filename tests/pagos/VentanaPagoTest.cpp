@@ -186,8 +186,17 @@ TEST_F(VentanaPago, LosTotalesSiguenALaCaptura)
     for (QLineEdit *e : {v->TDBNTotalRetencionesIVA, v->TDBNTotalRetencionesISR, v->TDBNTotalRetencionesIEPS,
                          v->TDBNTotalTrasBaseIVA16, v->TDBNTotalTrasladosImpIVA16, v->TDBNTotalTrasBaseIVA8,
                          v->TDBNTotalTrasImpIVA8, v->TDBNTotalTrasBaseIVA0, v->TDBNTotalTrasImpIVA0, v->TDBNTotalTrasBaseIVAEx,
-                         v->TDBNMontoTotalPagos})
+                         v->TDBNMontoTotalPagos, v->tdbTotal})
         EXPECT_EQ(e->text(), u"$0.00") << e->objectName().toStdString();
+    // "Total:" stands among the totals, its caption the key to its box.
+    QLabel *tituloTotal = nullptr;
+    for (QLabel *l : v->findChildren<QLabel *>())
+        if (l->buddy() == v->tdbTotal)
+            tituloTotal = l;
+    ASSERT_TRUE(tituloTotal);
+    EXPECT_EQ(tituloTotal->text(), u"&Total:");
+    EXPECT_EQ(tituloTotal->parentWidget(), v->TDBNMontoTotalPagos->parentWidget());
+    EXPECT_EQ(v->tdbTotal->parentWidget(), v->TDBNMontoTotalPagos->parentWidget());
 
     agrega(*v, a);
     ASSERT_EQ(v->MSFGDR->rowCount(), 1) << rec.box.texts().join(u'\n').toStdString();
@@ -246,6 +255,7 @@ TEST_F(VentanaPago, LosTotalesSiguenALaCaptura)
     EXPECT_EQ(ultimo(rec), u"No existen partidas de Parcialidades");
     // Without documents the payment keeps the amount it had.
     EXPECT_EQ(totales(*v), (QStringList{"$0.00", "$0.00", "$580.00"}));
+    EXPECT_EQ(v->tdbTotal->text(), u"$0.00") << "no total of the receipt fills it";
     v->close();
 }
 
