@@ -66,6 +66,11 @@ public:
     // covers it), under the folder of the pictures.
     static void foto(const QWidget* ventana, const QString& nombre);
 
+    // Whether `falla` (as the measure describes it) is a heading that a
+    // window of another part of the program is known to cut and is still
+    // to mend: told, not failed.
+    static bool encabezadoPendiente(const QString& ventana, const QString& falla);
+
     // "xcb 1366x768": the display the windows are shown on.
     static QString plataforma();
     // test-output/ventanas/<platform>/ of the build.

@@ -34,6 +34,8 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QScrollBar>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -405,6 +407,51 @@ TEST(Medida, AreaApretadaYControlFueraDeAlcance)
         // The measure puts every bar back where it was.
         EXPECT_EQ(movil->y(), 0);
     }
+}
+
+// A grid's headings: one its column cuts, one that fits, one cut by the
+// width its design gives (told apart, and measured again once the window
+// changes that width), a hidden column, and the sorted column beside its arrow.
+TEST(Medida, EncabezadosDeUnaRejilla)
+{
+    QWidget w;
+    w.resize(700, 300);
+    auto* rejilla = new QTableWidget(1, 5, &w);
+    rejilla->setObjectName(QStringLiteral("MSFGDetImpuestos"));
+    rejilla->setGeometry(10, 10, 680, 200);
+    rejilla->setHorizontalHeaderLabels({QStringLiteral("TipoImpuesto"), QStringLiteral("Base"), QStringLiteral("TipoFactor"),
+                                        QStringLiteral("Control"), QStringLiteral("Importe")});
+    QHeaderView* h = rejilla->horizontalHeader();
+    const int texto = h->fontMetrics().horizontalAdvance(QStringLiteral("TipoImpuesto"));
+    rejilla->setColumnWidth(0, texto / 2);
+    rejilla->setColumnWidth(1, 120);
+    rejilla->setColumnWidth(2, 20);
+    ui::anchoDelDiseno(h, 2);
+    rejilla->setColumnHidden(3, true);
+    w.show();
+    QApplication::processEvents();
+    // The grid and its heading: the first three words of each line.
+    const auto cabezas = [](const QList<ui::ControlEstrecho>& l) {
+        QStringList r = nombres(l);
+        for (QString& x : r)
+            x = x.section(u' ', 0, 2);
+        return r.join(u'\n').toStdString();
+    };
+    QList<ui::ControlEstrecho> delDiseno;
+    const QList<ui::ControlEstrecho> cortados = ui::recorreVentana(&w, &delDiseno);
+    EXPECT_EQ(cabezas(cortados), "MSFGDetImpuestos columna \"TipoImpuesto\"");
+    ASSERT_EQ(cortados.size(), 1);
+    EXPECT_EQ(cortados[0].tiene.width(), texto / 2);
+    EXPECT_GT(cortados[0].necesita.width(), texto);
+    EXPECT_EQ(cabezas(delDiseno), "MSFGDetImpuestos columna \"TipoFactor\"");
+
+    rejilla->setColumnWidth(0, texto + 20);
+    rejilla->setColumnWidth(2, 30);
+    const int importe = h->fontMetrics().horizontalAdvance(QStringLiteral("Importe"));
+    rejilla->setColumnWidth(4, importe + 12);
+    h->setSortIndicatorShown(true);
+    h->setSortIndicator(4, Qt::AscendingOrder);
+    EXPECT_EQ(cabezas(ui::controlesEstrechos(&w)), "MSFGDetImpuestos columna \"TipoFactor\"\nMSFGDetImpuestos columna \"Importe\"");
 }
 
 TEST(Medida, UnaCajaMuestraElPrincipioDeSuTexto)

@@ -556,9 +556,12 @@ Guion::Resultado Guion::ejecuta(const Paso& p, QString* motivo)
             }
         const QString nombre = ventana->objectName().isEmpty() ? QString::fromLatin1(ventana->metaObject()->className())
                                                                : ventana->objectName();
-        const QList<ControlEstrecho> estrechos = recorreVentana(medido);
+        QList<ControlEstrecho> delDiseno;
+        const QList<ControlEstrecho> estrechos = recorreVentana(medido, &delDiseno);
         for (const ControlEstrecho& c : estrechos)
             escribe(QStringLiteral("ESTRECHO %1 %2").arg(nombre, ui::describe(c)));
+        for (const ControlEstrecho& c : std::as_const(delDiseno))
+            escribe(QStringLiteral("DISENO %1 %2").arg(nombre, ui::describe(c)));
         escribe(QStringLiteral("MEDIDA %1 %2").arg(nombre).arg(estrechos.size()));
         return Resultado::Hecho;
     }

@@ -24,7 +24,9 @@
 //   mide SEL              writes each control of the window (or child
 //                         window, with its frame) that holds SEL which is
 //                         smaller than its text, out of reach or a squeezed
-//                         area, on every page of its tabs, then how many
+//                         area, on every page of its tabs, then how many;
+//                         apart, the headings cut by the width their
+//                         window's design gives their column
 //   ventanas              writes every window on screen with its place
 //   registra TEXTO        writes the text
 //   plazo SEGUNDOS        how long a step may wait (30 unless set)
@@ -38,6 +40,7 @@
 // activa=0|1 delanteDe=opener|ninguna|-" (each window as it is shown, and
 // for "ventanas"; "ninguna": no other window was on screen), "SUBVENTANA
 // ...", "MENSAJE ...", "TEXTO ...", "ESTRECHO window control ...",
+// "DISENO window grid columna \"heading\" ...",
 // "MEDIDA window n", "PASO n ...", "FALLA n ..."
 // and "FIN" when the script ran to its end; a failed step ends the program
 // with status 3.

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,6 +21,8 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionSpinBox>
 #include <QTabBar>
+#include <QTableView>
+#include <QTreeView>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -164,6 +167,51 @@ std::pair<QSize, QSize> medidas(const QWidget* w)
     if (auto* t = qobject_cast<const QPlainTextEdit*>(w))
         return {t->viewport()->size(), QSize(fm.horizontalAdvance(kMinimoCaja), fm.height())};
     return {};
+}
+
+constexpr char kAnchosDelDiseno[] = "nuvAnchosDelDiseno";
+
+// Whether the column keeps the width its window's design gives it.
+bool conAnchoDelDiseno(const QHeaderView* h, int columna)
+{
+    const QVariantList anchos = h->property(kAnchosDelDiseno).toList();
+    return columna < anchos.size() && anchos.at(columna).toInt() == h->sectionSize(columna);
+}
+
+// The headings of a grid's columns that their columns cut: each must show
+// whole in the width its column has (the sorted one beside its arrow).
+// `delDiseno`: only those cut by the width the design gives their column,
+// else only the others.
+void encabezadosCortados(const QAbstractItemView* vista, bool delDiseno, QList<ControlEstrecho>& r)
+{
+    const QHeaderView* h = nullptr;
+    if (auto* t = qobject_cast<const QTableView*>(vista))
+        h = t->horizontalHeader();
+    else if (auto* a = qobject_cast<const QTreeView*>(vista))
+        h = a->header();
+    if (!h || h->isHidden() || !h->model())
+        return;
+    const QFontMetrics fm = h->fontMetrics();
+    const int margen = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    for (int i = 0; i < h->count(); ++i) {
+        const int columna = h->logicalIndex(i);
+        if (h->isSectionHidden(columna) || h->sectionSize(columna) <= 0 || conAnchoDelDiseno(h, columna) != delDiseno)
+            continue;
+        const QString texto = h->model()->headerData(columna, h->orientation(), Qt::DisplayRole).toString();
+        if (texto.trimmed().isEmpty())
+            continue;
+        int necesita = ancho(fm, texto) + 2 * margen;
+        if (h->isSortIndicatorShown() && h->sortIndicatorSection() == columna)
+            necesita += h->height() / 2 + 2 * margen;
+        const int altoNecesario = alto(fm, texto);
+        if (h->sectionSize(columna) + 1 >= necesita && h->height() + 1 >= altoNecesario)
+            continue;
+        ControlEstrecho c;
+        c.nombre = nombreDe(vista, {}) + QStringLiteral(" columna \"%1\"").arg(texto.simplified());
+        c.tiene = QSize(h->sectionSize(columna), h->height());
+        c.necesita = QSize(necesita, altoNecesario);
+        r.append(c);
+    }
 }
 
 QString textoDe(const QWidget* w)
@@ -430,7 +478,7 @@ bool muestraElFinal(const QLineEdit* e)
     return x < sinDesplazar - 3;
 }
 
-QList<ControlEstrecho> mide(const QWidget* ventana)
+QList<ControlEstrecho> mide(const QWidget* ventana, QList<ControlEstrecho>* delDiseno)
 {
     QList<ControlEstrecho> r;
     if (!ventana)
@@ -445,16 +493,19 @@ QList<ControlEstrecho> mide(const QWidget* ventana)
         const bool propio = necesita.isValid() || (w->focusPolicy() != Qt::NoFocus && !qobject_cast<const QScrollArea*>(w));
         const bool fuera = propio && !traeALaVista(w, movidas);
         if (fuera || (necesita.isValid() && (tiene.width() + 1 < necesita.width() || tiene.height() + 1 < necesita.height()))) {
-            r.append({nombreDe(w, textoDe(w)), tiene, necesita, fuera});
+            r.append({nombreDe(w, textoDe(w)), tiene, necesita, fuera, 0, {}});
             continue;
+        }
+        if (auto* v = qobject_cast<const QAbstractItemView*>(w)) {
+            encabezadosCortados(v, false, r);
+            if (delDiseno)
+                encabezadosCortados(v, true, *delDiseno);
         }
         const QLineEdit* caja = qobject_cast<const QLineEdit*>(w);
         if (auto* c = qobject_cast<const QComboBox*>(w))
             caja = c->lineEdit();
         if (caja && muestraElFinal(caja)) {
-            ControlEstrecho c{nombreDe(w, textoDe(w)), tiene, necesita};
-            c.motivo = QStringLiteral("muestra el final");
-            r.append(c);
+            r.append({nombreDe(w, textoDe(w)), tiene, necesita, false, 0, QStringLiteral("muestra el final")});
         }
     }
     QList<const QScrollArea*> areas;
@@ -473,7 +524,18 @@ QList<ControlEstrecho> mide(const QWidget* ventana)
 
 QList<ControlEstrecho> controlesEstrechos(const QWidget* ventana)
 {
-    return mide(ventana);
+    return mide(ventana, nullptr);
+}
+
+void anchoDelDiseno(QHeaderView* encabezado, int columna)
+{
+    if (!encabezado || columna < 0)
+        return;
+    QVariantList anchos = encabezado->property(kAnchosDelDiseno).toList();
+    while (anchos.size() <= columna)
+        anchos.append(-1);
+    anchos[columna] = encabezado->sectionSize(columna);
+    encabezado->setProperty(kAnchosDelDiseno, anchos);
 }
 
 bool traeALaVista(QWidget* control)
@@ -487,20 +549,27 @@ bool traeALaVista(QWidget* control)
     return r;
 }
 
-QList<ControlEstrecho> recorreVentana(QWidget* ventana)
+QList<ControlEstrecho> recorreVentana(QWidget* ventana, QList<ControlEstrecho>* delDiseno)
 {
     QList<ControlEstrecho> r;
     if (!ventana)
         return r;
     QSet<QString> vistos;
+    QList<ControlEstrecho> notas;
     auto agrega = [&](const QList<ControlEstrecho>& l) {
         for (const ControlEstrecho& c : l)
             if (!vistos.contains(describe(c))) {
                 vistos.insert(describe(c));
                 r.append(c);
             }
+        for (const ControlEstrecho& c : std::as_const(notas))
+            if (delDiseno && !vistos.contains(describe(c))) {
+                vistos.insert(describe(c));
+                delDiseno->append(c);
+            }
+        notas.clear();
     };
-    agrega(mide(ventana));
+    agrega(mide(ventana, &notas));
     QList<QPair<QPointer<QTabWidget>, int>> antes;
     for (QTabWidget* t : ventana->findChildren<QTabWidget*>())
         antes.append({t, t->currentIndex()});
@@ -520,7 +589,7 @@ QList<ControlEstrecho> recorreVentana(QWidget* ventana)
             // shrank under while it was hidden takes its new size from the
             // events its showing posts, not only from a layout request.
             QCoreApplication::sendPostedEvents();
-            agrega(mide(ventana));
+            agrega(mide(ventana, &notas));
         }
     }
     for (auto it = antes.crbegin(); it != antes.crend(); ++it)

@@ -5,12 +5,14 @@
 // scrolling the areas it lies in as a user would (their own bars, or a bar
 // of its own that the area carries); no scrolling area is kept shorter or
 // narrower than what it holds while the window leaves it room; a box shows
-// the beginning of its text, not its end.
+// the beginning of its text, not its end; a grid's column shows its heading
+// whole, unless the column keeps the width the window's design gives it.
 
 #include <QList>
 #include <QSize>
 #include <QString>
 
+class QHeaderView;
 class QWidget;
 
 namespace nuv::ui {
@@ -32,7 +34,9 @@ QList<ControlEstrecho> controlesEstrechos(const QWidget* ventana);
 // The same for every page of every tab of the window, each brought to the
 // front in turn as a user would (the pages shown at the start are shown
 // again at the end); a fault seen on several pages is listed once.
-QList<ControlEstrecho> recorreVentana(QWidget* ventana);
+// `delDiseno` gets the headings that the width their design gives their
+// column cuts ("grid columna \"heading\"").
+QList<ControlEstrecho> recorreVentana(QWidget* ventana, QList<ControlEstrecho>* delDiseno = nullptr);
 
 // Scrolls every area that holds the control (its own bars, then a bar of
 // its own placed in the area, step by step as its arrows move) until the
@@ -40,6 +44,11 @@ QList<ControlEstrecho> recorreVentana(QWidget* ventana);
 // then whole inside its window and the screen.
 bool traeALaVista(QWidget* control);
 
+// The column's present width is the one the window's design gives it: a
+// heading cut by it is the design's, not a fault: recorreVentana() lists it
+// apart. A width changed later (by the window or the user) is
+// measured again.
+void anchoDelDiseno(QHeaderView* encabezado, int columna);
 // "name tiene=WxH necesita=WxH", "name fuera", "name apretada tiene=WxH
 // necesita=WxH libre=N" or "name <motivo>".
 QString describe(const ControlEstrecho& c);

@@ -1,5 +1,6 @@
 #include "shell/forms/Campos.h"
 
+#include "platform/ui/Medida.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAbstractSpinBox>
@@ -211,6 +212,7 @@ void anchosTwips(QTableView* rejilla, std::initializer_list<int> twips)
             // A cap left by a fit to contents must not cut a designed width.
             h->setMaximumSectionSize(std::max(h->maximumSectionSize(), t / 15));
             rejilla->setColumnWidth(c, t / 15);
+            ui::anchoDelDiseno(h, c);
         }
         ++c;
     }
