@@ -163,9 +163,11 @@ void revisaCorrida(const Corrida& c)
             const QRect pantalla = rectDe(campo(l, QStringLiteral("pantalla")));
             EXPECT_TRUE(pantalla.contains(marco)) << l.toStdString();
             // A window with others on screen stands in front of its opener;
-            // the main window stands on its own.
+            // the main window stands on its own and takes the screen's free area.
             if (!l.startsWith(QLatin1String("VENTANA MIDNuv ")))
                 EXPECT_NE(campo(l, QStringLiteral("delanteDe")), QStringLiteral("-")) << l.toStdString();
+            else
+                EXPECT_EQ(marco, pantalla) << l.toStdString();
         } else if (l.startsWith(QLatin1String("SUBVENTANA "))) {
             EXPECT_TRUE(rectDe(campo(l, QStringLiteral("area"))).contains(rectDe(campo(l, QStringLiteral("marco")))))
                 << l.toStdString();

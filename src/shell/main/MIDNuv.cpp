@@ -111,8 +111,11 @@ MIDNuv::MIDNuv(QWidget* parent)
     m_reloj.start(1000);
 
     sistema().VentanaPrincipal = this;
-    // Every toolbar button in sight ("Acerca de..." is the last one).
+    // It opens taking the screen's free area, so that the windows of its
+    // work area have all the room there is; restored, every toolbar button
+    // stays in sight ("Acerca de..." is the last one).
     ui::tamanoInicial(this, QSize(m_toolbar->sizeHint().width() + 24, 640));
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 MIDNuv::~MIDNuv()
