@@ -432,26 +432,77 @@ void Guion::avanza()
     }
 }
 
+namespace {
+
+// False, and the reason, when the step has fewer than `n` arguments.
+bool tiene(const Guion::Paso& p, int n, QString* motivo)
+{
+    if (p.argumentos.size() >= n)
+        return true;
+    *motivo = QStringLiteral("faltan argumentos");
+    return false;
+}
+
+// The child window of a work area that holds the control, else its window.
+QWidget* ventanaQueLoTiene(QWidget* w)
+{
+    QWidget* ventana = w->window();
+    for (QWidget* x = w; x && x != ventana; x = x->parentWidget())
+        if (qobject_cast<QMdiSubWindow*>(x))
+            return x;
+    return ventana;
+}
+
+} // namespace
+
 Guion::Resultado Guion::ejecuta(const Paso& p, QString* motivo)
 {
+    if (const auto r = ejecutaSinControl(p, motivo))
+        return *r;
+    if (!tiene(p, 1, motivo))
+        return Resultado::Falla;
+    QObject* o = busca(p.argumentos.at(0));
+    if (p.orden == QLatin1String("ausente"))
+        return o ? Resultado::Espera : Resultado::Hecho;
+    if (!o)
+        return Resultado::Espera;
+    if (p.orden == QLatin1String("espera"))
+        return Resultado::Hecho;
+    if (p.orden == QLatin1String("pulsa"))
+        return pulsa(o, motivo);
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w) {
+        *motivo = QStringLiteral("no es un control");
+        return Resultado::Falla;
+    }
+    if (const auto r = observa(p, w, motivo))
+        return *r;
+    if (!w->isEnabled())
+        return Resultado::Espera;
+    if (const auto r = teclea(p, w, motivo))
+        return *r;
+    if (p.orden == QLatin1String("doble"))
+        return doble(p, w, motivo);
+    if (p.orden == QLatin1String("elige"))
+        return elige(p, w, motivo);
+    *motivo = QStringLiteral("orden desconocida");
+    return Resultado::Falla;
+}
+
+std::optional<Guion::Resultado> Guion::ejecutaSinControl(const Paso& p, QString* motivo)
+{
     const QStringList& a = p.argumentos;
-    auto faltan = [&](int n) {
-        if (a.size() >= n)
-            return false;
-        *motivo = QStringLiteral("faltan argumentos");
-        return true;
-    };
     if (p.orden == QLatin1String("registra")) {
         escribe(QStringLiteral("REGISTRO ") + a.join(QLatin1Char(' ')));
         return Resultado::Hecho;
     }
     if (p.orden == QLatin1String("pausa")) {
-        if (faltan(1))
+        if (!tiene(p, 1, motivo))
             return Resultado::Falla;
         return m_espera.elapsed() >= a.at(0).toInt() ? Resultado::Hecho : Resultado::Espera;
     }
     if (p.orden == QLatin1String("plazo")) {
-        if (faltan(1))
+        if (!tiene(p, 1, motivo))
             return Resultado::Falla;
         m_plazoMs = a.at(0).toInt() * 1000;
         return Resultado::Hecho;
@@ -472,64 +523,59 @@ Guion::Resultado Guion::ejecuta(const Paso& p, QString* motivo)
         }
         return Resultado::Hecho;
     }
-    if (faltan(1))
-        return Resultado::Falla;
-    QObject* o = busca(a.at(0));
-    if (p.orden == QLatin1String("ausente"))
-        return o ? Resultado::Espera : Resultado::Hecho;
-    if (!o)
-        return Resultado::Espera;
-    auto* w = qobject_cast<QWidget*>(o);
-    if (p.orden == QLatin1String("espera"))
-        return Resultado::Hecho;
-    if (p.orden == QLatin1String("pulsa")) {
-        if (auto* act = qobject_cast<QAction*>(o)) {
-            QPointer<QAction> q(act);
-            accion([q] {
-                if (!q)
-                    return;
-                // A click on the toolbar or menu first makes its window the active one.
-                for (QObject* o : q->associatedObjects())
-                    if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !qobject_cast<QMenu*>(w)) {
-                        w->window()->activateWindow();
-                        break;
-                    }
-                q->trigger();
-            });
-            return Resultado::Hecho;
-        }
-        auto* b = qobject_cast<QAbstractButton*>(w);
-        // A label that works as a button clicks through its click() slot.
-        if (!b && w && w->metaObject()->indexOfSlot("click()") >= 0) {
-            if (!w->isEnabled())
-                return Resultado::Espera;
-            QPointer<QWidget> q(w);
-            accion([q] {
-                if (q)
-                    QMetaObject::invokeMethod(q, "click");
-            });
-            return Resultado::Hecho;
-        }
-        if (!b) {
-            *motivo = QStringLiteral("no es un botón (%1)").arg(QString::fromLatin1(o->metaObject()->className()));
-            return Resultado::Falla;
-        }
-        if (!b->isEnabled())
-            return Resultado::Espera;
-        QPointer<QAbstractButton> q(b);
+    return std::nullopt;
+}
+
+Guion::Resultado Guion::pulsa(QObject* o, QString* motivo)
+{
+    if (auto* act = qobject_cast<QAction*>(o)) {
+        QPointer<QAction> q(act);
         accion([q] {
             if (!q)
                 return;
-            enfoca(q);
-            if (q)
-                q->click();
+            // A click on the toolbar or menu first makes its window the active one.
+            for (QObject* o : q->associatedObjects())
+                if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !qobject_cast<QMenu*>(w)) {
+                    w->window()->activateWindow();
+                    break;
+                }
+            q->trigger();
         });
         return Resultado::Hecho;
     }
-    if (!w) {
-        *motivo = QStringLiteral("no es un control");
+    auto* w = qobject_cast<QWidget*>(o);
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    // A label that works as a button clicks through its click() slot.
+    if (!b && w && w->metaObject()->indexOfSlot("click()") >= 0) {
+        if (!w->isEnabled())
+            return Resultado::Espera;
+        QPointer<QWidget> q(w);
+        accion([q] {
+            if (q)
+                QMetaObject::invokeMethod(q, "click");
+        });
+        return Resultado::Hecho;
+    }
+    if (!b) {
+        *motivo = QStringLiteral("no es un botón (%1)").arg(QString::fromLatin1(o->metaObject()->className()));
         return Resultado::Falla;
     }
+    if (!b->isEnabled())
+        return Resultado::Espera;
+    QPointer<QAbstractButton> q(b);
+    accion([q] {
+        if (!q)
+            return;
+        enfoca(q);
+        if (q)
+            q->click();
+    });
+    return Resultado::Hecho;
+}
+
+std::optional<Guion::Resultado> Guion::observa(const Paso& p, QWidget* w, QString* motivo)
+{
+    const QStringList& a = p.argumentos;
     if (p.orden == QLatin1String("lee")) {
         QString texto;
         if (auto* e = qobject_cast<QLineEdit*>(w))
@@ -544,29 +590,11 @@ Guion::Resultado Guion::ejecuta(const Paso& p, QString* motivo)
         return Resultado::Hecho;
     }
     if (p.orden == QLatin1String("mide")) {
-        // The child window of a work area the control lies in (measured with
-        // its frame), else its window; every page of its tabs in turn.
-        QWidget* ventana = w->window();
-        QWidget* medido = ventana;
-        for (QWidget* x = w; x && x != ventana; x = x->parentWidget())
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(x); sub && ventanaDe(sub)) {
-                ventana = ventanaDe(sub);
-                medido = sub;
-                break;
-            }
-        const QString nombre = ventana->objectName().isEmpty() ? QString::fromLatin1(ventana->metaObject()->className())
-                                                               : ventana->objectName();
-        QList<ControlEstrecho> delDiseno;
-        const QList<ControlEstrecho> estrechos = recorreVentana(medido, &delDiseno);
-        for (const ControlEstrecho& c : estrechos)
-            escribe(QStringLiteral("ESTRECHO %1 %2").arg(nombre, ui::describe(c)));
-        for (const ControlEstrecho& c : std::as_const(delDiseno))
-            escribe(QStringLiteral("DISENO %1 %2").arg(nombre, ui::describe(c)));
-        escribe(QStringLiteral("MEDIDA %1 %2").arg(nombre).arg(estrechos.size()));
+        mide(w);
         return Resultado::Hecho;
     }
     if (p.orden == QLatin1String("captura")) {
-        if (faltan(2))
+        if (!tiene(p, 2, motivo))
             return Resultado::Falla;
         if (!w->window()->grab().save(a.at(1), "PNG")) {
             *motivo = QStringLiteral("no se pudo escribir la imagen");
@@ -575,25 +603,45 @@ Guion::Resultado Guion::ejecuta(const Paso& p, QString* motivo)
         return Resultado::Hecho;
     }
     if (p.orden == QLatin1String("cierra")) {
-        // The window that holds the control: a child window of a work area
-        // or a window of its own.
-        QWidget* ventana = w->window();
-        for (QWidget* x = w; x && x != ventana; x = x->parentWidget())
-            if (qobject_cast<QMdiSubWindow*>(x)) {
-                ventana = x;
-                break;
-            }
-        QPointer<QWidget> q(ventana);
+        // A child window of a work area or a window of its own.
+        QPointer<QWidget> q(ventanaQueLoTiene(w));
         accion([q] {
             if (q)
                 q->close();
         });
         return Resultado::Hecho;
     }
-    if (!w->isEnabled())
-        return Resultado::Espera;
+    return std::nullopt;
+}
+
+void Guion::mide(QWidget* w)
+{
+    // The child window of a work area the control lies in (measured with
+    // its frame), else its window; every page of its tabs in turn.
+    QWidget* ventana = w->window();
+    QWidget* medido = ventana;
+    for (QWidget* x = w; x && x != ventana; x = x->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(x); sub && ventanaDe(sub)) {
+            ventana = ventanaDe(sub);
+            medido = sub;
+            break;
+        }
+    const QString nombre = ventana->objectName().isEmpty() ? QString::fromLatin1(ventana->metaObject()->className())
+                                                           : ventana->objectName();
+    QList<ControlEstrecho> delDiseno;
+    const QList<ControlEstrecho> estrechos = recorreVentana(medido, &delDiseno);
+    for (const ControlEstrecho& c : estrechos)
+        escribe(QStringLiteral("ESTRECHO %1 %2").arg(nombre, ui::describe(c)));
+    for (const ControlEstrecho& c : std::as_const(delDiseno))
+        escribe(QStringLiteral("DISENO %1 %2").arg(nombre, ui::describe(c)));
+    escribe(QStringLiteral("MEDIDA %1 %2").arg(nombre).arg(estrechos.size()));
+}
+
+std::optional<Guion::Resultado> Guion::teclea(const Paso& p, QWidget* w, QString* motivo)
+{
+    const QStringList& a = p.argumentos;
     if (p.orden == QLatin1String("escribe")) {
-        if (faltan(2))
+        if (!tiene(p, 2, motivo))
             return Resultado::Falla;
         QPointer<QWidget> q(w);
         const QString texto = a.at(1);
@@ -627,7 +675,7 @@ Guion::Resultado Guion::ejecuta(const Paso& p, QString* motivo)
         return Resultado::Hecho;
     }
     if (p.orden == QLatin1String("tecla")) {
-        if (faltan(2))
+        if (!tiene(p, 2, motivo))
             return Resultado::Falla;
         const int tecla = teclaNombrada(a.at(1));
         if (!tecla) {
@@ -644,77 +692,81 @@ Guion::Resultado Guion::ejecuta(const Paso& p, QString* motivo)
         });
         return Resultado::Hecho;
     }
-    if (p.orden == QLatin1String("doble")) {
-        if (faltan(2))
-            return Resultado::Falla;
-        auto* vista = qobject_cast<QAbstractItemView*>(w);
-        if (!vista) {
-            *motivo = QStringLiteral("no es una lista de renglones");
-            return Resultado::Falla;
-        }
-        const int fila = a.at(1).toInt();
-        if (!vista->model() || fila >= vista->model()->rowCount())
-            return Resultado::Espera; // the rows may still be coming
-        QPointer<QAbstractItemView> q(vista);
-        accion([q, fila] {
+    return std::nullopt;
+}
+
+Guion::Resultado Guion::doble(const Paso& p, QWidget* w, QString* motivo)
+{
+    if (!tiene(p, 2, motivo))
+        return Resultado::Falla;
+    auto* vista = qobject_cast<QAbstractItemView*>(w);
+    if (!vista) {
+        *motivo = QStringLiteral("no es una lista de renglones");
+        return Resultado::Falla;
+    }
+    const int fila = p.argumentos.at(1).toInt();
+    if (!vista->model() || fila >= vista->model()->rowCount())
+        return Resultado::Espera; // the rows may still be coming
+    QPointer<QAbstractItemView> q(vista);
+    accion([q, fila] {
+        if (!q)
+            return;
+        const QModelIndex i = q->model()->index(fila, 0);
+        q->scrollTo(i);
+        enfoca(q);
+        // Two clicks on the row, as the mouse gives them.
+        const QPoint centro = q->visualRect(i).center();
+        QWidget* vp = q->viewport();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                               QEvent::MouseButtonRelease}) {
             if (!q)
                 return;
-            const QModelIndex i = q->model()->index(fila, 0);
-            q->scrollTo(i);
-            enfoca(q);
-            // Two clicks on the row, as the mouse gives them.
-            const QPoint centro = q->visualRect(i).center();
-            QWidget* vp = q->viewport();
-            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
-                                   QEvent::MouseButtonRelease}) {
-                if (!q)
-                    return;
-                const Qt::MouseButtons botones = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-                QMouseEvent e(t, centro, vp->mapToGlobal(centro), Qt::LeftButton, botones, Qt::NoModifier);
-                QApplication::sendEvent(vp, &e);
+            const Qt::MouseButtons botones = t == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent e(t, centro, vp->mapToGlobal(centro), Qt::LeftButton, botones, Qt::NoModifier);
+            QApplication::sendEvent(vp, &e);
+        }
+    });
+    return Resultado::Hecho;
+}
+
+Guion::Resultado Guion::elige(const Paso& p, QWidget* w, QString* motivo)
+{
+    if (!tiene(p, 2, motivo))
+        return Resultado::Falla;
+    const QString& texto = p.argumentos.at(1);
+    if (auto* pestanas = qobject_cast<QTabWidget*>(w)) {
+        for (int i = 0; i < pestanas->count(); ++i)
+            if (sinAmpersand(pestanas->tabText(i)) == texto && pestanas->isTabEnabled(i)) {
+                QPointer<QTabWidget> q(pestanas);
+                accion([q, i] {
+                    if (q)
+                        q->tabBar()->setCurrentIndex(i);
+                });
+                return Resultado::Hecho;
             }
-        });
-        return Resultado::Hecho;
+        return Resultado::Espera;
     }
-    if (p.orden == QLatin1String("elige")) {
-        if (faltan(2))
-            return Resultado::Falla;
-        if (auto* pestanas = qobject_cast<QTabWidget*>(w)) {
-            for (int i = 0; i < pestanas->count(); ++i)
-                if (sinAmpersand(pestanas->tabText(i)) == a.at(1) && pestanas->isTabEnabled(i)) {
-                    QPointer<QTabWidget> q(pestanas);
-                    accion([q, i] {
-                        if (q)
-                            q->tabBar()->setCurrentIndex(i);
-                    });
-                    return Resultado::Hecho;
-                }
-            return Resultado::Espera;
-        }
-        auto* c = qobject_cast<QComboBox*>(w);
-        if (!c) {
-            *motivo = QStringLiteral("no es una lista");
-            return Resultado::Falla;
-        }
-        // The whole text, else the first item that starts with it ("PUE").
-        int i = c->findText(a.at(1));
-        if (i < 0)
-            i = c->findText(a.at(1), Qt::MatchStartsWith);
-        if (i < 0)
-            return Resultado::Espera; // the list may still be filling
-        QPointer<QComboBox> q(c);
-        accion([q, i] {
-            if (!q)
-                return;
-            enfoca(q);
-            q->setCurrentIndex(i);
-            emit q->activated(i);
-            emit q->textActivated(q->itemText(i));
-        });
-        return Resultado::Hecho;
+    auto* c = qobject_cast<QComboBox*>(w);
+    if (!c) {
+        *motivo = QStringLiteral("no es una lista");
+        return Resultado::Falla;
     }
-    *motivo = QStringLiteral("orden desconocida");
-    return Resultado::Falla;
+    // The whole text, else the first item that starts with it ("PUE").
+    int i = c->findText(texto);
+    if (i < 0)
+        i = c->findText(texto, Qt::MatchStartsWith);
+    if (i < 0)
+        return Resultado::Espera; // the list may still be filling
+    QPointer<QComboBox> q(c);
+    accion([q, i] {
+        if (!q)
+            return;
+        enfoca(q);
+        q->setCurrentIndex(i);
+        emit q->activated(i);
+        emit q->textActivated(q->itemText(i));
+    });
+    return Resultado::Hecho;
 }
 
 bool iniciaGuionDeArgumentos(const QStringList& argumentos)

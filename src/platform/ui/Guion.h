@@ -50,6 +50,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -85,6 +86,17 @@ private:
     enum class Resultado { Hecho, Espera, Falla };
     void avanza();
     Resultado ejecuta(const Paso& p, QString* falla);
+    // The steps of ejecuta(): those that need no control (nullopt for any
+    // other order), a click, those that look at a control or close its
+    // window, those that type, a double click on a row, a choice.
+    std::optional<Resultado> ejecutaSinControl(const Paso& p, QString* falla);
+    Resultado pulsa(QObject* o, QString* falla);
+    std::optional<Resultado> observa(const Paso& p, QWidget* w, QString* falla);
+    std::optional<Resultado> teclea(const Paso& p, QWidget* w, QString* falla);
+    Resultado doble(const Paso& p, QWidget* w, QString* falla);
+    Resultado elige(const Paso& p, QWidget* w, QString* falla);
+    // The lines of "mide" for the window that holds `w`.
+    static void mide(QWidget* w);
     void falla(const Paso& p, const QString& motivo);
     void accion(std::function<void()> f);
 
