@@ -15,14 +15,12 @@
 #include "shell/main/Permisos.h"
 #include "signing/db/RegistroSeries.h"
 #include "stamping/Despachador.h"
+#include "ui_frmDocumentos.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,8 +28,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <limits>
 
 namespace nuv::documentos {
 
@@ -51,78 +47,40 @@ void colorea(QWidget *w, bool requerido)
 
 frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(parent), m_ctx(std::move(ctx))
 {
-    setWindowTitle(QStringLiteral("Documentos Electrónicos"));
     setAttribute(Qt::WA_DeleteOnClose);
     if (m_ctx.pac.ventana == nullptr)
         m_ctx.pac.ventana = this;
 
-    auto *filtros = new QGridLayout;
-    m_sucursal = new QComboBox(this);
-    m_sucursal->setObjectName(QStringLiteral("cmbsucursal"));
-    m_documento = new QComboBox(this);
-    m_documento->setObjectName(QStringLiteral("cmbDocumento"));
+    Ui::frmDocumentos forma;
+    forma.setupUi(this);
+    m_sucursal = forma.cmbsucursal;
+    m_documento = forma.cmbDocumento;
+    m_serie = forma.txtSerie;
+    m_folio = forma.TDBFolio;
+    m_chkFecha = forma.CHKFECHA;
+    m_desde = forma.dtpfecha;
+    m_hasta = forma.dtpfechafin;
+    m_nombre = forma.txtNombreCliente;
+    m_rfc = forma.txtRFC;
+    m_buscar = forma.cmdbuscar;
+    m_titulo = forma.LblTitulo;
+    m_total = forma.lblTotalDocumentos;
+    m_grid = forma.GridDocumentos;
+    m_cancelar = forma.cmdCancelarXML;
+    m_status = forma.cmdStatusXML;
+    m_duplicar = forma.cmdDuplicadoXML;
+    m_pdf = forma.cmdVisualizarPDF;
+    m_enviar = forma.cmdEnviarDocto;
+    m_salir = forma.cmdSalir;
     for (const TipoDocumento &t : TiposDocumento())
         m_documento->addItem(t.item);
     m_documento->setCurrentIndex(-1);
-    m_documento->setToolTip(QStringLiteral("Seleccione el Tipo de Documento Factura, Nota de Credito, etc."));
-    m_serie = new QComboBox(this);
-    m_serie->setEditable(true);
     m_serie->installEventFilter(this);
     m_serie->lineEdit()->installEventFilter(this);
-    m_folio = new QSpinBox(this);
-    m_folio->setRange(0, std::numeric_limits<int>::max());
-    m_chkFecha = new QCheckBox(QStringLiteral("FECHA"), this);
-    m_desde = new QDateEdit(shell::HoyMexico(), this);
-    m_desde->setObjectName(QStringLiteral("dtpfecha"));
-    m_hasta = new QDateEdit(shell::HoyMexico(), this);
-    m_hasta->setObjectName(QStringLiteral("dtpfechafin"));
-    for (QDateEdit *d : {m_desde, m_hasta}) {
-        d->setCalendarPopup(true);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    }
-    m_nombre = new QComboBox(this);
-    m_nombre->setEditable(true);
-    m_nombre->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su Nombre"));
-    m_rfc = new QComboBox(this);
-    m_rfc->setEditable(true);
-    m_rfc->setToolTip(QStringLiteral("Escriba y Busque a su Cliente por su RFC"));
-    for (QComboBox *c : {m_nombre, m_rfc}) {
-        c->setInsertPolicy(QComboBox::NoInsert);
+    for (QDateEdit *d : {m_desde, m_hasta})
+        d->setDate(shell::HoyMexico());
+    for (QComboBox *c : {m_nombre, m_rfc})
         c->lineEdit()->installEventFilter(this);
-    }
-    m_buscar = new QPushButton(QStringLiteral("Buscar"), this);
-
-    filtros->addWidget(new QLabel(QStringLiteral("Sucursal:"), this), 0, 0);
-    filtros->addWidget(m_sucursal, 0, 1);
-    filtros->addWidget(new QLabel(QStringLiteral("Tipo de Documento"), this), 0, 2);
-    filtros->addWidget(m_documento, 0, 3);
-    filtros->addWidget(new QLabel(QStringLiteral("Serie:"), this), 1, 0);
-    filtros->addWidget(m_serie, 1, 1);
-    filtros->addWidget(new QLabel(QStringLiteral("Folio:"), this), 1, 2);
-    filtros->addWidget(m_folio, 1, 3);
-    filtros->addWidget(new QLabel(QStringLiteral("Nombre/Razón Social"), this), 2, 0);
-    filtros->addWidget(m_nombre, 2, 1, 1, 3);
-    filtros->addWidget(new QLabel(QStringLiteral("RFC:"), this), 3, 0);
-    filtros->addWidget(m_rfc, 3, 1);
-    auto *fechas = new QHBoxLayout;
-    fechas->addWidget(m_chkFecha);
-    fechas->addWidget(new QLabel(QStringLiteral("Desde"), this));
-    fechas->addWidget(m_desde);
-    fechas->addWidget(new QLabel(QStringLiteral("Hasta"), this));
-    fechas->addWidget(m_hasta);
-    filtros->addLayout(fechas, 4, 0, 1, 3);
-    filtros->addWidget(m_buscar, 4, 3);
-
-    m_titulo = new QLabel(this);
-    m_total = new QLabel(this);
-    m_grid = new QTableWidget(0, NumColumnas, this);
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Serie"), QStringLiteral("Folio"), QStringLiteral("Serie Referencia"),
-                                       QStringLiteral("Folio Referencia"), QStringLiteral("Fecha"), QStringLiteral("Nombre"),
-                                       QStringLiteral("Status"), QStringLiteral("Correo"), QStringLiteral("Sucursal"),
-                                       QStringLiteral("Total"), QStringLiteral("UUID"), QStringLiteral("RFCReceptor")});
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     const int anchos[NumColumnas] = {800, 800, 1500, 1500, 1200, 4500, 2100, 3000, 0, 0, 0, 0};
     for (int c = 0; c < NumColumnas; ++c) {
         if (anchos[c] == 0)
@@ -130,23 +88,6 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
         else
             m_grid->setColumnWidth(c, anchos[c] / 15); // twips to pixels
     }
-
-    auto *botones = new QHBoxLayout;
-    m_cancelar = new QPushButton(QStringLiteral("Cancelar Documento"), this);
-    m_status = new QPushButton(QStringLiteral("Estatus SAT"), this);
-    m_duplicar = new QPushButton(QStringLiteral("Duplicar XML"), this);
-    m_pdf = new QPushButton(QStringLiteral("Visualizar PDF"), this);
-    m_enviar = new QPushButton(QStringLiteral("Enviar Documento"), this);
-    m_salir = new QPushButton(QStringLiteral("&Salir"), this);
-    for (QPushButton *b : {m_cancelar, m_status, m_duplicar, m_pdf, m_enviar, m_salir})
-        botones->addWidget(b);
-
-    auto *l = new QVBoxLayout(this);
-    l->addLayout(filtros);
-    l->addWidget(m_titulo);
-    l->addWidget(m_grid, 1);
-    l->addWidget(m_total);
-    l->addLayout(botones);
 
     // activated: the user's choice only, never a value set by code.
     connect(m_documento, &QComboBox::activated, this, [this] { cmbDocumento_Click(); });
@@ -167,7 +108,6 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
     m_sucursal->addItems(Sucursales(db()));
     m_sucursal->setCurrentIndex(-1);
     m_total->setText(TextoTotalTimbrados(db()));
-    resize(1100, 600);
 }
 
 frmDocumentos::~frmDocumentos() = default;
