@@ -11,6 +11,7 @@
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
 #include "shell/main/FrmAbout.h"
+#include "ui_frmReportes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -29,115 +31,71 @@
 
 namespace nuv::reportes {
 
-namespace {
+void CajaFolio::setFormato(const QString& formato)
+{
+    m_formato = formato;
+    // The value shows again through the new format.
+    setValue(value());
+    lineEdit()->setText(textFromValue(value()));
+}
 
-// A folio box that shows its value through a display format: with digit
-// places alone, 0 shows an empty box, and an empty box reads 0.
-class CajaFolio : public QSpinBox {
-public:
-    CajaFolio(const QString& formato, QWidget* padre) : QSpinBox(padre), m_formato(formato) {}
+QString CajaFolio::textFromValue(int valor) const
+{
+    return m_formato.isEmpty() ? QSpinBox::textFromValue(valor) : text::Format(qint64(valor), m_formato);
+}
 
-protected:
-    QString textFromValue(int valor) const override { return text::Format(qint64(valor), m_formato); }
-    int valueFromText(const QString& texto) const override
-    {
-        return texto.trimmed().isEmpty() ? 0 : QSpinBox::valueFromText(texto);
-    }
-    QValidator::State validate(QString& texto, int& pos) const override
-    {
-        return texto.trimmed().isEmpty() ? QValidator::Acceptable : QSpinBox::validate(texto, pos);
-    }
+int CajaFolio::valueFromText(const QString& texto) const
+{
+    return !m_formato.isEmpty() && texto.trimmed().isEmpty() ? 0 : QSpinBox::valueFromText(texto);
+}
 
-private:
-    QString m_formato;
-};
-
-} // namespace
+QValidator::State CajaFolio::validate(QString& texto, int& pos) const
+{
+    return !m_formato.isEmpty() && texto.trimmed().isEmpty() ? QValidator::Acceptable : QSpinBox::validate(texto, pos);
+}
 
 frmReportes::frmReportes(db::Db& db, QWidget* parent) : QWidget(parent), m_db(db)
 {
-    setWindowTitle(QStringLiteral("Reportes"));
     setAttribute(Qt::WA_DeleteOnClose);
     ui::colocaEnEsquina(this);
     m_cargar = &CargarAparte;
     m_mostrar = &MuestraReporte;
 
-    m_tabs = new QTabWidget(this);
-    // Monthly report.
-    auto* tab1 = new QWidget;
-    auto* marco1 = new QGroupBox(QStringLiteral("Reporte Facturas"), tab1);
-    m_periodo = new QComboBox(marco1);
-    m_periodo->addItems({QStringLiteral("Enero"), QStringLiteral("Febrero"), QStringLiteral("Marzo"), QStringLiteral("Abril"),
-                         QStringLiteral("Mayo"), QStringLiteral("Junio"), QStringLiteral("Julio"), QStringLiteral("Agosto"),
-                         QStringLiteral("Septiembre"), QStringLiteral("Octubre"), QStringLiteral("Noviembre"),
-                         QStringLiteral("Diciembre")});
+    Ui::frmReportes forma;
+    forma.setupUi(this);
+    m_tabs = forma.tabs;
+    m_periodo = forma.CmbPeriodo;
+    m_anio = forma.dtpAnio;
+    m_optFacturas = forma.optFacturas;
+    m_optNotasCred = forma.optNotasCred;
+    m_optNotasCargo = forma.optNotasCargo;
+    m_optNotasDesc = forma.optNotasDesc;
+    m_optRecPag = forma.optRecPag;
+    m_chkDetallePeriodo = forma.chkDetallePeriodo;
+    m_chkDetalleImpuestosPeriodo = forma.chkDetalleImpuestosPeriodo;
+    m_serie = forma.txtSerie;
+    m_folio = forma.TDBFolio;
+    m_rfc = forma.txtRFC;
+    m_nombre = forma.txtNombreCliente;
+    m_chkFecha = forma.CHKFECHA;
+    m_desde = forma.dtpfecha;
+    m_hasta = forma.dtpfechafin;
+    m_chkDetalle = forma.chkDetalle;
+    m_chkDetalleImpuestos = forma.chkDetalleImpuestos;
+    m_cajas = new CajasCliente(m_db, m_rfc, m_nombre, this);
     m_periodo->setCurrentIndex(-1);
-    m_anio = new QDateEdit(shell::HoyMexico(), marco1);
-    m_anio->setDisplayFormat(QStringLiteral("yyyy"));
-    m_optFacturas = new QRadioButton(QStringLiteral("Facturas"), marco1);
-    m_optNotasCred = new QRadioButton(QStringLiteral("Notas de Crédito"), marco1);
-    m_optNotasCargo = new QRadioButton(QStringLiteral("Notas de Cargo"), marco1);
-    m_optNotasDesc = new QRadioButton(QStringLiteral("Notas de Descuento"), marco1);
-    m_optRecPag = new QRadioButton(QStringLiteral("Recibo de Pagos"), marco1);
+    for (QDateEdit* d : {m_anio, m_desde, m_hasta})
+        d->setDate(shell::HoyMexico());
+    // Never shown; the monthly list still reads them.
     m_optNotasCargo->setVisible(false);
     m_optNotasDesc->setVisible(false);
-    m_optFacturas->setChecked(true);
-    m_chkDetallePeriodo = new QCheckBox(QStringLiteral("Reporte Detallado"), marco1);
-    m_chkDetalleImpuestosPeriodo = new QCheckBox(QStringLiteral("Reporte Detallado Con Impuestos"), marco1);
-    auto* cmdShp = new QPushButton(QStringLiteral("Documentos Emitidos"), marco1);
-    auto* salir1 = new QPushButton(QStringLiteral("Salir"), tab1);
-    auto* g1 = new QGridLayout(marco1);
-    g1->addWidget(new QLabel(QStringLiteral("Periodo"), marco1), 0, 0);
-    g1->addWidget(m_periodo, 0, 1);
-    g1->addWidget(new QLabel(QStringLiteral("Año"), marco1), 0, 2);
-    g1->addWidget(m_anio, 0, 3);
-    g1->addWidget(m_optFacturas, 1, 0);
-    g1->addWidget(m_optNotasCred, 1, 1);
-    g1->addWidget(m_optNotasCargo, 1, 2);
-    g1->addWidget(m_optNotasDesc, 1, 3);
-    g1->addWidget(m_optRecPag, 2, 0);
-    g1->addWidget(m_chkDetallePeriodo, 3, 0, 1, 2);
-    g1->addWidget(m_chkDetalleImpuestosPeriodo, 3, 2, 1, 2);
-    g1->addWidget(cmdShp, 4, 3);
-    auto* l1 = new QVBoxLayout(tab1);
-    l1->addWidget(marco1);
-    l1->addWidget(salir1, 0, Qt::AlignRight);
-    m_tabs->addTab(tab1, QStringLiteral("Reporte Facturas"));
-
-    // Date-range report.
-    auto* tab2 = new QWidget;
-    auto* marco2 = new QGroupBox(QStringLiteral("Reporte Facturas General"), tab2);
-    const FiltrosLista filtros = CreaFiltrosLista(m_db, marco2, this, QStringLiteral("########"));
-    m_serie = filtros.serie;
-    m_folio = filtros.folio;
-    m_rfc = filtros.rfc;
-    m_nombre = filtros.nombre;
-    m_cajas = filtros.cajas;
-    m_chkFecha = filtros.chkFecha;
-    m_desde = filtros.desde;
-    m_hasta = filtros.hasta;
-    m_chkDetalle = new QCheckBox(QStringLiteral("Reporte Detallado"), marco2);
-    m_chkDetalleImpuestos = new QCheckBox(QStringLiteral("Reporte Detallado Con Impuestos"), marco2);
-    auto* cmdReporte = new QPushButton(QStringLiteral("Reporte"), marco2);
-    auto* salir2 = new QPushButton(QStringLiteral("Salir"), tab2);
-    QGridLayout* g2 = filtros.rejilla;
-    g2->addWidget(m_chkDetalle, 4, 0, 1, 2);
-    g2->addWidget(m_chkDetalleImpuestos, 4, 2, 1, 2);
-    g2->addWidget(cmdReporte, 5, 3);
-    auto* l2 = new QVBoxLayout(tab2);
-    l2->addWidget(marco2);
-    l2->addWidget(salir2, 0, Qt::AlignRight);
-    m_tabs->addTab(tab2, QStringLiteral("Reporte Detallado de Facturas"));
-
-    auto* l = new QVBoxLayout(this);
-    l->addWidget(m_tabs);
 
     for (QCheckBox* c : {m_chkDetallePeriodo, m_chkDetalleImpuestosPeriodo, m_chkDetalle, m_chkDetalleImpuestos})
         c->installEventFilter(this);
-    connect(cmdShp, &QPushButton::clicked, this, [this] { CmdSHP_Click(); });
-    connect(cmdReporte, &QPushButton::clicked, this, [this] { CmdExportarPDF_Click(); });
-    connect(salir1, &QPushButton::clicked, this, &QWidget::close);
-    connect(salir2, &QPushButton::clicked, this, &QWidget::close);
+    connect(forma.CmdSHP, &QPushButton::clicked, this, [this] { CmdSHP_Click(); });
+    connect(forma.CmdExportarPDF, &QPushButton::clicked, this, [this] { CmdExportarPDF_Click(); });
+    connect(forma.cmdSalir, &QPushButton::clicked, this, &QWidget::close);
+    connect(forma.cmdSalir2, &QPushButton::clicked, this, &QWidget::close);
     CargarListasReporte();
 }
 
@@ -238,7 +196,13 @@ FiltrosLista CreaFiltrosLista(db::Db& db, QWidget* marco, QObject* dueno, const 
     f.serie = new QComboBox(marco);
     f.serie->setEditable(true);
     f.serie->setInsertPolicy(QComboBox::NoInsert);
-    f.folio = formatoFolio.isEmpty() ? new QSpinBox(marco) : new CajaFolio(formatoFolio, marco);
+    if (formatoFolio.isEmpty()) {
+        f.folio = new QSpinBox(marco);
+    } else {
+        auto* folio = new CajaFolio(marco);
+        folio->setFormato(formatoFolio);
+        f.folio = folio;
+    }
     f.folio->setRange(0, std::numeric_limits<int>::max());
     f.rfc = new QComboBox(marco);
     f.nombre = new QComboBox(marco);

@@ -8,6 +8,7 @@
 #include "reportes/ConsultasReportes.h"
 #include "reportes/DatosReportes.h"
 
+#include <QSpinBox>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -18,7 +19,6 @@ class QDateEdit;
 class QGridLayout;
 class QPushButton;
 class QRadioButton;
-class QSpinBox;
 class QTabWidget;
 
 namespace nuv::report {
@@ -26,6 +26,26 @@ class Report;
 }
 
 namespace nuv::reportes {
+
+// A folio box that shows its value through a display format: with digit
+// places alone, 0 shows an empty box, and an empty box reads 0. Without a
+// format it shows the number as it is.
+class CajaFolio : public QSpinBox {
+    Q_OBJECT
+    Q_PROPERTY(QString formato READ formato WRITE setFormato)
+public:
+    explicit CajaFolio(QWidget* padre = nullptr) : QSpinBox(padre) {}
+    QString formato() const { return m_formato; }
+    void setFormato(const QString& formato);
+
+protected:
+    QString textFromValue(int valor) const override;
+    int valueFromText(const QString& texto) const override;
+    QValidator::State validate(QString& texto, int& pos) const override;
+
+private:
+    QString m_formato;
+};
 
 // The customer, serie, folio and date-range filters of a list, laid out in
 // the first four rows of a grid on `marco`; the customer boxes look
