@@ -395,9 +395,17 @@ void llena(FilaPago &f, CeldasSatelite &c)
 {
     auto texto = [&](const char *n) { return c.c(n).toText(); };
     auto catalogo = [](const Cell &v) { return catalogs::LimpiarTextoCatalogo(v.toText()).trimmed(); };
+    // A number that the CFDI takes as it stands: one that is no number
+    // refuses the document here.
     auto numero = [&](const char *n, Decimal *d) {
         if (!c.c(n).isEmpty() && !leeNumero(c.c(n), d))
             ++c.errores;
+    };
+    // A number the check of the row judges: one that is no number is left at
+    // zero, which the check tells by its own message.
+    auto juzgado = [&](const char *n, Decimal *d) {
+        if (!c.c(n).isEmpty() && !leeNumero(c.c(n), d))
+            *d = Decimal();
     };
     const Cell &fecha = c.req("FECHAPAGO");
     f.fechaPago = fecha.toText();
@@ -405,7 +413,7 @@ void llena(FilaPago &f, CeldasSatelite &c)
     f.monedaP = catalogo(c.req("MONEDAP"));
     numero("TIPOCAMBIOP", &f.tipoCambioP);
     c.req("MONTO");
-    numero("MONTO", &f.monto);
+    juzgado("MONTO", &f.monto);
     f.numOperacion = texto("NUMOPERACION");
     f.rfcEmisorCtaOrd = texto("RFCEMISORCTAORD");
     f.nomBancoOrdExt = texto("NOMBANEXTORD");
@@ -416,10 +424,11 @@ void llena(FilaPago &f, CeldasSatelite &c)
     f.certPago = texto("CERTPAGO");
     f.cadPago = texto("CADPAGO");
     f.selloPago = texto("SELLOPAGO");
+    // The UUID without blanks, which its pattern in the CFDI does not allow.
     f.idDocumento = texto("IDDOCUMENTO").trimmed();
-    f.serieF = texto("SERIEF").trimmed();
+    f.serieF = texto("SERIEF");
     // The paid document is named by its UUID or by its serie and folio here.
-    if (f.idDocumento.isEmpty() && (f.serieF.isEmpty() || !leeFolio(c.c("FOLIOF"), &f.folioF)))
+    if (f.idDocumento.isEmpty() && (c.c("SERIEF").isEmpty() || !leeFolio(c.c("FOLIOF"), &f.folioF)))
         ++c.errores;
     f.monedaDR = catalogo(c.req("MONEDADR"));
     if (!c.c("TIPOCAMBIODR").isEmpty()) {
@@ -429,10 +438,10 @@ void llena(FilaPago &f, CeldasSatelite &c)
     }
     f.metodoPagoDR = catalogo(c.req("METODOPAGODR"));
     Decimal parcialidad(1);
-    numero("NUMPARCIALIDAD", &parcialidad);
+    juzgado("NUMPARCIALIDAD", &parcialidad);
     f.numParcialidad = parcialidad.toString(0).toInt();
-    numero("IMPSALDOANT", &f.impSaldoAnt);
-    numero("IMPPAGADO", &f.impPagado);
+    juzgado("IMPSALDOANT", &f.impSaldoAnt);
+    juzgado("IMPPAGADO", &f.impPagado);
     numero("IMPSALDOINSOLUTO", &f.impSaldoInsoluto);
 }
 

@@ -94,6 +94,24 @@ struct RevisionImportacion::Datos {
     QSet<QString> guardadas; // "serie|folio" of the workbook keys this run saved, serie trimmed
     static QString llave(const ClaveLibro &c) { return c.serie.trimmed() + QLatin1Char('|') + QString::number(c.folio); }
 
+    // The key of the catalogue row whose description is the value, compared
+    // as the company's database compares texts (case and accents aside);
+    // a key given in its place names no row.
+    QString claveDescrita(const char *tabla, const char *columna, const QString &valor)
+    {
+        auto &mapa = descripciones[QLatin1String(tabla)];
+        if (mapa.isEmpty()) {
+            db::Query q = db.query(QStringLiteral("SELECT %1, DESCRIPCION FROM %2").arg(QLatin1String(columna), QLatin1String(tabla)));
+            while (q.next()) {
+                const QString d = db::Dialect::normalizedKey(text::vbRTrim(q.text(QStringLiteral("DESCRIPCION"))));
+                if (!mapa.contains(d))
+                    mapa.insert(d, q.value(0).toString());
+            }
+        }
+        return mapa.value(db::Dialect::normalizedKey(text::vbRTrim(valor)));
+    }
+    QHash<QString, QHash<QString, QString>> descripciones;
+
     QString clave(const QString &valor, int catalogo)
     {
         auto &b = buscadores[catalogo];
@@ -323,24 +341,24 @@ QString RevisionImportacion::validarTipoRelacion(const FilaRelacionado &f)
 
 QString RevisionImportacion::validarPago(FilaPago &f)
 {
-    using namespace catalogs40;
+    // The sheet spells the catalogues' values as their descriptions.
     QString r;
-    const QString forma = m->clave(f.formaDePagoP, kCatFormaPago);
+    const QString forma = m->claveDescrita("CAT_FORMAPAGO", "C_FORMAPAGO", f.formaDePagoP);
     if (forma.isEmpty())
         r += QStringLiteral("El campo FormaDePagoP no es válido. ");
-    else if (forma == QLatin1String("99"))
+    else if (forma.trimmed() == QLatin1String("99"))
         r += QStringLiteral("El campo FormaDePagoP debe ser distinto del valor correspondiente a la clave 99 del "
                             "catálogo c_FormaPago. ");
-    if (m->clave(f.monedaP, kCatMoneda).isEmpty())
+    if (m->claveDescrita("CAT_MONEDA", "C_MONEDA", f.monedaP).isEmpty())
         r += QStringLiteral("El campo MonedaP no es válido. ");
     if (f.monto <= Decimal())
         r += QStringLiteral("El campo Monto debe ser mayor a cero. ");
-    if (m->clave(f.monedaDR, kCatMoneda).isEmpty())
+    if (m->claveDescrita("CAT_MONEDA", "C_MONEDA", f.monedaDR).isEmpty())
         r += QStringLiteral("El campo MonedaDR no es válido. ");
-    const QString metodo = m->clave(f.metodoPagoDR, kCatMetodoPago);
+    const QString metodo = m->claveDescrita("CAT_METODOPAGO", "C_METODOPAGO", f.metodoPagoDR);
     if (metodo.isEmpty())
         r += QStringLiteral("El campo MetodoPagoDR no es válido. ");
-    else if (metodo != QLatin1String("PPD"))
+    else if (metodo.trimmed() != QLatin1String("PPD"))
         r += QStringLiteral("El campo MetodoPagoDR debe corresponder a la clave PPD del catálogo c_MetodoPago. ");
     if (f.numParcialidad <= 0)
         r += QStringLiteral("El campo NumParcialidad debe ser mayor a cero. ");
@@ -348,10 +366,12 @@ QString RevisionImportacion::validarPago(FilaPago &f)
         r += QStringLiteral("El campo ImpSaldoAnt debe ser mayor a cero. ");
     if (f.impPagado <= Decimal())
         r += QStringLiteral("El campo ImpPagado debe ser mayor a cero. ");
+    // A balance the SAT's rules refuse is refused here, before a folio is used.
     if (f.impSaldoInsoluto != f.impSaldoAnt - f.impPagado)
         r += QStringLiteral("El campo ImpSaldoInsoluto debe ser ImpSaldoAnt menos ImpPagado. ");
-    if (f.idDocumento.isEmpty()) {
-        db::Query q = m->db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+    if (f.idDocumento.trimmed().isEmpty()) {
+        db::Query q = m->db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE %1 AND FOLIO = ?")
+                                      .arg(db::Dialect::equalsPadded(QStringLiteral("SERIE"))),
                                   {f.serieF, f.folioF});
         const QString doc = f.serieF + QLatin1Char(' ') + QString::number(f.folioF);
         if (!q.next())

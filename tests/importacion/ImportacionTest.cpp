@@ -48,6 +48,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <QTest>
 #include "importacion/PlantillaImportacion.h"
 #include <gtest/gtest.h>
@@ -1121,6 +1122,103 @@ TEST_F(Importa, TasasDeImpuestos)
         f.tasaTexto = QString::fromLatin1(c.tasa);
         EXPECT_EQ(rev.validarImpuestoCatalogos(f), c.esperado) << c.tipo << " " << c.impuesto << " " << c.tasa;
     }
+}
+
+// The payments sheet of the earlier workbook: its catalogue cells are the
+// catalogues' descriptions (a key names no row), the amounts the check judges
+// are read as zero when they are no number, and the paid document's serie is
+// looked up as the sheet writes it.
+TEST_F(Importa, PagosDelLibroAnterior)
+{
+    auto descripcion = [this](const char *tabla, const char *columna, const char *clave) {
+        return db().scalar(QStringLiteral("SELECT DESCRIPCION FROM %1 WHERE %2 = ?").arg(QLatin1String(tabla), QLatin1String(columna)),
+                           {QString::fromLatin1(clave)})
+            .toString();
+    };
+    const QString transferencia = descripcion("CAT_FORMAPAGO", "C_FORMAPAGO", "03");
+    const QString porDefinir = descripcion("CAT_FORMAPAGO", "C_FORMAPAGO", "99");
+    const QString pesos = descripcion("CAT_MONEDA", "C_MONEDA", "MXN");
+    const QString ppd = descripcion("CAT_METODOPAGO", "C_METODOPAGO", "PPD");
+    const QString pue = descripcion("CAT_METODOPAGO", "C_METODOPAGO", "PUE");
+    ASSERT_FALSE(transferencia.isEmpty() || porDefinir.isEmpty() || pesos.isEmpty() || ppd.isEmpty() || pue.isEmpty());
+
+    RevisionImportacion rev(db());
+    auto base = [&] {
+        FilaPago f;
+        f.formaDePagoP = transferencia;
+        f.monedaP = pesos;
+        f.monedaDR = pesos;
+        f.metodoPagoDR = ppd;
+        f.monto = Decimal(100);
+        f.numParcialidad = 1;
+        f.impSaldoAnt = Decimal(300);
+        f.impPagado = Decimal(100);
+        f.impSaldoInsoluto = Decimal(200);
+        f.idDocumento = QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF");
+        return f;
+    };
+    struct Caso {
+        const char *que;
+        std::function<void(FilaPago &)> cambia;
+        QString esperado;
+    } casos[] = {
+        {"a complete row", [](FilaPago &) {}, {}},
+        {"the description in other capitals", [&](FilaPago &f) { f.formaDePagoP = transferencia.toUpper(); }, {}},
+        {"a form of payment given by its key", [](FilaPago &f) { f.formaDePagoP = QStringLiteral("03"); },
+         QStringLiteral("El campo FormaDePagoP no es válido. ")},
+        {"the form of payment 99", [&](FilaPago &f) { f.formaDePagoP = porDefinir; },
+         QStringLiteral("El campo FormaDePagoP debe ser distinto del valor correspondiente a la clave 99 del catálogo c_FormaPago. ")},
+        {"currencies given by their keys", [](FilaPago &f) { f.monedaP = f.monedaDR = QStringLiteral("MXN"); },
+         QStringLiteral("El campo MonedaP no es válido. El campo MonedaDR no es válido. ")},
+        {"a document paid in one exhibition", [&](FilaPago &f) { f.metodoPagoDR = pue; },
+         QStringLiteral("El campo MetodoPagoDR debe corresponder a la clave PPD del catálogo c_MetodoPago. ")},
+        {"a payment method given by its key", [](FilaPago &f) { f.metodoPagoDR = QStringLiteral("PPD"); },
+         QStringLiteral("El campo MetodoPagoDR no es válido. ")},
+        {"no amount, instalment or balances",
+         [](FilaPago &f) {
+             f.monto = f.impSaldoAnt = f.impPagado = f.impSaldoInsoluto = Decimal();
+             f.numParcialidad = 0;
+         },
+         QStringLiteral("El campo Monto debe ser mayor a cero. El campo NumParcialidad debe ser mayor a cero. "
+                        "El campo ImpSaldoAnt debe ser mayor a cero. El campo ImpPagado debe ser mayor a cero. ")},
+        {"a paid document named by a serie with a leading blank",
+         [](FilaPago &f) {
+             f.idDocumento.clear();
+             f.serieF = QStringLiteral(" ZZ");
+             f.folioF = 999;
+         },
+         QStringLiteral("El documento ' ZZ 999' no existe. ")},
+    };
+    for (const Caso &c : casos) {
+        FilaPago f = base();
+        c.cambia(f);
+        EXPECT_EQ(rev.validarPago(f), c.esperado) << c.que;
+    }
+
+    // Read from the sheet: an amount that is no number does not refuse the
+    // document while the sheet is read (the check tells it), and the paid
+    // document's serie stays as written.
+    const QString ruta = m_dir.filePath(QStringLiteral("pagos-anterior.xlsx"));
+    QString e;
+    FilaLibro pago = fila({{"SERIE", QStringLiteral("R")}, {"FOLIO", 1.0}, {"FECHAPAGO", QStringLiteral("2026-12-01")},
+                           {"FORMADEPAGOP", transferencia}, {"MONEDAP", pesos}, {"MONTO", QStringLiteral("cien")},
+                           {"SERIEF", QStringLiteral(" A")}, {"FOLIOF", 15.0}, {"MONEDADR", pesos}, {"METODOPAGODR", ppd},
+                           {"NUMPARCIALIDAD", QStringLiteral("uno")}, {"IMPSALDOANT", 300.0}, {"IMPPAGADO", 100.0},
+                           {"IMPSALDOINSOLUTO", 200.0}});
+    ASSERT_TRUE(test::EscribirLibro(ruta,
+                                    {hojaDocumentos(QStringLiteral("PAGO"), {test::LineaFactura(1, QStringLiteral("R"))}),
+                                     {PerfilAnterior().pagos.hoja, PerfilAnterior().pagos.columnas, {pago}}},
+                                    &e))
+        << e.toStdString();
+    ui::ScopedRecordingMessages rec;
+    Lote l = CargarLibro(ruta, PerfilAnterior(), QStringLiteral("PAGO"), QStringLiteral("1"));
+    ASSERT_TRUE(l.leido) << l.avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(l.mensaje.filter(QStringLiteral("Errores en")).isEmpty()) << l.mensaje.join(u'\n').toStdString();
+    ASSERT_EQ(l.pagos.size(), 1);
+    EXPECT_EQ(l.pagos[0].serieF, u" A");
+    EXPECT_EQ(rev.validarPago(l.pagos[0]),
+              QStringLiteral("El campo Monto debe ser mayor a cero. El campo NumParcialidad debe ser mayor a cero. "
+                             "El documento ' A 15' no existe. "));
 }
 
 // The export, object-of-tax and receiver's regime cells are kept as the
