@@ -18,9 +18,14 @@
 #include "ui_frmDocumentos.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,8 +84,17 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
     m_serie->lineEdit()->installEventFilter(this);
     for (QDateEdit *d : {m_desde, m_hasta})
         d->setDate(shell::HoyMexico());
-    for (QComboBox *c : {m_nombre, m_rfc})
+    for (QComboBox *c : {m_nombre, m_rfc}) {
+        // Typing drops the box's list down without completing the text in place.
+        forms::ListaAlEscribir(c);
+        // Typed in capitals, as the receivers are stored, through the box's own filter.
+        forms::instalaFiltro(c, c == m_nombre ? forms::FiltraTexto : forms::FiltraRFC, true);
+        // The box has the focus and the keys for its line edit, its open list
+        // takes them while it is down: this window sees each key there before
+        // the key filter (a refused one too). Clicks land on the line edit.
+        forms::instalaFiltroEventos(c, this);
         c->lineEdit()->installEventFilter(this);
+    }
     const int anchos[NumColumnas] = {800, 800, 1500, 1500, 1200, 4500, 2100, 3000, 0, 0, 0, 0};
     for (int c = 0; c < NumColumnas; ++c) {
         if (anchos[c] == 0)
@@ -246,51 +260,82 @@ void frmDocumentos::LlenarCampos_txtRFC()
 
 bool frmDocumentos::eventFilter(QObject *obj, QEvent *ev)
 {
+    const QEvent::Type tipo = ev->type();
     // The serie list belongs to a branch: clicking it without one says so.
-    if ((obj == m_serie || obj == m_serie->lineEdit()) && ev->type() == QEvent::MouseButtonPress &&
+    if ((obj == m_serie || obj == m_serie->lineEdit()) && tipo == QEvent::MouseButtonPress &&
         (m_sucursal->currentIndex() < 0 || m_sucursal->currentText().isEmpty())) {
         pedirSucursal();
         return true;
     }
-    const bool nombre = obj == m_nombre->lineEdit();
-    QComboBox *caja = nombre ? m_nombre : m_rfc;
-    if ((nombre || obj == m_rfc->lineEdit()) && ev->type() == QEvent::MouseButtonPress) {
-        // The receivers belong to a document type: clicking asks for it first.
-        if (!requiereTipo())
-            return true;
+    if (tipo != QEvent::MouseButtonPress && tipo != QEvent::KeyPress && tipo != QEvent::InputMethod &&
+        tipo != QEvent::FocusOut)
+        return QWidget::eventFilter(obj, ev);
+    // A receiver box, its line edit (clicks) or its open list (keys).
+    QComboBox *caja = nullptr;
+    bool enLista = false;
+    for (QComboBox *c : {m_nombre, m_rfc}) {
+        if (obj == c || obj == c->lineEdit()) {
+            caja = c;
+        } else if (c->completer() && obj == c->completer()->popup()) {
+            caja = c;
+            enLista = true;
+        }
     }
-    if ((nombre || obj == m_rfc->lineEdit()) && ev->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(ev);
+    if (!caja)
+        return QWidget::eventFilter(obj, ev);
+    auto llena = [this, caja] {
+        if (!caja->currentText().trimmed().isEmpty())
+            caja == m_nombre ? LlenarCampos_txtNombreCliente() : LlenarCampos_txtRFC();
+    };
+    // The receivers belong to a document type: clicking asks for it first.
+    if (tipo == QEvent::MouseButtonPress)
+        return obj == caja->lineEdit() && !requiereTipo();
+    if (tipo == QEvent::FocusOut) {
+        // Opening the list moves no focus: only really leaving the box looks up.
+        if (obj == caja && static_cast<QFocusEvent *>(ev)->reason() != Qt::PopupFocusReason)
+            llena();
+        return false;
+    }
+    // Keys reach the box, or its list while it is open; the box hands them
+    // to its line edit past the line edit's filters.
+    if (obj == caja->lineEdit())
+        return false;
+    auto abreLista = [caja] {
+        // Once the box's key filter has taken or refused the key.
+        QTimer::singleShot(0, caja, [caja] { forms::AbreLista(caja); });
+    };
+    if (tipo == QEvent::InputMethod) {
+        if (static_cast<QInputMethodEvent *>(ev)->commitString().isEmpty())
+            return false;
         if (!requiereTipo())
             return true;
-        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-            forms::CierraLista(caja);
-            nombre ? LlenarCampos_txtNombreCliente() : LlenarCampos_txtRFC();
-            return true;
-        }
-        // Ctrl and a letter is a control code, which neither filter takes.
-        if (forms::EsTeclaDeControl(k)) {
-            forms::AbreLista(caja);
-            return true;
-        }
-        const QString t = k->text();
-        // Moving, deleting and closing keep their own meaning.
-        if (t.size() != 1 || t.at(0).unicode() < 32)
-            return QWidget::eventFilter(obj, ev);
-        // Typed in capitals, as the receivers are stored, through the field's
-        // own filter; a refused key still drops the list.
-        const int codigo = forms::codigoTecla(t.at(0));
-        const qint16 mayuscula = codigo < 0 ? 0 : forms::MayusculaTecla(qint16(codigo));
-        const qint16 filtrado = mayuscula == 0 ? 0 : (nombre ? forms::FiltraTexto(mayuscula) : forms::FiltraRFC(mayuscula));
-        if (filtrado != 0)
-            static_cast<QLineEdit *>(obj)->insert(QString(forms::caracterTecla(filtrado)));
-        forms::AbreLista(caja);
+        abreLista();
+        return false;
+    }
+    auto *k = static_cast<QKeyEvent *>(ev);
+    // Tab moves on; leaving the box then asks for the type if it looks up.
+    if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+        return false;
+    if (!requiereTipo())
+        return true;
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        forms::CierraLista(caja);
+        llena();
         return true;
     }
-    if ((nombre || obj == m_rfc->lineEdit()) && ev->type() == QEvent::FocusOut) {
-        nombre ? LlenarCampos_txtNombreCliente() : LlenarCampos_txtRFC();
+    // Moving in the open list and closing it are the list's own keys; any
+    // other key, a refused one too, opens the list for the text as it then stands.
+    const QString t = k->text();
+    if (t.isEmpty() || (t.at(0).unicode() < 32 && k->key() != Qt::Key_Backspace && !forms::EsTeclaDeControl(k)))
+        return false;
+    // The open list hands its keys to the box past the box's filters: they
+    // go to the box through them instead.
+    if (enLista) {
+        QCoreApplication::sendEvent(caja, ev);
+        return true;
     }
-    return QWidget::eventFilter(obj, ev);
+    abreLista();
+    return false;
 }
 
 void frmDocumentos::cmdbuscar_Click()

@@ -36,9 +36,12 @@
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
+#include "support/Teclas.h"
+#include "shell/forms/ListaAlEscribir.h"
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -53,6 +56,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -335,35 +339,83 @@ TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
     EXPECT_EQ(rec.box.texts().value(0), EmpresaReal::kUsuario + QStringLiteral(" no tiene permisos para Consultar Documentos"));
 }
 
-// The receiver fields take capitals through their own filter and ask for
-// the document type first; the serie list asks for the branch.
+// Typed as the user types, into the receiver box that has the focus (the
+// combo box, which hands the keys to its line edit, its list once it is
+// open): without a document type each box asks for it; with one, lower case
+// comes in capitals through the box's own filter, typing drops the list
+// without completing the text, Enter closes it and fills the other box, and
+// leaving a box looks its text up. The serie list asks for the branch.
 TEST_F(Documentos, CamposDelReceptorYSerie)
 {
     ui::ScopedRecordingMessages rec;
+    pendiente(); // an invoice to URE180429TM6
     auto w = ventana();
-    auto teclea = [](QComboBox *c, const QString &texto) {
-        for (const QChar ch : texto) {
-            QKeyEvent k(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(c->lineEdit(), &k);
-        }
-    };
-    w->cmbDocumento()->setCurrentIndex(-1);
-    teclea(w->txtRFC(), QStringLiteral("a"));
-    EXPECT_EQ(rec.box.texts(), QStringList{QStringLiteral("El campo Documento es requerido")});
-    EXPECT_TRUE(w->txtRFC()->currentText().isEmpty());
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    QComboBox *rfc = w->txtRFC(), *nombre = w->txtNombreCliente();
+    const QString requerido = QStringLiteral("El campo Documento es requerido");
+
+    // No type: a key in either box, or leaving a box with a text, is refused.
+    for (QComboBox *c : {rfc, nombre}) {
+        c->setFocus();
+        test::Teclea(w.get(), QStringLiteral("a"));
+        EXPECT_EQ(rec.box.texts(), QStringList{requerido});
+        EXPECT_EQ(rec.box.entries.value(0).title, QStringLiteral("NUV (Validando  el campo Documento)"));
+        EXPECT_TRUE(c->currentText().isEmpty());
+        EXPECT_EQ(QApplication::focusWidget(), w->cmbDocumento());
+        rec.box.clear();
+    }
+    nombre->setEditText(QStringLiteral("X"));
+    nombre->setFocus();
+    test::Tecla(w.get(), Qt::Key_Tab);
+    EXPECT_EQ(rec.box.texts(), QStringList{requerido});
     rec.box.clear();
+    nombre->setEditText(QString());
+
     w->cmbsucursal()->setCurrentIndex(0);
     w->cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
     w->cmbDocumento_Click();
+    ASSERT_TRUE(rfc->findText(EmpresaReal::kRfcCliente) >= 0);
     const struct {
         QComboBox *caja;
         const char *tecleado, *queda;
-    } casos[] = {{w->txtRFC(), "ab -1&", "AB1&"}, {w->txtNombreCliente(), "o'brien y cia", "O'BRIEN Y CIA"}};
+    } casos[] = {{nombre, "o'brien y cia", "O'BRIEN Y CIA"}, {rfc, "ab -1&", "AB1&"}, {rfc, "ure18", "URE18"}};
     for (const auto &c : casos) {
+        // A click elsewhere closes the other box's list.
+        forms::CierraLista(rfc);
+        forms::CierraLista(nombre);
         c.caja->setEditText(QString());
-        teclea(c.caja, QString::fromUtf8(c.tecleado));
+        c.caja->setFocus();
+        test::Teclea(w.get(), QString::fromUtf8(c.tecleado));
+        QApplication::processEvents();
         EXPECT_EQ(c.caja->currentText(), QString::fromUtf8(c.queda)) << c.tecleado;
+        EXPECT_TRUE(forms::ListaAbierta(c.caja)) << c.tecleado;
     }
+    nombre->setEditText(QString());
+    // A composed accent passes the RFC filter no more than a typed one.
+    QInputMethodEvent compuesta;
+    compuesta.setCommitString(QStringLiteral("á"));
+    QCoreApplication::sendEvent(QGuiApplication::focusObject(), &compuesta);
+    EXPECT_EQ(rfc->currentText(), QStringLiteral("URE18"));
+    // While the list is down the keys go on into the box; Ctrl+A selects nothing.
+    test::Teclea(w.get(), QStringLiteral("0429tm6"));
+    test::Tecla(w.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(rfc->lineEdit()->hasSelectedText());
+    EXPECT_EQ(rfc->currentText(), EmpresaReal::kRfcCliente);
+    EXPECT_TRUE(nombre->currentText().isEmpty());
+    test::Tecla(w.get(), Qt::Key_Return);
+    EXPECT_FALSE(forms::ListaAbierta(rfc));
+    EXPECT_EQ(nombre->currentText(), QStringLiteral("UNIVERSIDAD ROBOTICA ESPAÑOLA"));
+    // Leaving the name box looks the name up; one of no document leaves the RFC.
+    rfc->setEditText(QStringLiteral("XAXX010101000"));
+    nombre->setFocus();
+    test::Tecla(w.get(), Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), nombre);
+    EXPECT_EQ(rfc->currentText(), EmpresaReal::kRfcCliente);
+    nombre->setEditText(QStringLiteral("NADIE"));
+    nombre->setFocus();
+    test::Tecla(w.get(), Qt::Key_Tab);
+    EXPECT_EQ(rfc->currentText(), EmpresaReal::kRfcCliente);
     EXPECT_TRUE(rec.box.texts().isEmpty()) << rec.box.texts().join(u'\n').toStdString();
 
     w->cmbsucursal()->setCurrentIndex(-1);
