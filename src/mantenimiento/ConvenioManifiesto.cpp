@@ -8,14 +8,13 @@
 #include "signing/db/EditorSerie.h"
 #include "signing/db/RegistroSeries.h"
 #include "signing/db/SelloDocumentoDb.h"
+#include "ui_frmManifiestoDfacture.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStyle>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -35,7 +34,6 @@ constexpr int kIzquierdaMasTardeOculto = 8000;
 
 frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Manifiesto DFacture"));
     carpetaPrograma = signing::CarpetaArchivosPrograma();
     cuenta = &CuentaDFactureInstalacion;
     abrirDocumento = [](const QString& ruta) { QDesktopServices::openUrl(QUrl::fromLocalFile(ruta)); };
@@ -43,68 +41,35 @@ frmManifiestoDfacture::frmManifiestoDfacture(QWidget* parent) : QWidget(parent)
         return QFileDialog::getOpenFileName(padre, QString(), QDir::homePath(), filtro);
     };
 
-    Label1 = new QLabel(this);
-    lblRFC = new QLabel(this);
-    lblContribuyente = new QLabel(this);
-    TxtCertificado = new QLineEdit(this);
-    TxtCertificado->setObjectName(QStringLiteral("TxtCertificado"));
-    TxtArchiCerti = new QLineEdit(this);
-    TxtArchiCerti->setObjectName(QStringLiteral("TxtArchiCerti"));
-    txtllave = new QLineEdit(this);
-    txtllave->setObjectName(QStringLiteral("txtllave"));
-    auto boton = [this](const char* nombre) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QString::fromLatin1(nombre));
-        b->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-        return b;
-    };
-    cmdArchivoCer = boton("cmdArchivoCer");
-    cmdArchivoLlave = boton("cmdArchivoLlave");
-    txtContrasena = new QLineEdit(this);
+    Ui::frmManifiestoDfacture forma;
+    forma.setupUi(this);
+    Label1 = forma.Label1;
+    lblRFC = forma.lblRFC;
+    lblContribuyente = forma.lblContribuyente;
+    TxtCertificado = forma.TxtCertificado;
+    TxtArchiCerti = forma.TxtArchiCerti;
+    txtllave = forma.txtllave;
+    cmdArchivoCer = forma.cmdArchivoCer;
+    cmdArchivoLlave = forma.cmdArchivoLlave;
+    txtContrasena = forma.txtContrasena;
+    cmdFirmar = forma.cmdFirmar;
+    cmdAceptar = forma.cmdAceptar;
+    cmdCancelar = forma.cmdCancelar;
+    // Named with its ñ, as always: a form's names must be C++ identifiers.
     txtContrasena->setObjectName(QStringLiteral("txtContraseña"));
     ui::ecoAsteriscos(txtContrasena);
-    cmdFirmar = new QPushButton(QStringLiteral("Firma Manifiesto"), this);
+    for (QPushButton* b : {cmdArchivoCer, cmdArchivoLlave})
+        b->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     // The two buttons stand at fixed places of their row (Form_Load).
-    auto* filaBotones = new QWidget(this);
-    cmdAceptar = new QPushButton(QStringLiteral("He leído y acepto"), filaBotones);
-    cmdCancelar = new QPushButton(QStringLiteral("Más tarde"), filaBotones);
-    cmdAceptar->setObjectName(QStringLiteral("cmdAceptar"));
-    cmdCancelar->setObjectName(QStringLiteral("cmdCancelar"));
-    cmdAceptar->setEnabled(false);
     const int anchoBoton = (kIzquierdaMasTarde - kIzquierdaAcepto) / kTwipsPorPixel - 8;
     for (QPushButton* b : {cmdAceptar, cmdCancelar})
         b->resize(std::min(b->sizeHint().width(), anchoBoton), b->sizeHint().height());
-    filaBotones->setMinimumSize(kIzquierdaMasTarde / kTwipsPorPixel + anchoBoton, cmdAceptar->height());
-
-    auto* forma = new QFormLayout;
-    forma->addRow(QStringLiteral("RFC:"), lblRFC);
-    forma->addRow(QStringLiteral("Contribuyente:"), lblContribuyente);
-    forma->addRow(QStringLiteral("Certificado:"), TxtCertificado);
-    // A file box with its picker; the label names the box in the required-field message.
-    auto conBoton = [this, forma](const QString& texto, QLineEdit* caja, QPushButton* b) {
-        auto* etiqueta = new QLabel(texto, this);
-        etiqueta->setBuddy(caja);
-        auto* fila = new QHBoxLayout;
-        fila->addWidget(caja);
-        fila->addWidget(b);
-        forma->addRow(etiqueta, fila);
-    };
-    conBoton(QStringLiteral("Archivo de Certificado:"), TxtArchiCerti, cmdArchivoCer);
-    conBoton(QStringLiteral("Archivo de LLave:"), txtllave, cmdArchivoLlave);
-    forma->addRow(QStringLiteral("Contraseña de Clave Privada:"), txtContrasena);
+    forma.filaBotones->setMinimumSize(kIzquierdaMasTarde / kTwipsPorPixel + anchoBoton, cmdAceptar->height());
     // The button row starts at the window's left edge, so that the buttons'
     // places are counted from it; everything above keeps the usual margin.
-    auto* raiz = new QVBoxLayout(this);
-    const QMargins margen = raiz->contentsMargins();
-    raiz->setContentsMargins(0, margen.top(), margen.right(), margen.bottom());
-    auto* cuerpo = new QVBoxLayout;
-    cuerpo->setContentsMargins(margen.left(), 0, 0, 0);
-    cuerpo->addWidget(Label1);
-    cuerpo->addLayout(forma);
-    cuerpo->addWidget(new QLabel(QStringLiteral("Haga clic en el botón para visualizar el Manifiesto de servicio de Timbrado DFacture."), this));
-    cuerpo->addWidget(cmdFirmar);
-    raiz->addLayout(cuerpo);
-    raiz->addWidget(filaBotones);
+    const QMargins margen = forma.raiz->contentsMargins();
+    forma.raiz->setContentsMargins(0, margen.top(), margen.right(), margen.bottom());
+    forma.cuerpo->setContentsMargins(margen.left(), 0, 0, 0);
 
     connect(cmdArchivoCer, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdArchivoCer_Click);
     connect(cmdArchivoLlave, &QPushButton::clicked, this, &frmManifiestoDfacture::cmdArchivoLlave_Click);
