@@ -2,7 +2,10 @@
 // "Insertar un documento": capture of an invoice, global invoice, credit
 // note or transfer. The window gathers input into a DocumentoCaptura and the
 // lines model; the checks, the totals and the save live in Validacion,
-// Totales and Guardado.
+// Totales and Guardado. The window's handlers are kept by panel:
+// frmFacturarDatosGenerales, frmFacturarReceptor, frmFacturarPaneles (related
+// documents, addenda, complements), frmFacturarPartidas (lines and totals),
+// frmFacturarGeneracion and frmFacturarAyuda.
 
 #include "invoicing/ControlesCaptura.h"
 #include "invoicing/Documento.h"

@@ -2,7 +2,10 @@
 // "Insertar un documento" for payment receipts: the window gathers the
 // header, the receiver and each payment's fields into the ReciboPago it
 // shares with its dialogs; the documents, checks, save and generation are
-// the model's.
+// the model's. The window's handlers are kept by page and panel:
+// frmFacturar_PagosReceptor, frmFacturar_PagosPagos,
+// frmFacturar_PagosRelacionados, frmFacturar_PagosGeneracion and
+// frmFacturar_PagosAyuda.
 
 #include "invoicing/ControlesCaptura.h"
 #include "invoicing/ListaRelacionados.h"
