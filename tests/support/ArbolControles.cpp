@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -470,8 +471,16 @@ void visita(const QWidget* w, const QString& lugar, QList<Entrada>& salida)
         return;
     }
     if (auto* sa = qobject_cast<const QScrollArea*>(w)) {
-        if (sa->widget())
+        if (sa->widget()) {
             visita(sa->widget(), lugar, salida);
+        } else {
+            // A page taken out of its area stays in the viewport, moved by
+            // a bar the area holds beside its own.
+            recorreHijos(sa->viewport(), lugar, salida);
+            for (QObject* o : sa->children())
+                if (auto* b = qobject_cast<QScrollBar*>(o); b && b->parentWidget() == sa)
+                    visita(b, lugar, salida);
+        }
         return;
     }
     if (esAtomico(w))
