@@ -164,37 +164,45 @@ std::optional<Aviso> ValidarComercioExterior(db::Db &db, const DocumentoCaptura 
     return std::nullopt;
 }
 
-ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const EntornoValidacion &entorno)
+namespace {
+
+// A check that stops: its message goes with the result.
+bool detiene(ResultadoValidacion &r, Aviso a)
 {
-    ResultadoValidacion r;
-    auto para = [&](Aviso a) {
-        r.avisos.append(std::move(a));
-        return r;
-    };
-    auto enCatalogo = [&](const QString &valor, int catalogo) {
-        return catalogs40::ExisteClaveCatalogo(db, valor, catalogo);
-    };
+    r.avisos.append(std::move(a));
+    return true;
+}
 
-    // Global invoice: presets, then its own checks.
-    if (d.esGlobal()) {
-        PresetsFacturaGlobal(db, d);
-        if (d.formaPago == QLatin1String("99 - Por definir"))
-            return para(Aviso{QStringLiteral("La forma de Pago 'Por definir' no es válida para una factura Global."),
-                              QString(), IconoAviso::Ninguno, QStringLiteral("txtFormaPago"), false});
-        if (vacio(d.periodicidad))
-            return para(aviso(QStringLiteral("Debe seleccionar un Tipo de Periodicidad."), QStringLiteral("txtPeriodicidad")));
-        if (!enCatalogo(Clave(d.periodicidad), catalogs40::kCatPeriodicidad))
-            return para(aviso(QStringLiteral("La Periodicidad no es Válido."), QStringLiteral("txtPeriodicidad")));
-        // Bimonthly periods belong to individuals of régimen 621 only.
-        if (Clave(d.periodicidad) == QLatin1String("05") && cfdi40::PersonaDeRfc(entorno.rfcEmisor) == cfdi40::Persona::Moral)
-            return para(aviso(cfdi40::kMsgBimestralEmpresa.arg(entorno.rfcEmisor), QStringLiteral("txtPeriodicidad")));
-        if (vacio(d.meses))
-            return para(aviso(QStringLiteral("Debe seleccionar un Mes."), QStringLiteral("txtMeses")));
-        if (!enCatalogo(Clave(d.meses), catalogs40::kCatMeses))
-            return para(aviso(QStringLiteral("El Mes no es Válido."), QStringLiteral("txtMeses")));
-    }
+bool enCatalogo(db::Db &db, const QString &valor, int catalogo)
+{
+    return catalogs40::ExisteClaveCatalogo(db, valor, catalogo);
+}
 
-    // Values missing, all reported together.
+// A global invoice: its presets, then its form of payment, period and month.
+bool detieneGlobal(db::Db &db, DocumentoCaptura &d, const EntornoValidacion &entorno, ResultadoValidacion &r)
+{
+    PresetsFacturaGlobal(db, d);
+    if (d.formaPago == QLatin1String("99 - Por definir"))
+        return detiene(r, Aviso{QStringLiteral("La forma de Pago 'Por definir' no es válida para una factura Global."),
+                                QString(), IconoAviso::Ninguno, QStringLiteral("txtFormaPago"), false});
+    if (vacio(d.periodicidad))
+        return detiene(r, aviso(QStringLiteral("Debe seleccionar un Tipo de Periodicidad."), QStringLiteral("txtPeriodicidad")));
+    if (!enCatalogo(db, Clave(d.periodicidad), catalogs40::kCatPeriodicidad))
+        return detiene(r, aviso(QStringLiteral("La Periodicidad no es Válido."), QStringLiteral("txtPeriodicidad")));
+    // Bimonthly periods belong to individuals of régimen 621 only.
+    if (Clave(d.periodicidad) == QLatin1String("05") && cfdi40::PersonaDeRfc(entorno.rfcEmisor) == cfdi40::Persona::Moral)
+        return detiene(r, aviso(cfdi40::kMsgBimestralEmpresa.arg(entorno.rfcEmisor), QStringLiteral("txtPeriodicidad")));
+    if (vacio(d.meses))
+        return detiene(r, aviso(QStringLiteral("Debe seleccionar un Mes."), QStringLiteral("txtMeses")));
+    if (!enCatalogo(db, Clave(d.meses), catalogs40::kCatMeses))
+        return detiene(r, aviso(QStringLiteral("El Mes no es Válido."), QStringLiteral("txtMeses")));
+    return false;
+}
+
+// The values missing, all reported together; the fields found filled are
+// given back their normal colour.
+bool detieneFaltantes(db::Db &db, DocumentoCaptura &d, const EntornoValidacion &entorno, ResultadoValidacion &r)
+{
     QList<Aviso> faltan;
     if (d.sucursal.isEmpty()) {
         Aviso a = AvisoRequerido(QStringLiteral("Sucursal"));
@@ -248,17 +256,17 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
         a.titulo = kNuvcfdir;
         faltan << a;
     }
-    if (!faltan.isEmpty() || sinSerie) {
-        r.avisos << faltan;
-        return r;
-    }
+    r.avisos << faltan;
+    return !faltan.isEmpty() || sinSerie;
+}
 
-    // RFC.
+// The RFC's form, then the catalogue membership of the fields that are filled.
+bool detieneClaves(db::Db &db, const DocumentoCaptura &d, ResultadoValidacion &r)
+{
     if (shell::ValidaFormatoRFCConEnie(d.rfc))
-        return para(aviso(company::kMsgRfcNoValido, QStringLiteral("txtRFC"), QStringLiteral("NUVFAC (validando RFC)")));
+        return detiene(r, aviso(company::kMsgRfcNoValido, QStringLiteral("txtRFC"), QStringLiteral("NUVFAC (validando RFC)")));
     r.blanqueados << QStringLiteral("txtRFC");
 
-    // Catalogue membership of the fields that are filled.
     struct Miembro {
         bool aplica;
         QString valor;
@@ -282,21 +290,29 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
          "El Tipo Relacion no es Válido.", "txtTipoRelacion"},
     };
     for (const auto &m : miembros)
-        if (m.aplica && !enCatalogo(m.valor, m.catalogo))
-            return para(aviso(QString::fromUtf8(m.mensaje), QString::fromLatin1(m.campo)));
+        if (m.aplica && !enCatalogo(db, m.valor, m.catalogo))
+            return detiene(r, aviso(QString::fromUtf8(m.mensaje), QString::fromLatin1(m.campo)));
+    return false;
+}
 
-    // Text clean-up, kept even when a later check stops.
+// The texts the CFDI carries cleaned, kept even when a later check stops.
+void limpiaTextos(DocumentoCaptura &d)
+{
     d.lugarExpedicion = shell::LimpiarTextoXML(d.lugarExpedicion);
     if (!d.numCtaPag.isEmpty())
         d.numCtaPag = shell::LimpiarTextoXML(d.numCtaPag);
     d.nombre = shell::LimpiarTextoCadena(d.nombre);
     for (QString *s : {&d.direccion, &d.colonia, &d.ciudad, &d.estado, &d.codigoPostal})
         *s = shell::LimpiarTextoXML(*s);
+}
 
-    // Lines, taxes and related documents.
+// Lines, taxes (an invoice or note without them goes on only when the user
+// says so) and related documents.
+bool detienePartidas(db::Db &db, const DocumentoCaptura &d, const EntornoValidacion &entorno, ResultadoValidacion &r)
+{
     if (d.partidas.isEmpty())
-        return para(Aviso{QStringLiteral("Debe insertar partidas en la factura"), kTituloPartidas,
-                          IconoAviso::Exclamacion, QString(), false});
+        return detiene(r, Aviso{QStringLiteral("Debe insertar partidas en la factura"), kTituloPartidas,
+                                IconoAviso::Exclamacion, QString(), false});
     if (d.documento == kFactura || d.documento == kNotaCredito) {
         const QVariant n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE FOLIO_TEMP=? AND QUIEN=?"),
                                      {d.folioTempImpuestos, entorno.usuario});
@@ -304,36 +320,54 @@ ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const Ento
             !(entorno.preguntar &&
               entorno.preguntar(QStringLiteral("No se han agregado impuestos a la Factura, ¿Desea continuar?"),
                                 kTituloPartidas)))
-            return r;
+            return true;
     }
     if (d.conRelacionados && d.relacionados.isEmpty())
-        return para(Aviso{QStringLiteral("Debe insertar comprobantes relacionados en la factura"), kTituloPartidas,
-                          IconoAviso::Exclamacion, QString(), false});
+        return detiene(r, Aviso{QStringLiteral("Debe insertar comprobantes relacionados en la factura"), kTituloPartidas,
+                                IconoAviso::Exclamacion, QString(), false});
+    return false;
+}
 
+// The extra order data of one customer installation: staged when marked,
+// else the user agrees to go without it.
+bool detieneInfoCorvalo(db::Db &db, const DocumentoCaptura &d, const EntornoValidacion &entorno, ResultadoValidacion &r)
+{
+    if (d.infoCorvalo) {
+        if (!db.tableExists(QStringLiteral("TEMP_INFO_CORVALO")) ||
+            !db.query(QStringLiteral("SELECT FOLIO_TEMP FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=? AND QUIEN=?"),
+                      {d.folioTempInfoCorvalo, entorno.usuario})
+                 .next())
+            return detiene(r, Aviso{QStringLiteral("Marcó la opción de agregar su información extra, pero no llenó los datos o "
+                                                   "no se guardaron, desmarque y marque de nuevo la opción y vuelva a intentarlo"),
+                                    QStringLiteral("Sin Información Extra"), IconoAviso::Exclamacion, QString(), false});
+        return false;
+    }
+    return !(entorno.preguntar &&
+             entorno.preguntar(QStringLiteral("No ha agregado la información extra al documento, ¿Continuar?"),
+                               QStringLiteral("Advertencia")));
+}
+
+} // namespace
+
+ResultadoValidacion ValidarDocumento(db::Db &db, DocumentoCaptura &d, const EntornoValidacion &entorno)
+{
+    ResultadoValidacion r;
+    if (d.esGlobal() && detieneGlobal(db, d, entorno, r))
+        return r;
+    if (detieneFaltantes(db, d, entorno, r) || detieneClaves(db, d, r))
+        return r;
+    limpiaTextos(d);
+    if (detienePartidas(db, d, entorno, r))
+        return r;
     if (d.complementos == QLatin1String("COMERCIO EXTERIOR"))
-        if (std::optional<Aviso> a = ValidarComercioExterior(db, d, entorno))
-            return para(*a);
-
-    // Extra order data of one customer installation.
-    if (entorno.esClienteCorvalo) {
-        if (d.infoCorvalo) {
-            if (!db.tableExists(QStringLiteral("TEMP_INFO_CORVALO")) ||
-                !db.query(QStringLiteral("SELECT FOLIO_TEMP FROM TEMP_INFO_CORVALO WHERE FOLIO_TEMP=? AND QUIEN=?"),
-                          {d.folioTempInfoCorvalo, entorno.usuario})
-                     .next())
-                return para(Aviso{QStringLiteral("Marcó la opción de agregar su información extra, pero no llenó los datos o "
-                                                 "no se guardaron, desmarque y marque de nuevo la opción y vuelva a intentarlo"),
-                                  QStringLiteral("Sin Información Extra"), IconoAviso::Exclamacion, QString(), false});
-        } else if (!(entorno.preguntar &&
-                     entorno.preguntar(QStringLiteral("No ha agregado la información extra al documento, ¿Continuar?"),
-                                       QStringLiteral("Advertencia")))) {
+        if (std::optional<Aviso> a = ValidarComercioExterior(db, d, entorno)) {
+            r.avisos.append(*a);
             return r;
         }
-    }
-
+    if (entorno.esClienteCorvalo && detieneInfoCorvalo(db, d, entorno, r))
+        return r;
     if (entorno.certificadoVencido && entorno.certificadoVencido(r.serieDocumento))
         return r;
-
     r.continuar = true;
     return r;
 }
