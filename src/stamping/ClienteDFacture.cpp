@@ -943,7 +943,7 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarPendientes(const QString 
         return receptorSinEnvio({});
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     QString mensaje;
-    if (!servicio.abrirCuenta(&mensaje))
+    if (!servicio.abrirCuenta(&mensaje, true))
         return receptorSinEnvio(mensaje);
     Llamada l;
     l.operacion = QStringLiteral("ConsultarPendientesCFDI");
@@ -984,7 +984,7 @@ ResultadoReceptor ClienteCancelacionDFacture::aceptarRechazar(const QString &rfc
     const QString que = respuesta.toUpper();
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     QString mensaje;
-    if (!servicio.abrirCuenta(&mensaje))
+    if (!servicio.abrirCuenta(&mensaje, true))
         return receptorSinEnvio(mensaje);
     Llamada l;
     l.operacion = QStringLiteral("AceptacionRechazoCFDI");
@@ -1042,7 +1042,7 @@ ResultadoReceptor ClienteCancelacionDFacture::consultarRelacionados(const QStrin
 {
     Servicio servicio(m_ctx, m_cfg, m_abrir);
     QString mensaje;
-    if (!servicio.abrirCuenta(&mensaje))
+    if (!servicio.abrirCuenta(&mensaje, true))
         return receptorSinEnvio(mensaje);
     Llamada l;
     l.operacion = QStringLiteral("ConsultarRelacionadosCFDI");

@@ -1204,6 +1204,29 @@ TEST_F(DFacture, ServiciosDelReceptorLeenLasRespuestas)
     EXPECT_EQ(sinAccion.value(QStringLiteral("aceptacion")), QString());
     EXPECT_EQ(sinAccion.value(QStringLiteral("rechazo")), QString());
 
+    // Without an account the receiver's services still ask, with empty user
+    // and password elements, and the service's answer tells.
+    {
+        const auto ajustes = settings::Store::open();
+        ASSERT_TRUE(ajustes && ajustes->setValues({{kAjusteDFactureUsuario, QString()}, {kAjusteDFacturePassword, QString()}}));
+        const auto sinCuenta = cancelador();
+        for (const char *operacion : {"ConsultarPendientesCFDI", "AceptacionRechazoCFDI", "ConsultarRelacionadosCFDI"}) {
+            const int antes = m_pac.peticiones(QLatin1String(operacion));
+            const QLatin1String op(operacion);
+            const ResultadoReceptor r = op == QLatin1String("ConsultarPendientesCFDI")
+                                            ? sinCuenta->consultarPendientes(test::EmpresaReal::kRfcEmisor)
+                                        : op == QLatin1String("AceptacionRechazoCFDI")
+                                            ? sinCuenta->aceptarRechazar(test::EmpresaReal::kRfcEmisor, uuid, QStringLiteral("Rechazo"))
+                                            : sinCuenta->consultarRelacionados(test::EmpresaReal::kRfcEmisor, uuid);
+            EXPECT_NE(r.mensaje, kMsgSinCuentaDFacture) << operacion;
+            ASSERT_EQ(m_pac.peticiones(op), antes + 1) << operacion;
+            const auto p = m_pac.ultima(op);
+            EXPECT_TRUE(p.contains(QStringLiteral("user")) && p.contains(QStringLiteral("password"))) << operacion;
+            EXPECT_EQ(p.value(QStringLiteral("user")), QString()) << operacion;
+            EXPECT_EQ(p.value(QStringLiteral("password")), QString()) << operacion;
+        }
+    }
+
     // No branch invoice series with its seals: the answer says so, the
     // related query asks nothing and says nothing.
     ASSERT_TRUE(m_emp.db().exec(QStringLiteral("UPDATE SUCURSALES SET SERIEFACTURA = 'ZZ'")));
