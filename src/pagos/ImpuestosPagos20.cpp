@@ -1,5 +1,7 @@
 #include "pagos/ImpuestosPagos20.h"
 
+#include <cmath>
+
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 
@@ -498,6 +500,24 @@ std::optional<TotalesPagos20> TotalesEscalonados(db::Db &db, qint32 folioTemp, c
         lista.append(t);
     }
     return CalcularTotalesPagos(lista);
+}
+
+double TruncarDecimales(double valor)
+{
+    // The value as it is written, with the fifteen digits a double keeps.
+    const QString texto = QString::number(valor, 'g', 15);
+    const qsizetype punto = texto.indexOf(QLatin1Char('.'));
+    if (punto < 0)
+        return valor;
+    // Half away from zero, as the "#0.00" format rounds.
+    const auto redondea = [](double v) { return std::round(v * 100.0) / 100.0; };
+    const QString decimales = texto.mid(punto + 1);
+    if (decimales.size() <= 2)
+        return redondea(valor);
+    if (decimales.at(2) > QLatin1Char('5'))
+        return redondea(valor);
+    const double entero = std::floor(valor);
+    return entero + std::floor((valor - entero) * 100.0) / 100.0;
 }
 
 } // namespace nuv::pagos

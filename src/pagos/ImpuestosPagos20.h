@@ -114,4 +114,11 @@ struct PagoEnLista {
 std::optional<TotalesPagos20> TotalesEscalonados(db::Db &db, qint32 folioTemp, const QString &usuario,
                                                  const QList<PagoEnLista> &pagos, QString *error);
 
+// The list of payments' two-decimal cut of an amount: a value written with
+// at most two decimals is kept; with more, a third decimal of 0 to 5 cuts
+// the rest (the whole part rounded down, then the first two decimals), one
+// of 6 to 9 rounds to two decimals. 1.235 gives 1.23, 1.236 gives 1.24 and
+// -1.235 gives -1.24.
+double TruncarDecimales(double valor);
+
 } // namespace nuv::pagos

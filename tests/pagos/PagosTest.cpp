@@ -751,3 +751,16 @@ TEST(ImpuestosP, SumaSinRedondearYDejaFueraLoQueNoEsObjetoDeImpuesto)
 }
 
 } // namespace
+
+// The list of payments' cut to two decimals: the third decimal decides
+// between cutting and rounding; the whole part of a negative amount is
+// rounded down.
+TEST(TruncarDecimales, ElTercerDecimalDecideEntreCortarYRedondear)
+{
+    const std::pair<double, double> casos[] = {
+        {1.235, 1.23}, {1.236, 1.24}, {1.239, 1.24}, {1.2301, 1.23}, {2.5, 2.5}, {7.0, 7.0},
+        {-1.235, -1.24}, {0.005, 0.0}, {0.006, 0.01}, {1234567.895, 1234567.89},
+    };
+    for (const auto &[valor, esperado] : casos)
+        EXPECT_DOUBLE_EQ(pagos::TruncarDecimales(valor), esperado) << valor;
+}
