@@ -73,7 +73,7 @@ frmFacturar::~frmFacturar() = default;
 QSize frmFacturar::sizeHint() const
 {
     // The designed client area.
-    return {PaginaPaneles::pixeles(10965), PaginaPaneles::pixeles(8999)};
+    return {forms::PaginaPaneles::pixeles(10965), forms::PaginaPaneles::pixeles(8999)};
 }
 
 void frmFacturar::construir()
@@ -200,7 +200,7 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
 
     // The window as designed (twips): the strip, the tabs and the bottom row
     // are placed, not laid out.
-    const auto px = &PaginaPaneles::pixeles;
+    const auto px = &forms::PaginaPaneles::pixeles;
     // Never smaller: a smaller frame scrolls to the commands instead of cutting them off.
     setMinimumSize(sizeHint());
     resize(sizeHint());
@@ -220,8 +220,8 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     // Each page's viewport where it was designed, below the tab row, with its
     // bar where it was designed in it; the bar moves the page's frame and the
     // wheel turns the bar.
-    m_encabezado = std::make_unique<PaginaPaneles>(forma.frameMovilEncabezado);
-    m_detalle = std::make_unique<PaginaPaneles>(forma.frameMovilDetalle);
+    m_encabezado = std::make_unique<forms::PaginaPaneles>(forma.frameMovilEncabezado);
+    m_detalle = std::make_unique<forms::PaginaPaneles>(forma.frameMovilDetalle);
     m_encabezado->monta(TabControl, forma.frameFondoEncabezado, "ScrollBarEncabezado", QRect(120, 480, 10695, 5895),
                         QRect(10440, 0, 255, 5895), 120);
     m_detalle->monta(TabControl, forma.frameFondoDetalle, "ScrollBarDetalle", QRect(50, 360, 10815, 6255),
@@ -233,44 +233,26 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
     ColocaEnFilas(forma.frameMovilEncabezado, forma.capa_2, {120, 2160, 4680, 7200}, {2010, 2400, 2400, 3000});
     m_detalle->coloca(forma.framePartidas, 0, 120, 10335, 2415);
     m_detalle->coloca(forma.frameTotales, 120, 3480, 10095, 2775);
-    const struct {
-        const char *nombre;
-        PaginaPaneles *pagina;
-        QPushButton *boton;
-        QWidget *marco, *cuerpo;
-        int top, alto;
-        QStringList mueve;
-    } paneles[] = {
-        {"frameDatosCliente", m_encabezado.get(), forma.cmdVerDatosCliente, forma.frameDatosCliente,
-         forma.frameDatosClienteContenido, 3120, 2895, {"frameRelacionados", "frameAddendas", "frameComplementos"}},
-        {"frameRelacionados", m_encabezado.get(), forma.cmdVerCompRelacionados, forma.frameRelacionados,
-         forma.frameRelacionadosContenido, 3790, 4335, {"frameAddendas", "frameComplementos"}},
-        {"frameAddendas", m_encabezado.get(), forma.cmdVerAddenda, forma.frameAddendas, forma.frameAddendasContenido, 4560,
-         3735, {"frameComplementos"}},
-        {"frameComplementos", m_encabezado.get(), forma.cmdVerComplemento, forma.frameComplementos,
-         forma.frameComplementosContenido, 5280, 1215, {}},
-        {"frameImpuestos", m_detalle.get(), forma.cmdVerDetalleImpuestos, forma.frameImpuestos,
-         forma.frameImpuestosContenido, 2760, 2415, {"frameTotales"}},
-    };
-    for (const auto &p : paneles) {
-        const QString nombre = QString::fromLatin1(p.nombre);
-        p.boton->setFixedSize(PaginaPaneles::pixeles(255), PaginaPaneles::pixeles(255));
-        p.pagina->panel(nombre, p.marco, p.cuerpo, p.top, p.alto, p.mueve);
-        connect(p.boton, &QPushButton::clicked, this, [this, nombre, pagina = p.pagina] { ponPanel(nombre, !pagina->desplegado(nombre)); });
-        m_paneles.insert(nombre, p.cuerpo);
-        m_paginaDe.insert(nombre, p.pagina);
-    }
-    m_encabezado->ajusta(QStringLiteral("frameComplementos"));
-    m_detalle->ajusta(QStringLiteral("frameTotales"));
+    m_plegables.agrega(
+        {
+            {"frameDatosCliente", m_encabezado.get(), forma.cmdVerDatosCliente, forma.frameDatosCliente,
+             forma.frameDatosClienteContenido, 3120, 2895, {"frameRelacionados", "frameAddendas", "frameComplementos"}},
+            {"frameRelacionados", m_encabezado.get(), forma.cmdVerCompRelacionados, forma.frameRelacionados,
+             forma.frameRelacionadosContenido, 3790, 4335, {"frameAddendas", "frameComplementos"}},
+            {"frameAddendas", m_encabezado.get(), forma.cmdVerAddenda, forma.frameAddendas, forma.frameAddendasContenido,
+             4560, 3735, {"frameComplementos"}},
+            {"frameComplementos", m_encabezado.get(), forma.cmdVerComplemento, forma.frameComplementos,
+             forma.frameComplementosContenido, 5280, 1215, {}},
+            {"frameImpuestos", m_detalle.get(), forma.cmdVerDetalleImpuestos, forma.frameImpuestos,
+             forma.frameImpuestosContenido, 2760, 2415, {"frameTotales"}},
+        },
+        this, [this](const QString &panel) { m_plegables.pon(panel, !m_plegables.desplegado(panel)); });
+    m_plegables.terminaEn(m_encabezado.get(), QStringLiteral("frameComplementos"));
+    m_plegables.terminaEn(m_detalle.get(), QStringLiteral("frameTotales"));
     // The panels and the detail blocks are white.
-    for (QWidget *w : {forma.frameDatosCliente, forma.frameRelacionados, forma.frameAddendas, forma.frameComplementos,
-                       forma.frameImpuestos, forma.frameDatosGenerales, forma.framePartidas, forma.frameTotales}) {
-        w->setAutoFillBackground(true);
-        QPalette color = w->palette();
-        color.setColor(QPalette::Window, Qt::white);
-        w->setPalette(color);
-    }
-    // Fields other Parts read and write, outside the window's visible area.
+    forms::PintaBlanco({forma.frameDatosCliente, forma.frameRelacionados, forma.frameAddendas, forma.frameComplementos,
+                        forma.frameImpuestos, forma.frameDatosGenerales, forma.framePartidas, forma.frameTotales});
+    // Fields other windows read and write, outside the window's visible area.
     forma.frameDatosGenerales->hide();
     for (QCheckBox *c : {chkPagare, chkGarantia, chkServicio, chkPromocion, chkCupon})
         c->hide();
@@ -291,7 +273,7 @@ void frmFacturar::acomodar(const Ui::frmFacturar &forma)
                                std::pair{chkComplemento, "frameComplementos"}})
         connect(chk, &QCheckBox::toggled, this,
                 [this, n = QString::fromLatin1(nombre)](bool si) {
-                    ponPanel(n, si);
+                    m_plegables.pon(n, si);
                     if (!si)
                         ayuda::MostrarAyuda(ClaveAyuda(n));
                 });
@@ -509,8 +491,8 @@ bool frmFacturar::eventFilter(QObject *o, QEvent *e)
     if (const auto a = m_ayuda.constFind(o); a != m_ayuda.cend()) {
         const QEvent::Type t = e->type();
         if ((t == QEvent::FocusIn && a->foco) || (t == QEvent::MouseMove && a->raton) ||
-            (t == QEvent::MouseButtonPress && a->panel && m_paneles.value(a->control) &&
-             m_paneles.value(a->control)->isHidden()))
+            (t == QEvent::MouseButtonPress && a->panel && m_plegables.tiene(a->control) &&
+             !m_plegables.desplegado(a->control)))
             ayuda::MostrarAyuda(ClaveAyuda(a->control));
     }
     return QWidget::eventFilter(o, e);

@@ -12,6 +12,7 @@
 #include "invoicing/Validacion.h"
 #include "lines/EntradaPartida.h"
 #include "lines/LineaDocumento.h"
+#include "shell/forms/PanelesPlegables.h"
 #include "stamping/ContratoPac.h"
 
 #include <QHash>
@@ -270,10 +271,8 @@ private:
         QString texto, guardado;
     };
     QHash<QString, Extra> m_extras; // by check box name
-    QHash<QString, QWidget *> m_paneles; // contents of the folding panels, by frame name
-    std::unique_ptr<PaginaPaneles> m_encabezado, m_detalle; // the two scrolled pages
-    QHash<QString, PaginaPaneles *> m_paginaDe;             // the page of each folding panel
-    void ponPanel(const QString &frame, bool desplegado);
+    std::unique_ptr<forms::PaginaPaneles> m_encabezado, m_detalle; // the two scrolled pages
+    forms::PanelesPlegables m_plegables;                             // their folding panels
     struct ControlAyuda {
         QString control; // name in the help key (a panel's for its title label)
         bool foco, raton, panel; // on focus, on mouse move, on a click while folded

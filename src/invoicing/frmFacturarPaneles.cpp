@@ -34,19 +34,9 @@ QString VentanaComplemento(const QString &complemento)
     return ventanas.value(complemento);
 }
 
-void frmFacturar::ponPanel(const QString &frame, bool desplegado)
-{
-    PaginaPaneles *p = m_paginaDe.value(frame);
-    if (!p)
-        return;
-    p->pon(frame, desplegado);
-    p->ajusta(p == m_detalle.get() ? QStringLiteral("frameTotales") : QStringLiteral("frameComplementos"));
-}
-
 bool frmFacturar::panelDesplegado(const QString &frame) const
 {
-    const QWidget *c = m_paneles.value(frame);
-    return c && !c->isHidden();
+    return m_plegables.desplegado(frame);
 }
 
 void frmFacturar::agregarCampoAddenda()

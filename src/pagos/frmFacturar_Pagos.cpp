@@ -50,7 +50,7 @@ frmFacturar_Pagos::~frmFacturar_Pagos() = default;
 
 QSize frmFacturar_Pagos::sizeHint() const
 {
-    using invoicing::PaginaPaneles;
+    using forms::PaginaPaneles;
     return QSize(PaginaPaneles::pixeles(11025), PaginaPaneles::pixeles(9570)).expandedTo(minimumSizeHint());
 }
 
@@ -119,8 +119,8 @@ void frmFacturar_Pagos::acomodar(const Ui::frmFacturar_Pagos &forma)
 {
     // Both pages as designed (twips): the header's frame ends 40 below its
     // last panel, the payments' frame 495 below.
-    m_encabezado = std::make_unique<invoicing::PaginaPaneles>(forma.frameMovilEncabezado, 10200, 40);
-    m_pagos = std::make_unique<invoicing::PaginaPaneles>(forma.frameMovilPagos, 10335, 495);
+    m_encabezado = std::make_unique<forms::PaginaPaneles>(forma.frameMovilEncabezado, 10200, 40);
+    m_pagos = std::make_unique<forms::PaginaPaneles>(forma.frameMovilPagos, 10335, 495);
     m_encabezado->monta(TabControl, forma.frameFondoEncabezado, "ScrollBarEncabezado", QRect(120, 480, 10650, 6255),
                         QRect(10410, 0, 255, 6255), 240);
     m_pagos->monta(TabControl, forma.frameFondoPagos, "ScrollBarPagos", QRect(120, 360, 11175, 6735),
@@ -137,51 +137,33 @@ void frmFacturar_Pagos::acomodar(const Ui::frmFacturar_Pagos &forma)
     // The embedded list of payments keeps its own height.
     m_listaPagos = forma.frmPago20PagosListaPagos;
     m_listaPagos->setFixedHeight(m_listaPagos->sizeHint().height());
-    const struct {
-        const char *nombre;
-        invoicing::PaginaPaneles *pagina;
-        QPushButton *boton;
-        QWidget *marco, *cuerpo;
-        int top, alto, plegado;
-        QStringList mueve;
-    } paneles[] = {
-        {"frameDatosCliente", m_encabezado.get(), cmdVerDatosCliente, forma.frameDatosCliente,
-         forma.frameDatosClienteContenido, 2040, 2895, 480, {"frameRelacionados"}},
-        {"frameRelacionados", m_encabezado.get(), cmdVerCompRelacionados, forma.frameRelacionados,
-         forma.frameRelacionadosContenido, 2640, 4335, 495, {}},
-        {"framePagoBancario", m_pagos.get(), cmdVerPagoBancario, forma.framePagoBancario, forma.framePagoBancarioContenido,
-         6360, 2930, 495, {"framePagoSPEI", "framePagosListaPagos"}},
-        {"framePagoSPEI", m_pagos.get(), cmdVerPagoSPEI, forma.framePagoSPEI, forma.framePagoSPEIContenido, 7080, 2055,
-         495, {"framePagosListaPagos"}},
-        {"framePagosListaPagos", m_pagos.get(), cmdVerPagoImpuestos, forma.framePagosListaPagos,
-         forma.framePagosListaPagosContenido, 7800, 2055, 495, {}},
-    };
-    for (const auto &p : paneles) {
-        const QString nombre = QString::fromLatin1(p.nombre);
-        p.boton->setFixedSize(invoicing::PaginaPaneles::pixeles(255), invoicing::PaginaPaneles::pixeles(255));
-        p.pagina->panel(nombre, p.marco, p.cuerpo, p.top, p.alto, p.mueve, p.plegado);
-        m_paginaDe.insert(nombre, p.pagina);
-        connect(p.boton, &QPushButton::clicked, this, [this, nombre] { plegar(nombre); });
-    }
+    m_plegables.agrega(
+        {
+            {"frameDatosCliente", m_encabezado.get(), cmdVerDatosCliente, forma.frameDatosCliente,
+             forma.frameDatosClienteContenido, 2040, 2895, {"frameRelacionados"}, 480},
+            {"frameRelacionados", m_encabezado.get(), cmdVerCompRelacionados, forma.frameRelacionados,
+             forma.frameRelacionadosContenido, 2640, 4335, {}},
+            {"framePagoBancario", m_pagos.get(), cmdVerPagoBancario, forma.framePagoBancario,
+             forma.framePagoBancarioContenido, 6360, 2930, {"framePagoSPEI", "framePagosListaPagos"}},
+            {"framePagoSPEI", m_pagos.get(), cmdVerPagoSPEI, forma.framePagoSPEI, forma.framePagoSPEIContenido, 7080,
+             2055, {"framePagosListaPagos"}},
+            {"framePagosListaPagos", m_pagos.get(), cmdVerPagoImpuestos, forma.framePagosListaPagos,
+             forma.framePagosListaPagosContenido, 7800, 2055, {}},
+        },
+        this, [this](const QString &panel) { plegar(panel); });
     // The list of payments opens unfolded, as tall as its toggle unfolds it:
     // at 2055 its buttons and totals would lie below the panel's edge.
     m_pagos->altoDesplegado(QStringLiteral("framePagosListaPagos"), 495 + m_listaPagos->height() * 15);
     m_pagos->pon(QStringLiteral("framePagosListaPagos"), true);
-    m_encabezado->ajusta(QStringLiteral("frameRelacionados"));
-    m_pagos->ajusta(QStringLiteral("framePagosListaPagos"));
+    m_plegables.terminaEn(m_encabezado.get(), QStringLiteral("frameRelacionados"));
+    m_plegables.terminaEn(m_pagos.get(), QStringLiteral("framePagosListaPagos"));
     // Its panels are white and borderless.
     for (QFrame *p : std::initializer_list<QFrame *>{forma.frameDatosCliente, forma.frameRelacionados, forma.framePagoBancario,
                                                      forma.framePagoSPEI, forma.framePagosListaPagos})
         p->setFrameShape(QFrame::NoFrame);
-    for (QWidget *p : std::initializer_list<QWidget *>{forma.frameDatosCliente, forma.frameRelacionados, forma.framePagosBuscar,
-                                                       forma.framePagosGridRelacionados, forma.framePagosDatosPag,
-                                                       forma.framePagoBancario, forma.framePagoSPEI,
-                                                       forma.framePagosListaPagos}) {
-        p->setAutoFillBackground(true);
-        QPalette color = p->palette();
-        color.setColor(QPalette::Window, Qt::white);
-        p->setPalette(color);
-    }
+    forms::PintaBlanco({forma.frameDatosCliente, forma.frameRelacionados, forma.framePagosBuscar,
+                        forma.framePagosGridRelacionados, forma.framePagosDatosPag, forma.framePagoBancario,
+                        forma.framePagoSPEI, forma.framePagosListaPagos});
 }
 
 void frmFacturar_Pagos::tomaControles(const Ui::frmFacturar_Pagos &forma)
@@ -386,21 +368,19 @@ void frmFacturar_Pagos::conectar()
 
 bool frmFacturar_Pagos::panelPlegado(const QString &panel) const
 {
-    const invoicing::PaginaPaneles *p = m_paginaDe.value(panel);
-    return p && !p->desplegado(panel);
+    return m_plegables.tiene(panel) && !m_plegables.desplegado(panel);
 }
 
 void frmFacturar_Pagos::plegar(const QString &panel)
 {
-    invoicing::PaginaPaneles *p = m_paginaDe.value(panel);
+    forms::PaginaPaneles *p = m_plegables.pagina(panel);
     if (!p)
         return;
     const bool abrir = !p->desplegado(panel);
     // The list of payments unfolds to its title row and the list as tall as it is now.
     if (abrir && panel == u"framePagosListaPagos")
         p->altoDesplegado(panel, 495 + m_listaPagos->height() * 15);
-    p->pon(panel, abrir);
-    p->ajusta(p == m_encabezado.get() ? QStringLiteral("frameRelacionados") : QStringLiteral("framePagosListaPagos"));
+    m_plegables.pon(panel, abrir);
     // Only the receiver and related-CFDI buttons show which way they go.
     if (panel == u"frameDatosCliente")
         cmdVerDatosCliente->setText(abrir ? QStringLiteral("^") : QStringLiteral("v"));

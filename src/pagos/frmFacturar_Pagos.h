@@ -12,6 +12,7 @@
 #include "invoicing/frmFacturar.h"
 #include "lines/CampoNumerico.h"
 #include "pagos/ReciboPago.h"
+#include "shell/forms/PanelesPlegables.h"
 
 #include <QHash>
 #include <array>
@@ -163,8 +164,8 @@ private:
         QString texto, respaldo;
     };
     std::array<Leyenda, 5> m_leyendas;
-    std::unique_ptr<invoicing::PaginaPaneles> m_encabezado, m_pagos; // the two scrolled pages
-    QHash<QString, invoicing::PaginaPaneles *> m_paginaDe;             // the page of each folding panel
+    std::unique_ptr<forms::PaginaPaneles> m_encabezado, m_pagos; // the two scrolled pages
+    forms::PanelesPlegables m_plegables;                          // their folding panels
     QWidget *m_listaPagos = nullptr;                                   // the embedded list of payments
     QHash<QObject *, QString> m_ayudaFoco;   // control -> help key on focus
     QHash<QObject *, QString> m_ayudaRaton;  // control -> help key on mouse moves
