@@ -9,6 +9,7 @@
 #include "invoicing/frmFacturarCajas.h"
 #include "invoicing/ReglasCaptura.h"
 #include "invoicing/Totales.h"
+#include "platform/text/Format.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
 #include "shell/main/Comandos.h"
@@ -228,7 +229,7 @@ void frmFacturar::cmbDocumento_Click()
         txtRegimen->setText(regimen);
         txtCodigoPostal->setText(cp);
         for (QLineEdit *e : {tdbSubtotal, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos, tdbTotal})
-            e->setText(QStringLiteral("0"));
+            e->setText(text::Format(Decimal(), mascaraImportes()));
         varsis(true);
     } else if (Clave(txtMoneda->currentText()) == QLatin1String("XXX")) {
         // Only a transfer is in no currency: another type takes the

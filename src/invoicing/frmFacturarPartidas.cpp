@@ -119,8 +119,13 @@ void frmFacturar::ActualizarGridImpuestos()
 void frmFacturar::CalcularTotales()
 {
     DocumentoCaptura d = documento();
-    if (d.esTraslado())
+    if (d.esTraslado()) {
+        // A transfer carries no amounts (the SAT takes only zero): its boxes
+        // show zero through the mask of its currency.
+        for (QLineEdit *e : {tdbSubtotal, tdbDescuento, TDBTotalImpuestosTraslados, TDBTotalImpuestosRetenidos, tdbTotal})
+            e->setText(text::Format(Decimal(), mascaraImportes()));
         return;
+    }
     CalculaTotalesDocumento(d, m_decimales);
     CalculaTotalesImpuestos(m_db, d, m_ctx.usuario, m_decimales);
     // Local taxes captured in their own window move the total too.

@@ -15,6 +15,7 @@
 #include "shell/forms/ListaAlEscribir.h"
 #include "platform/ui/Medida.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/text/Format.h"
 #include "shell/core/Sistema.h"
 #include "support/TestDb.h"
 #include "support/Teclas.h"
@@ -1170,6 +1171,9 @@ TEST(Ventana, MetodoDePagoYMonedaSiguenSusReglas)
     EXPECT_EQ(catalogs40::selecciones().UsoCFDISeleccionado, QStringLiteral("S01"));
     EXPECT_TRUE(w.txtMoneda->currentText().startsWith(QStringLiteral("XXX")));
     EXPECT_EQ(shell::sistema().FormatoMoneda, QStringLiteral("$##,###,###,##0"));
+    // Its amounts are zero, shown through the mask of its currency.
+    for (QLineEdit *e : {w.tdbSubtotal, w.tdbDescuento, w.TDBTotalImpuestosTraslados, w.TDBTotalImpuestosRetenidos, w.tdbTotal})
+        EXPECT_EQ(e->text(), QStringLiteral("$0")) << e->objectName().toStdString();
     sale(w.txtMoneda);
     EXPECT_EQ(w.tdbTipoCambio->text(), QStringLiteral("1"));
 }
@@ -1533,7 +1537,9 @@ TEST(Ventana, TrasladoTomaAlEmisorComoReceptor)
         EXPECT_EQ(w.txtIngresoPor->text(), QStringLiteral("TRASLADO"));
         EXPECT_EQ(w.txtMoneda->currentText(),
                   QStringLiteral("XXX - Los códigos asignados para las transacciones en que intervenga ninguna moneda"));
-        EXPECT_EQ(w.tdbTotal->text(), QStringLiteral("0"));
+        // Zero, through the mask of the currency.
+        EXPECT_EQ(w.tdbTotal->text(), text::Format(text::Decimal(), shell::sistema().FormatoMoneda));
+        EXPECT_TRUE(w.tdbTotal->text().startsWith(u'$')) << w.tdbTotal->text().toStdString();
     }
     // Only a transfer is in no currency: the next type goes back to pesos.
     const QString pesos = w.txtMoneda->itemText(w.txtMoneda->findText(QStringLiteral("MXN"), Qt::MatchStartsWith));
