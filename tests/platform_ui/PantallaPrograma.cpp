@@ -111,7 +111,7 @@ const struct {
 } kEncabezadosPendientes[] = {
     {"frmRetenciones", "MSFGRetencion", "Impuesto"},
     {"frmRetenciones", "MSFGRetencion", "MontoRet"},
-    {"frmDocumentos", "QTableWidget", "Serie Referencia"},
+    {"frmDocumentos", "GridDocumentos", "Serie Referencia"},
     {"frmfoliacion", "QTableWidget", "Tipo Documento"},
     {"frmMigracion33", "DataGridSeriesF", "Ubicación de Documentos"},
     {"frmComercioExterior", "MSFlexMerc", "Identificacion"},
