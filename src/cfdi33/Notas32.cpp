@@ -50,14 +50,41 @@ QString faltaEnDomicilios(const NotaCadena32 &n)
     return {};
 }
 
+// One element a line, a TAB for each level, with the notes' own quirks:
+// the receiver's address starts after two TABs and a blank; a customs line
+// sits at its concept's level, two blanks after its name; the withholdings
+// and transfers start at the level of their taxes, their lines one deeper,
+// while their end tags stay two TABs in; the branch's postal code and the
+// two tax totals have a blank after their "=". Every concept and the list
+// of them keep their end tags.
 void emitir(const NodoNota32 &n, cfdi40::Salida &s)
 {
-    s.abrir(n.nombre);
-    for (const auto &a : n.atributos)
+    const QString &e = n.nombre;
+    const bool aduana = e == QLatin1String("cfdi:InformacionAduanera");
+    if (e == QLatin1String("cfdi:Domicilio"))
+        s.sangria(2, true);
+    else if (aduana || e == QLatin1String("cfdi:Retencion") || e == QLatin1String("cfdi:Traslado"))
+        s.sangria(2);
+    else if (e == QLatin1String("cfdi:Retenciones") || e == QLatin1String("cfdi:Traslados"))
+        s.sangria(1);
+    s.abrir(e);
+    if (aduana)
+        s.blancoTrasNombre();
+    if (e == QLatin1String("cfdi:Concepto") || e == QLatin1String("cfdi:Conceptos"))
+        s.conCierre();
+    const bool expedido = e == QLatin1String("cfdi:ExpedidoEn");
+    for (const auto &a : n.atributos) {
+        if (expedido && a.nombre == QLatin1String("codigoPostal"))
+            s.blancoTrasIgual();
         s.atributoXml(a.nombre, a.valor);
+    }
+    const bool impuestos = e == QLatin1String("cfdi:Impuestos");
     for (const NodoNota32 &h : n.hijos)
-        for (const auto &a : h.delPadre)
+        for (const auto &a : h.delPadre) {
+            if (impuestos)
+                s.blancoTrasIgual();
             s.atributoXml(a.nombre, a.valor);
+        }
     for (const NodoNota32 &h : n.hijos)
         emitir(h, s);
     s.cerrar();

@@ -639,6 +639,60 @@ TEST_F(Archivos33, CartaPorte10ConLasLineasDelProgramaAnterior)
     }
 }
 
+// The whole file of the credit note below dated 1 January 2012, as those
+// notes were written: one element a line ending in CR LF, TABs for the
+// levels, and the blanks of their own (after the receiver address's TABs,
+// after the customs element's name, after the "=" of the branch's postal
+// code and of the tax totals) and the two TABs of the tax lists' end tags.
+QString notaCredito32EnSusLineas(const QString &noCertificado, const QString &sello, const QString &certificado)
+{
+    auto atr = [](const QString &nombre, const QString &valor) { return QStringLiteral(" %1=\"%2\"").arg(nombre, valor); };
+    const QStringList lineas{
+        QStringLiteral("\uFEFF<?xml version=\"1.0\" encoding=\"UTF-8\" ?>"),
+        QStringLiteral("<cfdi:Comprobante") + atr("xmlns:cfdi", "http://www.sat.gob.mx/cfd/3") +
+            atr("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance") +
+            atr("xsi:schemaLocation", "http://www.sat.gob.mx/cfd/3 http://www.sat.gob.mx/sitio_internet/cfd/3/cfdv32.xsd") +
+            atr("version", "3.2") + atr("fecha", "2012-01-01T00:00:00") + atr("sello", sello) +
+            atr("formaDePago", "Pago en una sola exhibicion") + atr("noCertificado", noCertificado) + atr("certificado", certificado) +
+            atr("condicionesDePago", "CONTADO") + atr("subTotal", "45.50") + atr("descuento", "0.00") + atr("TipoCambio", "1.00") +
+            atr("Moneda", "MXN") + atr("total", "52.78") + atr("tipoDeComprobante", "egreso") + atr("metodoDePago", "03") +
+            atr("LugarExpedicion", "Monterrey, NL") + atr("NumCtaPago", "1234") + QStringLiteral(">"),
+        QStringLiteral("\t<cfdi:Emisor rfc=\"EKU9003173C9\" nombre=\"ESCUELA KEMPER URGATE &amp; CÍA &apos;LA BUENA&apos;\">"),
+        QStringLiteral("\t\t<cfdi:DomicilioFiscal calle=\"Av. Constitución 100\" colonia=\"Centro\" localidad=\"Monterrey\" "
+                       "municipio=\"Monterrey\" estado=\"Nuevo León\" pais=\"México\" codigoPostal=\"64000\"/>"),
+        QStringLiteral("\t\t<cfdi:ExpedidoEn calle=\"AV. HIDALGO 77\" colonia=\"GUERRERO\" localidad=\"CIUDAD DE MEXICO\" "
+                       "municipio=\"CUAUHTEMOC\" estado=\"CIUDAD DE MEXICO\" pais=\"MEXICO\" codigoPostal= \"06300\"/>"),
+        QStringLiteral("\t\t<cfdi:RegimenFiscal Regimen=\"Régimen General de Ley\"/>"),
+        QStringLiteral("\t</cfdi:Emisor>"),
+        QStringLiteral("\t<cfdi:Receptor rfc=\"XAXX010101000\" nombre=\"FERRETERÍA LÓPEZ &amp; HIJOS\">"),
+        QStringLiteral("\t\t <cfdi:Domicilio calle=\"Reforma 1\" colonia=\"Juárez\" localidad=\"Ciudad de México\" municipio=\"Cuauhtémoc\" "
+                       "estado=\"CDMX\" pais=\"México\" codigoPostal=\"06600\"/>"),
+        QStringLiteral("\t</cfdi:Receptor>"),
+        QStringLiteral("\t<cfdi:Conceptos>"),
+        QStringLiteral("\t\t<cfdi:Concepto cantidad=\"2.00\" unidad=\"PZA\" noIdentificacion=\"A1\" "
+                       "descripcion=\"Tornillo &lt;M3&gt; &amp; tuerca\" valorUnitario=\"10.125\" importe=\"20.25\">"),
+        QStringLiteral("\t\t<cfdi:InformacionAduanera  numero=\"10 47 3807 8003832\" fecha=\"2011-05-03\" aduana=\"Nuevo Laredo\"/>"),
+        QStringLiteral("\t\t</cfdi:Concepto>"),
+        QStringLiteral("\t\t<cfdi:Concepto cantidad=\"1.00\" unidad=\"KG\" noIdentificacion=\"A2\" descripcion=\"Clavo\" "
+                       "valorUnitario=\"25.25\" importe=\"25.25\">"),
+        QStringLiteral("\t\t<cfdi:InformacionAduanera  numero=\"10 47 3807 8003999\" fecha=\"2011-06-04\" aduana=\"Veracruz\"/>"),
+        QStringLiteral("\t\t</cfdi:Concepto>"),
+        QStringLiteral("\t</cfdi:Conceptos>"),
+        QStringLiteral("\t<cfdi:Impuestos totalImpuestosRetenidos= \"0.00\" totalImpuestosTrasladados= \"7.28\">"),
+        QStringLiteral("\t<cfdi:Retenciones>"),
+        QStringLiteral("\t\t<cfdi:Retencion impuesto=\"IVA\" importe=\"0.00\"/>"),
+        QStringLiteral("\t\t<cfdi:Retencion impuesto=\"ISR\" importe=\"0.00\"/>"),
+        QStringLiteral("\t\t</cfdi:Retenciones>"),
+        QStringLiteral("\t<cfdi:Traslados>"),
+        QStringLiteral("\t\t<cfdi:Traslado impuesto=\"IVA\" tasa=\"16.00\" importe=\"7.28\"/>"),
+        QStringLiteral("\t\t<cfdi:Traslado impuesto=\"IEPS\" tasa=\"0.00\" importe=\"0.00\"/>"),
+        QStringLiteral("\t\t</cfdi:Traslados>"),
+        QStringLiteral("\t</cfdi:Impuestos>"),
+        QStringLiteral("</cfdi:Comprobante>"),
+    };
+    return lineas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
 // Credit and debit notes stored as CFDI 3.0 (dated 2011 or earlier) and
 // 3.2, sealed with SHA-1 as they were then, rewritten from the model their
 // cadena came from.
@@ -768,6 +822,8 @@ TEST_F(Archivos33, NotasDe30Y32PasanLaRevisionDelSat)
                                        (c.addenda ? "\t\t<cfdi:Addenda> \r\n" : "</cfdi:Comprobante>")))
                 << bytes.right(1200).toStdString();
         }
+        if (QLatin1String(c.nombre) == QLatin1String("credito32"))
+            EXPECT_EQ(bytes.toStdString(), notaCredito32EnSusLineas(cert->certificateNumber(), sello, cert->base64()).toUtf8().toStdString());
         // Each line with its own customs row.
         EXPECT_EQ(todos(doc.root(), QStringLiteral("cfdi:InformacionAduanera")).value(1).attribute(QStringLiteral("aduana")), QStringLiteral("Veracruz"));
         if (cargo || c.addenda)
