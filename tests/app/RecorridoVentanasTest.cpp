@@ -64,7 +64,7 @@ void pulsa(QWidget* ventana, const char* boton)
     auto* b = ventana->findChild<QAbstractButton*>(QString::fromLatin1(boton));
     ASSERT_TRUE(b) << boton;
     b->click();
-    PantallaPrograma::espera([] { return false; }, 50);
+    PantallaPrograma::asienta(ventana);
 }
 
 // The window a command opens, in its first state and with each panel
@@ -148,7 +148,7 @@ TEST(RecorridoVentanas, DetalleDeDocumentoDelPagoDelante)
         return detalle && detalle->isActiveWindow();
     });
     ASSERT_TRUE(detalle) << mensajes.box.texts().join(u'\n').toStdString();
-    PantallaPrograma::espera([] { return false; }, 200);
+    PantallaPrograma::asienta(detalle);
     EXPECT_EQ(PantallaPrograma::delanteDe(detalle, w).toStdString(), "");
     const QStringList fallas = r.pantalla->revisa(detalle, QStringLiteral("uuid"));
     EXPECT_TRUE(fallas.isEmpty()) << fallas.join(u'\n').toStdString();
@@ -226,7 +226,8 @@ TEST(RecorridoVentanas, VentanasDeCapturaYLoQueAbren)
         }
         fallas << mensajes.box.texts();
         r.pantalla->principal().area()->closeAllSubWindows();
-        PantallaPrograma::espera([] { return false; }, 100);
+        PantallaPrograma::espera([&r] { return r.pantalla->principal().area()->subWindowList().isEmpty(); });
+        PantallaPrograma::asienta(&r.pantalla->principal());
     }
     EXPECT_TRUE(fallas.isEmpty()) << fallas.join(u'\n').toStdString();
 }

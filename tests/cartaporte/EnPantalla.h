@@ -36,6 +36,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -288,7 +289,7 @@ inline QStringList enElDialogo(QWidget *boton, const QString &nombre, const std:
         }
         abierto = true;
         // Placed and painted by the window system first.
-        PantallaPrograma::espera([] { return false; }, 150);
+        PantallaPrograma::asienta(d);
         trabajo(*d, fallas);
         if (d->isVisible()) {
             QTest::keyClick(d, Qt::Key_Escape);
@@ -340,7 +341,8 @@ inline QWidget *abreComplemento(invoicing::frmFacturar *f, const QString &entrad
         return w && w->isVisible();
     });
     // Placed and in front once the window system has shown it.
-    PantallaPrograma::espera([] { return false; }, 150);
+    if (w && w->isVisible())
+        PantallaPrograma::asienta(w);
     return w && w->isVisible() ? w : nullptr;
 }
 
@@ -354,8 +356,10 @@ void agregaLinea(invoicing::frmFacturar *f, const QString &articulo, const QStri
     ASSERT_GE(linea->DataGridPartidas->rowCount(), 1);
     dobleClic(linea->DataGridPartidas, linea->DataGridPartidas->model()->index(0, 0));
     teclea(linea->tdbCantidad, cantidad);
+    QPointer<QWidget> dialogo(linea);
     clic(linea->cmdAceptar);
-    PantallaPrograma::espera([] { return false; }, 100);
+    PantallaPrograma::espera([dialogo] { return !dialogo || !dialogo->isVisible(); });
+    PantallaPrograma::asienta(f);
 }
 
 // The company, its PAC, catalogues and the program's screen on it.

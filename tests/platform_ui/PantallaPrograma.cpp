@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
@@ -29,6 +30,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <optional>
 
 #ifdef NUV_CON_X11
 #include <QtGui/qguiapplication_platform.h>
@@ -67,6 +69,72 @@ bool dentroDeLaPantalla(const QWidget* ventana)
     return !s || s->availableGeometry().contains(w ? w->frameGeometry() : ventana->frameGeometry());
 }
 
+bool enX()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// A window the window manager frames and gives the focus to when it shows
+// (menus, lists and tips place themselves and take none).
+bool enmarcada(const QWidget* v)
+{
+    switch (v->windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+        return !(v->windowFlags() & Qt::FramelessWindowHint);
+    default:
+        return false;
+    }
+}
+
+// The window takes the user's input: it is the active window, or one it
+// opened is (a dialog of its own, a message box over the program).
+bool conLaEntrada(const QWidget* v)
+{
+    const QWidget* activa = QApplication::activeWindow();
+    if (!activa)
+        return false;
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget()->isVisible())
+        return true;
+    for (const QWidget* a = activa; a; a = a->parentWidget())
+        if (a == v)
+            return true;
+    return false;
+}
+
+// What the window system has done with the window, as far as the program
+// knows it: shown, framed, at its state's size, with the user's input.
+bool asentada(const QWidget* ventana)
+{
+    const QWidget* v = ventana->window();
+    const QWindow* w = v->windowHandle();
+    if (!v->isVisible() || !w || !w->isExposed() || ui::colocacionPendiente(v))
+        return false;
+    const bool x = enX() && enmarcada(v);
+    if (x && w->frameMargins().isNull())
+        return false;
+    if (v->isMaximized() && !v->isFullScreen()) {
+        // The screen's free area, or as much of it as the window may take.
+        const QMargins m = w->frameMargins();
+        const QSize tope = v->maximumSize().boundedTo(QSize(1 << 20, 1 << 20)) + QSize(m.left() + m.right(), m.top() + m.bottom());
+        if (const QScreen* s = v->screen(); s && w->frameGeometry().size() != s->availableGeometry().size().boundedTo(tope))
+            return false;
+    }
+    return !x || v->testAttribute(Qt::WA_ShowWithoutActivating) || conLaEntrada(v);
+}
+
+// The frame of the window and, inside a work area, the frame it has there.
+QPair<QRect, QRect> marcoActual(const QWidget* ventana)
+{
+    const QWindow* w = ventana->window()->windowHandle();
+    const QMdiSubWindow* sub = subventanaDe(ventana);
+    return {w ? w->frameGeometry() : QRect(), sub ? sub->geometry() : QRect()};
+}
+
+// A round trip to the X display: whatever the display has sent the
+// program so far (the window manager's moves among it) is in its queue.
+void idaYVuelta();
+
 #ifdef NUV_CON_X11
 // The windows the window manager manages, from the bottom of the screen's
 // pile to its top; empty off the X display.
@@ -94,11 +162,22 @@ QList<quint32> pilaDeVentanas()
     free(atomo);
     return r;
 }
+
+void idaYVuelta()
+{
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* c = x11->connection();
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
 #else
 QList<quint32> pilaDeVentanas()
 {
     return {};
 }
+
+void idaYVuelta() {}
 #endif
 
 // Headings that windows of other parts of the program still cut, each
@@ -187,6 +266,8 @@ PantallaPrograma::PantallaPrograma(std::unique_ptr<db::Db> conexion, const QStri
     m_principal->setFuentePermisos(m_permisos.get());
     m_principal->show();
     espera([this] { return m_principal->isActiveWindow(); });
+    // Its work area at the size the windows it opens will have.
+    asienta(m_principal.get());
 }
 
 PantallaPrograma::~PantallaPrograma()
@@ -195,7 +276,14 @@ PantallaPrograma::~PantallaPrograma()
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w != m_principal.get() && w->isVisible())
             w->close();
-    espera([] { return false; }, 50);
+    espera([this] {
+        if (!m_principal->area()->subWindowList().isEmpty())
+            return false;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != m_principal.get() && w->isVisible())
+                return false;
+        return true;
+    });
     m_principal.reset();
     shell::Sistema& s = shell::sistema();
     s.ConexionBD.reset();
@@ -215,6 +303,35 @@ bool PantallaPrograma::espera(const std::function<bool()>& listo, int ms)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+bool PantallaPrograma::asienta(const QWidget* ventana, int ms)
+{
+    QPointer<const QWidget> p(ventana);
+    QElapsedTimer t;
+    t.start();
+    std::optional<QPair<QRect, QRect>> antes;
+    while (p) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents();
+        if (!p)
+            break;
+        if (asentada(p)) {
+            const auto ahora = marcoActual(p);
+            if (antes == ahora)
+                return true;
+            antes = ahora;
+            idaYVuelta();
+        } else {
+            antes.reset();
+        }
+        if (t.elapsed() > ms) {
+            std::printf("Sin asentar tras %d ms: %s\n", ms, qPrintable(nombreDe(p)));
+            std::fflush(stdout);
+            return false;
+        }
+    }
+    return false;
 }
 
 QWidget* PantallaPrograma::abre(const QString& comando, const QString& ventana)
@@ -245,8 +362,7 @@ bool PantallaPrograma::anteMensaje(const std::function<void()>& accion, const st
             return;
         reloj.stop();
         visto = true;
-        // Placed and in front once the window system has shown it.
-        espera([] { return false; }, 100);
+        asienta(caja);
         ante(caja);
         // Answered as the user answers it from the keyboard: its default button.
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -270,8 +386,8 @@ QWidget* PantallaPrograma::enPantalla(const QString& ventana, int ms)
             return r != nullptr;
         },
         ms);
-    // Placed and in front once the window system has shown it.
-    espera([] { return false; }, 150);
+    if (r)
+        asienta(r);
     return r;
 }
 
@@ -287,11 +403,11 @@ QStringList PantallaPrograma::revisa(QWidget* ventana, const QString& estado)
         if (maximizada) {
             marco->showMaximized();
             espera([marco] { return marco->isMaximized(); });
-            espera([] { return false; }, 150);
             // A window of its own takes the screen once the window manager
             // has framed it again.
+            asienta(ventana);
             if (!sub)
-                espera([marco] { return dentroDeLaPantalla(marco); }, 2000);
+                espera([marco] { return dentroDeLaPantalla(marco); });
         }
         const QString donde = estado + QLatin1Char(' ') + tamano + QStringLiteral(": ");
         // A window whose least size fits the work area opens, and
@@ -344,10 +460,12 @@ QStringList PantallaPrograma::revisa(QWidget* ventana, const QString& estado)
             espera([marco] { return !marco->isMaximized(); });
             // A window of its own comes back where it was; offscreen it
             // keeps the maximised size.
-            const int ms = QGuiApplication::platformName() == QLatin1String("offscreen") ? 0 : 1000;
+            asienta(ventana);
+            const int ms = QGuiApplication::platformName() == QLatin1String("offscreen") ? 0 : 5000;
             if (!sub && !espera([marco, antes] { return marco->geometry() == antes; }, ms)) {
                 marco->setGeometry(antes);
-                espera([marco, antes] { return marco->geometry() == antes; }, 1000);
+                espera([marco, antes] { return marco->geometry() == antes; });
+                asienta(ventana);
             }
         }
     }

@@ -89,6 +89,15 @@ public:
     // Lets the program run until `listo` holds (at most `ms`).
     static bool espera(const std::function<bool()>& listo, int ms = 5000);
 
+    // Lets the program run until the window system is done with the window
+    // `ventana` stands in: shown by the window manager and framed, at the
+    // size its state gives it (the screen's free area, maximised), taking
+    // the user's input, its frame still between two round trips to the
+    // display, and the program's layouts caught up with it. False when that
+    // did not come within `ms` (said on the output): what the caller checks
+    // next then sees the window as it is.
+    static bool asienta(const QWidget* ventana, int ms = 20000);
+
 private:
     class Permisos;
     std::unique_ptr<Permisos> m_permisos;

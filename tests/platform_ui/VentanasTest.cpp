@@ -58,13 +58,11 @@ void clic(QWidget* w)
     QApplication::sendEvent(w, &arriba);
 }
 
+// Until `listo` holds: the window system answers in its own time, the
+// longer the busier the machine is.
 void espera(const std::function<bool()>& listo)
 {
-    for (int i = 0; i < 100 && !listo(); ++i) {
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-        // Windows closed on delete go as they do under the event loop.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    test::PantallaPrograma::espera(listo, 20000);
 }
 
 QRect area()

@@ -36,6 +36,10 @@ QMargins marcoDe(const QWidget* w)
 {
     if (!w || !w->isVisible())
         return {};
+    // The window system's frame as it is now: a widget keeps the borders it
+    // first read, none when that was before the window manager framed it.
+    if (const QWindow* h = w->windowHandle())
+        return h->frameMargins();
     const QRect f = w->frameGeometry();
     const QRect g = w->geometry();
     return QMargins(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
@@ -88,14 +92,25 @@ QRect debajoDe(QRect r, const QMargins& marco, const QWidget* abridor)
     return r;
 }
 
+// Set while the window waits for corrigeTrasMostrar().
+const char* const kPorCorregir = "nuvPorCorregir";
+
+// How often the frame is looked for: every 50 ms for ten seconds, as long
+// as a busy window manager may take to frame a window.
+constexpr int kIntentosMarco = 200;
+
 // Once the window manager has framed the window, its real frame is known:
 // a window that belongs at the work area's corner puts its frame there (it
 // was placed by its client area while the frame was still unknown).
-void corrigeTrasMostrar(QWidget* w, int intentos = 40)
+void corrigeTrasMostrar(QWidget* w, int intentos = kIntentosMarco)
 {
     QPointer<QWidget> p(w);
-    QTimer::singleShot(intentos == 40 ? 0 : 50, w, [p, intentos] {
-        if (!p || !p->isVisible() || p->isMaximized() || p->isFullScreen())
+    w->setProperty(kPorCorregir, true);
+    QTimer::singleShot(intentos == kIntentosMarco ? 0 : 50, w, [p, intentos] {
+        if (!p)
+            return;
+        p->setProperty(kPorCorregir, false);
+        if (!p->isVisible() || p->isMaximized() || p->isFullScreen())
             return;
         if (p->windowHandle() && !p->windowHandle()->isExposed()) {
             if (intentos > 0)
@@ -131,6 +146,11 @@ void corrigeTrasMostrar(QWidget* w, int intentos = 40)
 }
 
 } // namespace
+
+bool colocacionPendiente(const QWidget* ventana)
+{
+    return ventana && ventana->property(kPorCorregir).toBool();
+}
 
 namespace {
 

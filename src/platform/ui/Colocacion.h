@@ -37,6 +37,9 @@ void colocaVentana(QWidget* ventana);
 void colocaEnEsquina(QWidget* ventana, QPoint desde = {});
 // Whether colocaEnEsquina() marked the window.
 bool abreEnEsquina(const QWidget* ventana);
+// Whether the window, on screen, still waits to be put where it belongs
+// once the window manager has framed it.
+bool colocacionPendiente(const QWidget* ventana);
 // Keeps a child window of an MDI area inside the area's visible part.
 void colocaSubventana(QMdiSubWindow* sub);
 
