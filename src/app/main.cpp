@@ -27,6 +27,8 @@ int main(int argc, char** argv)
         if (splash.Cargar()) {
             splash.show();
             estado = app.exec();
+        } else if (nuv::shell::sistema().SistemaTerminado) {
+            estado = 0; // ended on purpose by the update notice
         }
     }
     // The connection ends here, while the database layer is alive.

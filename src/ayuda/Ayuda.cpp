@@ -76,9 +76,21 @@ void frmAyuda::desplaza(int valor)
     lblTextoAyuda->move(0, -px(valor));
 }
 
+void frmAyuda::reject()
+{
+    // Escape closes the balloon as its close box does, ending help mode.
+    if (!m_enCierre) {
+        close();
+        return;
+    }
+    QDialog::reject();
+}
+
 void frmAyuda::closeEvent(QCloseEvent* e)
 {
+    m_enCierre = true;
     QDialog::closeEvent(e);
+    m_enCierre = false;
     // Closing the balloon itself ends help mode too.
     if (e->isAccepted() && !g_cerrando) {
         g_ventana = nullptr;

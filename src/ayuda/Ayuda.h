@@ -34,9 +34,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void reject() override;
 
 private:
     void desplaza(int valor);
+    bool m_enCierre = false;
     QFrame* m_marco = nullptr;
     QLabel* lblTextoAyuda = nullptr;
     QScrollBar* FlatScrollBar1 = nullptr;

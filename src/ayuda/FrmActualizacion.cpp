@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -138,9 +139,19 @@ void FrmActualizacion::CmdDescargar_Click()
         terminar();
 }
 
+void FrmActualizacion::keyPressEvent(QKeyEvent* e)
+{
+    // The notice is left only by postponing, installing or the close box.
+    if (e->matches(QKeySequence::Cancel)) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
 void FrmActualizacion::reject()
 {
-    // Escape and the close box end the program unless the user postponed.
+    // The close box ends the program unless the user postponed.
     const bool salir = !m_pospuesto && !m_saliendo && puedeTerminar();
     m_saliendo = true;
     QDialog::reject();

@@ -46,6 +46,7 @@ public:
     void CmdPosponer_Click();
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
     void reject() override;
 
 private:

@@ -55,10 +55,16 @@ bool UpdaterConfiable(const ContextoActualizacion& ctx)
         && VerificarFirma(d.filePath(kArchivoUpdater), d.filePath(kArchivoFirmaUpdater), ctx.certificado);
 }
 
-DescargaUpdater::DescargaUpdater(ContextoActualizacion ctx, QObject* parent) : QObject(parent), m_ctx(std::move(ctx)) {}
+DescargaUpdater::DescargaUpdater(ContextoActualizacion ctx, QObject* parent)
+    : QObject(parent), m_ctx(std::move(ctx)), m_abandonar(std::make_shared<std::atomic<bool>>(false))
+{
+}
 
 DescargaUpdater::~DescargaUpdater()
 {
+    // A download still under way when the program ends is abandoned; its
+    // file stays missing and is asked for again at the next start.
+    m_abandonar->store(true);
     esperar();
 }
 
@@ -76,31 +82,46 @@ int DescargaUpdater::DescargarUpdater()
     const QDir d(m_ctx.carpeta);
     const QString base = m_ctx.servidorDescargas.endsWith(QLatin1Char('/')) ? m_ctx.servidorDescargas.chopped(1)
                                                                              : m_ctx.servidorDescargas;
-    QStringList faltan;
-    for (const QString& archivo : {kArchivoUpdater, kArchivoFirmaUpdater, kArchivoLoader})
-        if (!QFileInfo::exists(d.filePath(archivo)))
-            faltan << archivo;
-    // A server address that may not be used fails every download at once.
-    const QUrl url(base);
-    if (!faltan.isEmpty()
-        && (!url.isValid() || url.host().isEmpty() || !net::plainHttpRefusal(base).isEmpty()
-            || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))) {
-        ui::messages().plain(kMsgErrorDescarga);
-        return 0;
-    }
-    for (const QString& archivo : faltan)
-        DescargarArchivo(base + QStringLiteral("/exes/") + archivo, archivo);
-    return int(faltan.size());
+    auto direccion = [&](const QString& archivo) { return base + QStringLiteral("/exes/") + archivo; };
+    auto falta = [&](const QString& archivo) { return !QFileInfo::exists(d.filePath(archivo)); };
+    int iniciadas = 0;
+    // The updater's signature travels with it: when the updater's own
+    // download cannot start, neither can its signature's.
+    bool updater = true;
+    if (falta(kArchivoUpdater))
+        iniciadas += (updater = DescargarArchivo(direccion(kArchivoUpdater), kArchivoUpdater)) ? 1 : 0;
+    if (updater && falta(kArchivoFirmaUpdater))
+        iniciadas += DescargarArchivo(direccion(kArchivoFirmaUpdater), kArchivoFirmaUpdater) ? 1 : 0;
+    if (falta(kArchivoLoader))
+        iniciadas += DescargarArchivo(direccion(kArchivoLoader), kArchivoLoader) ? 1 : 0;
+    return iniciadas;
 }
 
-void DescargaUpdater::DescargarArchivo(const QString& direccion, const QString& archivo)
+bool DescargaUpdater::DescargarArchivo(const QString& direccion, const QString& archivo)
 {
-    auto hilo = std::make_unique<std::thread>([this, direccion, archivo, http = m_ctx.http] {
-        net::HttpResult r = net::httpGet(direccion, http);
-        QMetaObject::invokeMethod(
-            this, [this, archivo, r = std::move(r)] { GuardarArchivoDescargado(archivo, r); }, Qt::QueuedConnection);
-    });
-    m_hilos.push_back(std::move(hilo));
+    // An address that may not be used is a download that cannot start.
+    const QUrl url(direccion);
+    const bool usable = url.isValid() && !url.host().isEmpty() && net::plainHttpRefusal(direccion).isEmpty()
+        && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    if (usable) {
+        // The download finishes on its own, however long it takes; only the
+        // end of the program gives it up.
+        net::HttpOptions http = m_ctx.http;
+        http.totalTimeout = std::chrono::milliseconds(0);
+        http.abandon = m_abandonar;
+        try {
+            m_hilos.push_back(std::make_unique<std::thread>([this, direccion, archivo, http] {
+                net::HttpResult r = net::httpGet(direccion, http);
+                QMetaObject::invokeMethod(
+                    this, [this, archivo, r = std::move(r)] { GuardarArchivoDescargado(archivo, r); },
+                    Qt::QueuedConnection);
+            }));
+            return true;
+        } catch (const std::system_error&) {
+        }
+    }
+    ui::messages().plain(kMsgErrorDescarga);
+    return false;
 }
 
 void DescargaUpdater::GuardarArchivoDescargado(const QString& archivo, const net::HttpResult& r)

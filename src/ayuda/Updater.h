@@ -35,7 +35,8 @@ public:
     // Starts the download of every missing file ("/exes/<name>" on the
     // download server) and returns at once; the number started.
     int DescargarUpdater();
-    // Waits for the downloads' threads (tests and shutdown).
+    // Waits for the downloads' threads (tests); the destructor abandons
+    // the downloads still under way first.
     void esperar();
 
 signals:
@@ -43,11 +44,13 @@ signals:
     void terminada(const QString& archivo, bool guardado);
 
 private:
-    void DescargarArchivo(const QString& direccion, const QString& archivo);
+    // Starts one download; false (after the message) when it cannot start.
+    bool DescargarArchivo(const QString& direccion, const QString& archivo);
     void GuardarArchivoDescargado(const QString& archivo, const net::HttpResult& r);
 
     ContextoActualizacion m_ctx;
     std::vector<std::unique_ptr<std::thread>> m_hilos;
+    std::shared_ptr<std::atomic<bool>> m_abandonar;
 };
 
 } // namespace nuv::ayuda

@@ -4,8 +4,11 @@
 #include "ayuda/Ayuda.h"
 #include "shell/core/Sistema.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollBar>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -69,4 +72,21 @@ TEST(Ayuda, GloboJuntoALaVentanaYDesplazable)
     EXPECT_EQ(globo->barra()->value(), ayuda::frmAyuda::kAltoTexto);
     ayuda::CerrarAyuda();
     EXPECT_FALSE(shell::sistema().ModoAyuda);
+    EXPECT_EQ(ayuda::VentanaAyuda(), nullptr);
+
+    // Closing the balloon ends help mode, by its close box or by Escape.
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "close box");
+        ayuda::AbrirAyuda(&a);
+        QPointer<ayuda::frmAyuda> abierto = ayuda::VentanaAyuda();
+        ASSERT_TRUE(abierto);
+        if (escape)
+            QTest::keyClick(abierto.data(), Qt::Key_Escape);
+        else
+            abierto->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(shell::sistema().ModoAyuda);
+        EXPECT_EQ(ayuda::VentanaAyuda(), nullptr);
+        EXPECT_TRUE(abierto.isNull()) << "the balloon is destroyed";
+    }
 }

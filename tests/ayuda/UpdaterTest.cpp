@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <openssl/evp.h>
@@ -144,13 +145,49 @@ TEST(Updater, DescargaCadaArchivoQueFaltaConSuNombre)
     d.esperar();
     EXPECT_EQ(srv.requests().first().path, "/exes/loader.gif");
 
-    // An address that may not be used is a download that cannot start.
+    // An address that may not be used is a download that cannot start:
+    // one message for the updater, one for its companion file.
+    QDir(ctx.carpeta).removeRecursively();
     ctx.servidorDescargas = QStringLiteral("http://descargas.example.com");
     ayuda::DescargaUpdater enClaro(ctx);
     EXPECT_EQ(enClaro.DescargarUpdater(), 0);
-    EXPECT_EQ(rec.box.texts(), QStringList{ayuda::kMsgErrorDescarga});
+    EXPECT_EQ(rec.box.texts(), (QStringList{ayuda::kMsgErrorDescarga, ayuda::kMsgErrorDescarga}));
     // OK alone, under the application's title, no icon.
     EXPECT_EQ(rec.box.entries.value(0).kind, ui::RecordingMessageBox::Kind::Plain);
+}
+
+// A download has no time limit of its own; one still under way when the
+// program ends is abandoned and leaves no file.
+TEST(Updater, DescargaSinRespuestaSeAbandonaAlTerminar)
+{
+    QTemporaryDir dir;
+    test::FakeHttpServer srv;
+    const test::FakeHttpResponse calla = test::FakeHttpResponse::neverAnswer();
+    srv.setResponse("/exes/NUVUPDATER.exe", calla);
+    srv.setResponse("/exes/NUVUPDATER.exe.sig", calla);
+    srv.setResponse("/exes/loader.gif", calla);
+    ASSERT_TRUE(srv.start());
+    ayuda::ContextoActualizacion ctx;
+    ctx.servidorDescargas = srv.url(QStringLiteral("/"));
+    ctx.carpeta = dir.filePath(QStringLiteral("actualizador"));
+    ctx.http.totalTimeout = std::chrono::seconds(1); // the check's limit does not apply to downloads
+    ui::ScopedRecordingMessages rec;
+    QStringList terminadas;
+    {
+        ayuda::DescargaUpdater d(ctx);
+        QObject::connect(&d, &ayuda::DescargaUpdater::terminada, [&](const QString &a, bool) { terminadas << a; });
+        EXPECT_EQ(d.DescargarUpdater(), 3);
+        ASSERT_TRUE(srv.waitForRequests(3));
+        QElapsedTimer reloj;
+        reloj.start();
+        while (reloj.elapsed() < 2500)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        EXPECT_TRUE(terminadas.isEmpty()) << terminadas.join(u' ').toStdString();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(terminadas.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(QDir(ctx.carpeta).filePath(QStringLiteral("NUVUPDATER.exe"))));
+    EXPECT_TRUE(rec.box.entries.isEmpty());
 }
 
 class Aviso : public ::testing::Test {
@@ -217,8 +254,12 @@ TEST_F(Aviso, AplazarHastaQueEsObligatoria)
     EXPECT_TRUE(obligatoria->CmdPosponer->isHidden());
     EXPECT_TRUE(obligatoria->LblMensaje->text().endsWith(u"Es necesario instalar la actualización para poder continuar."));
     EXPECT_TRUE(obligatoria->LblMensaje->text().startsWith(u"Hay una actualización disponible para su sistema NUVCFDIR."));
-    // The close box ends the program, also when postponing was possible.
+    // Escape is no way out of the notice.
     obligatoria->show();
+    QTest::keyClick(obligatoria.get(), Qt::Key_Escape);
+    EXPECT_TRUE(obligatoria->isVisible());
+    EXPECT_EQ(m_terminado, 0);
+    // The close box ends the program, also when postponing was possible.
     obligatoria->close();
     auto cerrada = aviso(3);
     cerrada->show();

@@ -140,6 +140,16 @@ TEST_F(Arranque, RegistrationIsSavedAndTheNextStartConnects)
     EXPECT_EQ(shell::sistema().ContribuyenteRegistro, QStringLiteral("Uno S.A."));
     EXPECT_EQ(shell::sistema().DireccionRegistro, QStringLiteral("Reforma Num. Ext. 5 Num. Int.B"));
 
+    // An update notice that ends the program at start: nothing of the start-up follows.
+    shell::sistema().ConexionBD.reset();
+    shell::ganchos().VerificarActualizaciones = [] { shell::TerminarSistema(); };
+    {
+        shell::frmSplash terminado(shell::sistema(), m_config.path());
+        EXPECT_FALSE(terminado.Cargar());
+        EXPECT_TRUE(shell::sistema().SistemaTerminado);
+    }
+    shell::ganchos().VerificarActualizaciones = [] {};
+
     // The start window: company listed, wrong password refused, then the main window.
     shell::sistema().ConexionBD.reset();
     QWidget* principal = nullptr;

@@ -50,6 +50,12 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
     return n;
 }
 
+// Non-zero makes curl give the transfer up (CURLE_ABORTED_BY_CALLBACK).
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
+}
+
 bool hasLineBreak(const QByteArray& s)
 {
     return s.contains('\r') || s.contains('\n') || s.contains('\0');
@@ -419,6 +425,14 @@ HttpResult httpRequest(const QByteArray& method, const QString& url, const Heade
         curl_easy_setopt(h, CURLOPT_SEEKDATA, &t.upload);
         if (method != "POST")
             curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.constData());
+    }
+
+    if (options.abandon) {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &onProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, options.abandon.get());
+    } else {
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 1L);
     }
 
     const CURLcode rc = curl_easy_perform(h);

@@ -5,7 +5,9 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <atomic>
 #include <chrono>
+#include <memory>
 
 namespace nuv::net {
 
@@ -25,12 +27,15 @@ enum class NetError {
 
 struct HttpOptions {
     std::chrono::milliseconds connectTimeout{30000};
-    std::chrono::milliseconds totalTimeout{120000};
+    std::chrono::milliseconds totalTimeout{120000}; // 0: no limit
     // PEM file of trusted CAs used instead of the system store (tests use it
     // for a self-signed loopback server). Verification itself is always on.
     QString caBundle;
     HeaderList extraHeaders;
     qint64 maxResponseBytes = 64LL * 1024 * 1024;
+    // When set, the transfer is given up as soon as it turns true (another
+    // thread sets it: a background transfer abandoned when the program ends).
+    std::shared_ptr<const std::atomic<bool>> abandon;
 };
 
 struct HttpResult {

@@ -211,9 +211,10 @@ void TerminarSistema(QWidget* ventanaInicio)
     if (terminando)
         return;
     terminando = true;
+    Sistema& s = sistema();
+    s.SistemaTerminado = true;
     if (ventanaInicio)
         ventanaInicio->close();
-    Sistema& s = sistema();
     if (s.VentanaPrincipal) {
         QPointer<QWidget> w = s.VentanaPrincipal;
         s.VentanaPrincipal = nullptr;

@@ -80,7 +80,9 @@ private:
 };
 
 // The orderly end: closes the start window and the main window, ends the
-// event loop. A second call while one runs does nothing.
+// event loop. A second call while one runs does nothing. Called before the
+// event loop runs (from the start window's load), it leaves
+// Sistema::SistemaTerminado set, so that the loop is never entered.
 void TerminarSistema(QWidget* ventanaInicio = nullptr);
 
 } // namespace nuv::shell

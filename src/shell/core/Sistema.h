@@ -57,6 +57,9 @@ struct Sistema {
     } Instalacion;
 
     QWidget* VentanaPrincipal = nullptr;
+    // Set by TerminarSistema: the program is ending. Asked before the event
+    // loop starts, when ending it cannot stop a loop that is not running yet.
+    bool SistemaTerminado = false;
     // One flag per permission column of USUARIOS, in the order of the users layout.
     std::array<int, 37> PermisosUsuario{};
 

@@ -147,12 +147,14 @@ void frmSplash::IniciarProyecto()
 bool frmSplash::Cargar()
 {
     IniciarProyecto();
+    sistema().SistemaTerminado = false;
     lblProductName->setText(ui::productTitle());
     if (!m_arranque.LeeConfiguracionInicio())
         return false;
     if (ganchos().VerificarActualizaciones)
         ganchos().VerificarActualizaciones();
-    return true;
+    // The update notice may have ended the program: nothing of the start-up follows.
+    return !sistema().SistemaTerminado;
 }
 
 void frmSplash::showEvent(QShowEvent* e)
