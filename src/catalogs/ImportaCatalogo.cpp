@@ -433,11 +433,11 @@ LecturaCatalogo leeFilas(const excel::Workbook& libro, const CatalogoSAT& catalo
 
 // A text moved into a new value: a QVariant made from a QString copies it,
 // and a text shared with the reading thread would have its count changed
-// from both threads.
+// from both threads. An empty cell is stored as an empty text, not NULL.
 void agregaTexto(std::vector<QVariant>& valores, QString&& texto)
 {
     const bool nulo = texto.isNull();
-    QVariant& v = valores.emplace_back(QString());
+    QVariant& v = valores.emplace_back(QStringLiteral(""));
     if (!nulo)
         v.setValue(std::move(texto));
 }

@@ -276,6 +276,26 @@ TEST(ImportaCatalogoSAT, ALoadTheDatabaseRefusesKeepsTheOldRows)
     EXPECT_EQ(fixture::column(db, "SELECT C_FORMAPAGO FROM CAT_FORMAPAGO"), QStringList{"01"});
 }
 
+// An empty cell is stored as an empty text, not NULL, with no mask applied;
+// a second empty key in a catalogue tested by key is a repeat.
+TEST(ImportaCatalogoSAT, AnEmptyCellIsAnEmptyText)
+{
+    NUV_TEST_DATABASE(t);
+    db::Db& db = t->db();
+    ASSERT_TRUE(fixture::makeCompany(db));
+    QTemporaryDir dir;
+    const QString path = write(dir, "vacias.xlsx",
+                               {fixture::sheet("c_FormaPago", {"C_FORMAPAGO", "Descripcion"},
+                                               {{Cell(), Cell("Sin clave")}, {Cell(), Cell("Otra")}, {Cell(3), Cell()}})});
+    ui::ScopedRecordingMessages messages;
+    EXPECT_TRUE(ImportaCatalogoSAT(db, path, "FormaPago"));
+    EXPECT_EQ(fixture::column(db, "SELECT C_FORMAPAGO FROM CAT_FORMAPAGO WHERE C_FORMAPAGO = '' ORDER BY 1"), QStringList{""});
+    EXPECT_EQ(db.scalar("SELECT DESCRIPCION FROM CAT_FORMAPAGO WHERE C_FORMAPAGO = ''").toString(), "Sin clave");
+    EXPECT_EQ(fixture::column(db, "SELECT DESCRIPCION FROM CAT_FORMAPAGO WHERE C_FORMAPAGO = '03' AND DESCRIPCION = ''"),
+              QStringList{""});
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM CAT_FORMAPAGO WHERE C_FORMAPAGO IS NULL OR DESCRIPCION IS NULL").toInt(), 0);
+}
+
 // A catalogue's texts are stored as QString::toUtf8 writes them, at every
 // UTF-8 length and with unpaired surrogates; a null text is NULL, an empty
 // one is not.
