@@ -2,6 +2,7 @@
 
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/core/CentralDb.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/FrmLoginServer.h"
 
@@ -14,8 +15,13 @@ using namespace nuv::shell;
 TEST(Servidor, RfcIsCheckedFirstAndOnlyANamedDatabaseChangesTheRegistration)
 {
     NUV_TEST_DATABASE(t);
-    ASSERT_TRUE(t->db().createDatabase("EMP"));
     const db::ConnectionSettings cs = t->settings();
+    Sistema s;
+    {
+        // The central database, whose issuer table is still empty.
+        ui::ScopedRecordingMessages rec;
+        ASSERT_TRUE(CrearBaseDatosCentral(s, cs)) << rec.box.texts().join('\n').toStdString();
+    }
     DatosServidor d;
     d.nombre = QStringLiteral(" uno s.a. ");
     d.rfc = QStringLiteral("abc850101ab1");
@@ -25,37 +31,77 @@ TEST(Servidor, RfcIsCheckedFirstAndOnlyANamedDatabaseChangesTheRegistration)
     d.conexion.port = cs.port;
     d.conexion.userName = cs.user;
     d.conexion.password = cs.password;
-
-    QTemporaryDir config;
-    auto store = settings::Store::open(config.path());
-    Sistema s;
     s.ContribuyenteRegistro = QStringLiteral("ANTES");
+    s.RFCRegistro = QStringLiteral("ANT010101AA1");
 
-    // A wrong RFC: nothing is tried, nothing written.
+    // A wrong RFC: nothing is tried.
     DatosServidor mal = d;
     mal.rfc = QStringLiteral("ABC85O101AB1");
-    mal.conexion.database = QStringLiteral("EMP");
-    EXPECT_EQ(AceptarServidor(mal, s, store.get()), ResultadoServidor::RfcInvalido);
+    mal.conexion.database = QStringLiteral("QUARVELOR");
+    EXPECT_EQ(AceptarServidor(mal, s), ResultadoServidor::RfcInvalido);
     EXPECT_FALSE(s.ConexionBD);
-    EXPECT_TRUE(store->value(settings::name::Database).isEmpty());
-
-    // No database: connected, the registration untouched.
-    EXPECT_EQ(AceptarServidor(d, s, store.get()), ResultadoServidor::Conectado);
-    EXPECT_TRUE(s.ConexionBD);
     EXPECT_EQ(s.ContribuyenteRegistro, QStringLiteral("ANTES"));
 
-    // A database that does not exist keeps the connection there was.
+    // No database: the server's own holds no issuer table. The connection
+    // opened stays; the registration is untouched.
+    EXPECT_EQ(AceptarServidor(d, s), ResultadoServidor::SinConexion);
+    EXPECT_TRUE(s.ConexionBD);
+    EXPECT_EQ(s.ContribuyenteRegistro, QStringLiteral("ANTES"));
+    EXPECT_EQ(s.RFCRegistro, QStringLiteral("ANT010101AA1"));
+
+    // A database that does not exist keeps the connection there was; the
+    // registration takes the typed data all the same.
     db::Db* antes = s.ConexionBD.get();
     d.conexion.database = QStringLiteral("NOEXISTE");
-    EXPECT_EQ(AceptarServidor(d, s, store.get()), ResultadoServidor::SinConexion);
+    EXPECT_EQ(AceptarServidor(d, s), ResultadoServidor::SinConexion);
     EXPECT_EQ(s.ConexionBD.get(), antes);
-
-    d.conexion.database = QStringLiteral("emp");
-    EXPECT_EQ(AceptarServidor(d, s, store.get()), ResultadoServidor::Conectado);
-    EXPECT_EQ(s.ConexionBD->currentDatabase(), QStringLiteral("EMP"));
     EXPECT_EQ(s.ContribuyenteRegistro, QStringLiteral("UNO S.A."));
     EXPECT_EQ(s.RFCRegistro, QStringLiteral("ABC850101AB1"));
-    EXPECT_EQ(store->value(settings::name::Database), QStringLiteral("EMP"));
+
+    // The central database: its empty issuer table gets the name and RFC.
+    auto varsis = [&] {
+        db::Query q = s.ConexionBD->query(QStringLiteral("SELECT CONTRIBUYENTE, RFC, EMPRESA FROM VARSIS"));
+        QStringList filas;
+        while (q.next())
+            filas << q.text(QStringLiteral("CONTRIBUYENTE")) + u'|' + q.text(QStringLiteral("RFC")) + u'|'
+                    + (q.isNull(QStringLiteral("EMPRESA")) ? QStringLiteral("NULL") : q.text(QStringLiteral("EMPRESA")));
+        return filas;
+    };
+    d.conexion.database = QStringLiteral("quarvelor");
+    EXPECT_EQ(AceptarServidor(d, s), ResultadoServidor::Conectado);
+    EXPECT_EQ(s.ConexionBD->currentDatabase(), QStringLiteral("QUARVELOR"));
+    EXPECT_EQ(varsis(), QStringList{QStringLiteral("UNO S.A.|ABC850101AB1|NULL")});
+
+    // The same taxpayer in other letters: its RFC takes the registered
+    // letters, a missing company name is filled, and the registration takes
+    // the row's own spelling of the name.
+    ASSERT_TRUE(s.ConexionBD->exec(QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = 'Uno S.A.', RFC = 'abc850101ab1'")));
+    EXPECT_EQ(AceptarServidor(d, s), ResultadoServidor::Conectado);
+    EXPECT_EQ(varsis(), QStringList{QStringLiteral("Uno S.A.|ABC850101AB1|UNO S.A.")});
+    EXPECT_EQ(s.ContribuyenteRegistro, QStringLiteral("Uno S.A."));
+    EXPECT_EQ(s.RFCRegistro, QStringLiteral("ABC850101AB1"));
+
+    // Another taxpayer: the row is rewritten with the registered one.
+    d.nombre = QStringLiteral("dos s.a.");
+    d.rfc = QStringLiteral("DOS850101AB1");
+    EXPECT_EQ(AceptarServidor(d, s), ResultadoServidor::Conectado);
+    EXPECT_EQ(varsis(), QStringList{QStringLiteral("DOS S.A.|DOS850101AB1|UNO S.A.")});
+}
+
+TEST(Servidor, TheWindowProposesThisComputerAndTheInstallationsLogin)
+{
+    QTemporaryDir config;
+    FrmLoginServer w;
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Configuración del Servidor"));
+    EXPECT_EQ(w.txtUserName->text(), QStringLiteral("sa"));
+    EXPECT_EQ(w.txtDatabase->text(), QStringLiteral("QUARVELOR"));
+    EXPECT_EQ(w.txtPassword->echoMode(), QLineEdit::Password);
+    const QString equipo = LeeNombrePC();
+    if (!equipo.isEmpty()) {
+        EXPECT_EQ(w.txtanombrede->text(), equipo);
+        EXPECT_EQ(w.txtServerName->text(), equipo + QStringLiteral("\\nuvcfdi"));
+    }
+    EXPECT_TRUE(w.txtRFC->text().isEmpty());
 }
 
 namespace {
@@ -120,6 +166,9 @@ TEST(Servidor, RefusedTlsIsToldAndTheSettingsKeepTheChoice)
         GTEST_SKIP() << "PostgreSQL only";
     const db::ConnectionSettings cs = t->settings();
     ui::ScopedRecordingMessages msgs;
+    Sistema central;
+    ASSERT_TRUE(CrearBaseDatosCentral(central, cs));
+    const QString registrado = sistema().ContribuyenteRegistro, rfcRegistrado = sistema().RFCRegistro;
     QTemporaryDir config;
     auto store = settings::Store::open(config.path());
     FrmLoginServer w;
@@ -127,7 +176,6 @@ TEST(Servidor, RefusedTlsIsToldAndTheSettingsKeepTheChoice)
     w.txtPuerto->setValue(cs.port);
     w.txtUserName->setText(cs.user);
     w.txtPassword->setText(cs.password);
-    w.txtDatabase->clear();
     w.aceptar();
     // The test server has no TLS: the user is told so and can choose again.
     ASSERT_EQ(msgs.box.entries.size(), 1);
@@ -141,6 +189,9 @@ TEST(Servidor, RefusedTlsIsToldAndTheSettingsKeepTheChoice)
     w.aceptar();
     EXPECT_TRUE(msgs.box.entries.isEmpty()) << msgs.box.texts().join('\n').toStdString();
     EXPECT_TRUE(w.ConexionAceptada);
-    EXPECT_EQ(store->value(settings::name::TlsMode), QStringLiteral("auto"));
+    // Only the connection is opened; the settings stay as they were.
+    EXPECT_TRUE(store->value(settings::name::TlsMode).isEmpty());
     sistema().ConexionBD.reset();
+    sistema().ContribuyenteRegistro = registrado;
+    sistema().RFCRegistro = rfcRegistrado;
 }

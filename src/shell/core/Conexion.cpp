@@ -1,5 +1,6 @@
 #include "shell/core/Conexion.h"
 
+#include "platform/text/Trim.h"
 #include "shell/core/RestauracionesAbandonadas.h"
 
 namespace nuv::shell {
@@ -94,6 +95,69 @@ bool AbreConexionSQL(Sistema& s, const db::ConnectionSettings& conexion, const Q
     s.PaisRegistro = q.text(QStringLiteral("PAIS"));
     s.CPRegistro = q.text(QStringLiteral("CP"));
     s.CorreoRegistro = q.text(QStringLiteral("REMITENTE"));
+    return true;
+}
+
+bool SincronizaEmisor(Sistema& s)
+{
+    db::Db& db = *s.db();
+    db::Query q = db.query(QStringLiteral("SELECT * FROM VARSIS"));
+    if (!q.ok())
+        return false;
+    if (!q.next()) {
+        q = db::Query();
+        return db.exec(QStringLiteral("INSERT INTO VARSIS (CONTRIBUYENTE, RFC) VALUES (?, ?)"),
+                       {s.ContribuyenteRegistro, s.RFCRegistro});
+    }
+    const QString nombre = undoubleQuotes(q.text(QStringLiteral("CONTRIBUYENTE")));
+    const QString rfc = q.text(QStringLiteral("RFC"));
+    const bool empresaNula = q.isNull(QStringLiteral("EMPRESA"));
+    q = db::Query();
+    if (nombre.compare(s.ContribuyenteRegistro, Qt::CaseInsensitive) != 0
+        || rfc.compare(s.RFCRegistro, Qt::CaseInsensitive) != 0)
+        return true;
+    if (!db.exec(QStringLiteral("UPDATE VARSIS SET RFC = ?"), {s.RFCRegistro}))
+        return false;
+    return !empresaNula || db.exec(QStringLiteral("UPDATE VARSIS SET EMPRESA = ?"), {s.ContribuyenteRegistro});
+}
+
+bool ConectarBaseDatos(Sistema& s, const db::ConnectionSettings& conexion, const QString& database, QString* error)
+{
+    auto fail = [&](const QString& e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    QString e;
+    std::unique_ptr<db::Db> nueva = db::Db::open(conexion, &e);
+    if (!nueva)
+        return fail(e);
+    if (!database.isEmpty()) {
+        nueva->setCentralDatabase(s.BaseDatosCentral);
+        if (!nueva->use(database))
+            return fail(nueva->lastError());
+    }
+    // From here on the connection is the program's, whatever follows.
+    s.ConexionBD = std::move(nueva);
+    db::Db& db = *s.ConexionBD;
+    if (!SincronizaEmisor(s))
+        return fail(db.lastError());
+    db::Query q = db.query(QStringLiteral("SELECT * FROM VARSIS"));
+    if (!q.ok())
+        return fail(db.lastError());
+    if (q.next()) {
+        const QString nombre = q.text(QStringLiteral("CONTRIBUYENTE"));
+        const QString rfc = q.text(QStringLiteral("RFC"));
+        q = db::Query();
+        if (text::vbTrim(s.ContribuyenteRegistro).compare(nombre, Qt::CaseInsensitive) != 0) {
+            if (!db.exec(QStringLiteral("UPDATE VARSIS SET CONTRIBUYENTE = ?, RFC = ?"),
+                         {s.ContribuyenteRegistro, s.RFCRegistro}))
+                return fail(db.lastError());
+        } else {
+            s.ContribuyenteRegistro = undoubleQuotes(nombre);
+            s.RFCRegistro = rfc;
+        }
+    }
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "platform/ui/EtiquetaPulsable.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/common/TaxIdChecks.h"
+#include "shell/core/CentralDb.h"
+#include "shell/core/Conexion.h"
 #include "shell/core/Sistema.h"
 #include "platform/ui/SeleccionAlEnfocar.h"
 
@@ -14,34 +16,19 @@
 
 namespace nuv::shell {
 
-ResultadoServidor AceptarServidor(const DatosServidor& d, Sistema& s, settings::Store* store, const QString& instancia,
-                                  QString* error)
+ResultadoServidor AceptarServidor(const DatosServidor& d, Sistema& s, const QString& instancia, QString* error)
 {
     if (ValidaFormatoRFC(d.rfc)) // true means wrong
         return ResultadoServidor::RfcInvalido;
     const QString base = d.conexion.database.trimmed().toUpper();
-    const db::ConnectionSettings cs = settings::toDbSettings(d.conexion, instancia);
-    auto db = db::Db::open(cs, error);
-    if (!db)
-        return ResultadoServidor::SinConexion;
+    // The registration takes the typed name and RFC whatever the open gives.
     if (!base.isEmpty()) {
-        db->setCentralDatabase(s.BaseDatosCentral);
-        if (!db->use(base)) {
-            if (error)
-                *error = db->lastError();
-            return ResultadoServidor::SinConexion;
-        }
         s.ContribuyenteRegistro = d.nombre.toUpper().trimmed();
         s.RFCRegistro = d.rfc.toUpper().trimmed();
     }
-    s.ConexionBD = std::move(db);
-    s.Conexion = cs;
-    if (store) {
-        settings::ConnectionValues v = d.conexion;
-        v.database = base.isEmpty() ? store->value(settings::name::Database) : base;
-        settings::writeConnection(*store, v);
-    }
-    return ResultadoServidor::Conectado;
+    return ConectarBaseDatos(s, settings::toDbSettings(d.conexion, instancia), base, error)
+        ? ResultadoServidor::Conectado
+        : ResultadoServidor::SinConexion;
 }
 
 FrmLoginServer::FrmLoginServer(QWidget* parent)
@@ -87,21 +74,31 @@ FrmLoginServer::FrmLoginServer(QWidget* parent)
         });
     }
 
+    // The proposed password of the server login is an installation setting,
+    // kept encrypted in the settings store; the box never shows it.
+    QString instancia;
     auto store = settings::Store::open();
     if (store && store->ok()) {
         txtPassword->setText(store->value(settings::name::DefaultPassword));
+        instancia = store->value(settings::name::DefaultInstance);
+        // The engine and how it is reached are this installation's.
         const settings::ConnectionValues v = settings::readConnection(*store);
         cmbMotor->setCurrentIndex(v.engine == db::Engine::PostgreSQL ? 1 : 0);
-        if (!v.server.isEmpty())
-            txtServerName->setText(v.server.toUpper());
         txtPuerto->setValue(v.port);
         cifrado->cargar(v);
         m_ownStore = std::move(store);
         m_store = m_ownStore.get();
     }
-    const Sistema& s = sistema();
-    txtanombrede->setText(s.ContribuyenteRegistro.isEmpty() ? s.NombrePC : s.ContribuyenteRegistro);
-    txtRFC->setText(s.RFCRegistro);
+    if (instancia.isEmpty())
+        instancia = QStringLiteral("nuvcfdi");
+    // The computer's name, as the central database's set-up proposes it:
+    // the registered name and the server on this computer.
+    Sistema& s = sistema();
+    s.NombrePC = LeeNombrePC();
+    if (!s.NombrePC.isEmpty()) {
+        txtanombrede->setText(s.NombrePC);
+        txtServerName->setText(s.NombrePC + QLatin1Char('\\') + instancia);
+    }
 
     auto* buttons = new QDialogButtonBox(this);
     cmdOK = buttons->addButton(QStringLiteral("&Aceptar"), QDialogButtonBox::AcceptRole);
@@ -158,7 +155,7 @@ void FrmLoginServer::aceptar()
     if (!ConfirmaSinCifrado(d.conexion, instancia))
         return;
     QString error;
-    const ResultadoServidor r = AceptarServidor(d, sistema(), m_store, instancia, &error);
+    const ResultadoServidor r = AceptarServidor(d, sistema(), instancia, &error);
     if (r == ResultadoServidor::RfcInvalido) {
         ui::messages().info(QStringLiteral("Su RFC no tiene una configuración valida"), QStringLiteral("NUVCFDIR"));
         return;

@@ -1,7 +1,7 @@
 #pragma once
-// Server set-up: the connection settings (engine, server, port, account,
-// central database) and the registered taxpayer, checked and tried before
-// they are kept.
+// Server set-up: the connection data (engine, server, port, account,
+// database) and the registered taxpayer, checked and tried; the connection
+// opened becomes the program's.
 
 #include "platform/settings/Connection.h"
 #include "platform/ui/EtiquetaPulsable.h"
@@ -25,11 +25,12 @@ struct DatosServidor {
 
 enum class ResultadoServidor { RfcInvalido, Conectado, SinConexion };
 
-// Checks the RFC, opens the connection with the typed data and, when it
-// opens, makes it the program's connection and writes the settings (when a
-// store is given). The registered name and RFC change only when a database
-// is named. The reason of a failed connection is left in *error.
-ResultadoServidor AceptarServidor(const DatosServidor& datos, Sistema& s, settings::Store* store,
+// Checks the RFC and, when a database is named, takes the typed name and RFC
+// as the registered taxpayer; then opens the program's connection with the
+// typed data (ConectarBaseDatos; no database: the server's own). Nothing is
+// written to the settings. The reason of a failed connection is left in
+// *error.
+ResultadoServidor AceptarServidor(const DatosServidor& datos, Sistema& s,
                                   const QString& instanciaPorOmision = QStringLiteral("nuvcfdi"),
                                   QString* error = nullptr);
 
@@ -55,7 +56,7 @@ public:
     ui::EtiquetaPulsable* lblAceptar;
     ui::EtiquetaPulsable* lblCancelar;
 
-    // The store written after a successful connection (the program's own unless set).
+    // The store the data folder and the default instance are read from (the program's own unless set).
     void setStore(settings::Store* store) { m_store = store; }
 
 public slots:
