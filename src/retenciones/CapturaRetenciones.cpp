@@ -488,6 +488,9 @@ bool CapturaRetenciones::revisar(CapturaRetencion &c)
         if (recortado(nb.descripcionConcepto).isEmpty())
             return falla(QStringLiteral("compl. Pagos Extranjero: Debe Escribir DescripcionConcepto No beneficiario..."));
         pagos.noBeneficiario = nb;
+    } else {
+        // An unticked block keeps nothing: its description box is emptied.
+        descripcionNoBeneficiario.clear();
     }
     if (conBeneficiario) {
         NodoPagosExtranjeros::Beneficiario b;
@@ -521,6 +524,11 @@ bool CapturaRetenciones::revisar(CapturaRetencion &c)
         if (recortado(b.descripcionConcepto).isEmpty())
             return falla(QStringLiteral("compl. Pagos Extranjero: Debe Escribir DescripcionConcepto beneficiario..."));
         pagos.beneficiario = b;
+    } else {
+        rfcBeneficiario.clear();
+        curpBeneficiario.clear();
+        nombreBeneficiario.clear();
+        descripcionBeneficiario.clear();
     }
     if (claveDe(c.claveRetencion) == u"28") {
         const QString inicio = QStringLiteral("Si la Clave de Retención es ") + c.claveRetencion;
@@ -582,14 +590,14 @@ ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
             aviso(r.errores.join(QLatin1Char('\n')));
         return r;
     }
-    if (modo == ModoRetencion::VistaPrevia)
-        return r;
-    if (r.rutaXml.isEmpty()) {
-        // The file was not written: no stamp was asked for; the general
-        // error box alone, and the capture stays as it is.
+    if (r.errorGeneral) {
+        // A step of the road failed (the file, the mark, the print): the
+        // general error box alone, and the capture stays as it is.
         shell::MuestraErrorGeneral(nullptr, r.errores.join(QLatin1Char('\n')));
         return r;
     }
+    if (modo == ModoRetencion::VistaPrevia)
+        return r;
     if (r.intentoTimbrado && !r.timbre.timbrado())
         aviso(invoicing::MensajeSinTimbrar(QStringLiteral("Retención"), c.serie, r.folio, r.timbre.mensaje), kTituloTimbrado);
     else
@@ -605,12 +613,8 @@ ResultadoRetencion CapturaRetenciones::generar(ModoRetencion modo)
     }
     if (!despues.isEmpty())
         aviso(despues.join(QLatin1Char('\n')), kTituloTimbrado);
-    if (!r.errores.isEmpty()) {
-        if (r.errorGeneral)
-            shell::MuestraErrorGeneral(nullptr, r.errores.join(QLatin1Char('\n')));
-        else
-            aviso(r.errores.join(QLatin1Char('\n')));
-    }
+    if (!r.errores.isEmpty())
+        aviso(r.errores.join(QLatin1Char('\n')));
     reiniciar();
     return r;
 }

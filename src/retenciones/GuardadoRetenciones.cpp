@@ -525,7 +525,10 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
         r.folio = folio;
         r.ok = true;
         if (ganchos.imprimir)
-            ganchos.imprimir(c.serie, folio, modo);
+            if (const QString e = ganchos.imprimir(c.serie, folio, modo); !e.isEmpty()) {
+                r.errores << e;
+                r.errorGeneral = true;
+            }
         tx.rollback();
         return r;
     }
@@ -534,35 +537,33 @@ ResultadoRetencion GuardarRetencion(db::Db &db, const CapturaRetencion &c, const
     r.folio = folio;
     r.ok = true;
 
-    // From here on the receipt is saved and sealed; what fails is reported
-    // and can be redone from the stored bytes.
-    r.rutaXml = EscribirXmlRetencion(db, c.serie, folio, {}, &error);
-    if (r.rutaXml.isEmpty()) {
-        // Without its file the road stops here: nothing to stamp, and the
-        // receipt stays saved ("S") with its seal, to be generated again.
-        r.errores << error;
+    // From here on the receipt is saved and sealed; a step that fails stops
+    // the road, and the steps after it do not run. What was done stays and
+    // can be redone from the stored bytes.
+    auto paraAqui = [&](const QString &causa) {
+        r.errores << causa;
         r.errorGeneral = true;
         return r;
+    };
+    r.rutaXml = EscribirXmlRetencion(db, c.serie, folio, {}, &error);
+    if (r.rutaXml.isEmpty()) {
+        // Nothing to stamp: the receipt stays saved ("S") with its seal.
+        return paraAqui(error);
     }
     if (ganchos.timbrar) {
         r.intentoTimbrado = true;
         r.timbre = ganchos.timbrar(c.serie, folio);
         // Stamped: the file is written again, now with its stamp.
-        if (r.timbre.timbrado() && EscribirXmlRetencion(db, c.serie, folio, {}, &error).isEmpty()) {
-            r.errores << error;
-            r.errorGeneral = true;
-        }
+        if (r.timbre.timbrado() && EscribirXmlRetencion(db, c.serie, folio, {}, &error).isEmpty())
+            return paraAqui(error);
     }
-    if (!db.exec(QStringLiteral("UPDATE RETENCIONES SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio})) {
-        r.errores << QStringLiteral("No se pudo marcar la retención como generada: %1").arg(db.lastError());
-        r.errorGeneral = true;
-    }
+    if (!db.exec(QStringLiteral("UPDATE RETENCIONES SET GENFACTURA = 'A' WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio}))
+        return paraAqui(QStringLiteral("No se pudo marcar la retención como generada: %1").arg(db.lastError()));
     if (ganchos.imprimir)
-        ganchos.imprimir(c.serie, folio, modo);
-    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET MOLVEDA = 1 WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio})) {
-        r.errores << db.lastError();
-        r.errorGeneral = true;
-    }
+        if (const QString e = ganchos.imprimir(c.serie, folio, modo); !e.isEmpty())
+            return paraAqui(e);
+    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET MOLVEDA = 1 WHERE SERIE = ? AND FOLIO = ?"), {c.serie, folio}))
+        return paraAqui(db.lastError());
     return r;
 }
 

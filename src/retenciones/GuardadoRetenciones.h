@@ -68,9 +68,10 @@ struct ContextoRetencion {
 struct GanchosRetencion {
     // Stamps the receipt whose sealed XML is stored with it (XMLSELLADO).
     std::function<stamping::ResultadoTimbrado(const QString &serie, qint32 folio)> timbrar;
-    // Prints (Generar) or previews (VistaPrevia) the stored receipt. A preview
-    // sees the rows inside the transaction that is then rolled back.
-    std::function<void(const QString &serie, qint32 folio, ModoRetencion modo)> imprimir;
+    // Prints (Generar) or previews (VistaPrevia) the stored receipt; the
+    // reason when it could not, empty when it did. A preview sees the rows
+    // inside the transaction that is then rolled back.
+    std::function<QString(const QString &serie, qint32 folio, ModoRetencion modo)> imprimir;
 };
 
 struct ResultadoRetencion {

@@ -551,8 +551,9 @@ void registerRetencionesWindows()
                 };
             }
             const printing::ResultadoImpresion r = printing::ImprimirRetenciones20(*db, a, s);
-            if (!r.ok)
-                ui::messages().error(r.error);
+            if (r.ok)
+                return QString();
+            return r.error.isEmpty() ? QStringLiteral("No se pudo imprimir la retención.") : r.error;
         };
         return new frmRetenciones(*db, c, parent);
     });

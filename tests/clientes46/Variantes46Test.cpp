@@ -820,7 +820,7 @@ TEST_F(Variantes46, VistasPreviasDejanLaBaseComoEstaba)
     std::shared_ptr<printing::ReporteDocumento> visto;
     retenciones::GanchosRetencion g;
     g.imprimir = [&visto](const QString& serie, qint32 folio, retenciones::ModoRetencion modo) {
-        ASSERT_EQ(modo, retenciones::ModoRetencion::VistaPrevia);
+        EXPECT_EQ(modo, retenciones::ModoRetencion::VistaPrevia);
         printing::ArgumentosRetencion a;
         a.serie = serie;
         a.folio = folio;
@@ -833,6 +833,7 @@ TEST_F(Variantes46, VistasPreviasDejanLaBaseComoEstaba)
         };
         const printing::ResultadoImpresion r = printing::ImprimirRetencionesV2(db(), a, s);
         EXPECT_TRUE(r.ok) << r.error.toStdString();
+        return QString();
     };
     retencion(true, g, retenciones::ModoRetencion::VistaPrevia);
     ASSERT_TRUE(visto && visto->pages);

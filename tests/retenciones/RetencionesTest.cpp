@@ -261,6 +261,7 @@ TEST_F(Retenciones, LoQueNoSePuedeSellarSeRechazaSinFilaNiFolio)
     g.imprimir = [&](const QString &serie, qint32 folio, ModoRetencion modo) {
         EXPECT_EQ(modo, ModoRetencion::VistaPrevia);
         vistos = cuenta(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+        return QString();
     };
     const ResultadoRetencion previa = GuardarRetencion(db(), base, ctx, ModoRetencion::VistaPrevia, g);
     ASSERT_TRUE(previa.ok) << previa.errores.join(u'\n').toStdString();
@@ -491,7 +492,10 @@ TEST_F(Retenciones, SinArchivoNoSeTimbraNiSeDaPorGenerada)
         ++timbrados;
         return stamping::ResultadoTimbrado{};
     };
-    g.imprimir = [&](const QString &, qint32, ModoRetencion) { ++impresos; };
+    g.imprimir = [&](const QString &, qint32, ModoRetencion) {
+        ++impresos;
+        return QString();
+    };
     auto m = nuevaCaptura(g);
     capturaBase(*m);
     const qsizetype lineas = m->captura.lineas.size();
@@ -507,6 +511,50 @@ TEST_F(Retenciones, SinArchivoNoSeTimbraNiSeDaPorGenerada)
     EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Warning);
     EXPECT_EQ(rec.box.entries[0].text, kMsgErrorGuardado);
     EXPECT_EQ(m->captura.lineas.size(), lineas);
+}
+
+// A step of the road that fails stops it: a print that fails leaves the
+// receipt generated but not marked printed, shows the general error box
+// alone and keeps the capture.
+TEST_F(Retenciones, UnPasoFallidoDetieneElCamino)
+{
+    ui::ScopedRecordingMessages rec;
+    GanchosRetencion g;
+    g.imprimir = [](const QString &, qint32, ModoRetencion) { return QStringLiteral("sin impresora"); };
+    auto m = nuevaCaptura(g);
+    capturaBase(*m);
+    const qsizetype lineas = m->captura.lineas.size();
+    const ResultadoRetencion r = m->generar(ModoRetencion::Generar);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM RETENCIONES WHERE SERIE = ? AND FOLIO = ?"), {kSerie, r.folio})
+                  .toString(),
+              QStringLiteral("A"));
+    EXPECT_NE(db().scalar(QStringLiteral("SELECT MOLVEDA FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {kSerie, r.folio})
+                  .toInt(),
+              1);
+    ASSERT_EQ(rec.box.entries.size(), 1) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(rec.box.entries[0].text, kMsgErrorGuardado);
+    EXPECT_EQ(m->captura.lineas.size(), lineas);
+}
+
+// The payments-abroad blocks that are not ticked keep no text: the save
+// empties their boxes, a preview too.
+TEST_F(Retenciones, LosBloquesSinMarcarQuedanVacios)
+{
+    ui::ScopedRecordingMessages rec;
+    auto m = nuevaCaptura();
+    capturaBase(*m);
+    m->conNoBeneficiario = m->conBeneficiario = false;
+    m->descripcionNoBeneficiario = QStringLiteral("Regalias");
+    m->rfcBeneficiario = QStringLiteral("XEXX010101000");
+    m->curpBeneficiario = QStringLiteral("XEXX010101HNEXXXA4");
+    m->nombreBeneficiario = QStringLiteral("Beneficiario");
+    m->descripcionBeneficiario = QStringLiteral("Servicios");
+    ASSERT_TRUE(m->generar(ModoRetencion::VistaPrevia).ok) << rec.box.texts().join(u'\n').toStdString();
+    EXPECT_EQ(QStringList({m->descripcionNoBeneficiario, m->rfcBeneficiario, m->curpBeneficiario, m->nombreBeneficiario,
+                           m->descripcionBeneficiario})
+                  .join(QString()),
+              QString());
 }
 
 // The receipt's rows hold what was typed, texts with their blanks; its
