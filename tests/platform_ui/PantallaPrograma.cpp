@@ -114,10 +114,13 @@ bool asentada(const QWidget* ventana)
     if (x && w->frameMargins().isNull())
         return false;
     if (v->isMaximized() && !v->isFullScreen()) {
-        // The screen's free area, or as much of it as the window may take.
+        // The screen's free area, or as much of it as the window may take
+        // (offscreen a window takes it all whatever its largest size).
         const QMargins m = w->frameMargins();
         const QSize tope = v->maximumSize().boundedTo(QSize(1 << 20, 1 << 20)) + QSize(m.left() + m.right(), m.top() + m.bottom());
-        if (const QScreen* s = v->screen(); s && w->frameGeometry().size() != s->availableGeometry().size().boundedTo(tope))
+        const QSize tiene = w->frameGeometry().size();
+        if (const QScreen* s = v->screen();
+            s && tiene != s->availableGeometry().size() && tiene != s->availableGeometry().size().boundedTo(tope))
             return false;
     }
     return !x || v->testAttribute(Qt::WA_ShowWithoutActivating) || conLaEntrada(v);
