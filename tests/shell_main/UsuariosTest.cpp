@@ -384,6 +384,9 @@ TEST(Ventanas, MainWindowLoadsAndOpensTheUserBrowserOffscreen)
     EXPECT_GE(about->width(), about->sizeHint().width());
     EXPECT_GE(about->height(), about->sizeHint().height());
     EXPECT_EQ(about->windowTitle(), "Acerca de NUVCFDIR");
+    // The migration's button is never offered.
+    EXPECT_TRUE(about->CmdImportarCatalgoso->isHidden());
+    EXPECT_TRUE(about->cmdReinicia->isVisible());
     about->cmdSysInfo->click();
     EXPECT_EQ(m.box.entries.last().text, kMsgSinInfoSistema);
     EXPECT_EQ(m.box.entries.last().kind, ui::RecordingMessageBox::Kind::Plain);

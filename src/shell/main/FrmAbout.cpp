@@ -54,6 +54,8 @@ FrmAbout::FrmAbout(QWidget* parent)
     cmdReinicia = new QPushButton(QStringLiteral("R&einicializar"), this);
     cmdReinicia->setToolTip(QStringLiteral("Cambie los Datos de Registro de su Aplicacion (Razon Social o RFC)"));
     CmdImportarCatalgoso = new QPushButton(QStringLiteral("Importar Catalogos"), this);
+    // The migration it opens is kept from the user: the button stays hidden.
+    CmdImportarCatalgoso->setVisible(false);
 
     auto* info = new QVBoxLayout;
     QFont big = lblTitle->font();

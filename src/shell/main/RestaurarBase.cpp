@@ -839,8 +839,12 @@ ResultadoRestauracion RestaurarBase(std::unique_ptr<db::Db>& conexion, const QSt
         QString e;
         conexion = db::Db::open(settings, &e);
         if (!conexion) {
-            r.estado = E::Error;
-            r.detalle = e;
+            // Data already replaced stays told as restored; the program ends
+            // after it all the same.
+            if (r.estado != E::Hecho) {
+                r.estado = E::Error;
+                r.detalle = e;
+            }
             return r;
         }
     }
