@@ -112,11 +112,13 @@ struct DireccionPac {
 DireccionPac leeDireccion(db::Db &db, const QString &pac, TipoDocumentoPac tipo)
 {
     DireccionPac d;
-    // The name is matched as the server's collation did: any case, trailing blanks ignored.
+    // The name is matched as the server's collation did: any case, and
+    // trailing blanks ignored as its comparison of texts pads them; a leading
+    // blank makes another name.
     db::Query q = db.query(
         tipo == TipoDocumentoPac::Cfdi
-            ? QStringLiteral("SELECT URLSOAP, URLPOST FROM PACS WHERE UPPER(TRIM(PAC)) = ? ORDER BY ID")
-            : QStringLiteral("SELECT URLSOAPRET AS URLSOAP, URLPOSTRET AS URLPOST FROM PACS WHERE UPPER(TRIM(PAC)) = ? ORDER BY ID"),
+            ? QStringLiteral("SELECT URLSOAP, URLPOST FROM PACS WHERE UPPER(RTRIM(PAC)) = ? ORDER BY ID")
+            : QStringLiteral("SELECT URLSOAPRET AS URLSOAP, URLPOSTRET AS URLPOST FROM PACS WHERE UPPER(RTRIM(PAC)) = ? ORDER BY ID"),
         {pac});
     if (!q.ok()) {
         d.error = q.error();
@@ -714,7 +716,8 @@ QStringList CargarListaPacs(db::Db &db)
     db::Query q = db.query(QStringLiteral("SELECT PAC FROM NUV_MULTIPAC WHERE ACTIVO = 1 "
                                           "ORDER BY CASE WHEN PRINCIPAL IS NULL THEN 0 ELSE 1 END, PRINCIPAL, ID"));
     while (q.ok() && q.next()) {
-        const QString pac = q.text(QStringLiteral("PAC")).trimmed().toUpper();
+        // Upper case only: a name with a blank around it is none of the three.
+        const QString pac = q.text(QStringLiteral("PAC")).toUpper();
         if (pac == kPacAteb || pac == kPacDFacture || pac == kPacProdigia)
             lista.append(pac);
     }

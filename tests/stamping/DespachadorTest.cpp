@@ -229,6 +229,10 @@ TEST_F(Despachador, ListaDePacsEnSuOrden)
         {"rangos iguales y nulos",
          {{QStringLiteral("DFACTURE"), 1, 5}, {QStringLiteral("ATEB"), 1, 5}, {QStringLiteral("Prodigia"), 1, nulo()}},
          {kPacProdigia, kPacDFacture, kPacAteb}},
+        // The name is upper-cased as stored, not trimmed: with a blank it names none of the three.
+        {"blancos alrededor",
+         {{QStringLiteral(" ATEB"), 1, 1}, {QStringLiteral("prodigia "), 1, 2}, {QStringLiteral("DFacture"), 1, 3}},
+         {kPacDFacture}},
     };
     for (const Caso &c : casos) {
         llenaLista(db(), c.filas);
@@ -251,6 +255,7 @@ TEST_F(Despachador, IntentosReglasDeParadaYRegistro)
         QMap<QString, PacFalso> pacs; // registered clients; the others have none
         QStringList sinDireccion = {};
         QStringList sinFila = {};
+        QStringList blancoDelante = {}; // PACS names it with a leading blank
         T tipo = T::Cfdi;
         Doc doc = Doc::Sellado;
         bool conRespuesta = true;
@@ -324,6 +329,15 @@ TEST_F(Despachador, IntentosReglasDeParadaYRegistro)
          .lista = {{QStringLiteral("DFACTURE"), 1, 1}, {QStringLiteral("PRODIGIA"), 1, 2}},
          .pacs = {{kPacDFacture, {Hace::Timbra}}, {kPacProdigia, {Hace::Timbra}}},
          .sinFila = {kPacDFacture},
+         .estado = E::Timbrado,
+         .llamadas = {"PRODIGIA.timbrar"},
+         .intentos = 2,
+         .proveedor = kPacProdigia},
+        // Trailing blanks are ignored as the server compared texts; a leading one is another name.
+        {.nombre = "blanco delante en PACS: sin fila",
+         .lista = {{QStringLiteral("DFACTURE"), 1, 1}, {QStringLiteral("PRODIGIA"), 1, 2}},
+         .pacs = {{kPacDFacture, {Hace::Timbra}}, {kPacProdigia, {Hace::Timbra}}},
+         .blancoDelante = {kPacDFacture},
          .estado = E::Timbrado,
          .llamadas = {"PRODIGIA.timbrar"},
          .intentos = 2,
@@ -490,11 +504,11 @@ TEST_F(Despachador, IntentosReglasDeParadaYRegistro)
                 continue;
             ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO PACS (PAC, URLSOAP, URLPOST, URLSOAPRET, URLPOSTRET, USUARIOPAC, "
                                                  "PASSWORDPAC) VALUES (?, ?, ?, ?, ?, 'usuario', 'no-debe-verse')"),
-                                  {pac.toLower() + QLatin1Char(' '), soapAction(pac, T::Cfdi), endpoint(pac, T::Cfdi), soapAction(pac, T::Retenciones),
+                                  {c.blancoDelante.contains(pac) ? QLatin1Char(' ') + pac : pac.toLower() + QLatin1Char(' '), soapAction(pac, T::Cfdi), endpoint(pac, T::Cfdi), soapAction(pac, T::Retenciones),
                                    endpoint(pac, T::Retenciones)}))
                 << db().lastError().toStdString();
             if (c.sinDireccion.contains(pac))
-                ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PACS SET URLPOST = NULL, URLPOSTRET = NULL WHERE UPPER(TRIM(PAC)) = ?"),
+                ASSERT_TRUE(db().exec(QStringLiteral("UPDATE PACS SET URLPOST = NULL, URLPOSTRET = NULL WHERE UPPER(RTRIM(PAC)) = ?"),
                                       {pac}));
         }
         const QByteArray xml = xmlDe(folio);
