@@ -5,6 +5,10 @@
 #include "signing/windows/FrmFiel.h"
 #include "signing/windows/FrmFoliacion.h"
 
+#include "support/Teclas.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QTableWidget>
 
@@ -139,4 +143,41 @@ TEST(ListaSeries, WindowListsAndOpensTheEditor)
     EXPECT_EQ(w.grid()->rowCount(), 0);
     ASSERT_EQ(msgs.box.texts().size(), 1);
     EXPECT_EQ(msgs.box.texts()[0], "No se pudo consultar el registro de folios.");
+}
+
+// A serie stored empty is listed and deleted as any other; the search box
+// turns typed letters into capitals but keeps a pasted text as it is.
+TEST(ListaSeries, WindowDeletesAnEmptySerieAndKeepsAPastedSearch)
+{
+    NUV_TEST_DATABASE(t);
+    test::Empresa emp;
+    ASSERT_TRUE(emp.crear(t->db()));
+    for (const QString &s : {QStringLiteral(""), QStringLiteral("A")})
+        emp.serie(s, QStringLiteral("Facturas"), QStringLiteral("k.key"), QStringLiteral("c.cer"), QStringLiteral("pw"));
+    ASSERT_EQ(emp.registro().todas().size(), 2);
+    ui::ScopedRecordingMessages msgs;
+    signing::FrmFoliacion w(emp.registroCompartido(), QStringLiteral("ADMIN"));
+    w.lista().setPermisos({false, false, false, true, false});
+    w.setModo(ListaSeries::Modo::TipoDocumento);
+    w.buscar();
+    ASSERT_EQ(w.grid()->rowCount(), 2);
+    ASSERT_EQ(w.grid()->item(0, 2)->text(), QString());
+    w.grid()->setCurrentCell(0, 2);
+    msgs.box.answers = {true};
+    w.eliminar();
+    EXPECT_EQ(msgs.box.texts(), (QStringList{"¿Desea Eliminar la Serie ? ", "La Serie ha sido eliminada."}));
+    EXPECT_EQ(emp.registro().todas(), QStringList{"A"});
+    ASSERT_EQ(w.grid()->rowCount(), 1);
+    EXPECT_EQ(w.grid()->item(0, 2)->text(), "A");
+
+    w.setModo(ListaSeries::Modo::Serie);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto *busqueda = w.findChild<QLineEdit *>(QStringLiteral("txtBusqueda"));
+    busqueda->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("ab-1"));
+    busqueda->paste();
+    test::Teclea(busqueda, QStringLiteral("c"));
+    EXPECT_EQ(busqueda->text(), QStringLiteral("ab-1C"));
 }

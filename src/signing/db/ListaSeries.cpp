@@ -68,8 +68,7 @@ QList<SerieCsd> ListaSeries::buscar(QString *error) const
 
 bool ListaSeries::eliminar(const QString &serie)
 {
-    if (serie.isEmpty())
-        return false;
+    // An empty serie is a series like any other: asked for and deleted.
     if (!ui::messages().plainQuestion(QStringLiteral("¿Desea Eliminar la Serie ") + serie + QStringLiteral("? "),
                                  QStringLiteral("Confirmación")))
         return false;

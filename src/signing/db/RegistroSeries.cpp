@@ -352,7 +352,8 @@ bool RegistroSeries::actualizar(const QString &serie, const SerieCsd &s, const Q
 
 bool RegistroSeries::eliminar(const QString &serie)
 {
-    return m_db.exec(QStringLiteral("DELETE FROM CLAFIEL WHERE SERIE = ?"), {serie});
+    // The empty serie as the empty text, never as NULL.
+    return m_db.exec(QStringLiteral("DELETE FROM CLAFIEL WHERE SERIE = ?"), {serie.isNull() ? QStringLiteral("") : serie});
 }
 
 } // namespace nuv::signing

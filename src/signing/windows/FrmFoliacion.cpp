@@ -3,6 +3,7 @@
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
+#include "shell/forms/Campos.h"
 #include "shell/main/Comandos.h"
 #include "signing/windows/FrmFiel.h"
 
@@ -62,11 +63,8 @@ FrmFoliacion::FrmFoliacion(std::shared_ptr<RegistroSeries> registro, const QStri
     v->addWidget(FIELES, 1);
     v->addLayout(botones);
 
-    connect(txtBusqueda, &QLineEdit::textEdited, this, [this](const QString &t) {
-        const int pos = txtBusqueda->cursorPosition();
-        txtBusqueda->setText(t.toUpper());
-        txtBusqueda->setCursorPosition(pos);
-    });
+    // Typed letters become capitals; a pasted text stays as it is.
+    forms::instalaFiltro(txtBusqueda, nullptr, true);
     connect(cmbBusqueda, &QComboBox::activated, this,
             [this](int i) { setModo(i == 0 ? ListaSeries::Modo::Serie : ListaSeries::Modo::TipoDocumento); });
     connect(cmdBuscar, &QPushButton::clicked, this, &FrmFoliacion::buscar);
