@@ -174,7 +174,7 @@ void Mail::Enviar_Click()
     net::SmtpSettings s;
     s.host = Servidor->text().trimmed();
     s.port = puerto;
-    // No account is sent; the server's TLS is taken, and checked, when offered.
+    // No account is sent: a plain session, as the window always spoke to the server.
     s.security = net::SmtpSecurity::None;
     s.heloName = Nombre->text().trimmed();
     s.caBundle = caBundle;

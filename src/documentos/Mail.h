@@ -2,8 +2,7 @@
 // The third mail window, opened by no command: the message in boxes of its
 // own, sent on port 25 to the server of its box without an account, the PDF
 // and the XML uuencoded into the body, and every reply of the server listed.
-// Without an account no password travels; TLS is still used, verified, when
-// the server offers it.
+// Without an account no password travels, and the session is plain.
 
 #include "documentos/EnvioCorreo.h"
 

@@ -1163,6 +1163,17 @@ TEST_F(Correo, UnServidorSinCuentaRecibeElCorreoYConCuentaSeExigeTls)
         EXPECT_FALSE(relevo.messages().first().tls);
         EXPECT_TRUE(relevo.messages().first().authMechanism.isEmpty());
     }
+    {
+        // With "SSL" unticked the session stays plain even where STARTTLS is offered.
+        test::FakeSmtpServer conTls;
+        ASSERT_TRUE(conTls.offerStartTls());
+        ASSERT_TRUE(conTls.start());
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET PUERTOCORREO = ?"), {QString::number(conTls.port())}));
+        ui::ScopedRecordingMessages rec;
+        w->cmdEnviarDocto_Click();
+        ASSERT_TRUE(conTls.waitForMessages(1)) << rec.box.texts().join(u'\n').toStdString();
+        EXPECT_FALSE(conTls.messages().first().tls);
+    }
     // The same server with the account ticked: refused before AUTH, under
     // the error's number, with where it is mended.
     configura(relevo.port());
@@ -1422,7 +1433,9 @@ TEST(EnvioCorreo, VentanaMailSinCuentaConLosArchivosEnElCuerpo)
     EXPECT_EQ(EnviarAdjunto(pdf), "begin 644 A1.PDF\r\nM" + QByteArray(60, ' ') + "\r\n!    \r\nend\r\n");
     EXPECT_TRUE(EnviarAdjunto(dir.filePath(QStringLiteral("no.xml"))).isEmpty());
 
+    // The server offers STARTTLS; the window speaks plainly, sending no account.
     test::FakeSmtpServer smtp;
+    ASSERT_TRUE(smtp.offerStartTls());
     ASSERT_TRUE(smtp.start());
     CorreoComprobante correo;
     correo.VServer = QStringLiteral("127.0.0.1");
@@ -1453,6 +1466,7 @@ TEST(EnvioCorreo, VentanaMailSinCuentaConLosArchivosEnElCuerpo)
         const test::SmtpMessageRecord m = smtp.messages().constLast();
         EXPECT_EQ(m.helo, "Facturacion");
         EXPECT_TRUE(m.authMechanism.isEmpty());
+        EXPECT_FALSE(m.tls);
         EXPECT_EQ(m.rcptTo, (QList<QByteArray>{"b@example.com", "c@example.com"}));
         EXPECT_EQ(test::decodeMimeHeader(m.header("From")), QStringLiteral("\"Facturacion\" <a@example.com>"));
         EXPECT_EQ(m.header("Cc"), "c@example.com");

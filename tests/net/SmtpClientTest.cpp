@@ -161,16 +161,17 @@ TEST(SmtpClient, PasswordNeverTravelsInClearWithTheSslSwitchOff)
     ASSERT_EQ(relay.messages().size(), 1);
     EXPECT_FALSE(relay.messages().first().tls);
 
-    // ...and takes TLS when the server offers it.
+    // ...also when the server offers STARTTLS, with a certificate this
+    // machine does not trust: the SSL switch is off, so no TLS is tried.
     FakeSmtpServer secure;
     ASSERT_TRUE(secure.start());
     ASSERT_TRUE(secure.offerStartTls()) << TestTls::error().toStdString();
-    SmtpSettings anonymous = loopback(secure.port());
-    anonymous.caBundle = TestTls::instance()->caFile();
-    const SmtpResult upgraded = sendMail(anonymous, sample());
-    EXPECT_TRUE(upgraded.ok()) << upgraded.errorText.toStdString();
+    const SmtpResult plainToo = sendMail(loopback(secure.port()), sample());
+    EXPECT_TRUE(plainToo.ok()) << plainToo.errorText.toStdString();
     ASSERT_EQ(secure.messages().size(), 1);
-    EXPECT_TRUE(secure.messages().first().tls);
+    EXPECT_FALSE(secure.messages().first().tls);
+    for (const QByteArray& c : secure.commands())
+        EXPECT_FALSE(c.toUpper().startsWith("STARTTLS")) << c.toStdString();
 }
 
 TEST(SmtpClient, RefusesBadMessageBeforeConnecting)

@@ -95,8 +95,10 @@ SmtpResult sendMail(const SmtpSettings& settings, const MailMessage& message, co
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_NOPROXY, noProxy.constData());
+    // Without the SSL switch and without an account the session stays plain,
+    // even when the server offers STARTTLS; with either, TLS is required.
     curl_easy_setopt(h, CURLOPT_USE_SSL,
-                     long(security == SmtpSecurity::None ? CURLUSESSL_TRY : CURLUSESSL_ALL));
+                     long(security == SmtpSecurity::None ? CURLUSESSL_NONE : CURLUSESSL_ALL));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     detail::applyTrustStore(h, trust);

@@ -9,9 +9,9 @@
 namespace nuv::net {
 
 enum class SmtpSecurity {
-    None,        // no TLS demanded; STARTTLS is still used, verified, when offered.
-                 // With an account the password never travels in clear: TLS is
-                 // then required as for the SSL switch (see effectiveSecurity).
+    None,        // a plain session, whatever the server offers. With an account
+                 // the password never travels in clear: TLS is then required
+                 // as for the SSL switch (see effectiveSecurity).
     StartTls,    // plain connect, then STARTTLS is required
     ImplicitTls, // TLS from the first byte (smtps, usually port 465)
 };
