@@ -423,8 +423,9 @@ QString direccionServicio()
     return ajustes ? ajustes->value(kAjusteServicioConfiguracion).trimmed() : QString();
 }
 
-// Saves what came; the user's text of what did not, empty when all did.
-QString guardaYRegistra(db::Db &db, Configuracion c, bool *guardado = nullptr)
+// Saves what came; the user's text of what did not, empty when all did
+// (and its causes in *causas).
+QString guardaYRegistra(db::Db &db, Configuracion c, bool *guardado = nullptr, QStringList *causas = nullptr)
 {
     for (const QString &e : std::as_const(c.errores))
         qCInfo(lcConfig) << "configuration answer not taken:" << e;
@@ -438,6 +439,8 @@ QString guardaYRegistra(db::Db &db, Configuracion c, bool *guardado = nullptr)
         *guardado = ok;
     const QString m = MensajeFallaConfiguracion(c);
     stamping::EstablecerFallaConfiguracion(m);
+    if (causas)
+        *causas = c.errores;
     return m;
 }
 
@@ -510,7 +513,8 @@ bool RefrescoConfiguracion::iniciar(bool forzar, bool usuarios)
             this,
             [this, c = std::move(c)] {
                 bool guardado = false;
-                m_falla = guardaYRegistra(*m_ctx.db, c, &guardado);
+                m_servicio = c.base;
+                m_falla = guardaYRegistra(*m_ctx.db, c, &guardado, &m_causas);
                 m_enCurso = false;
                 programar();
                 emit terminado(guardado);

@@ -125,6 +125,9 @@ public:
     // What the user is told of the last refresh that ended (empty when it
     // brought everything it asked for).
     const QString &falla() const { return m_falla; }
+    // The causes that text lists, one per line, and the service asked.
+    const QStringList &causas() const { return m_causas; }
+    const QString &servicio() const { return m_servicio; }
 
 signals:
     void terminado(bool guardado);
@@ -136,6 +139,8 @@ private:
     std::thread m_hilo;
     QTimer *m_timer = nullptr;
     QString m_falla;
+    QStringList m_causas;
+    QString m_servicio;
 };
 
 } // namespace nuv::pacs

@@ -12,8 +12,28 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace nuv::pacs {
+
+QStringList AvisoFallaConfiguracion::nuevas(const QStringList &causas)
+{
+    // The transport's detail: "after 12 ms", "after 3001 milliseconds",
+    // "with 0 out of 120 bytes received".
+    static const QRegularExpression detalle(
+        QStringLiteral("\\s*\\b(after \\d+ (ms|milliseconds)|with \\d+ (out of \\d+ )?bytes received)\\b"));
+    if (causas.isEmpty())
+        m_dichas.clear();
+    QStringList nuevas;
+    for (const QString &causa : causas) {
+        const QString clave = QString(causa).remove(detalle);
+        if (m_dichas.contains(clave))
+            continue;
+        m_dichas << clave;
+        nuevas << causa;
+    }
+    return nuevas;
+}
 
 namespace {
 
@@ -26,14 +46,15 @@ RefrescoConfiguracion *refrescoDelPrograma()
         return nullptr;
     if (!r) {
         r = new RefrescoConfiguracion(ctx, QCoreApplication::instance());
-        // A refresh that could not bring everything is told once: again only
-        // when the reason changes or after one that worked.
+        // A refresh that could not bring everything tells only the causes
+        // not told before.
         QObject::connect(r, &RefrescoConfiguracion::terminado, r, [r = r.data()] {
-            static QString dicho;
-            const QString falla = r->falla();
-            if (!falla.isEmpty() && falla != dicho)
-                ui::messages().warning(falla);
-            dicho = falla;
+            static AvisoFallaConfiguracion aviso;
+            Configuracion c;
+            c.base = r->servicio();
+            c.errores = aviso.nuevas(r->causas());
+            if (!c.errores.isEmpty())
+                ui::messages().warning(MensajeFallaConfiguracion(c));
         });
     }
     return r;

@@ -6,6 +6,7 @@
 
 #include "company/EmpresaDatos.h"
 #include "pacs/ConfiguracionPacs.h"
+#include "pacs/InstalarPacs.h"
 #include "platform/settings/Settings.h"
 #include "support/FakeConfiguracion.h"
 #include "support/TestPaths.h"
@@ -255,3 +256,42 @@ TEST(RespuestasConfiguracion, QuitarAcentosSoloMayusculas)
 }
 
 } // namespace
+
+// A failed refresh tells each cause once: the next refreshes (one at every
+// stamping while the list is due) that fail alike, however long the
+// transport took, tell nothing; a new cause is told alone; after a refresh
+// that brought everything the old causes are told again.
+TEST(AvisoFallaConfiguracion, CadaCausaUnaVez)
+{
+    const auto lista = [](const char *detalle) {
+        return QStringLiteral("la lista de PACs (ConsultaMultipac): el servidor 127.0.0.1:9 no contestó a tiempo al "
+                              "conectarse (%1)")
+            .arg(QString::fromLatin1(detalle));
+    };
+    const QString cuentas = QStringLiteral("las cuentas de timbrado (ConsultaUsuariosPacs): la respuesta no trae Resp");
+    const QString direcciones =
+        QStringLiteral("las direcciones de los PACs (ConsultaURLMultipac): el servidor 127.0.0.1:9 cortó la conexión sin "
+                       "responder (Recv failure: Connection reset by peer)");
+    struct Paso {
+        QStringList causas;
+        QStringList dichas;
+    };
+    const Paso pasos[] = {
+        {{lista("Connection timed out after 3001 milliseconds"), cuentas},
+         {lista("Connection timed out after 3001 milliseconds"), cuentas}},
+        {{lista("Connection timed out after 3002 milliseconds")}, {}},
+        {{lista("Failed to connect to 127.0.0.1 port 9 after 12 ms: Couldn't connect to server")},
+         {lista("Failed to connect to 127.0.0.1 port 9 after 12 ms: Couldn't connect to server")}},
+        {{lista("Failed to connect to 127.0.0.1 port 9 after 0 ms: Couldn't connect to server"), direcciones},
+         {direcciones}},
+        {{lista("Operation timed out after 3000 milliseconds with 0 out of 120 bytes received")},
+         {lista("Operation timed out after 3000 milliseconds with 0 out of 120 bytes received")}},
+        {{lista("Operation timed out after 3004 milliseconds with 7 out of 120 bytes received")}, {}},
+        {{}, {}},
+        {{cuentas}, {cuentas}},
+    };
+    pacs::AvisoFallaConfiguracion aviso;
+    int i = 0;
+    for (const Paso &p : pasos)
+        EXPECT_EQ(aviso.nuevas(p.causas), p.dichas) << "refresh " << ++i;
+}
