@@ -598,12 +598,12 @@ std::optional<Falla> revisaPagare(DatosEmpresa& d)
     if (i.trimmed().isEmpty() || i == QLatin1String("0"))
         return Falla{QStringLiteral("Debe Ingresar el Valor de Porcentaje de Interes"),
                      QStringLiteral("Validacion de Pagare"), Icono::Aviso, QStringLiteral("txtPinteres"),
-                     Falla::Marca::Aviso, true};
+                     Falla::Marca::Aviso, true, false, Falla::Orden::MarcaFocoMensaje};
     // The column is a number: a text such as "1..5" cannot be stored.
     if (!dinero(i))
         return Falla{QStringLiteral("El Porcentaje de Interes no es un número válido"),
                      QStringLiteral("Validacion de Pagare"), Icono::Aviso, QStringLiteral("txtPinteres"),
-                     Falla::Marca::Aviso, true};
+                     Falla::Marca::Aviso, true, false, Falla::Orden::MarcaFocoMensaje};
     return std::nullopt;
 }
 
@@ -699,10 +699,11 @@ std::optional<Falla> revisaImagenes(const EmpresaDatos& empresa, Revision& r, co
         const QString control = QString::fromLatin1(nombre);
         if (ruta->isEmpty() || !QFileInfo(*ruta).isFile())
             return Falla{QString::fromUtf8(mensaje), QString::fromUtf8(titulo), Icono::Aviso, control,
-                         Falla::Marca::Aviso, true};
+                         Falla::Marca::Aviso, true, false, Falla::Orden::MensajeMarcaFoco};
         QString error;
         if (!empresa.copiarImagen(*ruta, *archivo, &error))
-            return Falla{error, QString::fromUtf8(titulo), Icono::Aviso, control, Falla::Marca::Aviso, true};
+            return Falla{error, QString::fromUtf8(titulo), Icono::Aviso, control, Falla::Marca::Aviso, true, false,
+                         Falla::Orden::MensajeMarcaFoco};
         r.aprobado(control);
     }
     return std::nullopt;

@@ -153,6 +153,10 @@ struct Falla {
     Marca marca = Marca::Ninguna;
     bool enfocar = false;
     bool requerido = false; // an empty required field: the window names it by its caption
+    // What comes first: the field's colour, then the message, then the focus;
+    // or colour and focus before the message; or the message first.
+    enum class Orden { MarcaMensajeFoco, MarcaFocoMensaje, MensajeMarcaFoco };
+    Orden orden = Orden::MarcaMensajeFoco;
 };
 
 // Series clash of the checks before saving: message, title and icon.

@@ -556,17 +556,40 @@ void frmEmpresasuc::avisa(Icono icono, const QString& mensaje, const QString& ti
 void frmEmpresasuc::senalaFalla(const Falla& f)
 {
     QWidget* campo = f.campo.isEmpty() ? nullptr : control(f.campo);
-    if (campo && f.marca != Falla::Marca::Ninguna)
-        forms::pintaFondo(campo, f.marca == Falla::Marca::Aviso ? forms::kColorAviso : forms::kColorNormal);
-    // The tab goes to the front before the message, so the user sees the field named.
-    if (campo && f.enfocar)
-        forms::muestraCampo(campo);
-    avisa(f.icono,
-          f.requerido && campo ? QStringLiteral("El campo ") + forms::tituloCampo(campo) + QStringLiteral(" es requerido")
-                               : f.mensaje,
-          f.titulo);
-    if (campo && f.enfocar)
-        forms::enfocaSiPuede(campo);
+    const auto marca = [&] {
+        if (campo && f.marca != Falla::Marca::Ninguna)
+            forms::pintaFondo(campo, f.marca == Falla::Marca::Aviso ? forms::kColorAviso : forms::kColorNormal);
+        // The tab comes to the front with the colour, so the user sees the field named.
+        if (campo && f.enfocar)
+            forms::muestraCampo(campo);
+    };
+    const auto mensaje = [&] {
+        avisa(f.icono,
+              f.requerido && campo ? QStringLiteral("El campo ") + forms::tituloCampo(campo) + QStringLiteral(" es requerido")
+                                   : f.mensaje,
+              f.titulo);
+    };
+    const auto enfoca = [&] {
+        if (campo && f.enfocar)
+            forms::enfocaSiPuede(campo);
+    };
+    switch (f.orden) {
+    case Falla::Orden::MarcaMensajeFoco:
+        marca();
+        mensaje();
+        enfoca();
+        break;
+    case Falla::Orden::MarcaFocoMensaje:
+        marca();
+        enfoca();
+        mensaje();
+        break;
+    case Falla::Orden::MensajeMarcaFoco:
+        mensaje();
+        marca();
+        enfoca();
+        break;
+    }
 }
 
 bool frmEmpresasuc::ConfiguraRFC(const QString& rfc)

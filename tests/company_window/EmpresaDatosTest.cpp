@@ -866,3 +866,88 @@ TEST_F(EmpresaDb, PickingAnImageLeavesTheMissingImageNoticeAndTheLogoCaptionFoll
     logo->setChecked(true);
     EXPECT_TRUE(rotulo->isEnabled());
 }
+
+namespace {
+
+// Keeps, with each warning, the colour and the focus of the watched field.
+class MensajesConCampo : public ui::RecordingMessageBox {
+public:
+    QWidget* campo = nullptr;
+    QList<std::pair<QColor, bool>> alAvisar;
+    void warning(const QString& text, const QString& title) override
+    {
+        alAvisar.append({forms::fondo(campo), campo->hasFocus()});
+        RecordingMessageBox::warning(text, title);
+    }
+};
+
+// The box above as the program's for one scope.
+struct EnUso {
+    explicit EnUso(ui::MessageBox* b) : antes(&ui::messages()) { ui::setMessages(b); }
+    ~EnUso() { ui::setMessages(antes); }
+    ui::MessageBox* antes;
+};
+
+} // namespace
+
+// Where a check stops, its field is coloured and focused in the order of
+// that check: the postal code coloured, then the message, then the focus;
+// the interest coloured and focused before its message; a missing image file
+// told first, its box coloured and focused after.
+TEST_F(EmpresaDb, EachStopColoursAndFocusesItsFieldInItsOrder)
+{
+    QTemporaryDir fuera;
+    const QString origen = fuera.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(escribeImagen(origen));
+    struct Caso {
+        const char* campo;
+        std::function<void(frmEmpresasuc&)> cambia;
+        QString mensaje;
+        bool coloreadoAlAvisar;
+        bool enfocadoAlAvisar;
+    };
+    const Caso casos[] = {
+        {"txtCP", [](frmEmpresasuc& w) { w.control<QLineEdit>(QStringLiteral("txtCP"))->setText(QStringLiteral("0600")); },
+         QStringLiteral("El campo CP debe ser de 5 digitos"), true, false},
+        {"txtPinteres",
+         [](frmEmpresasuc& w) {
+             w.control<QCheckBox>(QStringLiteral("chckPagare"))->setChecked(true);
+             w.control<QLineEdit>(QStringLiteral("txtPinteres"))->setText(QStringLiteral("0"));
+         },
+         QStringLiteral("Debe Ingresar el Valor de Porcentaje de Interes"), true, true},
+        // A logo stored earlier whose file was taken out of the images folder.
+        {"txtlogo",
+         [this](frmEmpresasuc&) {
+             ASSERT_TRUE(QFile::remove(QDir(logica().carpetaImagenes()).filePath(QStringLiteral("logo.png"))));
+         },
+         QStringLiteral("La Ruta Especificada en el Logotipo No es Correcta"), false, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.campo);
+        DatosEmpresa d = datosValidos();
+        d.Logo = true;
+        d.NombreLogo = QStringLiteral("logo.png");
+        d.RutaLogo = origen;
+        guarda(d, {1, {}, {}, {}});
+        MensajesConCampo mensajes;
+        const EnUso enUso(&mensajes);
+        {
+            frmEmpresasuc w(db(), proteccionDePrueba(), logica().carpetaImagenes());
+            ASSERT_TRUE(w.Form_Load());
+            w.Permiso = [] { return true; };
+            w.show();
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            w.control(QStringLiteral("txtEmpresa"))->setFocus();
+            mensajes.campo = w.control(QString::fromLatin1(c.campo));
+            c.cambia(w);
+            EXPECT_FALSE(w.cmdGuardar_Click());
+            EXPECT_EQ(mensajes.texts(), QStringList{c.mensaje});
+            ASSERT_EQ(mensajes.alAvisar.size(), 1);
+            EXPECT_EQ(mensajes.alAvisar[0].first == forms::kColorAviso, c.coloreadoAlAvisar);
+            EXPECT_EQ(mensajes.alAvisar[0].second, c.enfocadoAlAvisar);
+            EXPECT_EQ(forms::fondo(mensajes.campo), forms::kColorAviso);
+            EXPECT_TRUE(mensajes.campo->hasFocus());
+        }
+    }
+}
