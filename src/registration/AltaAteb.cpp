@@ -35,7 +35,7 @@ AltaAteb::AltaAteb(shell::Sistema& s, ConfiguracionAppAdmin configuracion)
 
 AltaAteb::Resultado AltaAteb::Aceptar(DatosRegistro& d)
 {
-    m_campo = ValidaCamposAlta(d);
+    m_campo = ValidaCamposAlta(d, Senal);
     if (!m_campo.isEmpty())
         return Resultado::Incompleto;
     // Declined: the window stays open with nothing sent or connected.

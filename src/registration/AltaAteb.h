@@ -33,6 +33,8 @@ public:
     // Called after the PAC failure message, before the question: the window
     // hides itself there.
     std::function<void()> OcultarVentana;
+    // How the checks show the boxes of the window.
+    SenalCampo Senal;
 
 private:
     shell::Sistema& m_s;

@@ -82,7 +82,7 @@ bool AltaNuevoContribuyente::ExisteContribuyente(db::Db& db, const QString& rfc,
 
 AltaNuevoContribuyente::Resultado AltaNuevoContribuyente::Aceptar(const DatosRegistro& d)
 {
-    m_campo = ValidaCamposAlta(d);
+    m_campo = ValidaCamposAlta(d, Senal);
     if (!m_campo.isEmpty())
         return Resultado::Incompleto;
     db::Db* db = m_s.db();

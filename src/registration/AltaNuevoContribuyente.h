@@ -36,6 +36,8 @@ public:
     Resultado Aceptar(const DatosRegistro& d);
 
     QString campoInvalido() const { return m_campo; }
+    // How the checks show the boxes of the window.
+    SenalCampo Senal;
     // The company number given by the last registration (0 before).
     int NoEmpresa() const { return m_noEmpresa; }
 

@@ -7,19 +7,25 @@
 
 namespace nuv::registration {
 
-bool ValidaDatosCliente(const QString& nombreCampo, const QString& texto)
+bool ValidaDatosCliente(const QString& nombreCampo, const QString& texto, const SenalCampo& senal)
 {
-    if (!texto.trimmed().isEmpty())
+    if (!texto.trimmed().isEmpty()) {
+        senal.color(nombreCampo, false);
         return false;
+    }
+    senal.color(nombreCampo, true);
     ui::messages().warning(QStringLiteral("El campo ") + nombreCampo + QStringLiteral(" es requerido"),
                            QStringLiteral("NUVFAC (Validando  el campo ") + nombreCampo + QLatin1Char(')'));
+    senal.foco(nombreCampo);
     return true;
 }
 
-bool ValidaMailCliente(const QString& texto)
+bool ValidaMailCliente(const QString& texto, const SenalCampo& senal)
 {
     if (texto.trimmed().isEmpty()) {
+        senal.color(campo::Email, true);
         ui::messages().warning(QStringLiteral("El campo ") + campo::Email + QStringLiteral(" es requerido"));
+        senal.foco(campo::Email);
         return true;
     }
     // Found anywhere in the text, as it always was. Written without nested
@@ -27,33 +33,40 @@ bool ValidaMailCliente(const QString& texto)
     // for ever; it accepts exactly the same texts.
     static const QRegularExpression correo(QStringLiteral(
         "[A-Za-z0-9_]+([.-][A-Za-z0-9_]+)*@[A-Za-z0-9_]+([.-][A-Za-z0-9_]+)*(\\.[A-Za-z0-9_]{2,3})+"));
-    if (correo.match(texto).hasMatch())
+    if (correo.match(texto).hasMatch()) {
+        senal.color(campo::Email, false);
         return false;
+    }
     ui::messages().warning(QStringLiteral("El campo ") + campo::Email + QStringLiteral(" esta mal escrito o es incorrecto"));
+    senal.color(campo::Email, false);
     return true;
 }
 
-bool ValidaRFCCaja(const QString& rfc)
+bool ValidaRFCCaja(const QString& rfc, const SenalCampo& senal)
 {
     if (!shell::ValidaFormatoRFC(rfc))
         return false;
+    senal.color(campo::RFC, true);
     ui::messages().warning(kMsgRfcInvalido, kTituloRfcInvalido);
+    senal.foco(campo::RFC);
     return true;
 }
 
-QString ValidaCamposAlta(const DatosRegistro& d)
+QString ValidaCamposAlta(const DatosRegistro& d, const SenalCampo& senal)
 {
-    if (ValidaDatosCliente(campo::RFC, d.rfc) || shell::ValidaFormatoRFC(d.rfc))
+    // A malformed RFC ends the acceptance with nothing shown: its box passed
+    // the check for a blank one.
+    if (ValidaDatosCliente(campo::RFC, d.rfc, senal) || shell::ValidaFormatoRFC(d.rfc))
         return campo::RFC;
     const QList<QPair<QString, QString>> requeridos{
         {campo::anombrede, d.contribuyente}, {campo::Direccion, d.calle},    {campo::Colonia, d.colonia},
         {campo::Ciudad, d.ciudad},           {campo::Delegacion, d.delegacion}, {campo::Estado, d.estado},
         {campo::CodigoPostal, d.cp},         {campo::Pais, d.pais}};
     for (const auto& [nombre, texto] : requeridos) {
-        if (ValidaDatosCliente(nombre, texto))
+        if (ValidaDatosCliente(nombre, texto, senal))
             return nombre;
     }
-    if (ValidaMailCliente(d.email))
+    if (ValidaMailCliente(d.email, senal))
         return campo::Email;
 
     // The narrowest column each value lands in (issuer row and company
@@ -68,7 +81,9 @@ QString ValidaCamposAlta(const DatosRegistro& d)
         {campo::Email, d.email, 100}};
     for (const auto& [nombre, texto, ancho] : anchos) {
         if (texto.size() > ancho) {
+            senal.color(nombre, true);
             ui::messages().warning(QStringLiteral("El campo %1 admite a lo más %2 caracteres").arg(nombre).arg(ancho));
+            senal.foco(nombre);
             return nombre;
         }
     }

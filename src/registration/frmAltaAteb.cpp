@@ -58,21 +58,13 @@ const QList<QPair<QString, Teclas>>& teclasDatos()
     return c;
 }
 
-// The boxes of the taxpayer's data, and the order of the acceptance's
-// checks among them (the two numbers are not checked).
+// The boxes of the taxpayer's data.
 const QStringList& cajasDatos()
 {
     static const QStringList c{campo::RFC,       campo::anombrede,  campo::Direccion, campo::NumExterior,
                                campo::NumInterior, campo::Colonia,  campo::Ciudad,    campo::Delegacion,
                                campo::Estado,    campo::Pais,       campo::CodigoPostal, campo::Email};
     return c;
-}
-const QStringList& ordenDeRevision()
-{
-    static const QStringList o{campo::RFC,    campo::anombrede,  campo::Direccion, campo::Colonia,
-                               campo::Ciudad, campo::Delegacion, campo::Estado,    campo::CodigoPostal,
-                               campo::Pais,   campo::Email};
-    return o;
 }
 
 void conEspera(ClienteAppAdmin& cliente, QWidget* ventana)
@@ -110,6 +102,7 @@ frmAltaAteb::frmAltaAteb(shell::Sistema& s, ConfiguracionAppAdmin configuracion,
     construye(true);
     conEspera(m_alta->cliente(), this);
     m_alta->OcultarVentana = [this] { hide(); };
+    m_alta->Senal = senal();
     // The program's own server as the start-up prepared it, not what the
     // connection boxes hold.
     abreInstancia = [this](InstanciaBusqueda i) { return InstanciasInstalacion(m_datos.instalacion)(i); };
@@ -316,52 +309,32 @@ DatosRegistro frmAltaAteb::datos() const
     return d;
 }
 
-void frmAltaAteb::marcaCampo(const QString& nombreCampo)
+SenalCampo frmAltaAteb::senal()
 {
-    QLineEdit* c = m_cajas.value(nombreCampo);
-    if (!c)
-        return;
-    // A written but malformed address stays white and keeps the focus where it is.
-    if (nombreCampo == campo::Email && !c->text().trimmed().isEmpty()) {
-        c->setStyleSheet(QString());
-        return;
-    }
-    c->setStyleSheet(QStringLiteral("background-color: #FFFF80"));
-    c->setFocus();
-}
-
-void frmAltaAteb::marcaRechazo(const QString& nombreCampo)
-{
-    // The checks before the failing one passed: their boxes turn white; the
-    // boxes after it keep the colour they had.
-    for (const QString& n : ordenDeRevision()) {
-        if (n == nombreCampo)
-            break;
-        if (QLineEdit* c = m_cajas.value(n))
-            c->setStyleSheet(QString());
-    }
-    // A malformed RFC ends the acceptance with nothing shown: its box passed
-    // the check for a blank one.
-    if (nombreCampo == campo::RFC && !m_cajas.value(campo::RFC)->text().trimmed().isEmpty()) {
-        m_cajas.value(campo::RFC)->setStyleSheet(QString());
-        return;
-    }
-    marcaCampo(nombreCampo);
+    // Each check colours its box before its message and gives it the focus
+    // after; the boxes it did not reach keep their colour.
+    SenalCampo s;
+    s.colorea = [this](const QString& nombre, bool aviso) {
+        if (QLineEdit* c = m_cajas.value(nombre))
+            c->setStyleSheet(aviso ? QStringLiteral("background-color: #FFFF80") : QString());
+    };
+    s.enfoca = [this](const QString& nombre) {
+        if (QLineEdit* c = m_cajas.value(nombre))
+            c->setFocus();
+    };
+    return s;
 }
 
 void frmAltaAteb::txtRFC_Validate()
 {
-    if (ValidaRFCCaja(m_cajas.value(campo::RFC)->text()))
-        marcaCampo(campo::RFC);
+    ValidaRFCCaja(m_cajas.value(campo::RFC)->text(), senal());
 }
 
 void frmAltaAteb::CmdRFC_Click()
 {
     const QString rfc = m_cajas.value(campo::RFC)->text();
-    if (ValidaRFCCaja(rfc)) {
-        marcaCampo(campo::RFC);
+    if (ValidaRFCCaja(rfc, senal()))
         return;
-    }
     BuscarDatosContribuyente(rfc);
 }
 
@@ -384,7 +357,6 @@ void frmAltaAteb::lblAceptar_Click()
     DatosRegistro d = datos();
     switch (m_alta->Aceptar(d)) {
     case AltaAteb::Resultado::Incompleto:
-        marcaRechazo(m_alta->campoInvalido());
         return;
     case AltaAteb::Resultado::Aceptado:
         m_datos = d;
@@ -413,10 +385,18 @@ frmAltaAtebNuevoContribuyente::frmAltaAtebNuevoContribuyente(shell::Sistema& s, 
     setObjectName(QStringLiteral("frmAltaAtebNuevoContribuyente"));
     setWindowTitle(QStringLiteral(" Registro Datos de Alta de Contribuyente"));
     conEspera(m_alta->cliente(), this);
+    m_alta->Senal = senal();
     abreInstancia = [&s](InstanciaBusqueda i) { return InstanciasInstalacion(s.Conexion)(i); };
     // Cancel unloads the window; nothing is kept.
     connect(m_cancelar, &EtiquetaPulsable::clicked, this, &QWidget::close);
     setAttribute(Qt::WA_DeleteOnClose);
+}
+
+void frmAltaAtebNuevoContribuyente::reject()
+{
+    // Esc unloads the window as "Cancelar" does: the next opening starts anew.
+    QDialog::reject();
+    close();
 }
 
 void frmAltaAtebNuevoContribuyente::txtRFC_Validate()
@@ -430,7 +410,6 @@ void frmAltaAtebNuevoContribuyente::lblAceptar_Click()
 {
     switch (m_alta->Aceptar(datos())) {
     case AltaNuevoContribuyente::Resultado::Incompleto:
-        marcaRechazo(m_alta->campoInvalido());
         return;
     case AltaNuevoContribuyente::Resultado::Cancelado:
         hide(); // keeps what was typed for the next opening

@@ -60,10 +60,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The acceptance; false keeps the window open.
     virtual void lblAceptar_Click();
-    // The field an acceptance stopped at, marked as its check asks.
-    void marcaRechazo(const QString& nombreCampo);
     virtual void txtRFC_Validate();
-    void marcaCampo(const QString& nombreCampo);
+    // What the checks colour and focus: the boxes of this window.
+    SenalCampo senal();
     // Places the frames and the labels, with or without the connection frame.
     void coloca(bool conConexion);
     void BuscarDatosContribuyente(const QString& rfc);
@@ -103,6 +102,7 @@ public:
 protected:
     void lblAceptar_Click() override;
     void txtRFC_Validate() override;
+    void reject() override;
 
 private:
     std::unique_ptr<AltaNuevoContribuyente> m_alta;

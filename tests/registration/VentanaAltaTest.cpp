@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QGroupBox>
 #include <QLayout>
@@ -323,4 +324,119 @@ TEST(VentanaAlta, AceptarYCancelarSonEtiquetasYElRechazoColoreaLoRevisado)
     EXPECT_EQ(w.caja(campo::anombrede)->styleSheet(), amarillo);
     EXPECT_EQ(w.caja(campo::Email)->styleSheet(), amarillo);
     EXPECT_EQ(mensajes.box.texts().constLast(), QStringLiteral("El campo anombrede es requerido"));
+}
+
+namespace {
+
+// Keeps, with each warning, the colour and the focus of the watched box.
+class MensajesConCaja : public ui::RecordingMessageBox {
+public:
+    QLineEdit* caja = nullptr;
+    QList<std::pair<QString, bool>> alAvisar;
+    void warning(const QString& text, const QString& title) override
+    {
+        alAvisar.append({caja->styleSheet(), caja->window()->focusWidget() == caja});
+        RecordingMessageBox::warning(text, title);
+    }
+};
+
+} // namespace
+
+// A check that fails colours its box light yellow, then tells, then gives
+// the box the focus, in both windows: the RFC look-up, a blank legal name
+// and a blank address at the acceptance.
+TEST(VentanaAlta, ElRechazoColoreaAvisaYLuegoEnfoca)
+{
+    MensajesConCaja box;
+    ui::setMessages(&box);
+    shell::Sistema s;
+    frmAltaAteb primera(s, ConfiguracionAppAdmin{});
+    frmAltaAtebNuevoContribuyente nueva(s, ConfiguracionAppAdmin{});
+    struct Caso {
+        QString campo;
+        std::function<void(frmAltaAteb*)> haz;
+        QString mensaje;
+    };
+    const Caso casos[] = {
+        {campo::RFC,
+         [](frmAltaAteb* w) {
+             w->caja(campo::RFC)->setText(QStringLiteral("ABC"));
+             w->findChild<QPushButton*>(QStringLiteral("CmdRFC"))->click();
+         },
+         kMsgRfcInvalido},
+        {campo::anombrede,
+         [](frmAltaAteb* w) {
+             w->caja(campo::anombrede)->clear();
+             QTest::mouseClick(w->lblAceptar(), Qt::LeftButton);
+         },
+         QStringLiteral("El campo anombrede es requerido")},
+        {campo::Email,
+         [](frmAltaAteb* w) {
+             w->caja(campo::Email)->clear();
+             QTest::mouseClick(w->lblAceptar(), Qt::LeftButton);
+         },
+         QStringLiteral("El campo Email es requerido")},
+    };
+    const QString amarillo = QStringLiteral("background-color: #FFFF80");
+    for (frmAltaAteb* w : {&primera, static_cast<frmAltaAteb*>(&nueva)}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(w->objectName().toStdString() + " " + c.campo.toStdString());
+            w->cargar(datosCompletos());
+            w->show();
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            w->caja(campo::Ciudad)->setFocus();
+            box.caja = w->caja(c.campo);
+            box.caja->setStyleSheet(QString());
+            box.clear();
+            box.alAvisar.clear();
+            c.haz(w);
+            EXPECT_EQ(box.texts(), QStringList{c.mensaje});
+            ASSERT_EQ(box.alAvisar.size(), 1);
+            EXPECT_EQ(box.alAvisar[0], std::make_pair(amarillo, false));
+            EXPECT_EQ(box.caja->styleSheet(), amarillo);
+            EXPECT_EQ(w->focusWidget(), box.caja);
+            w->hide();
+        }
+    }
+    ui::setMessages(nullptr);
+}
+
+// Esc closes the new-taxpayer window, inside the main window's area too: the
+// next opening starts with empty boxes. The first-run window only hides, for
+// the start-up to read its outcome.
+TEST(VentanaAlta, EscCierraLaVentanaDelNuevoContribuyente)
+{
+    ui::ScopedRecordingMessages mensajes;
+    shell::Sistema s;
+    QMdiArea area;
+    area.resize(1000, 700);
+    area.show();
+    QPointer<frmAltaAtebNuevoContribuyente> nueva = MostrarAltaNuevoContribuyente(&area, s);
+    ASSERT_TRUE(nueva);
+    ASSERT_NE(ui::abreSubventana(&area, nueva), nullptr);
+    area.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&area));
+    nueva->caja(campo::anombrede)->setText(QStringLiteral("ACME"));
+    nueva->caja(campo::anombrede)->setFocus();
+    QTest::keyClick(nueva->caja(campo::anombrede), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(nueva.isNull());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    frmAltaAtebNuevoContribuyente* otra = MostrarAltaNuevoContribuyente(&area, s);
+    ASSERT_NE(otra, nullptr);
+    EXPECT_NE(otra, nueva.data());
+    EXPECT_TRUE(otra->caja(campo::anombrede)->text().isEmpty());
+    delete otra;
+
+    frmAltaAteb primera(s, ConfiguracionAppAdmin{});
+    primera.cargar(datosCompletos());
+    primera.show();
+    primera.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&primera));
+    QTest::keyClick(primera.caja(campo::anombrede), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(primera.isVisible());
+    EXPECT_EQ(primera.caja(campo::anombrede)->text(), QStringLiteral("ACME"));
+    EXPECT_FALSE(primera.OKCFDi());
 }
