@@ -7,6 +7,7 @@
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
+#include "shell/forms/Campos.h"
 #include "shell/main/Comandos.h"
 #include "ui_frmComercioExterior.h"
 #include "ui_frmComercioExterior1.h"
@@ -107,8 +108,7 @@ void frmComercioExterior::construir()
         CheckPropietario->hide();
     }
     // Column widths as designed, in twips (15 to a pixel).
-    for (int c = 0; c < 6; ++c)
-        MSFlexMerc->setColumnWidth(c, (c == 1 ? 3000 : 1200) / 15);
+    forms::anchosTwips(MSFlexMerc, {1200, 3000, 1200, 1200, 1200, 1200});
     for (int c = 0; c < 5; ++c)
         MSFlexDet->setColumnWidth(c, 3000 / 15);
     // The grids only show the lines: they are written through the boxes

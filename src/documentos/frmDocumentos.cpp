@@ -95,13 +95,8 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
         forms::instalaFiltroEventos(c, this);
         c->lineEdit()->installEventFilter(this);
     }
-    const int anchos[NumColumnas] = {800, 800, 1500, 1500, 1200, 4500, 2100, 3000, 0, 0, 0, 0};
-    for (int c = 0; c < NumColumnas; ++c) {
-        if (anchos[c] == 0)
-            m_grid->setColumnHidden(c, true);
-        else
-            m_grid->setColumnWidth(c, anchos[c] / 15); // twips to pixels
-    }
+    static_assert(NumColumnas == 12, "one width a column");
+    forms::anchosTwips(m_grid, {800, 800, 1500, 1500, 1200, 4500, 2100, 3000, 0, 0, 0, 0});
 
     // activated: the user's choice only, never a value set by code.
     connect(m_documento, &QComboBox::activated, this, [this] { cmbDocumento_Click(); });

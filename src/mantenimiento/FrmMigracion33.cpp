@@ -1,6 +1,7 @@
 #include "mantenimiento/FrmMigracion33.h"
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Tamano.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/SchemaChain.h"
 #include "ui_frmMigracion33.h"
@@ -21,6 +22,7 @@ frmMigracion33::frmMigracion33(QWidget* parent, const shell::SchemaChain* cadena
     f.setupUi(this);
     frameDatabaseF = f.frameDatabaseF;
     DataGridSeriesF = f.DataGridSeriesF;
+    ui::encabezadosEnteros(DataGridSeriesF);
     cmbDatabaseR = f.cmbDatabaseR;
     ListStatus = f.ListStatus;
     cmdMigrarDB33 = f.cmdMigrarDB33;

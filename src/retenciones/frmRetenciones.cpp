@@ -196,11 +196,7 @@ void frmRetenciones::construir()
                                                        m_nombreBen, m_conceptoBen, m_descBen})
         forms::instalaFiltro(e, forms::FiltraTexto, true);
     m_folioRel->setValidator(new QIntValidator(0, std::numeric_limits<int>::max(), m_folioRel));
-    {
-        const int anchos[] = {800, 800, 1200, 800, 800, 1300};
-        for (int col = 0; col < 6; ++col)
-            m_partidas->setColumnWidth(col, twips(anchos[col]));
-    }
+    forms::anchosTwips(m_partidas, {800, 800, 1200, 800, 800, 1300});
     forma.MSFGDocumentosRelacionados->setColumnWidth(0, twips(1500));
     forma.MSFGDocumentosRelacionados->setColumnWidth(1, twips(5000));
     for (int i = kDividendos; i <= kRelacionados; ++i)

@@ -191,14 +191,6 @@ const struct {
     const char* rejilla;
     const char* encabezado;
 } kEncabezadosPendientes[] = {
-    {"frmRetenciones", "MSFGRetencion", "Impuesto"},
-    {"frmRetenciones", "MSFGRetencion", "MontoRet"},
-    {"frmDocumentos", "GridDocumentos", "Serie Referencia"},
-    {"frmfoliacion", "QTableWidget", "Tipo Documento"},
-    {"frmMigracion33", "DataGridSeriesF", "Ubicación de Documentos"},
-    {"frmComercioExterior", "MSFlexMerc", "Identificacion"},
-    {"frmComercioExterior", "MSFlexMerc", "Valor Unitario"},
-    {"frmComercioExterior", "MSFlexMerc", "Valor Dolares"},
     {"frmComplementoCartaPorte", "GridUbicaciones", "Distancia Recorrida"},
     {"frmComplementoCartaPorte", "GridMercancias", "Valor Mercacancía"},
     {"frmComplementoCartaPorte", "GridRegimenesAduaneros", "Regimen Aduanero"},

@@ -1,7 +1,9 @@
 #include "platform/ui/Tamano.h"
 
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTableView>
 #include <QWidget>
 
 namespace nuv::ui {
@@ -32,6 +34,20 @@ void anchoParaImportes(std::initializer_list<QWidget*> cajas)
         if (c)
             // The box's frame and inner margins on both sides.
             c->setMinimumWidth(c->fontMetrics().horizontalAdvance(QStringLiteral("$999,999,999.99")) + 12);
+}
+
+void encabezadosEnteros(QTableView* rejilla)
+{
+    if (!rejilla)
+        return;
+    QHeaderView* h = rejilla->horizontalHeader();
+    for (int c = 0; c < h->count(); ++c) {
+        const int necesita = h->sectionSizeHint(c);
+        if (rejilla->isColumnHidden(c) || rejilla->columnWidth(c) >= necesita)
+            continue;
+        h->setMaximumSectionSize(std::max(h->maximumSectionSize(), necesita));
+        rejilla->setColumnWidth(c, necesita);
+    }
 }
 
 } // namespace nuv::ui

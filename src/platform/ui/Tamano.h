@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+class QTableView;
 class QWidget;
 
 namespace nuv::ui {
@@ -18,5 +19,9 @@ void tamanoInicial(QWidget* ventana, QSize minimo = {});
 // Boxes of amounts never shrink below a whole amount of hundreds of millions
 // ("$999,999,999.99"), however little room their window has.
 void anchoParaImportes(std::initializer_list<QWidget*> cajas);
+
+// Each shown column of the grid at least as wide as its heading needs; a
+// wider column keeps its width.
+void encabezadosEnteros(QTableView* rejilla);
 
 } // namespace nuv::ui

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Medida.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Tamano.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -221,12 +222,7 @@ void anchosTwips(QTableView* rejilla, std::initializer_list<int> twips)
 void anchosTwipsLegibles(QTableView* rejilla, std::initializer_list<int> twips)
 {
     anchosTwips(rejilla, twips);
-    QHeaderView* h = rejilla->horizontalHeader();
-    for (int c = 0; c < int(twips.size()); ++c)
-        if (!rejilla->isColumnHidden(c) && rejilla->columnWidth(c) < h->sectionSizeHint(c)) {
-            h->setMaximumSectionSize(std::max(h->maximumSectionSize(), h->sectionSizeHint(c)));
-            rejilla->setColumnWidth(c, h->sectionSizeHint(c));
-        }
+    ui::encabezadosEnteros(rejilla);
 }
 
 FiltroTeclado::FiltroTeclado(QObject* parent, FiltroCampo filtro, bool mayusculas)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Tamano.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
 #include "shell/main/Comandos.h"
@@ -41,6 +42,7 @@ FrmFoliacion::FrmFoliacion(std::shared_ptr<RegistroSeries> registro, const QStri
     FIELES->setSelectionBehavior(QAbstractItemView::SelectRows);
     FIELES->setSelectionMode(QAbstractItemView::SingleSelection);
     FIELES->horizontalHeader()->setStretchLastSection(true);
+    ui::encabezadosEnteros(FIELES);
     auto *cmdAgregar = new QPushButton(QStringLiteral("&Agregar"));
     auto *cmdModificar = new QPushButton(QStringLiteral("&Modificar"));
     auto *cmdEliminar = new QPushButton(QStringLiteral("&Eliminar"));
