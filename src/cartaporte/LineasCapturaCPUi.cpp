@@ -1,6 +1,7 @@
 #include "cartaporte/LineasCapturaCPUi.h"
 
 #include "cartaporte/SelectorCatalogoDialogo.h"
+#include "platform/ui/Medida.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QColor>
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QRegularExpressionValidator>
 #include <QPushButton>
 #include <QPalette>
@@ -202,8 +204,10 @@ void PonerNumero(QLineEdit *campo, const text::Decimal &valor, int decimales)
 
 void AnchosTwips(QTableWidget *grid, const QList<int> &twips)
 {
-    for (int c = 0; c < twips.size() && c < grid->columnCount(); ++c)
+    for (int c = 0; c < twips.size() && c < grid->columnCount(); ++c) {
         grid->setColumnWidth(c, twips[c] / 15);
+        ui::anchoDelDiseno(grid->horizontalHeader(), c);
+    }
 }
 
 void LlenarGrid(QTableWidget *grid, const QList<QStringList> &filas)

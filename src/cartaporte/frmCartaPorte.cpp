@@ -15,6 +15,7 @@
 #include "invoicing/frmFacturar.h"
 #include "platform/ui/Desplazamiento.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Tamano.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
 #include "ui_frmComplementoCartaPorte.h"
@@ -148,6 +149,9 @@ void frmComplementoCartaPorte::construir()
     GridUbicaciones = forma.GridUbicaciones;
     GridMercancias = forma.GridMercancias;
     GridTiposFigura = forma.GridTiposFigura;
+    for (QTableWidget *g : {GridUbicaciones, GridMercancias, GridContenedoresMaritimo, GridDerechosDePasoFerroviario,
+                            GridCarroFerroviario, GridTiposFigura, GridRegimenesAduaneros})
+        ui::encabezadosEnteros(g);
     TxtPesoBrutoTotalMercancias = forma.TxtPesoBrutoTotalMercancias;
     TxtPesoNetoTotalMercancias = forma.TxtPesoNetoTotalMercancias;
     TxtCargoPorTasacionMercancias = forma.TxtCargoPorTasacionMercancias;

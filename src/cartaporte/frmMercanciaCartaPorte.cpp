@@ -227,8 +227,10 @@ void frmMercanciaCartaPorte::construir()
     for (QLineEdit *e : findChildren<QLineEdit *>())
         if (const QVariant decimales = e->property("decimales"); decimales.isValid())
             PonerNumero(e, text::Decimal(), decimales.toInt());
-    for (QTableWidget *g : {GridPedimentos, GridGuiasIdentificacion, GridCantidadTrasporta, GridDocAduaneros})
+    for (QTableWidget *g : {GridPedimentos, GridGuiasIdentificacion, GridCantidadTrasporta, GridDocAduaneros}) {
         LlenarGrid(g, {});
+        ui::encabezadosEnteros(g);
+    }
     DTPFecha->setDate(shell::HoyMexico());
     DTPFechaDocAduanera->setDate(shell::HoyMexico());
 

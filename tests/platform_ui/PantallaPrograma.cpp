@@ -191,26 +191,6 @@ const struct {
     const char* rejilla;
     const char* encabezado;
 } kEncabezadosPendientes[] = {
-    {"frmComplementoCartaPorte", "GridUbicaciones", "Distancia Recorrida"},
-    {"frmComplementoCartaPorte", "GridMercancias", "Valor Mercacancía"},
-    {"frmComplementoCartaPorte", "GridRegimenesAduaneros", "Regimen Aduanero"},
-    {"frmMercanciaCartaPorte", "GridCantidadTrasporta", "Clave Transporte"},
-    {"frmMercanciaCartaPorte", "GridDocAduaneros", "Ident Doc Aduanero"},
-    {"frmMercanciaCartaPorte", "GridDocAduaneros", "Tipo Documento"},
-    {"frmMercanciaCartaPorte", "GridGuiasIdentificacion", "Descripción Guía"},
-    {"frmMercanciaCartaPorte", "GridGuiasIdentificacion", "Núm. Guía Identficación"},
-    {"frmMercanciaCartaPorte", "GridGuiasIdentificacion", "Peso Guía Identificación"},
-    {"frmComplementoCartaPorte", "GridDerechosDePasoFerroviario", "Kilometraje Pagado"},
-    {"frmComplementoCartaPorte", "GridDerechosDePasoFerroviario", "Tipo Derecho de Paso"},
-    {"frmComplementoCartaPorte", "GridCarroFerroviario", "Toneladas Netas"},
-    {"frmComplementoCartaPorte", "GridContenedoresMaritimo", "Matrícula Contenedor"},
-    {"frmComplementoCartaPorte", "GridContenedoresMaritimo", "Número Precinto"},
-    {"frmComplementoCartaPorte", "GridContenedoresMaritimo", "Tipo Contenedor"},
-    {"frmCarroFerroviario", "GridContenedores", "PartidaCarro"},
-    {"frmCarroFerroviario", "GridContenedores", "PartidaCarroContenedor"},
-    {"frmCarroFerroviario", "GridContenedores", "Peso Contenedor Vacío"},
-    {"frmCarroFerroviario", "GridContenedores", "Peso Neto Mercancía"},
-    {"frmCarroFerroviario", "GridContenedores", "Tipo Contenedor"},
 };
 
 } // namespace
