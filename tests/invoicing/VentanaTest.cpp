@@ -1806,5 +1806,12 @@ TEST(Ventana, GrillasConSusAnchosYUnRenglonEnBlanco)
                 EXPECT_EQ(g->columnWidth(c), anchos[c] / 15) << c;
         }
     }
+    // The tax grid's headings as the window writes them.
+    QStringList titulos;
+    for (int c = 0; c < w.MSFGImpuestos->columnCount(); ++c)
+        titulos << w.MSFGImpuestos->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(titulos, (QStringList{QStringLiteral("Artículo"), QStringLiteral("TipoImpuesto"), QStringLiteral("Base"),
+                                    QStringLiteral("Impuesto"), QStringLiteral("TipoFactor"), QStringLiteral("TasaOCuota"),
+                                    QStringLiteral("Importe"), QStringLiteral("Control"), QStringLiteral("Partida")}));
     EXPECT_EQ(w.chkImpuestoPartida->text(), QStringLiteral("Impuesto por partida?"));
 }
