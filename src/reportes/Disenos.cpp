@@ -87,16 +87,25 @@ ArRepCobranzaPag::ArRepCobranzaPag(std::shared_ptr<report::RowSource> filas)
         pinta(ctx, c);
         if (c)
             return;
-        totalFacturas += dinero(ctx.control(QStringLiteral("txtTotalFac")));
+        const Decimal factura = dinero(ctx.control(QStringLiteral("txtTotalFac")));
+        totalFacturas += factura;
         totalAbonos += dinero(ctx.control(QStringLiteral("txtAbono")));
         totalSaldos += dinero(ctx.control(QStringLiteral("txtSaldoFac")));
+        // The invoice by the UUID the payment names, or by its serie and folio.
+        QString clave = ctx.value(QStringLiteral("UUIDFACREF")).toString().trimmed().toUpper();
+        if (clave.isEmpty())
+            clave = ctx.value(QStringLiteral("SERIEFAC")).toString() + u'\x1f' + ctx.value(QStringLiteral("FOLIOFAC")).toString();
+        if (!m_facturas.contains(clave)) {
+            m_facturas.insert(clave);
+            m_facturadoUnaVez += factura;
+        }
     });
     onFormat(QStringLiteral("ReportFooter"), [this](FormatContext& ctx) {
         ctx.control(QStringLiteral("txtTTotalFac")).text = total(totalFacturas);
         ctx.control(QStringLiteral("txtTTotalAbono")).text = total(totalAbonos);
         ctx.control(QStringLiteral("txtTTotalSaldo")).text = total(totalSaldos);
         // What was invoiced less what was paid, not the sum of balances.
-        ctx.control(QStringLiteral("txtSaldoTotal")).text = total(totalFacturas - totalAbonos);
+        ctx.control(QStringLiteral("txtSaldoTotal")).text = total(saldoTotal());
     });
 }
 

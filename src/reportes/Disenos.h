@@ -9,6 +9,8 @@
 #include "reportes/DatosReportes.h"
 #include "shell/core/Polizas.h"
 
+#include <QSet>
+
 #include <QColor>
 #include <array>
 
@@ -47,9 +49,18 @@ class ArRepCobranzaPag : public ReporteGestion {
 public:
     explicit ArRepCobranzaPag(std::shared_ptr<report::RowSource> filas);
     text::Decimal totalFacturas, totalAbonos, totalSaldos;
+    // What is still owed: each invoice's total once, however many payments
+    // it has in the list, less what was paid.
+    text::Decimal saldoTotal() const { return m_facturadoUnaVez - totalAbonos; }
 
 private:
-    void inicio() override { totalFacturas = totalAbonos = totalSaldos = {}; }
+    void inicio() override
+    {
+        totalFacturas = totalAbonos = totalSaldos = m_facturadoUnaVez = {};
+        m_facturas.clear();
+    }
+    text::Decimal m_facturadoUnaVez;
+    QSet<QString> m_facturas;
 };
 
 // ARREPDOCDETALLE with the line sub-report ARDetalleFactura.

@@ -281,7 +281,10 @@ TEST_F(Reportes, CobranzaPorFacturaPagadaConSuPropioTipoDeCambio)
     const QString texto = pdfTexto(cobranza);
     EXPECT_EQ(cobranza.totalFacturas, d("6728"));
     EXPECT_EQ(cobranza.totalAbonos, d("3088"));
-    for (const char *t : {"Reporte de Recibos de Pagos", "$6,728.00", "$3,088.00", "Saldo Total:", "$3,640.00"})
+    // Owed: the dollar invoice paid off, 1,320.00 of the one paid twice; each
+    // invoice's total counts once in it, though it stands on two rows.
+    EXPECT_EQ(cobranza.saldoTotal(), d("1320"));
+    for (const char *t : {"Reporte de Recibos de Pagos", "$6,728.00", "$3,088.00", "Saldo Total:", "$1,320.00"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
     // The payment date as stored, its time included.
     EXPECT_TRUE(texto.contains(QStringLiteral("10/03/2025 12:00:00"))) << texto.toStdString();
@@ -533,6 +536,54 @@ TEST_F(Reportes, PolizasPorDocumentoYDelMes)
     for (const QString &e : entradas) {
         EXPECT_TRUE(todo.contains(QStringLiteral("POLIZA FOLIO ") + e)) << e.toStdString();
         EXPECT_TRUE(todo.contains(QStringLiteral("POLIZA DE DOCUMENTO ") + e)) << e.toStdString();
+    }
+
+    // Each entry balances; what the customer withheld has its line on the
+    // customer's side, and a credit note reduces the receivable.
+    const auto cuadra = [](const QList<shell::LineaPoliza> &lineas) {
+        Decimal cargos, abonos;
+        QStringList texto;
+        for (const auto &l : lineas) {
+            cargos += l.cargo.value_or(Decimal());
+            abonos += l.abono.value_or(Decimal());
+            texto << QStringLiteral("%1 %2 %3 %4")
+                         .arg(l.tipo)
+                         .arg(l.campo.value_or(QString()), l.cargo ? l.cargo->toString(2) : QString(),
+                              l.abono ? l.abono->toString(2) : QString());
+        }
+        EXPECT_EQ(cargos, abonos) << texto.join(u'\n').toStdString();
+        return texto;
+    };
+    const auto retenida = shell::poliza(db(), s_f4.serie, int(s_f4.folio));
+    ASSERT_TRUE(retenida);
+    const QStringList conIsr = cuadra(*retenida);
+    EXPECT_EQ(conIsr.mid(1), (QStringList{"1 ISR RETENIDO 100.00 ", "2 INGRESO POR VENTA  1000.00",
+                                          "3 IVA POR PAGAR   160.00"}));
+    EXPECT_TRUE(conIsr[0].endsWith(QStringLiteral(" 1060.00 "))) << conIsr[0].toStdString();
+    RpPoliza impresa(*retenida);
+    pdfTexto(impresa);
+    EXPECT_EQ(impresa.cargos, d("1160"));
+    EXPECT_EQ(impresa.abonos, d("1160"));
+
+    const auto nota = shell::polizaNC(db(), s_nc.serie, int(s_nc.folio), 1);
+    ASSERT_TRUE(nota);
+    const QStringList lineasNota = cuadra(*nota);
+    ASSERT_EQ(lineasNota.size(), 3);
+    EXPECT_TRUE(lineasNota[2].startsWith(QStringLiteral("2 ")) && lineasNota[2].endsWith(QStringLiteral(" 174.00")))
+        << lineasNota[2].toStdString();
+    QList<shell::LineaPoliza> delMes;
+    for (const auto &l : *mes)
+        if (l.serie == clave(s_nc))
+            delMes << l;
+    EXPECT_EQ(cuadra(delMes), lineasNota);
+    for (const auto &f : {s_f1, s_f2, s_f4}) {
+        QList<shell::LineaPoliza> unaDelMes;
+        for (const auto &l : *mes)
+            if (l.serie == clave(f))
+                unaDelMes << l;
+        ASSERT_FALSE(unaDelMes.isEmpty());
+        EXPECT_TRUE(unaDelMes[0].cargo) << clave(f).toStdString(); // the customer is debited for a sale
+        cuadra(unaDelMes);
     }
 
     ui::ScopedRecordingMessages rec;

@@ -174,9 +174,34 @@ TEST(CentralDb, AccountingEntries)
     EXPECT_EQ(gen->at(0).serie, QStringLiteral("A7"));
     EXPECT_FALSE(gen->at(1).campo); // INGRESO POR + NULL
     EXPECT_EQ(gen->at(3).serie, QStringLiteral("NC2"));
-    EXPECT_EQ(gen->at(3).abono->toString(2), QStringLiteral("10.50")); // notes on the abono side here
-    EXPECT_EQ(gen->at(5).cargo->toString(2), QStringLiteral("12.18"));
+    // A credit note is booked as in its own entry: the return debited, the customer credited.
+    EXPECT_EQ(gen->at(3).cargo->toString(2), QStringLiteral("10.50"));
+    EXPECT_EQ(gen->at(5).abono->toString(2), QStringLiteral("12.18"));
     EXPECT_EQ(gen->at(0).fecha, marzo);
+
+    // A document stored with its discount and withheld taxes in the header
+    // columns only: the customer's side carries them, the entry balances.
+    // A debit note is booked like a sale.
+    ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO FACTURAS (SUCURSAL, SERIE, FOLIO, FECHA, NOMBRE, SUBTOTAL, DESCUENTO, "
+                                        "TOTALIMPUESTO, RETIVA, RETISR, TOTAL) VALUES ('1', 'A', 8, ?, 'Cliente Tres', 100, 10, "
+                                        "14.40, 9.60, 9, 85.80)"),
+                         {marzo}));
+    ASSERT_TRUE(db->exec(fact.arg(QStringLiteral("NOTASCARGO")),
+                         {QStringLiteral("1"), QStringLiteral("ND"), 1, marzo, QStringLiteral("Cliente Uno"),
+                          QStringLiteral("INTERESES"), QStringLiteral("50"), QStringLiteral("8"), QStringLiteral("58")}));
+    const auto lineas = [](const QList<shell::LineaPoliza> &ls) {
+        QStringList out;
+        for (const auto &l : ls)
+            out << QStringLiteral("%1 %2 %3 %4").arg(l.tipo).arg(l.campo.value_or(QString()),
+                                                        l.cargo ? l.cargo->toString(2) : QString(),
+                                                        l.abono ? l.abono->toString(2) : QString());
+        return out;
+    };
+    EXPECT_EQ(lineas(*shell::poliza(*db, QStringLiteral("A"), 8)),
+              (QStringList{"1 Cliente Tres 85.80 ", "1 DESCUENTO SOBRE VENTA 10.00 ", "1 IMPUESTOS RETENIDOS 18.60 ",
+                           "2 INGRESO POR VENTA  100.00", "3 IVA POR PAGAR   14.40"}));
+    EXPECT_EQ(lineas(*shell::polizaNC(*db, QStringLiteral("ND"), 1, 2)),
+              (QStringList{"1 Cliente Uno 58.00 ", "2 INGRESO PORINTERESES  50.00", "3 IVA POR PAGAR  8.00"}));
 
     EXPECT_TRUE(shell::poliza(*db, QStringLiteral("A"), 99)->isEmpty());
     EXPECT_TRUE(shell::polizaNC(*db, QStringLiteral("NC"), 2, 4)->isEmpty());

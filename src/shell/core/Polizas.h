@@ -20,9 +20,12 @@ struct LineaPoliza {
     QDateTime fecha;                    // polizaGENERAL only
 };
 
+// Every entry balances: the customer's side carries, besides the total, the
+// discount granted and the taxes the customer withheld.
 // Entry of one invoice. Empty when it does not exist; nullopt when the read failed.
 std::optional<QList<LineaPoliza>> poliza(db::Db& db, const QString& serie, int folio);
 // Entry of one note: tipo 1 credit, 2 debit, 3 discount; any other tipo gives no lines.
+// A credit or discount note credits the customer; a debit note is booked like a sale.
 std::optional<QList<LineaPoliza>> polizaNC(db::Db& db, const QString& serie, int folio, int tipo);
 // Entries of every invoice and note of a month ("1".."12") and year, ordered by serie and tipo.
 std::optional<QList<LineaPoliza>> polizaGENERAL(db::Db& db, const QString& mes, int anio);
