@@ -3,6 +3,7 @@
 #include "mantenimiento/Regeneracion.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
+#include "printing/ConsultaImpresion.h"
 #include "printing/ImprimirRetenciones.h"
 #include "stamping/AlmacenTimbre.h"
 #include "retenciones/Retencion10.h"
@@ -100,14 +101,7 @@ QString TablaDeSerieSucursal(db::Db &db, const QString &sucursal, const QString 
 
 QString TextoAddendaAnterior(db::Db &db, const QString &serie, qint32 folio)
 {
-    db::Query q = db.query(QStringLiteral("SELECT * FROM ADDENDA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
-    QString texto;
-    while (q.next()) {
-        if (texto.isEmpty())
-            texto = QStringLiteral("ADDENDA ") + q.text(QStringLiteral("NOMBREADDENDA")) + QLatin1Char('\r');
-        texto += q.text(QStringLiteral("NOMCAMPO")) + QStringLiteral(" = ") + q.text(QStringLiteral("VALORCAMPO")) + QLatin1Char('\r');
-    }
-    return texto;
+    return printing::TextoAddendaDocumento(db, serie, folio);
 }
 
 std::optional<FalloValidacion> ValidarAnterior(db::Db &db, const SolicitudAnterior &s)

@@ -66,11 +66,17 @@ DatosTimbre leerTimbre(const QString& xml)
             const QXmlStreamAttributes a = x.attributes();
             t.rfcProvCertif = a.value(QStringLiteral("RfcProvCertif")).toString();
             t.leyenda = a.value(QStringLiteral("Leyenda")).toString();
+            // Stamp 1.1 names its attributes with a capital, stamp 1.0
+            // (withholding receipts 1.0) in lower case.
+            const auto valor = [&a](const char* nombre11, const char* nombre10) {
+                const QString v = a.value(QLatin1String(nombre11)).toString();
+                return v.isEmpty() ? a.value(QLatin1String(nombre10)).toString() : v;
+            };
             t.uuid = a.value(QStringLiteral("UUID")).toString();
             t.fechaTimbrado = a.value(QStringLiteral("FechaTimbrado")).toString();
-            t.selloCfd = a.value(QStringLiteral("SelloCFD")).toString();
-            t.noCertificadoSat = a.value(QStringLiteral("NoCertificadoSAT")).toString();
-            t.selloSat = a.value(QStringLiteral("SelloSAT")).toString();
+            t.selloCfd = valor("SelloCFD", "selloCFD");
+            t.noCertificadoSat = valor("NoCertificadoSAT", "noCertificadoSAT");
+            t.selloSat = valor("SelloSAT", "selloSAT");
         }
     }
     // A text that is not well-formed as a whole gives nothing.
@@ -551,16 +557,44 @@ std::optional<QVariant> CadenaTimbreImpresa(db::Db& db, const QString& serie, qi
     }
     if (!q.next())
         return QVariant(QMetaType::fromType<QString>());
-    const QVariant uuid = q.value(QStringLiteral("UUID"));
-    const QVariant fecha = q.value(QStringLiteral("FECHATIMBRADO"));
-    const QVariant sello = q.value(QStringLiteral("SELLO"));
-    const QVariant certSat = q.value(QStringLiteral("CERTIFICADOSAT"));
+    QVariant uuid = q.value(QStringLiteral("UUID"));
+    QVariant fecha = q.value(QStringLiteral("FECHATIMBRADO"));
+    QVariant sello = q.value(QStringLiteral("SELLO"));
+    QVariant certSat = q.value(QStringLiteral("CERTIFICADOSAT"));
+    const DatosTimbre timbre = leerTimbre(texto(q.value(QStringLiteral("TIMBRADO"))));
     if (!forma10)
-        return cadenaTimbre(uuid, fecha, sello, certSat, leerTimbre(texto(q.value(QStringLiteral("TIMBRADO")))));
+        return cadenaTimbre(uuid, fecha, sello, certSat, timbre);
+    // A receipt stored with its stamp alone: the stamp's own values.
+    const auto delTimbre = [](QVariant& v, const QString& t) {
+        if (texto(v).isEmpty() && !t.isEmpty())
+            v = t;
+    };
+    delTimbre(uuid, timbre.uuid);
+    delTimbre(fecha, timbre.fechaTimbrado);
+    delTimbre(sello, timbre.selloCfd);
+    delTimbre(certSat, timbre.noCertificadoSat);
     if (texto(uuid).isEmpty() || fecha.isNull() || sello.isNull() || certSat.isNull())
         return QVariant(QMetaType::fromType<QString>());
     return QVariant(QStringLiteral("||1.0|") + texto(uuid) + QLatin1Char('|') + texto(fecha) + QLatin1Char('|') + texto(sello)
                     + QLatin1Char('|') + texto(certSat) + QStringLiteral("||"));
+}
+
+ValoresTimbre ValoresDelTimbre(const QString& xml)
+{
+    const DatosTimbre t = leerTimbre(xml);
+    return {t.uuid, t.fechaTimbrado, t.noCertificadoSat, t.selloSat};
+}
+
+QString TextoAddendaDocumento(db::Db& db, const QString& serie, qint64 folio)
+{
+    db::Query q = db.query(QStringLiteral("SELECT * FROM ADDENDA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+    QString t;
+    while (q.next()) {
+        if (t.isEmpty())
+            t = QStringLiteral("ADDENDA ") + q.text(QStringLiteral("NOMBREADDENDA")) + QLatin1Char('\r');
+        t += q.text(QStringLiteral("NOMCAMPO")) + QStringLiteral(" = ") + q.text(QStringLiteral("VALORCAMPO")) + QLatin1Char('\r');
+    }
+    return t;
 }
 
 std::shared_ptr<report::RowSource> ConValorEnColumna(const report::RowSource& filas, const QString& columna,

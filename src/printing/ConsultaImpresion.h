@@ -37,6 +37,18 @@ std::optional<QVariant> CadenaTimbreImpresa(db::Db& db, const QString& serie, qi
 // A copy of the rows with `valor` in column `columna` of every row (the
 // column added after the others when the rows lack it; the first of equal
 // names otherwise).
+// The values of a stored stamp (TimbreFiscalDigital 1.0 or 1.1); empty texts
+// when the text holds none.
+struct ValoresTimbre {
+    QString uuid, fechaTimbrado, noCertificadoSat, selloSat;
+};
+ValoresTimbre ValoresDelTimbre(const QString& xml);
+
+// The addenda text of a document: "ADDENDA " and the first row's name, then
+// each row's "field = value", every piece ended by a carriage return; empty
+// without rows.
+QString TextoAddendaDocumento(db::Db& db, const QString& serie, qint64 folio);
+
 std::shared_ptr<report::RowSource> ConValorEnColumna(const report::RowSource& filas, const QString& columna,
                                                      const QVariant& valor);
 

@@ -175,6 +175,10 @@ DatosImpresionFactura LeerImpresionTraslado(db::Db& db, const ArgumentosImpresio
         return d;
     }
     d.filas = f.filas;
+    // The 4.0 transfer reads the addenda text in the query's ADDENDA column.
+    if (!args.version.isEmpty() && d.filas)
+        if (const QString addenda = TextoAddendaDocumento(db, serie, args.folio); !addenda.isEmpty())
+            d.filas = ConValorEnColumna(*d.filas, QStringLiteral("ADDENDA"), addenda);
     return d;
 }
 

@@ -1285,14 +1285,10 @@ void ArNotas40::formatoDetalle(FormatContext& ctx)
         }
     };
     const qint16 linea = control16(ctx.value(QStringLiteral("CONTROL")));
-    paso([&] { importeConLetra(ctx); });
-    paso([&] {
-        // The tax object under its catalogue column name, else the plain one.
-        QString objeto = texto(ctx.value(QStringLiteral("C_OBJETOIMP")));
-        if (objeto.isEmpty())
-            objeto = texto(ctx.value(QStringLiteral("OBJETOIMP")));
-        impuestosPartida(linea, objeto);
-    });
+    // The amount in words is the row's, none when it has none.
+    paso([&] { at(QStringLiteral("lblLetra")).text = texto(ctx.value(QStringLiteral("LETRA"))); });
+    // The tax object under its catalogue column name alone.
+    paso([&] { impuestosPartida(linea, texto(ctx.value(QStringLiteral("C_OBJETOIMP")))); });
     paso([&] { datosAduanales(linea, true); });
     paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
     contarLinea();

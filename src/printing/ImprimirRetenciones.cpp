@@ -70,6 +70,7 @@ const ColumnaRet kColumnasRet[] = {
     {"certi", "A.CERTIFICADO"},
     {"certificadoSAT", "A.CERTIFICADOSAT"},
     {"certificado", "A.NOCERTIFICADO"},
+    {"TIMBRADO", "A.TIMBRADO"},
     {"CVETIPDIVOUTIL", "DD.CVETIPDIVOUTIL"},
     {"MONTORETDIVNAC", "DD.MONTORETDIVNAC"},
     {"MONTORETDIVEXT", "DD.MONTORETDIVEXT"},
@@ -259,6 +260,20 @@ FilasImpresion ConsultaReporteRetenciones20(db::Db& db, const QString& version, 
                 fila << report::engineNeutral(q.value(origen[k]), q.decimalAsText(origen[k]));
         }
         filas << fila;
+    }
+    // A receipt stored with its stamp alone prints the stamp's own SAT
+    // seal, SAT certificate and stamp date.
+    const int iTimbrado = int(nombres.indexOf(QStringLiteral("TIMBRADO")));
+    const std::pair<const char*, QString ValoresTimbre::*> delTimbre[] = {{"sellosat", &ValoresTimbre::selloSat},
+                                                                          {"certificadoSAT", &ValoresTimbre::noCertificadoSat},
+                                                                          {"FECHATIMBRADO", &ValoresTimbre::fechaTimbrado}};
+    for (QVariantList& fila : filas) {
+        const ValoresTimbre t = ValoresDelTimbre(texto(fila[iTimbrado]));
+        for (const auto& [columna, valor] : delTimbre) {
+            const int i = int(nombres.indexOf(QLatin1String(columna)));
+            if (i >= 0 && texto(fila[i]).isEmpty() && !(t.*valor).isEmpty())
+                fila[i] = t.*valor;
+        }
     }
     res.filas = std::make_shared<report::MemoryRowSource>(nombres, filas);
     return res;

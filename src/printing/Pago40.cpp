@@ -410,13 +410,16 @@ void ArPago40::formatoEncabezado(FormatContext& ctx)
     const QString residencia = at(QStringLiteral("txtResidenciaFiscal")).text;
     ArFactura40::formatoEncabezado(ctx);
     at(QStringLiteral("txtResidenciaFiscal")).text = residencia;
-    // The acquirer attribute of the issuer, when the company keeps one.
+    // The acquirer attribute of the issuer's record; without a record the
+    // caption stays with an empty field.
     db::Query q = m_db.query(QStringLiteral("SELECT FACATRADQUIRENTE FROM VARSIS"));
+    Control& fac = at(QStringLiteral("txtFacAtrAdquierente"));
     if (q.ok() && q.next()) {
-        const QString fac = q.text(QStringLiteral("FACATRADQUIRENTE"));
-        at(QStringLiteral("txtFacAtrAdquierente")).text = fac;
-        at(QStringLiteral("txtFacAtrAdquierente")).visible = !fac.isEmpty();
-        at(QStringLiteral("lblFacAtrAdquierente")).visible = !fac.isEmpty();
+        fac.text = q.text(QStringLiteral("FACATRADQUIRENTE"));
+        fac.visible = !fac.text.isEmpty();
+        at(QStringLiteral("lblFacAtrAdquierente")).visible = fac.visible;
+    } else {
+        fac.text.clear();
     }
 }
 

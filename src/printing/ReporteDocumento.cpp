@@ -81,8 +81,9 @@ report::ExportResult ReporteDocumento::esporto()
     if (!pages)
         return {};
     // The serie becomes part of a file name: one that could leave the output
-    // folder or name another file is refused.
-    if (!signing::NombreSerieValido(sSerie))
+    // folder or name another file is refused. Without a serie the name is
+    // the folio alone.
+    if (!sSerie.trimmed().isEmpty() && !signing::NombreSerieValido(sSerie))
         return {false, 1000, QStringLiteral("La serie \"%1\" no sirve como nombre de archivo; no se escribió el PDF.").arg(sSerie)};
     // The copy replaces whatever stands at its name: a link there is
     // removed, never followed to the file it points at.

@@ -337,7 +337,7 @@ TEST_F(Variantes46, AddendaYPagareTrasLosTotales)
         const char* addenda;
         const char* pagare;
     } casos[] = {{"ORDEN DE COMPRA 4471 DEL CLIENTE", ""}, {"ORDEN DE COMPRA 4471 DEL CLIENTE", "2/30"}, {"", "2/30"}, {"", ""},
-                 {nullptr, ""}}; // a missing addenda keeps the page break
+                 {nullptr, ""}, {nullptr, "2/30"}}; // a missing addenda keeps the page break
     const QString sellos = QStringLiteral("SELLO DIGITAL DEL SAT");
     const QString pagare = QStringLiteral("DEBO (EMOS) Y PAGARE (MOS) INCONDICIONALMENTE A LA ORDEN DE");
     for (const char* diseno : {"ArFactura33QUVR781115KJ2", "ArFactura33PreviewQUVR781115KJ2"}) {
@@ -357,11 +357,22 @@ TEST_F(Variantes46, AddendaYPagareTrasLosTotales)
             QString todo;
             for (int p = 0; p <= ultima; ++p)
                 todo += doc.pageText(p);
-            if (!c.addenda || *c.addenda) {
-                EXPECT_TRUE(!c.addenda || fin.contains(QLatin1String(c.addenda))) << fin.toStdString();
+            if (c.addenda && *c.addenda) {
+                EXPECT_TRUE(fin.contains(QLatin1String(c.addenda))) << fin.toStdString();
                 EXPECT_FALSE(fin.contains(sellos)) << "the addenda starts its own page";
+            } else if (!c.addenda && *c.pagare) {
+                EXPECT_FALSE(fin.contains(sellos)) << "the promissory note starts its own page";
+            } else if (!c.addenda) {
+                // The page the break starts is printed only with something
+                // of the document on it, more than its page footer.
+                for (int p = 0; p <= ultima; ++p) {
+                    QString resto = doc.pageText(p);
+                    resto.remove(QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA DE UN CFDI"))
+                        .remove(QRegularExpression(QStringLiteral("\\d+\\s*/\\s*\\d+")));
+                    EXPECT_FALSE(resto.trimmed().isEmpty()) << "page " << p + 1 << " holds nothing";
+                }
             } else if (!*c.pagare) {
-                EXPECT_TRUE(fin.contains(sellos)) << "no page after the totals";
+                EXPECT_TRUE(fin.contains(sellos)) << "no page after the totals\n" << fin.toStdString();
             }
             EXPECT_EQ(todo.count(pagare), *c.pagare ? 1 : 0);
             if (*c.pagare)

@@ -1805,17 +1805,16 @@ TEST_F(ComercioExterior, NotaImpresaPorSuLanzador)
     test::RevisaPieNotaComplemento(*timbrada.impresion.diseno->pages);
     const QString archivo = test::CarpetaPdf(QStringLiteral("ce_nota")) + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
     test::SinEncimados(archivo);
-    // The addenda text starts a page of its own, after the stamp and without column headings.
+    // The note has no addenda text: the page its break would start holds
+    // nothing of the document and is not printed; the stamp ends the PDF.
     {
         const QString paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)"))
                                     .match(test::salida(QStringLiteral("pdfinfo"), {archivo}))
                                     .captured(1);
-        ASSERT_GT(paginas.toInt(), 1);
+        ASSERT_GE(paginas.toInt(), 1);
         const QString ultima = test::salida(QStringLiteral("pdftotext"),
                                             {QStringLiteral("-f"), paginas, QStringLiteral("-l"), paginas, archivo, QStringLiteral("-")});
-        EXPECT_FALSE(ultima.contains(QStringLiteral("CANTIDAD"))) << ultima.toStdString();
-        EXPECT_FALSE(ultima.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR"))) << ultima.toStdString();
-        EXPECT_TRUE(timbrada.texto.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
+        EXPECT_TRUE(ultima.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR"))) << ultima.toStdString();
     }
     {
         QStringList lugares;

@@ -349,6 +349,41 @@ TEST_F(ReciboImpreso, ExtrasEnElPieDeReporte)
     tx.rollback();
 }
 
+// The issuer's FacAtrAdquirente is the issuer record's: a value shows it with
+// its caption, an empty one hides both, no record leaves the caption with an
+// empty field, whatever the stamped file says.
+TEST_F(ReciboImpreso, FacAtrAdquirenteDelRegistroDelEmisor)
+{
+    // Stamped with one attribute, printed with the record's.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET FACATRADQUIRENTE = '0123456789'")));
+    EmpresaReal::Guardado a, b;
+    const qint32 folio = reciboTimbrado(&a, &b);
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE VARSIS SET FACATRADQUIRENTE = NULL")));
+    ASSERT_GT(folio, 0);
+    ASSERT_TRUE(dato("XMLTIMBRADO", folio).contains(QStringLiteral("FacAtrAdquirente=\"0123456789\"")));
+    const struct {
+        const char *nombre, *sql, *texto;
+        bool visible;
+    } casos[] = {{"valor", "UPDATE VARSIS SET FACATRADQUIRENTE = '9876543210'", "9876543210", true},
+                 {"vacio", "UPDATE VARSIS SET FACATRADQUIRENTE = NULL", "", false},
+                 {"sin registro", "DELETE FROM VARSIS", "", true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        db::Transaction tx(db());
+        ASSERT_TRUE(tx.ok());
+        // Changed once the driver has read the issuer: a printout without
+        // the issuer's record is refused before its layout runs.
+        const auto p = imprimir(folio, QString(), true);
+        ASSERT_TRUE(p.ok) << p.error.toStdString();
+        ASSERT_TRUE(db().exec(QString::fromLatin1(c.sql))) << db().lastError().toStdString();
+        ASSERT_TRUE(p.diseno->ejecutar().ok);
+        EXPECT_EQ(p.diseno->at(QStringLiteral("txtFacAtrAdquierente")).text, QString::fromLatin1(c.texto));
+        EXPECT_EQ(p.diseno->at(QStringLiteral("txtFacAtrAdquierente")).visible, c.visible);
+        EXPECT_EQ(p.diseno->at(QStringLiteral("lblFacAtrAdquierente")).visible, c.visible);
+        tx.rollback();
+    }
+}
+
 // The window's preview lays the receipt out and leaves the database as it
 // found it.
 TEST_F(ReciboImpreso, VistaPreviaNoDejaNada)

@@ -504,6 +504,21 @@ TEST_F(Impresion33, UsedVehicleInvoiceWritesItsPdfOnlyWithOptionOne)
     for (const char* t : {"COMPLEMENTO VEHICULOS USADOS", "VW & CO", "250,000.250000", "3VWFE21C04M000001", "1234567", "2017-06-30",
                           "NUEVO LAREDO"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
+    // Each amount ends short of the column to its right: the sale amount
+    // and the vehicle key read as two values, not one long number.
+    const auto caja = [&](const char* nombre) {
+        for (const report::Page& pg : r.diseno->pages->pages)
+            for (const report::Item& it : pg.items)
+                if (it.name == QLatin1String(nombre))
+                    return it.rect;
+        return QRectF();
+    };
+    for (const auto& [monto, siguiente] : {std::pair{"txtMontoAdquisicion", "txtMontoEnajenacion"},
+                                           std::pair{"txtMontoEnajenacion", "txtClaveVehicular"},
+                                           std::pair{"Label134", "Label135"}}) {
+        ASSERT_FALSE(caja(monto).isNull() || caja(siguiente).isNull()) << monto;
+        EXPECT_LE(caja(monto).right() + 50, caja(siguiente).left()) << monto << " / " << siguiente;
+    }
     ASSERT_GT(texto.count(QStringLiteral("PRECIO UNIT.")), 0);
     for (const char* titulo : {"CLAVE UNIDAD", "CLAVE PROD SERV"})
         EXPECT_EQ(texto.count(QLatin1String(titulo)), texto.count(QStringLiteral("PRECIO UNIT."))) << titulo;

@@ -95,6 +95,11 @@ TEST(Nota40, PdfNameOnlyFromASerieThatNamesAFile)
     EXPECT_TRUE(r.esporto().ok);
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/ A 7.PDF")));
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/A7.PDF")));
+    // No serie and folio 0: the folder followed by "0.PDF".
+    r.sSerie.clear();
+    r.lFolio = 0;
+    EXPECT_TRUE(r.esporto().ok);
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/0.PDF")));
 }
 
 TEST(Nota40, CreditNotePrintsFromItsOwnTables)

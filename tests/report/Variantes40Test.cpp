@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace nuv;
 using namespace nuv::printing;
@@ -176,6 +177,32 @@ TEST(Variantes40, TransferLineWithPropertyAccount)
         }
         EXPECT_TRUE(test::RayasSobreTexto(*d->pages).isEmpty()) << test::RayasSobreTexto(*d->pages).join(u'\n').toStdString();
     }
+}
+
+// The 4.0 transfer reads the document's addenda text in its query's ADDENDA
+// column: the line shows the text's field and breaks the page after the
+// totals, and no page follows that would hold nothing of the document.
+TEST(Variantes40, TransferReadsItsAddendaText)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    const auto g = f.documento(EmpresaReal::capturaTraslado());
+    for (const auto& [partida, campo, valor] : {std::tuple{1, "PEDIDO", "OC-4471"}, std::tuple{2, "ALMACEN", "NORTE"}})
+        ASSERT_TRUE(f.db().exec(QStringLiteral("INSERT INTO ADDENDA (FOLIO, SERIE, PARTIDA, NOMBREADDENDA, NOMCAMPO, VALORCAMPO) "
+                                               "VALUES (?, ?, ?, 'ENTREGA', ?, ?)"),
+                                {g.folio, g.serie, partida, QLatin1String(campo), QLatin1String(valor)}));
+    auto d = f.traslado(g);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(d->data && d->data->rowCount() > 0);
+    EXPECT_EQ(d->data->value(0, QStringLiteral("ADDENDA")).toString(),
+              QStringLiteral("ADDENDA ENTREGA\rPEDIDO = OC-4471\rALMACEN = NORTE\r"));
+    ASSERT_TRUE(report::layout(*d).ok);
+    EXPECT_TRUE(d->at(QStringLiteral("Field19")).visible);
+    EXPECT_TRUE(d->at(QStringLiteral("PageBreak1")).enabled);
+    EXPECT_EQ(d->pages->pageCount(), 1);
+    guardarPdf(*d->pages);
 }
 
 // A generic receiver without break-down: the subtotal (and the transfer's
@@ -381,4 +408,18 @@ TEST(Variantes40, NotesStackTheirSummaryRowsAndTotal)
     EXPECT_TRUE(texto.contains(QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"))) << "related CFDI";
     EXPECT_TRUE(texto.contains(QStringLiteral("IMPUESTOS TRASLADADOS")));
     EXPECT_FALSE(texto.contains(QStringLiteral("Información Global")));
+
+    // The lines' tax test reads the catalogue column alone, which the query
+    // does not carry: no per-line taxes. The amount in words is the row's,
+    // and a row without one prints none.
+    EXPECT_FALSE(d->at(QStringLiteral("SubImpuestos")).subreport);
+    const QString letra = f.db().scalar(QStringLiteral("SELECT LETRA FROM NOTASCRED WHERE SERIE = ? AND FOLIO = ?"),
+                                        {g.serie, g.folio}).toString();
+    ASSERT_FALSE(letra.isEmpty());
+    EXPECT_EQ(d->at(QStringLiteral("lblLetra")).text, letra);
+    ASSERT_TRUE(f.db().exec(QStringLiteral("UPDATE NOTASCRED SET LETRA = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    auto sinLetra = notaEnDisenoNotas(f, g);
+    ASSERT_TRUE(sinLetra);
+    ASSERT_TRUE(report::layout(*sinLetra).ok);
+    EXPECT_EQ(sinLetra->at(QStringLiteral("lblLetra")).text, QString());
 }

@@ -12,10 +12,12 @@
 #include "platform/db/Db.h"
 #include "retenciones/Retencion10.h"
 #include "retenciones/TablasRetenciones.h"
+#include "support/SalidaProceso.h"
 #include "support/TestDb.h"
 #include "support/TestPaths.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
@@ -208,6 +210,21 @@ TEST_F(RetencionGuardada10, ElRegeneradorAnteriorLaExportaEnLaCarpetaDeSuSerie)
     for (const char *archivo : {"V9.xml", "V9.PDF"})
         EXPECT_TRUE(QFile::exists(m_emp.salida() + QLatin1String(archivo))) << archivo;
     EXPECT_FALSE(QDir(s.ubicacion).exists());
+    // The receipt was stored with its stamp alone: the page prints the
+    // stamp's SAT seal, SAT certificate, date and chain.
+    {
+        const QString timbre = QString::fromUtf8(leeMuestra().timbre);
+        const auto atributo = [&](const char *nombre) {
+            return QRegularExpression(QLatin1String(nombre) + QStringLiteral("=\"([^\"]*)\"")).match(timbre).captured(1);
+        };
+        const QString sinBlancos = test::salida(QStringLiteral("pdftotext"), {m_emp.salida() + QStringLiteral("V9.PDF"), QStringLiteral("-")})
+                                       .remove(QRegularExpression(QStringLiteral("\\s")));
+        const QString certSat = atributo("noCertificadoSAT"), fecha = atributo("FechaTimbrado");
+        ASSERT_FALSE(certSat.isEmpty() || fecha.isEmpty());
+        for (const QString &v : {certSat, atributo("selloSAT").left(40), QStringLiteral("||1.0|452ca1f6-c2b8-46d3-bd29-e9e2dba2da12|")})
+            EXPECT_TRUE(sinBlancos.contains(v)) << v.toStdString() << "\n" << sinBlancos.toStdString();
+        EXPECT_TRUE(sinBlancos.contains(fecha.left(10))) << fecha.toStdString();
+    }
 
     s.exportar = false;
     const QStringList lineas = mantenimiento::CorrerAnterior(db(), s);

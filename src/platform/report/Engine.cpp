@@ -160,6 +160,8 @@ private:
     Document m_doc;
     bool m_pageOpen = false;
     bool m_pageHasBody = false;
+    // Per page: whether its body printed a text or a picture of the document.
+    std::vector<bool> m_pagePrinted;
     bool m_pendingBreak = false;
     double m_y = 0;
     double m_bodyBottom = 0;
@@ -588,6 +590,7 @@ void Engine::putItems(std::vector<Item>& items, double dy)
 void Engine::openPage(bool withHeader)
 {
     m_doc.pages.emplace_back();
+    m_pagePrinted.push_back(false);
     m_pageNumber = int(m_doc.pages.size());
     m_pageOpen = true;
     m_pageHasBody = false;
@@ -774,6 +777,11 @@ constexpr double KeepTogetherShare = 1.0 / 3.0;
 
 void Engine::putSegment(Band& seg)
 {
+    const bool printed = std::any_of(seg.items.begin(), seg.items.end(), [](const Item& it) {
+        return it.kind == Item::Kind::Picture || (it.kind == Item::Kind::Text && !it.text.trimmed().isEmpty());
+    });
+    if (printed && !m_pagePrinted.empty())
+        m_pagePrinted.back() = true;
     putItems(seg.items, m_y);
     m_y += seg.height;
     m_pageHasBody = m_pageHasBody || seg.height > 0 || !seg.items.empty();
@@ -868,6 +876,17 @@ Document Engine::paginate()
     });
     if (m_pageOpen)
         closePage();
+    // A page whose body printed nothing of the document (only empty space
+    // after a page break, under its page header and footer) is left out,
+    // unless nothing at all was printed.
+    if (std::find(m_pagePrinted.begin(), m_pagePrinted.end(), true) != m_pagePrinted.end()) {
+        std::vector<Page> kept;
+        kept.reserve(m_doc.pages.size());
+        for (std::size_t p = 0; p < m_doc.pages.size(); ++p)
+            if (p >= m_pagePrinted.size() || m_pagePrinted[p])
+                kept.push_back(std::move(m_doc.pages[p]));
+        m_doc.pages = std::move(kept);
+    }
 
     // Second pass over the laid-out pages: page numbers and the page count.
     const int count = int(m_doc.pages.size());
