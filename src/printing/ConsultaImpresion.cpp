@@ -364,6 +364,28 @@ QVariant cadenaTimbre(const QVariant& uuid, const QVariant& fecha, const QVarian
 
 // serieConsulta: the serie the rows are selected by when it is not the
 // trimmed one.
+// The keys of the descriptions the rows hold, catalogue by catalogue, each
+// catalogue read once.
+bool clavesDeLasFilas(db::Db& db, const QList<const Columna*>& columnas, const QList<int>& origen,
+                      const QList<QVariantList>& crudas, QHash<QString, QString> (&claves)[kNumCatalogos], QString& error)
+{
+    QSet<QString> buscadas[kNumCatalogos];
+    for (int k = 0; k < columnas.size(); ++k) {
+        if (columnas[k]->catalogo < 0)
+            continue;
+        for (const QVariantList& f : crudas) {
+            const QString llave = db::Dialect::normalizedKey(texto(f[origen[k]]));
+            if (!llave.isEmpty())
+                buscadas[columnas[k]->catalogo].insert(llave);
+        }
+    }
+    for (int c = 0; c < kNumCatalogos; ++c) {
+        if (!buscadas[c].isEmpty() && !clavesPorDescripcion(db, kCatalogos[c], buscadas[c], claves[c], error))
+            return false;
+    }
+    return true;
+}
+
 FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const QString& tabla, const QString& detalle,
                          Version version, Valores valores = Valores::Impresos, const QString& serieConsulta = QString())
 {
@@ -446,23 +468,9 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
     // catalogue, each catalogue read once.
     const bool conClaves = (version == V33 || version == Tr33) && valores == Valores::Impresos;
     QHash<QString, QString> claves[kNumCatalogos];
-    if (conClaves) {
-        QSet<QString> buscadas[kNumCatalogos];
-        for (int k = 0; k < columnas.size(); ++k) {
-            if (columnas[k]->catalogo < 0)
-                continue;
-            for (const QVariantList& f : crudas) {
-                const QString llave = db::Dialect::normalizedKey(texto(f[origen[k]]));
-                if (!llave.isEmpty())
-                    buscadas[columnas[k]->catalogo].insert(llave);
-            }
-        }
-        for (int c = 0; c < kNumCatalogos; ++c) {
-            if (!buscadas[c].isEmpty() && !clavesPorDescripcion(db, kCatalogos[c], buscadas[c], claves[c], error)) {
-                res.error = error;
-                return res;
-            }
-        }
+    if (conClaves && !clavesDeLasFilas(db, columnas, origen, crudas, claves, error)) {
+        res.error = error;
+        return res;
     }
 
     QList<QVariantList> filas;

@@ -282,134 +282,161 @@ void ArFacturaIEDU33::formatoPieReporte(FormatContext&)
             enMascara(at(n), QStringLiteral("€###,###,##0.00"));
     }
 
-    // 3. Local taxes: the first row, its amounts under the peso mask.
-    {
-        db::Query q = consulta(QStringLiteral("SELECT * FROM %1 WHERE FOLIO = ? AND SERIE = ?").arg(tablaLocales()), {lFolio, serie});
-        const bool fila = q.next();
-        if (fila) {
-            const std::pair<const char*, const char*> campos[] = {
-                {"txtDescTraslados", "DESCTRASLADADOS"},   {"txtDescRetenciones", "DESCRETENCIONES"},
-                {"txtTasaTraslado", "TASATRASLADADOS"},    {"txtTasaRetenciones", "TASARETENCIONES"},
-                {"txtTotalTraslados", "IMPORTETRASLADADOS"}, {"txtRetenciones", "IMPORTERETENCIONES"}};
-            for (const auto& [control, columna] : campos)
-                at(QLatin1String(control)).text = q.isNull(QLatin1String(columna)) ? QString() : valores::textoLeido(q, QLatin1String(columna));
-            for (const char* n : {"txtTotalTraslados", "txtRetenciones"})
-                enMascara(at(QLatin1String(n)), QStringLiteral("$###,###,##0.00"));
+    // 3. Local taxes.
+    impuestosLocalesPie(serie);
+    // 4, 5. Federal taxes, transferred and withheld; 6, 7. their rows.
+    ImpuestosPie r;
+    trasladosPie(serie, r);
+    retenidosPie(serie, r);
+    mostrarImpuestosPie(r);
+    // 8. Re-flow of the tax block.
+    apilarImpuestosPie();
+    // 9. Observations and the bottom line of the tax block.
+    const double base = baseDelPie();
+    // 10. Tax amounts under the currency's mask.
+    for (bool euro : std::as_const(monedas)) {
+        for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
+                              "txtIepsExento", "txtIsrExento"})
+            enMascara(at(QLatin1String(n)), euro ? QStringLiteral("€###,###,##0.00") : QStringLiteral("$###,###,##0.00"));
+    }
+
+    // 11. The lower block under the bottom line.
+    apilarBloqueInferior(base);
+}
+
+// The first row of local taxes, its amounts under the peso mask; a row
+// whose amount is zero shows or hides its line.
+void ArFacturaIEDU33::impuestosLocalesPie(const QString& serie)
+{
+    db::Query q = consulta(QStringLiteral("SELECT * FROM %1 WHERE FOLIO = ? AND SERIE = ?").arg(tablaLocales()), {lFolio, serie});
+    const bool fila = q.next();
+    if (fila) {
+        const std::pair<const char*, const char*> campos[] = {
+            {"txtDescTraslados", "DESCTRASLADADOS"},   {"txtDescRetenciones", "DESCRETENCIONES"},
+            {"txtTasaTraslado", "TASATRASLADADOS"},    {"txtTasaRetenciones", "TASARETENCIONES"},
+            {"txtTotalTraslados", "IMPORTETRASLADADOS"}, {"txtRetenciones", "IMPORTERETENCIONES"}};
+        for (const auto& [control, columna] : campos)
+            at(QLatin1String(control)).text = q.isNull(QLatin1String(columna)) ? QString() : valores::textoLeido(q, QLatin1String(columna));
+        for (const char* n : {"txtTotalTraslados", "txtRetenciones"})
+            enMascara(at(QLatin1String(n)), QStringLiteral("$###,###,##0.00"));
+    }
+    auto linea = [&](const char* importe, std::initializer_list<const char*> controles) {
+        const bool cero = valorDe(at(QLatin1String(importe)).text).isZero();
+        if (fila && !cero) {
+            for (const char* n : controles)
+                at(QLatin1String(n)).visible = true;
+        } else if (!fila && cero) {
+            for (const char* n : controles)
+                at(QLatin1String(n)).visible = false;
         }
-        auto linea = [&](const char* importe, std::initializer_list<const char*> controles) {
-            const bool cero = valorDe(at(QLatin1String(importe)).text).isZero();
-            if (fila && !cero) {
-                for (const char* n : controles)
-                    at(QLatin1String(n)).visible = true;
-            } else if (!fila && cero) {
-                for (const char* n : controles)
-                    at(QLatin1String(n)).visible = false;
+    };
+    linea("txtTotalTraslados", {"txtDescTraslados", "txtTasaTraslado", "txtTotalTraslados", "lblporc1"});
+    linea("txtRetenciones", {"txtDescRetenciones", "txtTasaRetenciones", "txtRetenciones", "lblporc2"});
+}
+
+// Transferred federal taxes, by tax and factor.
+void ArFacturaIEDU33::trasladosPie(const QString& serie, ImpuestosPie& r)
+{
+    // The tax by its catalogue name: a 3.3 document stored the name, a
+    // 4.0 one the SAT key; a tax the catalogue lacks is not summed.
+    db::Query q = consulta(QStringLiteral("SELECT C.DESCRIPCION AS IMPUESTO, I.TIPOFACTOR, SUM(I.IMPORTE) AS IMPORTE FROM IMPUESTOS I "
+                                          "INNER JOIN CAT_IMPUESTO C ON I.IMPUESTO = C.DESCRIPCION OR I.IMPUESTO = C.C_IMPUESTO "
+                                          "WHERE I.SERIE = ? AND I.FOLIO = ? AND I.RETENCIONOTRASLADO = 'Traslado' "
+                                          "GROUP BY I.TIPOFACTOR, C.DESCRIPCION"),
+                           {serie, lFolio});
+    while (q.next()) {
+        const QString impuesto = q.text(QStringLiteral("IMPUESTO"));
+        const bool sinFactor = q.isNull(QStringLiteral("TIPOFACTOR"));
+        const QString factor = q.text(QStringLiteral("TIPOFACTOR"));
+        const Decimal importe = Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
+        if (sinFactor)
+            continue;
+        const bool esExento = factor == QLatin1String("Exento");
+        if (impuesto.contains(QLatin1String("IVA")) && !esExento) {
+            if (importe.isZero() && r.iva.isZero()) {
+                r.cero[0] = true;
+            } else {
+                r.iva += importe;
+                r.cero[0] = false;
             }
+        }
+        if (impuesto == QLatin1String("IEPS") && !esExento) {
+            if (!(importe.isZero() && r.ieps.isZero()))
+                r.ieps += importe;
+            r.marcaIeps = true;
+        }
+        if (impuesto == QLatin1String("ISR") && !esExento) {
+            if (!(importe.isZero() && r.isr.isZero()))
+                r.isr += importe;
+            r.marcaIsr = true;
+        }
+        if (impuesto.contains(QLatin1String("IVA")) && esExento)
+            r.exento[0] = true;
+        if (impuesto == QLatin1String("IEPS") && esExento)
+            r.exento[1] = true;
+        if (impuesto == QLatin1String("ISR") && esExento)
+            r.exento[2] = true;
+    }
+}
+
+// Withheld federal taxes, by tax.
+void ArFacturaIEDU33::retenidosPie(const QString& serie, ImpuestosPie& r)
+{
+    db::Query q = consulta(QStringLiteral("SELECT C.DESCRIPCION AS IMPUESTO, SUM(I.IMPORTE) AS IMPORTE FROM IMPUESTOS I "
+                                          "INNER JOIN CAT_IMPUESTO C ON I.IMPUESTO = C.DESCRIPCION OR I.IMPUESTO = C.C_IMPUESTO "
+                                          "WHERE I.SERIE = ? AND I.FOLIO = ? AND I.RETENCIONOTRASLADO = 'Retencion' "
+                                          "GROUP BY C.DESCRIPCION"),
+                           {serie, lFolio});
+    while (q.next()) {
+        const QString impuesto = q.text(QStringLiteral("IMPUESTO"));
+        const Decimal importe = Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
+        auto retenido = [&](Decimal& monto, bool& marca) {
+            if (importe.isZero() && monto.isZero())
+                marca = true;
+            else
+                monto = importe;
         };
-        linea("txtTotalTraslados", {"txtDescTraslados", "txtTasaTraslado", "txtTotalTraslados", "lblporc1"});
-        linea("txtRetenciones", {"txtDescRetenciones", "txtTasaRetenciones", "txtRetenciones", "lblporc2"});
+        if (impuesto == QLatin1String("IVA"))
+            retenido(r.ivaRet, r.ceroRet[0]);
+        else if (impuesto == QLatin1String("IEPS"))
+            retenido(r.iepsRet, r.ceroRet[1]);
+        else if (impuesto == QLatin1String("ISR"))
+            retenido(r.isrRet, r.ceroRet[2]);
     }
+}
 
-    // 4. Transferred federal taxes, by tax and factor.
-    Decimal iva, ieps, isr;
-    bool cero[3] = {}, marcaIeps = false, marcaIsr = false, exento[3] = {};
-    {
-        // The tax by its catalogue name: a 3.3 document stored the name, a
-        // 4.0 one the SAT key; a tax the catalogue lacks is not summed.
-        db::Query q = consulta(QStringLiteral("SELECT C.DESCRIPCION AS IMPUESTO, I.TIPOFACTOR, SUM(I.IMPORTE) AS IMPORTE FROM IMPUESTOS I "
-                                              "INNER JOIN CAT_IMPUESTO C ON I.IMPUESTO = C.DESCRIPCION OR I.IMPUESTO = C.C_IMPUESTO "
-                                              "WHERE I.SERIE = ? AND I.FOLIO = ? AND I.RETENCIONOTRASLADO = 'Traslado' "
-                                              "GROUP BY I.TIPOFACTOR, C.DESCRIPCION"),
-                               {serie, lFolio});
-        while (q.next()) {
-            const QString impuesto = q.text(QStringLiteral("IMPUESTO"));
-            const bool sinFactor = q.isNull(QStringLiteral("TIPOFACTOR"));
-            const QString factor = q.text(QStringLiteral("TIPOFACTOR"));
-            const Decimal importe = Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
-            if (sinFactor)
-                continue;
-            const bool esExento = factor == QLatin1String("Exento");
-            if (impuesto.contains(QLatin1String("IVA")) && !esExento) {
-                if (importe.isZero() && iva.isZero()) {
-                    cero[0] = true;
-                } else {
-                    iva += importe;
-                    cero[0] = false;
-                }
-            }
-            if (impuesto == QLatin1String("IEPS") && !esExento) {
-                if (!(importe.isZero() && ieps.isZero()))
-                    ieps += importe;
-                marcaIeps = true;
-            }
-            if (impuesto == QLatin1String("ISR") && !esExento) {
-                if (!(importe.isZero() && isr.isZero()))
-                    isr += importe;
-                marcaIsr = true;
-            }
-            if (impuesto.contains(QLatin1String("IVA")) && esExento)
-                exento[0] = true;
-            if (impuesto == QLatin1String("IEPS") && esExento)
-                exento[1] = true;
-            if (impuesto == QLatin1String("ISR") && esExento)
-                exento[2] = true;
-        }
-    }
+// The amounts as plain numbers; rows without data go, caption and amount
+// together.
+void ArFacturaIEDU33::mostrarImpuestosPie(const ImpuestosPie& r)
+{
+    at(QStringLiteral("txtIvaTras")).text = r.iva.toString();
+    at(QStringLiteral("txtIvaRet")).text = r.ivaRet.toString();
+    at(QStringLiteral("txtIepsTras")).text = r.ieps.toString();
+    at(QStringLiteral("txtIepsRet")).text = r.iepsRet.toString();
+    at(QStringLiteral("txtIsrTras")).text = r.isr.toString();
+    at(QStringLiteral("txtIsrRet")).text = r.isrRet.toString();
 
-    // 5. Withheld federal taxes, by tax.
-    Decimal ivaRet, iepsRet, isrRet;
-    bool ceroRet[3] = {};
-    {
-        db::Query q = consulta(QStringLiteral("SELECT C.DESCRIPCION AS IMPUESTO, SUM(I.IMPORTE) AS IMPORTE FROM IMPUESTOS I "
-                                              "INNER JOIN CAT_IMPUESTO C ON I.IMPUESTO = C.DESCRIPCION OR I.IMPUESTO = C.C_IMPUESTO "
-                                              "WHERE I.SERIE = ? AND I.FOLIO = ? AND I.RETENCIONOTRASLADO = 'Retencion' "
-                                              "GROUP BY C.DESCRIPCION"),
-                               {serie, lFolio});
-        while (q.next()) {
-            const QString impuesto = q.text(QStringLiteral("IMPUESTO"));
-            const Decimal importe = Decimal::fromVariant(q.value(QStringLiteral("IMPORTE")));
-            auto retenido = [&](Decimal& monto, bool& marca) {
-                if (importe.isZero() && monto.isZero())
-                    marca = true;
-                else
-                    monto = importe;
-            };
-            if (impuesto == QLatin1String("IVA"))
-                retenido(ivaRet, ceroRet[0]);
-            else if (impuesto == QLatin1String("IEPS"))
-                retenido(iepsRet, ceroRet[1]);
-            else if (impuesto == QLatin1String("ISR"))
-                retenido(isrRet, ceroRet[2]);
-        }
-    }
-
-    // 6. Amount texts, as plain numbers.
-    at(QStringLiteral("txtIvaTras")).text = iva.toString();
-    at(QStringLiteral("txtIvaRet")).text = ivaRet.toString();
-    at(QStringLiteral("txtIepsTras")).text = ieps.toString();
-    at(QStringLiteral("txtIepsRet")).text = iepsRet.toString();
-    at(QStringLiteral("txtIsrTras")).text = isr.toString();
-    at(QStringLiteral("txtIsrRet")).text = isrRet.toString();
-
-    // 7. Rows without data go, caption and amount together.
     auto ocultar = [this](bool cond, const char* cap, const char* monto) {
         if (cond) {
             at(QLatin1String(cap)).visible = false;
             at(QLatin1String(monto)).visible = false;
         }
     };
-    ocultar(iva.isZero() && !cero[0], "lblTituloIvaTras", "txtIvaTras");
-    ocultar(ivaRet.isZero() && !ceroRet[0], "lblTituloIvaRet", "txtIvaRet");
-    ocultar(ieps.isZero() && !marcaIeps, "lblTituloIepsTras", "txtIepsTras");
-    ocultar(iepsRet.isZero() && !ceroRet[1], "lblTituloIepsRet", "txtIepsRet");
-    ocultar(isr.isZero() && !marcaIsr, "lblTituloIsrTras", "txtIsrTras");
-    ocultar(isrRet.isZero() && !ceroRet[2], "lblTituloIsrRet", "txtIsrRet");
-    ocultar(!exento[0], "lblIvaExento", "txtIvaExento");
-    ocultar(!exento[1], "lblIepsExento", "txtIepsExento");
-    ocultar(!exento[2], "lblIsrExento", "txtIsrExento");
+    ocultar(r.iva.isZero() && !r.cero[0], "lblTituloIvaTras", "txtIvaTras");
+    ocultar(r.ivaRet.isZero() && !r.ceroRet[0], "lblTituloIvaRet", "txtIvaRet");
+    ocultar(r.ieps.isZero() && !r.marcaIeps, "lblTituloIepsTras", "txtIepsTras");
+    ocultar(r.iepsRet.isZero() && !r.ceroRet[1], "lblTituloIepsRet", "txtIepsRet");
+    ocultar(r.isr.isZero() && !r.marcaIsr, "lblTituloIsrTras", "txtIsrTras");
+    ocultar(r.isrRet.isZero() && !r.ceroRet[2], "lblTituloIsrRet", "txtIsrRet");
+    ocultar(!r.exento[0], "lblIvaExento", "txtIvaExento");
+    ocultar(!r.exento[1], "lblIepsExento", "txtIepsExento");
+    ocultar(!r.exento[2], "lblIsrExento", "txtIsrExento");
+}
 
-    // 8. Re-flow of the tax block: each row under the one before it, or in
-    // its place when that one is hidden.
+// Each row of the tax block under the one before it, or in its place when
+// that one is hidden; the local rows and the total under them.
+void ArFacturaIEDU33::apilarImpuestosPie()
+{
     auto apilar = [this](const char* capAntes, const char* montoAntes, const char* cap, const char* monto) {
         // The amount goes by its caption's visibility.
         Control ma = at(QLatin1String(montoAntes));
@@ -449,8 +476,12 @@ void ArFacturaIEDU33::formatoPieReporte(FormatContext&)
         at(QStringLiteral("Label20")).setTop(top);
         at(QStringLiteral("Field28")).setTop(top);
     }
+}
 
-    // 9. Observations and the bottom line of the tax block.
+// The bottom line of the tax block: the total's, or the observations' when
+// they print lower.
+double ArFacturaIEDU33::baseDelPie()
+{
     Control& obs = at(QStringLiteral("Field33"));
     if (obs.text.isEmpty())
         obs.setHeight(0);
@@ -460,15 +491,13 @@ void ArFacturaIEDU33::formatoPieReporte(FormatContext&)
         base = std::nearbyint(Fondo(obs));
     if (base > std::numeric_limits<qint16>::max())
         throw std::runtime_error("El bloque de totales no cabe en la sección");
+    return base;
+}
 
-    // 10. Tax amounts under the currency's mask.
-    for (bool euro : std::as_const(monedas)) {
-        for (const char* n : {"txtIvaTras", "txtIepsTras", "txtIsrTras", "txtIvaRet", "txtIepsRet", "txtIsrRet", "txtIvaExento",
-                              "txtIepsExento", "txtIsrExento"})
-            enMascara(at(QLatin1String(n)), euro ? QStringLiteral("€###,###,##0.00") : QStringLiteral("$###,###,##0.00"));
-    }
-
-    // 11. The lower block under the bottom line.
+// Payment method, seals, chain and QR under the bottom line; the frame
+// around them.
+void ArFacturaIEDU33::apilarBloqueInferior(double base)
+{
     Control& metodo = at(QStringLiteral("Label78"));
     metodo.setTop(base + 90);
     at(QStringLiteral("Field54")).setTop(base + 90);

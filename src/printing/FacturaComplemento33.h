@@ -84,6 +84,21 @@ protected:
     ArFacturaIEDU33(db::Db& db, const QString& diseno, bool vistaPrevia);
     void bloqueComplemento() override;
     void formatoPieReporte(report::FormatContext& ctx) override;
+
+private:
+    // The federal taxes of the footer: sums and the marks of the rows that
+    // show with a zero amount.
+    struct ImpuestosPie {
+        text::Decimal iva, ieps, isr, ivaRet, iepsRet, isrRet;
+        bool cero[3] = {}, marcaIeps = false, marcaIsr = false, exento[3] = {}, ceroRet[3] = {};
+    };
+    void impuestosLocalesPie(const QString& serie);
+    void trasladosPie(const QString& serie, ImpuestosPie& r);
+    void retenidosPie(const QString& serie, ImpuestosPie& r);
+    void mostrarImpuestosPie(const ImpuestosPie& r);
+    void apilarImpuestosPie();
+    double baseDelPie();
+    void apilarBloqueInferior(double base);
 };
 
 class ArFacturaIEDU33Preview : public ArFacturaIEDU33 {

@@ -306,44 +306,195 @@ struct ClaseDocumento {
     bool traslado = false;
 };
 
+// The layout of the document's kind and version, or why there is none.
+std::shared_ptr<ReporteDocumento> disenoDocumento(const ArgumentosImpresion& args, const ServiciosImpresion& servicios,
+                                                  const ClaseDocumento& clase)
+{
+    const QString nombreDiseno = QLatin1String(args.version.isEmpty() ? clase.diseno33 : clase.diseno40);
+    const QString nombre = QLatin1String(clase.nombre);
+    std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(nombreDiseno) : nullptr;
+    if (!d && args.version.isEmpty())
+        fallar(QStringLiteral("La %3 impresa de CFDI 3.3 todavía no está disponible; la %3 %1 %2 no se puede "
+                              "mostrar ni exportar a PDF.")
+                   .arg(args.serie.trimmed())
+                   .arg(args.folio)
+                   .arg(nombre));
+    if (!d)
+        fallar(QStringLiteral("No existe el diseño %1").arg(nombreDiseno));
+    return d;
+}
+
+// The document's data a printout needs, each missing piece refused with
+// its reason; the output folder.
+QString rutaDocumento(const ArgumentosImpresion& args, const DatosImpresionFactura& datos, const ClaseDocumento& clase)
+{
+    const QString nombre = QLatin1String(clase.nombre);
+    if (!datos.errorLectura.isEmpty())
+        fallar(datos.errorLectura);
+
+    if (!datos.rutaSerie)
+        fallar(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(args.serie.trimmed()));
+    const QString ruta = datos.rutaRegeneracion.isEmpty() ? *datos.rutaSerie : datos.rutaRegeneracion;
+    if (!datos.encabezado)
+        fallar(QStringLiteral("No existe %3 %1 %2").arg(args.serie.trimmed()).arg(args.folio).arg(
+            nombre == QLatin1String("factura") ? QStringLiteral("la factura") : QStringLiteral("el ") + nombre));
+    if (clase.pago && !datos.filas)
+        fallar(QStringLiteral("El recibo de pago %1 %2 no tiene pagos timbrados que imprimir").arg(args.serie.trimmed()).arg(args.folio));
+    const EncabezadoImpresion& enc = *datos.encabezado;
+
+    // A term that is no number of days fails the printout; a receipt's
+    // promissory note also needs its date and term.
+    if (!enc.pagare.isEmpty()) {
+        if (clase.pago && (!enc.fecha.isValid() || enc.plazo.isNull() || !enc.plazo.isValid()))
+            fallar(QStringLiteral("El pagaré del recibo de pago %1 %2 no tiene fecha o plazo").arg(args.serie.trimmed()).arg(args.folio));
+        if (clase.traslado && enc.plazo.toString().trimmed().isEmpty())
+            fallar(QStringLiteral("El pagaré del traslado %1 %2 no tiene plazo").arg(args.serie.trimmed()).arg(args.folio));
+        plazoPagare(enc.plazo);
+    }
+    return ruta;
+}
+
+// The settings the layouts read, in the order they expect them: rows,
+// caption, keys, switches, issuer lines, place of issue and output folder.
+void ponerDatosDocumento(ReporteDocumento& d, const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
+                         const ServiciosImpresion& servicios, const ClaseDocumento& clase, const QString& letra,
+                         const QString& lugarExpedicion, const QString& denominacion, const QString& ruta)
+{
+    const EncabezadoImpresion& enc = *datos.encabezado;
+    const EmisorImpresion& em = *datos.emisor;
+    d.data = datos.filas && !servicios.textoAddenda.isEmpty()
+                  ? ConValorEnColumna(*datos.filas, QStringLiteral("ADDENDA"), servicios.textoAddenda)
+                  : datos.filas;
+    d.caption = clase.traslado ? tituloUnBlanco(args.serie, args.folio) : titulo(servicios, args.serie, args.folio);
+    d.sSerie = args.serie;
+    d.lFolio = args.folio;
+    d.sSucursal = enc.sucursal;
+    if (!clase.pago) {
+        d.at(QStringLiteral("lblLetra")).text = letra;
+        d.DRelacionados = enc.compRelacionados;
+        d.DAduanales = datos.tieneDatosAduanales ? 1 : 0;
+        d.Complemento = enc.complemento;
+    }
+    d.IsPreview = args.vistaPrevia;
+    d.MustStateOpen = args.permanecerAbierto;
+
+    ponerLogo(d, servicios.carpetaPrograma, em.logotipo);
+
+    d.DESGLOCE = args.desglose;
+    if (!clase.pago)
+        d.INCLUIRADDENDA = args.incluirAddenda;
+    d.at(QStringLiteral("Label15")).text = em.empresa;
+    d.at(QStringLiteral("Label16")).text = servicios.facturaCE ? lineaDireccionCE(em)
+        : clase.traslado                                         ? lineaDireccion(em, PrefijoColonia::Siempre)
+        : servicios.prefijoColoniaSalvoConPunto                  ? lineaDireccion(em, PrefijoColonia::SalvoConPunto)
+                                                                 : lineaDireccion(em);
+    d.at(QStringLiteral("Label17")).text = servicios.emisor33 ? lineaCiudadDeleg(em) : lineaCiudad(em);
+    d.at(QStringLiteral("Label39")).text = denominacion;
+    d.at(QStringLiteral("Label33")).text = servicios.emisor33 ? lineaRfcConGuiones(em) : lineaRfc(em);
+    d.at(QStringLiteral("txtExpedidoEn")).text = lugarExpedicion;
+    d.registros = datos.numeroPartidas;
+    d.Ruta = ruta;
+    if (!enc.cancelada)
+        d.watermark.clear();
+
+}
+
+// The promissory note and the extras (guarantee, coupon, service,
+// promotion), each shown with its section or hidden; a receipt's report
+// footer as high as what it shows.
+void ponerPagareYExtras(ReporteDocumento& d, const ArgumentosImpresion& args, const EncabezadoImpresion& enc,
+                        const EmisorImpresion& em, const ServiciosImpresion& servicios, const ClaseDocumento& clase,
+                        const QString& lugarExpedicion)
+{
+    if (!enc.pagare.isEmpty()) {
+        const QString blancoSigno = args.folio >= 0 && !clase.traslado && !servicios.pagareSinBlancoDeSigno
+                                        ? QStringLiteral(" ")
+                                        : QString();
+        ponerPagare(d, enc, em.empresa, lugarExpedicion,
+                    args.serie + QStringLiteral("  ") + blancoSigno + QString::number(args.folio), clase.pago);
+        if (report::Section* s = d.section(QStringLiteral("GroupFooter4")))
+            s->visible = true;
+    } else {
+        ocultarPagare(d);
+    }
+
+    for (const char* c : {"LBLSERVICIO", "lblgarantia", "IMGCUPON", "ImgPromocion"})
+        d.at(QLatin1String(c)).visible = false;
+
+    // An extra shows or hides its own group footer; the receipts keep
+    // them all in their report footer, which stays.
+    auto mostrarSeccion = [&](const char* seccion, bool visible) {
+        if (report::Section* s = d.section(QLatin1String(seccion)))
+            s->visible = visible;
+    };
+    auto textoOpcional = [&](const char* control, const char* seccion, const QString& texto) {
+        report::Control& c = d.at(QLatin1String(control));
+        if (texto.isEmpty()) {
+            c.visible = false;
+            c.setHeight(0);
+        } else {
+            c.visible = true;
+            c.text = texto;
+        }
+        mostrarSeccion(seccion, !texto.isEmpty());
+    };
+    auto imagenOpcional = [&](const char* control, const char* seccion, const QString& archivo) {
+        report::Control& c = d.at(QLatin1String(control));
+        if (archivo.isEmpty()) {
+            c.setHeight(0);
+            c.visible = false;
+            mostrarSeccion(seccion, false);
+            return;
+        }
+        const QString path = archivoImagen(servicios.carpetaPrograma, archivo);
+        QFile f(path);
+        const bool abierto = !path.isEmpty() && f.open(QIODevice::ReadOnly);
+        // An invoice or a receipt whose picture file is gone is not shown;
+        // a transfer hides the block and prints.
+        if (!abierto && !clase.traslado)
+            fallar(QStringLiteral("No existe la imagen %1").arg(archivo));
+        if (!abierto) {
+            c.setHeight(0);
+            c.visible = false;
+            mostrarSeccion(seccion, false);
+            return;
+        }
+        c.visible = true;
+        mostrarSeccion(seccion, true);
+        c.picture = f.readAll();
+    };
+    textoOpcional("lblgarantia", "GroupFooter5", enc.garantia);
+    // A design that keeps the note and the other extras in its report
+    // footer, as the INE and used-vehicle invoices do.
+    const bool extrasEnPie = !d.section(QStringLiteral("GroupFooter4")) && enPieDeReporte(d, QStringLiteral("Shape4"));
+    // Without a promissory note the guarantee takes the note's place in
+    // the report footer.
+    if ((clase.pago || extrasEnPie) && enc.pagare.isEmpty() && !enc.garantia.isEmpty())
+        d.at(QStringLiteral("lblgarantia")).setTop(5670);
+    imagenOpcional("IMGCUPON", "GroupFooter6", enc.cupon);
+    textoOpcional("LBLSERVICIO", "GroupFooter7", enc.servicio);
+    imagenOpcional("ImgPromocion", "GroupFooter8", enc.promocion);
+
+    if (clase.pago || servicios.facturaCE || extrasEnPie) {
+        // The report footer takes the height of the extras it shows.
+        report::Section& pie = d.sectionAt(QStringLiteral("ReportFooter"));
+        if (!enc.pagare.isEmpty())
+            pie.height = 6855;
+        const auto alto = servicios.facturaCE || (extrasEnPie && !clase.pago) ? &AltoPieComercioExterior : &AltoPieExtras;
+        pie.height = alto(!enc.pagare.isEmpty(), !enc.garantia.isEmpty(), !enc.cupon.isEmpty(), !enc.servicio.isEmpty(),
+                          !enc.promocion.isEmpty(), pie.height);
+    }
+
+}
+
 ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresionFactura& datos,
                             const ServiciosImpresion& servicios, const ClaseDocumento& clase)
 {
     ResultadoImpresion res;
     try {
-        const QString nombreDiseno = QLatin1String(args.version.isEmpty() ? clase.diseno33 : clase.diseno40);
-        const QString nombre = QLatin1String(clase.nombre);
-        std::shared_ptr<ReporteDocumento> d = servicios.crearDiseno ? servicios.crearDiseno(nombreDiseno) : nullptr;
-        if (!d && args.version.isEmpty())
-            fallar(QStringLiteral("La %3 impresa de CFDI 3.3 todavía no está disponible; la %3 %1 %2 no se puede "
-                                  "mostrar ni exportar a PDF.")
-                       .arg(args.serie.trimmed())
-                       .arg(args.folio)
-                       .arg(nombre));
-        if (!d)
-            fallar(QStringLiteral("No existe el diseño %1").arg(nombreDiseno));
-        if (!datos.errorLectura.isEmpty())
-            fallar(datos.errorLectura);
-
-        if (!datos.rutaSerie)
-            fallar(QStringLiteral("La serie %1 no tiene carpeta de salida").arg(args.serie.trimmed()));
-        const QString ruta = datos.rutaRegeneracion.isEmpty() ? *datos.rutaSerie : datos.rutaRegeneracion;
-        if (!datos.encabezado)
-            fallar(QStringLiteral("No existe %3 %1 %2").arg(args.serie.trimmed()).arg(args.folio).arg(
-                nombre == QLatin1String("factura") ? QStringLiteral("la factura") : QStringLiteral("el ") + nombre));
-        if (clase.pago && !datos.filas)
-            fallar(QStringLiteral("El recibo de pago %1 %2 no tiene pagos timbrados que imprimir").arg(args.serie.trimmed()).arg(args.folio));
+        std::shared_ptr<ReporteDocumento> d = disenoDocumento(args, servicios, clase);
+        const QString ruta = rutaDocumento(args, datos, clase);
         const EncabezadoImpresion& enc = *datos.encabezado;
-
-        // A term that is no number of days fails the printout; a receipt's
-        // promissory note also needs its date and term.
-        if (!enc.pagare.isEmpty()) {
-            if (clase.pago && (!enc.fecha.isValid() || enc.plazo.isNull() || !enc.plazo.isValid()))
-                fallar(QStringLiteral("El pagaré del recibo de pago %1 %2 no tiene fecha o plazo").arg(args.serie.trimmed()).arg(args.folio));
-            if (clase.traslado && enc.plazo.toString().trimmed().isEmpty())
-                fallar(QStringLiteral("El pagaré del traslado %1 %2 no tiene plazo").arg(args.serie.trimmed()).arg(args.folio));
-            plazoPagare(enc.plazo);
-        }
 
         // Invoices take the word from the currency's key alone.
         const QString letra = importeEnLetra(servicios, enc.total, enc.moneda, !clase.pago && !clase.traslado, clase.traslado);
@@ -358,120 +509,8 @@ ResultadoImpresion imprimir(const ArgumentosImpresion& args, const DatosImpresio
         const QString& segundoNombre = servicios.contribuyenteEnSegundaLinea || clase.traslado ? em.contribuyente : em.denominacion;
         const QString denominacion = segundoNombre == em.empresa ? QString() : segundoNombre;
 
-        // Settings, in the order the layouts expect them.
-        d->data = datos.filas && !servicios.textoAddenda.isEmpty()
-                      ? ConValorEnColumna(*datos.filas, QStringLiteral("ADDENDA"), servicios.textoAddenda)
-                      : datos.filas;
-        d->caption = clase.traslado ? tituloUnBlanco(args.serie, args.folio) : titulo(servicios, args.serie, args.folio);
-        d->sSerie = args.serie;
-        d->lFolio = args.folio;
-        d->sSucursal = enc.sucursal;
-        if (!clase.pago) {
-            d->at(QStringLiteral("lblLetra")).text = letra;
-            d->DRelacionados = enc.compRelacionados;
-            d->DAduanales = datos.tieneDatosAduanales ? 1 : 0;
-            d->Complemento = enc.complemento;
-        }
-        d->IsPreview = args.vistaPrevia;
-        d->MustStateOpen = args.permanecerAbierto;
-
-        ponerLogo(*d, servicios.carpetaPrograma, em.logotipo);
-
-        d->DESGLOCE = args.desglose;
-        if (!clase.pago)
-            d->INCLUIRADDENDA = args.incluirAddenda;
-        d->at(QStringLiteral("Label15")).text = em.empresa;
-        d->at(QStringLiteral("Label16")).text = servicios.facturaCE ? lineaDireccionCE(em)
-            : clase.traslado                                         ? lineaDireccion(em, PrefijoColonia::Siempre)
-            : servicios.prefijoColoniaSalvoConPunto                  ? lineaDireccion(em, PrefijoColonia::SalvoConPunto)
-                                                                     : lineaDireccion(em);
-        d->at(QStringLiteral("Label17")).text = servicios.emisor33 ? lineaCiudadDeleg(em) : lineaCiudad(em);
-        d->at(QStringLiteral("Label39")).text = denominacion;
-        d->at(QStringLiteral("Label33")).text = servicios.emisor33 ? lineaRfcConGuiones(em) : lineaRfc(em);
-        d->at(QStringLiteral("txtExpedidoEn")).text = lugarExpedicion;
-        d->registros = datos.numeroPartidas;
-        d->Ruta = ruta;
-        if (!enc.cancelada)
-            d->watermark.clear();
-
-        if (!enc.pagare.isEmpty()) {
-            const QString blancoSigno = args.folio >= 0 && !clase.traslado && !servicios.pagareSinBlancoDeSigno
-                                            ? QStringLiteral(" ")
-                                            : QString();
-            ponerPagare(*d, enc, em.empresa, lugarExpedicion,
-                        args.serie + QStringLiteral("  ") + blancoSigno + QString::number(args.folio), clase.pago);
-            if (report::Section* s = d->section(QStringLiteral("GroupFooter4")))
-                s->visible = true;
-        } else {
-            ocultarPagare(*d);
-        }
-
-        for (const char* c : {"LBLSERVICIO", "lblgarantia", "IMGCUPON", "ImgPromocion"})
-            d->at(QLatin1String(c)).visible = false;
-
-        // An extra shows or hides its own group footer; the receipts keep
-        // them all in their report footer, which stays.
-        auto mostrarSeccion = [&](const char* seccion, bool visible) {
-            if (report::Section* s = d->section(QLatin1String(seccion)))
-                s->visible = visible;
-        };
-        auto textoOpcional = [&](const char* control, const char* seccion, const QString& texto) {
-            report::Control& c = d->at(QLatin1String(control));
-            if (texto.isEmpty()) {
-                c.visible = false;
-                c.setHeight(0);
-            } else {
-                c.visible = true;
-                c.text = texto;
-            }
-            mostrarSeccion(seccion, !texto.isEmpty());
-        };
-        auto imagenOpcional = [&](const char* control, const char* seccion, const QString& archivo) {
-            report::Control& c = d->at(QLatin1String(control));
-            if (archivo.isEmpty()) {
-                c.setHeight(0);
-                c.visible = false;
-                mostrarSeccion(seccion, false);
-                return;
-            }
-            const QString path = archivoImagen(servicios.carpetaPrograma, archivo);
-            QFile f(path);
-            const bool abierto = !path.isEmpty() && f.open(QIODevice::ReadOnly);
-            // An invoice or a receipt whose picture file is gone is not shown;
-            // a transfer hides the block and prints.
-            if (!abierto && !clase.traslado)
-                fallar(QStringLiteral("No existe la imagen %1").arg(archivo));
-            if (!abierto) {
-                c.setHeight(0);
-                c.visible = false;
-                mostrarSeccion(seccion, false);
-                return;
-            }
-            c.visible = true;
-            mostrarSeccion(seccion, true);
-            c.picture = f.readAll();
-        };
-        textoOpcional("lblgarantia", "GroupFooter5", enc.garantia);
-        // A design that keeps the note and the other extras in its report
-        // footer, as the INE and used-vehicle invoices do.
-        const bool extrasEnPie = !d->section(QStringLiteral("GroupFooter4")) && enPieDeReporte(*d, QStringLiteral("Shape4"));
-        // Without a promissory note the guarantee takes the note's place in
-        // the report footer.
-        if ((clase.pago || extrasEnPie) && enc.pagare.isEmpty() && !enc.garantia.isEmpty())
-            d->at(QStringLiteral("lblgarantia")).setTop(5670);
-        imagenOpcional("IMGCUPON", "GroupFooter6", enc.cupon);
-        textoOpcional("LBLSERVICIO", "GroupFooter7", enc.servicio);
-        imagenOpcional("ImgPromocion", "GroupFooter8", enc.promocion);
-
-        if (clase.pago || servicios.facturaCE || extrasEnPie) {
-            // The report footer takes the height of the extras it shows.
-            report::Section& pie = d->sectionAt(QStringLiteral("ReportFooter"));
-            if (!enc.pagare.isEmpty())
-                pie.height = 6855;
-            const auto alto = servicios.facturaCE || (extrasEnPie && !clase.pago) ? &AltoPieComercioExterior : &AltoPieExtras;
-            pie.height = alto(!enc.pagare.isEmpty(), !enc.garantia.isEmpty(), !enc.cupon.isEmpty(), !enc.servicio.isEmpty(),
-                              !enc.promocion.isEmpty(), pie.height);
-        }
+        ponerDatosDocumento(*d, args, datos, servicios, clase, letra, lugarExpedicion, denominacion, ruta);
+        ponerPagareYExtras(*d, args, enc, em, servicios, clase, lugarExpedicion);
 
         d->DESGLOCE = args.desglose;
         const bool extras = !enc.pagare.isEmpty() || !enc.garantia.isEmpty() || !enc.cupon.isEmpty()
