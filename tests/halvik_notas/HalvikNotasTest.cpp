@@ -532,6 +532,9 @@ TEST_F(HalvikNotas, NoteTotalsFollowTheCustomersCurrencyAndIvaRules)
         r = abrir(QStringLiteral("ArNotas33Halvik"), d, 1);
         dynamic_cast<printing::ArNotas33&>(*r).Tabla = 0;
         r->MustStateOpen = true;
+        // No opener leaves the note table out: this case writes no PDF
+        // beside the printed notes.
+        r->opcion = 0;
         return r;
     });
     ASSERT_TRUE(v.ok) << v.error.toStdString();
