@@ -1,7 +1,9 @@
 #include "support/TestDb.h"
 
 #include <QSet>
+#include <chrono>
 #include <limits>
+#include <sqlite3.h>
 #include <thread>
 
 using nuv::db::Db;
@@ -216,6 +218,32 @@ TEST(Db, ConcurrentFolioTakingNeverRepeats)
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM USADOS").toInt(), 80);
     EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT FOLIO) FROM USADOS").toInt(), 80);
+}
+
+// Statements never time out: a write waits for another program's lock for
+// as long as that program holds it, longer than any driver's time-out.
+TEST(Db, ALockOfAnotherProgramIsWaitedOut)
+{
+    NUV_TEST_DATABASE(t);
+    if (t->isPostgres())
+        GTEST_SKIP() << "the embedded engine's file locks";
+    Db& db = t->db();
+    ASSERT_TRUE(db.createDatabase("EMP") && db.use("EMP"));
+    ASSERT_TRUE(db.execDdl("CREATE TABLE T (N int)"));
+    ASSERT_TRUE(db.sqliteMainFile());
+    // Another program's connection: the engine's own, not one of ours.
+    sqlite3* otro = nullptr;
+    ASSERT_EQ(sqlite3_open(db.sqliteMainFile()->constData(), &otro), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(otro, "BEGIN IMMEDIATE; INSERT INTO T VALUES (1);", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread suelta([otro] {
+        std::this_thread::sleep_for(std::chrono::seconds(16));
+        sqlite3_exec(otro, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const bool escrito = db.exec("INSERT INTO T VALUES (2)");
+    suelta.join();
+    sqlite3_close(otro);
+    EXPECT_TRUE(escrito) << db.lastError().toStdString();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM T").toInt(), 2);
 }
 
 TEST(Dialect, NormalizedKeyFoldsCaseAndAccents)

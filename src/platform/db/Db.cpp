@@ -28,9 +28,42 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace nuv::db {
+
+namespace {
+
+// Transactions open on SQLite connections of this program.
+std::atomic<int> g_sqliteTransactions{0};
+
+// A statement waits for a lock another program holds as long as it takes.
+// A lock held by another connection of this same program is waited for a
+// bounded time: the holder may itself be waiting for this connection (a
+// window waiting for its worker), and that wait would never end.
+constexpr int kLockWaitSameProgramMs = 15000;
+
+int onSqliteBusy(void* context, int attempts)
+{
+    const Db* db = static_cast<const Db*>(context);
+    const int others = g_sqliteTransactions.load() - (db->inTransaction() ? 1 : 0);
+    const qint64 waited = attempts < 10 ? qint64(attempts) * 5 : 50 + qint64(attempts - 10) * 25;
+    if (others > 0 && waited >= kLockWaitSameProgramMs)
+        return 0;
+    sqlite3_sleep(attempts < 10 ? 5 : 25);
+    return 1;
+}
+
+} // namespace
+
+void Db::countTransaction(bool open)
+{
+    if (open == m_txCounted)
+        return;
+    m_txCounted = open;
+    g_sqliteTransactions.fetch_add(open ? 1 : -1);
+}
 
 namespace {
 
@@ -723,6 +756,7 @@ void Db::closeSqliteStatements()
 
 Db::~Db()
 {
+    countTransaction(false);
     if (m_inSyncBatch) {
         syncCommits(nullptr);
         if (t_syncBatch)
@@ -980,6 +1014,8 @@ bool Db::openSqlite(const QString& mainName)
     }
     // Statements run through SQLite's own interface on the driver's connection.
     if (sqlite3* handle = detail::sqliteHandle(m_db.driver()->handle())) {
+        // In place of the driver's time-out: statements do not time out.
+        sqlite3_busy_handler(handle, &onSqliteBusy, this);
         m_sqlite = std::make_shared<detail::SqliteStatements>(handle);
         // Plans never depend on the values bound. Otherwise a statement whose
         // plan might (any "LIKE ?", as every search has) is compiled again
@@ -1547,6 +1583,7 @@ bool Db::begin(bool forWrite)
             setError(error);
             m_writeGates.clear();
         }
+        countTransaction(ok);
     } else {
         ok = m_db.transaction();
         if (!ok)
@@ -1575,6 +1612,7 @@ bool Db::commit()
         engineRollback();
         m_txFailure.clear();
         m_writeGates.clear();
+        countTransaction(false);
         setError(message);
         return false;
     }
@@ -1595,6 +1633,7 @@ bool Db::commit()
         schemaRolledBack();
     m_schemaChangedInTx = false;
     m_writeGates.clear();
+    countTransaction(false);
     if (m_leavingSyncBatch)
         restoreSyncSetting();
     return ok;
@@ -1612,6 +1651,7 @@ bool Db::rollback()
     m_txFailure.clear();
     const bool ok = engineRollback();
     m_writeGates.clear();
+    countTransaction(false);
     if (m_leavingSyncBatch)
         restoreSyncSetting();
     return ok;

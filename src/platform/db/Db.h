@@ -419,6 +419,10 @@ private:
     int m_rowsAffected = 0;
     QVariant m_lastInsertId;
     int m_txDepth = 0;
+    // SQLite: this connection's open transaction is counted among the
+    // program's (see the busy handler in Db.cpp).
+    bool m_txCounted = false;
+    void countTransaction(bool open);
     bool m_txFailed = false;
     // The engine error that doomed the open transaction, for the final message.
     QString m_txFailure;
