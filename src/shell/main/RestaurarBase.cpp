@@ -633,6 +633,32 @@ std::unique_ptr<QTemporaryFile> archivoParaCargar(const QString& leido, ArchivoR
     return copia;
 }
 
+// Every table of the company's schema, locked in one statement before any of
+// them is dropped. A save another workstation is making meanwhile then ends
+// first, or waits for the replacement from its first statement on: it is not
+// left holding a table while it waits for an object of it (its sequence, an
+// index) that the dropping already holds, a deadlock the server would end
+// by failing the replacement, again at every try while saves go on.
+bool bloqueaTablas(db::Db& db, const QString& esquema, QString* detalle)
+{
+    QStringList tablas;
+    {
+        db::Query q = db.query(QStringLiteral("SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname) FROM "
+                                              "pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE "
+                                              "n.nspname = ? AND c.relkind IN ('r', 'p') ORDER BY c.relname"),
+                               {esquema});
+        while (q.next())
+            tablas << q.text(0);
+        if (!q.ok()) {
+            anota(detalle, q.error());
+            return false;
+        }
+    }
+    return tablas.isEmpty()
+        || ejecuta(db, QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(tablas.join(QStringLiteral(", "))),
+                   detalle);
+}
+
 // The dump is loaded by the restore's own role into its own schema, which
 // no workstation reaches; what the server then holds there is checked, and
 // only then does it replace the company's schema, in one transaction. Until
@@ -725,7 +751,7 @@ ResultadoRestauracion restauraPg(db::Db& conexion, const QString& archivo, const
             r.detalle = conexion.lastError();
             return r;
         }
-        if (rol.entrega(esquema, &r.detalle)) {
+        if (bloqueaTablas(conexion, esquema, &r.detalle) && rol.entrega(esquema, &r.detalle)) {
             etapa("reemplazando");
             if (conexion.commit())
                 break;
