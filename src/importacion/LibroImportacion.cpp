@@ -427,8 +427,13 @@ void llena(FilaPago &f, CeldasSatelite &c)
     // The UUID without blanks, which its pattern in the CFDI does not allow.
     f.idDocumento = texto("IDDOCUMENTO").trimmed();
     f.serieF = texto("SERIEF");
-    // The paid document is named by its UUID or by its serie and folio here.
-    if (f.idDocumento.isEmpty() && (c.c("SERIEF").isEmpty() || !leeFolio(c.c("FOLIOF"), &f.folioF)))
+    // The paid document is named by its UUID or by its serie and a folio
+    // that is a number; one that names no whole folio is looked up in vain.
+    double folio = 0;
+    const bool folioNumero = !c.c("FOLIOF").isEmpty() && numeroDeFolio(c.c("FOLIOF"), &folio) && std::isfinite(folio);
+    if (folioNumero && !leeFolio(c.c("FOLIOF"), &f.folioF))
+        f.folioFNoEntero = c.c("FOLIOF").isNumber() ? excel::numberToText(folio) : c.c("FOLIOF").toText().trimmed();
+    if (c.c("IDDOCUMENTO").isEmpty() && (c.c("SERIEF").isEmpty() || !folioNumero))
         ++c.errores;
     f.monedaDR = catalogo(c.req("MONEDADR"));
     if (!c.c("TIPOCAMBIODR").isEmpty()) {

@@ -95,6 +95,9 @@ struct FilaPago {
     Decimal tipoCambioP, monto;
     QString idDocumento, serieF, monedaDR, metodoPagoDR;
     qint64 folioF = 0;
+    // FolioF as the sheet gives it when it is a number that names no whole
+    // folio (15.5): no document has it.
+    QString folioFNoEntero;
     std::optional<Decimal> tipoCambioDR;
     int numParcialidad = 1;
     Decimal impSaldoAnt, impPagado, impSaldoInsoluto;

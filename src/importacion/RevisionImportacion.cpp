@@ -370,10 +370,13 @@ QString RevisionImportacion::validarPago(FilaPago &f)
     if (f.impSaldoInsoluto != f.impSaldoAnt - f.impPagado)
         r += QStringLiteral("El campo ImpSaldoInsoluto debe ser ImpSaldoAnt menos ImpPagado. ");
     if (f.idDocumento.trimmed().isEmpty()) {
+        const QString doc = f.serieF + QLatin1Char(' ') +
+                            (f.folioFNoEntero.isEmpty() ? QString::number(f.folioF) : f.folioFNoEntero);
+        if (!f.folioFNoEntero.isEmpty())
+            return r + QStringLiteral("El documento '%1' no existe. ").arg(doc);
         db::Query q = m->db.query(QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE %1 AND FOLIO = ?")
                                       .arg(db::Dialect::equalsPadded(QStringLiteral("SERIE"))),
                                   {f.serieF, f.folioF});
-        const QString doc = f.serieF + QLatin1Char(' ') + QString::number(f.folioF);
         if (!q.next())
             r += QStringLiteral("El documento '%1' no existe. ").arg(doc);
         else if (q.text(QStringLiteral("UUID")).trimmed().isEmpty())

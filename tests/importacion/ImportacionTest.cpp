@@ -1219,6 +1219,23 @@ TEST_F(Importa, PagosDelLibroAnterior)
     EXPECT_EQ(rev.validarPago(l.pagos[0]),
               QStringLiteral("El campo Monto debe ser mayor a cero. El campo NumParcialidad debe ser mayor a cero. "
                              "El documento ' A 15' no existe. "));
+
+    // An IdDocumento of blanks is not empty, and a FolioF of 15.5 is a
+    // number: neither refuses the document while the sheet is read; the
+    // check looks the paid document up and does not find it.
+    FilaLibro completo = con(pago, {{"MONTO", 100.0}, {"NUMPARCIALIDAD", 1.0}});
+    ASSERT_TRUE(test::EscribirLibro(ruta,
+                                    {hojaDocumentos(QStringLiteral("PAGO"), {test::LineaFactura(1, QStringLiteral("R"))}),
+                                     {PerfilAnterior().pagos.hoja, PerfilAnterior().pagos.columnas,
+                                      {con(completo, {{"IDDOCUMENTO", QStringLiteral("   ")}, {"SERIEF", QStringLiteral("A")}}),
+                                       con(completo, {{"SERIEF", QStringLiteral("A")}, {"FOLIOF", 15.5}})}}},
+                                    &e))
+        << e.toStdString();
+    l = CargarLibro(ruta, PerfilAnterior(), QStringLiteral("PAGO"), QStringLiteral("1"));
+    ASSERT_TRUE(l.leido) << l.avisos.join(u'\n').toStdString();
+    EXPECT_TRUE(l.mensaje.filter(QStringLiteral("Errores en")).isEmpty()) << l.mensaje.join(u'\n').toStdString();
+    ASSERT_EQ(l.pagos.size(), 2);
+    EXPECT_EQ(rev.validarPago(l.pagos[1]), QStringLiteral("El documento 'A 15.5' no existe. "));
 }
 
 // The export, object-of-tax and receiver's regime cells are kept as the
