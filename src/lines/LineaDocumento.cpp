@@ -44,10 +44,10 @@ QStringList EncabezadosPartidas()
 {
     return {QStringLiteral("Artículo"),         QStringLiteral("Descripción"),    QStringLiteral("Cantidad"),
             QStringLiteral("Unidad"),           QStringLiteral("Precio"),         QStringLiteral("Impuesto"),
-            QStringLiteral("Descuento"),        QStringLiteral("Importe"),        QStringLiteral("No. Pedimento"),
-            QStringLiteral("Fecha Pedimento"),  QStringLiteral("Aduana"),         QStringLiteral("Clave Prod/Serv"),
-            QStringLiteral("Clave Unidad"),     QStringLiteral("Control"),        QStringLiteral("Cuenta Predial"),
-            QStringLiteral("Objeto Imp.")};
+            QStringLiteral("Descuento"),        QStringLiteral("Importe"),        QStringLiteral("NoPedimento"),
+            QStringLiteral("FechaPedimento"),  QStringLiteral("Aduana"),         QStringLiteral("ClaveProdServ"),
+            QStringLiteral("ClaveUnidad"),     QStringLiteral("Control"),        QStringLiteral("ClavePredial"),
+            QStringLiteral("ObjetoImp")};
 }
 
 QString TextoColumnaPartida(const LineaDocumento& l, int columna)

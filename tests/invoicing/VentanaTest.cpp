@@ -1806,7 +1806,16 @@ TEST(Ventana, GrillasConSusAnchosYUnRenglonEnBlanco)
                 EXPECT_EQ(g->columnWidth(c), anchos[c] / 15) << c;
         }
     }
-    // The tax grid's headings as the window writes them.
+    // The lines grid's and the tax grid's headings as the window writes them.
+    QStringList lineas;
+    for (int c = 0; c < w.MSFGfactura->columnCount(); ++c)
+        lineas << w.MSFGfactura->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(lineas, (QStringList{QStringLiteral("Artículo"), QStringLiteral("Descripción"), QStringLiteral("Cantidad"),
+                                   QStringLiteral("Unidad"), QStringLiteral("Precio"), QStringLiteral("Impuesto"),
+                                   QStringLiteral("Descuento"), QStringLiteral("Importe"), QStringLiteral("NoPedimento"),
+                                   QStringLiteral("FechaPedimento"), QStringLiteral("Aduana"), QStringLiteral("ClaveProdServ"),
+                                   QStringLiteral("ClaveUnidad"), QStringLiteral("Control"), QStringLiteral("ClavePredial"),
+                                   QStringLiteral("ObjetoImp")}));
     QStringList titulos;
     for (int c = 0; c < w.MSFGImpuestos->columnCount(); ++c)
         titulos << w.MSFGImpuestos->horizontalHeaderItem(c)->text();
