@@ -182,6 +182,80 @@ TEST(ReportLayouts, AnEditedLayoutIsReadAgain)
     EXPECT_FALSE(loader.load("v", roto)) << "a layout broken since is refused";
 }
 
+// A layout built once serves every load: each report gets sections and
+// sub-reports of its own, and one already set up gets the layout as on a
+// new report applied over what it had.
+TEST(ReportLayouts, ReportsLoadedFromOneLayoutShareNothing)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("hijo.json"), R"({"name": "hijo", "sections": [{"name": "Detail", "kind": "detail", "height": 20}]})");
+    writeFile(dir.filePath("padre.json"),
+              R"({"name": "padre", "sections": [{"name": "Detail", "kind": "detail", "height": 10, "controls": [)"
+              R"({"name": "Sub", "type": "subreport", "layout": "hijo", "left": 0, "top": 0, "width": 100, "height": 0}]}]})");
+    const LayoutLoader loader(dir.path());
+    Report a, b;
+    ASSERT_TRUE(loader.load("padre", a));
+    ASSERT_TRUE(loader.load("padre", b));
+    ASSERT_TRUE(a.control("Sub") && a.control("Sub")->subreport && b.control("Sub")->subreport);
+    EXPECT_NE(a.control("Sub")->subreport, b.control("Sub")->subreport);
+    a.control("Sub")->subreport->sections.front().height = 99;
+    a.sections.front().height = 55;
+    Report c;
+    ASSERT_TRUE(loader.load("padre", c));
+    EXPECT_EQ(c.sections.front().height, 10);
+    EXPECT_EQ(c.control("Sub")->subreport->sections.front().height, 20);
+    EXPECT_EQ(b.control("Sub")->subreport->sections.front().height, 20);
+
+    Report preparado;
+    preparado.twoPassPageCount = true;
+    ASSERT_TRUE(loader.load("padre", preparado));
+    EXPECT_TRUE(preparado.twoPassPageCount);
+    EXPECT_EQ(preparado.sections.front().height, 10);
+}
+
+// A control is found by its name in any case, where it is now, while the
+// hooks add controls, rename them and put the design back.
+TEST(ReportLayouts, ControlsAreFoundWhereTheyAreNow)
+{
+    Report r;
+    Section s;
+    s.name = QStringLiteral("Detail");
+    for (const char* n : {"uno", "dos", "tres"}) {
+        Control c;
+        c.name = QString::fromLatin1(n);
+        s.controls.push_back(c);
+    }
+    Control marco;
+    marco.name = QStringLiteral("Marco");
+    marco.kind = ControlKind::Frame;
+    Control dentro;
+    dentro.name = QStringLiteral("Dentro");
+    marco.children.push_back(dentro);
+    s.controls.push_back(marco);
+    r.sections.push_back(s);
+    r.keepDesign();
+    ASSERT_TRUE(r.control("DOS"));
+    EXPECT_EQ(r.control("dos")->name, QStringLiteral("dos"));
+    EXPECT_EQ(r.control("dentro")->name, QStringLiteral("Dentro"));
+    EXPECT_FALSE(r.control("cuatro"));
+    for (int i = 0; i < 100; ++i) {
+        Control c;
+        c.name = QStringLiteral("nuevo%1").arg(i);
+        r.sections.front().controls.push_back(c);
+    }
+    EXPECT_EQ(r.control("nuevo77")->name, QStringLiteral("nuevo77"));
+    EXPECT_EQ(r.control("tres"), &r.sections.front().controls[2]);
+    r.control("dos")->name = QStringLiteral("cuatro");
+    EXPECT_FALSE(r.control("dos"));
+    EXPECT_EQ(r.control("cuatro"), &r.sections.front().controls[1]);
+    r.sections.front().controls.erase(r.sections.front().controls.begin());
+    EXPECT_EQ(r.control("tres"), &r.sections.front().controls[1]);
+    r.restoreDesign();
+    EXPECT_EQ(r.control("dos"), &r.sections.front().controls[1]);
+    EXPECT_FALSE(r.control("nuevo77"));
+    EXPECT_EQ(r.control("Dentro"), &r.sections.front().controls[3].children[0]);
+}
+
 TEST(ReportLayouts, PicturesAndWatermarkStayInsideTheLayoutFolders)
 {
     QTemporaryDir root;

@@ -126,13 +126,6 @@ QString checkedImage(const QJsonValue& v, const QString& what)
 
 QJsonObject parse(const QByteArray& json, const QString& what);
 
-QByteArray readFile(const QString& dir, const QString& name)
-{
-    QFile f(QDir(dir).filePath(name));
-    if (!f.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("no se pudo leer %1").arg(f.fileName()));
-    return f.readAll();
-}
 
 // When a layout file last changed and its size, as its file system has
 // them (no local time worked out: that takes a lock every thread shares);
@@ -161,6 +154,26 @@ FileStamp stampOf(const QFileInfo& info, const QString& path)
     return st;
 }
 
+// The files a layout being built reads, with their stamps, while one is
+// noted on this thread.
+thread_local std::vector<std::pair<QString, FileStamp>>* t_read = nullptr;
+
+void noteRead(const QString& path, const FileStamp& stamp)
+{
+    if (t_read)
+        t_read->emplace_back(path, stamp);
+}
+
+QByteArray readFile(const QString& dir, const QString& name)
+{
+    QFile f(QDir(dir).filePath(name));
+    if (!f.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("no se pudo leer %1").arg(f.fileName()));
+    const QFileInfo info(f);
+    noteRead(info.absoluteFilePath(), stampOf(info, info.absoluteFilePath()));
+    return f.readAll();
+}
+
 // A layout file parsed, read again only when it changes: a batch printing
 // thousands of documents parses each of its layouts once. Workers printing
 // at once look it up together; only a file parsed anew waits for them.
@@ -175,6 +188,7 @@ QJsonObject parseFile(const QString& dir, const QString& name, const QString& wh
     const QFileInfo info(QDir(dir).filePath(name));
     const QString path = info.absoluteFilePath();
     const FileStamp stamp = stampOf(info, path);
+    noteRead(path, stamp);
     {
         QReadLocker read(&lock);
         auto it = cache.constFind(path);
@@ -548,6 +562,73 @@ void fillReport(Report& report, const QString& dir, const QString& name, int dep
     --nesting;
 }
 
+// A layout as a load builds it on a new report: its settings and sections,
+// with the files it was built from as they stood. Kept by folder and name
+// and used while none of those files changed; each load gets a copy of its
+// own, sub-reports included, so reports printed at once share nothing.
+struct Built {
+    QString name, caption, documentName;
+    PageSetup page;
+    FontSpec defaultFont;
+    bool twoPassPageCount = false;
+    QByteArray watermark;
+    SizeMode watermarkSizeMode = SizeMode::Zoom;
+    std::vector<Section> sections;
+    std::vector<std::pair<QString, FileStamp>> files;
+};
+
+void copyDesign(const Report& from, Report& to);
+
+void ownSubreports(std::vector<Control>& controls)
+{
+    for (Control& c : controls) {
+        ownSubreports(c.children);
+        if (c.subreport) {
+            auto copy = std::make_shared<Report>();
+            copyDesign(*c.subreport, *copy);
+            c.subreport = std::move(copy);
+        }
+    }
+}
+
+void copyDesign(const Report& from, Report& to)
+{
+    to.name = from.name;
+    to.caption = from.caption;
+    to.documentName = from.documentName;
+    to.page = from.page;
+    to.defaultFont = from.defaultFont;
+    to.twoPassPageCount = from.twoPassPageCount;
+    to.watermark = from.watermark;
+    to.watermarkSizeMode = from.watermarkSizeMode;
+    to.sections = from.sections;
+    for (Section& s : to.sections)
+        ownSubreports(s.controls);
+}
+
+bool unchanged(const std::vector<std::pair<QString, FileStamp>>& files)
+{
+    for (const auto& [path, stamp] : files)
+        if (!(stampOf(QFileInfo(path), path) == stamp))
+            return false;
+    return true;
+}
+
+// A new report: nothing loaded into it or set on it yet that a load reads
+// or changes, so the load gives what it gives a default one.
+bool isNew(const Report& r)
+{
+    static const Report d;
+    const auto samePage = [](const PageSetup& a, const PageSetup& b) {
+        return a.paperWidth == b.paperWidth && a.paperHeight == b.paperHeight && a.marginLeft == b.marginLeft &&
+               a.marginRight == b.marginRight && a.marginTop == b.marginTop && a.marginBottom == b.marginBottom &&
+               a.printWidth == b.printWidth;
+    };
+    return r.sections.empty() && r.name.isEmpty() && r.caption.isEmpty() && r.documentName.isEmpty() &&
+           r.watermark.isEmpty() && r.watermarkSizeMode == d.watermarkSizeMode && r.twoPassPageCount == d.twoPassPageCount &&
+           r.defaultFont == d.defaultFont && samePage(r.page, d.page);
+}
+
 } // namespace
 
 QString LayoutLoader::defaultDirectory()
@@ -577,7 +658,55 @@ bool LayoutLoader::load(const QString& name, Report& report, QString* error) con
 {
     try {
         const QString file = checkedName(name, QStringLiteral("diseño"));
-        buildIn(m_dir, readChainIn(m_dir, parseFile(m_dir, file + QStringLiteral(".json"), QStringLiteral("diseño"))), report);
+        if (!isNew(report) || t_read) {
+            buildIn(m_dir, readChainIn(m_dir, parseFile(m_dir, file + QStringLiteral(".json"), QStringLiteral("diseño"))), report);
+            return true;
+        }
+        // A batch printing thousands of documents builds each layout once.
+        static QReadWriteLock lock;
+        static QHash<QString, std::shared_ptr<const Built>> cache;
+        const QString key = m_dir + QLatin1Char('\n') + file;
+        std::shared_ptr<const Built> built;
+        {
+            QReadLocker read(&lock);
+            built = cache.value(key);
+        }
+        if (!built || !unchanged(built->files)) {
+            Report fresh;
+            auto b = std::make_shared<Built>();
+            t_read = &b->files;
+            try {
+                buildIn(m_dir, readChainIn(m_dir, parseFile(m_dir, file + QStringLiteral(".json"), QStringLiteral("diseño"))),
+                        fresh);
+            } catch (...) {
+                t_read = nullptr;
+                throw;
+            }
+            t_read = nullptr;
+            b->name = fresh.name;
+            b->caption = fresh.caption;
+            b->documentName = fresh.documentName;
+            b->page = fresh.page;
+            b->defaultFont = fresh.defaultFont;
+            b->twoPassPageCount = fresh.twoPassPageCount;
+            b->watermark = fresh.watermark;
+            b->watermarkSizeMode = fresh.watermarkSizeMode;
+            b->sections = std::move(fresh.sections);
+            built = b;
+            QWriteLocker write(&lock);
+            cache.insert(key, built);
+        }
+        report.name = built->name;
+        report.caption = built->caption;
+        report.documentName = built->documentName;
+        report.page = built->page;
+        report.defaultFont = built->defaultFont;
+        report.twoPassPageCount = built->twoPassPageCount;
+        report.watermark = built->watermark;
+        report.watermarkSizeMode = built->watermarkSizeMode;
+        report.sections = built->sections;
+        for (Section& s : report.sections)
+            ownSubreports(s.controls);
         return true;
     } catch (const LoadError& e) {
         if (error)

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QRectF>
 #include <QString>
 #include <functional>
@@ -190,6 +191,33 @@ private:
     std::map<QString, FormatHook> m_hooks;
     std::vector<Section> m_design;
     bool m_hasDesign = false;
+    // Where each control name was found first (by the name in lower case):
+    // the section and the places down the frames, with the arrays they lay
+    // in as they stood then. The whole layout is indexed on the first look-up
+    // and again when a place no longer holds; a place is used only while
+    // every array on its way is where and as long as it was and the control
+    // there keeps the name. Hooks change texts, places and what shows, and
+    // give the controls they add names of their own, so the place is the one
+    // a search from the start finds.
+    struct FoundStep {
+        const Control* arrayAt;
+        std::size_t arraySize;
+        std::size_t index;
+    };
+    struct Found {
+        const Section* sectionsAt = nullptr;
+        std::size_t sectionCount = 0;
+        std::size_t section = 0;
+        std::vector<FoundStep> steps;
+    };
+    QHash<QString, Found> m_found;
+    // The sections' arrays as they stood when the index was made.
+    std::vector<std::pair<const Control*, std::size_t>> m_indexedArrays;
+    const Section* m_indexedSections = nullptr;
+    bool indexCurrent() const;
+    Control* foundAgain(const Found& f, const QString& name);
+    void indexControls();
+    void indexIn(std::vector<Control>& controls, std::size_t section, std::vector<FoundStep>& way);
 };
 
 // What a format hook sees: the section being formatted, the current row and
