@@ -1062,9 +1062,9 @@ namespace {
 thread_local LoteGeneracion40 *t_lote40 = nullptr;
 }
 
-LoteGeneracion40::LoteGeneracion40()
+LoteGeneracion40::LoteGeneracion40(AlcanceLote40 alcance)
     : m_ajustes(std::make_unique<settings::LoteAjustes>()), m_sellos(std::make_unique<signing::LoteSellos>()),
-      m_commits(std::make_unique<db::SyncBatch>()), m_exterior(t_lote40)
+      m_commits(std::make_unique<db::SyncBatch>()), m_exterior(t_lote40), m_unDocumento(alcance == AlcanceLote40::UnDocumento)
 {
     if (!m_exterior) {
         t_catalogos = new CatalogosDelLote;
@@ -1083,6 +1083,8 @@ LoteGeneracion40::~LoteGeneracion40()
 }
 
 bool LoteGeneracion40Abierto() { return t_lote40 != nullptr; }
+
+bool LoteGeneracion40DeUnDocumento() { return t_lote40 && t_lote40->m_unDocumento; }
 
 const CatalogosReglas *CatalogosReglasDelLote40(db::Db &db)
 {

@@ -102,6 +102,13 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
 
 namespace {
 
+// A batch of many documents is open on this thread: its documents' files and
+// rows wait for its end (a document generated alone writes them as it goes).
+bool enLoteDeVarios()
+{
+    return LoteGeneracion40Abierto() && !LoteGeneracion40DeUnDocumento();
+}
+
 // What the electronic-data row of a sealed document stores.
 struct FilaElectronica {
     QString serie;
@@ -380,6 +387,19 @@ EstadoTimbre leeEstadoTimbre(db::Db &db, const QString &serie, qint32 folio)
     return e;
 }
 
+// The printout of the document: its many reads (the rows, the catalogue
+// texts, the satellites) in one read of the database where the engine
+// gives one, so they come from one snapshot and the engine's read lock is
+// taken once.
+void imprime(db::Db &db, const GanchosGeneracion &ganchos, const DocumentoCargado &d, const QString &serie, qint32 folio,
+             ModoGeneracion modo)
+{
+    if (!ganchos.imprimir)
+        return;
+    db::LecturaUnica lectura(db);
+    ganchos.imprimir(d.tablas, serie, folio, d.complemento, modo);
+}
+
 // The steps after the stamp: the final file from the stored stamp, the QR
 // image when it is missing, the generated mark, the printout.
 // `sellado`: the sealed bytes not written yet, for the file when the stamped
@@ -413,26 +433,40 @@ void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoC
     // The final file's mark and the generated mark in one commit.
     if (finalEscrito || !marcado) {
         const QString encabezado = d.tablas.encabezado;
-        const auto marcas = [&db, encabezado, serie, folio, finalEscrito, marcado](QStringList *errores) {
+        // A document alone is marked generated now, before its printout;
+        // the final file's mark waits for the file to be on the disk (until
+        // then the stored stamp writes it again).
+        const bool unDocumento = LoteGeneracion40DeUnDocumento();
+        const bool generadoAhora = unDocumento && !marcado;
+        const auto marcas = [&db, encabezado, serie, folio, finalEscrito, marcado, generadoAhora](QStringList *errores) {
             if (finalEscrito &&
                 !db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET FINALPENDIENTE = 0 WHERE SERIE = ? AND FOLIO = ?"),
                          {serie, folio})) {
                 *errores << db.lastError();
                 return false;
             }
-            return marcado || MarcarGenerado(db, encabezado, serie, folio, errores);
+            return marcado || generadoAhora || MarcarGenerado(db, encabezado, serie, folio, errores);
         };
+        const auto marcaGenerado = [&] {
+            db::Transaction tx(db);
+            const bool marca = MarcarGenerado(db, encabezado, serie, folio, &r.errores);
+            if (!tx.commit() && marca)
+                r.errores << QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError());
+        };
+        if (generadoAhora)
+            marcaGenerado();
         // In a batch the final file reaches the disk when the batch ends:
         // its marks wait for it (until then the stored stamp writes it again).
-        if (!LoteGeneracion40Abierto() || !AlTerminarLote40(db, marcas)) {
+        if (unDocumento && !finalEscrito) {
+            // Nothing waits for a file.
+        } else if (!LoteGeneracion40Abierto() || !AlTerminarLote40(db, marcas)) {
             db::Transaction tx(db);
             const bool marca = marcas(&r.errores);
-            if (!tx.commit() && marca && !marcado)
+            if (!tx.commit() && marca && !marcado && !generadoAhora)
                 r.errores << QStringLiteral("No se pudo marcar el documento como generado: %1").arg(db.lastError());
         }
     }
-    if (ganchos.imprimir)
-        ganchos.imprimir(d.tablas, serie, folio, d.complemento, modo);
+    imprime(db, ganchos, d, serie, folio, modo);
 }
 
 // A document stored with its stamp, or one a PAC may hold a stamp of: never
@@ -524,7 +558,7 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
 
     // In a batch, a document nobody stamps or prints now gets its row and
     // its generated mark when the batch ends, once its file is on the disk.
-    if (modo == ModoGeneracion::Generar && !ganchos.timbrar && !ganchos.imprimir && LoteGeneracion40Abierto()) {
+    if (modo == ModoGeneracion::Generar && !ganchos.timbrar && !ganchos.imprimir && enLoteDeVarios()) {
         if (!estado.uuid.isEmpty()) {
             r.errores << kMsgDocumentoTimbrado.arg(c.serie + QString::number(folio));
             return r;
@@ -563,9 +597,9 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
     // place before either is on the disk (both, and the marks, wait for the
     // batch's end; a resumed stamping writes the sealed file from its row):
     // the sealed file is written only when the stamped one is not.
-    const bool selladoAlFinal = ganchos.timbrar && LoteGeneracion40Abierto();
+    const bool selladoAlFinal = ganchos.timbrar && enLoteDeVarios();
     if (!selladoAlFinal && !GuardarArchivo(ruta, ConMarcaUtf8(xml), &e)) {
-        if (!ctx.sigueSinArchivo || LoteGeneracion40Abierto()) {
+        if (!ctx.sigueSinArchivo || enLoteDeVarios()) {
             r.errores << e;
             return r;
         }
@@ -575,8 +609,7 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
             return r;
         r.ok = true;
         r.timbre.mensaje = e;
-        if (ganchos.imprimir)
-            ganchos.imprimir(d.tablas, c.serie, folio, d.complemento, modo);
+        imprime(db, ganchos, d, c.serie, folio, modo);
         return r;
     }
     const bool marcado = !ganchos.timbrar;
@@ -596,23 +629,51 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
 
 } // namespace
 
+// A document generated alone has its batch of one end here: its files on
+// the disk, then the marks that tell it generated, then every commit the
+// thread made on db, before anything of it is told (a batch of the caller's
+// own, around the save of the document, would otherwise wait for its end).
+void terminaSolo(db::Db &db, LoteGeneracion40 &solo, ResultadoGeneracion &r)
+{
+    QString e;
+    const bool terminado = solo.terminar(&e);
+    QString sincronizado;
+    db::syncPoint(db, &sincronizado);
+    for (const QString &fallo : {terminado ? QString() : e, sincronizado}) {
+        if (fallo.isEmpty())
+            continue;
+        // A stored stamp stays: its files and marks are made again from it.
+        if (r.timbrado) {
+            r.avisos << fallo;
+        } else {
+            r.errores << fallo;
+            r.ok = false;
+        }
+    }
+}
+
 ResultadoGeneracion GenerarCFDI(db::Db &db, const ContextoGeneracion &ctx, const QString &serie, qint32 folio,
                                 ModoGeneracion modo, const GanchosGeneracion &ganchos)
 {
     // A preview's rows never leave its own transaction.
     if (modo != ModoGeneracion::Generar)
         return generaApartado(db, ctx, serie, folio, modo, ganchos);
+    std::optional<LoteGeneracion40> solo;
+    if (!LoteGeneracion40Abierto())
+        solo.emplace(AlcanceLote40::UnDocumento);
     // Claimed before its state is read, so what another workstation did
     // with it is all there; kept through the stamp and the final file, and
     // in a batch until its rows are stored.
     auto reserva = std::make_unique<ReservaDocumento>(db, text::vbTrim(serie), folio);
+    ResultadoGeneracion r;
     if (!reserva->tomada()) {
-        ResultadoGeneracion r;
         r.errores << reserva->error();
-        return r;
+    } else {
+        r = generaApartado(db, ctx, serie, folio, modo, ganchos);
+        ConservarEnLote40(std::move(reserva));
     }
-    ResultadoGeneracion r = generaApartado(db, ctx, serie, folio, modo, ganchos);
-    ConservarEnLote40(std::move(reserva));
+    if (solo)
+        terminaSolo(db, *solo, r);
     return r;
 }
 

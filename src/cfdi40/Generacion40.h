@@ -44,7 +44,8 @@ struct GanchosGeneracion {
     // sealed one.
     std::function<stamping::ResultadoTimbrado(const QString &serie, qint32 folio)> timbrar;
     // Prints the document (after the generated mark, stamped or not); the
-    // header's complement code chooses the layout.
+    // header's complement code chooses the layout. It only reads the
+    // database: its reads share one snapshot where the engine gives one.
     std::function<void(const TablasDocumento &tablas, const QString &serie, qint32 folio, const QString &complemento,
                        ModoGeneracion modo)>
         imprimir;

@@ -46,9 +46,18 @@ class ReservaDocumento;
 // documents generated in it stay claimed by their connections until it
 // ends, after their rows.
 // Batches nest; the outermost one does the work.
+//
+// A batch of one document (UnDocumento) is how a document generated alone
+// (the capture window's Generate) waits for the disk: its commits reach it
+// before the request leaves for a PAC and when the batch ends, its files
+// then too, with the marks that tell it generated after them; what it
+// writes and when stays as for a document alone (its sealed file before
+// the stamp, the row when it is sealed).
+enum class AlcanceLote40 { VariosDocumentos, UnDocumento };
+
 class LoteGeneracion40 {
 public:
-    LoteGeneracion40();
+    explicit LoteGeneracion40(AlcanceLote40 alcance = AlcanceLote40::VariosDocumentos);
     ~LoteGeneracion40(); // terminar() when not called yet
     LoteGeneracion40(const LoteGeneracion40 &) = delete;
     LoteGeneracion40 &operator=(const LoteGeneracion40 &) = delete;
@@ -80,6 +89,8 @@ private:
     // rows are stored; let go of last.
     std::vector<std::unique_ptr<ReservaDocumento>> m_reservas;
     bool m_terminado = false;
+    bool m_unDocumento = false;
+    friend bool LoteGeneracion40DeUnDocumento();
 };
 
 // Hands the open batch of this thread a step that stores on db what makes a
@@ -92,8 +103,10 @@ bool AlTerminarLote40(db::Db &db, std::function<bool(QStringList *errores)> paso
 // connection must outlive the batch); with none open, lets go of it now.
 void ConservarEnLote40(std::unique_ptr<ReservaDocumento> reserva);
 
-// Whether a LoteGeneracion40 is open on this thread.
+// Whether a LoteGeneracion40 is open on this thread; whether the outermost
+// one is of one document.
 bool LoteGeneracion40Abierto();
+bool LoteGeneracion40DeUnDocumento();
 
 // The catalogue values the SAT rules read, kept while the batch open on this
 // thread lasts (for db); null when none is open.

@@ -9,6 +9,7 @@
 #include "invoicing/Guardado.h"
 #include "invoicing/ListaRelacionados.h"
 #include "lines/frmDetFactura.h"
+#include "platform/db/Db.h"
 #include "platform/report/Viewer.h"
 #include "printing/ImpresionGenerada.h"
 #include "printing/VistaPrevia.h"
@@ -279,6 +280,10 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
 
     s.TimbradoExitoso = false;
     const EntornoGuardado e = entornoGuardado(m_ctx, 1);
+    // The save and the generation wait for the disk together: the document's
+    // rows reach it with the mark made before its request leaves for a PAC,
+    // and all of it before the outcome is told.
+    db::SyncBatch guardadoYGeneracion;
 
     // What would stop the generation (series credentials, password, values
     // the CFDI requires) is found on the saved rows before they are

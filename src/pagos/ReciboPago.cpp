@@ -903,6 +903,9 @@ ReciboPago::ResultadoGenerar ReciboPago::generar(const cfdi40::ContextoGeneracio
 {
     ResultadoGenerar r;
     const QString serie = text::vbTrim(encabezado.serie);
+    // The save and the generation wait for the disk together (see
+    // cfdi40::GenerarCFDI): all of it is there before the outcome is told.
+    db::SyncBatch guardadoYGeneracion;
     r.guardado = guardar({m_usuario, m_nombrePC, ahoraUtc, esClienteCorvalo}, [&](const QString &s, qint64 folio) {
         return RevisarPagoAntesDeSellar(m_db, ctx.series, s, folio);
     });

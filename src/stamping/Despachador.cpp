@@ -86,6 +86,17 @@ bool marcaPendiente(db::Db &db, const QString &serie, qint32 folio, const QVaria
     // release's mark carries none.
     const QVariant desde = pac.isNull() || !ahora ? QVariant(QMetaType::fromType<QDateTime>())
                                                   : QVariant(horaDelCentro(shell::AhoraUtc()));
+    // A mark already empty (a stored stamp empties it) is not written again:
+    // each statement on the row writes the whole of it, its XML included.
+    if (pac.isNull()) {
+        if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTEDESDE = NULL, PACPENDIENTE = NULL "
+                                    "WHERE SERIE = ? AND FOLIO = ? AND (PACPENDIENTE IS NOT NULL OR "
+                                    "PACPENDIENTEDESDE IS NOT NULL)"),
+                     {serie, folio}))
+            return false;
+        return db.rowsAffected() == 1 ||
+               db.scalar(QStringLiteral("SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}).isValid();
+    }
     if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTEDESDE = CASE WHEN PACPENDIENTE = ? AND "
                                 "PACPENDIENTEDESDE IS NOT NULL THEN PACPENDIENTEDESDE ELSE ? END, PACPENDIENTE = ? "
                                 "WHERE SERIE = ? AND FOLIO = ?"),

@@ -614,13 +614,19 @@ TEST(Db, ABatchDefersCommitWaitsOnlyWhileItLasts)
     Db& db = t->db();
     ASSERT_TRUE(db.createDatabase("EMP") && db.use("EMP"));
     ASSERT_TRUE(db.execDdl("CREATE TABLE T (N int)"));
-    const auto espera = [&] { return t->isPostgres() ? 2 : db.scalar("PRAGMA synchronous").toInt(); };
+    // SQLite's FULL (2) and NORMAL (1); PostgreSQL's commits that wait or not.
+    const auto espera = [&] {
+        return t->isPostgres() ? (db.scalar("SHOW synchronous_commit").toString() == QLatin1String("off") ? 1 : 2)
+                               : db.scalar("PRAGMA synchronous").toInt();
+    };
+    // The tests' server itself may not wait (its setting comes back after the batch).
     const int propia = espera();
-    ASSERT_GE(propia, 2);
+    if (!t->isPostgres())
+        ASSERT_GE(propia, 2);
     {
         nuv::db::SyncBatch lote;
         ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (1)")) << db.lastError().toStdString();
-        EXPECT_EQ(espera(), t->isPostgres() ? 2 : 1);
+        EXPECT_EQ(espera(), 1);
         QString e;
         EXPECT_TRUE(nuv::db::syncPoint(db, &e)) << e.toStdString();
         Transaction tx(db);
@@ -634,7 +640,7 @@ TEST(Db, ABatchDefersCommitWaitsOnlyWhileItLasts)
         ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (3)"));
         ASSERT_TRUE(db.use("EMP"));
         ASSERT_TRUE(db.exec("INSERT INTO T (N) VALUES (4)"));
-        EXPECT_EQ(espera(), t->isPostgres() ? 2 : 1);
+        EXPECT_EQ(espera(), 1);
     }
     EXPECT_EQ(espera(), propia);
     EXPECT_TRUE(nuv::db::syncPoint(db));

@@ -1496,6 +1496,10 @@ bool Db::exec(const QString& sql, const QVariantList& params)
         m_lastInsertId = ok && c->lastInsertId() != 0 ? QVariant(c->lastInsertId()) : QVariant();
         return ok;
     }
+    if (t_syncBatch && !m_inSyncBatch && m_txDepth == 0)
+        joinSyncBatch();
+    if (m_pgDeferred)
+        m_pgWritten = true;
     bool prepared = false;
     std::shared_ptr<QSqlQuery> q = params.isEmpty() ? std::make_shared<QSqlQuery>(m_db) : statement(sql, &prepared);
     bool ok = prepareAndRun(*q, sql, params, prepared);
@@ -1526,6 +1530,11 @@ Query Db::query(const QString& sql, const QVariantList& params)
             r.m_error = m_lastError;
         return r;
     }
+    if (t_syncBatch && !m_inSyncBatch && m_txDepth == 0)
+        joinSyncBatch();
+    // A query may write (a function, a returning statement): it counts as one.
+    if (m_pgDeferred)
+        m_pgWritten = true;
     bool prepared = false;
     r.m_q = params.isEmpty() ? std::make_shared<QSqlQuery>(m_db) : statement(sql, &prepared, &r.m_columnCache);
     r.m_ok = prepareAndRun(*r.m_q, sql, params, prepared);
@@ -1628,6 +1637,8 @@ bool Db::commit()
         ok = m_db.commit();
         if (!ok)
             setError(failureText(m_db.lastError().text()));
+        if (m_pgDeferred)
+            m_pgWritten = true;
     }
     if (!ok)
         schemaRolledBack();
@@ -1686,6 +1697,19 @@ QByteArray pragmaOf(const QByteArray& schema)
 
 void Db::joinSyncBatch()
 {
+    if (engine() == Engine::PostgreSQL) {
+        if (m_txDepth > 0 || !m_db.isOpen())
+            return;
+        // The session's setting, back to the server's when the batch ends.
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SET synchronous_commit TO off")))
+            return;
+        m_inSyncBatch = true;
+        m_pgDeferred = true;
+        m_pgWritten = false;
+        t_syncBatch->m_members.append(this);
+        return;
+    }
     sqlite3* h = m_sqlite ? m_sqlite->connection() : nullptr;
     if (!h || m_txDepth > 0)
         return;
@@ -1739,8 +1763,47 @@ int Db::walCommitted(void* self, sqlite3* h, const char* schema, int pages)
     return SQLITE_OK;
 }
 
+bool Db::pgSyncCommits(QString* error)
+{
+    if (!m_pgDeferred || !m_pgWritten)
+        return true;
+    // Inside a transaction its own commit will wait, and with it every
+    // earlier one; outside, one of its own that waits: the server waits for
+    // its log at a commit only when the transaction wrote to the log, so it
+    // writes an empty message there (which no one reads), and all that came
+    // before reaches the disk with it.
+    const bool dentro = m_txDepth > 0;
+    const auto falla = [&](const QString& porque) {
+        if (error)
+            *error = QStringLiteral("No se pudo asegurar en el disco del servidor la base de datos: %1").arg(porque);
+        return false;
+    };
+    // A session the server ended is opened again first, as for any
+    // statement: what it committed is on the server, and reaches the disk
+    // with this commit of the new one.
+    if (!dentro && !keepConnected())
+        return falla(m_lastError);
+    QSqlQuery q(m_db);
+    if (!q.exec(dentro ? QStringLiteral("SELECT set_config('synchronous_commit', 'on', true)")
+                       : QStringLiteral("SELECT set_config('synchronous_commit', 'on', true), "
+                                        "pg_logical_emit_message(true, 'nuv', '')"))) {
+        const QString porque = failureText(q.lastError().text());
+        if (dentro && !m_txFailed) {
+            // PostgreSQL aborts the whole transaction on an error.
+            m_txFailure = porque;
+            m_txFailed = true;
+        }
+        return falla(porque);
+    }
+    if (!dentro)
+        m_pgWritten = false;
+    return true;
+}
+
 bool Db::syncCommits(QString* error)
 {
+    if (engine() == Engine::PostgreSQL)
+        return pgSyncCommits(error);
     sqlite3* h = m_sqlite ? m_sqlite->connection() : nullptr;
     if (!h)
         return true;
@@ -1775,6 +1838,12 @@ void Db::restoreSyncSetting()
 {
     // Any commit of a transaction that outlived the batch goes to the disk too.
     syncCommits(nullptr);
+    if (m_pgDeferred) {
+        QSqlQuery q(m_db);
+        q.exec(QStringLiteral("RESET synchronous_commit"));
+        m_pgDeferred = false;
+        m_pgWritten = false;
+    }
     if (sqlite3* h = m_sqlite ? m_sqlite->connection() : nullptr) {
         for (const DeferredSchema& s : std::as_const(m_deferredSync))
             sqlitePragma(h, pragmaOf(s.name) + "synchronous = " + s.setting);
@@ -1823,7 +1892,7 @@ bool SyncBatch::finish(QString* error)
 
 bool syncPoint(Db& db, QString* error)
 {
-    if (!db.m_inSyncBatch || db.m_deferredSync.isEmpty())
+    if (!db.m_inSyncBatch || (db.m_deferredSync.isEmpty() && !db.m_pgDeferred))
         return true;
     QString e;
     if (db.syncCommits(&e))

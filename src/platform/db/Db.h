@@ -497,19 +497,28 @@ private:
     std::vector<std::unique_ptr<SqliteWriteGate>> m_writeGates;
     bool m_inSyncBatch = false;
     bool m_leavingSyncBatch = false;
+    // PostgreSQL in a SyncBatch: the session's commits stop waiting for the
+    // server's disk (synchronous_commit off); a sync point makes one commit
+    // that waits, which puts every earlier one there too.
+    bool m_pgDeferred = false;
+    bool m_pgWritten = false; // a statement or commit since the last sync point
+    bool pgSyncCommits(QString* error);
     friend class Query;
     friend class SyncBatch;
     friend bool syncPoint(Db& db, QString* error);
 };
 
 // Bulk work on this thread (regeneration, imports, stamping of many
-// documents). While a batch is open, the commits of every SQLite connection
-// used on the thread stop waiting for the disk one by one: they are still
-// written in order to the write-ahead log, and syncPoint() or the batch's
-// end puts all of them on the disk with one wait per database. A power loss
-// can take only commits made since the last sync point, whole ones, never
-// corrupting the database. Only databases in WAL mode are deferred; PostgreSQL
-// commits as always. Batches nest; the outermost one does the work.
+// documents, the steps of one Generate). While a batch is open, the commits
+// of every connection used on the thread stop waiting for the disk one by
+// one: they are still written in order to the write-ahead log, and
+// syncPoint() or the batch's end puts all of them on the disk with one wait
+// per database. A power loss can take only commits made since the last sync
+// point, whole ones, never corrupting the database. On SQLite only
+// databases in WAL mode are deferred; on PostgreSQL the session's commits
+// stop waiting for the server's log (synchronous_commit off), whose order
+// the server keeps, and a sync point is one commit that waits for it.
+// Batches nest; the outermost one does the work.
 class SyncBatch {
 public:
     SyncBatch();
