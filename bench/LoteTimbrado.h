@@ -7,6 +7,7 @@
 
 #include "cfdi40/LoteGeneracion40.h"
 #include "platform/net/SoapClient.h"
+#include "printing/ImpresionGenerada.h"
 #include "signing/Sello.h"
 #include "stamping/Despachador.h"
 #include "support/RelojPac.h"
@@ -39,9 +40,29 @@ private:
     std::optional<cfdi40::LoteGeneracion40> m_generacion;
 };
 
+// The printout Generate makes of a generated document: its PDF in the
+// series' folder, as the capture window asks for it (no addenda, the
+// program-wide detail switch off). Its time is added to *ns when given; a
+// PDF that could not be written is told in *error.
+inline std::function<void(const cfdi40::TablasDocumento &, const QString &, qint32, const QString &, cfdi40::ModoGeneracion)>
+ImprimeComoGenerar(test::EmpresaTimbrado &emp, qint64 *ns, QString *error)
+{
+    return [&emp, ns, error](const cfdi40::TablasDocumento &tablas, const QString &serie, qint32 folio, const QString &,
+                             cfdi40::ModoGeneracion) {
+        QElapsedTimer reloj;
+        reloj.start();
+        const printing::ResultadoImpresionGenerada p =
+            printing::ImprimirGenerado40(emp.db(), tablas.encabezado, serie, folio, {emp.empresa().carpetaPrograma(), 0});
+        if (ns)
+            *ns += reloj.nsecsElapsed();
+        if (!p.ok && error)
+            *error += QStringLiteral("PDF: ") + p.error;
+    };
+}
+
 // Wall milliseconds per document of `documentos` one-line invoices captured
-// and generated with their stamp, `porLote` to a batch; 0 with *error when
-// one was not stamped.
+// and generated with their stamp and PDF, `porLote` to a batch; 0 with
+// *error when one was not stamped or printed.
 inline double MsPorDocumentoEnLote(test::EmpresaTimbrado &emp, const stamping::ContextoPac &ctx, int documentos,
                                    int porLote, QString *error)
 {
@@ -50,6 +71,7 @@ inline double MsPorDocumentoEnLote(test::EmpresaTimbrado &emp, const stamping::C
     const test::RelojPacFijo relojPac{QDateTime()};
     cfdi40::GanchosGeneracion ganchos;
     ganchos.timbrar = [&ctx](const QString &serie, qint32 folio) { return stamping::TimbrarMultiPac(ctx, serie, folio); };
+    ganchos.imprimir = ImprimeComoGenerar(emp, nullptr, error);
     test::EmpresaReal::Captura c;
     c.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1000")}};
     LoteTimbrado lote;
@@ -62,7 +84,7 @@ inline double MsPorDocumentoEnLote(test::EmpresaTimbrado &emp, const stamping::C
         const auto r = g.folio ? emp.empresa().genera(g, cfdi40::ModoGeneracion::Generar, ganchos) : cfdi40::ResultadoGeneracion{};
         if ((i + 1) % porLote == 0)
             lote.cierra();
-        if (!r.timbrado) {
+        if (!r.timbrado || !error->isEmpty()) {
             *error += r.errores.join(u' ') + r.timbre.mensaje;
             return 0;
         }

@@ -1,8 +1,9 @@
-// A workbook of 1,000 invoices imported as a run does it: read, checked,
-// each saved in its own transaction, generated, sealed and stamped against
-// the local fake PAC. Reported in documents per second, and per document
-// beside a stamping batch of the same run (invoices captured and generated
-// 20 to a batch, as bench_timbrado's lote:1): ms_documento against
+// A workbook of 1,000 invoices imported as the import window runs it: read,
+// checked, each saved in its own transaction, generated, sealed, stamped
+// against the local fake PAC and printed to its PDF. Reported in documents
+// per second, and per document beside a stamping batch of the same run
+// (invoices captured, generated and printed as Generate prints them, 20 to
+// a batch, as bench_timbrado's lote:1): ms_documento against
 // ms_lote_timbrado, their ratio, and the run's waits for the disk
 // (syncs/documento), key decryptions (descifradas/corrida) and signatures
 // (firmas/documento), the fake PAC's own left out.
@@ -19,6 +20,7 @@
 #include "LibroPrueba.h"
 #include "LoteTimbrado.h"
 #include "Mediana.h"
+#include "PrincipalImpresion.h"
 #include "Sincronizaciones.h"
 
 #include "importacion/Importacion.h"
@@ -31,7 +33,6 @@
 #include "support/FakeAteb.h"
 #include "support/TestDb.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -55,14 +56,14 @@ constexpr int kRenglones = 2'000'000;
 // Documents of the stamping batch each run is compared with.
 constexpr int kEnLote = 1000;
 
-// A run of the workbook at `ruta` into the test company, without printing.
+// A run of the workbook at `ruta` into the test company, printing each
+// document's PDF as the window's run does.
 void preparaCorrida(test::EmpresaTimbrado &emp, const QString &ruta, importacion::OpcionesImportacion &o,
              importacion::ContextoImportacion &c)
 {
     o.archivo = ruta;
     o.sucursal = QStringLiteral("1");
     o.serie = QStringLiteral("A");
-    o.imprimir = false;
     c.usuario = QStringLiteral("IMPORTA");
     c.nombrePC = test::EmpresaReal::kEquipo;
     c.series = &emp.empresa().registro();
@@ -323,14 +324,5 @@ BENCHMARK(BM_LeerRenglonQueRepiteUnaCelda)->Unit(benchmark::kMillisecond)->UseRe
 
 int main(int argc, char **argv)
 {
-    // The program reads the machine's zone once at start-up; so do its benchmarks.
-    nuv::shell::LeeZonaDelEquipoUnaVez();
-    QCoreApplication app(argc, argv);
-    // A shared folder named in the environment wins over the one beside the sources.
-    if (!qEnvironmentVariableIsSet("NUV_SHARED_DIR"))
-        qputenv("NUV_SHARED_DIR", NUV_SHARED_DIR);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return nuv::bench::PrincipalImpresion(argc, argv, NUV_SHARED_DIR);
 }
