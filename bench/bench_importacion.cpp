@@ -20,6 +20,7 @@
 #include "LibroPrueba.h"
 #include "LoteTimbrado.h"
 #include "Mediana.h"
+#include "Memoria.h"
 #include "PrincipalImpresion.h"
 #include "Sincronizaciones.h"
 
@@ -40,7 +41,6 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -201,25 +201,8 @@ void BM_Importar1000Facturas(benchmark::State &state)
 }
 BENCHMARK(BM_Importar1000Facturas)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(7);
 
-// The process's peak resident memory is measured from here on.
-void reiniciaPico()
-{
-    malloc_trim(0);
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
-double memoriaMb(const char *campo)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &l : f.readAll().split('\n'))
-        if (l.startsWith(campo))
-            return l.mid(int(qstrlen(campo))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
+using bench::memoriaMb;
+using bench::reiniciaPico;
 
 // A document sheet with the layout's columns and `renglones` rows holding
 // only their FOLIO: the same one, or one of their own.

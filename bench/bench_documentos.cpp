@@ -1,0 +1,159 @@
+// What a company of a hundred thousand invoices in one month costs the
+// windows that list them: the issued-documents browser searching every
+// invoice of its branch, and the month's "Documentos Emitidos" report read
+// and laid out into pages as the reports window shows it.
+//
+// Counters: the seconds until the user sees the first rows (or pages) and
+// until the whole result is there, the process's resident memory before,
+// with the result open and once it is closed (mb_tras_cerrar: what the
+// closed window still holds beyond the resting size), and for the report
+// the peak while it is made.
+#include "MesDeFacturas.h"
+#include "Memoria.h"
+
+#include "documentos/frmDocumentos.h"
+#include "platform/report/Engine.h"
+#include "reportes/ConsultasReportes.h"
+#include "reportes/DatosReportes.h"
+#include "reportes/Disenos.h"
+#include "shell/main/Permisos.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTableWidget>
+
+#include <benchmark/benchmark.h>
+
+using namespace nuv;
+
+namespace {
+
+constexpr int kDocumentos = 100000;
+
+bench::MesDeFacturas& mes()
+{
+    static bench::MesDeFacturas m(kDocumentos);
+    return m;
+}
+
+class TodosLosPermisos : public shell::FuentePermisos {
+public:
+    void cargar() override {}
+    int valor(const QString&) const override { return 1; }
+    QString usuario() const override { return test::EmpresaReal::kUsuario; }
+};
+
+void BM_BuscadorDeTodasLasFacturas(benchmark::State& state)
+{
+    bench::MesDeFacturas& m = mes();
+    if (!m.ok()) {
+        state.SkipWithError(m.error.toStdString().c_str());
+        return;
+    }
+    TodosLosPermisos permisos;
+    double reposo = 0, abierta = 0, cerrada = 0, primeras = 0, todas = 0;
+    int filas = 0;
+    for (auto _ : state) {
+        reposo = bench::residenteMb();
+        {
+            documentos::ContextoBrowser c;
+            c.pac.db = m.db.get();
+            c.series = std::shared_ptr<const signing::RegistroSeries>(&m.emp.registro(), [](const auto*) {});
+            c.usuario = test::EmpresaReal::kUsuario;
+            c.equipo = test::EmpresaReal::kEquipo;
+            c.carpetaPrograma = m.emp.carpetaPrograma();
+            c.permisos = &permisos;
+            c.consultarAlAbrir = false;
+            documentos::frmDocumentos w(std::move(c));
+            w.show();
+            w.cmbsucursal()->setCurrentIndex(0);
+            w.cmbsucursal_Click();
+            w.cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
+            w.cmbDocumento_Click();
+            QElapsedTimer t;
+            t.start();
+            w.cmdbuscar_Click();
+            // The first rows are there once the grid shows any.
+            primeras = t.nsecsElapsed() / 1e9;
+            while (w.GridDocumentos()->rowCount() < kDocumentos && t.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::processEvents();
+            todas = t.nsecsElapsed() / 1e9;
+            filas = w.GridDocumentos()->rowCount();
+            abierta = bench::residenteMb();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cerrada = bench::residenteMb();
+    }
+    if (filas != kDocumentos)
+        state.SkipWithError("unexpected row count");
+    state.counters["s_primeras_filas"] = primeras;
+    state.counters["s_todas"] = todas;
+    state.counters["mb_reposo"] = reposo;
+    state.counters["mb_abierta"] = abierta;
+    state.counters["mb_tras_cerrar"] = cerrada - reposo;
+}
+BENCHMARK(BM_BuscadorDeTodasLasFacturas)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
+void BM_ReporteDelMes(benchmark::State& state)
+{
+    bench::MesDeFacturas& m = mes();
+    if (!m.ok()) {
+        state.SkipWithError(m.error.toStdString().c_str());
+        return;
+    }
+    reportes::FiltroMensual f;
+    f.mes = 3;
+    f.anio = 2025;
+    const reportes::ConsultaReporte consulta = *reportes::ReporteMensual(*m.db, f).consulta;
+    double reposo = 0, pico = 0, abierto = 0, cerrado = 0, segundos = 0;
+    int paginas = 0;
+    for (auto _ : state) {
+        reposo = bench::residenteMb();
+        bench::reiniciaPico();
+        {
+            QElapsedTimer t;
+            t.start();
+            const auto datos = reportes::CargarDatos(*m.db, consulta);
+            if (!datos || datos->filas->rowCount() != kDocumentos) {
+                state.SkipWithError("unexpected row count");
+                return;
+            }
+            reportes::ArRepDoc lista(datos->filas);
+            const report::RunResult r = report::run(lista);
+            segundos = t.nsecsElapsed() / 1e9;
+            if (!r.ok) {
+                state.SkipWithError(r.error.toStdString().c_str());
+                return;
+            }
+            paginas = lista.pages ? lista.pages->pageCount() : 0;
+            pico = bench::memoriaMb("VmHWM:");
+            abierto = bench::residenteMb();
+        }
+        cerrado = bench::residenteMb();
+    }
+    state.counters["s_primera_pagina"] = segundos;
+    state.counters["paginas"] = paginas;
+    state.counters["mb_reposo"] = reposo;
+    state.counters["mb_pico"] = pico;
+    state.counters["mb_abierto"] = abierto;
+    state.counters["mb_tras_cerrar"] = cerrado - reposo;
+}
+BENCHMARK(BM_ReporteDelMes)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!qEnvironmentVariableIsSet("NUV_SHARED_DIR"))
+        qputenv("NUV_SHARED_DIR", NUV_SHARED_DIR);
+    qputenv("NUV_LAYOUT_DIR", NUV_LAYOUT_DIR);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
