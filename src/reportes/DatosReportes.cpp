@@ -2,11 +2,10 @@
 
 #include "platform/db/Db.h"
 #include "platform/db/SecondConnection.h"
+#include "platform/net/WaitWindow.h"
 #include "platform/text/Decimal.h"
 
-#include <QEventLoop>
 #include <QSet>
-#include <QThread>
 
 namespace nuv::reportes {
 
@@ -133,7 +132,8 @@ std::optional<DatosReporte> CargarDatos(db::Db& db, const ConsultaReporte& c, QS
     return d;
 }
 
-std::optional<DatosReporte> CargarAparte(db::Db& db, const ConsultaReporte& c, QString* error)
+std::optional<DatosReporte> CargarAparte(db::Db& db, const ConsultaReporte& c, QString* error, QWidget* ventana,
+                                         const std::function<void()>& antes)
 {
     // A connection is used by the thread that opened it: the worker opens
     // its own on the same database.
@@ -143,20 +143,14 @@ std::optional<DatosReporte> CargarAparte(db::Db& db, const ConsultaReporte& c, Q
 
     std::optional<DatosReporte> resultado;
     QString fallo;
-    QThread* hilo = QThread::create([&] {
+    net::runWithWaitWindow(ventana, kEsperaReporte, [&] {
+        if (antes)
+            antes();
         auto conexion = db::openSecondConnection(ajustes, central, base, &fallo);
         if (!conexion)
             return;
         resultado = CargarDatos(*conexion, c, &fallo);
     });
-    QEventLoop espera;
-    QObject::connect(hilo, &QThread::finished, &espera, &QEventLoop::quit);
-    hilo->start();
-    // The windows keep drawing; a click waits until the report is read.
-    if (!hilo->isFinished())
-        espera.exec(QEventLoop::ExcludeUserInputEvents);
-    hilo->wait();
-    delete hilo;
     if (!resultado && error)
         *error = fallo;
     return resultado;

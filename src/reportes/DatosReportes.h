@@ -9,8 +9,12 @@
 
 #include <QHash>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
+
+class QWidget;
 
 namespace nuv::reportes {
 
@@ -32,8 +36,13 @@ QString TablaLineas(const QString& tabla);
 // text; a document whose lines cannot be read is listed without them.
 std::optional<DatosReporte> CargarDatos(db::Db& db, const ConsultaReporte& c, QString* error = nullptr);
 
-// The same on a connection of its own in a worker thread, while the
-// interface keeps drawing.
-std::optional<DatosReporte> CargarAparte(db::Db& db, const ConsultaReporte& c, QString* error);
+// What the wait window says while a report is read and laid out.
+inline const QString kEsperaReporte = QStringLiteral("Generando Reporte Espere...");
+
+// The same on a connection of its own in a worker thread, behind the wait
+// window (the window of `ventana` takes no input meanwhile). `antes` runs on
+// the worker before the rows are read.
+std::optional<DatosReporte> CargarAparte(db::Db& db, const ConsultaReporte& c, QString* error,
+                                         QWidget* ventana = nullptr, const std::function<void()>& antes = {});
 
 } // namespace nuv::reportes

@@ -2,6 +2,7 @@
 
 #include "shell/core/HoraMexico.h"
 #include "platform/db/Db.h"
+#include "platform/net/WaitWindow.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Viewer.h"
 #include "platform/text/Format.h"
@@ -13,6 +14,7 @@
 #include "shell/main/FrmAbout.h"
 #include "ui_frmReportes.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -58,7 +60,7 @@ frmReportes::frmReportes(db::Db& db, QWidget* parent) : QWidget(parent), m_db(db
 {
     setAttribute(Qt::WA_DeleteOnClose);
     ui::colocaEnEsquina(this);
-    m_cargar = &CargarAparte;
+    m_cargar = [this](db::Db& db, const ConsultaReporte& c, QString* error) { return CargarAparte(db, c, error, this); };
     m_mostrar = &MuestraReporte;
 
     Ui::frmReportes forma;
@@ -232,7 +234,19 @@ FiltrosLista CreaFiltrosLista(db::Db& db, QWidget* marco, QObject* dueno, const 
 
 void MuestraReporte(std::shared_ptr<report::Report> r)
 {
-    const report::RunResult res = report::run(*r);
+    report::RunResult res;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        // The layout runs here (its hooks may read the program's connection):
+        // the wait window is drawn before it starts and closed before
+        // anything is said.
+        net::WaitWindow espera(kEsperaReporte);
+        espera.show();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+        res = report::run(*r);
+        espera.finish();
+    } else {
+        res = report::run(*r);
+    }
     if (!res.ok) {
         ui::messages().error(res.error, QStringLiteral("Reportes"));
         return;

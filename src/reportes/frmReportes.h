@@ -65,7 +65,7 @@ FiltrosLista CreaFiltrosLista(db::Db& db, QWidget* marco, QObject* dueno, const 
 class frmReportes : public QWidget {
 public:
     // Reads the rows of a query; the window's default reads them on a
-    // worker with a progress window.
+    // worker behind the wait window.
     using Cargador = std::function<std::optional<DatosReporte>(db::Db&, const ConsultaReporte&, QString* error)>;
     // Shows a layout; the default lays it out and opens its viewer.
     using Mostrador = std::function<void(std::shared_ptr<report::Report>)>;
@@ -123,7 +123,7 @@ private:
     CajasCliente* m_cajas = nullptr;
 };
 
-// Lays a report out and opens it in a viewer of its own.
+// Lays a report out behind the wait window and opens it in a viewer of its own.
 void MuestraReporte(std::shared_ptr<report::Report> r);
 
 void registerReportesWindows();

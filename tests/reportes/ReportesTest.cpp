@@ -9,6 +9,7 @@
 #include "PagosReal.h"
 
 #include "platform/db/Db.h"
+#include "platform/net/WaitWindow.h"
 #include "support/Teclas.h"
 #include "platform/report/Document.h"
 #include "platform/report/Engine.h"
@@ -724,22 +725,28 @@ TEST_F(Reportes, VentanaMuestraElDisenoElegido)
     EXPECT_EQ(rec.box.entries[0].kind, ui::RecordingMessageBox::Kind::Plain);
     EXPECT_EQ(rec.box.entries[0].title, shell::TituloPrograma());
 
-    // Read on a worker with its own connection; meanwhile the window opens
-    // no window of its own and says nothing.
+    // Read on a worker with its own connection; meanwhile the wait window
+    // is the one window opened, the window takes no input, and nothing is said.
     w.CmbPeriodo()->setCurrentIndex(2);
     w.dtpAnio()->setDate(QDate(2025, 1, 1));
     const QWidgetList antesDeLeer = QApplication::topLevelWidgets();
-    QWidgetList abiertasAlLeer;
-    bool leyendo = false;
+    QStringList abiertasAlLeer;
+    bool leyendo = false, habilitadaAlLeer = true;
     QTimer::singleShot(0, &w, [&] {
         leyendo = true;
+        habilitadaAlLeer = w.isEnabled();
         for (QWidget *v : QApplication::topLevelWidgets())
-            if (!antesDeLeer.contains(v))
-                abiertasAlLeer << v;
+            if (!antesDeLeer.contains(v) && v->isVisible())
+                abiertasAlLeer << (qobject_cast<net::WaitWindow *>(v) ? qobject_cast<net::WaitWindow *>(v)->text()
+                                                                      : v->metaObject()->className());
     });
     w.CmdSHP_Click();
     EXPECT_TRUE(leyendo);
-    EXPECT_TRUE(abiertasAlLeer.isEmpty());
+    EXPECT_EQ(abiertasAlLeer, QStringList{QStringLiteral("      Generando Reporte Espere...")});
+    EXPECT_FALSE(habilitadaAlLeer);
+    EXPECT_TRUE(w.isEnabled());
+    for (QWidget *v : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<net::WaitWindow *>(v) && v->isVisible());
     EXPECT_EQ(rec.box.entries.size(), 1u) << rec.box.texts().join(u'\n').toStdString();
     ASSERT_EQ(mostrados.size(), 1u);
     EXPECT_TRUE(dynamic_cast<ArRepDoc *>(mostrados[0].get()));
