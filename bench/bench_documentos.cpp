@@ -4,7 +4,7 @@
 // and laid out into pages as the reports window shows it.
 //
 // Counters: the seconds until the user sees the first rows (or pages) and
-// until the whole result is there, the process's resident memory before,
+// until the whole result is there (and the browser's query alone), the process's resident memory before,
 // with the result open and once it is closed (mb_tras_cerrar: what the
 // closed window still holds beyond the resting size), and for the report
 // the peak while it is made.
@@ -52,7 +52,7 @@ void BM_BuscadorDeTodasLasFacturas(benchmark::State& state)
         return;
     }
     TodosLosPermisos permisos;
-    double reposo = 0, abierta = 0, cerrada = 0, primeras = 0, todas = 0;
+    double reposo = 0, abierta = 0, cerrada = 0, primeras = 0, todas = 0, consulta = 0;
     int filas = 0;
     for (auto _ : state) {
         reposo = bench::residenteMb();
@@ -76,7 +76,14 @@ void BM_BuscadorDeTodasLasFacturas(benchmark::State& state)
             w.cmdbuscar_Click();
             // The first rows are there once the grid shows any.
             primeras = t.nsecsElapsed() / 1e9;
-            while (w.GridDocumentos()->rowCount() < kDocumentos && t.elapsed() < 60000)
+            // The whole result once its last row has its cells.
+            const auto todasLlegaron = [&w] {
+                const QTableWidget* g = w.GridDocumentos();
+                return g->rowCount() == kDocumentos && g->item(kDocumentos - 1, 0);
+            };
+            if (!w.GridDocumentos()->item(0, 0))
+                primeras = 0;
+            while (!todasLlegaron() && t.elapsed() < 60000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QCoreApplication::processEvents();
             todas = t.nsecsElapsed() / 1e9;
@@ -85,11 +92,21 @@ void BM_BuscadorDeTodasLasFacturas(benchmark::State& state)
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         cerrada = bench::residenteMb();
+        // The search's query alone, as the window runs it.
+        documentos::FiltroDocumentos f;
+        f.sucursal = documentos::Sucursales(*m.db).value(0);
+        QElapsedTimer t;
+        t.start();
+        const auto encontradas = documentos::BuscarDocumentos(*m.db, *documentos::TipoPorItem(QStringLiteral("Facturas")), f);
+        consulta = t.nsecsElapsed() / 1e9;
+        if (!encontradas || encontradas->size() != kDocumentos)
+            filas = 0;
     }
     if (filas != kDocumentos)
         state.SkipWithError("unexpected row count");
     state.counters["s_primeras_filas"] = primeras;
     state.counters["s_todas"] = todas;
+    state.counters["s_consulta"] = consulta;
     state.counters["mb_reposo"] = reposo;
     state.counters["mb_abierta"] = abierta;
     state.counters["mb_tras_cerrar"] = cerrada - reposo;

@@ -34,6 +34,8 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace nuv::documentos {
 
 namespace {
@@ -71,6 +73,9 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
     m_titulo = forma.LblTitulo;
     m_total = forma.lblTotalDocumentos;
     m_grid = forma.GridDocumentos;
+    m_llenado = new QTimer(this);
+    m_llenado->setInterval(0);
+    connect(m_llenado, &QTimer::timeout, this, [this] { llenaFilas(kFilasPorTanda); });
     m_cancelar = forma.cmdCancelarXML;
     m_status = forma.cmdStatusXML;
     m_duplicar = forma.cmdDuplicadoXML;
@@ -370,6 +375,8 @@ void frmDocumentos::cmdbuscar_Click()
     f.hasta = m_hasta->date();
     QString error;
     const auto filas = BuscarDocumentos(db(), *tipo, f, &error);
+    m_llenado->stop();
+    m_llenas = 0;
     m_grid->setRowCount(0);
     m_filas.clear();
     if (!filas) {
@@ -383,9 +390,19 @@ void frmDocumentos::cmdbuscar_Click()
         return;
     }
     m_filas = *filas;
-    m_grid->setUpdatesEnabled(false);
+    // The first rows show at once; the others follow a batch at a time
+    // while the window stays the user's (the commands read m_filas).
     m_grid->setRowCount(int(m_filas.size()));
-    for (int r = 0; r < m_filas.size(); ++r) {
+    llenaFilas(m_ctx.filasAlPrincipio);
+    if (m_llenas < m_filas.size())
+        m_llenado->start();
+}
+
+void frmDocumentos::llenaFilas(int cuantas)
+{
+    const int hasta = int(std::min<qsizetype>(m_filas.size(), qsizetype(m_llenas) + cuantas));
+    m_grid->setUpdatesEnabled(false);
+    for (int r = m_llenas; r < hasta; ++r) {
         const FilaDocumento &d = m_filas.at(r);
         const QStringList celdas{d.serie,     QString::number(d.folio), d.serieReferencia, QString::number(d.folioReferencia),
                                  d.fecha,     d.nombre,                 d.estado,          d.correo,
@@ -393,7 +410,10 @@ void frmDocumentos::cmdbuscar_Click()
         for (int c = 0; c < NumColumnas; ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(celdas.at(c)));
     }
+    m_llenas = hasta;
     m_grid->setUpdatesEnabled(true);
+    if (m_llenas >= m_filas.size())
+        m_llenado->stop();
 }
 
 ModDocumentos &frmDocumentos::modulo()

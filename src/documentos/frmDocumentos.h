@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
+class QTimer;
 
 namespace nuv::shell {
 class FuentePermisos;
@@ -36,6 +37,7 @@ struct ContextoBrowser {
     std::function<QDate()> hoy;
     std::function<QDateTime()> ahoraUtc; // empty: the system's clock
     bool consultarAlAbrir = true; // the status re-query once shown
+    int filasAlPrincipio = 500;   // rows a search shows at once; the rest follow while the window is idle
 };
 
 // Grid columns.
@@ -98,10 +100,15 @@ private:
     ModDocumentos &modulo();
     void cargarSeries();
     void pedirSucursal();
+    // Puts the cells of the next `cuantas` found rows in the grid.
+    void llenaFilas(int cuantas);
+    static constexpr int kFilasPorTanda = 2000;
 
     ContextoBrowser m_ctx;
     QString m_tabla;
     QList<FilaDocumento> m_filas;
+    int m_llenas = 0;             // rows of m_filas whose cells are in the grid
+    QTimer *m_llenado = nullptr;  // fills the rest while the window is idle
     std::unique_ptr<ModDocumentos> m_mod;
     bool m_consultado = false;
 

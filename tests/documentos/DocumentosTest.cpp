@@ -282,6 +282,36 @@ TEST_F(Documentos, ListaCadaEstadoYTipo)
     EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'|').toStdString();
 }
 
+// A long result shows its first rows at once and the others while the
+// window is idle; a new search starts over, and every row ends up with the
+// cells of its own document.
+TEST_F(Documentos, BusquedaLargaMuestraSusPrimerasFilasYLuegoLasDemas)
+{
+    ui::ScopedRecordingMessages rec;
+    for (int i = 0; i < 3; ++i)
+        pendiente();
+    auto w = ventana([](ContextoBrowser &c) { c.filasAlPrincipio = 2; });
+    QTableWidget *g = w->GridDocumentos();
+    for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        buscar(*w, QStringLiteral("Facturas"));
+        const int n = int(w->filas().size());
+        ASSERT_GE(n, 3);
+        ASSERT_EQ(g->rowCount(), n);
+        EXPECT_TRUE(g->item(1, ColSerie));
+        EXPECT_FALSE(g->item(2, ColSerie));
+    }
+    const int n = int(w->filas().size());
+    for (int i = 0; i < 500 && !g->item(n - 1, ColRfc); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    for (int r = 0; r < n; ++r) {
+        ASSERT_TRUE(g->item(r, ColRfc)) << r;
+        EXPECT_EQ(g->item(r, ColSerie)->text(), w->filas()[r].serie) << r;
+        EXPECT_EQ(g->item(r, ColFolio)->text(), QString::number(w->filas()[r].folio)) << r;
+        EXPECT_EQ(g->item(r, ColRfc)->text(), w->filas()[r].rfcReceptor) << r;
+    }
+    EXPECT_TRUE(rec.box.entries.empty()) << rec.box.texts().join(u'\n').toStdString();
+}
+
 TEST_F(Documentos, BusquedaRequiereSucursalTipoYFechasEnOrden)
 {
     ui::ScopedRecordingMessages rec;
