@@ -432,7 +432,7 @@ void llena(FilaPago &f, CeldasSatelite &c)
     double folio = 0;
     const bool folioNumero = !c.c("FOLIOF").isEmpty() && numeroDeFolio(c.c("FOLIOF"), &folio) && std::isfinite(folio);
     if (folioNumero && !leeFolio(c.c("FOLIOF"), &f.folioF))
-        f.folioFNoEntero = c.c("FOLIOF").isNumber() ? excel::numberToText(folio) : c.c("FOLIOF").toText().trimmed();
+        f.folioFNoEntero = c.c("FOLIOF").isNumber() ? excel::numberToText(folio) : c.c("FOLIOF").toText();
     if (c.c("IDDOCUMENTO").isEmpty() && (c.c("SERIEF").isEmpty() || !folioNumero))
         ++c.errores;
     f.monedaDR = catalogo(c.req("MONEDADR"));
