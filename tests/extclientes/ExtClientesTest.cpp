@@ -24,6 +24,7 @@
 #include "platform/ui/MessageBox.h"
 #include "printing/VistaPrevia.h"
 #include "reportes/Disenos.h"
+#include "shell/core/HoraMexico.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/FrmAbout.h"
 #include "shell/main/SchemaChain.h"
@@ -658,7 +659,8 @@ TEST_F(ExtClientes, VentanaMuestraLaListaYEscribeElLibro)
 {
     ui::ScopedRecordingMessages mensajes;
     frmReportesBalsir w(db());
-    EXPECT_EQ(w.CmbPeriodo()->currentText(), NombreMes(QDate::currentDate().month()));
+    // The window opens on the month of today in Mexico, whatever the machine's zone.
+    EXPECT_EQ(w.CmbPeriodo()->currentText(), NombreMes(shell::HoyMexico().month()));
     std::vector<std::shared_ptr<report::Report>> mostrados;
     w.setMostrador([&](std::shared_ptr<report::Report> r) { mostrados.push_back(std::move(r)); });
     QTemporaryDir dir;
