@@ -5,6 +5,7 @@
 // window's commands. Both engines.
 
 #include "EmpresaReal.h"
+#include "LocalesApoyo.h"
 #include "TextoPdf.h"
 #include "PagosReal.h"
 
@@ -15,6 +16,7 @@
 #include "platform/report/Engine.h"
 #include "platform/report/Render.h"
 #include "platform/ui/MessageBox.h"
+#include "complements/Complementos.h"
 #include "reportes/CajasCliente.h"
 #include "reportes/ConsultasReportes.h"
 #include "reportes/DatosReportes.h"
@@ -51,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
@@ -592,6 +595,195 @@ TEST_F(Reportes, PolizasPorDocumentoYDelMes)
     ASSERT_TRUE(report::run(vacia).ok);
     ASSERT_EQ(rec.box.entries.size(), 1u);
     EXPECT_EQ(rec.box.entries[0].text, kMsgSinInformacion);
+}
+
+namespace {
+
+// An entry's lines as "tipo campo cargo abono".
+QStringList comoTexto(const QList<shell::LineaPoliza> &lineas)
+{
+    QStringList texto;
+    for (const auto &l : lineas)
+        texto << QStringLiteral("%1 %2 %3 %4")
+                     .arg(l.tipo)
+                     .arg(l.campo.value_or(QString()), l.cargo ? l.cargo->toString(2) : QString(),
+                          l.abono ? l.abono->toString(2) : QString());
+    return texto;
+}
+
+// The amounts of a written CFDI an entry books: its totals, the summary of
+// its taxes by tax and the local taxes of its complement.
+struct MontosCfdi {
+    Decimal subTotal, descuento, total;
+    QList<QPair<QString, Decimal>> traslados, retenciones, localesTrasladados, localesRetenidos;
+};
+
+MontosCfdi leeCfdi(const QString &ruta)
+{
+    MontosCfdi m;
+    QFile f(ruta);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ruta.toStdString();
+    QXmlStreamReader x(&f);
+    QStringList camino;
+    const auto suma = [](QList<QPair<QString, Decimal>> &a, const QString &nombre, const Decimal &importe) {
+        for (auto &p : a)
+            if (p.first == nombre) {
+                p.second += importe;
+                return;
+            }
+        a.append({nombre, importe});
+    };
+    const auto nombre = [](const QString &clave) {
+        return clave == u"001" ? QStringLiteral("ISR") : clave == u"002" ? QStringLiteral("IVA") : QStringLiteral("IEPS");
+    };
+    while (!x.atEnd()) {
+        x.readNext();
+        if (x.isEndElement())
+            camino.removeLast();
+        if (!x.isStartElement())
+            continue;
+        camino << x.name().toString();
+        const QString donde = camino.join(u'/');
+        const auto a = [&x](const char *n) { return x.attributes().value(QLatin1String(n)).toString(); };
+        const auto v = [&a](const char *n) { return Decimal::fromString(a(n)); };
+        if (donde == u"Comprobante") {
+            m.subTotal = v("SubTotal");
+            m.descuento = v("Descuento");
+            m.total = v("Total");
+        } else if (donde == u"Comprobante/Impuestos/Traslados/Traslado" && !a("Importe").isEmpty()) {
+            suma(m.traslados, nombre(a("Impuesto")), v("Importe"));
+        } else if (donde == u"Comprobante/Impuestos/Retenciones/Retencion") {
+            suma(m.retenciones, nombre(a("Impuesto")), v("Importe"));
+        } else if (donde == u"Comprobante/Complemento/ImpuestosLocales/TrasladosLocales") {
+            m.localesTrasladados.append({a("ImpLocTrasladado"), v("Importe")});
+        } else if (donde == u"Comprobante/Complemento/ImpuestosLocales/RetencionesLocales") {
+            m.localesRetenidos.append({a("ImpLocRetenido"), v("Importe")});
+        }
+    }
+    EXPECT_FALSE(x.hasError()) << x.errorString().toStdString();
+    return m;
+}
+
+// The entry a CFDI calls for. A sale debits the customer its total and
+// what it withheld or was granted, and credits the income and each tax
+// transferred; a credit note the other way round. The customer's and the
+// income's captions are the entry's own (first line of their tipo).
+QStringList entradaDelCfdi(const MontosCfdi &m, bool venta, const QString &iva, const QStringList &real)
+{
+    const auto campo = [&real](int tipo) {
+        for (const QString &l : real)
+            if (l.startsWith(QString::number(tipo) + u' '))
+                return l.section(u' ', 1).section(u' ', 0, -3);
+        return QString();
+    };
+    const auto linea = [](int tipo, const QString &c, bool cargo, const Decimal &importe) {
+        return QStringLiteral("%1 %2 %3 %4").arg(tipo).arg(c, cargo ? importe.toString(2) : QString(),
+                                                           cargo ? QString() : importe.toString(2));
+    };
+    Decimal ivaTrasladado;
+    QList<QPair<QString, Decimal>> otros;
+    for (const auto &[n, importe] : m.traslados)
+        if (n == u"IVA")
+            ivaTrasladado += importe;
+        else
+            otros.append({n, importe});
+    otros += m.localesTrasladados;
+    QStringList cliente, impuestos;
+    const int ladoCliente = venta ? 1 : 2, ladoImpuestos = venta ? 3 : 1;
+    cliente << linea(ladoCliente, campo(ladoCliente), venta, m.total);
+    if (m.descuento.sign() > 0)
+        cliente << linea(ladoCliente, QStringLiteral("DESCUENTO SOBRE VENTA"), venta, m.descuento);
+    for (const auto &[n, importe] : m.retenciones + m.localesRetenidos)
+        cliente << linea(ladoCliente, n + QStringLiteral(" RETENIDO"), venta, importe);
+    impuestos << linea(ladoImpuestos, iva, !venta, ivaTrasladado);
+    for (const auto &[n, importe] : otros)
+        impuestos << linea(ladoImpuestos, venta ? n + QStringLiteral(" POR PAGAR") : n, !venta, importe);
+    if (venta)
+        return cliente + QStringList{linea(2, campo(2), false, m.subTotal)} + impuestos;
+    return QStringList{linea(1, campo(1), true, m.subTotal)} + impuestos + cliente;
+}
+
+} // namespace
+
+// Entries of documents with IEPS and local taxes, made as a user makes
+// them (an article with IEPS, the local-taxes window's rows, a credit note
+// of the article), each checked against the CFDI it comes from: it
+// balances, and every tax the CFDI transfers or withholds has its line.
+TEST_F(Reportes, PolizasConIepsEImpuestosLocales)
+{
+    QString e;
+    complements::InstalaComplementos();
+    const auto tasa = [](const char *t) { return Decimal::fromString(QString::fromLatin1(t)); };
+    lines::ImpuestoLinea iva{.retencionOTraslado = lines::kTraslado, .impuesto = QStringLiteral("IVA"),
+                             .tipoFactor = QStringLiteral("Tasa"), .tasaOCuota = tasa("0.16")};
+    lines::ImpuestoLinea ieps = iva;
+    ieps.impuesto = QStringLiteral("IEPS");
+    ieps.tasaOCuota = tasa("0.265");
+    if (!db().scalar(QStringLiteral("SELECT COUNT(*) FROM ARTICULOS WHERE ARTICULO = 'REF-1'")).toInt())
+        ASSERT_TRUE(s_emp->agregaArticulo(QStringLiteral("REF-1"), QStringLiteral("BEBIDA SABORIZADA"), QStringLiteral("1000"),
+                                          QStringLiteral("31161500"), QStringLiteral("H87"), {iva, ieps}, &e))
+            << e.toStdString();
+    const QDateTime junio(QDate(2025, 6, 10), QTime(18, 0), Qt::UTC);
+
+    EmpresaReal::Captura conIeps;
+    conIeps.lineas = {{QStringLiteral("REF-1"), QStringLiteral("1"), {}}};
+    conIeps.ahoraUtc = junio;
+    EmpresaReal::Captura conLocales;
+    conLocales.lineas = {{QStringLiteral("SERV-1"), QStringLiteral("1"), {}}};
+    conLocales.folioTempImpLocales = test::CapturarLocales(db(), {{true, "ISH", 3, 30}, {false, "RET LOCAL", 2, 20}}).folioTemp;
+    conLocales.ahoraUtc = junio.addDays(1);
+    EmpresaReal::Captura nota = EmpresaReal::capturaNotaCredito();
+    nota.lineas = {{QStringLiteral("REF-1"), QStringLiteral("1"), QStringLiteral("200")}};
+    nota.ahoraUtc = junio.addDays(2);
+
+    const auto mes = [&] { return shell::polizaGENERAL(db(), QStringLiteral("6"), 2025); };
+    const struct {
+        const char *caso;
+        EmpresaReal::Captura captura;
+        bool venta;
+        QStringList impuestos; // what the CFDI must carry
+    } casos[] = {
+        {"IEPS invoice", conIeps, true, {"3 IVA POR PAGAR   160.00", "3 IEPS POR PAGAR  265.00"}},
+        {"local taxes", conLocales, true, {"1 RET LOCAL RETENIDO 20.00 ", "3 ISH POR PAGAR  30.00"}},
+        {"IEPS credit note", nota, false, {"1 IVA 32.00 ", "1 IEPS 53.00 "}},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        const auto g = s_emp->captura(c.captura, &e);
+        ASSERT_TRUE(g.folio) << e.toStdString();
+        const auto r = s_emp->genera(g);
+        ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        const MontosCfdi cfdi = leeCfdi(r.rutaXml);
+
+        const auto entrada = c.venta ? shell::poliza(db(), g.serie, int(g.folio)) : shell::polizaNC(db(), g.serie, int(g.folio), 1);
+        ASSERT_TRUE(entrada);
+        const QStringList lineas = comoTexto(*entrada);
+        EXPECT_EQ(lineas, entradaDelCfdi(cfdi, c.venta, c.venta ? QStringLiteral("IVA POR PAGAR ") : QStringLiteral("IVA"), lineas));
+        for (const QString &t : c.impuestos)
+            EXPECT_TRUE(lineas.contains(t)) << t.toStdString() << "\n" << lineas.join(u'\n').toStdString();
+        RpPoliza impresa(*entrada);
+        const QString texto = pdfTexto(impresa);
+        EXPECT_EQ(impresa.cargos, impresa.abonos);
+        for (const QString &t : c.impuestos)
+            EXPECT_TRUE(texto.contains(t.section(u' ', 1).section(u' ', 0, -3).trimmed())) << t.toStdString();
+
+        // The month's entry books it alike.
+        const auto delMes = mes();
+        ASSERT_TRUE(delMes);
+        QList<shell::LineaPoliza> suyas;
+        for (const auto &l : *delMes)
+            if (l.serie == clave(g))
+                suyas << l;
+        const QStringList enElMes = comoTexto(suyas);
+        EXPECT_EQ(enElMes, entradaDelCfdi(cfdi, c.venta, c.venta ? QStringLiteral("IVA POR PAGAR") : QStringLiteral("IVA"), enElMes));
+    }
+    const auto delMes = mes();
+    ASSERT_TRUE(delMes);
+    RpPolizaGral general(*delMes);
+    const QString todo = pdfTexto(general);
+    EXPECT_EQ(general.pages->pageCount(), 3);
+    for (const char *t : {"IEPS POR PAGAR", "ISH POR PAGAR", "RET LOCAL RETENIDO", "IEPS"})
+        EXPECT_TRUE(todo.contains(QString::fromUtf8(t))) << t;
 }
 
 // Typed as the user types, into the box that has the focus (the combo box

@@ -179,12 +179,13 @@ TEST(CentralDb, AccountingEntries)
     EXPECT_EQ(gen->at(5).abono->toString(2), QStringLiteral("12.18"));
     EXPECT_EQ(gen->at(0).fecha, marzo);
 
-    // A document stored with its discount and withheld taxes in the header
-    // columns only: the customer's side carries them, the entry balances.
+    // A document stored with its discount, IEPS and withheld taxes in the
+    // header columns only: the customer's side carries the discount and the
+    // withheld taxes, the IEPS has its line beside the VAT, the entry balances.
     // A debit note is booked like a sale.
     ASSERT_TRUE(db->exec(QStringLiteral("INSERT INTO FACTURAS (SUCURSAL, SERIE, FOLIO, FECHA, NOMBRE, SUBTOTAL, DESCUENTO, "
-                                        "TOTALIMPUESTO, RETIVA, RETISR, TOTAL) VALUES ('1', 'A', 8, ?, 'Cliente Tres', 100, 10, "
-                                        "14.40, 9.60, 9, 85.80)"),
+                                        "TOTALIMPUESTO, IEPS, RETIVA, RETISR, TOTAL) VALUES ('1', 'A', 8, ?, 'Cliente Tres', 100, "
+                                        "10, 14.40, 5, 9.60, 9, 90.80)"),
                          {marzo}));
     ASSERT_TRUE(db->exec(fact.arg(QStringLiteral("NOTASCARGO")),
                          {QStringLiteral("1"), QStringLiteral("ND"), 1, marzo, QStringLiteral("Cliente Uno"),
@@ -198,8 +199,8 @@ TEST(CentralDb, AccountingEntries)
         return out;
     };
     EXPECT_EQ(lineas(*shell::poliza(*db, QStringLiteral("A"), 8)),
-              (QStringList{"1 Cliente Tres 85.80 ", "1 DESCUENTO SOBRE VENTA 10.00 ", "1 IMPUESTOS RETENIDOS 18.60 ",
-                           "2 INGRESO POR VENTA  100.00", "3 IVA POR PAGAR   14.40"}));
+              (QStringList{"1 Cliente Tres 90.80 ", "1 DESCUENTO SOBRE VENTA 10.00 ", "1 IMPUESTOS RETENIDOS 18.60 ",
+                           "2 INGRESO POR VENTA  100.00", "3 IVA POR PAGAR   14.40", "3 IEPS POR PAGAR  5.00"}));
     EXPECT_EQ(lineas(*shell::polizaNC(*db, QStringLiteral("ND"), 1, 2)),
               (QStringList{"1 Cliente Uno 58.00 ", "2 INGRESO PORINTERESES  50.00", "3 IVA POR PAGAR  8.00"}));
 
