@@ -1035,7 +1035,7 @@ TEST_F(Notarios, FacturaConNotariosPasaLaRevisionDelSat)
 
     // Reopening shows what was accepted.
     ModeloNotariosPublicos otra(db(), kUsuario);
-    otra.cargar(QDate::currentDate());
+    otra.cargar(shell::HoyMexico()); // as the window opens it
     EXPECT_EQ(otra.inmuebles().size(), 2);
     EXPECT_EQ(otra.partes(Partes::Adquirientes).at(1).apellidoPaterno, QStringLiteral("O'Brien & Díaz"));
     EXPECT_TRUE(otra.copropiedad(Partes::Enajenantes));

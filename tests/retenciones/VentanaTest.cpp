@@ -5,6 +5,7 @@
 
 #include "platform/db/Db.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/core/HoraMexico.h"
 #include "shell/forms/Campos.h"
 #include "retenciones/frmRetenciones.h"
 #include "stamping/AlmacenTimbre.h"
@@ -209,9 +210,10 @@ TEST_F(Ventana, PeriodoPorMesYAnioYTotalesCalculados)
     EXPECT_EQ(ini->text(), QStringLiteral("marzo"));
     anio->setDate(QDate(2025, 6, 30));
     EXPECT_EQ(anio->text(), QStringLiteral("2025"));
-    // Only the years of c_Ejercicio in force: none before 2021, none ahead.
+    // Only the years of c_Ejercicio in force: none before 2021, none past
+    // this year in Mexico, whatever the machine's zone.
     EXPECT_EQ(anio->minimumDate(), QDate(2021, 1, 1));
-    EXPECT_LE(anio->maximumDate().year(), QDate::currentDate().year());
+    EXPECT_LE(anio->maximumDate().year(), shell::HoyMexico().year());
 
     auto caja = [&w](const char *n) { return w.findChild<QLineEdit *>(QString::fromLatin1(n)); };
     auto combo = [&w](const char *n) { return w.findChild<QComboBox *>(QString::fromLatin1(n)); };
