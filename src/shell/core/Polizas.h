@@ -21,7 +21,9 @@ struct LineaPoliza {
 };
 
 // Every entry balances: the customer's side carries, besides the total, the
-// discount granted and the taxes the customer withheld.
+// discount granted and the taxes the customer withheld (local ones too); the
+// taxes' side carries, besides the VAT, each other tax transferred (IEPS) and
+// each local tax transferred, as the document's CFDI carries them.
 // Entry of one invoice. Empty when it does not exist; nullopt when the read failed.
 std::optional<QList<LineaPoliza>> poliza(db::Db& db, const QString& serie, int folio);
 // Entry of one note: tipo 1 credit, 2 debit, 3 discount; any other tipo gives no lines.
