@@ -80,9 +80,24 @@ std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const
     }
     // The branch alone is no filter: the list then goes by serie and folio.
     const bool filtrado = donde.size() > (f.sucursal.isEmpty() ? 0 : 1);
+    // A page goes on from the key of the last row before it, in an order
+    // that ties no two documents of a branch.
+    const bool pagina = f.despues || f.limite > 0;
+    if (f.despues) {
+        donde << (filtrado ? QStringLiteral("(H.FOLIO, H.SERIE) > (?, ?)") : QStringLiteral("(H.SERIE, H.FOLIO) > (?, ?)"));
+        if (filtrado)
+            p << f.despues->folio << f.despues->serie;
+        else
+            p << f.despues->serie << f.despues->folio;
+    }
     if (!donde.isEmpty())
         sql += QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND "));
-    sql += filtrado ? QStringLiteral(" ORDER BY H.FOLIO") : QStringLiteral(" ORDER BY H.SERIE, H.FOLIO");
+    sql += filtrado ? (pagina ? QStringLiteral(" ORDER BY H.FOLIO, H.SERIE") : QStringLiteral(" ORDER BY H.FOLIO"))
+                    : QStringLiteral(" ORDER BY H.SERIE, H.FOLIO");
+    if (f.limite > 0) {
+        sql += QStringLiteral(" LIMIT ?");
+        p << f.limite;
+    }
     db::Query q = db.query(sql, p);
     if (!q.ok()) {
         if (error)

@@ -34,6 +34,15 @@ struct FiltroBusqueda {
     // The issued-documents browser lists a header without the flag as
     // cancelled; the cancellation window as not cancelled.
     bool nuloEsCancelada = false;
+    // One page of the list: the rows after `despues` in its order (serie
+    // and folio; folio and serie when a filter besides the branch is given),
+    // at most `limite` of them (0: all).
+    struct Posicion {
+        QString serie;
+        qint32 folio = 0;
+    };
+    std::optional<Posicion> despues;
+    int limite = 0;
 };
 
 struct FilaBusqueda {

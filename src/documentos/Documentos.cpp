@@ -3,6 +3,8 @@
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
 
+#include <algorithm>
+
 namespace nuv::documentos {
 
 namespace {
@@ -60,8 +62,9 @@ std::optional<TipoDocumento> TipoPorItem(const QString &item)
     return std::nullopt;
 }
 
-std::optional<QList<FilaDocumento>> BuscarDocumentos(db::Db &db, const TipoDocumento &tipo, const FiltroDocumentos &f,
-                                                     QString *error)
+namespace {
+
+std::optional<cancelacion::TipoBusqueda> tipoBusqueda(const TipoDocumento &tipo, QString *error)
 {
     cancelacion::TipoBusqueda t;
     t.item = tipo.item;
@@ -72,6 +75,11 @@ std::optional<QList<FilaDocumento>> BuscarDocumentos(db::Db &db, const TipoDocum
             *error = QStringLiteral("Hubo un detalle con el nombre del Tipo de Documeno.");
         return std::nullopt;
     }
+    return t;
+}
+
+cancelacion::FiltroBusqueda filtroBusqueda(const FiltroDocumentos &f)
+{
     cancelacion::FiltroBusqueda b;
     b.nombre = f.nombre;
     b.rfc = f.rfc;
@@ -84,12 +92,14 @@ std::optional<QList<FilaDocumento>> BuscarDocumentos(db::Db &db, const TipoDocum
     b.sucursal = f.sucursal;
     b.conReferencias = true;
     b.nuloEsCancelada = true;
-    const auto filas = cancelacion::BuscarDocumentosCancelacion(db, t, b, error);
-    if (!filas)
-        return std::nullopt;
+    return b;
+}
+
+QList<FilaDocumento> filasDocumento(const QList<cancelacion::FilaBusqueda> &filas)
+{
     QList<FilaDocumento> r;
-    r.reserve(filas->size());
-    for (const cancelacion::FilaBusqueda &x : *filas) {
+    r.reserve(filas.size());
+    for (const cancelacion::FilaBusqueda &x : filas) {
         FilaDocumento d;
         d.serie = x.serie;
         d.folio = x.folio;
@@ -106,6 +116,55 @@ std::optional<QList<FilaDocumento>> BuscarDocumentos(db::Db &db, const TipoDocum
         r << d;
     }
     return r;
+}
+
+} // namespace
+
+std::optional<QList<FilaDocumento>> BuscarDocumentos(db::Db &db, const TipoDocumento &tipo, const FiltroDocumentos &f,
+                                                     QString *error)
+{
+    const auto t = tipoBusqueda(tipo, error);
+    if (!t)
+        return std::nullopt;
+    const auto filas = cancelacion::BuscarDocumentosCancelacion(db, *t, filtroBusqueda(f), error);
+    if (!filas)
+        return std::nullopt;
+    return filasDocumento(*filas);
+}
+
+std::optional<QList<FilaDocumento>> PaginasDocumentos::siguientes(db::Db &db, int cuantas, QString *error)
+{
+    if (m_terminada)
+        return QList<FilaDocumento>();
+    const auto t = tipoBusqueda(m_tipo, error);
+    if (!t)
+        return std::nullopt;
+    cancelacion::FiltroBusqueda b = filtroBusqueda(m_filtro);
+    b.despues = m_despues;
+    // One row more than asked tells whether the page ends between documents.
+    const int n = std::max(cuantas, 1);
+    b.limite = n + 1;
+    auto filas = cancelacion::BuscarDocumentosCancelacion(db, *t, b, error);
+    if (!filas)
+        return std::nullopt;
+    if (filas->size() <= n) {
+        m_terminada = true;
+    } else {
+        // A document with two rows (two responses kept for it) may straddle
+        // the page's end: its rows all come with the next page instead.
+        const cancelacion::FilaBusqueda siguiente = filas->takeLast();
+        const auto mismo = [&](const cancelacion::FilaBusqueda &x) {
+            return x.serie == siguiente.serie && x.folio == siguiente.folio;
+        };
+        qsizetype fin = filas->size();
+        while (fin > 0 && mismo(filas->at(fin - 1)))
+            --fin;
+        if (fin > 0)
+            filas->resize(fin);
+    }
+    if (!filas->isEmpty())
+        m_despues = cancelacion::FiltroBusqueda::Posicion{filas->constLast().serie, filas->constLast().folio};
+    return filasDocumento(*filas);
 }
 
 QStringList Sucursales(db::Db &db)

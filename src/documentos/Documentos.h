@@ -66,6 +66,27 @@ struct FilaDocumento {
 std::optional<QList<FilaDocumento>> BuscarDocumentos(db::Db &db, const TipoDocumento &tipo, const FiltroDocumentos &f,
                                                      QString *error = nullptr);
 
+// The same rows a page at a time: each page is a query of its own that
+// goes on after the last row of the page before, so that the first rows
+// come at once and no cursor stays open between pages. Without a filter
+// besides the branch the order is the same; with one, documents of the
+// same folio go by serie.
+class PaginasDocumentos {
+public:
+    PaginasDocumentos(TipoDocumento tipo, FiltroDocumentos f) : m_tipo(std::move(tipo)), m_filtro(std::move(f)) {}
+    // The next rows, at most `cuantas` (fewer when the page would end
+    // between two rows of one document); empty once every row came.
+    // nullopt with the engine's text when the query failed.
+    std::optional<QList<FilaDocumento>> siguientes(db::Db &db, int cuantas, QString *error = nullptr);
+    bool terminada() const { return m_terminada; }
+
+private:
+    TipoDocumento m_tipo;
+    FiltroDocumentos m_filtro;
+    std::optional<cancelacion::FiltroBusqueda::Posicion> m_despues;
+    bool m_terminada = false;
+};
+
 QStringList Sucursales(db::Db &db);
 // The series of a branch and type in CLAFIEL; a blank serie as one blank.
 QStringList SeriesDocumento(db::Db &db, const QString &sucursal, const QString &tabla);

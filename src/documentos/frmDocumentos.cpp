@@ -75,7 +75,16 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
     m_grid = forma.GridDocumentos;
     m_llenado = new QTimer(this);
     m_llenado->setInterval(0);
-    connect(m_llenado, &QTimer::timeout, this, [this] { llenaFilas(kFilasPorTanda); });
+    connect(m_llenado, &QTimer::timeout, this, [this] {
+        // Not inside another command's transaction on this connection.
+        if (db().inTransaction()) {
+            m_llenado->setInterval(50);
+            return;
+        }
+        m_llenado->setInterval(0);
+        if (!siguientePagina(m_ctx.filasPorPagina))
+            m_llenado->stop();
+    });
     m_cancelar = forma.cmdCancelarXML;
     m_status = forma.cmdStatusXML;
     m_duplicar = forma.cmdDuplicadoXML;
@@ -373,36 +382,45 @@ void frmDocumentos::cmdbuscar_Click()
     f.usarFechas = m_chkFecha->isChecked();
     f.desde = m_desde->date();
     f.hasta = m_hasta->date();
-    QString error;
-    const auto filas = BuscarDocumentos(db(), *tipo, f, &error);
+    // A new search ends the one being read.
     m_llenado->stop();
-    m_llenas = 0;
     m_grid->setRowCount(0);
     m_filas.clear();
-    if (!filas) {
-        ui::messages().error(QStringLiteral("No se pudo realizar la búsqueda de documentos: ") + error, kTituloDocumentos);
+    m_paginas = std::make_unique<PaginasDocumentos>(*tipo, f);
+    // The first rows show at once; the others are read a page at a time
+    // while the window stays the user's (the commands read m_filas).
+    siguientePagina(m_ctx.filasAlPrincipio);
+    if (!m_paginas) // failed, and said so
         return;
-    }
-    if (filas->isEmpty()) {
+    if (m_filas.isEmpty()) {
+        m_paginas.reset();
         m_titulo->setText(QStringLiteral("No se encontró Información del Documento de ") + tipoTexto);
         // One empty line under the headers; with no document behind it the commands ignore it.
         m_grid->setRowCount(1);
         return;
     }
-    m_filas = *filas;
-    // The first rows show at once; the others follow a batch at a time
-    // while the window stays the user's (the commands read m_filas).
-    m_grid->setRowCount(int(m_filas.size()));
-    llenaFilas(m_ctx.filasAlPrincipio);
-    if (m_llenas < m_filas.size())
+    if (!m_paginas->terminada()) {
+        m_llenado->setInterval(0);
         m_llenado->start();
+    }
 }
 
-void frmDocumentos::llenaFilas(int cuantas)
+bool frmDocumentos::siguientePagina(int cuantas)
 {
-    const int hasta = int(std::min<qsizetype>(m_filas.size(), qsizetype(m_llenas) + cuantas));
+    if (!m_paginas || m_paginas->terminada())
+        return false;
+    QString error;
+    const auto filas = m_paginas->siguientes(db(), cuantas, &error);
+    if (!filas) {
+        m_paginas.reset();
+        ui::messages().error(QStringLiteral("No se pudo realizar la búsqueda de documentos: ") + error, kTituloDocumentos);
+        return false;
+    }
+    const int desde = int(m_filas.size());
+    m_filas += *filas;
     m_grid->setUpdatesEnabled(false);
-    for (int r = m_llenas; r < hasta; ++r) {
+    m_grid->setRowCount(int(m_filas.size()));
+    for (int r = desde; r < m_filas.size(); ++r) {
         const FilaDocumento &d = m_filas.at(r);
         const QStringList celdas{d.serie,     QString::number(d.folio), d.serieReferencia, QString::number(d.folioReferencia),
                                  d.fecha,     d.nombre,                 d.estado,          d.correo,
@@ -410,10 +428,8 @@ void frmDocumentos::llenaFilas(int cuantas)
         for (int c = 0; c < NumColumnas; ++c)
             m_grid->setItem(r, c, new QTableWidgetItem(celdas.at(c)));
     }
-    m_llenas = hasta;
     m_grid->setUpdatesEnabled(true);
-    if (m_llenas >= m_filas.size())
-        m_llenado->stop();
+    return !m_paginas->terminada();
 }
 
 ModDocumentos &frmDocumentos::modulo()

@@ -38,6 +38,7 @@ struct ContextoBrowser {
     std::function<QDateTime()> ahoraUtc; // empty: the system's clock
     bool consultarAlAbrir = true; // the status re-query once shown
     int filasAlPrincipio = 500;   // rows a search shows at once; the rest follow while the window is idle
+    int filasPorPagina = 2000;    // rows read and shown each time the window is idle
 };
 
 // Grid columns.
@@ -100,15 +101,15 @@ private:
     ModDocumentos &modulo();
     void cargarSeries();
     void pedirSucursal();
-    // Puts the cells of the next `cuantas` found rows in the grid.
-    void llenaFilas(int cuantas);
-    static constexpr int kFilasPorTanda = 2000;
+    // Reads the search's next `cuantas` rows and puts them in the grid;
+    // false once the search failed (said) or has no more.
+    bool siguientePagina(int cuantas);
 
     ContextoBrowser m_ctx;
     QString m_tabla;
     QList<FilaDocumento> m_filas;
-    int m_llenas = 0;             // rows of m_filas whose cells are in the grid
-    QTimer *m_llenado = nullptr;  // fills the rest while the window is idle
+    std::unique_ptr<PaginasDocumentos> m_paginas; // the search being shown
+    QTimer *m_llenado = nullptr;  // reads the rest while the window is idle
     std::unique_ptr<ModDocumentos> m_mod;
     bool m_consultado = false;
 

@@ -19,6 +19,7 @@
 #include "documentos/Mail.h"
 #include "documentos/frmMail.h"
 #include "platform/db/Db.h"
+#include "platform_ui/PantallaPrograma.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/ReporteDocumento.h"
@@ -61,6 +62,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -282,33 +284,155 @@ TEST_F(Documentos, ListaCadaEstadoYTipo)
     EXPECT_TRUE(rec.box.entries.isEmpty()) << rec.box.texts().join(u'|').toStdString();
 }
 
-// A long result shows its first rows at once and the others while the
-// window is idle; a new search starts over, and every row ends up with the
-// cells of its own document.
+// A long result shows its first rows at once and reads the others a page
+// at a time while the window is idle; a new search ends the one being read;
+// once every page is in, the grid holds the search's rows in its order, a
+// document listed twice (two responses kept for it) included, each row with
+// the cells of its own document.
 TEST_F(Documentos, BusquedaLargaMuestraSusPrimerasFilasYLuegoLasDemas)
 {
     ui::ScopedRecordingMessages rec;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 5; ++i)
         pendiente();
-    auto w = ventana([](ContextoBrowser &c) { c.filasAlPrincipio = 2; });
+    QString e;
+    const auto tipo = *TipoPorItem(QStringLiteral("Facturas"));
+    FiltroDocumentos todas;
+    todas.sucursal = Sucursales(db()).value(0);
+    const auto antes = BuscarDocumentos(db(), tipo, todas, &e);
+    ASSERT_TRUE(antes && antes->size() >= 5) << e.toStdString();
+    // The fourth document has a second response row: it is listed twice,
+    // its two rows across the end of the second page of two.
+    const FilaDocumento doble = antes->at(3);
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), {doble.serie, doble.folio}));
+    auto w = ventana([](ContextoBrowser &c) {
+        c.filasAlPrincipio = 2;
+        c.filasPorPagina = 2;
+    });
     QTableWidget *g = w->GridDocumentos();
+    const auto esperaTodas = [&] {
+        for (int i = 0, quietas = 0; i < 2000 && quietas < 5; ++i) {
+            const qsizetype n = w->filas().size();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            quietas = n == w->filas().size() ? quietas + 1 : 0;
+        }
+    };
+    const auto comoLaBusqueda = [&](const FiltroDocumentos &f, const char *caso) {
+        const auto esperadas = BuscarDocumentos(db(), tipo, f, &e);
+        ASSERT_TRUE(esperadas) << e.toStdString();
+        ASSERT_EQ(w->filas().size(), esperadas->size()) << caso;
+        ASSERT_EQ(g->rowCount(), esperadas->size()) << caso;
+        for (int r = 0; r < g->rowCount(); ++r) {
+            const FilaDocumento &x = esperadas->at(r);
+            ASSERT_TRUE(g->item(r, ColRfc)) << caso << r;
+            EXPECT_EQ(w->filas()[r].serie, x.serie) << caso << r;
+            EXPECT_EQ(w->filas()[r].folio, x.folio) << caso << r;
+            EXPECT_EQ(g->item(r, ColSerie)->text(), x.serie) << caso << r;
+            EXPECT_EQ(g->item(r, ColFolio)->text(), QString::number(x.folio)) << caso << r;
+            EXPECT_EQ(g->item(r, ColStatus)->text(), x.estado) << caso << r;
+            EXPECT_EQ(g->item(r, ColRfc)->text(), x.rfcReceptor) << caso << r;
+        }
+    };
     for (int vuelta = 0; vuelta < 2; ++vuelta) {
+        // The first page alone is there when the search returns.
         buscar(*w, QStringLiteral("Facturas"));
-        const int n = int(w->filas().size());
-        ASSERT_GE(n, 3);
-        ASSERT_EQ(g->rowCount(), n);
+        ASSERT_EQ(w->filas().size(), 2);
+        EXPECT_EQ(g->rowCount(), 2);
         EXPECT_TRUE(g->item(1, ColSerie));
-        EXPECT_FALSE(g->item(2, ColSerie));
     }
-    const int n = int(w->filas().size());
-    for (int i = 0; i < 500 && !g->item(n - 1, ColRfc); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    for (int r = 0; r < n; ++r) {
-        ASSERT_TRUE(g->item(r, ColRfc)) << r;
-        EXPECT_EQ(g->item(r, ColSerie)->text(), w->filas()[r].serie) << r;
-        EXPECT_EQ(g->item(r, ColFolio)->text(), QString::number(w->filas()[r].folio)) << r;
-        EXPECT_EQ(g->item(r, ColRfc)->text(), w->filas()[r].rfcReceptor) << r;
+    esperaTodas();
+    comoLaBusqueda(todas, "all");
+    int dos = 0;
+    for (const FilaDocumento &f : w->filas())
+        dos += f.serie == doble.serie && f.folio == doble.folio;
+    EXPECT_EQ(dos, 2);
+
+    // With a filter (the dates) the list goes by folio, page after page.
+    w->CHKFECHA()->setChecked(true);
+    w->dtpfecha()->setDate(QDate(2000, 1, 1));
+    w->dtpfechafin()->setDate(QDate(2100, 1, 1));
+    FiltroDocumentos fechas = todas;
+    fechas.usarFechas = true;
+    fechas.desde = QDate(2000, 1, 1);
+    fechas.hasta = QDate(2100, 1, 1);
+    buscar(*w, QStringLiteral("Facturas"));
+    // A search begun while another is read ends it: only its rows stay.
+    QCoreApplication::processEvents();
+    w->TDBFolio()->setValue(doble.folio);
+    w->cmdbuscar_Click();
+    esperaTodas();
+    FiltroDocumentos unFolio = fechas;
+    unFolio.folio = doble.folio;
+    comoLaBusqueda(unFolio, "one folio");
+    ASSERT_GE(w->filas().size(), 2);
+    w->TDBFolio()->setValue(0);
+    w->cmdbuscar_Click();
+    esperaTodas();
+    comoLaBusqueda(fechas, "dates");
+    EXPECT_TRUE(rec.box.entries.empty()) << rec.box.texts().join(u'\n').toStdString();
+}
+
+// The browser on the display the user has: a search shows its first rows
+// at once with the window the user's, the rest come while it is idle, a
+// search begun again while they come starts over, and the grid ends with
+// every row of the search in its order.
+class RecorridoBuscador : public Documentos {};
+
+TEST_F(RecorridoBuscador, PrimerasFilasAlMomentoYLasDemasSinDetenerLaVentana)
+{
+    ui::ScopedRecordingMessages rec;
+    QString e;
+    for (int i = 0; i < 7; ++i)
+        pendiente();
+    auto v = ventana([](ContextoBrowser &c) {
+        c.filasAlPrincipio = 2;
+        c.filasPorPagina = 2;
+    });
+    frmDocumentos &w = *v;
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.cmbsucursal()->setCurrentIndex(0);
+    w.cmbsucursal_Click();
+    w.cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
+    w.cmbDocumento_Click();
+    QPushButton *boton = nullptr;
+    for (QPushButton *b : w.findChildren<QPushButton *>())
+        if (b->objectName() == u"cmdbuscar")
+            boton = b;
+    ASSERT_TRUE(boton);
+    QTableWidget *g = w.GridDocumentos();
+
+    // The first page is there as the click returns, and the window with its
+    // button is the user's while the rest comes.
+    QTest::mouseClick(boton, Qt::LeftButton);
+    EXPECT_EQ(g->rowCount(), 2);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(boton->isEnabled());
+    test::PantallaPrograma::foto(&w, QStringLiteral("frmDocumentos-primeras-filas"));
+    // Clicked again while the pages come: the search starts over.
+    QApplication::processEvents();
+    QTest::mouseClick(boton, Qt::LeftButton);
+    EXPECT_EQ(g->rowCount(), 2);
+    for (int i = 0, quietas = 0; i < 2000 && quietas < 5; ++i) {
+        const int n = g->rowCount();
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        quietas = n == g->rowCount() ? quietas + 1 : 0;
     }
+    FiltroDocumentos f;
+    f.sucursal = w.cmbsucursal()->currentText();
+    const auto todas = BuscarDocumentos(db(), *TipoPorItem(QStringLiteral("Facturas")), f, &e);
+    ASSERT_TRUE(todas) << e.toStdString();
+    ASSERT_GE(todas->size(), 7);
+    ASSERT_EQ(g->rowCount(), todas->size());
+    for (int r = 0; r < g->rowCount(); ++r) {
+        ASSERT_TRUE(g->item(r, ColFolio)) << r;
+        EXPECT_EQ(g->item(r, ColSerie)->text(), todas->at(r).serie) << r;
+        EXPECT_EQ(g->item(r, ColFolio)->text(), QString::number(todas->at(r).folio)) << r;
+    }
+    // The last row can be chosen and scrolled to as any other.
+    g->scrollToBottom();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(g->rowCount() - 1, 0)).center());
+    EXPECT_EQ(g->currentRow(), g->rowCount() - 1);
+    test::PantallaPrograma::foto(&w, QStringLiteral("frmDocumentos-todas-las-filas"));
     EXPECT_TRUE(rec.box.entries.empty()) << rec.box.texts().join(u'\n').toStdString();
 }
 
