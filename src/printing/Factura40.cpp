@@ -644,22 +644,20 @@ void ArFactura40::formatoPie1(FormatContext&)
     }
 }
 
-void ArFactura40::impuestosFederales(FormatContext&, bool porNombre, bool conClaves)
+void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
 {
     enum Impuesto { IVA, IEPS, ISR, Ninguno };
-    auto cual = [porNombre, conClaves](const QString& v, const QString& clase) {
-        if (porNombre) {
-            if (v == QLatin1String("IVA") || (clase == QLatin1String("Traslado") && v.contains(QLatin1String("IVA"))))
-                return IVA;
-            if (v == QLatin1String("IEPS") || v == QLatin1String("ISR") || !conClaves)
-                return v == QLatin1String("IEPS") ? IEPS : v == QLatin1String("ISR") ? ISR : Ninguno;
-        }
-        if (v == QLatin1String("IVA") || v == QLatin1String("002"))
+    // By name the tax is its catalogue description; otherwise a row may
+    // hold the description or the SAT key.
+    auto cual = [porNombre](const QString& v, const QString& clase) {
+        if (v == QLatin1String("IVA") || (porNombre && clase == QLatin1String("Traslado") && v.contains(QLatin1String("IVA"))))
             return IVA;
-        if (v == QLatin1String("IEPS") || v == QLatin1String("003"))
+        if (v == QLatin1String("IEPS") || (!porNombre && v == QLatin1String("003")))
             return IEPS;
-        if (v == QLatin1String("ISR") || v == QLatin1String("001"))
+        if (v == QLatin1String("ISR") || (!porNombre && v == QLatin1String("001")))
             return ISR;
+        if (!porNombre && v == QLatin1String("002"))
+            return IVA;
         return Ninguno;
     };
     ResumenImpuestos r;
@@ -667,14 +665,12 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre, bool conCla
     QMap<QString, text::Decimal> gruposIva;
 
     // Every row of a tax counts, under its key or its description: the
-    // withheld amounts are summed like the transferred ones.
-    // By name, only taxes the catalogue describes so count.
-    const QString catalogo = conClaves ? QStringLiteral(" AND (IMPUESTO IN (SELECT DESCRIPCION FROM CAT_IMPUESTO) "
-                                                        "OR IMPUESTO IN ('001', '002', '003'))")
-                                       : QStringLiteral(" AND IMPUESTO IN (SELECT DESCRIPCION FROM CAT_IMPUESTO)");
-    db::Query q = consulta(QStringLiteral("SELECT IMPUESTO, TIPOFACTOR, IMPORTE, RETENCIONOTRASLADO FROM IMPUESTOS "
-                                          "WHERE SERIE = ? AND FOLIO = ?%1")
-                               .arg(porNombre ? catalogo : QString()),
+    // withheld amounts are summed like the transferred ones. By name, only
+    // taxes the catalogue knows count, named by its description.
+    db::Query q = consulta(porNombre ? QStringLiteral("SELECT B.DESCRIPCION AS IMPUESTO, A.TIPOFACTOR, A.IMPORTE, A.RETENCIONOTRASLADO ")
+                                           + ImpuestosConCatalogo() + QStringLiteral("WHERE A.SERIE = ? AND A.FOLIO = ?")
+                                     : QStringLiteral("SELECT IMPUESTO, TIPOFACTOR, IMPORTE, RETENCIONOTRASLADO FROM IMPUESTOS "
+                                                      "WHERE SERIE = ? AND FOLIO = ?"),
                            {serieFilas(), lFolio});
     while (q.next()) {
         const QString clase = q.text(QStringLiteral("RETENCIONOTRASLADO"));
@@ -706,11 +702,10 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre, bool conCla
 
 void ArFactura40::resumenImpuestos33()
 {
-    // A line tax counts when it holds a catalogue description, as the 3.3
-    // documents this design prints store it; the tests below read the
-    // description exactly as written.
-    const QString desde = QStringLiteral("FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON A.IMPUESTO = B.DESCRIPCION "
-                                         "WHERE A.SERIE = ? AND A.FOLIO = ? ");
+    // A line tax counts when the catalogue knows it, under the description
+    // an older program stored or the key the capture stores; the tests
+    // below read the catalogue's description exactly as written.
+    const QString desde = ImpuestosConCatalogo() + QStringLiteral("WHERE A.SERIE = ? AND A.FOLIO = ? ");
     const QVariantList llave{sSerie, lFolio};
     ResumenImpuestos r;
     {

@@ -159,12 +159,11 @@ protected:
     void mercanciasCE33();
 
     // Transferred, exempt and withheld federal taxes, their empty rows collapsed.
-    // porNombre: a tax is known by its catalogue description ("IVA"
+    // porNombre: only rows whose tax the catalogue knows (by description or
+    // SAT key) count, each known by the catalogue's description ("IVA"
     // anywhere in a transferred tax's name; "IEPS", "ISR" and every withheld
-    // tax as the whole name) and only rows the catalogue describes count;
-    // with conClaves a row stored under the SAT code (001, 002, 003) counts
-    // too.
-    void impuestosFederales(report::FormatContext& ctx, bool porNombre = false, bool conClaves = false);
+    // tax as the whole name).
+    void impuestosFederales(report::FormatContext& ctx, bool porNombre = false);
     // A transferred row whose factor is an empty text counts as a rate or a
     // quota (a null factor never counts); off, both are left out.
     bool m_factorVacioCuenta = false;

@@ -116,4 +116,9 @@ QString FormatoMoneda(const QString& importe, bool euro)
     return report::formatValue(QVariant(d.toString()), MascaraMoneda(euro));
 }
 
+QString ImpuestosConCatalogo()
+{
+    return QStringLiteral("FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON (A.IMPUESTO = B.DESCRIPCION OR A.IMPUESTO = B.C_IMPUESTO) ");
+}
+
 } // namespace nuv::printing

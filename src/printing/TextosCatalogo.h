@@ -26,4 +26,10 @@ QString MascaraMoneda(bool euro);
 // An amount under the currency mask; an empty or non-numeric text stays as it is.
 QString FormatoMoneda(const QString& importe, bool euro);
 
+// The FROM clause of a document's line taxes (A) with their catalogue row
+// (B), found by the description an older program stored or by the SAT key
+// the capture stores: B.DESCRIPCION names the tax ("IVA", "IEPS", "ISR")
+// either way, and a tax the catalogue does not know is left out.
+QString ImpuestosConCatalogo();
+
 } // namespace nuv::printing

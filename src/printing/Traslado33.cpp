@@ -1,5 +1,6 @@
 #include "printing/Traslado33.h"
 #include "printing/Apilado.h"
+#include "printing/TextosCatalogo.h"
 
 #include "platform/report/FieldFormat.h"
 #include "platform/text/Trim.h"
@@ -144,8 +145,7 @@ void ArTraslado33::formatoPie1(FormatContext&)
 
 void ArTraslado33::resumenImpuestos()
 {
-    const QString desde = QStringLiteral("FROM IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON A.IMPUESTO = B.DESCRIPCION "
-                                         "WHERE A.SERIE = ? AND A.FOLIO = ? ");
+    const QString desde = ImpuestosConCatalogo() + QStringLiteral("WHERE A.SERIE = ? AND A.FOLIO = ? ");
     const QVariantList llave{serieFilas(), lFolio};
     // A transferred tax whose name holds "IVA" is IVA; every other name,
     // and every withheld one, compares whole. A NULL name or factor meets
@@ -156,8 +156,8 @@ void ArTraslado33::resumenImpuestos()
         return impuesto == QLatin1String("IEPS") ? 1 : impuesto == QLatin1String("ISR") ? 2 : -1;
     };
     ResumenImpuestos r;
-    db::Query tras = consulta(QStringLiteral("SELECT A.IMPUESTO, A.TIPOFACTOR, SUM(A.IMPORTE) AS IMPORTE ") + desde
-                                  + QStringLiteral("AND A.RETENCIONOTRASLADO = 'Traslado' GROUP BY A.TIPOFACTOR, A.IMPUESTO"),
+    db::Query tras = consulta(QStringLiteral("SELECT B.DESCRIPCION AS IMPUESTO, A.TIPOFACTOR, SUM(A.IMPORTE) AS IMPORTE ") + desde
+                                  + QStringLiteral("AND A.RETENCIONOTRASLADO = 'Traslado' GROUP BY A.TIPOFACTOR, B.DESCRIPCION"),
                               llave);
     while (tras.next()) {
         if (tras.isNull(QStringLiteral("IMPUESTO")) || tras.isNull(QStringLiteral("TIPOFACTOR")))
@@ -172,8 +172,8 @@ void ArTraslado33::resumenImpuestos()
         r.trasladado[t] += ImporteResumen(tras);
         r.presente[t] = true;
     }
-    db::Query ret = consulta(QStringLiteral("SELECT A.IMPUESTO, SUM(A.IMPORTE) AS IMPORTE ") + desde
-                                 + QStringLiteral("AND A.RETENCIONOTRASLADO = 'Retencion' GROUP BY A.IMPUESTO"),
+    db::Query ret = consulta(QStringLiteral("SELECT B.DESCRIPCION AS IMPUESTO, SUM(A.IMPORTE) AS IMPORTE ") + desde
+                                 + QStringLiteral("AND A.RETENCIONOTRASLADO = 'Retencion' GROUP BY B.DESCRIPCION"),
                              llave);
     while (ret.next()) {
         const int t = ret.isNull(QStringLiteral("IMPUESTO")) ? -1 : cual(ret.text(QStringLiteral("IMPUESTO")), false);

@@ -613,9 +613,9 @@ TEST_F(Variantes46, ImpuestosLocalesYMonedaDelPie)
     }
 }
 
-// The fixed note reads its tax rows by the catalogue's descriptions: a tax
-// stored under its SAT key is none of its rows, an empty factor type is
-// still a transferred tax. The invoice's copy printed over a document that
+// The fixed note reads its tax rows through the catalogue: a tax stored
+// under its SAT key, as the capture saves it, is the same row as under its
+// description; an empty factor type is still a transferred tax. The invoice's copy printed over a document that
 // is no invoice finds no currency row and keeps the summary's plain numbers.
 TEST_F(Variantes46, ResumenDeImpuestosComoLoLeeCadaPie)
 {
@@ -633,7 +633,8 @@ TEST_F(Variantes46, ResumenDeImpuestosComoLoLeeCadaPie)
         QString texto;
     } casos[] = {
         {"as stored", "ArNotas33Fixed", {}, true, QStringLiteral("$") + iva.toString(2)},
-        {"under its SAT key", "ArNotas33Fixed", QStringLiteral("UPDATE IMPUESTOS SET IMPUESTO = '002'") + ivaTrasladado, false, {}},
+        {"under its SAT key", "ArNotas33Fixed", QStringLiteral("UPDATE IMPUESTOS SET IMPUESTO = '002'") + ivaTrasladado, true,
+         QStringLiteral("$") + iva.toString(2)},
         {"empty factor type", "ArNotas33Fixed", QStringLiteral("UPDATE IMPUESTOS SET TIPOFACTOR = ''") + ivaTrasladado, true,
          QStringLiteral("$") + iva.toString(2)},
         {"no invoice row", "ArFactura33QUVR781115KJ2", {}, true, iva.normalized().toString()},

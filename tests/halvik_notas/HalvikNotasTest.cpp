@@ -548,6 +548,60 @@ TEST_F(HalvikNotas, NoteTotalsFollowTheCustomersCurrencyAndIvaRules)
     }
 }
 
+// A credit note captured, saved and generated as a user does today holds
+// its line tax under the SAT key; the totals block finds the tax through
+// the catalogue and prints its IVA, whether the row holds the key or the
+// description, and no exempt line, as the note has no exempt tax.
+TEST_F(HalvikNotas, NoteTotalsPrintTheIvaTheCaptureStoresUnderItsKey)
+{
+    QString error;
+    const test::EmpresaReal::Guardado g = s_m->empresa().captura(test::EmpresaReal::capturaNotaCredito(), &error);
+    ASSERT_GT(g.folio, 0) << error.toStdString();
+    // Generated and sealed, as the capture window does after the save (no
+    // PAC here: the printout is an unstamped one).
+    const cfdi40::ResultadoGeneracion generado = s_m->empresa().genera(g);
+    ASSERT_TRUE(generado.ok) << generado.errores.join(u'\n').toStdString();
+    const test::Doc33 d{QStringLiteral("capturada"), g.serie, qint32(g.folio)};
+    const QVariantList llave{d.serie, d.folio};
+    ASSERT_EQ(db().scalar(QStringLiteral("SELECT MIN(IMPUESTO) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"), llave).toString(),
+              QStringLiteral("002"));
+    const QVariant iva = db().scalar(QStringLiteral("SELECT SUM(IMPORTE) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND "
+                                                    "RETENCIONOTRASLADO = 'Traslado'"),
+                                     llave);
+    ASSERT_FALSE(text::Decimal::fromVariant(iva).isZero());
+    const QString esperado = importe(iva, QStringLiteral("$###,###,##0.00"));
+
+    for (const bool porDescripcion : {false, true}) {
+        SCOPED_TRACE(porDescripcion ? "tax stored by its description" : "tax stored by its key");
+        std::shared_ptr<printing::ReporteDocumento> r;
+        const printing::ResultadoVistaPrevia v = printing::VistaPrevia(db(), [&](QString* e) -> std::shared_ptr<printing::ReporteDocumento> {
+            if (porDescripcion && !test::ImpuestosPorDescripcion(db(), d.serie, d.folio)) {
+                *e = db().lastError();
+                return nullptr;
+            }
+            r = abrir(QStringLiteral("ArNotas33Halvik"), d, 1);
+            r->MustStateOpen = true;
+            r->opcion = porDescripcion ? 0 : 1;
+            return r;
+        });
+        ASSERT_TRUE(v.ok) << v.error.toStdString();
+        EXPECT_TRUE(r->at(QStringLiteral("lblTituloIvaTras")).visible);
+        EXPECT_TRUE(r->at(QStringLiteral("txtIvaTras")).visible);
+        EXPECT_EQ(r->at(QStringLiteral("txtIvaTras")).text, esperado);
+        for (const char* n : {"lblIvaExento", "lblIepsExento", "lblIsrExento", "lblTituloIepsTras", "lblTituloIsrTras", "lblImpuestosRetenidos"})
+            EXPECT_FALSE(r->at(QLatin1String(n)).visible) << n;
+        if (porDescripcion)
+            continue;
+        // On paper the caption and its amount stand on one line.
+        const QString pdf = r->rutaPdf();
+        ASSERT_TRUE(QFile::exists(pdf)) << pdf.toStdString();
+        const QString texto = pdfTexto(pdf);
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("IVA:\\s+%1").arg(QRegularExpression::escape(esperado))).match(texto).hasMatch())
+            << texto.toStdString();
+        EXPECT_FALSE(texto.contains(QStringLiteral("EXENTO"))) << texto.toStdString();
+    }
+}
+
 // On paper: without the note's currency row the tax amounts print as the
 // plain numbers they hold, with no sign or grouping; a transferred tax whose
 // factor type is empty counts like any other taxed row.

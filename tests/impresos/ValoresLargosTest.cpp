@@ -14,6 +14,7 @@
 #include "app/Modulos.h"
 #include "complements/INE.h"
 #include "customers/Clientes.h"
+#include "platform/report/FieldFormat.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/Cliente46Factura.h"
@@ -33,6 +34,7 @@
 #include "stamping/Despachador.h"
 #include "pagos/CargadorPago40.h"
 
+#include <QRegularExpression>
 #include <QUuid>
 
 using namespace nuv;
@@ -85,6 +87,9 @@ struct Espera {
     // The seal's caption; the 3.3 invoices and transfer take it off on the
     // pages before the one their line count estimates as the last.
     bool leyendaSello = true;
+    // "IVA:" and "ISR:" each with the document's transferred IVA and
+    // withheld ISR, as the layouts that print one line per tax show them.
+    bool porImpuesto = false;
     QStringList otros;        // further values, each whole
 };
 
@@ -393,33 +398,37 @@ TEST_F(ValoresLargos, CadaFamiliaImprimeCadaValorCompletoSinEncimarse)
     sinRelacionadosEstimada.leyendaSello = false;
     Espera retencion;
     retencion.lineas = retencion.relacionados = retencion.totales = false;
+    Espera impuestos;
+    impuestos.porImpuesto = true;
+    Espera estimadaImpuestos = estimada;
+    estimadaImpuestos.porImpuesto = true;
     const struct {
         const char* documento;
         const char* layout; // empty: the driver's own
         Espera espera;
     } casos[] = {
         // CFDI 4.0
-        {"factura", "", todo},
-        {"nota", "", todo},
-        {"nota", "ArNotas40", todo},
+        {"factura", "", impuestos},
+        {"nota", "", impuestos},
+        {"nota", "ArNotas40", impuestos},
         {"traslado", "", todo},
         {"ine", "", todo},
         {"pago", "", recibo},
         {"retencion", "", retencion},
         {"retencion", "ArRetencionesV2", retencion},
         // CFDI 3.3 and 3.2, and the customers' own copies
-        {"factura", "ArFactura33", estimada},
+        {"factura", "ArFactura33", estimadaImpuestos},
         {"factura", "ArFactura33INE", estimada},
         {"factura", "ArFactura33VU", estimada},
-        {"factura", "ArFactura33Halvik", estimada},
-        {"factura", "ArFactura33QUVR781115KJ2", estimada},
+        {"factura", "ArFactura33Halvik", estimadaImpuestos},
+        {"factura", "ArFactura33QUVR781115KJ2", estimadaImpuestos},
         {"factura", "ArFactura33Corvalo", estimada},
         {"factura", "ArFactura32", sinRelacionadosEstimada},
-        {"nota", "ArNotas33", todo},
-        {"nota", "ArNotas33Halvik", todo},
-        {"nota", "ArNotas33QUVR781115KJ2", todo},
+        {"nota", "ArNotas33", impuestos},
+        {"nota", "ArNotas33Halvik", impuestos},
+        {"nota", "ArNotas33QUVR781115KJ2", impuestos},
         {"nota", "ArNotas33Corvalo", todo},
-        {"nota", "ArNotas33Fixed", todo},
+        {"nota", "ArNotas33Fixed", impuestos},
         {"nota", "ArNotas32", sinRelacionados},
         {"traslado", "ArTraslado33", estimada},
         {"pago", "ArPago33", recibo},
@@ -467,5 +476,18 @@ TEST_F(ValoresLargos, CadaFamiliaImprimeCadaValorCompletoSinEncimarse)
         }
         for (const QString& o : e.otros)
             EXPECT_TRUE(texto.contains(o)) << o.toStdString();
+        // The line taxes as the capture stored them, each on its own line.
+        if (e.porImpuesto) {
+            for (const auto& [titulo, clase] : {std::pair{"IVA", "Traslado"}, std::pair{"ISR", "Retencion"}}) {
+                const QVariant suma = db().scalar(QStringLiteral("SELECT SUM(IMPORTE) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND "
+                                                                 "RETENCIONOTRASLADO = ?"),
+                                                  {d.serie, d.folio, QLatin1String(clase)});
+                const QString monto = report::formatValue(QVariant(Decimal::fromVariant(suma).toString()), QStringLiteral("$#,##0.00"));
+                EXPECT_TRUE(QRegularExpression(QStringLiteral("%1:\\s+%2").arg(QLatin1String(titulo), QRegularExpression::escape(monto)))
+                                .match(texto)
+                                .hasMatch())
+                    << titulo << " " << monto.toStdString();
+            }
+        }
     }
 }

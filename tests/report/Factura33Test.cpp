@@ -282,19 +282,33 @@ TEST_F(Impresion33, TaxColumnShowsTheRowsTheLinesHaveStackedFromTheTop)
         if (caso.retenidos)
             EXPECT_EQ(at("lblTituloIepsRet").top(), 1320);
     }
-    // Line taxes held by their SAT key match no description: every row hides.
+    // Line taxes held by their SAT key, as the capture saves them, print the
+    // rows they print under the catalogue's description.
     {
         EmpresaReal::Captura c = EmpresaReal::capturaFactura();
         c.lineas = {{QStringLiteral("RET-1"), QStringLiteral("1"), {}}, {QStringLiteral("EXE-1"), QStringLiteral("1"), {}}};
         const auto g = f.documento(c);
         ASSERT_TRUE(db().exec(QStringLiteral("UPDATE FACTURAS SET VERSIONCFDI = NULL WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
-        auto d = preparar(g);
-        ASSERT_TRUE(d);
-        ASSERT_TRUE(report::layout(*d).ok);
-        for (const auto& [etiqueta, importe] : todas) {
-            EXPECT_FALSE(d->at(QLatin1String(etiqueta)).visible) << etiqueta;
-            EXPECT_FALSE(d->at(QLatin1String(importe)).visible) << importe;
+        ASSERT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND IMPUESTO NOT IN ('001', '002')"),
+                              {g.serie, g.folio})
+                      .toLongLong(),
+                  0);
+        QStringList filas[2];
+        for (QStringList& vistas : filas) {
+            auto d = preparar(g);
+            ASSERT_TRUE(d);
+            ASSERT_TRUE(report::layout(*d).ok);
+            for (const auto& [etiqueta, importe] : todas) {
+                const report::Control& e = d->at(QLatin1String(etiqueta));
+                const report::Control& i = d->at(QLatin1String(importe));
+                if (e.visible || i.visible)
+                    vistas << QStringLiteral("%1 %2 %3 %4").arg(QLatin1String(etiqueta)).arg(e.top()).arg(i.top()).arg(i.text);
+            }
+            ASSERT_TRUE(test::ImpuestosPorDescripcion(db(), g.serie, g.folio));
         }
+        EXPECT_EQ(filas[0], filas[1]);
+        EXPECT_TRUE(filas[0].contains(QStringLiteral("lblTituloIvaTras 630 615 $160.00"))) << filas[0].join(u'\n').toStdString();
+        EXPECT_EQ(filas[0].size(), 4) << filas[0].join(u'\n').toStdString();
     }
     // Withheld and exempt taxes together, on paper.
     EmpresaReal::Captura c = EmpresaReal::capturaFactura();

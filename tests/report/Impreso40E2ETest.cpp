@@ -103,8 +103,8 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
         const cfdi40::ResultadoGeneracion r = emp.empresa().genera(g, cfdi40::ModoGeneracion::Generar, ganchos);
         ASSERT_TRUE(r.timbrado) << r.errores.join(u'\n').toStdString() << r.timbre.mensaje.toStdString();
 
-        // The notes layout knows a tax by its name alone: under its SAT code
-        // the IVA is no IVA row of the summary.
+        // The notes layout knows a tax through the catalogue: under its SAT
+        // code the IVA is the summary's IVA row.
         const bool porCodigo = caso.diseno && QLatin1String(caso.diseno) == QLatin1String("ArNotas40");
         if (porCodigo) {
             ASSERT_TRUE(emp.db().exec(QStringLiteral("UPDATE IMPUESTOS SET IMPUESTO = '002' WHERE SERIE = ? AND FOLIO = ? "
@@ -120,7 +120,8 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
                                      caso.diseno ? QLatin1String(caso.diseno) : QString());
         ASSERT_TRUE(p.ok) << p.error.toStdString();
         if (porCodigo) {
-            EXPECT_FALSE(p.diseno->at(QStringLiteral("lblTituloIvaTras")).visible);
+            EXPECT_TRUE(p.diseno->at(QStringLiteral("lblTituloIvaTras")).visible);
+            EXPECT_EQ(p.diseno->at(QStringLiteral("txtIvaTras")).text, QStringLiteral("$24.00"));
             // Its totals and stamp print in the report footer, on the note's one page.
             EXPECT_EQ(p.diseno->pages->pageCount(), 1);
         }
