@@ -18,7 +18,10 @@
 // server's statistics: its write-ahead log's waits for the disk
 // (wal_sync/documento, the log writer's own among them) and the commits of
 // the database (commits/documento, each transaction the server ended,
-// reading ones included).
+// reading ones included), and of those the ones that wrote
+// (escrituras/documento: the transaction ids the server handed out, as a
+// transaction gets one only when it writes), the commits a document makes
+// wait for the disk.
 //
 // The server is the one named by NUV_BENCH_PG_HOST, NUV_BENCH_PG_PORT and
 // NUV_BENCH_PG_USER (bench/servidor-pg-duradero.sh starts one with the
@@ -153,7 +156,7 @@ int estacion()
 
 // What the server has done so far, from its statistics.
 struct Servidor {
-    double walSync = 0, commits = 0;
+    double walSync = 0, commits = 0, escrituras = 0;
 };
 
 Servidor leeServidor(db::Db &db)
@@ -162,6 +165,8 @@ Servidor leeServidor(db::Db &db)
     db.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()"));
     s.walSync = db.scalar(QStringLiteral("SELECT wal_sync FROM pg_stat_wal")).toDouble();
     s.commits = db.scalar(QStringLiteral("SELECT xact_commit FROM pg_stat_database WHERE datname = current_database()")).toDouble();
+    // The next transaction id, read without taking one.
+    s.escrituras = db.scalar(QStringLiteral("SELECT txid_snapshot_xmax(txid_current_snapshot())")).toDouble();
     return s;
 }
 
@@ -286,6 +291,7 @@ void BM_EstacionesEnUnServidorDuradero(benchmark::State &state)
 
     std::vector<double> proporciones;
     double una = 0, varias = 0, walUna = 0, walVarias = 0, commitsUna = 0, commitsVarias = 0, docsUna = 0, docsVarias = 0;
+    double escriturasUna = 0, escriturasVarias = 0;
     for (auto _ : state) {
         for (int turno = 0; turno < kTurnos; ++turno) {
             Lado a, b;
@@ -302,6 +308,8 @@ void BM_EstacionesEnUnServidorDuradero(benchmark::State &state)
             walVarias += b.despues.walSync - b.antes.walSync;
             commitsUna += a.despues.commits - a.antes.commits;
             commitsVarias += b.despues.commits - b.antes.commits;
+            escriturasUna += a.despues.escrituras - a.antes.escrituras;
+            escriturasVarias += b.despues.escrituras - b.antes.escrituras;
             std::fprintf(stderr, "turn %d: one %.1f docs/s, %d at once %.1f docs/s, ratio %.2f\n", turno + 1,
                          a.documentosPorSegundo, estaciones, b.documentosPorSegundo, proporciones.back());
         }
@@ -314,6 +322,8 @@ void BM_EstacionesEnUnServidorDuradero(benchmark::State &state)
     state.counters["wal_sync/documento_estaciones"] = docsVarias > 0 ? walVarias / docsVarias : 0;
     state.counters["commits/documento_una"] = docsUna > 0 ? commitsUna / docsUna : 0;
     state.counters["commits/documento_estaciones"] = docsVarias > 0 ? commitsVarias / docsVarias : 0;
+    state.counters["escrituras/documento_una"] = docsUna > 0 ? escriturasUna / docsUna : 0;
+    state.counters["escrituras/documento_estaciones"] = docsVarias > 0 ? escriturasVarias / docsVarias : 0;
 }
 BENCHMARK(BM_EstacionesEnUnServidorDuradero)
     ->Args({4, 0})
