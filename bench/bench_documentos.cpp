@@ -3,8 +3,9 @@
 // invoice of its branch, and the month's "Documentos Emitidos" report read
 // and laid out into pages as the reports window shows it.
 //
-// Counters: the seconds until the user sees the first rows (or pages) and
-// until the whole result is there (and the browser's query alone), the process's resident memory before,
+// Counters: the seconds until the user sees the first rows (or pages, or
+// the wait window) and until the whole result is there (and the browser's
+// query alone, unpaged), the process's resident memory before,
 // with the result open and once it is closed (mb_tras_cerrar: what the
 // closed window still holds beyond the resting size), and for the report
 // the peak while it is made.
@@ -12,16 +13,23 @@
 #include "Memoria.h"
 
 #include "documentos/frmDocumentos.h"
+#include "platform/net/WaitWindow.h"
 #include "platform/report/Engine.h"
+#include "platform/report/Viewer.h"
 #include "reportes/ConsultasReportes.h"
 #include "reportes/DatosReportes.h"
 #include "reportes/Disenos.h"
+#include "reportes/frmReportes.h"
 #include "shell/main/Permisos.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QElapsedTimer>
+#include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +59,8 @@ void BM_BuscadorDeTodasLasFacturas(benchmark::State& state)
         state.SkipWithError(m.error.toStdString().c_str());
         return;
     }
+    // 1: with the month's dates, a filter that orders the list by folio.
+    const bool conFechas = state.range(0) != 0;
     TodosLosPermisos permisos;
     double reposo = 0, abierta = 0, cerrada = 0, primeras = 0, todas = 0, consulta = 0;
     int filas = 0;
@@ -71,6 +81,11 @@ void BM_BuscadorDeTodasLasFacturas(benchmark::State& state)
             w.cmbsucursal_Click();
             w.cmbDocumento()->setCurrentText(QStringLiteral("Facturas"));
             w.cmbDocumento_Click();
+            if (conFechas) {
+                w.CHKFECHA()->setChecked(true);
+                w.dtpfecha()->setDate(QDate(2025, 3, 1));
+                w.dtpfechafin()->setDate(QDate(2025, 3, 31));
+            }
             QElapsedTimer t;
             t.start();
             w.cmdbuscar_Click();
@@ -95,6 +110,9 @@ void BM_BuscadorDeTodasLasFacturas(benchmark::State& state)
         // The search's query alone, as the window runs it.
         documentos::FiltroDocumentos f;
         f.sucursal = documentos::Sucursales(*m.db).value(0);
+        f.usarFechas = conFechas;
+        f.desde = QDate(2025, 3, 1);
+        f.hasta = QDate(2025, 3, 31);
         QElapsedTimer t;
         t.start();
         const auto encontradas = documentos::BuscarDocumentos(*m.db, *documentos::TipoPorItem(QStringLiteral("Facturas")), f);
@@ -111,7 +129,16 @@ void BM_BuscadorDeTodasLasFacturas(benchmark::State& state)
     state.counters["mb_abierta"] = abierta;
     state.counters["mb_tras_cerrar"] = cerrada - reposo;
 }
-BENCHMARK(BM_BuscadorDeTodasLasFacturas)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_BuscadorDeTodasLasFacturas)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
+// The resting size, the peak while the report was made and what stays
+// beyond the resting size once it is closed.
+void cuentaMemoria(benchmark::State& state, double reposo, double pico, double cerrado)
+{
+    state.counters["mb_reposo"] = reposo;
+    state.counters["mb_pico"] = pico;
+    state.counters["mb_tras_cerrar"] = cerrado - reposo;
+}
 
 void BM_ReporteDelMes(benchmark::State& state)
 {
@@ -124,7 +151,7 @@ void BM_ReporteDelMes(benchmark::State& state)
     f.mes = 3;
     f.anio = 2025;
     const reportes::ConsultaReporte consulta = *reportes::ReporteMensual(*m.db, f).consulta;
-    double reposo = 0, pico = 0, abierto = 0, cerrado = 0, segundos = 0;
+    double reposo = 0, pico = 0, abierto = 0, cerrado = 0, segundos = 0, filas = 0, lectura = 0;
     int paginas = 0;
     for (auto _ : state) {
         reposo = bench::residenteMb();
@@ -137,6 +164,8 @@ void BM_ReporteDelMes(benchmark::State& state)
                 state.SkipWithError("unexpected row count");
                 return;
             }
+            lectura = t.nsecsElapsed() / 1e9;
+            filas = bench::residenteMb() - reposo;
             reportes::ArRepDoc lista(datos->filas);
             const report::RunResult r = report::run(lista);
             segundos = t.nsecsElapsed() / 1e9;
@@ -152,12 +181,70 @@ void BM_ReporteDelMes(benchmark::State& state)
     }
     state.counters["s_primera_pagina"] = segundos;
     state.counters["paginas"] = paginas;
-    state.counters["mb_reposo"] = reposo;
-    state.counters["mb_pico"] = pico;
+    state.counters["mb_filas"] = filas;
+    state.counters["s_filas"] = lectura;
     state.counters["mb_abierto"] = abierto;
-    state.counters["mb_tras_cerrar"] = cerrado - reposo;
+    cuentaMemoria(state, reposo, pico, cerrado);
 }
 BENCHMARK(BM_ReporteDelMes)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
+// The same month as the user asks for it in the reports window: seconds
+// from "Documentos Emitidos" until the wait window is on screen and until
+// the viewer shows the report, the peak memory meanwhile, and what stays
+// once the viewer and the window are closed.
+void BM_ReporteDelMesEnLaVentana(benchmark::State& state)
+{
+    bench::MesDeFacturas& m = mes();
+    if (!m.ok()) {
+        state.SkipWithError(m.error.toStdString().c_str());
+        return;
+    }
+    double reposo = 0, pico = 0, cerrado = 0, espera = 0, visor = 0;
+    for (auto _ : state) {
+        reposo = bench::residenteMb();
+        bench::reiniciaPico();
+        {
+            reportes::frmReportes w(*m.db);
+            w.setAttribute(Qt::WA_DeleteOnClose, false);
+            w.show();
+            w.CmbPeriodo()->setCurrentIndex(2);
+            w.dtpAnio()->setDate(QDate(2025, 1, 1));
+            w.optFacturas()->setChecked(true);
+            QElapsedTimer t;
+            espera = -1;
+            QTimer mira;
+            QObject::connect(&mira, &QTimer::timeout, [&] {
+                if (espera >= 0)
+                    return;
+                for (QWidget* v : QApplication::topLevelWidgets())
+                    if (qobject_cast<net::WaitWindow*>(v) && v->isVisible())
+                        espera = t.nsecsElapsed() / 1e9;
+            });
+            mira.start(5);
+            t.start();
+            w.CmdSHP_Click();
+            visor = t.nsecsElapsed() / 1e9;
+            mira.stop();
+            pico = bench::memoriaMb("VmHWM:");
+            int visores = 0;
+            for (QWidget* v : QApplication::topLevelWidgets())
+                if (qobject_cast<report::ReportViewer*>(v)) {
+                    ++visores;
+                    v->close();
+                }
+            if (visores != 1) {
+                state.SkipWithError("no viewer shown");
+                return;
+            }
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        cerrado = bench::residenteMb();
+    }
+    state.counters["s_espera"] = espera;
+    state.counters["s_visor"] = visor;
+    cuentaMemoria(state, reposo, pico, cerrado);
+}
+BENCHMARK(BM_ReporteDelMesEnLaVentana)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
