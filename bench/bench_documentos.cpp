@@ -190,8 +190,9 @@ BENCHMARK(BM_ReporteDelMes)->Unit(benchmark::kSecond)->UseRealTime()->Iterations
 
 // The same month as the user asks for it in the reports window: seconds
 // from "Documentos Emitidos" until the wait window is on screen and until
-// the viewer shows the report, the peak memory meanwhile, and what stays
-// once the viewer and the window are closed.
+// the viewer shows the report, the peak memory meanwhile, the memory while
+// the viewer is open, and what stays once the viewer and the window are
+// closed.
 void BM_ReporteDelMesEnLaVentana(benchmark::State& state)
 {
     bench::MesDeFacturas& m = mes();
@@ -199,7 +200,7 @@ void BM_ReporteDelMesEnLaVentana(benchmark::State& state)
         state.SkipWithError(m.error.toStdString().c_str());
         return;
     }
-    double reposo = 0, pico = 0, cerrado = 0, espera = 0, visor = 0;
+    double reposo = 0, pico = 0, abierto = 0, cerrado = 0, espera = 0, visor = 0;
     for (auto _ : state) {
         reposo = bench::residenteMb();
         bench::reiniciaPico();
@@ -226,6 +227,7 @@ void BM_ReporteDelMesEnLaVentana(benchmark::State& state)
             visor = t.nsecsElapsed() / 1e9;
             mira.stop();
             pico = bench::memoriaMb("VmHWM:");
+            abierto = bench::residenteMb();
             int visores = 0;
             for (QWidget* v : QApplication::topLevelWidgets())
                 if (qobject_cast<report::ReportViewer*>(v)) {
@@ -242,6 +244,7 @@ void BM_ReporteDelMesEnLaVentana(benchmark::State& state)
     }
     state.counters["s_espera"] = espera;
     state.counters["s_visor"] = visor;
+    state.counters["mb_visor_abierto"] = abierto;
     cuentaMemoria(state, reposo, pico, cerrado);
 }
 BENCHMARK(BM_ReporteDelMesEnLaVentana)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);

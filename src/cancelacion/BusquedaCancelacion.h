@@ -41,7 +41,7 @@ struct FiltroBusqueda {
         QString serie;
         qint32 folio = 0;
     };
-    std::optional<Posicion> despues;
+    std::optional<Posicion> despues = std::nullopt;
     int limite = 0;
 };
 
