@@ -178,6 +178,11 @@ TEST_P(HalvikVariante, LoadsOverItsBaseAndPrintsAStampedInvoiceToPdf)
     const QString importe = report::formatValue(QVariant(Decimal::fromVariant(total).toString()), QStringLiteral("#,##0.00"));
     EXPECT_TRUE(texto.contains(importe)) << importe.toStdString();
     EXPECT_TRUE(texto.contains(vistaPrevia ? QStringLiteral("VISTA PREVIA") : QStringLiteral("FACTURA")));
+    // The letterhead prints the issuer's RFC line once, over the store caption.
+    const QString rfc = db().scalar(QStringLiteral("SELECT RFC FROM VARSIS")).toString().trimmed();
+    ASSERT_FALSE(rfc.isEmpty());
+    EXPECT_EQ(texto.count(QStringLiteral("RFC: ") + rfc), 1) << texto.toStdString();
+    EXPECT_EQ(d->at(QStringLiteral("Label33")).text, QStringLiteral("Almacén:"));
     // The place of issue is the branch's city and state, without its code.
     EXPECT_FALSE(d->at(QStringLiteral("txtExpedidoEn")).text.contains(QStringLiteral(" - ")))
         << d->at(QStringLiteral("txtExpedidoEn")).text.toStdString();

@@ -600,15 +600,14 @@ TEST_F(Variantes, CorvaloTotalsAreTheStoredOnes)
 
 // The receipt's lower blocks under the certification chain: the addenda
 // line, then the pagaré, debtor and signature boxes as far as the opener
-// leaves them. The system's names for the pagaré do not reach the debtor's
-// frame and its signature caption, so these print either way.
+// leaves them. Without a pagaré nothing of it prints, neither the debtor's
+// box nor the signature that obliges him.
 TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
 {
     const test::Doc33 g = doc("pago");
     const QStringList bloque = {QStringLiteral("BUENO POR"), QStringLiteral("DEBO (EMOS) Y PAGARE (MOS) INCONDICIONALMENTE A LA ORDEN DE"),
                                 QStringLiteral("DOMICILIO:"), QStringLiteral("ACEPTO (AMOS)"), QStringLiteral("F I R M A"),
-                                QStringLiteral("$ 1,160.00")};
-    const QString firmaDeudor = QStringLiteral("FIRMA DE LAS PERSONA FISICA");
+                                QStringLiteral("$ 1,160.00"), QStringLiteral("FIRMA DE LAS PERSONA FISICA")};
     for (const bool mostrar : {false, true}) {
         SCOPED_TRACE(mostrar ? "shown by the opener" : "hidden by the opener");
         const Impreso r = imprimir(QStringLiteral("ArPago33QUVR781115KJ2"), QStringLiteral("PAGOS"), g, 0, false, 0,
@@ -623,7 +622,7 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
                                        for (report::Control& c : d.sectionAt(QStringLiteral("ReportFooter")).controls)
                                            if (c.top() >= desde && c.top() < hasta && c.name != QLatin1String("Field19") &&
                                                c.name != QLatin1String("txtAddendaVacio"))
-                                               c.visible = !QStringList{QStringLiteral("Label45"), QStringLiteral("Label55")}.contains(c.name);
+                                               c.visible = c.name != QLatin1String("Label55");
                                        d.at(QStringLiteral("IMPPAGARE")).text = QStringLiteral("$ 1,160.00");
                                        d.at(QStringLiteral("Label46")).text = QStringLiteral("EMPRESA DE PRUEBA SA DE CV");
                                        d.at(QStringLiteral("Label54")).text = QStringLiteral("CLIENTE DE PRUEBA");
@@ -639,9 +638,14 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
             if (c.visible)
                 fondo = std::max(fondo, c.top() + c.height());
         EXPECT_EQ(pie.height, fondo);
-        // The debtor's signature caption prints either way and is the lowest.
-        const report::Control& firma = r.d->at(QStringLiteral("lblFirmaDeudor"));
-        EXPECT_EQ(pie.height, firma.top() + firma.height());
+        // The debtor's box and signature go with the pagaré; shown, the
+        // signature caption is the footer's lowest control.
+        const report::Control& caja = r.d->at(QStringLiteral("Shape5"));
+        const report::Control& firma = r.d->at(QStringLiteral("Label45"));
+        EXPECT_EQ(caja.visible, mostrar);
+        EXPECT_EQ(firma.visible, mostrar);
+        if (mostrar)
+            EXPECT_EQ(pie.height, firma.top() + firma.height());
         const QString texto = textoCompleto(*r.d->pages);
         const qsizetype cadena = texto.indexOf(QLatin1String("CADENA ORIGINAL DEL COMPLEMENTO DE CERTIFICACION"));
         ASSERT_GE(cadena, 0);
@@ -649,7 +653,6 @@ TEST_F(Variantes, ReceiptOptionalBlocksPrintOnlyWhenShown)
         EXPECT_GT(addenda, cadena);
         if (!mostrar) // the hidden boxes leave no page behind the addenda
             EXPECT_TRUE(r.d->pages->pageText(r.d->pages->pageCount() - 1).contains(QStringLiteral("ADDENDA DEL RECIBO")));
-        EXPECT_GT(texto.indexOf(firmaDeudor), addenda);
         for (const QString& c : bloque) {
             EXPECT_EQ(texto.contains(c), mostrar) << c.toStdString();
             if (mostrar)

@@ -21,6 +21,9 @@ void MembreteHalvik(db::Db& db, report::Report& r)
     r.at(QStringLiteral("Label15")).text = em->empresa;
     r.at(QStringLiteral("Label16")).text = impresion::lineaDireccion(*em) + QLatin1Char(' ') + impresion::lineaCiudad(*em);
     r.at(QStringLiteral("Label17")).text = impresion::lineaRfc(*em);
+    // The invoice driver writes the RFC line into the store line, which
+    // this letterhead keeps for its caption: the RFC prints once, above it.
+    r.at(QStringLiteral("Label33")).text = QStringLiteral("Almacén:");
 }
 
 } // namespace nuv::printing

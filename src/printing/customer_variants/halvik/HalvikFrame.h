@@ -20,7 +20,8 @@ QByteArray MarcaAguaHalvik();
 
 // The letterhead of the customer's layouts, from the issuer's record (its
 // design keeps placeholders): name, address, and the RFC line with postal
-// code and telephone. Left as designed when there is no issuer record.
+// code and telephone, over the store caption. Left as designed when there
+// is no issuer record.
 void MembreteHalvik(db::Db& db, report::Report& r);
 
 template <class Base, bool VistaPrevia>
