@@ -2,6 +2,7 @@
 
 #include "cfdi40/Complementos40.h"
 #include "cfdi40/Detallista40.h"
+#include "cfdi40/LineaFija40.h"
 #include "cfdi40/LoteGeneracion40.h"
 #include "cfdi40/ReservaDocumento.h"
 #include "cfdi40/ReglasSat40.h"
@@ -852,32 +853,26 @@ enum ColumnaDetalle : int {
     dClaveUnidad, dClavePredial, dObjetoImp
 };
 
-// A detail row's own values; a global invoice's line is one operation.
-Concepto leerConcepto(Lector &L, const db::Query &q, bool global)
+// A detail row's own values, then what the document's kind sets on it.
+Concepto leerConcepto(Lector &L, const db::Query &q, const LineaFija &fija)
 {
     Concepto k;
-    const QString prod = L.catalogo(Catalogo::ClaveProdServ, q, dClaveProdServ);
-    const QString unidad = L.catalogo(Catalogo::ClaveUnidad, q, dClaveUnidad);
+    k.claveProdServ = L.catalogo(Catalogo::ClaveProdServ, q, dClaveProdServ);
+    k.claveUnidad = limpio(L.catalogo(Catalogo::ClaveUnidad, q, dClaveUnidad));
     k.objetoImp = L.catalogo(Catalogo::ObjetoImp, q, dObjetoImp);
     k.noIdentificacion = limpio(q.text(dArticulo));
     k.valorUnitario = q.decimal(dPrecio);
     k.importe = q.decimal(dImporte);
     if (q.decimal(dDescuentoArt) > Decimal(0))
         k.descuento = q.decimal(dDescuentoArt);
-    if (global) {
-        // One operation per line: one unit worth the line's amount.
-        k.claveProdServ = QStringLiteral("01010101");
-        k.cantidad = Decimal(1);
-        k.valorUnitario = k.importe;
-        k.claveUnidad = QStringLiteral("ACT");
-        k.descripcion = QStringLiteral("Venta");
-    } else {
-        k.claveProdServ = prod;
+    if (!fija.unaOperacion) {
         k.cantidad = q.decimal(dCantidad);
-        k.claveUnidad = limpio(unidad);
         k.unidad = limpio(q.text(dUnidad));
         k.descripcion = limpio(q.text(dDescripcion));
     }
+    // Foreign-trade documents drop the customs numbers only.
+    k.cuentaPredial = clave(q.text(dClavePredial));
+    AplicaLineaFija(fija, k);
     return k;
 }
 
@@ -913,16 +908,11 @@ void leerConceptos(CargaDocumento &d, quint64 epoca, const LineasDelDocumento &l
                               "FOLIO = ? ORDER BY PARTIDA")
             .arg(d.r.tablas.detalle);
     }));
+    const LineaFija fija = LineaFijaDelDocumento(lineas.global, c.tipoDeComprobante);
     while (q.ok() && q.next()) {
-        Concepto k = leerConcepto(d.L, q, lineas.global);
+        Concepto k = leerConcepto(d.L, q, fija);
         const qint64 control = q.value(dControl).toLongLong();
-        // A transfer carries no taxes: its goods are not an object of tax.
-        if (c.tipoDeComprobante == u"T")
-            k.objetoImp = QStringLiteral("01");
         asignarImpuestosYPedimentos(k, control, lineas);
-        // Foreign-trade documents drop the customs numbers only.
-        if (!lineas.global)
-            k.cuentaPredial = clave(q.text(dClavePredial));
         suma.agrega(k);
         c.conceptos.append(std::move(k));
     }

@@ -1,5 +1,8 @@
 #include "printing/ConsultaImpresion.h"
 
+#include "cfdi40/Cargador40.h"
+#include "cfdi40/LineaFija40.h"
+#include "cfdi40/Salida.h"
 #include "platform/db/Dialect.h"
 #include "platform/text/Decimal.h"
 #include "platform/text/Trim.h"
@@ -362,6 +365,40 @@ QVariant cadenaTimbre(const QVariant& uuid, const QVariant& fecha, const QVarian
     return c + texto(sello) + QLatin1Char('|') + texto(certSat) + QStringLiteral("||");
 }
 
+// Where a 4.0 line's values stand in the query, and the header's values
+// that decide what its CFDI carries of them.
+struct LineaEnLaConsulta {
+    int cantidad, unidad, descripcion, precio, importe, claveUnidad, claveProdServ, objetoImp, clavePredial;
+    int rfc, nombre, tipoDeComprobante;
+};
+
+LineaEnLaConsulta lineaEnLaConsulta(Seleccion& sel)
+{
+    const auto i = [&sel](const char* expr) { return sel.indice(QLatin1String(expr)); };
+    return {i("C.CANTIDAD"),      i("C.UNIDAD"),        i("C.DESCRIPCION"), i("C.PRECIO"),
+            i("C.IMPORTE"),       i("C.CLAVEUNIDAD"),   i("C.CLAVEPRODSERV"), i("C.OBJETOIMP"),
+            i("C.CLAVEPREDIAL"),  i("B.RFC"),           i("B.NOMBRE"),        i("B.TIPODECOMPROBANTE")};
+}
+
+// A line prints what its CFDI carries: the values the document's kind sets
+// over the stored ones (a global invoice's one operation, a transfer's goods
+// with no object of tax), as the writer sets them.
+void comoEnElCfdi(QVariantList& f, const LineaEnLaConsulta& i)
+{
+    const cfdi40::LineaFija fija = cfdi40::LineaFijaDelDocumento(
+        cfdi40::EsPublicoGeneral(texto(f[i.rfc]), texto(f[i.nombre])), cfdi40::normalizarEspacios(texto(f[i.tipoDeComprobante])));
+    if (fija.unaOperacion) {
+        f[i.cantidad] = 1;
+        f[i.precio] = f[i.importe];
+    }
+    const std::pair<const std::optional<QString>&, int> fijos[] = {
+        {fija.claveProdServ, i.claveProdServ}, {fija.claveUnidad, i.claveUnidad}, {fija.unidad, i.unidad},
+        {fija.descripcion, i.descripcion},     {fija.objetoImp, i.objetoImp},     {fija.cuentaPredial, i.clavePredial}};
+    for (const auto& [valor, donde] : fijos)
+        if (valor)
+            f[donde] = *valor;
+}
+
 // serieConsulta: the serie the rows are selected by when it is not the
 // trimmed one.
 // The keys of the descriptions the rows hold, catalogue by catalogue, each
@@ -422,6 +459,7 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
     const int iPorIeps = sel.indice(QStringLiteral("B.PORCENTAJEIEPS"));
     const int iRfc = sel.indice(QStringLiteral("B.RFC"));
     const int iComplemento = sel.indice(QStringLiteral("B.COMPLEMENTO"));
+    const std::optional<LineaEnLaConsulta> linea40 = version == V40 ? std::optional(lineaEnLaConsulta(sel)) : std::nullopt;
 
     // Table names come from the fixed lists of the callers.
     QString satelite;
@@ -461,6 +499,8 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
             if (texto(fila[i]).isEmpty() && !valor.isEmpty())
                 fila[i] = valor;
         }
+        if (linea40)
+            comoEnElCfdi(fila, *linea40);
         crudas << fila;
     }
 

@@ -1721,6 +1721,19 @@ TEST_F(Importa, FacturaGlobalGuardaSuInformacionComoLaDaElLibro)
     EXPECT_EQ(q.text(QStringLiteral("MESES")), QStringLiteral(" 02"));
     revisaConSat(d, QStringLiteral("importada_global"));
     EXPECT_TRUE(lee(d.rutaXml).contains("Periodicidad=\"04\" Meses=\"02\" A\xc3\xb1o=\"2026\""));
+    // The workbook's line is 2 x 500 "SERVICIO" "Asesoría técnica"; the CFDI
+    // carries one operation worth the amount, and so does the paper.
+    EXPECT_TRUE(lee(d.rutaXml).contains("ClaveProdServ=\"01010101\" NoIdentificacion=\"SERV-1\" Cantidad=\"1.000000\" "
+                                        "ClaveUnidad=\"ACT\" Descripcion=\"Venta\" ValorUnitario=\"1000.000000\""));
+    ASSERT_TRUE(d.impreso) << d.detalle.toStdString();
+    const QString pdf = QFileInfo(d.rutaXml).path() + QLatin1Char('/') + d.serie + QString::number(d.folio) + QStringLiteral(".PDF");
+    const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\n1 +SERV-1 +Venta +1,000\\.00 +0 +1,000\\.00\\n")).match(texto).hasMatch())
+        << texto.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("CLAVE UNIDAD +ACT - .*CLAVE PROD SERV +01010101")).match(texto).hasMatch())
+        << texto.toStdString();
+    for (const char *ajeno : {"SERVICIO", "500.00", "Asesor"})
+        EXPECT_FALSE(texto.contains(QLatin1String(ajeno))) << ajeno;
 }
 
 // The window as a user drives it: the choices are checked first, the run

@@ -94,8 +94,11 @@ TEST(Impreso40, StampedInvoiceNoteAndTransferPrintTheirStampAndQr)
                   "ArNotas40", {QStringLiteral("IMPUESTOS TRASLADADOS"), QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF")},
                   {QStringLiteral("Información Global")}},
                  {"traslado", EmpresaReal::capturaTraslado(), "TRASLADOS", "TRASLADO", nullptr,
-                  {QStringLiteral("T - Traslado"), QStringLiteral("TOTAL:"), QStringLiteral("SELLO DIGITAL DEL SAT")},
-                  {QStringLiteral("IMPUESTOS TRASLADADOS"), QStringLiteral("DESCUENTO:")}}};
+                  // Its line is stored as an object of tax; the CFDI says 01.
+                  {QStringLiteral("T - Traslado"), QStringLiteral("TOTAL:"), QStringLiteral("SELLO DIGITAL DEL SAT"),
+                   QStringLiteral("01 - No objeto de impuesto.")},
+                  {QStringLiteral("IMPUESTOS TRASLADADOS"), QStringLiteral("DESCUENTO:"), QStringLiteral("Sí objeto de impuesto"),
+                   QStringLiteral("Impuestos por Partida")}}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nombre);
         const EmpresaReal::Guardado g = emp.empresa().captura(caso.captura, &error);

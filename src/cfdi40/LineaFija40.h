@@ -1,0 +1,29 @@
+#pragma once
+// What the kind of a document sets on each of its lines, whatever the line
+// stored: the CFDI carries these values, so the writer and the printout both
+// take them from here.
+
+#include "cfdi40/Comprobante40.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace nuv::cfdi40 {
+
+struct LineaFija {
+    // A global invoice's line is one operation: one unit worth the line's
+    // amount (quantity 1, unit price = amount).
+    bool unaOperacion = false;
+    std::optional<QString> claveProdServ, claveUnidad, unidad, descripcion, objetoImp, cuentaPredial;
+    bool algo() const { return unaOperacion || objetoImp.has_value(); }
+};
+
+// global: the receiver is the general public (EsPublicoGeneral);
+// tipoDeComprobante: the document's key ("I", "E", "T").
+LineaFija LineaFijaDelDocumento(bool global, const QString &tipoDeComprobante);
+
+// The fixed values over a line read as stored.
+void AplicaLineaFija(const LineaFija &f, Concepto &k);
+
+} // namespace nuv::cfdi40
