@@ -37,4 +37,9 @@ void AplicaLineaFija(const LineaFija &f, Concepto &k)
     fija(f.cuentaPredial, k.cuentaPredial);
 }
 
+bool EsServicioEnAduana(const QString &unidadAduana)
+{
+    return unidadAduana == u"99";
+}
+
 } // namespace nuv::cfdi40

@@ -26,4 +26,9 @@ LineaFija LineaFijaDelDocumento(bool global, const QString &tipoDeComprobante);
 // The fixed values over a line read as stored.
 void AplicaLineaFija(const LineaFija &f, Concepto &k);
 
+// A good of the foreign-trade complement in customs unit 99 is a service:
+// it carries no tariff fraction and a customs unit value of 0, whatever its
+// row keeps. unidadAduana as the caller compares it.
+bool EsServicioEnAduana(const QString &unidadAduana);
+
 } // namespace nuv::cfdi40

@@ -1,5 +1,6 @@
 #include "comercioexterior/ComercioExterior11.h"
 
+#include "cfdi40/LineaFija40.h"
 #include "cfdi40/Salida.h"
 #include "comercioexterior/ClavesCE.h"
 #include "platform/db/Db.h"
@@ -348,7 +349,7 @@ CargaCE11 CargarComercioExterior11(db::Db &db, const QString &serie, qint64 foli
             MercanciaCE11 g;
             g.noIdentificacion = m.isNull(s("NOIDENTIFICACION")) && !v33 ? QStringLiteral("0") : m.text(s("NOIDENTIFICACION"));
             g.unidadAduana = m.text(s("UNIDADADUANA"));
-            const bool servicio = g.unidadAduana == u"99";
+            const bool servicio = cfdi40::EsServicioEnAduana(g.unidadAduana);
             if (!servicio)
                 g.fraccionArancelaria = m.text(s("FRACCIONARANCELARIA"));
             if (!m.isNull(s("CANTIDADADUANA")))

@@ -1,5 +1,6 @@
 #include "comercioexterior/ComercioExterior20.h"
 
+#include "cfdi40/LineaFija40.h"
 #include "cfdi40/Salida.h"
 #include "comercioexterior/ClavesCE.h"
 #include "platform/db/Db.h"
@@ -368,7 +369,8 @@ void leeMercancias(Lector& L, const QString& serie, qint64 folio, const QString&
         g.unidadAduana = limpio(m.text(QStringLiteral("UNIDADADUANA")));
         if (g.noIdentificacion.isEmpty())
             faltaCampo(L, QStringLiteral("NoIdentificacion de una mercancía"));
-        if (g.unidadAduana != u"99")
+        const bool servicio = cfdi40::EsServicioEnAduana(g.unidadAduana);
+        if (!servicio)
             g.fraccionArancelaria = limpio(m.text(QStringLiteral("FRACCIONARANCELARIA")));
         const QString par = limpio(g.noIdentificacion) + QChar(u'|') + g.fraccionArancelaria;
         if (!g.noIdentificacion.isEmpty() && vistos.contains(par))
@@ -386,11 +388,11 @@ void leeMercancias(Lector& L, const QString& serie, qint64 folio, const QString&
             return v;
         };
         g.cantidadAduana = valor("CANTIDADADUANA", QStringLiteral("CantidadAduana"));
-        g.valorUnitarioAduana = g.unidadAduana == u"99" ? std::optional<Decimal>(Decimal())
+        g.valorUnitarioAduana = servicio ? std::optional<Decimal>(Decimal())
                                                          : valor("VALORUNITARIOADUANA", QStringLiteral("ValorUnitarioAduana"));
         const auto dol = valor("VALORDOLARES", QStringLiteral("ValorDolares"));
         // A service (unit 99) is worth nothing in dollars, stored or not.
-        if (!dol && g.unidadAduana != u"99")
+        if (!dol && !servicio)
             L.error(QStringLiteral("Comercio Exterior: falta el campo ValorDolares de la mercancía \"%1\".").arg(g.noIdentificacion));
         g.valorDolares = dol.value_or(Decimal());
         // Goods valued at nothing in customs (unit 99 among them) are worth

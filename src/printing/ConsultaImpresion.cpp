@@ -672,6 +672,33 @@ std::shared_ptr<report::RowSource> ConValorEnColumna(const report::RowSource& fi
     return std::make_shared<report::MemoryRowSource>(columnas, copia);
 }
 
+std::shared_ptr<report::RowSource> MercanciasComoEnElCfdi(const report::RowSource& filas)
+{
+    QStringList columnas;
+    const int n = filas.columnCount();
+    for (int c = 0; c < n; ++c)
+        columnas << filas.columnName(c);
+    const int unidad = filas.columnIndex(QStringLiteral("UNIDADADUANA"));
+    const int fraccion = filas.columnIndex(QStringLiteral("FRACCIONARANCELARIA"));
+    const int valor = filas.columnIndex(QStringLiteral("VALORUNITARIOADUANA"));
+    QList<QVariantList> copia;
+    copia.reserve(filas.rowCount());
+    for (int r = 0; r < filas.rowCount(); ++r) {
+        QVariantList fila;
+        fila.reserve(n);
+        for (int c = 0; c < n; ++c)
+            fila << filas.value(r, c);
+        if (unidad >= 0 && cfdi40::EsServicioEnAduana(cfdi40::normalizarEspacios(texto(fila[unidad])))) {
+            if (fraccion >= 0)
+                fila[fraccion] = QString();
+            if (valor >= 0)
+                fila[valor] = 0;
+        }
+        copia << fila;
+    }
+    return std::make_shared<report::MemoryRowSource>(columnas, copia);
+}
+
 std::optional<QString> TraeRfcProvCertif(db::Db& db, const QString& serie, qint32 folio, QString* error)
 {
     const std::optional<DatosTimbre> t = timbreDocumento(db, serie, folio, error);

@@ -52,6 +52,10 @@ QString TextoAddendaDocumento(db::Db& db, const QString& serie, qint64 folio);
 std::shared_ptr<report::RowSource> ConValorEnColumna(const report::RowSource& filas, const QString& columna,
                                                      const QVariant& valor);
 
+// The foreign-trade goods rows as their CFDI carries them: a service in
+// customs has no tariff fraction and a customs unit value of 0.
+std::shared_ptr<report::RowSource> MercanciasComoEnElCfdi(const report::RowSource& filas);
+
 struct FilasImpresion {
     std::shared_ptr<report::RowSource> filas;
     QString error; // a failed query: no rows are given

@@ -1,5 +1,6 @@
 #include "printing/Factura33.h"
 #include "printing/Apilado.h"
+#include "printing/ConsultaImpresion.h"
 
 #include "printing/Eventos33.h"
 #include "printing/ValoresFila.h"
@@ -291,7 +292,7 @@ void ArFactura40::mercanciasCE33()
     Control& merca = at(QStringLiteral("SubMerca"));
     merca.visible = true;
     adjuntar(merca, QStringLiteral("ArSubCEMercancias"),
-             filas(QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie}));
+             MercanciasComoEnElCfdi(*filas(QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE FOLIO = ? AND SERIE = ?"), {lFolio, serie})));
     auto descripciones =
         filas(QStringLiteral("SELECT * FROM DESCRIPCIONESESPECIFICAS WHERE FOLIO = ? AND SERIE = ? ORDER BY PARTIDA"), {lFolio, serie});
     if (descripciones->rowCount() > 0) {

@@ -1,5 +1,6 @@
 #include "printing/ImpresoComplemento.h"
 
+#include "printing/ConsultaImpresion.h"
 #include "printing/DatosImpresion.h"
 #include "printing/Eventos33.h"
 #include "printing/Factura40.h"
@@ -363,8 +364,9 @@ void InstalaImpresoComplementos()
     RegistrarSubreporte(QStringLiteral("ArMercancias"), [](db::Db& db, const DocumentoImpreso& doc) -> std::shared_ptr<report::Report> {
         if (datosCE(db, doc).operacion == QLatin1String("A"))
             return nullptr;
-        return bloque(db, QStringLiteral("ArSubCEMercancias"),
-                      QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"), doc);
+        db::Query q = consultar(db, QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
+                                {doc.serie, doc.folio});
+        return cargar(QStringLiteral("ArSubCEMercancias"), MercanciasComoEnElCfdi(report::MemoryRowSource::fromSqlQuery(q.raw())));
     });
     RegistrarSubreporte(QStringLiteral("ArDescEspecificas"), [](db::Db& db, const DocumentoImpreso& doc) -> std::shared_ptr<report::Report> {
         if (datosCE(db, doc).operacion == QLatin1String("A"))

@@ -14,8 +14,10 @@
 #include "customers/frmClientes.h"
 #include "lines/CampoNumerico.h"
 #include "shell/main/Comandos.h"
+#include "support/SalidaProceso.h"
 
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 using namespace nuv;
@@ -263,6 +265,12 @@ TEST(RecorridoComercioExterior, FacturaEnDolaresConComercioExteriorTimbrada)
         EXPECT_TRUE(xml.contains(atributo)) << atributo;
     EXPECT_TRUE(xml.contains("<tfd:TimbreFiscalDigital"));
     EXPECT_TRUE(QFile::exists(base + QStringLiteral(".PDF")));
+    // The service's goods were staged at the line's price; the CFDI values
+    // it at 0 in customs, and so does the paper.
+    EXPECT_TRUE(xml.contains("NoIdentificacion=\"SERV-1\" CantidadAduana=\"1\" UnidadAduana=\"99\" ValorUnitarioAduana=\"0.000000\""))
+        << xml.toStdString();
+    const QString impreso = salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), base + QStringLiteral(".PDF"), QStringLiteral("-")});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\nSERV-1 +1 +99 +0 +0\\.00\\n")).match(impreso).hasMatch()) << impreso.toStdString();
     const QString cadena =
         db.scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {QStringLiteral("A"), folio})
             .toString();
