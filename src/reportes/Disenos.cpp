@@ -203,10 +203,23 @@ void sangria(FormatContext& ctx)
 
 } // namespace
 
-RpPoliza::RpPoliza(const QList<shell::LineaPoliza>& lineas) : ReporteGestion(QStringLiteral("rpPoliza"), false)
+RpPoliza::RpPoliza(const QList<shell::LineaPoliza>& lineas, const DocumentoPoliza& documento)
+    : ReporteGestion(QStringLiteral("rpPoliza"), false)
 {
     data = FilasPoliza(lineas);
     detallePoliza(*this);
+    // Titled as the month's entries are: which document and its date; the
+    // free title stays empty.
+    const bool conDocumento = !documento.clave.isEmpty();
+    onFormat(QStringLiteral("PageHeader"), [documento, conDocumento](FormatContext& ctx) {
+        ctx.control(QStringLiteral("Label1")).text = conDocumento ? QStringLiteral("POLIZA FOLIO ") + documento.clave : QString();
+        ctx.control(QStringLiteral("Label2")).text = QString();
+        ctx.control(QStringLiteral("Field7")).text =
+            documento.fecha.isValid() ? text::Format(QVariant(documento.fecha), ctx.control(QStringLiteral("Field7")).format) : QString();
+    });
+    onFormat(QStringLiteral("PageFooter"), [documento, conDocumento](FormatContext& ctx) {
+        ctx.control(QStringLiteral("Label8")).text = conDocumento ? QStringLiteral("POLIZA DE DOCUMENTO ") + documento.clave : QString();
+    });
     onFormat(QStringLiteral("Detail"), [this](FormatContext& ctx) {
         sangria(ctx);
         cargos += dinero(ctx.control(QStringLiteral("Field2")));

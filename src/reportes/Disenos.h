@@ -79,10 +79,18 @@ private:
     int m_contador = 0;
 };
 
+// The document an entry is of: its key (serie followed by folio, as the
+// month's entries name theirs) and its date. Without it the entry's titles
+// print empty.
+struct DocumentoPoliza {
+    QString clave;
+    QDateTime fecha;
+};
+
 // rpPoliza (one document) and rpPolizagral (one entry a page).
 class RpPoliza : public ReporteGestion {
 public:
-    explicit RpPoliza(const QList<shell::LineaPoliza>& lineas);
+    explicit RpPoliza(const QList<shell::LineaPoliza>& lineas, const DocumentoPoliza& documento = {});
     text::Decimal cargos, abonos;
 
 private:

@@ -15,6 +15,7 @@
 #include "platform/report/Document.h"
 #include "platform/report/Engine.h"
 #include "platform/report/Render.h"
+#include "platform/text/Format.h"
 #include "platform/ui/MessageBox.h"
 #include "complements/Complementos.h"
 #include "reportes/CajasCliente.h"
@@ -519,8 +520,16 @@ TEST_F(Reportes, PolizasPorDocumentoYDelMes)
 {
     const auto una = shell::poliza(db(), s_f1.serie, int(s_f1.folio));
     ASSERT_TRUE(una);
-    RpPoliza poliza(*una);
+    // Titled as the month's entries are: the document and its date.
+    const QDateTime fecha =
+        db().scalar(QStringLiteral("SELECT FECHA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {s_f1.serie, s_f1.folio}).toDateTime();
+    ASSERT_TRUE(fecha.isValid());
+    RpPoliza poliza(*una, {clave(s_f1), fecha});
     const QString texto = pdfTexto(poliza);
+    for (const QString &t : {QStringLiteral("POLIZA FOLIO ") + clave(s_f1), QStringLiteral("POLIZA DE DOCUMENTO ") + clave(s_f1),
+                             text::Format(QVariant(fecha), QStringLiteral("m/d/yyyy h:mm:SS AM/PM"))})
+        EXPECT_TRUE(texto.contains(t)) << t.toStdString() << "\n" << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("Label"))) << texto.toStdString();
     EXPECT_EQ(poliza.cargos, d("2320"));
     EXPECT_EQ(poliza.abonos, d("2320"));
     EXPECT_TRUE(texto.contains(QStringLiteral("TOTAL POLIZA")));
@@ -564,8 +573,9 @@ TEST_F(Reportes, PolizasPorDocumentoYDelMes)
     EXPECT_EQ(conIsr.mid(1), (QStringList{"1 ISR RETENIDO 100.00 ", "2 INGRESO POR VENTA  1000.00",
                                           "3 IVA POR PAGAR   160.00"}));
     EXPECT_TRUE(conIsr[0].endsWith(QStringLiteral(" 1060.00 "))) << conIsr[0].toStdString();
+    // Opened without its document, the titles print empty.
     RpPoliza impresa(*retenida);
-    pdfTexto(impresa);
+    EXPECT_FALSE(pdfTexto(impresa).contains(QStringLiteral("Label")));
     EXPECT_EQ(impresa.cargos, d("1160"));
     EXPECT_EQ(impresa.abonos, d("1160"));
 
