@@ -7,6 +7,7 @@
 #include "platform/report/Document.h"
 #include "platform/report/Engine.h"
 #include "platform/report/FieldFormat.h"
+#include "platform/report/Fonts.h"
 #include "platform/report/LayoutLoader.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/Cliente46Factura.h"
@@ -781,6 +782,26 @@ TEST_F(Variantes46, RetencionMuestraSoloLoQueTiene)
             EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t << "\n" << texto.toStdString();
         for (const char* t : {"DIVIDENDOS O UTILIDADES", "COMPLEMENTO INTERESES", "COMPLEMENTO PAGOS A EXTRANJEROS"})
             EXPECT_FALSE(texto.contains(QString::fromUtf8(t))) << t;
+        // The totals row reads caption, amount, caption...: each caption at
+        // its own size, no amount against the next caption.
+        std::vector<std::pair<double, double>> fila;
+        for (const char* n : {"lblTot0", "txtMontoTotOp", "lblTot1", "txtMontoTotGrav", "lblTot2", "txtmontototexent", "lblTot3",
+                              "txtMontoTotRet"}) {
+            const auto it = l->pages->findAll(QLatin1String(n));
+            ASSERT_EQ(it.size(), 1u) << n;
+            EXPECT_EQ(it[0]->font.size, l->at(QLatin1String(n)).font.size) << n;
+            const double ancho = report::measureText(it[0]->text, it[0]->font, 1e9, false).width;
+            const double desde = it[0]->alignment & Qt::AlignRight ? it[0]->rect.right() - ancho : it[0]->rect.left();
+            fila.emplace_back(desde, desde + ancho);
+        }
+        for (std::size_t i = 1; i < fila.size(); ++i)
+            EXPECT_GE(fila[i].first - fila[i - 1].second, 100) << i;
+        // Nothing of the header starts on its frame's left rule.
+        const auto marco = l->pages->findAll(QStringLiteral("Shape1"));
+        ASSERT_EQ(marco.size(), 1u);
+        for (const report::Item& it : l->pages->pages.front().items)
+            if (it.kind == report::Item::Kind::Text && it.section == QLatin1String("ReportHeader") && !it.text.trimmed().isEmpty())
+                EXPECT_GE(it.rect.left() - marco[0]->rect.left(), 45) << it.name.toStdString();
         tx.rollback();
     }
     {

@@ -1039,6 +1039,43 @@ TEST_F(Anteriores, CadaDisenoLeeSuTablaDeImpuestosLocales)
     db.rollback();
 }
 
+// The customer's invoice prints each stamp text inside its box, clear of
+// its rules however many lines the seal takes, and no rule of its totals
+// column runs through a caption or an amount.
+TEST_F(Anteriores, SellosEnSusCajasYReglasEntreLosTotales)
+{
+    Datos& d = *s_datos;
+    const test::Doc33 f = d.m33.docs().value(QStringLiteral("factura"));
+    for (const char* diseno : {"ArFactura33Corvalo", "ArFactura33CorvaloPreview"}) {
+        SCOPED_TRACE(diseno);
+        const QString ruta = carpeta() + QLatin1String(diseno) + QStringLiteral("_sellos_");
+        const auto r = imprimir(d.t33->db(), QLatin1String(diseno), QStringLiteral("FACTURAS"), f.serie, f.folio, QString(), ruta);
+        ASSERT_TRUE(r && r->pages);
+        for (const auto& [campo, caja] : {std::pair{"Field9", "Shape10"}, {"FieldSelloSat", "Shape11"}, {"Field16", "Shape12"}}) {
+            const auto texto = r->pages->findAll(QLatin1String(campo));
+            const auto marco = r->pages->findAll(QLatin1String(caja));
+            ASSERT_EQ(marco.size(), 1u) << caja;
+            for (const report::Item* t : texto)
+                EXPECT_TRUE(marco[0]->rect.adjusted(30, 0, -30, -30).contains(t->rect)) << campo;
+        }
+        for (const report::Page& pg : r->pages->pages)
+            for (const report::Item& regla : pg.items) {
+                if (regla.kind != report::Item::Kind::Line || regla.section != QLatin1String("ReportFooter") ||
+                    regla.rect.top() != regla.rect.bottom())
+                    continue;
+                const double y = regla.rect.top();
+                for (const report::Item& t : pg.items)
+                    if (t.kind == report::Item::Kind::Text && t.section == regla.section && !t.text.trimmed().isEmpty() &&
+                        t.rect.left() < regla.rect.right() && t.rect.right() > regla.rect.left())
+                        EXPECT_FALSE(y >= t.rect.top() - 5 && y <= t.rect.bottom())
+                            << regla.name.toStdString() << " through " << t.name.toStdString();
+            }
+        if (!r->descargado())
+            ASSERT_TRUE(r->esporto().ok);
+        test::SinEncimados(ruta + f.serie + QString::number(f.folio) + QStringLiteral(".PDF"));
+    }
+}
+
 // The warranty, coupon, service and promotion blocks print when a driver
 // shows them by name, and not otherwise.
 TEST_F(Anteriores, BloquesExtraQueMuestraElImpresor)

@@ -12,6 +12,7 @@
 #include "platform/report/Export.h"
 #include "platform/report/RowSource.h"
 #include "platform/report/FieldFormat.h"
+#include "platform/report/Fonts.h"
 #include "platform/report/LayoutLoader.h"
 #include "printing/VistaPrevia.h"
 #include "printing/variants/FacturaAnterior33.h"
@@ -719,6 +720,45 @@ TEST_F(Variantes, NoteWithholdingCaptionAndStampDateAsStored)
                                 g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
             ASSERT_TRUE(report::exportPdf(*r.d->pages, pdf).ok);
             test::SinEncimados(pdf);
+        }
+    }
+}
+
+// The Corvalo note's column titles stand apart, each where its words end
+// short of the next, and its stamp texts print inside their boxes, clear of
+// the rules.
+TEST_F(Variantes, CorvaloNoteTitlesApartAndStampTextsInTheirBoxes)
+{
+    const test::Doc33 g = doc("nota");
+    for (const char* variante : {"ArNotas33Corvalo", "ArNotas33CorvaloPreview"}) {
+        SCOPED_TRACE(variante);
+        const bool vista = QLatin1String(variante).contains(QLatin1String("Preview"));
+        const Impreso r = imprimir(QLatin1String(variante), QStringLiteral("NOTASCRED"), g, 0, vista);
+        ASSERT_TRUE(r.d && r.d->pages) << r.error.toStdString();
+        const report::Page& hoja = r.d->pages->pages.front();
+        const auto primero = r.d->pages->findAll(QStringLiteral("lblCantidad"));
+        ASSERT_FALSE(primero.empty());
+        // Where the words of each title of that row print, left to right.
+        std::vector<std::pair<double, double>> titulos;
+        for (const report::Item& it : hoja.items) {
+            if (it.kind != report::Item::Kind::Text || it.section != QLatin1String("PageHeader") || it.text.trimmed().isEmpty() ||
+                it.rect.top() != primero.front()->rect.top())
+                continue;
+            const double ancho = report::measureText(it.text, it.font, 1e9, false).width;
+            const double desde = it.alignment & Qt::AlignRight ? it.rect.right() - ancho
+                : it.alignment & Qt::AlignHCenter              ? it.rect.center().x() - ancho / 2
+                                                                : it.rect.left();
+            titulos.emplace_back(desde, desde + ancho);
+        }
+        ASSERT_GE(titulos.size(), 9u);
+        std::sort(titulos.begin(), titulos.end());
+        for (std::size_t i = 1; i < titulos.size(); ++i)
+            EXPECT_GE(titulos[i].first - titulos[i - 1].second, 60) << "title " << i;
+        for (const auto& [campo, caja] : {std::pair{"Field9", "Shape10"}, {"FieldSelloSat", "Shape11"}, {"Field16", "Shape12"}}) {
+            const auto marco = r.d->pages->findAll(QLatin1String(caja));
+            ASSERT_EQ(marco.size(), 1u) << caja;
+            for (const report::Item* t : r.d->pages->findAll(QLatin1String(campo)))
+                EXPECT_GE(marco[0]->rect.bottom() - t->rect.bottom(), 30) << campo;
         }
     }
 }
