@@ -28,6 +28,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <utility>
 #include <atomic>
 #include <cstring>
 
@@ -762,10 +763,15 @@ Db::~Db()
         if (t_syncBatch)
             t_syncBatch->m_members.removeAll(this);
     }
+    // Closing the session frees what it prepared: nothing is asked of it.
+    if (engine() == Engine::PostgreSQL)
+        dropStatements(true);
     closeSqliteStatements();
+    m_afterTransaction.clear();
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connName);
+    m_unfreed.clear(); // the driver is gone: dropped without a word to the server
 }
 
 std::unique_ptr<Db> Db::open(const ConnectionSettings& settings, QString* error)
@@ -941,6 +947,9 @@ bool Db::keepConnected()
 bool Db::reopenPostgres(const QString& lost)
 {
     // What was prepared on the old session is gone with it.
+    dropStatements(true);
+    for (std::shared_ptr<Statement>& st : std::exchange(m_afterTransaction, {}))
+        m_unfreed.push_back(std::move(st));
     forgetStatements();
     m_db.close();
     ++m_session;
@@ -1295,6 +1304,7 @@ std::shared_ptr<QSqlQuery> Db::statement(const QString& sql, bool* prepared,
         st->q.setForwardOnly(engine() == Engine::SQLite);
         if (!st->q.prepare(sql))
             return std::make_shared<QSqlQuery>(m_db); // reported by the run that prepares it again
+        markSession(*st);
         if (m_statements.size() >= kMaxStatements)
             dropStatements();
         it = m_statements.insert(ownText(sql), st);
@@ -1376,14 +1386,36 @@ const std::shared_ptr<Db::Statement>* Db::keptStatement(const QString& sql)
 
 void Db::forgetStatement(const QString& sql)
 {
-    m_statements.remove(sql);
+    if (auto st = m_statements.take(sql))
+        retire(std::move(st), false);
     m_recentStatements.fill({});
 }
 
-void Db::dropStatements()
+void Db::dropStatements(bool sessionGone)
 {
-    m_statements.clear();
+    const auto all = std::exchange(m_statements, {});
     m_recentStatements.fill({});
+    for (const std::shared_ptr<Statement>& st : all)
+        retire(st, sessionGone);
+}
+
+void Db::markSession(Statement& st) const
+{
+    if (PGconn* c = postgresConnection(m_db)) {
+        st.session = c;
+        st.backend = PQbackendPID(c);
+    }
+}
+
+void Db::retire(std::shared_ptr<Statement> st, bool sessionGone)
+{
+    if (engine() != Engine::PostgreSQL || !st->session)
+        return;
+    PGconn* c = postgresConnection(m_db);
+    if (sessionGone || !c || c != st->session || PQstatus(c) != CONNECTION_OK || PQbackendPID(c) != st->backend)
+        m_unfreed.push_back(std::move(st));
+    else if (m_txDepth > 0 && (m_txFailed || PQtransactionStatus(c) == PQTRANS_INERROR))
+        m_afterTransaction.push_back(std::move(st));
 }
 
 std::shared_ptr<detail::SqliteCursor> Db::sqliteCursor(const QString& sql, bool keep, bool* kept,
@@ -1933,6 +1965,7 @@ bool Db::engineRollback()
         ok = sqliteControl(Control::Rollback, &error);
     } else {
         ok = m_db.rollback();
+        m_afterTransaction.clear(); // freed now that the session takes statements again
     }
     schemaRolledBack();
     return ok;
@@ -2247,8 +2280,11 @@ bool Db::execRows(const QString& sql, const QVariant* values, int columns, qint6
             ok = false;
         }
     } else {
-        QSqlQuery q(m_db);
+        auto st = std::make_shared<Statement>();
+        st->q = QSqlQuery(m_db);
+        QSqlQuery& q = st->q;
         ok = q.prepare(sql);
+        markSession(*st);
         for (qint64 r = 0; ok && r < rows; ++r) {
             for (int c = 0; c < columns; ++c)
                 q.bindValue(c, *values++);
@@ -2258,8 +2294,10 @@ bool Db::execRows(const QString& sql, const QVariant* values, int columns, qint6
             else if (progress && (r + 1) % 4096 == 0)
                 progress(r + 1);
         }
-        if (!ok)
+        if (!ok) {
             error = q.lastError().text();
+            retire(st, false);
+        }
     }
     if (!ok) {
         setError(error);

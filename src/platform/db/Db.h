@@ -453,6 +453,10 @@ private:
         bool busy = false;
         // "SELECT *": its columns follow the table (see statement()).
         bool anyColumns = false;
+        // PostgreSQL: the session it was prepared in (libpq's connection
+        // and its server process).
+        const void* session = nullptr;
+        int backend = 0;
         std::shared_ptr<std::shared_ptr<const ResultColumns>> columns =
             std::make_shared<std::shared_ptr<const ResultColumns>>();
     };
@@ -469,7 +473,14 @@ private:
     const std::shared_ptr<Statement>* keptStatement(const QString& sql);
     // Drops one kept statement, or all of them.
     void forgetStatement(const QString& sql);
-    void dropStatements();
+    void dropStatements(bool sessionGone = false);
+    // PostgreSQL: a dropped statement asks the server to free it, which only
+    // its own session can do, and not while a failed transaction is open.
+    // Statements of a session that is gone wait here for the driver to go
+    // (then nothing is asked); those of a failed transaction, for its end.
+    void retire(std::shared_ptr<Statement> st, bool sessionGone);
+    void markSession(Statement& st) const;
+    std::vector<std::shared_ptr<Statement>> m_unfreed, m_afterTransaction;
     // Bound values to bring to a declared scale, by SQL text (SQLite).
     QHash<QString, ScalePlan> m_scalePlans;
     // SQLite: the statements run through the engine's own interface.
