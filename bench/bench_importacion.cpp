@@ -14,6 +14,14 @@
 // workbook reader alone on a row that repeats one cell nine million times.
 // Reported as the peak resident memory of the process while each ran
 // (pico_mb), beside what it held before (base_mb).
+//
+// Peak memory of the import as the window runs it (read, checked, saved,
+// generated, stamped and printed) on workbooks of 1,000, 10,000 and, with
+// the argument 100000, 100,000 one-line invoices: each run in a process of
+// its own forked from the benchmark, which keeps the fake PAC, so that
+// what the PAC keeps of its stamps is not counted as the program's.
+// pico_mb_<n> is the run's peak resident memory, base_mb what the process
+// held before it; pico/pico_1k the largest run's peak over the smallest's.
 #include "ApoyoTimbrado.h"
 #include "EmpresaReal.h"
 #include "ExcelFixtures.h"
@@ -32,6 +40,7 @@
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/FakeAteb.h"
+#include "support/TestTls.h"
 #include "support/TestDb.h"
 
 #include <QElapsedTimer>
@@ -41,9 +50,13 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
@@ -302,6 +315,127 @@ void BM_LeerRenglonQueRepiteUnaCelda(benchmark::State &state)
     state.counters["pico_mb"] = pico;
 }
 BENCHMARK(BM_LeerRenglonQueRepiteUnaCelda)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The peak of an import of `documentos` invoices in a child process; the
+// parent's fake PAC stamps them.
+struct MedidaMemoria {
+    double base = 0, pico = 0, segundos = 0;
+    int timbrados = 0;
+};
+
+bool importaEnHijo(int documentos, MedidaMemoria *m, QString *error)
+{
+    // The fake's certificate is made here, before the fork, so that the
+    // run's process trusts the one the fake serves.
+    test::FakeAteb pac;
+    if (!test::TestTls::instance() || !pac.start()) {
+        *error = QStringLiteral("fake PAC");
+        return false;
+    }
+    stamping::RegistrarClientePac(stamping::kPacAteb, &stamping::CrearClienteAteb);
+    int tubo[2];
+    if (::pipe(tubo) != 0) {
+        *error = QStringLiteral("pipe");
+        return false;
+    }
+    const pid_t hijo = ::fork();
+    if (hijo < 0) {
+        *error = QStringLiteral("fork");
+        return false;
+    }
+    if (hijo == 0) {
+        ::close(tubo[0]);
+        MedidaMemoria r;
+        QByteArray mensaje;
+        {
+            QString e;
+            auto t = test::TestDatabase::createFor(db::Engine::SQLite, &e);
+            test::EmpresaTimbrado emp;
+            QTemporaryDir dir;
+            const QString ruta = dir.filePath(QStringLiteral("memoria.xlsx"));
+            if (!t || !emp.crear(*t, &e) || !emp.apuntaA(pac, &e) || !escribeCorrida(ruta, QStringLiteral("M"), documentos, &e)) {
+                mensaje = ("fixture: " + e).toUtf8();
+            } else {
+                importacion::OpcionesImportacion o;
+                importacion::ContextoImportacion c;
+                preparaCorrida(emp, ruta, o, c);
+                ui::ScopedRecordingMessages rec;
+                reiniciaPico();
+                r.base = memoriaMb("VmRSS:");
+                QElapsedTimer reloj;
+                reloj.start();
+                const importacion::ResultadoImportacion x =
+                    importacion::Importar(emp.db(), importacion::PerfilActual(), o, c);
+                r.pico = memoriaMb("VmHWM:");
+                r.segundos = reloj.nsecsElapsed() / 1e9;
+                r.timbrados = x.timbrados;
+                if (x.timbrados != documentos)
+                    mensaje = ("stamped " + QString::number(x.timbrados) + ": " + x.informe().right(1500)).toUtf8();
+            }
+        }
+        const QByteArray datos = QByteArray(reinterpret_cast<const char *>(&r), sizeof r) + mensaje;
+        for (qsizetype hecho = 0; hecho < datos.size();) {
+            const ssize_t n = ::write(tubo[1], datos.constData() + hecho, size_t(datos.size() - hecho));
+            if (n <= 0)
+                break;
+            hecho += n;
+        }
+        ::_exit(0);
+    }
+    ::close(tubo[1]);
+    // What the fake keeps of each request is dropped as the run goes.
+    QByteArray datos;
+    char bloque[4096];
+    for (;;) {
+        pollfd espera{tubo[0], POLLIN, 0};
+        if (::poll(&espera, 1, 1000) == 0) {
+            pac.clearRequests();
+            continue;
+        }
+        const ssize_t n = ::read(tubo[0], bloque, sizeof bloque);
+        if (n > 0)
+            datos.append(bloque, n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+    ::close(tubo[0]);
+    int estado = 0;
+    ::waitpid(hijo, &estado, 0);
+    if (datos.size() < qsizetype(sizeof *m)) {
+        *error = QStringLiteral("the run's process ended without its measure");
+        return false;
+    }
+    std::memcpy(m, datos.constData(), sizeof *m);
+    *error = QString::fromUtf8(datos.mid(sizeof *m));
+    return error->isEmpty();
+}
+
+void BM_MemoriaImportacion(benchmark::State &state)
+{
+    std::vector<int> tamanos{1000, 10'000};
+    if (state.range(0) > tamanos.back())
+        tamanos.push_back(int(state.range(0)));
+    std::vector<MedidaMemoria> medidas(tamanos.size());
+    for (auto _ : state) {
+        for (size_t i = 0; i < tamanos.size(); ++i) {
+            QString e;
+            if (!importaEnHijo(tamanos[i], &medidas[i], &e)) {
+                state.SkipWithError(QStringLiteral("%1 rows: %2").arg(tamanos[i]).arg(e).toStdString().c_str());
+                return;
+            }
+            std::fprintf(stderr, "%d rows: base %.1f MB, peak %.1f MB, %.1f s\n", tamanos[i], medidas[i].base,
+                         medidas[i].pico, medidas[i].segundos);
+        }
+    }
+    state.counters["base_mb"] = medidas.front().base;
+    for (size_t i = 0; i < tamanos.size(); ++i) {
+        const std::string n = std::to_string(tamanos[i] / 1000) + "k";
+        state.counters["pico_mb_" + n] = medidas[i].pico;
+        state.counters["ms_documento_" + n] = 1e3 * medidas[i].segundos / std::max(1, medidas[i].timbrados);
+    }
+    state.counters["pico/pico_1k"] = medidas.front().pico > 0 ? medidas.back().pico / medidas.front().pico : 0;
+}
+BENCHMARK(BM_MemoriaImportacion)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

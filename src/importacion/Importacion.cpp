@@ -16,6 +16,7 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -26,13 +27,27 @@ namespace {
 // Documents generated between two waits for the disk.
 constexpr int kDocumentosPorLote = 50;
 
-// A status line, kept with the run and told to the window as it happens.
+// A status line, kept with the run (within the report's limit) and told to
+// the window as it happens.
 void anotar(const ContextoImportacion &ctx, ResultadoImportacion &r, const QString &linea)
 {
-    r.estado << linea;
+    if (r.estado.size() < LimitesImportacion{}.mensajes)
+        r.estado << linea;
+    else
+        ++r.estadoOmitido;
     if (ctx.estado)
         ctx.estado(linea);
 }
+
+// A document to generate: saved by this run, or by an earlier one that did
+// not finish it. Kept small, since a run holds one for each.
+struct Pendiente {
+    ClaveLibro clave;
+    QString serie;
+    qint64 folio = 0;
+    bool reanudado = false;
+    DocumentoImportado documento() const { return {clave, serie, folio, false, false, false, {}, {}, reanudado}; }
+};
 
 // The lines of the documents of an open batch: a document is told done only
 // once the batch's end has made it durable, so its line waits for that.
@@ -95,7 +110,8 @@ void generarNota32(db::Db &db, const ContextoImportacion &ctx, const TipoImporta
         lineas.error(i, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + d.detalle);
 }
 
-void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion &ctx, ResultadoImportacion &r)
+void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion &ctx,
+             const std::vector<Pendiente> &pendientes, ResultadoImportacion &r)
 {
     cfdi40::ContextoGeneracion cg;
     cg.series = ctx.series;
@@ -103,7 +119,9 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
     cg.equipo = ctx.nombrePC.left(15);
     stamping::ContextoPac pac = ctx.pac;
     pac.db = &db;
-    const int total = int(r.documentos.size());
+    const int total = int(pendientes.size());
+    // The report's documents are the first ones; the others are told and let go.
+    const int listados = int(r.documentos.size());
     if (ctx.limpiarEstado)
         ctx.limpiarEstado();
     // One kept connection to each PAC for the whole run.
@@ -113,11 +131,12 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
     std::optional<cfdi40::LoteGeneracion40> lote;
     LineasDelLote lineas(ctx, r);
     int inicioLote = 0;
+    std::vector<DocumentoImportado> delLote; // the open batch's, from inicioLote on
     const auto terminarLote = [&](int fin) {
         QString e;
         if (lote && !lote->terminar(&e)) {
             for (int k = inicioLote; k < fin; ++k) {
-                DocumentoImportado &d = r.documentos[k];
+                DocumentoImportado &d = delLote[size_t(k - inicioLote)];
                 if (!d.generado)
                     continue;
                 d.generado = false;
@@ -125,6 +144,9 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
                 lineas.perdido(k, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + e);
             }
         }
+        for (int k = inicioLote; k < fin && k < listados; ++k)
+            r.documentos[k] = std::move(delLote[size_t(k - inicioLote)]);
+        delLote.clear();
         lote.reset();
         lineas.mostrar();
         inicioLote = fin;
@@ -134,11 +156,13 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
             terminarLote(i);
         if (!lote)
             lote.emplace();
-        DocumentoImportado &d = r.documentos[i];
-        if (ctx.progreso && !ctx.progreso(i, total, QStringLiteral("Generando %1 %2").arg(d.serie).arg(d.folio))) {
+        const Pendiente &p = pendientes[size_t(i)];
+        if (ctx.progreso && !ctx.progreso(i, total, QStringLiteral("Generando %1 %2").arg(p.serie).arg(p.folio))) {
             terminarLote(i);
             return;
         }
+        delLote.push_back(p.documento());
+        DocumentoImportado &d = delLote.back();
         if (r.lote.tipo->nota32) {
             generarNota32(db, ctx, *r.lote.tipo, d, i, lineas);
             continue;
@@ -188,12 +212,12 @@ void generar(db::Db &db, const OpcionesImportacion &o, const ContextoImportacion
             // next document, then listed. The batch ends first, so the lines
             // before it are shown in their order.
             const QString mensaje = g.ok ? g.timbre.mensaje : d.detalle;
-            terminarLote(i + 1);
+            terminarLote(i + 1); // d goes with its batch
             if (ctx.avisoTimbre)
                 ctx.avisoTimbre(mensaje);
             else
                 ui::messages().warning(mensaje, QStringLiteral("NuvCFDIF"));
-            anotar(ctx, r, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + mensaje);
+            anotar(ctx, r, QStringLiteral("Error: ") + p.serie + QString::number(p.folio) + QStringLiteral(": ") + mensaje);
         } else {
             lineas.error(i, QStringLiteral("Error: ") + d.serie + QString::number(d.folio) + QStringLiteral(": ") + d.detalle);
         }
@@ -286,10 +310,15 @@ QString ResultadoImportacion::informe() const
                          .arg(d.folio)
                          .arg(d.rutaXml.isEmpty() ? QString() : QStringLiteral(" ") + d.rutaXml,
                               d.reanudado ? QStringLiteral(" (guardado en una importación anterior)") : QString());
+    if (documentosOmitidos > 0)
+        guardados << QStringLiteral("Los %1 documentos guardados siguientes no se listan en este informe.").arg(documentosOmitidos);
     if (!guardados.isEmpty())
         l << QString() << QStringLiteral("Documentos guardados:") << guardados;
-    if (!estado.isEmpty())
-        l << QString() << QStringLiteral("Generación y timbrado:") << estado;
+    QStringList generacion = estado;
+    if (estadoOmitido > 0)
+        generacion << QStringLiteral("Las %1 líneas siguientes no se listan en este informe.").arg(estadoOmitido);
+    if (!generacion.isEmpty())
+        l << QString() << QStringLiteral("Generación y timbrado:") << generacion;
     return l.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
@@ -347,13 +376,15 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
     // Each series' key is opened once for the whole run: the save pass's
     // checks and the generation seal with it.
     signing::LoteSellos sellos;
-    LibroImportacion libro(o.archivo, perfil, o.tipo, o.sucursal);
-    r.lote = libro.resumen();
+    std::optional<LibroImportacion> libro;
+    libro.emplace(o.archivo, perfil, o.tipo, o.sucursal);
+    r.lote = libro->resumen();
     Lote &lote = r.lote;
     if (!lote.leido)
         return r;
     const qsizetype avisosCarga = lote.avisos.size();
-    RevisionImportacion revision(db);
+    std::optional<RevisionImportacion> revision;
+    revision.emplace(db);
     EntornoImportacion entorno = ctx;
     entorno.desglose = o.desglose;
     entorno.desgloseArticulo = o.desgloseArticulo;
@@ -361,40 +392,50 @@ ResultadoImportacion Importar(db::Db &db, const PerfilImportacion &perfil, const
     bool cancelado = false, algunoAceptado = false;
     if (ctx.progreso)
         entorno.progreso = [&](int hechos, int, const QString &texto) {
-            cancelado = !ctx.progreso(antes + hechos, libro.documentos(), texto);
+            cancelado = !ctx.progreso(antes + hechos, libro->documentos(), texto);
             return !cancelado;
         };
-    libro.recorrer([&](Lote &tramo) {
-        revision.revisar(tramo);
+    std::vector<Pendiente> pendientes;
+    libro->recorrer([&](Lote &tramo) {
+        revision->revisar(tramo);
         const int aceptados = tramo.aceptados();
         // Satellite rows of no document are told only in a run that saves.
         if (aceptados > 0 || (tramo.documentos.isEmpty() && algunoAceptado))
-            GuardarLote(db, tramo, serieRun, revision, entorno);
+            GuardarLote(db, tramo, serieRun, *revision, entorno);
         algunoAceptado = algunoAceptado || aceptados > 0;
         antes += aceptados;
         for (const DocumentoLote &d : std::as_const(tramo.documentos)) {
             if (d.estado == EstadoDocumento::Guardado) {
-                revision.guardado(d.clave);
-                r.documentos.append({d.clave, d.serie, d.folio, false, false, false, {}, {}});
+                revision->guardado(d.clave);
+                pendientes.push_back({d.clave, d.serie, d.folio, false});
             } else if (d.estado == EstadoDocumento::Duplicado && o.generar) {
                 // What an earlier run saved and did not finish is finished now.
                 if (auto x = porTerminar(db, *tipo, d.clave, ctx.timbrar)) {
-                    r.documentos.append(*x);
+                    pendientes.push_back({x->clave, x->serie, x->folio, true});
                     ++r.reanudados;
                 }
             }
         }
-        AcumularTramo(lote, tramo, libro.limites());
+        AcumularTramo(lote, tramo, libro->limites());
         return !cancelado;
     });
     // What the second reading of the sheet found wrong.
-    lote.avisos << libro.resumen().avisos.mid(avisosCarga);
+    lote.avisos << libro->resumen().avisos.mid(avisosCarga);
+    const qsizetype listados = std::min<qsizetype>(qsizetype(pendientes.size()), libro->limites().documentos);
+    // The workbook, its kept satellite rows and the checks' caches are done
+    // with: the generation holds only its own documents.
+    libro.reset();
+    revision.reset();
+    r.documentos.reserve(listados);
+    for (qsizetype i = 0; i < listados; ++i)
+        r.documentos.append(pendientes[size_t(i)].documento());
+    r.documentosOmitidos = int(qsizetype(pendientes.size()) - listados);
     if (!algunoAceptado && r.reanudados == 0)
         return r;
     if (o.generar)
-        generar(db, o, ctx, r);
+        generar(db, o, ctx, pendientes, r);
     if (ctx.progreso)
-        ctx.progreso(int(r.documentos.size()), int(r.documentos.size()), QStringLiteral("Terminado"));
+        ctx.progreso(int(pendientes.size()), int(pendientes.size()), QStringLiteral("Terminado"));
     return r;
 }
 

@@ -62,6 +62,10 @@ struct ResultadoImportacion {
     int reanudados = 0;
     QStringList estado;                   // one status line per generated document
     int timbrados = 0;
+    // The report keeps the first documents and status lines within the
+    // run's limits (every line is told to the window as it is made); these
+    // count the ones left out.
+    int documentosOmitidos = 0, estadoOmitido = 0;
 
     // The summary the run ends with.
     QString resumen() const;
