@@ -43,6 +43,7 @@
 #include "support/TestTls.h"
 #include "support/TestDb.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -372,6 +373,10 @@ bool importaEnHijo(int documentos, MedidaMemoria *m, QString *error)
                 if (x.timbrados != documentos)
                     mensaje = ("stamped " + QString::number(x.timbrados) + ": " + x.informe().right(1500)).toUtf8();
             }
+            // Documents like those of the run of 1,000 above, which keeps
+            // them for the checks of the test output: a hundred thousand
+            // more are not kept.
+            QDir(emp.empresa().salida()).removeRecursively();
         }
         const QByteArray datos = QByteArray(reinterpret_cast<const char *>(&r), sizeof r) + mensaje;
         for (qsizetype hecho = 0; hecho < datos.size();) {
