@@ -88,12 +88,26 @@ DatosTimbre leerTimbre(const QString& xml)
     return t;
 }
 
+// Whether the stamping step keeps the sealed file on this connection's
+// database. A column once there stays (no step drops it), so its presence
+// is asked once per schema the connection sees, not once per printout.
+bool guardaSellado(db::Db& db)
+{
+    thread_local quint64 epoca = 0;
+    if (epoca != 0 && epoca == db.schemaEpoch())
+        return true;
+    if (!db.columnInfo(QStringLiteral("DATOSELECTRONICA"), QStringLiteral("XMLSELLADO")))
+        return false;
+    epoca = db.schemaEpoch();
+    return true;
+}
+
 std::optional<DatosTimbre> timbreDocumento(db::Db& db, const QString& serie, qint32 folio, QString* error,
                                            bool conReceptor = false)
 {
     // The sealed file is read only where its receiver is wanted, and only
     // where the stamping step keeps it.
-    const bool sellado = conReceptor && db.columnInfo(QStringLiteral("DATOSELECTRONICA"), QStringLiteral("XMLSELLADO"));
+    const bool sellado = conReceptor && guardaSellado(db);
     db::Query q = db.query(QStringLiteral("SELECT TIMBRADO%1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?")
                                .arg(sellado ? QStringLiteral(", XMLSELLADO, XMLTIMBRADO") : QString()),
                            {serie, folio});
