@@ -38,7 +38,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -126,10 +125,9 @@ QList<QPair<QString, FilaGuardada>> filasDelDocumento(db::Db &db, const QString 
         db::Query q = db.query(QStringLiteral("SELECT * FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tabla), {serie, folio});
         while (q.ok() && q.next()) {
             FilaGuardada f;
-            const QSqlRecord rec = q.raw().record();
-            for (int c = 0; c < rec.count(); ++c) {
-                f.columnas << rec.fieldName(c);
-                f.valores << q.raw().value(c);
+            for (int c = 0; c < q.columnCount(); ++c) {
+                f.columnas << q.columnName(c);
+                f.valores << q.value(c);
             }
             r.append({tabla, f});
         }
