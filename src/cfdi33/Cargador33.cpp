@@ -29,8 +29,6 @@ std::optional<cfdi40::TablasDocumento> TablasPorTipoDocumento33(const QString &t
 
 namespace {
 
-const QString kVentaGlobal = QStringLiteral("VENTA GLOBAL");
-
 // Keys and codes as stored, blanks around them off; the blanks inside stay
 // (the cadena collapses them itself, as the SAT's transform does).
 QString clave(const QString &s) { return vbTrim(s); }
@@ -702,8 +700,7 @@ Documento33 cargar(db::Db &db, const QString &serieArg, qint32 folio, bool apost
     r.complemento = h.text("COMPLEMENTO");
     c.tipoDeComprobante = tipoDeComprobante(L, r, h, lectura);
     const bool tp = c.tipoDeComprobante == u"T" || c.tipoDeComprobante == u"P";
-    // A global sale is marked by the exact text, blanks included.
-    const bool global = !r.pago && h.text("INGRESOPOR") == kVentaGlobal;
+    const bool global = !r.pago && EsVentaGlobal33(h.text("INGRESOPOR"));
     formaYMetodoDePago(L, r, h, tp, global, lectura, c);
     monedaEImportes(L, r, h, tp, archivoTimbrado, lectura, c);
     c.lugarExpedicion = clave(h.text("LUGAREXPEDICION"));

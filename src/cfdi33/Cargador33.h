@@ -22,6 +22,10 @@ using Comprobante33 = cfdi40::Comprobante40;
 
 inline const QString kVersion33 = QStringLiteral("3.3");
 
+// A global sale is marked by the exact text of the header's INGRESOPOR,
+// blanks included; its concepts carry no unit.
+inline bool EsVentaGlobal33(const QString &ingresoPor) { return ingresoPor == u"VENTA GLOBAL"; }
+
 struct Documento33 {
     std::optional<Comprobante33> comprobante; // set when nothing is missing
     QStringList errores;

@@ -844,7 +844,6 @@ struct LineasDelDocumento {
     const QList<FilaImpuesto> &impuestos;
     const QMultiMap<qint64, QString> &pedimentos;
     bool global = false;
-    bool sinAduana = false; // no customs numbers on the lines
 };
 
 // The detail's columns by their place in its statement.
@@ -877,7 +876,7 @@ Concepto leerConcepto(Lector &L, const db::Query &q, const LineaFija &fija)
 }
 
 // The line's taxes and customs numbers, by its line id.
-void asignarImpuestosYPedimentos(Concepto &k, qint64 control, const LineasDelDocumento &lineas)
+void asignarImpuestosYPedimentos(Concepto &k, qint64 control, const LineasDelDocumento &lineas, const LineaFija &fija)
 {
     if (k.objetoImp == u"02") {
         FilaImpuesto buscada;
@@ -891,7 +890,7 @@ void asignarImpuestosYPedimentos(Concepto &k, qint64 control, const LineasDelDoc
                 k.retenciones.append(it->imp);
         }
     }
-    if (!lineas.sinAduana && !lineas.pedimentos.isEmpty()) {
+    if (!fija.sinAduana && !lineas.pedimentos.isEmpty()) {
         const QStringList p = lineas.pedimentos.values(control);
         for (auto it = p.crbegin(); it != p.crend(); ++it)
             k.pedimentos.append(*it);
@@ -908,11 +907,11 @@ void leerConceptos(CargaDocumento &d, quint64 epoca, const LineasDelDocumento &l
                               "FOLIO = ? ORDER BY PARTIDA")
             .arg(d.r.tablas.detalle);
     }));
-    const LineaFija fija = LineaFijaDelDocumento(lineas.global, c.tipoDeComprobante);
+    const LineaFija fija = LineaFijaDelDocumento(lineas.global, c.tipoDeComprobante, d.r.complemento);
     while (q.ok() && q.next()) {
         Concepto k = leerConcepto(d.L, q, fija);
         const qint64 control = q.value(dControl).toLongLong();
-        asignarImpuestosYPedimentos(k, control, lineas);
+        asignarImpuestosYPedimentos(k, control, lineas, fija);
         suma.agrega(k);
         c.conceptos.append(std::move(k));
     }
@@ -1014,9 +1013,8 @@ DocumentoCargado CargarComprobante40(db::Db &db, const QString &serieArg, qint32
 
     const QList<FilaImpuesto> impuestos = leerImpuestosDeLineas(d);
     const QMultiMap<qint64, QString> pedimentos = conAduana ? leerPedimentos(d) : QMultiMap<qint64, QString>();
-    const bool sinAduana = receptor.global || r.complemento == u"CExterior" || r.complemento == u"CExterior2.0";
     SumaImpuestos suma;
-    leerConceptos(d, sondas.epoca, {impuestos, pedimentos, receptor.global, sinAduana}, suma);
+    leerConceptos(d, sondas.epoca, {impuestos, pedimentos, receptor.global}, suma);
     if (!tp)
         armarResumenImpuestos(c, h, suma);
 

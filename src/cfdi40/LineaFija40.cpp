@@ -2,9 +2,10 @@
 
 namespace nuv::cfdi40 {
 
-LineaFija LineaFijaDelDocumento(bool global, const QString &tipoDeComprobante)
+LineaFija LineaFijaDelDocumento(bool global, const QString &tipoDeComprobante, const QString &complemento)
 {
     LineaFija f;
+    f.sinAduana = global || complemento == u"CExterior" || complemento == u"CExterior2.0";
     if (global) {
         f.unaOperacion = true;
         f.claveProdServ = QStringLiteral("01010101");

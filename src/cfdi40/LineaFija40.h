@@ -16,12 +16,15 @@ struct LineaFija {
     // amount (quantity 1, unit price = amount).
     bool unaOperacion = false;
     std::optional<QString> claveProdServ, claveUnidad, unidad, descripcion, objetoImp, cuentaPredial;
-    bool algo() const { return unaOperacion || objetoImp.has_value(); }
+    // The lines carry no customs numbers: a global invoice, or one whose
+    // foreign-trade complement states the goods.
+    bool sinAduana = false;
 };
 
 // global: the receiver is the general public (EsPublicoGeneral);
-// tipoDeComprobante: the document's key ("I", "E", "T").
-LineaFija LineaFijaDelDocumento(bool global, const QString &tipoDeComprobante);
+// tipoDeComprobante: the document's key ("I", "E", "T"); complemento: the
+// header's complement as stored.
+LineaFija LineaFijaDelDocumento(bool global, const QString &tipoDeComprobante, const QString &complemento);
 
 // The fixed values over a line read as stored.
 void AplicaLineaFija(const LineaFija &f, Concepto &k);

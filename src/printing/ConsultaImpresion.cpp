@@ -1,5 +1,6 @@
 #include "printing/ConsultaImpresion.h"
 
+#include "cfdi33/Cargador33.h"
 #include "cfdi40/Cargador40.h"
 #include "cfdi40/LineaFija40.h"
 #include "cfdi40/Salida.h"
@@ -383,7 +384,7 @@ QVariant cadenaTimbre(const QVariant& uuid, const QVariant& fecha, const QVarian
 // that decide what its CFDI carries of them.
 struct LineaEnLaConsulta {
     int cantidad, unidad, descripcion, precio, importe, claveUnidad, claveProdServ, objetoImp, clavePredial;
-    int rfc, nombre, tipoDeComprobante;
+    int rfc, nombre, tipoDeComprobante, complemento;
 };
 
 LineaEnLaConsulta lineaEnLaConsulta(Seleccion& sel)
@@ -391,7 +392,8 @@ LineaEnLaConsulta lineaEnLaConsulta(Seleccion& sel)
     const auto i = [&sel](const char* expr) { return sel.indice(QLatin1String(expr)); };
     return {i("C.CANTIDAD"),      i("C.UNIDAD"),        i("C.DESCRIPCION"), i("C.PRECIO"),
             i("C.IMPORTE"),       i("C.CLAVEUNIDAD"),   i("C.CLAVEPRODSERV"), i("C.OBJETOIMP"),
-            i("C.CLAVEPREDIAL"),  i("B.RFC"),           i("B.NOMBRE"),        i("B.TIPODECOMPROBANTE")};
+            i("C.CLAVEPREDIAL"),  i("B.RFC"),           i("B.NOMBRE"),        i("B.TIPODECOMPROBANTE"),
+            i("B.COMPLEMENTO")};
 }
 
 // A line prints what its CFDI carries: the values the document's kind sets
@@ -399,8 +401,8 @@ LineaEnLaConsulta lineaEnLaConsulta(Seleccion& sel)
 // with no object of tax), as the writer sets them.
 void comoEnElCfdi(QVariantList& f, const LineaEnLaConsulta& i)
 {
-    const cfdi40::LineaFija fija = cfdi40::LineaFijaDelDocumento(
-        cfdi40::EsPublicoGeneral(texto(f[i.rfc]), texto(f[i.nombre])), cfdi40::normalizarEspacios(texto(f[i.tipoDeComprobante])));
+    const cfdi40::LineaFija fija =
+        LineaFijaImpresa(texto(f[i.rfc]), texto(f[i.nombre]), texto(f[i.tipoDeComprobante]), texto(f[i.complemento]));
     if (fija.unaOperacion) {
         f[i.cantidad] = 1;
         f[i.precio] = f[i.importe];
@@ -686,6 +688,13 @@ std::shared_ptr<report::RowSource> ConValorEnColumna(const report::RowSource& fi
     return std::make_shared<report::MemoryRowSource>(columnas, copia);
 }
 
+cfdi40::LineaFija LineaFijaImpresa(const QString& rfc, const QString& nombre, const QString& tipoDeComprobante,
+                                   const QString& complemento)
+{
+    return cfdi40::LineaFijaDelDocumento(cfdi40::EsPublicoGeneral(rfc, nombre), cfdi40::normalizarEspacios(tipoDeComprobante),
+                                         complemento);
+}
+
 std::shared_ptr<report::RowSource> MercanciasComoEnElCfdi(const report::RowSource& filas)
 {
     QStringList columnas;
@@ -758,7 +767,14 @@ FilasImpresion ConsultaReporteComercioExterior(db::Db& db, const QString& serie,
 
 FilasImpresion ConsultaFactura33(db::Db& db, const QString& serie, qint32 folio)
 {
-    return consultar(db, serie, folio, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC"), V33);
+    FilasImpresion f = consultar(db, serie, folio, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC"), V33);
+    // A global sale's concepts carry no unit in their CFDI.
+    if (f.ok() && f.filas) {
+        db::Query q = db.query(QStringLiteral("SELECT INGRESOPOR FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {serie, folio});
+        if (q.next() && cfdi33::EsVentaGlobal33(q.text(0)))
+            f.filas = ConValorEnColumna(*f.filas, QStringLiteral("UNIDAD"), QString());
+    }
+    return f;
 }
 
 FilasImpresion ConsultaDocumento33(db::Db& db, const QString& serie, qint32 folio, const QString& tabla,

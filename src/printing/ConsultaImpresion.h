@@ -7,6 +7,7 @@
 // (ANIONO, CADENATIMBRE, DELEGACION, PORIEPS, and the catalogue keys of a
 // 3.3 document) are worked out here, so both engines give the same rows.
 
+#include "cfdi40/LineaFija40.h"
 #include "platform/db/Db.h"
 #include "platform/report/RowSource.h"
 
@@ -51,6 +52,11 @@ QString TextoAddendaDocumento(db::Db& db, const QString& serie, qint64 folio);
 
 std::shared_ptr<report::RowSource> ConValorEnColumna(const report::RowSource& filas, const QString& columna,
                                                      const QVariant& valor);
+
+// What a 4.0 document's kind sets on its lines, from its header's values as
+// stored (the writer's rule).
+cfdi40::LineaFija LineaFijaImpresa(const QString& rfc, const QString& nombre, const QString& tipoDeComprobante,
+                                   const QString& complemento);
 
 // The foreign-trade goods rows as their CFDI carries them: a service in
 // customs has no tariff fraction and a customs unit value of 0.

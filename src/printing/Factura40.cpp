@@ -557,8 +557,9 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
         if (!objeto.isEmpty())
             at(QStringLiteral("txtObjetoImp")).text = catalogo(QStringLiteral("CAT_OBJETOIMP"), objeto);
     });
+    const cfdi40::LineaFija fija = lineaFija(ctx);
     paso([&] { impuestosPartida(linea, texto(ctx.value(QStringLiteral("OBJETOIMP")))); });
-    paso([&] { datosAduanales(linea, ReporteDetallado == 1); });
+    paso([&] { datosAduanales(linea, ReporteDetallado == 1 && !fija.sinAduana); });
     paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
     contarLinea();
 }
@@ -570,6 +571,16 @@ QString ArFactura40::importeConLetra(FormatContext& ctx)
     if (!letra.isEmpty())
         at(QStringLiteral("lblLetra")).text = letra;
     return letra;
+}
+
+cfdi40::LineaFija ArFactura40::lineaFija(FormatContext& ctx) const
+{
+    // Only a 4.0 document's rows carry its version: a 3.3 writer has its own.
+    if (!ctx.hasColumn(QStringLiteral("VERSIONCFDI")))
+        return {};
+    const auto valor = [&ctx](const char* columna) { return texto(ctx.value(QLatin1String(columna))); };
+    return LineaFijaImpresa(valor("RFC"), valor("NOMBRE"), valor("TIPODECOMPROBANTE"),
+                            ctx.hasColumn(QStringLiteral("COMPLEMENTO")) ? valor("COMPLEMENTO") : Complemento);
 }
 
 void ArFactura40::impuestosPartida(qint16 linea, const QString& objetoImp)

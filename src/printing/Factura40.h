@@ -7,6 +7,7 @@
 // and folio as bound parameters. Optional tables (local taxes, global
 // information, complements) that a company database lacks hide their block.
 
+#include "cfdi40/LineaFija40.h"
 #include "platform/db/Db.h"
 #include "platform/text/Decimal.h"
 #include "printing/ImagenQRImpresa.h"
@@ -93,6 +94,8 @@ protected:
     void mostrarFacAtrAdquirente();
     // lblLetra from the line's LETRA when it has one; returns it.
     QString importeConLetra(report::FormatContext& ctx);
+    // What the document's kind sets on its lines in its CFDI, from the row.
+    cfdi40::LineaFija lineaFija(report::FormatContext& ctx) const;
     // Per-line taxes when the line's tax object is "02".
     void impuestosPartida(qint16 linea, const QString& objetoImp);
     // Customs data of the line when the document has them (and, for the

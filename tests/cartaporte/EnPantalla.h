@@ -346,8 +346,10 @@ inline QWidget *abreComplemento(invoicing::frmFacturar *f, const QString &entrad
     return w && w->isVisible() ? w : nullptr;
 }
 
-// A line of the article through the line dialog the invoice window opens.
-void agregaLinea(invoicing::frmFacturar *f, const QString &articulo, const QString &cantidad)
+// A line of the article through the line dialog the invoice window opens;
+// `mas` types whatever else the line takes before "Aceptar".
+void agregaLinea(invoicing::frmFacturar *f, const QString &articulo, const QString &cantidad,
+                 const std::function<void(lines::frmDetFactura *)> &mas = {})
 {
     clic(f->cmdAgregarPartida);
     auto *linea = qobject_cast<lines::frmDetFactura *>(shell::ventanas().instancia(QStringLiteral("frmDetFactura")));
@@ -356,6 +358,8 @@ void agregaLinea(invoicing::frmFacturar *f, const QString &articulo, const QStri
     ASSERT_GE(linea->DataGridPartidas->rowCount(), 1);
     dobleClic(linea->DataGridPartidas, linea->DataGridPartidas->model()->index(0, 0));
     teclea(linea->tdbCantidad, cantidad);
+    if (mas)
+        mas(linea);
     QPointer<QWidget> dialogo(linea);
     clic(linea->cmdAceptar);
     PantallaPrograma::espera([dialogo] { return !dialogo || !dialogo->isVisible(); });

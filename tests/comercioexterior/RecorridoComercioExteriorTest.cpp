@@ -89,6 +89,10 @@ TEST(RecorridoComercioExterior, FacturaEnDolaresConComercioExteriorTimbrada)
     ASSERT_NO_FATAL_FAILURE(e.prepara(&ImportaCatalogosComercioExterior));
     if (!e.pantalla)
         return;
+    // The detailed printout, which lists each line's customs numbers.
+    const int detallado = shell::sistema().ReporteDetallado;
+    const std::shared_ptr<void> restaura(nullptr, [detallado](void *) { shell::sistema().ReporteDetallado = detallado; });
+    shell::sistema().ReporteDetallado = 1;
     db::Db &db = e.db();
     ui::ScopedRecordingMessages m;
     QStringList fallas;
@@ -140,8 +144,16 @@ TEST(RecorridoComercioExterior, FacturaEnDolaresConComercioExteriorTimbrada)
     teclea(f->tdbTipoCambio, QStringLiteral("17.5"));
     sale();
 
-    // Two lines through the line dialog: screws and a service.
-    ASSERT_NO_FATAL_FAILURE(agregaLinea(f, QStringLiteral("TOR-1"), QStringLiteral("10")));
+    // Two lines through the line dialog: screws, with the customs number
+    // they came in with, and a service.
+    ASSERT_NO_FATAL_FAILURE(agregaLinea(f, QStringLiteral("TOR-1"), QStringLiteral("10"), [](lines::frmDetFactura *d) {
+        elige(d->txtAduana, QStringLiteral("NUEVO LAREDO, NUEVO LAREDO, TAMAULIPAS."));
+        d->txtPatente->setEditText(QStringLiteral("3001"));
+        d->txtNumPedimento->setText(QStringLiteral("4000123"));
+        d->DTPFecha->setDate(QDate(2024, 3, 15));
+        clic(d->cmdAgregarAduana);
+        EXPECT_EQ(d->MSFGAduana->rowCount(), 1);
+    }));
     ASSERT_NO_FATAL_FAILURE(agregaLinea(f, QStringLiteral("SERV-1"), QStringLiteral("1")));
     ASSERT_EQ(f->partidas().partidas.size(), 2) << mensajes(m).toStdString();
 
@@ -271,6 +283,13 @@ TEST(RecorridoComercioExterior, FacturaEnDolaresConComercioExteriorTimbrada)
         << xml.toStdString();
     const QString impreso = salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), base + QStringLiteral(".PDF"), QStringLiteral("-")});
     EXPECT_TRUE(QRegularExpression(QStringLiteral("\\nSERV-1 +1 +99 +0 +0\\.00\\n")).match(impreso).hasMatch()) << impreso.toStdString();
+    // The screws' customs number stays stored; the complement states the
+    // goods, so neither the CFDI nor the paper lists it.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?"), {QStringLiteral("A"), folio})
+                  .toInt(),
+              1);
+    EXPECT_FALSE(xml.contains("InformacionAduanera")) << xml.toStdString();
+    EXPECT_FALSE(impreso.contains(QStringLiteral("4000123"))) << impreso.toStdString();
     const QString cadena =
         db.scalar(QStringLiteral("SELECT CADENAORIG FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {QStringLiteral("A"), folio})
             .toString();

@@ -1736,6 +1736,46 @@ TEST_F(Importa, FacturaGlobalGuardaSuInformacionComoLaDaElLibro)
         EXPECT_FALSE(texto.contains(QLatin1String(ajeno))) << ajeno;
 }
 
+// A global invoice's workbook may give its line a customs number: the CFDI
+// carries none, and neither does the paper, the detailed one included.
+TEST_F(Importa, FacturaGlobalSinAduanaEnElCfdiNiEnElPapel)
+{
+    const int antes = shell::sistema().ReporteDetallado;
+    const std::shared_ptr<void> restaura(nullptr, [antes](void *) { shell::sistema().ReporteDetallado = antes; });
+    shell::sistema().ReporteDetallado = 1;
+    const QString s = QStringLiteral("GR");
+    const QString pedimento = QStringLiteral("25  47  3456  1234567");
+    const FilaLibro l = con(test::LineaFactura(51, s, 1),
+                            {{"RFC", QStringLiteral("XAXX010101000")}, {"NOMBRE", QStringLiteral("PUBLICO EN GENERAL")},
+                             {"CP", QStringLiteral("06300")}, {"LUGAREXPEDICION", QStringLiteral("06300")},
+                             {"USOCFDI", QStringLiteral("S01")}, {"REGIMENFISCALRECEPTOR", QStringLiteral("616")},
+                             {"CLAVEPRODSERV", QStringLiteral("01010101")}, {"CLAVEUNIDAD", QStringLiteral("ACT")},
+                             {"NOPEDIMENTOCONCATENADO", pedimento}});
+    const HojaLibro info{QStringLiteral("INFORMACIONGLOBAL"), PerfilActual().infoGlobal.columnas,
+                         {fila({{"SERIE", s}, {"FOLIO", 51.0}, {"PERIODICIDAD", QStringLiteral("04")},
+                                {"MESES", QStringLiteral("02")}, {"AÑO", QStringLiteral("2026")}})}};
+    const ResultadoImportacion r =
+        importa({hojaDocumentos(QStringLiteral("FACTURA"), {l}),
+                 hojaImpuestos({test::IvaLinea(51, s, QStringLiteral("1"), QStringLiteral("1000"))}), info},
+                QStringLiteral("global_aduana.xlsx"));
+    ASSERT_EQ(r.documentos.size(), 1) << r.informe().toStdString() << r.lote.mensaje.join(u'\n').toStdString();
+    const DocumentoImportado &d = r.documentos[0];
+    // Stored as the workbook gives it.
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio}).toInt(), 1);
+    revisaConSat(d, QStringLiteral("importada_global_aduana"));
+    const QByteArray xml = lee(d.rutaXml);
+    for (const char *ajeno : {"InformacionAduanera", "1234567"})
+        EXPECT_FALSE(xml.contains(ajeno)) << ajeno;
+    EXPECT_TRUE(xml.contains("<cfdi:Traslado Base=\"1000.00\" Impuesto=\"002\"")) << xml.toStdString();
+    ASSERT_TRUE(d.impreso) << d.detalle.toStdString();
+    const QString pdf = QFileInfo(d.rutaXml).path() + QLatin1Char('/') + d.serie + QString::number(d.folio) + QStringLiteral(".PDF");
+    const QString texto = test::salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    // The detailed line prints its IVA, and no customs number.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Traslado +1,000\\.00 +002 +Tasa +0\\.160000 +160\\.00")).match(texto).hasMatch())
+        << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("1234567"))) << texto.toStdString();
+}
+
 // The window as a user drives it: the choices are checked first, the run
 // goes off the window's thread, and the status list, the summary and the
 // saved report come back.

@@ -296,4 +296,23 @@ TEST(Impreso33, SharedStoredDocumentsPrintWithTheirCatalogueTexts)
         const QString leido = test::QrDePagina(pdf, ultima, carpeta + d.serie + QString::number(d.folio));
         EXPECT_EQ(QUrlQuery(QUrl(leido).query()).queryItemValue(QStringLiteral("id")), tfd->uuid) << leido.toStdString();
     }
+
+    // A global sale's concepts carry no unit in its CFDI, whatever its lines
+    // stored, and print none.
+    const test::Doc33 g = m.docs().value(QStringLiteral("global"));
+    const QString unidad =
+        db.scalar(QStringLiteral("SELECT UNIDAD FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}).toString().trimmed();
+    ASSERT_FALSE(unidad.isEmpty());
+    printing::ArgumentosImpresion a;
+    a.serie = g.serie;
+    a.folio = g.folio;
+    a.opcion = 1;
+    a.desglose = 1;
+    const QString pdf = carpeta + QStringLiteral("global_") + g.serie + QString::number(g.folio) + QStringLiteral(".PDF");
+    QFile::remove(pdf);
+    const printing::ResultadoImpresion p = printing::ImprimirDocumento40(db, QStringLiteral("FACTURAS"), a, carpeta, s);
+    ASSERT_TRUE(p.ok) << p.error.toStdString();
+    ASSERT_TRUE(QFile::rename(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"), pdf));
+    const QString texto = salida(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    EXPECT_FALSE(texto.contains(unidad)) << unidad.toStdString() << "\n" << texto.toStdString();
 }
