@@ -30,10 +30,10 @@ inline double memoriaMb(const char *campo)
     return 0;
 }
 
-// The resident memory once the allocator has given back what it holds free.
+// The resident memory as the program leaves it: what the allocator holds
+// free counts, unless the program gave it back.
 inline double residenteMb()
 {
-    malloc_trim(0);
     return memoriaMb("VmRSS:");
 }
 

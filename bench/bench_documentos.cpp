@@ -33,6 +33,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 using namespace nuv;
 
 namespace {
@@ -65,6 +67,8 @@ void BM_BuscadorDeTodasLasFacturas(benchmark::State& state)
     double reposo = 0, abierta = 0, cerrada = 0, primeras = 0, todas = 0, consulta = 0;
     int filas = 0;
     for (auto _ : state) {
+        // The resting size counts nothing the allocator holds free.
+        malloc_trim(0);
         reposo = bench::residenteMb();
         {
             documentos::ContextoBrowser c;
@@ -106,6 +110,8 @@ void BM_BuscadorDeTodasLasFacturas(benchmark::State& state)
             abierta = bench::residenteMb();
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The event loop turns once after the window is gone.
+        QCoreApplication::processEvents();
         cerrada = bench::residenteMb();
         // The search's query alone, as the window runs it.
         documentos::FiltroDocumentos f;
@@ -154,8 +160,9 @@ void BM_ReporteDelMes(benchmark::State& state)
     double reposo = 0, pico = 0, abierto = 0, cerrado = 0, segundos = 0, filas = 0, lectura = 0;
     int paginas = 0;
     for (auto _ : state) {
-        reposo = bench::residenteMb();
+        // The resting size counts nothing the allocator holds free.
         bench::reiniciaPico();
+        reposo = bench::residenteMb();
         {
             QElapsedTimer t;
             t.start();
@@ -177,6 +184,9 @@ void BM_ReporteDelMes(benchmark::State& state)
             pico = bench::memoriaMb("VmHWM:");
             abierto = bench::residenteMb();
         }
+        // No window here: the viewer gives the memory back as it closes
+        // (measured below); the engine's own share is what stays.
+        malloc_trim(0);
         cerrado = bench::residenteMb();
     }
     state.counters["s_primera_pagina"] = segundos;
@@ -202,8 +212,9 @@ void BM_ReporteDelMesEnLaVentana(benchmark::State& state)
     }
     double reposo = 0, pico = 0, abierto = 0, cerrado = 0, espera = 0, visor = 0;
     for (auto _ : state) {
-        reposo = bench::residenteMb();
+        // The resting size counts nothing the allocator holds free.
         bench::reiniciaPico();
+        reposo = bench::residenteMb();
         {
             reportes::frmReportes w(*m.db);
             w.setAttribute(Qt::WA_DeleteOnClose, false);
@@ -240,6 +251,7 @@ void BM_ReporteDelMesEnLaVentana(benchmark::State& state)
             }
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
         cerrado = bench::residenteMb();
     }
     state.counters["s_espera"] = espera;

@@ -6,6 +6,7 @@
 #include "documentos/EnvioCorreo.h"
 #include "platform/db/Db.h"
 #include "platform/text/Trim.h"
+#include "platform/ui/MemoriaLibre.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/forms/Campos.h"
@@ -133,7 +134,11 @@ frmDocumentos::frmDocumentos(ContextoBrowser ctx, QWidget *parent) : QWidget(par
     m_total->setText(TextoTotalTimbrados(db()));
 }
 
-frmDocumentos::~frmDocumentos() = default;
+frmDocumentos::~frmDocumentos()
+{
+    // The rows of a long search are gone with the window.
+    ui::devuelveMemoriaLibre();
+}
 
 void frmDocumentos::showEvent(QShowEvent *e)
 {
@@ -390,6 +395,8 @@ void frmDocumentos::cmdbuscar_Click()
     // The first rows show at once; the others are read a page at a time
     // while the window stays the user's (the commands read m_filas).
     siguientePagina(m_ctx.filasAlPrincipio);
+    // The list starts again at its first row, wherever the last one was left.
+    m_grid->scrollToTop();
     if (!m_paginas) // failed, and said so
         return;
     if (m_filas.isEmpty()) {

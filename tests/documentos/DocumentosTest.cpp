@@ -54,6 +54,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QCoreApplication>
@@ -433,6 +435,16 @@ TEST_F(RecorridoBuscador, PrimerasFilasAlMomentoYLasDemasSinDetenerLaVentana)
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualItemRect(g->item(g->rowCount() - 1, 0)).center());
     EXPECT_EQ(g->currentRow(), g->rowCount() - 1);
     test::PantallaPrograma::foto(&w, QStringLiteral("frmDocumentos-todas-las-filas"));
+    // Searched again from the list's foot, the list starts at its first row
+    // (a list one row high, so that the first page already scrolls).
+    g->setFixedHeight(g->horizontalHeader()->height() + g->rowHeight(0) + 2 * g->frameWidth());
+    QApplication::processEvents();
+    g->scrollToBottom();
+    ASSERT_GT(g->verticalScrollBar()->value(), 0);
+    QTest::mouseClick(boton, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(g->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(g->rowAt(0), 0);
     EXPECT_TRUE(rec.box.entries.empty()) << rec.box.texts().join(u'\n').toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/report/Viewer.h"
 
 #include "platform/report/Render.h"
+#include "platform/ui/MemoriaLibre.h"
 
 #include <QAction>
 #include <QApplication>
@@ -161,6 +162,8 @@ ReportViewer::~ReportViewer()
         m_terminated = true;
         m_report->onTerminate(*m_report);
     }
+    // The pages of a long report are gone with the viewer.
+    ui::devuelveMemoriaLibre();
 }
 
 void ReportViewer::rebuildToolbar()
