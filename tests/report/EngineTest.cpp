@@ -380,6 +380,70 @@ TEST(ReportEngine, FooterThatMayGoOnPrintsWhatFitsAndContinues)
     }
 }
 
+// A caption set from the left whose words reach the control that starts
+// where its box ends keeps a word's space before it, printing smaller; one
+// with room to spare, or with nothing beside it, keeps its size.
+TEST(ReportEngine, CaptionsNeverTouchTheirNeighbour)
+{
+    const struct {
+        const char* caso;
+        double vecino; // left of the next caption; 0: none
+        bool menor;
+    } casos[] = {{"touching", 570, true}, {"room to spare", 900, false}, {"alone", 0, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        Control unidad = label("unidad", "UNIDAD", QRectF(0, 0, 570, 180));
+        unidad.font.size = 7;
+        unidad.font.bold = true;
+        std::vector<Control> controles{unidad};
+        if (c.vecino > 0)
+            controles.push_back(label("clave", "CLAVE", QRectF(c.vecino, 0, 855, 180)));
+        Report r;
+        r.sections = {section("Detail", SectionKind::Detail, 300, controles)};
+        r.data = rows({"X"}, {{1}});
+        ASSERT_TRUE(layout(r).ok);
+        const Item* it = r.pages->find("unidad", 0);
+        ASSERT_NE(it, nullptr);
+        EXPECT_EQ(it->font.size < 7, c.menor) << it->font.size;
+        const PlacedText t = placeText(it->rect, it->text, it->font, it->alignment, it->wordWrap);
+        ASSERT_EQ(t.lines.size(), 1u);
+        if (c.vecino > 0)
+            EXPECT_LE(t.lines[0].x.back(), it->rect.left() + c.vecino - 60 + 1);
+    }
+}
+
+// A heading is never left alone at the foot of a page: when the room ends
+// inside the block under it, the heading goes on with its block on the next
+// page. A caption followed by more captions (a legend) is no heading and
+// may stay.
+TEST(ReportEngine, HeadingGoesOnWithItsBlock)
+{
+    for (const bool bloqueConValores : {true, false}) {
+        SCOPED_TRACE(bloqueConValores ? "values under the heading" : "captions under the caption");
+        Control bloque = bloqueConValores ? field("bloque", "N", QRectF(0, 1240, 1000, 1200)) : label("bloque", "leyenda", QRectF(0, 1240, 1000, 1200));
+        Section pie = section("RF", SectionKind::ReportFooter, 2440,
+                              {field("valor", "N", QRectF(0, 0, 1000, 240)), label("titulo", "D A T O S", QRectF(0, 1000, 1000, 240)), bloque});
+        pie.continueOnNextPage = true;
+        Report r;
+        r.sections = {section("Detail", SectionKind::Detail, 1000, {field("n", "N", QRectF(0, 0, 1000, 240))}), pie};
+        QList<QVariantList> filas;
+        for (int i = 0; i < 12; ++i)
+            filas << QVariantList{i};
+        r.data = rows({"N"}, filas);
+        ASSERT_TRUE(layout(r).ok);
+        const Document& doc = *r.pages;
+        ASSERT_EQ(doc.pageCount(), 2);
+        EXPECT_NE(doc.find("valor", 0), nullptr);
+        EXPECT_EQ(doc.find("titulo", 0) != nullptr, !bloqueConValores);
+        EXPECT_NE(doc.find("bloque", 1), nullptr);
+        if (bloqueConValores) {
+            // The heading keeps its distance from the block.
+            ASSERT_NE(doc.find("titulo", 1), nullptr);
+            EXPECT_DOUBLE_EQ(doc.find("bloque", 1)->rect.top() - doc.find("titulo", 1)->rect.top(), 240);
+        }
+    }
+}
+
 TEST(ReportEngine, HookErrorStopsTheRunWithoutReportEnd)
 {
     Report r;

@@ -27,6 +27,7 @@ struct Item {
     double lineWidth = 15;
     QImage image;
     SizeMode sizeMode = SizeMode::Clip;
+    bool caption = false; // a label's text, not a value
 
     // Page number/count texts are filled once the page count is known.
     enum class PageText { None, Number, Count, Template };

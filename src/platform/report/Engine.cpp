@@ -8,6 +8,7 @@
 #include <QReadWriteLock>
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -318,6 +319,7 @@ void Engine::addControlItem(const Control& c, const QString& section, double dx,
     case ControlKind::Label:
     case ControlKind::Field:
         it.kind = Item::Kind::Text;
+        it.caption = c.kind == ControlKind::Label;
         it.text = displayText(c);
         if (fit) {
             it.font.size = fit->size;
@@ -371,6 +373,39 @@ double lower(const QRectF& r)
     return std::max(r.top(), r.bottom());
 }
 
+// A caption keeps this much room before the control that starts where its
+// box ends on its line, about a word's space at the captions' sizes.
+constexpr double CaptionGap = 60;
+
+// The width a caption's words may take: its box, less a word's space when a
+// value or another caption set from the left starts at (or a little before)
+// its right edge on the same line and the caption is set from the left too,
+// so that the two never read as one word. A caption that ends in its colon
+// is told from its value by it and keeps its box.
+double captionRoom(const Control& c, const std::vector<Control>& controls, double width)
+{
+    const Qt::Alignment h = c.alignment & Qt::AlignHorizontal_Mask;
+    const QString caption = c.text.trimmed();
+    if (h & (Qt::AlignRight | Qt::AlignHCenter) || caption.isEmpty() || caption.endsWith(QLatin1Char(':')))
+        return width;
+    const double right = c.rect.left() + width;
+    double room = width;
+    for (const Control& d : controls) {
+        if (&d == &c || !d.visible || (d.kind != ControlKind::Label && d.kind != ControlKind::Field))
+            continue;
+        // Only a text set from its own left edge starts there.
+        if (d.alignment & (Qt::AlignRight | Qt::AlignHCenter))
+            continue;
+        const double start = d.rect.left();
+        if (start < right - CaptionGap || start > right + 15)
+            continue;
+        if (upper(d.rect) >= lower(c.rect) - Epsilon || lower(d.rect) <= upper(c.rect) + Epsilon)
+            continue;
+        room = std::min(room, start - c.rect.left() - CaptionGap);
+    }
+    return std::max(room, width / 2);
+}
+
 } // namespace
 
 Engine::Arranged Engine::arrange(std::vector<Control>& controls, std::vector<Placed>& placed, double right)
@@ -393,7 +428,8 @@ Engine::Arranged Engine::arrange(std::vector<Control>& controls, std::vector<Pla
         const double design = c.height();
         if (c.kind == ControlKind::Label || c.kind == ControlKind::Field) {
             // A value is never cut: it prints smaller or the control grows.
-            p.fit = fitText(displayText(c), c.font, QSizeF(p.width, c.rect.height()), c.wordWrap, c.canGrow, c.canShrink);
+            const double room = c.kind == ControlKind::Label ? captionRoom(c, controls, p.width) : p.width;
+            p.fit = fitText(displayText(c), c.font, QSizeF(room, c.rect.height()), c.wordWrap, c.canGrow, c.canShrink);
             // A caption in a sliver of a box, too narrow for its words at
             // any size, stays a sliver: it is not stood up letter by letter.
             if (c.kind == ControlKind::Label && p.fit->wordsBroken)
@@ -702,22 +738,64 @@ bool straddles(const Item& it, double y)
     return upper(it.rect) < y - Epsilon && lower(it.rect) > y + Epsilon;
 }
 
+// What a reader sees of an item: a picture, or a text with something in it.
+bool shown(const Item& it)
+{
+    return solid(it) && lower(it.rect) - upper(it.rect) > Epsilon
+           && (it.kind == Item::Kind::Picture || !it.text.trimmed().isEmpty() || it.pageText != Item::PageText::None);
+}
+
+// Whether a cut at y would leave a heading alone at the foot of the page:
+// the last line above it holds captions only and the first line under it
+// shows a value or a picture, the block the heading belongs to. A heading
+// goes with its block to the next page.
+bool headingAbove(const Band& band, double y)
+{
+    double rowTop = -1;
+    double nextTop = std::numeric_limits<double>::max();
+    for (const Item& it : band.items) {
+        if (!shown(it))
+            continue;
+        if (lower(it.rect) <= y + Epsilon)
+            rowTop = std::max(rowTop, upper(it.rect));
+        else if (upper(it.rect) >= y - Epsilon)
+            nextTop = std::min(nextTop, upper(it.rect));
+    }
+    if (rowTop < 0 || nextTop == std::numeric_limits<double>::max())
+        return false;
+    double nextBottom = std::numeric_limits<double>::max();
+    for (const Item& it : band.items) {
+        if (shown(it) && std::abs(upper(it.rect) - nextTop) <= Epsilon)
+            nextBottom = std::min(nextBottom, lower(it.rect));
+    }
+    // A value left empty beside a caption still makes its line a line of values.
+    const bool captionsAbove = std::all_of(band.items.begin(), band.items.end(), [&](const Item& it) {
+        return !solid(it) || lower(it.rect) > y + Epsilon || lower(it.rect) <= rowTop + Epsilon || it.caption;
+    });
+    return captionsAbove && std::any_of(band.items.begin(), band.items.end(), [&](const Item& it) {
+        return shown(it) && !it.caption && upper(it.rect) >= y - Epsilon && upper(it.rect) < nextBottom - Epsilon;
+    });
+}
+
 // Where a band that does not fit in `room` goes on on the next page: the
-// lowest boundary between sub-report rows that fits and cuts no text.
+// lowest boundary between sub-report rows that fits, cuts no text and
+// leaves no heading behind.
 std::optional<double> rowCut(const Band& band, double room)
 {
     for (auto c = band.cuts.rbegin(); c != band.cuts.rend(); ++c) {
         if (*c > room + Epsilon || *c <= Epsilon || *c >= band.height - Epsilon)
             continue;
-        if (std::none_of(band.items.begin(), band.items.end(), [&](const Item& it) { return solid(it) && straddles(it, *c); }))
+        if (std::none_of(band.items.begin(), band.items.end(), [&](const Item& it) { return solid(it) && straddles(it, *c); })
+            && !headingAbove(band, *c))
             return *c;
     }
     return std::nullopt;
 }
 
 // Where a band that may go on on the next page ends on this one: the lowest
-// line within `room` that no item runs across, with a text or a picture
-// above it so that the page gets something of the band.
+// line within `room` that no item runs across and that leaves no heading
+// alone above it, with a text or a picture above it so that the page gets
+// something of the band.
 std::optional<double> gapCut(const Band& band, double room)
 {
     std::vector<double> lines;
@@ -728,7 +806,7 @@ std::optional<double> gapCut(const Band& band, double room)
     }
     std::sort(lines.begin(), lines.end(), std::greater<>());
     for (double y : lines) {
-        if (std::any_of(band.items.begin(), band.items.end(), [&](const Item& it) { return straddles(it, y); }))
+        if (std::any_of(band.items.begin(), band.items.end(), [&](const Item& it) { return straddles(it, y); }) || headingAbove(band, y))
             continue;
         if (std::any_of(band.items.begin(), band.items.end(), [&](const Item& it) { return solid(it) && lower(it.rect) <= y + Epsilon; }))
             return y;
