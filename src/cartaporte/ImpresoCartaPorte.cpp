@@ -384,9 +384,12 @@ void ganchosAutotransporte(Report &r, db::Db &db, const std::shared_ptr<Hijos> &
                                {d.serie, d.folio, d.sucursal});
         const bool seguros = s.next();
         if (seguros) {
+            // The premium as a number prints alike on both engines ("0", not "0.00").
+            const auto columnas = s.columns();
             for (const char *c : {"AseguraRespCivil", "PolizaRespCivil", "AseguraMedAmbiente", "PolizaMedAmbiente", "AseguraCarga",
                                   "PolizaCarga", "PrimaSeguro"})
-                poner(r.at(QStringLiteral("txt") + QLatin1String(c)), s.value(QLatin1String(c)));
+                poner(r.at(QStringLiteral("txt") + QLatin1String(c)),
+                      report::engineNeutral(s.value(QLatin1String(c)), s.decimalAsText(columnas ? columnas->indexOf(QLatin1String(c)) : -1)));
         }
         report::Section &sec = ctx.section();
         Control &titulo = ctx.control(QStringLiteral("lblRemolques"));

@@ -373,20 +373,20 @@ double lower(const QRectF& r)
     return std::max(r.top(), r.bottom());
 }
 
-// A caption keeps this much room before the control that starts where its
-// box ends on its line, about a word's space at the captions' sizes.
-constexpr double CaptionGap = 60;
+// A text keeps this much room before the control that starts where its box
+// ends on its line, about a word's space at the layouts' sizes.
+constexpr double TextGap = 60;
 
-// The width a caption's words may take: its box, less a word's space when a
-// value or another caption set from the left starts at (or a little before)
-// its right edge on the same line and the caption is set from the left too,
-// so that the two never read as one word. A caption that ends in its colon
-// is told from its value by it and keeps its box.
-double captionRoom(const Control& c, const std::vector<Control>& controls, double width)
+// The width a label's or a value's words may take: its box, less a word's
+// space when a value or a caption set from the left starts at (or a little
+// before) its right edge on the same line and the text is set from the left
+// too, so that the two never read as one word. A caption that ends in its
+// colon is told from its value by it and keeps its size.
+double textRoom(const Control& c, const std::vector<Control>& controls, double width)
 {
     const Qt::Alignment h = c.alignment & Qt::AlignHorizontal_Mask;
-    const QString caption = c.text.trimmed();
-    if (h & (Qt::AlignRight | Qt::AlignHCenter) || caption.isEmpty() || caption.endsWith(QLatin1Char(':')))
+    const QString words = displayText(c).trimmed();
+    if (h & (Qt::AlignRight | Qt::AlignHCenter) || words.isEmpty() || (c.kind == ControlKind::Label && words.endsWith(QLatin1Char(':'))))
         return width;
     const double right = c.rect.left() + width;
     double room = width;
@@ -397,11 +397,11 @@ double captionRoom(const Control& c, const std::vector<Control>& controls, doubl
         if (d.alignment & (Qt::AlignRight | Qt::AlignHCenter))
             continue;
         const double start = d.rect.left();
-        if (start < right - CaptionGap || start > right + 15)
+        if (start < right - TextGap || start > right + 15)
             continue;
         if (upper(d.rect) >= lower(c.rect) - Epsilon || lower(d.rect) <= upper(c.rect) + Epsilon)
             continue;
-        room = std::min(room, start - c.rect.left() - CaptionGap);
+        room = std::min(room, start - c.rect.left() - TextGap);
     }
     return std::max(room, width / 2);
 }
@@ -428,7 +428,7 @@ Engine::Arranged Engine::arrange(std::vector<Control>& controls, std::vector<Pla
         const double design = c.height();
         if (c.kind == ControlKind::Label || c.kind == ControlKind::Field) {
             // A value is never cut: it prints smaller or the control grows.
-            const double room = c.kind == ControlKind::Label ? captionRoom(c, controls, p.width) : p.width;
+            const double room = textRoom(c, controls, p.width);
             p.fit = fitText(displayText(c), c.font, QSizeF(room, c.rect.height()), c.wordWrap, c.canGrow, c.canShrink);
             // A caption in a sliver of a box, too narrow for its words at
             // any size, stays a sliver: it is not stood up letter by letter.
@@ -745,35 +745,29 @@ bool shown(const Item& it)
            && (it.kind == Item::Kind::Picture || !it.text.trimmed().isEmpty() || it.pageText != Item::PageText::None);
 }
 
+// How far under a heading its block starts: a line of column captions
+// may stand between them.
+constexpr double HeadingReach = 720;
+
 // Whether a cut at y would leave a heading alone at the foot of the page:
-// the last line above it holds captions only and the first line under it
-// shows a value or a picture, the block the heading belongs to. A heading
-// goes with its block to the next page.
+// the last line above it holds captions only and a value or a picture, the
+// block the heading belongs to, starts just under it. A heading goes with
+// its block to the next page.
 bool headingAbove(const Band& band, double y)
 {
     double rowTop = -1;
-    double nextTop = std::numeric_limits<double>::max();
     for (const Item& it : band.items) {
-        if (!shown(it))
-            continue;
-        if (lower(it.rect) <= y + Epsilon)
+        if (shown(it) && lower(it.rect) <= y + Epsilon)
             rowTop = std::max(rowTop, upper(it.rect));
-        else if (upper(it.rect) >= y - Epsilon)
-            nextTop = std::min(nextTop, upper(it.rect));
     }
-    if (rowTop < 0 || nextTop == std::numeric_limits<double>::max())
+    if (rowTop < 0)
         return false;
-    double nextBottom = std::numeric_limits<double>::max();
-    for (const Item& it : band.items) {
-        if (shown(it) && std::abs(upper(it.rect) - nextTop) <= Epsilon)
-            nextBottom = std::min(nextBottom, lower(it.rect));
-    }
     // A value left empty beside a caption still makes its line a line of values.
     const bool captionsAbove = std::all_of(band.items.begin(), band.items.end(), [&](const Item& it) {
         return !solid(it) || lower(it.rect) > y + Epsilon || lower(it.rect) <= rowTop + Epsilon || it.caption;
     });
     return captionsAbove && std::any_of(band.items.begin(), band.items.end(), [&](const Item& it) {
-        return shown(it) && !it.caption && upper(it.rect) >= y - Epsilon && upper(it.rect) < nextBottom - Epsilon;
+        return shown(it) && !it.caption && upper(it.rect) >= y - Epsilon && upper(it.rect) < y + HeadingReach;
     });
 }
 
