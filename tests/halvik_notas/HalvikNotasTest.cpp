@@ -261,10 +261,10 @@ TEST_F(HalvikNotas, EveryVariantLoadsOverItsBaseAndPrintsItsDocument)
         EXPECT_FALSE(uuid.isEmpty());
         EXPECT_TRUE(texto.contains(uuid)) << uuid.toStdString();
         EXPECT_TRUE(texto.contains(preview ? QStringLiteral("VISTA PREVIA") : QStringLiteral("ESTE DOCUMENTO ES UNA REPRESENTACION IMPRESA")));
-        // The letterhead's spare line prints its design caption; no other
-        // placeholder prints.
-        EXPECT_TRUE(texto.contains(QStringLiteral("Label39")));
-        EXPECT_EQ(texto.count(QStringLiteral("Label")), texto.count(QStringLiteral("Label39"))) << texto.toStdString();
+        // No design caption prints as a letterhead line: the spare line
+        // nothing fills prints empty.
+        EXPECT_EQ(r->at(QStringLiteral("Label39")).text, QString());
+        EXPECT_FALSE(texto.contains(QStringLiteral("Label"))) << texto.toStdString();
         EXPECT_TRUE(texto.contains(QStringLiteral("Almacén:")));
         // The place of issue as the branch's city and state, once, without its postal code.
         EXPECT_EQ(r->at(QStringLiteral("txtExpedidoEn")).text, QStringLiteral("CIUDAD DE MEXICO, CIUDAD DE MEXICO"));

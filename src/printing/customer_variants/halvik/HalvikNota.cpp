@@ -21,6 +21,9 @@ void ArNotas33Halvik::reportStart()
 {
     ArNotas33::reportStart();
     MembreteHalvik(m_db, *this);
+    // Nothing fills the letterhead's spare line: it prints empty, not its
+    // design caption.
+    at(QStringLiteral("Label39")).text.clear();
 }
 
 void ArNotas33Halvik::formatoEncabezado(FormatContext& ctx)

@@ -34,6 +34,9 @@ void ArPago33Halvik::reportStart()
     const double ultima = paginas;
     MarcoHalvik<ArPago33, false>::reportStart();
     paginas = ultima;
+    // Nothing fills the letterhead's spare line: it prints empty, not its
+    // design caption.
+    at(QStringLiteral("Label39")).text.clear();
 }
 
 void ArPago33Halvik::formatoPiePagina(FormatContext& ctx)
