@@ -15,6 +15,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFormLayout>
@@ -428,6 +430,16 @@ void frmImportacionDatos::CmdGenerar_Click()
     hilo->start();
     if (!hilo->isFinished())
         espera.exec();
+    // The program is ending under the run (its event loops were told to
+    // leave, so no box waits any more): the run stops before its next
+    // document and is answered until it ends, never waited for unanswered.
+    // What it saved and did not generate is finished by importing the
+    // workbook again.
+    if (!hilo->isFinished()) {
+        cerrar = true;
+        while (!hilo->wait(QDeadlineTimer(20)))
+            QCoreApplication::processEvents();
+    }
     hilo->wait();
     delete hilo;
     // Closing is refused during the run, but an owner going away still

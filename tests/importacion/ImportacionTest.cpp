@@ -26,6 +26,8 @@
 #include "platform/excel/XlsReader.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
+#include "shell/main/MIDNuv.h"
+#include "platform/ui/Subventana.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/RelojPac.h"
@@ -35,6 +37,7 @@
 #include "support/TestPaths.h"
 #include "support/TestTls.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QComboBox>
@@ -48,7 +51,13 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QApplication>
 #include <functional>
+#include <cstdio>
+#include <chrono>
+#include <thread>
+#include <atomic>
 #include <QTest>
 #include "importacion/PlantillaImportacion.h"
 #include <gtest/gtest.h>
@@ -417,6 +426,30 @@ TEST(Rfc, VALIDARFC)
 
 class Importa : public test::SuiteEmpresaAteb {
 protected:
+    // While it lives the PAC refuses every stamp and the run's boxes are
+    // kept; each refused stamp's box ("NuvCFDIF") calls alAvisar.
+    struct RechazosDelPac : ui::RecordingMessageBox {
+        std::function<void()> alAvisar;
+        RechazosDelPac() : m_anterior(&ui::messages())
+        {
+            ui::setMessages(this);
+            s_pac->setModo(test::FakeAteb::Modo::Rechazar);
+        }
+        ~RechazosDelPac() override
+        {
+            ui::setMessages(m_anterior);
+            s_pac->setModo(test::FakeAteb::Modo::Timbrar);
+        }
+        void warning(const QString &text, const QString &title) override
+        {
+            ui::RecordingMessageBox::warning(text, title);
+            if (title == u"NuvCFDIF" && alAvisar)
+                alAvisar();
+        }
+
+    private:
+        ui::MessageBox *m_anterior;
+    };
 
     ResultadoImportacion importa(const QList<HojaLibro> &hojas, const QString &archivo, const QString &tipo = QStringLiteral("FACTURA"),
                                  const QString &serie = QStringLiteral("A"), const PerfilImportacion &perfil = PerfilActual())
@@ -2064,22 +2097,7 @@ TEST_F(Importa, VentanaEsperaCadaTimbreRechazado)
 // closes. A window destroyed by its owner mid-run leaves the run's work saved.
 TEST_F(Importa, LaVentanaSeSostieneDuranteLaCorrida)
 {
-    struct Cajas : ui::RecordingMessageBox {
-        std::function<void()> alAvisar;
-        void warning(const QString &text, const QString &title) override
-        {
-            ui::RecordingMessageBox::warning(text, title);
-            if (title == u"NuvCFDIF" && alAvisar)
-                alAvisar();
-        }
-    } cajas;
-    ui::MessageBox *anterior = &ui::messages();
-    ui::setMessages(&cajas);
-    const std::shared_ptr<void> restaura(nullptr, [anterior](void *) {
-        ui::setMessages(anterior);
-        s_pac->setModo(test::FakeAteb::Modo::Timbrar);
-    });
-    s_pac->setModo(test::FakeAteb::Modo::Rechazar);
+    RechazosDelPac cajas;
 
     // Both imports' windows: the current workbook's and the earlier one's.
     for (const PerfilImportacion *perfil : {&PerfilActual(), &PerfilAnterior()})
@@ -2137,6 +2155,117 @@ TEST_F(Importa, LaVentanaSeSostieneDuranteLaCorrida)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(w.isNull());
     }
+}
+
+// The program is not ended under a run. Closing the main window while the
+// import's window runs (between two of its boxes) is refused as the import
+// window refuses it, and the run generates every document it saved; once it
+// ended, the main window closes.
+TEST_F(Importa, ElProgramaSigueMientrasCorreLaImportacion)
+{
+    RechazosDelPac cajas;
+
+    const shell::SchemaChain sinPasos;
+    shell::MIDNuv principal;
+    principal.setChain(&sinPasos);
+    principal.show();
+    auto *w = new frmImportacionDatos(db(), contextoVentana());
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    ui::abreSubventana(principal.area(), w);
+    QPointer<frmImportacionDatos> vw = w;
+    w->contextoPac = [] { return s_emp->contexto(); };
+    w->txtSerie->setCurrentText(QStringLiteral("A"));
+    const QString ruta = dosFacturas(QStringLiteral("MV"), QStringLiteral("principal.xlsx"));
+    w->elegirArchivo = [&](QWidget *) { return ruta; };
+    w->cmdArchivo_Click();
+    int avisos = 0;
+    bool cerro = true;
+    QAction *cerrar = principal.findChild<QAction *>(QStringLiteral("boton14"));
+    ASSERT_NE(cerrar, nullptr);
+    // The window's close at the first box, "Cerrar" answered "Sí" at the second.
+    cajas.alAvisar = [&] {
+        if (avisos++ == 0)
+            cerro = principal.close();
+        else
+            cerrar->trigger();
+    };
+    w->CmdGenerar->click();
+
+    EXPECT_FALSE(cerro);
+    EXPECT_EQ(avisos, 2);
+    EXPECT_TRUE(cajas.contains(QStringLiteral("En estos momentos se cerrará la aplicación"))) << cajas.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(principal.isVisible());
+    ASSERT_FALSE(vw.isNull());
+    ASSERT_EQ(w->ultimo().documentos.size(), 2);
+    for (const DocumentoImportado &d : w->ultimo().documentos)
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
+                      .toString()
+                      .trimmed(),
+                  QStringLiteral("A"));
+    // With the run over, the work area's windows close with the main window.
+    EXPECT_TRUE(principal.close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vw.isNull());
+    // The end it asked for leaves the loops of the tests after it alone.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QApplication::exec();
+}
+
+// A program that ends under the run anyway (its event loops told to leave)
+// does not wait for the run unanswered: the run stops before its next
+// document, the program's loop returns, and the document saved and not
+// generated is finished by importing the workbook again.
+TEST_F(Importa, UnFinDelProgramaDetieneLaCorridaSinColgarse)
+{
+    RechazosDelPac cajas;
+
+    frmImportacionDatos w(db(), contextoVentana());
+    w.contextoPac = [] { return s_emp->contexto(); };
+    w.txtSerie->setCurrentText(QStringLiteral("A"));
+    const QString ruta = dosFacturas(QStringLiteral("FP"), QStringLiteral("fin.xlsx"));
+    w.elegirArchivo = [&](QWidget *) { return ruta; };
+    w.cmdArchivo_Click();
+    int avisos = 0;
+    cajas.alAvisar = [&] {
+        if (avisos++ == 0)
+            QCoreApplication::exit(0);
+    };
+    const auto generado = [&](qint64 folio) {
+        return db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS WHERE SERIE = 'A' AND FOLIO = ?"), {folio})
+            .toString()
+            .trimmed();
+    };
+    const qint64 antes = db().scalar(QStringLiteral("SELECT MAX(FOLIO) FROM FACTURAS WHERE SERIE = 'A'")).toLongLong();
+    // The run inside the program's loop, as the window's button runs it. A
+    // run waited for unanswered would hang the test: it fails instead.
+    std::atomic<bool> listo{false};
+    std::thread vigia([&listo] {
+        for (int i = 0; i < 600 && !listo; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!listo) {
+            std::fputs("The run still waits a minute after the program's end: it hangs.\n", stderr);
+            std::abort();
+        }
+    });
+    QTimer::singleShot(0, &w, [&] {
+        w.CmdGenerar->click();
+        QCoreApplication::exit(0);
+    });
+    QApplication::exec();
+    listo = true;
+    vigia.join();
+
+    EXPECT_EQ(avisos, 1);
+    EXPECT_EQ(generado(antes + 1), QStringLiteral("A"));
+    EXPECT_EQ(generado(antes + 2), QStringLiteral("S"));
+    EXPECT_TRUE(w.CmdGenerar->isEnabled());
+
+    s_pac->setModo(test::FakeAteb::Modo::Timbrar);
+    w.cmdArchivo_Click();
+    w.CmdGenerar->click();
+    EXPECT_EQ(w.ultimo().reanudados, 2) << w.ultimo().informe().toStdString();
+    EXPECT_EQ(generado(antes + 2), QStringLiteral("A"));
+    EXPECT_EQ(w.ultimo().timbrados, 2) << w.ultimo().informe().toStdString();
 }
 
 // The earlier workbook's window offers invoices and credit notes only, and

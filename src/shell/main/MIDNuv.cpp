@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QStatusBar>
+#include <QMdiSubWindow>
 #include <QToolButton>
 
 namespace nuv::shell {
@@ -225,12 +226,21 @@ void MIDNuv::ejecutar(const ResultadoComando& r)
     }
 }
 
+bool MIDNuv::cierraVentanas()
+{
+    m_area->closeAllSubWindows();
+    // A window that refused to close (an import under way) is still shown.
+    for (const QMdiSubWindow* s : m_area->subWindowList())
+        if (!s->isHidden())
+            return false;
+    return true;
+}
+
 void MIDNuv::terminarPrograma()
 {
-    if (m_terminando)
+    if (m_terminando || !cierraVentanas())
         return;
     m_terminando = true;
-    m_area->closeAllSubWindows();
     emit programaTerminado();
     close();
     QCoreApplication::quit();
@@ -238,9 +248,14 @@ void MIDNuv::terminarPrograma()
 
 void MIDNuv::closeEvent(QCloseEvent* e)
 {
-    // Closing the main window ends the program without a question.
+    // Closing the main window ends the program without a question, once
+    // every window of its work area has closed: one that holds a run keeps
+    // the program until the run ends.
+    if (!m_terminando && !cierraVentanas()) {
+        e->ignore();
+        return;
+    }
     m_reloj.stop();
-    m_area->closeAllSubWindows();
     if (!m_terminando) {
         m_terminando = true;
         emit programaTerminado();

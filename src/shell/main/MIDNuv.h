@@ -54,6 +54,8 @@ protected:
 private:
     void ejecutar(const ResultadoComando& r);
     void terminarPrograma();
+    // Closes the work area's windows; false when one of them stays open.
+    bool cierraVentanas();
     void actualizarReloj();
     // The background picture stretched over the whole work area.
     void actualizarFondo();
