@@ -8,7 +8,9 @@
 // query alone, unpaged), the process's resident memory before,
 // with the result open and once it is closed (mb_tras_cerrar: what the
 // closed window still holds beyond the resting size), and for the report
-// the peak while it is made.
+// the peak while it is made. The report runs on months of 10,000 and of
+// 100,000 documents: its pages and rows wait in files, so the larger month's
+// peak over the resting size should stay close to the smaller one's.
 #include "MesDeFacturas.h"
 #include "Memoria.h"
 
@@ -34,17 +36,31 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+#include <map>
+#include <memory>
 
 using namespace nuv;
 
 namespace {
 
 constexpr int kDocumentos = 100000;
+// The smaller month the report's memory is compared with.
+constexpr int kDocumentosPocos = 10000;
 
-bench::MesDeFacturas& mes()
+// The months made so far; main lets them go while the database drivers
+// are still there.
+std::map<int, std::unique_ptr<bench::MesDeFacturas>>& meses()
 {
-    static bench::MesDeFacturas m(kDocumentos);
-    return m;
+    static std::map<int, std::unique_ptr<bench::MesDeFacturas>> hechos;
+    return hechos;
+}
+
+bench::MesDeFacturas& mes(int documentos = kDocumentos)
+{
+    auto& m = meses()[documentos];
+    if (!m)
+        m = std::make_unique<bench::MesDeFacturas>(documentos);
+    return *m;
 }
 
 class TodosLosPermisos : public shell::FuentePermisos {
@@ -148,7 +164,8 @@ void cuentaMemoria(benchmark::State& state, double reposo, double pico, double c
 
 void BM_ReporteDelMes(benchmark::State& state)
 {
-    bench::MesDeFacturas& m = mes();
+    const int documentos = int(state.range(0));
+    bench::MesDeFacturas& m = mes(documentos);
     if (!m.ok()) {
         state.SkipWithError(m.error.toStdString().c_str());
         return;
@@ -167,7 +184,7 @@ void BM_ReporteDelMes(benchmark::State& state)
             QElapsedTimer t;
             t.start();
             const auto datos = reportes::CargarDatos(*m.db, consulta);
-            if (!datos || datos->filas->rowCount() != kDocumentos) {
+            if (!datos || datos->filas->rowCount() != documentos) {
                 state.SkipWithError("unexpected row count");
                 return;
             }
@@ -196,70 +213,117 @@ void BM_ReporteDelMes(benchmark::State& state)
     state.counters["mb_abierto"] = abierto;
     cuentaMemoria(state, reposo, pico, cerrado);
 }
-BENCHMARK(BM_ReporteDelMes)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReporteDelMes)->Arg(kDocumentosPocos)->Arg(kDocumentos)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 // The same month as the user asks for it in the reports window: seconds
 // from "Documentos Emitidos" until the wait window is on screen and until
 // the viewer shows the report, the peak memory meanwhile, the memory while
 // the viewer is open, and what stays once the viewer and the window are
 // closed.
+struct EnLaVentana {
+    double reposo = 0, pico = 0, abierto = 0, cerrado = 0, espera = 0, visor = 0;
+    QString error;
+};
+
+EnLaVentana reporteEnLaVentana(bench::MesDeFacturas& m)
+{
+    EnLaVentana v;
+    // The resting size counts nothing the allocator holds free.
+    bench::reiniciaPico();
+    v.reposo = bench::residenteMb();
+    {
+        reportes::frmReportes w(*m.db);
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.show();
+        w.CmbPeriodo()->setCurrentIndex(2);
+        w.dtpAnio()->setDate(QDate(2025, 1, 1));
+        w.optFacturas()->setChecked(true);
+        QElapsedTimer t;
+        v.espera = -1;
+        QTimer mira;
+        QObject::connect(&mira, &QTimer::timeout, [&] {
+            if (v.espera >= 0)
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<net::WaitWindow*>(w) && w->isVisible())
+                    v.espera = t.nsecsElapsed() / 1e9;
+        });
+        mira.start(5);
+        t.start();
+        w.CmdSHP_Click();
+        v.visor = t.nsecsElapsed() / 1e9;
+        mira.stop();
+        v.pico = bench::memoriaMb("VmHWM:");
+        v.abierto = bench::residenteMb();
+        int visores = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<report::ReportViewer*>(w)) {
+                ++visores;
+                w->close();
+            }
+        if (visores != 1)
+            v.error = QStringLiteral("no viewer shown");
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    v.cerrado = bench::residenteMb();
+    return v;
+}
+
 void BM_ReporteDelMesEnLaVentana(benchmark::State& state)
 {
-    bench::MesDeFacturas& m = mes();
+    bench::MesDeFacturas& m = mes(int(state.range(0)));
     if (!m.ok()) {
         state.SkipWithError(m.error.toStdString().c_str());
         return;
     }
-    double reposo = 0, pico = 0, abierto = 0, cerrado = 0, espera = 0, visor = 0;
+    EnLaVentana v;
     for (auto _ : state) {
-        // The resting size counts nothing the allocator holds free.
-        bench::reiniciaPico();
-        reposo = bench::residenteMb();
-        {
-            reportes::frmReportes w(*m.db);
-            w.setAttribute(Qt::WA_DeleteOnClose, false);
-            w.show();
-            w.CmbPeriodo()->setCurrentIndex(2);
-            w.dtpAnio()->setDate(QDate(2025, 1, 1));
-            w.optFacturas()->setChecked(true);
-            QElapsedTimer t;
-            espera = -1;
-            QTimer mira;
-            QObject::connect(&mira, &QTimer::timeout, [&] {
-                if (espera >= 0)
-                    return;
-                for (QWidget* v : QApplication::topLevelWidgets())
-                    if (qobject_cast<net::WaitWindow*>(v) && v->isVisible())
-                        espera = t.nsecsElapsed() / 1e9;
-            });
-            mira.start(5);
-            t.start();
-            w.CmdSHP_Click();
-            visor = t.nsecsElapsed() / 1e9;
-            mira.stop();
-            pico = bench::memoriaMb("VmHWM:");
-            abierto = bench::residenteMb();
-            int visores = 0;
-            for (QWidget* v : QApplication::topLevelWidgets())
-                if (qobject_cast<report::ReportViewer*>(v)) {
-                    ++visores;
-                    v->close();
-                }
-            if (visores != 1) {
-                state.SkipWithError("no viewer shown");
-                return;
-            }
+        v = reporteEnLaVentana(m);
+        if (!v.error.isEmpty()) {
+            state.SkipWithError(v.error.toStdString().c_str());
+            return;
         }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-        cerrado = bench::residenteMb();
     }
-    state.counters["s_espera"] = espera;
-    state.counters["s_visor"] = visor;
-    state.counters["mb_visor_abierto"] = abierto;
-    cuentaMemoria(state, reposo, pico, cerrado);
+    state.counters["s_espera"] = v.espera;
+    state.counters["s_visor"] = v.visor;
+    state.counters["mb_visor_abierto"] = v.abierto;
+    cuentaMemoria(state, v.reposo, v.pico, v.cerrado);
 }
-BENCHMARK(BM_ReporteDelMesEnLaVentana)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_ReporteDelMesEnLaVentana)->Arg(kDocumentosPocos)->Arg(kDocumentos)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
+// Whether the report's memory follows a page rather than the month: the
+// peak over the resting size of the month of 100,000 documents as a share
+// of that of 10,000, both shown in the window in the same run.
+void BM_MemoriaDelReportePorTamano(benchmark::State& state)
+{
+    bench::MesDeFacturas& pocos = mes(kDocumentosPocos);
+    bench::MesDeFacturas& muchos = mes(kDocumentos);
+    if (!pocos.ok() || !muchos.ok()) {
+        state.SkipWithError((pocos.error + muchos.error).toStdString().c_str());
+        return;
+    }
+    EnLaVentana a, b;
+    for (auto _ : state) {
+        a = reporteEnLaVentana(pocos);
+        b = reporteEnLaVentana(muchos);
+        if (!a.error.isEmpty() || !b.error.isEmpty()) {
+            state.SkipWithError("no viewer shown");
+            return;
+        }
+    }
+    const double sobrePocos = a.pico - a.reposo, sobreMuchos = b.pico - b.reposo;
+    state.counters["mb_reposo"] = b.reposo;
+    state.counters["mb_pico_10k"] = a.pico;
+    state.counters["mb_pico_100k"] = b.pico;
+    state.counters["mb_sobre_reposo_10k"] = sobrePocos;
+    state.counters["mb_sobre_reposo_100k"] = sobreMuchos;
+    state.counters["razon_100k_10k"] = sobreMuchos / std::max(sobrePocos, 1.0);
+    state.counters["s_espera_100k"] = b.espera;
+    state.counters["s_visor_100k"] = b.visor;
+    state.counters["mb_tras_cerrar_100k"] = b.cerrado - b.reposo;
+}
+BENCHMARK(BM_MemoriaDelReportePorTamano)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 
@@ -274,5 +338,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    meses().clear();
     return 0;
 }

@@ -28,12 +28,16 @@ text::Decimal importe(const QVariant& v)
     return text::Decimal::fromVariant(v).normalized();
 }
 
+constexpr int kFilasEnMemoria = 2000;
+
 std::shared_ptr<report::MemoryRowSource> lee(db::Query& q)
 {
     QStringList columnas;
     for (int i = 0; i < q.columnCount(); ++i)
         columnas << q.columnName(i).toUpper();
     auto filas = std::make_shared<report::MemoryRowSource>(columnas, QList<QVariantList>{});
+    // A long result (a month of a busy company) keeps its rows in a file.
+    filas->setRowsHeldInMemory(kFilasEnMemoria);
     while (q.next()) {
         QVariantList fila;
         fila.reserve(columnas.size());

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QReadWriteLock>
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -18,6 +19,8 @@ namespace {
 
 constexpr double Epsilon = 0.5;
 constexpr int MaxSubreportDepth = 12;
+
+std::atomic<int> g_pagesHeldInMemory{50};
 
 struct Band {
     QString section;
@@ -148,6 +151,8 @@ private:
     void breakPage();
     double limit() const { return m_bodyBottom - m_footerReserve; }
     void putItems(std::vector<Item>& items, double dy);
+    void finishPage();
+    void keep(Page page);
 
     Report& m_report;
     int m_knownPages;
@@ -159,10 +164,21 @@ private:
     int m_pageNumber = 1;
 
     Document m_doc;
+    // The page being filled, and how many were opened.
+    Page m_page;
+    int m_opened = 0;
     bool m_pageOpen = false;
     bool m_pageHasBody = false;
-    // Per page: whether its body printed a text or a picture of the document.
-    std::vector<bool> m_pagePrinted;
+    // Whether the open page's body printed a text or a picture of the
+    // document, and whether any finished page did.
+    bool m_pagePrinted = false;
+    bool m_anyPrinted = false;
+    // Finished pages that printed nothing, while no page has.
+    std::vector<Page> m_blank;
+    // Where the finished pages go once there are more than a short
+    // document's; none while they stay in m_doc.pages.
+    std::shared_ptr<PageStore> m_store;
+    bool m_mayStore = true;
     bool m_pendingBreak = false;
     double m_y = 0;
     double m_bodyBottom = 0;
@@ -616,7 +632,7 @@ Band Engine::continuous(int pageNumber)
 
 void Engine::putItems(std::vector<Item>& items, double dy)
 {
-    Page& page = m_doc.pages.back();
+    Page& page = m_page;
     for (Item& it : items) {
         it.rect.translate(m_report.page.marginLeft, dy);
         page.items.push_back(std::move(it));
@@ -625,9 +641,9 @@ void Engine::putItems(std::vector<Item>& items, double dy)
 
 void Engine::openPage(bool withHeader)
 {
-    m_doc.pages.emplace_back();
-    m_pagePrinted.push_back(false);
-    m_pageNumber = int(m_doc.pages.size());
+    m_page = Page();
+    m_pagePrinted = false;
+    m_pageNumber = ++m_opened;
     m_pageOpen = true;
     m_pageHasBody = false;
     m_pendingBreak = false;
@@ -662,6 +678,50 @@ void Engine::closePage()
         }
     }
     m_pageOpen = false;
+    finishPage();
+}
+
+// A page whose body printed nothing of the document (only empty space
+// after a page break, under its page header and footer) is left out,
+// unless nothing at all is printed.
+void Engine::finishPage()
+{
+    Page done = std::move(m_page);
+    m_page = Page();
+    if (m_pagePrinted) {
+        if (!m_anyPrinted)
+            m_blank.clear();
+        m_anyPrinted = true;
+        keep(std::move(done));
+    } else if (!m_anyPrinted) {
+        m_blank.push_back(std::move(done));
+    }
+}
+
+void Engine::keep(Page page)
+{
+    if (m_store) {
+        if (m_store->append(page))
+            return;
+        // The file failed: its pages come back and the rest stay in memory.
+        for (int p = 0; p < m_store->count(); ++p)
+            m_doc.pages.push_back(m_store->read(p, m_store->pictures()));
+        m_store.reset();
+        m_mayStore = false;
+    }
+    m_doc.pages.push_back(std::move(page));
+    if (!m_mayStore || int(m_doc.pages.size()) <= pagesHeldInMemory())
+        return;
+    // A long report: its pages go to a page file from here on.
+    auto store = std::make_shared<PageStore>();
+    for (const Page& p : m_doc.pages) {
+        if (!store->append(p)) {
+            m_mayStore = false;
+            return;
+        }
+    }
+    m_store = std::move(store);
+    m_doc.pages.clear();
 }
 
 void Engine::breakPage()
@@ -852,8 +912,8 @@ void Engine::putSegment(Band& seg)
     const bool printed = std::any_of(seg.items.begin(), seg.items.end(), [](const Item& it) {
         return it.kind == Item::Kind::Picture || (it.kind == Item::Kind::Text && !it.text.trimmed().isEmpty());
     });
-    if (printed && !m_pagePrinted.empty())
-        m_pagePrinted.back() = true;
+    if (printed)
+        m_pagePrinted = true;
     putItems(seg.items, m_y);
     m_y += seg.height;
     m_pageHasBody = m_pageHasBody || seg.height > 0 || !seg.items.empty();
@@ -918,6 +978,8 @@ Document Engine::paginate()
     m_doc.paperSize = QSizeF(m_report.page.paperWidth, m_report.page.paperHeight);
     m_doc.watermark = m_images.get(m_report.watermark);
     m_doc.watermarkSizeMode = m_report.watermarkSizeMode;
+    // Hooks that change the laid-out pages get them in memory.
+    m_mayStore = !m_report.onPagesLaidOut;
 
     if (m_report.onReportStart)
         m_report.onReportStart(m_report);
@@ -935,7 +997,7 @@ Document Engine::paginate()
             m_pendingBreak = false;
             ensurePage();
             for (Section& ph : m_report.sections) {
-                if (ph.kind == SectionKind::PageHeader && m_doc.pages.size() == 1) {
+                if (ph.kind == SectionKind::PageHeader && m_opened == 1) {
                     if (auto b = format(ph, m_row)) {
                         putItems(b->items, m_y);
                         m_y += b->height;
@@ -948,33 +1010,19 @@ Document Engine::paginate()
     });
     if (m_pageOpen)
         closePage();
-    // A page whose body printed nothing of the document (only empty space
-    // after a page break, under its page header and footer) is left out,
-    // unless nothing at all was printed.
-    if (std::find(m_pagePrinted.begin(), m_pagePrinted.end(), true) != m_pagePrinted.end()) {
-        std::vector<Page> kept;
-        kept.reserve(m_doc.pages.size());
-        for (std::size_t p = 0; p < m_doc.pages.size(); ++p)
-            if (p >= m_pagePrinted.size() || m_pagePrinted[p])
-                kept.push_back(std::move(m_doc.pages[p]));
-        m_doc.pages = std::move(kept);
-    }
+    // Nothing printed at all: the pages stand as they are.
+    for (Page& p : m_blank)
+        keep(std::move(p));
+    m_blank.clear();
 
-    // Second pass over the laid-out pages: page numbers and the page count.
-    const int count = int(m_doc.pages.size());
-    for (int p = 0; p < count; ++p) {
-        for (Item& it : m_doc.pages[std::size_t(p)].items) {
-            switch (it.pageText) {
-            case Item::PageText::None: break;
-            case Item::PageText::Number: it.text = formatValue(p + 1, it.pageMask); break;
-            case Item::PageText::Count: it.text = formatValue(count, it.pageMask); break;
-            case Item::PageText::Template:
-                it.text = QString(it.pageTemplate)
-                              .replace(QLatin1String("{page}"), formatValue(p + 1, it.pageMask))
-                              .replace(QLatin1String("{pages}"), formatValue(count, it.pageMask));
-                break;
-            }
-        }
+    // Page numbers and the page count; a page file's pages get theirs as
+    // they are read.
+    if (m_store) {
+        m_doc.keepPagesIn(std::move(m_store));
+    } else {
+        const int count = int(m_doc.pages.size());
+        for (int p = 0; p < count; ++p)
+            fillPageTexts(m_doc.pages[std::size_t(p)], p + 1, count);
     }
     return std::move(m_doc);
 }
@@ -1004,6 +1052,16 @@ RunResult doLayout(Report& report)
 }
 
 } // namespace
+
+void setPagesHeldInMemory(int pages)
+{
+    g_pagesHeldInMemory = std::max(0, pages);
+}
+
+int pagesHeldInMemory()
+{
+    return g_pagesHeldInMemory;
+}
 
 RunResult layout(Report& report)
 {

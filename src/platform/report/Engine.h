@@ -18,6 +18,12 @@ struct RunResult {
 // report.pages is left empty and ReportEnd is not raised.
 RunResult run(Report& report);
 
+// A lay-out of more pages than this (50 unless set) keeps its pages in a
+// page file (see PageStore) instead of in memory, unless the report changes
+// them once laid out. For the whole process.
+void setPagesHeldInMemory(int pages);
+int pagesHeldInMemory();
+
 // Lays the report out without ReportEnd (used by tests and previews that
 // only need the pages).
 RunResult layout(Report& report);

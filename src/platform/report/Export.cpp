@@ -191,7 +191,8 @@ ExportResult exportText(const Document& doc, const QString& path, const TextOpti
     for (int p = 0; p < doc.pageCount(); ++p) {
         QStringList lines;
         double lastBottom = -1;
-        for (const auto& row : doc.textRows(p)) {
+        const PageRef held = doc.page(p);
+        for (const auto& row : Document::textRows(*held)) {
             // A gap of more than a line's height reads as a blank line.
             if (!options.suppressEmptyLines && lastBottom >= 0 && row.front()->rect.top() - lastBottom > 240)
                 lines << QString();
@@ -222,7 +223,8 @@ ExportResult exportHtml(const Document& doc, const QString& path, const HtmlOpti
     for (int p = 0; p < doc.pageCount(); ++p) {
         html += QStringLiteral("<div class=\"page\" style=\"width:%1px;height:%2px\">\n")
                     .arg(px(doc.paperSize.width()), px(doc.paperSize.height()));
-        for (const Item& it : doc.pages[std::size_t(p)].items) {
+        const PageRef held = doc.page(p);
+        for (const Item& it : held->items) {
             const QRectF r = it.rect.normalized();
             const QString box = QStringLiteral("left:%1px;top:%2px;width:%3px;height:%4px;")
                                     .arg(px(r.left()), px(r.top()), px(r.width()), px(r.height()));
@@ -281,7 +283,8 @@ ExportResult exportRtf(const Document& doc, const QString& path)
     for (int p = 0; p < doc.pageCount(); ++p) {
         if (p > 0)
             rtf += QStringLiteral("\\page\n");
-        for (const auto& row : doc.textRows(p)) {
+        const PageRef held = doc.page(p);
+        for (const auto& row : Document::textRows(*held)) {
             QStringList cells;
             for (const Item* it : row) {
                 QString cell = rtfEscape(it->text);
@@ -335,7 +338,8 @@ ExportResult exportXlsx(const Document& doc, const QString& path, const XlsxOpti
             break;
         if (nextRow > 0)
             breaks.push_back(nextRow);
-        const auto rows = doc.textRows(p);
+        const PageRef held = doc.page(p);
+        const auto rows = Document::textRows(*held);
         // Column edges: the texts' left edges (and right ones with double
         // boundaries), those within the border space of each other as one;
         // the paper's edge first when the margin shows.

@@ -330,7 +330,8 @@ public:
             picture(QRectF(QPointF(0, 0), doc.paperSize), doc.watermark, doc.watermarkSizeMode);
         if (page < 0 || page >= doc.pageCount())
             return m_out;
-        for (const Item& it : doc.pages[std::size_t(page)].items) {
+        const PageRef held = doc.page(page);
+        for (const Item& it : held->items) {
             switch (it.kind) {
             case Item::Kind::Text:
                 if (visible(it.backColor))
@@ -605,8 +606,9 @@ QByteArray imageDict(const EncodedImage& e, const ImageStream& st, int smask)
 bool standardPdfPrints(const Document& doc)
 {
     auto opaqueOrNothing = [](const QColor& c) { return !c.isValid() || c.alpha() == 0 || c.alpha() == 255; };
-    for (const Page& page : doc.pages) {
-        for (const Item& it : page.items) {
+    for (int p = 0; p < doc.pageCount(); ++p) {
+        const PageRef page = doc.page(p);
+        for (const Item& it : page->items) {
             if (!opaqueOrNothing(it.foreColor) || !opaqueOrNothing(it.backColor))
                 return false;
             if (it.kind != Item::Kind::Text || it.text.isEmpty())

@@ -52,7 +52,8 @@ void paintPage(QPainter& p, const Document& doc, int page)
     p.setRenderHint(QPainter::LosslessImageRendering);
     if (!doc.watermark.isNull())
         drawImage(p, QRectF(QPointF(0, 0), doc.paperSize), doc.watermark, doc.watermarkSizeMode);
-    for (const Item& it : doc.pages[std::size_t(page)].items) {
+    const PageRef held = doc.page(page);
+    for (const Item& it : held->items) {
         switch (it.kind) {
         case Item::Kind::Text:
             if (it.backColor.isValid())
@@ -114,11 +115,7 @@ bool writePdf(const Document& doc, QIODevice& out, const QString& title, const S
     // pictures still take the JPEG quality asked for.
     if (settings.jpegQuality > 0) {
         Document copia = doc;
-        for (Page& pg : copia.pages)
-            for (Item& it : pg.items)
-                if (it.kind == Item::Kind::Picture)
-                    it.image = comoJpeg(it.image, settings.jpegQuality);
-        copia.watermark = comoJpeg(copia.watermark, settings.jpegQuality);
+        copia.mapPictures([&](const QImage& img) { return comoJpeg(img, settings.jpegQuality); });
         StandardPdfSettings sin = settings;
         sin.jpegQuality = 0;
         return writePdf(copia, out, title, sin);

@@ -1,6 +1,13 @@
 #include "platform/report/RowSource.h"
 
+#include "platform/report/Packed.h"
+#include "platform/text/Decimal.h"
+
+#include <QDataStream>
 #include <QDateTime>
+#include <QDir>
+#include <QMutex>
+#include <QTemporaryFile>
 #include <QSqlQuery>
 #include <QSqlField>
 #include <vector>
@@ -29,6 +36,177 @@ MemoryRowSource::MemoryRowSource(QStringList columns, QList<QVariantList> rows)
     : m_columns(std::move(columns)), m_rows(std::move(rows))
 {
     buildIndex();
+}
+
+struct MemoryRowSource::RowFile {
+    QTemporaryFile file{QDir::tempPath() + QStringLiteral("/nuv-filas-XXXXXX")};
+    qint64 end = 0;
+    QMutex lock;
+};
+
+struct MemoryRowSource::Recent {
+    QMutex lock;
+    std::vector<std::pair<int, QVariantList>> rows; // most recent last
+};
+
+MemoryRowSource::MemoryRowSource() = default;
+MemoryRowSource::~MemoryRowSource() = default;
+
+MemoryRowSource::MemoryRowSource(const MemoryRowSource& o)
+    : RowSource(), m_columns(o.m_columns), m_rows(o.m_rows), m_index(o.m_index), m_held(o.m_held), m_file(o.m_file),
+      m_where(o.m_where), m_recent(o.m_file ? std::make_unique<Recent>() : nullptr)
+{
+}
+
+MemoryRowSource& MemoryRowSource::operator=(const MemoryRowSource& o)
+{
+    if (this != &o) {
+        m_columns = o.m_columns;
+        m_rows = o.m_rows;
+        m_index = o.m_index;
+        m_held = o.m_held;
+        m_file = o.m_file;
+        m_where = o.m_where;
+        m_recent = m_file ? std::make_unique<Recent>() : nullptr;
+    }
+    return *this;
+}
+
+namespace {
+
+// How a value is written in a row file: the common kinds by a tag of their
+// own, the rest as the data stream writes a variant.
+enum Tag : quint8 { Nothing, Text, Int, LongLong, Double, Decimal, Other };
+
+} // namespace
+
+void MemoryRowSource::addRow(QVariantList row)
+{
+    if (!m_file && m_held >= 0 && m_rows.size() >= m_held)
+        startFile();
+    if (m_file) {
+        if (toFile(row))
+            return;
+        backToMemory();
+    }
+    m_rows.append(std::move(row));
+}
+
+void MemoryRowSource::startFile()
+{
+    // Tried once: a file that cannot be written leaves the rows in memory.
+    m_held = -1;
+    auto file = std::make_shared<RowFile>();
+    if (!file->file.open())
+        return;
+    m_file = std::move(file);
+    m_recent = std::make_unique<Recent>();
+    for (const QVariantList& r : std::as_const(m_rows)) {
+        if (!toFile(r)) {
+            m_file.reset();
+            m_where.clear();
+            m_recent.reset();
+            return;
+        }
+    }
+    m_rows.clear();
+    m_rows.squeeze();
+}
+
+void MemoryRowSource::backToMemory()
+{
+    QList<QVariantList> rows;
+    rows.reserve(qsizetype(m_where.size()));
+    for (int r = 0; r < int(m_where.size()); ++r)
+        rows.append(fromFile(r));
+    m_rows = std::move(rows);
+    m_file.reset();
+    m_where.clear();
+    m_recent.reset();
+}
+
+bool MemoryRowSource::toFile(const QVariantList& row)
+{
+    QByteArray bytes;
+    packed::Writer out(bytes);
+    out.put(quint32(row.size()));
+    for (const QVariant& v : row) {
+        switch (v.typeId()) {
+        case QMetaType::UnknownType: out.put(quint8(Nothing)); break;
+        case QMetaType::QString:
+            out.put(quint8(Text));
+            out.put(v.toString());
+            break;
+        case QMetaType::Int:
+            out.put(quint8(Int));
+            out.put(qint32(v.toInt()));
+            break;
+        case QMetaType::LongLong:
+            out.put(quint8(LongLong));
+            out.put(qint64(v.toLongLong()));
+            break;
+        case QMetaType::Double:
+            out.put(quint8(Double));
+            out.put(v.toDouble());
+            break;
+        default:
+            if (v.typeId() == qMetaTypeId<text::Decimal>()) {
+                out.put(quint8(Decimal));
+                out.put(v.value<text::Decimal>().toString());
+            } else {
+                QByteArray other;
+                QDataStream s(&other, QIODevice::WriteOnly);
+                s.setVersion(QDataStream::Qt_6_0);
+                s << v;
+                out.put(quint8(Other));
+                out.put(other);
+            }
+        }
+    }
+    QMutexLocker hold(&m_file->lock);
+    const qint64 at = m_file->end;
+    // Rows come one after another: a seek would empty the file's buffer.
+    if ((m_file->file.pos() != at && !m_file->file.seek(at)) || m_file->file.write(bytes) != bytes.size())
+        return false;
+    m_file->end = at + bytes.size();
+    m_where.emplace_back(at, qint32(bytes.size()));
+    return true;
+}
+
+QVariantList MemoryRowSource::fromFile(int row) const
+{
+    QByteArray bytes;
+    {
+        QMutexLocker hold(&m_file->lock);
+        const auto [at, size] = m_where[std::size_t(row)];
+        if (m_file->file.pos() != at && !m_file->file.seek(at))
+            return {};
+        bytes = m_file->file.read(size);
+    }
+    packed::Reader in(bytes);
+    const quint32 n = in.get<quint32>();
+    QVariantList out;
+    out.reserve(qsizetype(std::min<quint32>(n, 4096)));
+    for (quint32 c = 0; c < n && in.ok(); ++c) {
+        switch (in.get<quint8>()) {
+        case Text: out << QVariant(in.string()); break;
+        case Int: out << QVariant(int(in.get<qint32>())); break;
+        case LongLong: out << QVariant(qlonglong(in.get<qint64>())); break;
+        case Double: out << QVariant(in.get<double>()); break;
+        case Decimal: out << text::Decimal::fromString(in.string()).toVariant(); break;
+        case Other: {
+            const QByteArray other = in.bytes();
+            QDataStream s(other);
+            s.setVersion(QDataStream::Qt_6_0);
+            QVariant v;
+            s >> v;
+            out << v;
+            break;
+        }
+        default: out << QVariant(); break;
+        }
+    }
+    return out;
 }
 
 void MemoryRowSource::buildIndex()
@@ -113,9 +291,21 @@ MemoryRowSource MemoryRowSource::fromSqlQuery(QSqlQuery& query)
 
 QVariant MemoryRowSource::value(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size())
+    if (row < 0 || row >= rowCount())
         return {};
-    return m_rows[row].value(column);
+    if (!m_file)
+        return m_rows[row].value(column);
+    // Rows are laid out in order: the last few read are kept.
+    QMutexLocker hold(&m_recent->lock);
+    auto& recent = m_recent->rows;
+    for (auto it = recent.rbegin(); it != recent.rend(); ++it)
+        if (it->first == row)
+            return it->second.value(column);
+    constexpr std::size_t Kept = 4;
+    if (recent.size() >= Kept)
+        recent.erase(recent.begin());
+    recent.emplace_back(row, fromFile(row));
+    return recent.back().second.value(column);
 }
 
 int MemoryRowSource::columnIndex(const QString& name) const

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <memory>
+#include <vector>
 
 class QSqlQuery;
 
@@ -35,31 +37,50 @@ QVariant withoutScaleZeros(const QVariant& decimalText);
 QVariant engineNeutral(const QVariant& value, bool decimalText);
 
 // Rows held in memory. The adapter for database queries reads a result set
-// into one of these, so the engine never holds a cursor open.
+// into one of these, so the engine never holds a cursor open. A long result
+// may keep its rows in a temporary file instead (setRowsHeldInMemory), read
+// back a few rows at a time as the engine goes through them in order.
 class MemoryRowSource : public RowSource {
 public:
-    MemoryRowSource() = default;
+    MemoryRowSource();
     MemoryRowSource(QStringList columns, QList<QVariantList> rows);
+    ~MemoryRowSource() override;
+    MemoryRowSource(const MemoryRowSource&);
+    MemoryRowSource& operator=(const MemoryRowSource&);
     // One row per map; columns are the union of the keys, in first-seen order.
     static MemoryRowSource fromMaps(const QList<QVariantMap>& rows);
     // Reads every remaining row of an executed query.
     static MemoryRowSource fromSqlQuery(QSqlQuery& query);
 
-    void addRow(QVariantList row) { m_rows.append(std::move(row)); }
+    void addRow(QVariantList row);
+    // Rows added past this many go to a row file (negative: all in memory).
+    void setRowsHeldInMemory(int rows) { m_held = rows; }
+    bool rowsInFile() const { return bool(m_file); }
 
     int columnCount() const override { return int(m_columns.size()); }
     QString columnName(int column) const override { return m_columns.value(column); }
-    int rowCount() const override { return int(m_rows.size()); }
+    int rowCount() const override { return m_file ? int(m_where.size()) : int(m_rows.size()); }
     using RowSource::value;
     QVariant value(int row, int column) const override;
     int columnIndex(const QString& name) const override;
 
 private:
     void buildIndex();
+    void startFile();
+    void backToMemory();
+    bool toFile(const QVariantList& row);
+    QVariantList fromFile(int row) const;
 
     QStringList m_columns;
     QList<QVariantList> m_rows;
     QHash<QString, int> m_index; // lower-case name → first column
+    int m_held = -1;
+    struct RowFile;
+    std::shared_ptr<RowFile> m_file; // shared by copies: rows once written stay
+    std::vector<std::pair<qint64, qint32>> m_where; // offset and size of each row in the file
+    // The rows read last (the row being laid out and the one before it).
+    struct Recent;
+    std::unique_ptr<Recent> m_recent;
 };
 
 } // namespace nuv::report

@@ -12,6 +12,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -20,6 +21,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace nuv::report {
 
@@ -53,14 +55,22 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         QPainter p(this);
         p.fillRect(rect(), QColor(0x80, 0x80, 0x80));
         if (!m_doc)
             return;
-        const int first = m_state.multiplePages() ? 0 : m_state.current();
-        const int last = m_state.multiplePages() ? m_doc->pageCount() - 1 : m_state.current();
+        int first = m_state.multiplePages() ? 0 : m_state.current();
+        int last = m_state.multiplePages() ? m_doc->pageCount() - 1 : m_state.current();
+        if (m_state.multiplePages()) {
+            // Only the pages in sight are drawn (and read, for a long report).
+            const int step = pageSize().height() + PageGap;
+            if (step > 0) {
+                first = std::max(first, (event->rect().top() - PageGap) / step);
+                last = std::min(last, event->rect().bottom() / step);
+            }
+        }
         for (int i = first; i <= last && i < m_doc->pageCount(); ++i) {
             const QRect pageRect(PageGap, pageTop(i), pageSize().width(), pageSize().height());
             p.fillRect(pageRect, Qt::white);
@@ -325,7 +335,8 @@ bool ReportViewer::find(const QString& text)
     int page = m_findPage < 0 ? m_state.current() : m_findPage;
     int start = m_findPage < 0 ? 0 : m_findItem + 1;
     for (int n = 0; n <= doc->pageCount(); ++n, page = (page + 1) % doc->pageCount(), start = 0) {
-        const auto& items = doc->pages[std::size_t(page)].items;
+        const PageRef held = doc->page(page);
+        const auto& items = held->items;
         for (int i = start; i < int(items.size()); ++i) {
             if (items[std::size_t(i)].text.contains(text, Qt::CaseInsensitive)) {
                 m_findPage = page;
