@@ -27,7 +27,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/MIDNuv.h"
-#include "platform/ui/Subventana.h"
+#include "platform_ui/PantallaPrograma.h"
 #include "stamping/ClienteAteb.h"
 #include "stamping/Despachador.h"
 #include "support/RelojPac.h"
@@ -2157,55 +2157,64 @@ TEST_F(Importa, LaVentanaSeSostieneDuranteLaCorrida)
     }
 }
 
-// The program is not ended under a run. Closing the main window while the
-// import's window runs (between two of its boxes) is refused as the import
-// window refuses it, and the run generates every document it saved; once it
-// ended, the main window closes.
-TEST_F(Importa, ElProgramaSigueMientrasCorreLaImportacion)
-{
-    RechazosDelPac cajas;
+// On the display the user has, through the program's toolbar: the import
+// window opened from "Importación" runs a workbook whose every stamp the PAC
+// refuses. Closing the main window at the run's first box, and answering
+// "Sí" to "Cerrar" at its second, are refused as the import window refuses
+// its own close: the program stays and the run generates every document it
+// saved. Once the run ended, the main window closes with its windows.
+class RecorridoImportacion : public Importa {};
 
-    const shell::SchemaChain sinPasos;
-    shell::MIDNuv principal;
-    principal.setChain(&sinPasos);
-    principal.show();
-    auto *w = new frmImportacionDatos(db(), contextoVentana());
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    ui::abreSubventana(principal.area(), w);
+TEST_F(RecorridoImportacion, ElProgramaSigueMientrasCorreLaImportacion)
+{
+    static const bool registrada = (registerImportacionWindows(), true);
+    (void)registrada;
+    RechazosDelPac cajas;
+    std::unique_ptr<db::Db> conexion = s_base->openAnother();
+    ASSERT_TRUE(conexion->use(db().currentDatabase())) << conexion->lastError().toStdString();
+    auto pantalla = std::make_unique<test::PantallaPrograma>(std::move(conexion), kUsuarioImporta, EmpresaReal::kNombreEmisor);
+    shell::MIDNuv &principal = pantalla->principal();
+    auto *w = qobject_cast<frmImportacionDatos *>(
+        pantalla->abre(QStringLiteral("Importación"), QStringLiteral("frmImportacionDatos")));
+    ASSERT_NE(w, nullptr);
     QPointer<frmImportacionDatos> vw = w;
     w->contextoPac = [] { return s_emp->contexto(); };
     w->txtSerie->setCurrentText(QStringLiteral("A"));
     const QString ruta = dosFacturas(QStringLiteral("MV"), QStringLiteral("principal.xlsx"));
     w->elegirArchivo = [&](QWidget *) { return ruta; };
-    w->cmdArchivo_Click();
+    QTest::mouseClick(w->cmdArchivo, Qt::LeftButton);
+    ASSERT_EQ(w->txtNomArchivo->text(), ruta);
     int avisos = 0;
     bool cerro = true;
     QAction *cerrar = principal.findChild<QAction *>(QStringLiteral("boton14"));
     ASSERT_NE(cerrar, nullptr);
-    // The window's close at the first box, "Cerrar" answered "Sí" at the second.
     cajas.alAvisar = [&] {
         if (avisos++ == 0)
             cerro = principal.close();
         else
             cerrar->trigger();
     };
-    w->CmdGenerar->click();
+    QTest::mouseClick(w->CmdGenerar, Qt::LeftButton);
 
     EXPECT_FALSE(cerro);
     EXPECT_EQ(avisos, 2);
     EXPECT_TRUE(cajas.contains(QStringLiteral("En estos momentos se cerrará la aplicación"))) << cajas.texts().join(u'\n').toStdString();
     EXPECT_TRUE(principal.isVisible());
     ASSERT_FALSE(vw.isNull());
-    ASSERT_EQ(w->ultimo().documentos.size(), 2);
-    for (const DocumentoImportado &d : w->ultimo().documentos)
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(w->ultimo().documentos.size(), 2) << w->ultimo().informe().toStdString();
+    for (const DocumentoImportado &d : w->ultimo().documentos) {
+        EXPECT_TRUE(d.generado) << d.detalle.toStdString();
         EXPECT_EQ(db().scalar(QStringLiteral("SELECT GENFACTURA FROM FACTURAS WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
                       .toString()
                       .trimmed(),
                   QStringLiteral("A"));
+    }
     // With the run over, the work area's windows close with the main window.
     EXPECT_TRUE(principal.close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(vw.isNull());
+    pantalla.reset();
     // The end it asked for leaves the loops of the tests after it alone.
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QApplication::exec();
