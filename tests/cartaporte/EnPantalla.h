@@ -167,10 +167,13 @@ inline void teclea(QWidget *caja, const QString &texto)
         QWidget *f = conFoco();
         return f && (f == caja || caja->isAncestorOf(f));
     };
-    // Offscreen the late news of an earlier window may take the activation
-    // away between the click and the keys: the click comes again.
+    // The late news of an earlier window may take the activation away
+    // between the click and the keys: once they are in and the box's window
+    // is active again, the click comes again.
     if (!tomo() && caja->isEnabled()) {
+        QWidget *ventana = caja->window();
         PantallaPrograma::espera([] { return false; }, 100);
+        PantallaPrograma::espera([ventana] { return ventana->isActiveWindow(); }, 5000);
         ASSERT_NO_FATAL_FAILURE(clic(caja));
     }
     QWidget *f = conFoco();
@@ -233,7 +236,12 @@ inline void elige(QComboBox *lista, const QString &inicio)
     ASSERT_NO_FATAL_FAILURE(alAlcance(lista));
     if (!activa(lista))
         return;
-    // The click on the list opens it.
+    // The click on the list gives it the keyboard (what it leaves runs its
+    // leaving handler first), then opens it.
+    if ((lista->focusPolicy() & Qt::ClickFocus) && !lista->hasFocus()) {
+        lista->setFocus(Qt::MouseFocusReason);
+        PantallaPrograma::espera([lista] { return lista->hasFocus(); }, 2000);
+    }
     lista->showPopup();
     QAbstractItemView *vista = lista->view();
     ASSERT_TRUE(PantallaPrograma::espera([vista] { return vista->isVisible(); }, 2000))
@@ -354,6 +362,8 @@ void agregaLinea(invoicing::frmFacturar *f, const QString &articulo, const QStri
     clic(f->cmdAgregarPartida);
     auto *linea = qobject_cast<lines::frmDetFactura *>(shell::ventanas().instancia(QStringLiteral("frmDetFactura")));
     ASSERT_NE(linea, nullptr);
+    // Typed into once the window system has shown it and made it active.
+    PantallaPrograma::asienta(linea);
     teclea(linea->TxtBusqueda, articulo);
     ASSERT_GE(linea->DataGridPartidas->rowCount(), 1);
     dobleClic(linea->DataGridPartidas, linea->DataGridPartidas->model()->index(0, 0));

@@ -122,6 +122,10 @@ TEST(RecorridoComercioExterior, FacturaEnDolaresConComercioExteriorTimbrada)
 
     invoicing::frmFacturar *f = e.abreFactura();
     ASSERT_NE(f, nullptr) << mensajes(m).toStdString();
+    // The customer's data unfolded first: the country is the next list the
+    // user picks from after leaving the RFC box.
+    if (!f->txtPais->isVisible())
+        clic(control(f, "cmdVerDatosCliente"));
     teclea(f->txtRFC, QStringLiteral("XEXX010101000"));
     sale();
     // The customer's country comes as stored; the fiscal residence keeps the
@@ -130,8 +134,6 @@ TEST(RecorridoComercioExterior, FacturaEnDolaresConComercioExteriorTimbrada)
     EXPECT_EQ(f->txtPais->currentText(), QStringLiteral("ESTADOS UNIDOS (LOS)"));
     EXPECT_TRUE(f->txtResidenciaFiscal->currentText().startsWith(QStringLiteral("MEX - "))) << f->txtResidenciaFiscal->currentText().toStdString();
     EXPECT_EQ(f->txtNumIdentificadorReceptor->text(), QString());
-    if (!f->txtPais->isVisible())
-        clic(control(f, "cmdVerDatosCliente"));
     elige(f->txtPais, QStringLiteral("USA"));
     elige(f->txtResidenciaFiscal, QStringLiteral("USA"));
     teclea(f->txtNumIdentificadorReceptor, QStringLiteral("123456789"));
