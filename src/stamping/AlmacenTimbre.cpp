@@ -343,10 +343,21 @@ namespace {
 
 thread_local int t_marcaSeLimpia = 0;
 
+// The document whose stamp emptied both marks (MarcasVaciadasConElTimbre).
+struct MarcasVaciadas {
+    const db::Db *db = nullptr;
+    QString serie;
+    qint32 folio = 0;
+};
+thread_local MarcasVaciadas t_marcasVaciadas;
+
 // sencillo: the stamp's statement writes the stamp alone, as it did before
 // it could carry the QR image and the mark's date.
+// conElTimbre (when set): statements of the caller's written in the stamp's
+// own commit, where *juntos then tells they were.
 ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie, qint32 folio,
-                               const QByteArray &xmlSellado, bool sencillo = false)
+                               const QByteArray &xmlSellado, const EscrituraConTimbre &conElTimbre, bool *juntos,
+                               bool sencillo = false)
 {
     ResultadoGuardado r;
     const QString doc = serie + QString::number(folio);
@@ -355,6 +366,7 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
         qCWarning(lcTimbre) << doc << "stamp not stored:" << por;
         return r;
     };
+    t_marcasVaciadas = {};
     if (!ctx.db)
         return rechazo(QStringLiteral("no hay conexión a la base de datos"));
     db::Db &db = *ctx.db;
@@ -429,20 +441,33 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     }
     sql += QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?");
     valores << serie << folio;
-    if (!db.exec(sql, valores) || db.rowsAffected() != 1 || !tx.commit()) {
-        if (limpiaDesde || qr) {
+    // A stamp recovered again is not a new one: a new one is counted on
+    // the day's counter, and that count and the caller's statements go in
+    // the stamp's own commit. The stamp stays the commit's reason: should
+    // any of them fail, it is stored again alone and they follow apart.
+    const bool cuenta = uuidPrevio.isEmpty() && !ctx.recuperacion;
+    const bool conOtros = !sencillo && (cuenta || conElTimbre);
+    const auto otros = [&] {
+        return !conOtros || ((!cuenta || EscribirConsumoTimbre(db, ctx.rfcRegistro, ctx.nombrePC)) &&
+                             (!conElTimbre || conElTimbre(db)));
+    };
+    if (!db.exec(sql, valores) || db.rowsAffected() != 1 || !otros() || !tx.commit()) {
+        if (limpiaDesde || qr || conOtros) {
             tx.rollback();
-            return guardaTimbre(ctx, textoTimbre, serie, folio, xmlSellado, true);
+            return guardaTimbre(ctx, textoTimbre, serie, folio, xmlSellado, conElTimbre, juntos, true);
         }
         return rechazo(db.lastError());
     }
+    if (conOtros && conElTimbre && juntos)
+        *juntos = true;
+    if (limpiaDesde)
+        t_marcasVaciadas = {&db, serie, folio};
     r.guardado = true;
     r.uuid = t->uuid;
     if (ctx.recuperacion)
         return r;
 
-    // A stamp recovered again is not a new one.
-    if (uuidPrevio.isEmpty())
+    if (cuenta && sencillo)
         RegistrarConsumoTimbre(db, ctx.rfcRegistro, ctx.nombrePC);
     if (!qr)
         if (const auto aviso = GenerarQRDocumento(db, serie, folio))
@@ -464,14 +489,24 @@ std::optional<std::pair<QString, QString>> RaizTimbradoLeida(const QByteArray &x
     return std::pair{t_timbradoLeido.nombre, t_timbradoLeido.espacio};
 }
 
+bool MarcasVaciadasConElTimbre(const db::Db &db, const QString &serie, qint32 folio)
+{
+    const MarcasVaciadas m = std::exchange(t_marcasVaciadas, {});
+    return m.db == &db && m.folio == folio && m.serie == serie;
+}
+
 MarcaSeLimpiaTrasGuardar::MarcaSeLimpiaTrasGuardar() { ++t_marcaSeLimpia; }
 
 MarcaSeLimpiaTrasGuardar::~MarcaSeLimpiaTrasGuardar() { --t_marcaSeLimpia; }
 
 ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie,
-                                qint32 folio, const QByteArray &xmlSellado)
+                                qint32 folio, const QByteArray &xmlSellado, const EscrituraConTimbre &conElTimbre)
 {
-    ResultadoGuardado r = guardaTimbre(ctx, textoTimbre, serie, folio, xmlSellado);
+    bool juntos = false;
+    ResultadoGuardado r = guardaTimbre(ctx, textoTimbre, serie, folio, xmlSellado, conElTimbre, &juntos);
+    // The caller's statements that did not go with the stamp go now, alone.
+    if (conElTimbre && !juntos && ctx.db)
+        conElTimbre(*ctx.db);
     // The PAC's own text is kept, outside the failed transaction, so the
     // stamp it issued is not lost; an empty text is nothing to keep.
     if (!r.guardado && ctx.db && !ctx.recuperacion && !textoTimbre.trimmed().isEmpty() &&

@@ -100,8 +100,15 @@ void registrarTrasTimbre(const QString &nombre, TrasTimbre paso);
 // The stored stamp empties the document's "maybe stamped" marks; a stamp
 // that cannot be stored is kept as it came (RESPUESTAPAC) for a later try,
 // and its caller reports the document as maybe stamped, never as rejected.
+// conElTimbre: statements of the caller's about the same answer (a PAC's
+// response header), written once whatever becomes of the stamp: in the
+// stored stamp's own commit, or on their own after it (or after its
+// failure). They return false when a statement failed, and never cost the
+// stamp.
+using EscrituraConTimbre = std::function<bool(db::Db &db)>;
 ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie,
-                                qint32 folio, const QByteArray &xmlSellado = {});
+                                qint32 folio, const QByteArray &xmlSellado = {},
+                                const EscrituraConTimbre &conElTimbre = {});
 
 // The qualified name and namespace of the root of the stamped XML this
 // thread read last on storing a stamp, when `xml` holds exactly those
@@ -120,5 +127,11 @@ public:
     MarcaSeLimpiaTrasGuardar(const MarcaSeLimpiaTrasGuardar &) = delete;
     MarcaSeLimpiaTrasGuardar &operator=(const MarcaSeLimpiaTrasGuardar &) = delete;
 };
+
+// Whether the last stamp this thread stored was serie/folio's on db, with
+// both marks of "maybe stamped" emptied in its own statement (a
+// MarcaSeLimpiaTrasGuardar alive): then nothing is left to empty. Asked
+// once: the answer is forgotten.
+bool MarcasVaciadasConElTimbre(const db::Db &db, const QString &serie, qint32 folio);
 
 } // namespace nuv::stamping

@@ -142,6 +142,9 @@ struct ClienteAteb::Respuesta {
     QString codigo;             // Error: the PAC's code, when it gives one
     QString mensaje;            // Falla: the reason, for the user
     RespuestaEnvio envio;
+    // GeneraTimbre: the response header's values, to be kept (with the
+    // stamp when it brought one); empty when there is none to keep.
+    QVariantList encabezado;
 };
 
 ConfiguracionAteb ConfiguracionAteb::deInstalacion()
@@ -307,7 +310,7 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
         return r;
     }
     if (operacion == QLatin1String("GeneraTimbre") && !retencion)
-        guardarEncabezado(cuerpo, d, serie, folio);
+        r.encabezado = encabezadoDe(cuerpo, d, serie, folio);
 
     // The result is the stamp as text (the usual form) or as markup.
     xml::Document propio;
@@ -380,15 +383,13 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
     return r;
 }
 
-void ClienteAteb::guardarEncabezado(const QByteArray &cuerpo, const xml::Document &respuesta, const QString &serie,
-                                    qint32 folio) const
+QVariantList ClienteAteb::encabezadoDe(const QByteArray &cuerpo, const xml::Document &respuesta, const QString &serie,
+                                       qint32 folio) const
 {
-    // A header that cannot be read or kept never costs the stamp: it is only
-    // logged.
     const xml::Node encabezado = parteDelSobre(respuesta, QStringLiteral("Header"));
     const xml::Node rh = encabezado.isNull() ? xml::Node() : encabezado.firstChildElement(QStringLiteral("ResponseHeader"));
     if (rh.isNull() || !m_ctx.db)
-        return;
+        return {};
     const xml::Node cfdi = rh.firstChildElement(QStringLiteral("CFDI"));
     auto de = [](const xml::Node &n, const char *nombre) {
         return n.isNull() ? QString() : n.attribute(QLatin1String(nombre));
@@ -398,32 +399,47 @@ void ClienteAteb::guardarEncabezado(const QByteArray &cuerpo, const xml::Documen
     const qsizetype desde = texto.indexOf("<soap:Header>");
     const qsizetype hasta = desde < 0 ? -1 : texto.indexOf("</soap:Header>", desde);
     texto = hasta < 0 ? encabezado.toBytes() : texto.mid(desde, hasta + 14 - desde);
-    const QVariantList valores{QString::fromUtf8(texto),
-                               de(rh, "trackId"),
-                               de(rh, "RequestDateTime"),
-                               de(rh, "IPCaller"),
-                               de(rh, "ClienteId"),
-                               de(rh, "Estatus"),
-                               de(rh, "ID"),
-                               de(rh, "Detail"),
-                               de(rh, "Ambiente"),
-                               rh.namespaceUri(),
-                               de(cfdi, "Id"),
-                               de(cfdi, "FechaHora"),
-                               de(cfdi, "RFCEmisor"),
-                               de(cfdi, "RFCReceptor"),
-                               serie,
-                               folio};
-    if (!m_ctx.db->exec(QStringLiteral("UPDATE DATOS_RESPONSE SET ENCABEZADO = ?, TRACKID = ?, REQUESTDATETIME = ?, IPCALLER = ?, "
-                                       "CLIENTEID = ?, ESTATUS = ?, ID = ?, DETAIL = ?, AMBIENTE = ?, XMLNS = ?, CFDIID = ?, "
-                                       "FECHAHORA = ?, RFCEMISOR = ?, RFCRECEPTOR = ? WHERE SERIE = ? AND FOLIO = ?"),
-                        valores))
-        qCWarning(lcAteb) << serie + QString::number(folio) << "response header not kept:" << m_ctx.db->lastError();
+    return {QString::fromUtf8(texto),
+            de(rh, "trackId"),
+            de(rh, "RequestDateTime"),
+            de(rh, "IPCaller"),
+            de(rh, "ClienteId"),
+            de(rh, "Estatus"),
+            de(rh, "ID"),
+            de(rh, "Detail"),
+            de(rh, "Ambiente"),
+            rh.namespaceUri(),
+            de(cfdi, "Id"),
+            de(cfdi, "FechaHora"),
+            de(cfdi, "RFCEmisor"),
+            de(cfdi, "RFCReceptor"),
+            serie,
+            folio};
 }
 
-void ClienteAteb::guardar(ResultadoTimbrado &r, const QByteArray &timbre, const SolicitudTimbrado &s) const
+bool ClienteAteb::guardarEncabezado(db::Db &db, const QVariantList &valores) const
 {
-    const ResultadoGuardado g = GuardarTimbre(m_ctx, timbre, s.serie, s.folio, s.xmlSellado);
+    // A header that cannot be kept never costs the stamp: it is only logged.
+    if (valores.isEmpty())
+        return true;
+    if (db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET ENCABEZADO = ?, TRACKID = ?, REQUESTDATETIME = ?, IPCALLER = ?, "
+                               "CLIENTEID = ?, ESTATUS = ?, ID = ?, DETAIL = ?, AMBIENTE = ?, XMLNS = ?, CFDIID = ?, "
+                               "FECHAHORA = ?, RFCEMISOR = ?, RFCRECEPTOR = ? WHERE SERIE = ? AND FOLIO = ?"),
+                valores))
+        return true;
+    qCWarning(lcAteb) << valores.at(valores.size() - 2).toString() + valores.last().toString()
+                      << "response header not kept:" << db.lastError();
+    return false;
+}
+
+void ClienteAteb::guardar(ResultadoTimbrado &r, const QByteArray &timbre, const SolicitudTimbrado &s,
+                          const QVariantList &encabezado) const
+{
+    // The answer's header is kept with the stamp, in its commit.
+    EscrituraConTimbre conElTimbre;
+    if (!encabezado.isEmpty())
+        conElTimbre = [this, &encabezado](db::Db &db) { return guardarEncabezado(db, encabezado); };
+    const ResultadoGuardado g = GuardarTimbre(m_ctx, timbre, s.serie, s.folio, s.xmlSellado, conElTimbre);
     if (g.guardado) {
         r.estado = EstadoTimbrado::Timbrado;
         r.uuid = g.uuid;
@@ -498,6 +514,10 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
     r.estado = EstadoTimbrado::Rechazado;
     const Respuesta resp = leerResultado(enviado.http.body, QStringLiteral("GeneraTimbre"), s.serie, s.folio,
                                          s.tipo == TipoDocumentoPac::Retenciones);
+    // The answer's header is kept as soon as it is read, unless a stamp came
+    // with it: then it goes with the stamp.
+    if (resp.tipo != Respuesta::Tipo::Timbre && m_ctx.db)
+        guardarEncabezado(*m_ctx.db, resp.encabezado);
     switch (resp.tipo) {
     case Respuesta::Tipo::Falla:
         // An answer that cannot be read is no refusal: the PAC may hold a stamp.
@@ -505,7 +525,7 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
         r.mensaje = resp.mensaje;
         return r;
     case Respuesta::Tipo::Timbre:
-        guardar(r, resp.timbre, s);
+        guardar(r, resp.timbre, s, resp.encabezado);
         return r;
     case Respuesta::Tipo::Error:
         break;

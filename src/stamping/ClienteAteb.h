@@ -7,6 +7,7 @@
 #include "stamping/ContratoPac.h"
 
 #include <QString>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 
@@ -92,9 +93,15 @@ private:
     Respuesta leerResultado(const QByteArray &cuerpo, const QString &operacion, const QString &serie, qint32 folio,
                             bool retencion = false) const;
     Respuesta pedirRecuperacion(const SolicitudTimbrado &s, Cuenta &cuenta) const;
+    // The response header's values to keep (none when it has none);
     // `respuesta`: `cuerpo` as parsed.
-    void guardarEncabezado(const QByteArray &cuerpo, const xml::Document &respuesta, const QString &serie, qint32 folio) const;
-    void guardar(ResultadoTimbrado &r, const QByteArray &timbre, const SolicitudTimbrado &s) const;
+    QVariantList encabezadoDe(const QByteArray &cuerpo, const xml::Document &respuesta, const QString &serie,
+                              qint32 folio) const;
+    // Keeps them on the document's attempt row; false when that failed.
+    bool guardarEncabezado(db::Db &db, const QVariantList &valores) const;
+    // encabezado: the answer's header, kept with the stamp.
+    void guardar(ResultadoTimbrado &r, const QByteArray &timbre, const SolicitudTimbrado &s,
+                 const QVariantList &encabezado = {}) const;
 
     ContextoPac m_ctx;
     ConfiguracionAteb m_cfg;

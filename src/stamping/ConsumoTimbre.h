@@ -16,4 +16,10 @@ namespace nuv::stamping {
 void RegistrarConsumoTimbre(db::Db &db, const QString &rfcRegistro, const QString &nombrePC,
                             const QDate &dia = QDate::currentDate());
 
+// The same count written inside the caller's open transaction, for its own
+// commit: false when a statement failed (nothing is logged), which the
+// caller answers by rolling back and counting apart.
+bool EscribirConsumoTimbre(db::Db &db, const QString &rfcRegistro, const QString &nombrePC,
+                           const QDate &dia = QDate::currentDate());
+
 } // namespace nuv::stamping

@@ -383,7 +383,10 @@ ResultadoTimbrado timbraEnOrden(const ContextoPac &ctx, TipoDocumentoPac tipo, c
             s.soapAction = l.dir.soapAction;
             s.endpoint = l.dir.endpoint;
             {
-                // A stamp stored on the way is followed by limpiaPendiente below.
+                // A stamp stored on the way is followed by limpiaPendiente
+                // below, unless it emptied the marks itself (an earlier
+                // answer of that is forgotten first).
+                MarcasVaciadasConElTimbre(db, serie, folio);
                 const MarcaSeLimpiaTrasGuardar limpia;
                 r = cliente->timbrar(s);
             }
@@ -426,7 +429,7 @@ ResultadoTimbrado timbraEnOrden(const ContextoPac &ctx, TipoDocumentoPac tipo, c
         } else if (cliente && (r.estado == EstadoTimbrado::Rechazado || r.estado == EstadoTimbrado::NoEnviado)) {
             // The PAC refused it, or nothing reached it: no stamp is held.
             limpiaPendiente(db, serie, folio);
-        } else if (r.timbrado()) {
+        } else if (r.timbrado() && !MarcasVaciadasConElTimbre(db, serie, folio)) {
             // A client that stored the stamp its own way leaves no mark.
             limpiaPendiente(db, serie, folio);
         }

@@ -297,4 +297,60 @@ TEST(GuardarTimbre, RechazaLoQueNoEsDelDocumentoYGuardaUnaSolaVez)
     }
 }
 
+// What the caller keeps with the stamp (the PAC's response header) is
+// written once whatever becomes of the stamp, and never costs it: with the
+// stamp in its commit, alone after a refused stamp, and, when it fails in
+// the stamp's commit, the stamp is stored alone, counted once, and it is
+// written again on its own.
+TEST(GuardarTimbre, LoQueVaConElTimbreNoLeCuesta)
+{
+    if (test::satDir().isEmpty())
+        GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
+    NUV_TEST_DATABASE(t);
+    test::EmpresaTimbrado emp;
+    QString e;
+    ASSERT_TRUE(emp.crear(*t, &e)) << e.toStdString();
+    const ContextoPac ctx = emp.contexto();
+    auto consumo = [&] { return emp.db().scalar(QStringLiteral("SELECT SUM(FOLIOSCONSUMIDOS) FROM NUV_CONSUMOTIMBRADO")).toInt(); };
+    auto detalle = [&](const test::DocumentoSellado &d) {
+        return emp.db()
+            .scalar(QStringLiteral("SELECT DETAIL FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"), {d.serie, d.folio})
+            .toString();
+    };
+    struct Caso {
+        const char *nombre;
+        bool timbreValido;
+        int fallas; // the caller's statement fails this many times first
+        int llamadas;
+        int consumo;
+    } casos[] = {
+        {"con el timbre", true, 0, 1, 1},
+        {"timbre rechazado", false, 0, 1, 0},
+        {"falla en el commit del timbre", true, 1, 2, 1},
+    };
+    for (const Caso &c : casos) {
+        const auto d = emp.factura(&e);
+        ASSERT_TRUE(d) << e.toStdString();
+        ASSERT_EQ(emp.db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"),
+                                  {d->serie, d->folio}).toInt(), 1);
+        const int antes = consumo();
+        int llamadas = 0;
+        const EscrituraConTimbre escribe = [&](db::Db &db) {
+            ++llamadas;
+            const bool ok = db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET DETAIL = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                    {QString::number(llamadas), d->serie, d->folio});
+            return ok && llamadas > c.fallas;
+        };
+        const QByteArray timbre =
+            test::FakeAteb::nuevoTimbre(c.timbreValido ? d->sello : QStringLiteral("b3Rybw=="));
+        const ResultadoGuardado r = GuardarTimbre(ctx, timbre, d->serie, d->folio, {}, escribe);
+        EXPECT_EQ(r.guardado, c.timbreValido) << c.nombre << ": " << r.mensaje.toStdString();
+        EXPECT_EQ(!emp.dato(*d, QStringLiteral("UUID")).toString().isEmpty(), c.timbreValido) << c.nombre;
+        EXPECT_EQ(llamadas, c.llamadas) << c.nombre;
+        EXPECT_EQ(detalle(*d), QString::number(c.llamadas)) << c.nombre;
+        EXPECT_EQ(consumo() - antes, c.consumo) << c.nombre;
+        EXPECT_FALSE(emp.db().inTransaction()) << c.nombre;
+    }
+}
+
 } // namespace

@@ -143,6 +143,9 @@ TEST_F(DFacture, TimbraConLaCuentaYLosBytesExactosYGuardaElTimbre)
     EXPECT_EQ(r.pac, kPacDFacture);
     EXPECT_EQ(r.statusHttp, QStringLiteral("200"));
     EXPECT_TRUE(r.avisos.isEmpty()) << r.avisos.join(u'\n').toStdString();
+    // Both marks of "maybe stamped" are emptied with the stamp.
+    for (const char *marca : {"PACPENDIENTE", "PACPENDIENTEDESDE"})
+        EXPECT_TRUE(m_emp.dato(d, QLatin1String(marca)).isNull()) << marca;
 
     const auto peticion = m_pac.ultima(QStringLiteral("TimbrarCFDI33"));
     EXPECT_EQ(peticion.value(QStringLiteral("user")), test::EmpresaTimbrado::kUsuarioPac);
