@@ -16,6 +16,7 @@
 #include "signing/db/RegistroSeries.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -214,6 +215,9 @@ struct CatalogosDelLote {
     std::vector<Credencial> credenciales;
     std::unique_ptr<CatalogosReglas> reglas; // the SAT rules' catalogue values
     std::optional<QList<RegistroComplemento>> complementos; // the complement loaders in order
+    // The capture's checks: (catalogue in catalogs40's numbering, value)
+    // found in their catalogue.
+    QSet<std::pair<int, QString>> enCatalogo;
 
     ~CatalogosDelLote() { olvidaCredenciales(); }
     void olvidaCredenciales()
@@ -232,6 +236,7 @@ struct CatalogosDelLote {
             series.clear();
             olvidaCredenciales();
             reglas.reset();
+            enCatalogo.clear();
             conexion = &db;
             epoca = db.schemaEpoch();
         }
@@ -1082,6 +1087,22 @@ const CatalogosReglas *CatalogosReglasDelLote40(db::Db &db)
     if (!t_catalogos->reglas)
         t_catalogos->reglas = CatalogosReglasDeBase(db);
     return t_catalogos->reglas.get();
+}
+
+bool ClaveVistaEnLote40(db::Db &db, int catalogo, const QString &valor)
+{
+    if (!t_catalogos)
+        return false;
+    t_catalogos->para(db);
+    return t_catalogos->enCatalogo.contains({catalogo, valor});
+}
+
+void RecuerdaClaveEnLote40(db::Db &db, int catalogo, const QString &valor)
+{
+    if (!t_catalogos)
+        return;
+    t_catalogos->para(db);
+    t_catalogos->enCatalogo.insert({catalogo, valor});
 }
 
 bool AlTerminarLote40(db::Db &db, std::function<bool(QStringList *)> paso)

@@ -112,6 +112,13 @@ bool LoteGeneracion40DeUnDocumento();
 // thread lasts (for db); null when none is open.
 const CatalogosReglas *CatalogosReglasDelLote40(db::Db &db);
 
+// The keys the capture's checks found in a catalogue (catalogs40's
+// numbering), kept while a LoteGeneracion40 is open on this thread (for db):
+// whether `valor` was found in `catalogo`, and that it was. With no batch
+// open nothing is kept.
+bool ClaveVistaEnLote40(db::Db &db, int catalogo, const QString &valor);
+void RecuerdaClaveEnLote40(db::Db &db, int catalogo, const QString &valor);
+
 // The series' key, certificate and password for sealing; while a
 // LoteGeneracion40 is open on this thread, worked out once per series record
 // of the batch.

@@ -3,6 +3,7 @@
 #include "catalogs40/ClavesCatalogo.h"
 #include "cfdi40/Cargador40.h"
 #include "cfdi40/CatalogosSat40.h"
+#include "cfdi40/LoteGeneracion40.h"
 #include "company/EmpresaDatos.h"
 #include "platform/db/Db.h"
 #include "shell/common/TaxIdChecks.h"
@@ -175,7 +176,13 @@ bool detiene(ResultadoValidacion &r, Aviso a)
 
 bool enCatalogo(db::Db &db, const QString &valor, int catalogo)
 {
-    return catalogs40::ExisteClaveCatalogo(db, valor, catalogo);
+    // In a batch a key found serves the documents after it.
+    if (cfdi40::ClaveVistaEnLote40(db, catalogo, valor))
+        return true;
+    const bool existe = catalogs40::ExisteClaveCatalogo(db, valor, catalogo);
+    if (existe)
+        cfdi40::RecuerdaClaveEnLote40(db, catalogo, valor);
+    return existe;
 }
 
 // A global invoice: its presets, then its form of payment, period and month.

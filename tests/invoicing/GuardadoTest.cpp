@@ -1,5 +1,6 @@
 #include "Fixture.h"
 
+#include "cfdi40/LoteGeneracion40.h"
 #include "invoicing/Documentos.h"
 #include "invoicing/Guardado.h"
 #include "invoicing/Totales.h"
@@ -480,19 +481,32 @@ TEST(Validacion, MensajesEnSuOrden)
     };
     stageImpuesto(db, kUsuario, 7, 3, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("1000"),
                   QStringLiteral("0.16"), QStringLiteral("160"));
-    for (const auto &c : casos) {
-        DocumentoCaptura d = facturaBase();
-        c.cambio(d);
-        const ResultadoValidacion r = ValidarDocumento(db, d, validacion());
-        EXPECT_FALSE(r.continuar) << c.nombre;
-        QStringList mensajes;
-        for (const auto &a : r.avisos)
-            mensajes << a.mensaje;
-        EXPECT_EQ(mensajes, c.mensajes) << c.nombre;
-        for (const auto &a : r.avisos)
-            EXPECT_EQ(a.requerido, a.mensaje.contains(QStringLiteral(" es requerido"))) << c.nombre;
-        if (!r.avisos.isEmpty())
-            EXPECT_EQ(r.avisos.last().titulo, c.titulo) << c.nombre;
+    const auto revisaCasos = [&](const char *donde) {
+        for (const auto &c : casos) {
+            DocumentoCaptura d = facturaBase();
+            c.cambio(d);
+            const ResultadoValidacion r = ValidarDocumento(db, d, validacion());
+            EXPECT_FALSE(r.continuar) << donde << c.nombre;
+            QStringList mensajes;
+            for (const auto &a : r.avisos)
+                mensajes << a.mensaje;
+            EXPECT_EQ(mensajes, c.mensajes) << donde << c.nombre;
+            for (const auto &a : r.avisos)
+                EXPECT_EQ(a.requerido, a.mensaje.contains(QStringLiteral(" es requerido"))) << donde << c.nombre;
+            if (!r.avisos.isEmpty())
+                EXPECT_EQ(r.avisos.last().titulo, c.titulo) << donde << c.nombre;
+        }
+    };
+    revisaCasos("");
+    {
+        // In a batch the keys a document was found with serve the next one:
+        // a key outside its catalogue is still refused after them.
+        nuv::cfdi40::LoteGeneracion40 lote;
+        for (int i = 0; i < 2; ++i) {
+            DocumentoCaptura bueno = facturaBase();
+            EXPECT_TRUE(ValidarDocumento(db, bueno, validacion()).continuar);
+        }
+        revisaCasos("en un lote: ");
     }
     // Ñ is a capital letter of an RFC, in its letters and in its last three.
     for (const QString &rfc : {QStringLiteral("UÑE180429TMÑ"), QStringLiteral("PEÑA800101AB1")}) {
