@@ -6,6 +6,7 @@
 
 #include "EmpresaReal.h"
 #include "LocalesApoyo.h"
+#include "Muestras33.h"
 #include "TextoPdf.h"
 #include "PagosReal.h"
 
@@ -771,6 +772,14 @@ TEST_F(Reportes, PolizasConIepsEImpuestosLocales)
         EXPECT_EQ(lineas, entradaDelCfdi(cfdi, c.venta, c.venta ? QStringLiteral("IVA POR PAGAR ") : QStringLiteral("IVA"), lineas));
         for (const QString &t : c.impuestos)
             EXPECT_TRUE(lineas.contains(t)) << t.toStdString() << "\n" << lineas.join(u'\n').toStdString();
+        // Line taxes named by their description, as an older program stored
+        // them, book the same entry (the month's below too).
+        ASSERT_TRUE(test::ImpuestosPorDescripcion(db(), g.serie, g.folio));
+        ASSERT_GT(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? AND IMPUESTO = 'IVA'"),
+                              {g.serie, g.folio}).toInt(), 0);
+        const auto porDescripcion = c.venta ? shell::poliza(db(), g.serie, int(g.folio)) : shell::polizaNC(db(), g.serie, int(g.folio), 1);
+        ASSERT_TRUE(porDescripcion);
+        EXPECT_EQ(comoTexto(*porDescripcion), lineas);
         RpPoliza impresa(*entrada);
         const QString texto = pdfTexto(impresa);
         EXPECT_EQ(impresa.cargos, impresa.abonos);

@@ -74,22 +74,29 @@ QString nombreImpuesto(const QString& clave)
 // The document's line taxes of one kind, by SAT key in key order, as the
 // CFDI's summary carries them: transferred taxes summed by tax, factor and
 // rate, withheld ones by tax, each sum in cents, then added up by tax.
-// Exempt rows carry no amount and add nothing.
+// A row names its tax by the SAT key the capture stores or by the
+// description an older program stored ("IVA"): the catalogue gives the key
+// either way. Exempt rows carry no amount and add nothing.
 Importes impuestosLineas(db::Db& db, const db::Query& q, bool traslado)
 {
     Importes out;
     if (!db.tableExists(QStringLiteral("IMPUESTOS")))
         return out;
-    const QString grupo = traslado ? QStringLiteral("IMPUESTO, TIPOFACTOR, TASAOCUOTA") : QStringLiteral("IMPUESTO");
-    db::Query t = db.query(QStringLiteral("SELECT IMPUESTO, SUM(IMPORTE) AS IMPORTE FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ? "
-                                          "AND RETENCIONOTRASLADO = ? GROUP BY %1 ORDER BY %1")
-                               .arg(grupo),
+    const QString claveSql = db.tableExists(QStringLiteral("CAT_IMPUESTO"))
+        ? QStringLiteral("COALESCE((SELECT MIN(C.C_IMPUESTO) FROM CAT_IMPUESTO C WHERE C.C_IMPUESTO = TRIM(A.IMPUESTO) "
+                         "OR C.DESCRIPCION = TRIM(A.IMPUESTO)), A.IMPUESTO)")
+        : QStringLiteral("A.IMPUESTO");
+    const QString grupo = traslado ? QStringLiteral("CLAVE, TIPOFACTOR, TASAOCUOTA") : QStringLiteral("CLAVE");
+    db::Query t = db.query(QStringLiteral("SELECT CLAVE, SUM(IMPORTE) AS IMPORTE FROM (SELECT %1 AS CLAVE, A.TIPOFACTOR, "
+                                          "A.TASAOCUOTA, A.IMPORTE FROM IMPUESTOS A WHERE A.SERIE = ? AND A.FOLIO = ? "
+                                          "AND A.RETENCIONOTRASLADO = ?) T GROUP BY %2 ORDER BY %2")
+                               .arg(claveSql, grupo),
                            {q.value(QStringLiteral("SERIE")), q.value(QStringLiteral("FOLIO")),
                             traslado ? QStringLiteral("Traslado") : QStringLiteral("Retencion")});
     while (t.ok() && t.next()) {
         if (t.isNull(QStringLiteral("IMPORTE")))
             continue;
-        const QString clave = t.text(QStringLiteral("IMPUESTO")).trimmed();
+        const QString clave = t.text(QStringLiteral("CLAVE")).trimmed();
         const text::Decimal importe = text::Decimal::fromVariant(t.value(QStringLiteral("IMPORTE"))).round(2);
         if (!out.isEmpty() && out.last().first == clave)
             out.last().second += importe;
