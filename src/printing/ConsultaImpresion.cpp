@@ -415,8 +415,6 @@ void comoEnElCfdi(QVariantList& f, const LineaEnLaConsulta& i)
             f[donde] = *valor;
 }
 
-// serieConsulta: the serie the rows are selected by when it is not the
-// trimmed one.
 // The keys of the descriptions the rows hold, catalogue by catalogue, each
 // catalogue read once.
 bool clavesDeLasFilas(db::Db& db, const QList<const Columna*>& columnas, const QList<int>& origen,
@@ -439,6 +437,8 @@ bool clavesDeLasFilas(db::Db& db, const QList<const Columna*>& columnas, const Q
     return true;
 }
 
+// serieConsulta: the serie the rows are selected by when it is not the
+// trimmed one.
 FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const QString& tabla, const QString& detalle,
                          Version version, Valores valores = Valores::Impresos, const QString& serieConsulta = QString())
 {

@@ -35,9 +35,6 @@ QVariant AnioNoAprobacion(const QVariant& anio, const QVariant& numero);
 std::optional<QVariant> CadenaTimbreImpresa(db::Db& db, const QString& serie, qint32 folio, bool forma10,
                                             QString* error = nullptr);
 
-// A copy of the rows with `valor` in column `columna` of every row (the
-// column added after the others when the rows lack it; the first of equal
-// names otherwise).
 // The values of a stored stamp (TimbreFiscalDigital 1.0 or 1.1); empty texts
 // when the text holds none.
 struct ValoresTimbre {
@@ -50,6 +47,9 @@ ValoresTimbre ValoresDelTimbre(const QString& xml);
 // without rows.
 QString TextoAddendaDocumento(db::Db& db, const QString& serie, qint64 folio);
 
+// A copy of the rows with `valor` in column `columna` of every row (the
+// column added after the others when the rows lack it; the first of equal
+// names otherwise).
 std::shared_ptr<report::RowSource> ConValorEnColumna(const report::RowSource& filas, const QString& columna,
                                                      const QVariant& valor);
 
