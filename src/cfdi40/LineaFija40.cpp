@@ -1,5 +1,7 @@
 #include "cfdi40/LineaFija40.h"
 
+#include "cfdi40/Salida.h"
+
 namespace nuv::cfdi40 {
 
 LineaFija LineaFijaDelDocumento(bool global, const QString &tipoDeComprobante, const QString &complemento)
@@ -40,7 +42,7 @@ void AplicaLineaFija(const LineaFija &f, Concepto &k)
 
 bool EsServicioEnAduana(const QString &unidadAduana)
 {
-    return unidadAduana == u"99";
+    return normalizarEspacios(unidadAduana) == u"99";
 }
 
 } // namespace nuv::cfdi40

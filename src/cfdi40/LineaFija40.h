@@ -31,7 +31,8 @@ void AplicaLineaFija(const LineaFija &f, Concepto &k);
 
 // A good of the foreign-trade complement in customs unit 99 is a service:
 // it carries no tariff fraction and a customs unit value of 0, whatever its
-// row keeps. unidadAduana as the caller compares it.
+// row keeps. unidadAduana as stored: its blanks are read as the CFDI's
+// value has them (" 99" is 99).
 bool EsServicioEnAduana(const QString &unidadAduana);
 
 } // namespace nuv::cfdi40

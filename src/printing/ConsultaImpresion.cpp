@@ -711,7 +711,7 @@ std::shared_ptr<report::RowSource> MercanciasComoEnElCfdi(const report::RowSourc
         fila.reserve(n);
         for (int c = 0; c < n; ++c)
             fila << filas.value(r, c);
-        if (unidad >= 0 && cfdi40::EsServicioEnAduana(cfdi40::normalizarEspacios(texto(fila[unidad])))) {
+        if (unidad >= 0 && cfdi40::EsServicioEnAduana(texto(fila[unidad]))) {
             if (fraccion >= 0)
                 fila[fraccion] = QString();
             if (valor >= 0)

@@ -1202,6 +1202,9 @@ TEST_F(ComercioExterior, ReglasDeLosDocumentosGuardadosCE11)
         {"total negativo", v40, I, moral, "TOTALUSD = -1", l({"|obs|234.5678|PEPJ"}), {}},
         {"cantidades", v33, I, moral, "G:CANTIDADADUANA = NULL", l({"|n100|99|0.00|123.45|"}), {}},
         {"cantidades 4.0", v40, I, moral, "G:CANTIDADADUANA = NULL", l({"|n100|0.001|99|0.00|"}), {}},
+        // A unit 99 stored with blanks is 99, as the file writes it: a service.
+        {"unidad 99 con blancos", v33, I, moral, "G:UNIDADADUANA = ' 99 ', VALORUNITARIOADUANA = 12.345678",
+         l({"|n100|0.001|99|0.00|123.45|"}), l({"99999999", "12.35"})},
         {"unidad distinta de 99", v40, I, moral, "G:UNIDADADUANA = '06', CANTIDADADUANA = 2.5, VALORUNITARIOADUANA = 12.345678",
          l({"|n100|99999999|2.5|06|12.35|123.45|"}), {}},
         {"descripción sin marca ni modelo", v40, I, moral, "D:MARCA = NULL, MODELO = NULL", l({"|123.45||SubModelo|NumeroSerie|"}), {}},
