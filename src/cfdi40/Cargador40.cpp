@@ -891,7 +891,7 @@ void asignarImpuestosYPedimentos(Concepto &k, qint64 control, const LineasDelDoc
         for (auto it = desde; it != hasta; ++it) {
             if (it->traslado)
                 k.traslados.append(it->imp);
-            else if (!lineas.global)
+            else if (!fija.sinRetenciones)
                 k.retenciones.append(it->imp);
         }
     }

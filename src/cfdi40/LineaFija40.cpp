@@ -8,6 +8,7 @@ LineaFija LineaFijaDelDocumento(bool global, const QString &tipoDeComprobante, c
 {
     LineaFija f;
     f.sinAduana = global || complemento == u"CExterior" || complemento == u"CExterior2.0";
+    f.sinRetenciones = global;
     if (global) {
         f.unaOperacion = true;
         f.claveProdServ = QStringLiteral("01010101");

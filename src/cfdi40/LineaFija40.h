@@ -19,6 +19,8 @@ struct LineaFija {
     // The lines carry no customs numbers: a global invoice, or one whose
     // foreign-trade complement states the goods.
     bool sinAduana = false;
+    // The lines carry no withheld taxes: a global invoice.
+    bool sinRetenciones = false;
 };
 
 // global: the receiver is the general public (EsPublicoGeneral);

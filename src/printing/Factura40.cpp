@@ -558,7 +558,7 @@ void ArFactura40::formatoDetalle(FormatContext& ctx)
             at(QStringLiteral("txtObjetoImp")).text = catalogo(QStringLiteral("CAT_OBJETOIMP"), objeto);
     });
     const cfdi40::LineaFija fija = lineaFija(ctx);
-    paso([&] { impuestosPartida(linea, texto(ctx.value(QStringLiteral("OBJETOIMP")))); });
+    paso([&] { impuestosPartida(linea, texto(ctx.value(QStringLiteral("OBJETOIMP"))), fija.sinRetenciones); });
     paso([&] { datosAduanales(linea, ReporteDetallado == 1 && !fija.sinAduana); });
     paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
     contarLinea();
@@ -583,14 +583,15 @@ cfdi40::LineaFija ArFactura40::lineaFija(FormatContext& ctx) const
                             ctx.hasColumn(QStringLiteral("COMPLEMENTO")) ? valor("COMPLEMENTO") : Complemento);
 }
 
-void ArFactura40::impuestosPartida(qint16 linea, const QString& objetoImp)
+void ArFactura40::impuestosPartida(qint16 linea, const QString& objetoImp, bool sinRetenciones)
 {
     Control* sub = control(QStringLiteral("SubImpuestos"));
     if (!sub)
         return;
     if (objetoImp == QLatin1String("02"))
         adjuntar(*sub, QStringLiteral("ArImpuestosPartida"),
-                 filas(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA"),
+                 filas(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? %1ORDER BY PARTIDA")
+                           .arg(sinRetenciones ? QStringLiteral("AND TRIM(RETENCIONOTRASLADO) = 'Traslado' ") : QString()),
                        {lFolio, serieFilas(), linea}));
     else
         sub->subreport.reset();
@@ -655,8 +656,10 @@ void ArFactura40::formatoPie1(FormatContext&)
     }
 }
 
-void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
+void ArFactura40::impuestosFederales(FormatContext& ctx, bool porNombre)
 {
+    // Withheld taxes count only where the lines' CFDI carries them.
+    const bool sinRetenciones = lineaFija(ctx).sinRetenciones;
     enum Impuesto { IVA, IEPS, ISR, Ninguno };
     // By name the tax is its catalogue description; otherwise a row may
     // hold the description or the SAT key.
@@ -700,7 +703,7 @@ void ArFactura40::impuestosFederales(FormatContext&, bool porNombre)
                 trasladado[t] += decimal(q.value(QStringLiteral("IMPORTE")));
                 presente[t] = true;
             }
-        } else if (clase == QLatin1String("Retencion")) {
+        } else if (clase == QLatin1String("Retencion") && !sinRetenciones) {
             retenido[t] += decimal(q.value(QStringLiteral("IMPORTE")));
             conRetencion[t] = true;
         }
@@ -1294,7 +1297,9 @@ void ArNotas40::formatoDetalle(FormatContext& ctx)
     // The amount in words is the row's, none when it has none.
     paso([&] { at(QStringLiteral("lblLetra")).text = texto(ctx.value(QStringLiteral("LETRA"))); });
     // The tax object under its catalogue column name alone.
-    paso([&] { impuestosPartida(linea, texto(ctx.value(QStringLiteral("C_OBJETOIMP")))); });
+    // The line's taxes as its CFDI carries them.
+    const cfdi40::LineaFija fija = lineaFija(ctx);
+    paso([&] { impuestosPartida(linea, texto(ctx.value(QStringLiteral("C_OBJETOIMP"))), fija.sinRetenciones); });
     paso([&] { datosAduanales(linea, true); });
     paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
     contarLinea();

@@ -96,8 +96,9 @@ protected:
     QString importeConLetra(report::FormatContext& ctx);
     // What the document's kind sets on its lines in its CFDI, from the row.
     cfdi40::LineaFija lineaFija(report::FormatContext& ctx) const;
-    // Per-line taxes when the line's tax object is "02".
-    void impuestosPartida(qint16 linea, const QString& objetoImp);
+    // Per-line taxes when the line's tax object is "02"; the transferred
+    // ones only when the lines carry no withheld taxes.
+    void impuestosPartida(qint16 linea, const QString& objetoImp, bool sinRetenciones);
     // Customs data of the line when the document has them (and, for the
     // invoice, the detailed printout asks for them).
     void datosAduanales(qint16 linea, bool detallado);

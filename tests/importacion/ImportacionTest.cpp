@@ -7,11 +7,14 @@
 #include "ApoyoTimbrado.h"
 #include "SuiteAteb.h"
 #include "EmpresaReal.h"
+#include "ImpresoComplementoApoyo.h"
 #include "LibroPrueba.h"
 #include "PagosReal.h"
 
 #include "catalogs/LimpiarTextoCatalogo.h"
 #include "cfdi40/ArchivoUTF8.h"
+#include "cfdi40/Cargador40.h"
+#include "cfdi40/Render40.h"
 #include "importacion/FolioAprobado.h"
 #include "importacion/Importacion.h"
 #include "importacion/LibroImportacion.h"
@@ -1770,7 +1773,9 @@ TEST_F(Importa, FacturaGlobalGuardaSuInformacionComoLaDaElLibro)
 }
 
 // A global invoice's workbook may give its line a customs number: the CFDI
-// carries none, and neither does the paper, the detailed one included.
+// carries none, and neither does the paper, the detailed one included. Nor
+// do they carry a withheld tax stored on its line (the import refuses one,
+// an older program's data may hold it).
 TEST_F(Importa, FacturaGlobalSinAduanaEnElCfdiNiEnElPapel)
 {
     const int antes = shell::sistema().ReporteDetallado;
@@ -1807,6 +1812,27 @@ TEST_F(Importa, FacturaGlobalSinAduanaEnElCfdiNiEnElPapel)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Traslado +1,000\\.00 +002 +Tasa +0\\.160000 +160\\.00")).match(texto).hasMatch())
         << texto.toStdString();
     EXPECT_FALSE(texto.contains(QStringLiteral("1234567"))) << texto.toStdString();
+
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO IMPUESTOS (SERIE, FOLIO, CONTROL, PARTIDA, RETENCIONOTRASLADO, BASE, IMPUESTO, "
+                                         "TIPOFACTOR, TASAOCUOTA, IMPORTE) SELECT SERIE, FOLIO, CONTROL, PARTIDA, 'Retencion', BASE, "
+                                         "'001', 'Tasa', 0.1, 100 FROM IMPUESTOS WHERE SERIE = ? AND FOLIO = ?"),
+                          {d.serie, d.folio}));
+    const cfdi40::DocumentoCargado cargado = cfdi40::CargarComprobante40(db(), d.serie, qint32(d.folio));
+    ASSERT_TRUE(cargado.comprobante) << cargado.errores.join(u'\n').toStdString();
+    const QByteArray otraVez = cfdi40::GenerarXMLComprobante40(*cargado.comprobante);
+    ASSERT_TRUE(otraVez.contains("Impuesto=\"002\"")) << otraVez.toStdString();
+    EXPECT_FALSE(otraVez.contains("Retencion")) << otraVez.toStdString();
+    const QString carpeta = test::CarpetaPdf(QStringLiteral("importacion_global_retenido"));
+    QDir().mkpath(carpeta);
+    const printing::ResultadoImpresion reimpreso =
+        test::ImprimirGuardado40(db(), emp(), QStringLiteral("FACTURAS"), d.serie, qint32(d.folio), carpeta);
+    ASSERT_TRUE(reimpreso.ok) << reimpreso.error.toStdString();
+    const QString papel = test::salida(QStringLiteral("pdftotext"),
+                                       {QStringLiteral("-layout"), carpeta + d.serie + QString::number(d.folio) + QStringLiteral(".PDF"),
+                                        QStringLiteral("-")});
+    EXPECT_TRUE(papel.contains(QStringLiteral("160.00"))) << papel.toStdString();
+    for (const char *ajeno : {"Retencion", "100.00"})
+        EXPECT_FALSE(papel.contains(QLatin1String(ajeno))) << ajeno << "\n" << papel.toStdString();
 }
 
 // The window as a user drives it: the choices are checked first, the run
