@@ -238,7 +238,7 @@ void conceptos(Lector &L, const Fila &h, const QString &detalle, bool global, co
         impuestos.insert(q.value("CONTROL").toLongLong(), f);
     }
     QMultiMap<qint64, QString> pedimentos;
-    if (complemento != u"CExterior")
+    if (!SinAduana33(complemento))
         for (const Fila &q : L.delDocumento(QStringLiteral("SELECT CONTROL, NOPEDIMENTOCONCATENADO FROM DATOSADUANALES "
                                                            "WHERE SERIE = ? AND FOLIO = ? ORDER BY CONTROL, NOPEDIMENTOCONCATENADO")))
             pedimentos.insert(q.value("CONTROL").toLongLong(), vbTrim(q.text("NOPEDIMENTOCONCATENADO")));

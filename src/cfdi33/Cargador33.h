@@ -26,6 +26,10 @@ inline const QString kVersion33 = QStringLiteral("3.3");
 // blanks included; its concepts carry no unit.
 inline bool EsVentaGlobal33(const QString &ingresoPor) { return ingresoPor == u"VENTA GLOBAL"; }
 
+// A document whose foreign-trade complement states the goods carries no
+// customs numbers on its concepts: the header's COMPLEMENTO as stored.
+inline bool SinAduana33(const QString &complemento) { return complemento == u"CExterior"; }
+
 struct Documento33 {
     std::optional<Comprobante33> comprobante; // set when nothing is missing
     QStringList errores;

@@ -53,7 +53,8 @@ protected:
     // The line's taxes (IMPUESTOS rows of its control number).
     void impuestosLinea(qint32 linea);
     // Taxes and customs data of the line on the detailed printout.
-    void detalleImpuestosAduanas(qint32 linea);
+    // complemento: the document's, as its rows give it.
+    void detalleImpuestosAduanas(qint32 linea, const QString& complemento);
     qint32 controlLinea(report::FormatContext& ctx);
     // Once a line without a property account has made the band 585 twips
     // high, every later line keeps that height and the rule stays where the

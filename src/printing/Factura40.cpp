@@ -579,8 +579,12 @@ cfdi40::LineaFija ArFactura40::lineaFija(FormatContext& ctx) const
     if (!ctx.hasColumn(QStringLiteral("VERSIONCFDI")))
         return {};
     const auto valor = [&ctx](const char* columna) { return texto(ctx.value(QLatin1String(columna))); };
-    return LineaFijaImpresa(valor("RFC"), valor("NOMBRE"), valor("TIPODECOMPROBANTE"),
-                            ctx.hasColumn(QStringLiteral("COMPLEMENTO")) ? valor("COMPLEMENTO") : Complemento);
+    return LineaFijaImpresa(valor("RFC"), valor("NOMBRE"), valor("TIPODECOMPROBANTE"), complementoDeLaFila(ctx));
+}
+
+QString ArFactura40::complementoDeLaFila(FormatContext& ctx) const
+{
+    return ctx.hasColumn(QStringLiteral("COMPLEMENTO")) ? texto(ctx.value(QStringLiteral("COMPLEMENTO"))) : Complemento;
 }
 
 void ArFactura40::impuestosPartida(qint16 linea, const QString& objetoImp, bool sinRetenciones)
@@ -1297,10 +1301,10 @@ void ArNotas40::formatoDetalle(FormatContext& ctx)
     // The amount in words is the row's, none when it has none.
     paso([&] { at(QStringLiteral("lblLetra")).text = texto(ctx.value(QStringLiteral("LETRA"))); });
     // The tax object under its catalogue column name alone.
-    // The line's taxes as its CFDI carries them.
+    // The line's taxes and customs numbers as its CFDI carries them.
     const cfdi40::LineaFija fija = lineaFija(ctx);
     paso([&] { impuestosPartida(linea, texto(ctx.value(QStringLiteral("C_OBJETOIMP"))), fija.sinRetenciones); });
-    paso([&] { datosAduanales(linea, true); });
+    paso([&] { datosAduanales(linea, !fija.sinAduana); });
     paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
     contarLinea();
 }

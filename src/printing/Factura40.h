@@ -96,6 +96,9 @@ protected:
     QString importeConLetra(report::FormatContext& ctx);
     // What the document's kind sets on its lines in its CFDI, from the row.
     cfdi40::LineaFija lineaFija(report::FormatContext& ctx) const;
+    // The document's complement as stored: the row's, or the driver's when
+    // the rows do not carry it.
+    QString complementoDeLaFila(report::FormatContext& ctx) const;
     // Per-line taxes when the line's tax object is "02"; the transferred
     // ones only when the lines carry no withheld taxes.
     void impuestosPartida(qint16 linea, const QString& objetoImp, bool sinRetenciones);

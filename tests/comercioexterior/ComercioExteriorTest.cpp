@@ -24,6 +24,7 @@
 #include "platform/xml/Dom.h"
 #include "shell/common/AmountInWords.h"
 #include "printing/Factura40.h"
+#include "shell/core/Sistema.h"
 #include "printing/ImpresoComplemento.h"
 #include "printing/ImpresoComplemento33.h"
 #include "printing/VistaPrevia.h"
@@ -1497,6 +1498,97 @@ TEST_F(ComercioExterior, FacturaYNotaSeImprimenConElComplemento)
 // by the foreign-trade invoice's own table; the issuer's colony keeps its
 // stored "COL."; an invoice whose complement header is gone still prints,
 // without lines.
+// A foreign-trade document whose lines keep customs numbers: its CFDI
+// carries none, and neither does its paper, the detailed one included,
+// whether printed as a 4.0 document or stored as a 3.3 one.
+TEST_F(ComercioExterior, SinNumerosDeAduanaEnElPapelComoEnElCfdi)
+{
+    NUV_REQUIERE_IMPRESO();
+    printing::InstalaImpresoComplementos();
+    const int detallado = shell::sistema().ReporteDetallado;
+    const std::shared_ptr<void> restaura(nullptr, [detallado](void *) { shell::sistema().ReporteDetallado = detallado; });
+    shell::sistema().ReporteDetallado = 1;
+    const struct {
+        const char *nombre;
+        QString documento, tipo, tabla, detalle;
+    } casos[] = {
+        {"factura", invoicing::kFactura, QStringLiteral("I - Ingreso"), QStringLiteral("FACTURAS"), QStringLiteral("DETFAC")},
+        {"nota de credito", invoicing::kNotaCredito, QStringLiteral("E - Egreso"), QStringLiteral("NOTASCRED"), QStringLiteral("DETNCRED")},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const qint64 folioTemp = NuevoFolioTempCE(db(), EmpresaReal::kUsuario);
+        {
+            ModeloCE m(db(), {folioTemp, EmpresaReal::kUsuario}, [&c] {
+                FacturaCE f = factura();
+                f.documento = c.documento;
+                f.tipoDeComprobante = c.tipo;
+                return f;
+            });
+            capturaCE(m, kEstadosUnidos);
+        }
+        QString e;
+        const auto g = facturaCE(folioTemp, kEstadosUnidos, QStringLiteral("COMERCIO EXTERIOR"), &e, true, QStringLiteral("2.0"),
+                                 c.documento);
+        ASSERT_NE(g.folio, 0) << e.toStdString();
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO DATOSADUANALES (SERIE, FOLIO, CONTROL, PARTIDA, NOPEDIMENTO, ADUANA, "
+                                             "NOPEDIMENTOCONCATENADO) SELECT SERIE, FOLIO, CONTROL, PARTIDA, '5001234', 'VERACRUZ', "
+                                             "'25  47  3456  5001234' FROM %1 WHERE SERIE = ? AND FOLIO = ?")
+                                  .arg(c.detalle),
+                              {g.serie, g.folio}))
+            << db().lastError().toStdString();
+        const test::ImpresoPdf p = test::TimbraEImprime(*s_emp, g, c.tabla, QStringLiteral("ce_aduana"));
+        ASSERT_TRUE(p.error.isEmpty()) << p.error.toStdString();
+        ASSERT_TRUE(p.texto.contains(QStringLiteral("TOR-1"))) << p.texto.toStdString();
+        const cfdi40::DocumentoCargado cargado = cfdi40::CargarComprobante40(db(), g.serie, qint32(g.folio));
+        ASSERT_TRUE(cargado.comprobante) << cargado.errores.join(u'\n').toStdString();
+        const QByteArray xml = cfdi40::GenerarXMLComprobante40(*cargado.comprobante);
+        ASSERT_TRUE(xml.contains("TOR-1"));
+        EXPECT_FALSE(xml.contains("5001234")) << xml.toStdString();
+        for (const char *ajeno : {"5001234", "VERACRUZ"})
+            EXPECT_FALSE(p.texto.contains(QLatin1String(ajeno))) << p.impresion.diseno->name.toStdString() << "\n" << p.texto.toStdString();
+
+        // Stored as a 3.3 document with the 1.1 complement, whose 3.3 file
+        // writes no customs numbers either.
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE %1 SET VERSIONCFDI = NULL, COMPLEMENTO = ? WHERE SERIE = ? AND FOLIO = ?").arg(c.tabla),
+                              {kCodigoCE11, g.serie, g.folio}));
+        const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_aduana33"));
+        QDir().mkpath(carpeta);
+        printing::ArgumentosImpresion a;
+        a.serie = g.serie;
+        a.folio = qint32(g.folio);
+        a.opcion = 1;
+        a.desglose = 1;
+        printing::ServiciosImpresion sv;
+        sv.crearDiseno = printing::CrearDiseno40(db());
+        sv.importeConLetra = &shell::ImporteConLetra;
+        sv.carpetaPrograma = s_emp->carpetaPrograma();
+        sv.reporteDetallado = 1;
+        // On the document's own layout and on its foreign-trade one.
+        const bool factura = c.tabla == u"FACTURAS";
+        for (const auto imprime : {+[](db::Db &d, const printing::ArgumentosImpresion &x, const QString &ruta,
+                                       const printing::ServiciosImpresion &s, bool f) {
+                                       return printing::ImprimirDocumento40(d, f ? QStringLiteral("FACTURAS") : QStringLiteral("NOTASCRED"),
+                                                                            x, ruta, s);
+                                   },
+                                   +[](db::Db &d, const printing::ArgumentosImpresion &x, const QString &ruta,
+                                       const printing::ServiciosImpresion &s, bool f) {
+                                       return f ? printing::ImprimirFacturaCE(d, x, ruta, s) : printing::ImprimirNotaCE(d, x, 1, ruta, s);
+                                   }}) {
+            QFile::remove(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+            const printing::ResultadoImpresion r = imprime(db(), a, carpeta, sv, factura);
+            ASSERT_TRUE(r.ok) << r.error.toStdString();
+            test::ImpresoPdf p33;
+            test::LeePdf(db(), g.serie, g.folio, carpeta, p33);
+            ASSERT_TRUE(p33.error.isEmpty()) << p33.error.toStdString();
+            ASSERT_TRUE(p33.texto.contains(QStringLiteral("TOR-1"))) << p33.texto.toStdString();
+            for (const char *ajeno : {"5001234", "VERACRUZ"})
+                EXPECT_FALSE(p33.texto.contains(QLatin1String(ajeno))) << r.diseno->name.toStdString() << "\n" << p33.texto.toStdString();
+            EXPECT_TRUE(p33.texto.contains(QStringLiteral("Traslado"))) << r.diseno->name.toStdString() << "\n" << p33.texto.toStdString();
+        }
+    }
+}
+
 TEST_F(ComercioExterior, FacturaImpresaSegunSusBloquesYSinComplemento)
 {
     NUV_REQUIERE_IMPRESO();
