@@ -51,13 +51,20 @@ std::optional<QList<FilaBusqueda>> BuscarDocumentosCancelacion(db::Db &db, const
     const QString rfc = ret ? QStringLiteral("H.RFCRECEP") : QStringLiteral("H.RFC");
     // Table and columns come from the fixed type list.
     const bool referencias = f.conReferencias && !ret;
+    // One row per document: the stamping response is read from one of its
+    // rows, the same one for both columns.
+    const auto respuesta = [](const char *columna) {
+        return QStringLiteral("(SELECT R.%1 FROM DATOS_RESPONSE R WHERE R.SERIE = H.SERIE AND R.FOLIO = H.FOLIO "
+                              "ORDER BY COALESCE(R.ERRORTIMBRADO, '') DESC, COALESCE(R.PROVEEDORTIMBRADO, '') DESC LIMIT 1) AS %1")
+            .arg(QLatin1String(columna));
+    };
     QString sql = QStringLiteral("SELECT H.SERIE, H.FOLIO, H.FECHA, %1 AS NOMBRE, H.CANCELADA, H.SUCURSAL, %2 AS TOTAL, "
-                                 "D.UUID, D.CODIGOCANCELACION, D.PACPENDIENTE, %3 AS RFC, R.PROVEEDORTIMBRADO, R.ERRORTIMBRADO%5 "
+                                 "D.UUID, D.CODIGOCANCELACION, D.PACPENDIENTE, %3 AS RFC, %6, %7%5 "
                                  "FROM %4 H "
-                                 "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO "
-                                 "LEFT JOIN DATOS_RESPONSE R ON R.SERIE = H.SERIE AND R.FOLIO = H.FOLIO")
+                                 "INNER JOIN DATOSELECTRONICA D ON D.SERIE = H.SERIE AND D.FOLIO = H.FOLIO")
                       .arg(nombre, ret ? QStringLiteral("0") : QStringLiteral("H.TOTAL"), rfc, tipo.tabla,
-                           referencias ? QStringLiteral(", H.SERIEANTERIOR, H.FOLIOANTERIOR, H.CORREO") : QString());
+                           referencias ? QStringLiteral(", H.SERIEANTERIOR, H.FOLIOANTERIOR, H.CORREO") : QString(),
+                           respuesta("PROVEEDORTIMBRADO"), respuesta("ERRORTIMBRADO"));
     QStringList donde;
     QVariantList p;
     auto agrega = [&](const QString &cond, const QVariant &v) {

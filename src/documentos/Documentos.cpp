@@ -141,27 +141,16 @@ std::optional<QList<FilaDocumento>> PaginasDocumentos::siguientes(db::Db &db, in
         return std::nullopt;
     cancelacion::FiltroBusqueda b = filtroBusqueda(m_filtro);
     b.despues = m_despues;
-    // One row more than asked tells whether the page ends between documents.
+    // One row more than asked tells whether another page follows.
     const int n = std::max(cuantas, 1);
     b.limite = n + 1;
     auto filas = cancelacion::BuscarDocumentosCancelacion(db, *t, b, error);
     if (!filas)
         return std::nullopt;
-    if (filas->size() <= n) {
+    if (filas->size() <= n)
         m_terminada = true;
-    } else {
-        // A document with two rows (two responses kept for it) may straddle
-        // the page's end: its rows all come with the next page instead.
-        const cancelacion::FilaBusqueda siguiente = filas->takeLast();
-        const auto mismo = [&](const cancelacion::FilaBusqueda &x) {
-            return x.serie == siguiente.serie && x.folio == siguiente.folio;
-        };
-        qsizetype fin = filas->size();
-        while (fin > 0 && mismo(filas->at(fin - 1)))
-            --fin;
-        if (fin > 0)
-            filas->resize(fin);
-    }
+    else
+        filas->removeLast();
     if (!filas->isEmpty())
         m_despues = cancelacion::FiltroBusqueda::Posicion{filas->constLast().serie, filas->constLast().folio};
     return filasDocumento(*filas);

@@ -74,8 +74,7 @@ std::optional<QList<FilaDocumento>> BuscarDocumentos(db::Db &db, const TipoDocum
 class PaginasDocumentos {
 public:
     PaginasDocumentos(TipoDocumento tipo, FiltroDocumentos f) : m_tipo(std::move(tipo)), m_filtro(std::move(f)) {}
-    // The next rows, at most `cuantas` (fewer when the page would end
-    // between two rows of one document); empty once every row came.
+    // The next rows, at most `cuantas`; empty once every row came.
     // nullopt with the engine's text when the query failed.
     std::optional<QList<FilaDocumento>> siguientes(db::Db &db, int cuantas, QString *error = nullptr);
     bool terminada() const { return m_terminada; }

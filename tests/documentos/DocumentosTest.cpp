@@ -288,9 +288,9 @@ TEST_F(Documentos, ListaCadaEstadoYTipo)
 
 // A long result shows its first rows at once and reads the others a page
 // at a time while the window is idle; a new search ends the one being read;
-// once every page is in, the grid holds the search's rows in its order, a
-// document listed twice (two responses kept for it) included, each row with
-// the cells of its own document.
+// once every page is in, the grid holds the search's rows in its order, one
+// per document (one with two responses kept for it too), each row with the
+// cells of its own document.
 TEST_F(Documentos, BusquedaLargaMuestraSusPrimerasFilasYLuegoLasDemas)
 {
     ui::ScopedRecordingMessages rec;
@@ -302,8 +302,8 @@ TEST_F(Documentos, BusquedaLargaMuestraSusPrimerasFilasYLuegoLasDemas)
     todas.sucursal = Sucursales(db()).value(0);
     const auto antes = BuscarDocumentos(db(), tipo, todas, &e);
     ASSERT_TRUE(antes && antes->size() >= 5) << e.toStdString();
-    // The fourth document has a second response row: it is listed twice,
-    // its two rows across the end of the second page of two.
+    // The fourth document has a second response row: it is still listed
+    // once, at the end of the second page of two.
     const FilaDocumento doble = antes->at(3);
     ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), {doble.serie, doble.folio}));
     auto w = ventana([](ContextoBrowser &c) {
@@ -346,7 +346,8 @@ TEST_F(Documentos, BusquedaLargaMuestraSusPrimerasFilasYLuegoLasDemas)
     int dos = 0;
     for (const FilaDocumento &f : w->filas())
         dos += f.serie == doble.serie && f.folio == doble.folio;
-    EXPECT_EQ(dos, 2);
+    EXPECT_EQ(dos, 1);
+    EXPECT_EQ(w->filas().size(), antes->size());
 
     // With a filter (the dates) the list goes by folio, page after page.
     w->CHKFECHA()->setChecked(true);
@@ -365,7 +366,7 @@ TEST_F(Documentos, BusquedaLargaMuestraSusPrimerasFilasYLuegoLasDemas)
     FiltroDocumentos unFolio = fechas;
     unFolio.folio = doble.folio;
     comoLaBusqueda(unFolio, "one folio");
-    ASSERT_GE(w->filas().size(), 2);
+    ASSERT_GE(w->filas().size(), 1);
     w->TDBFolio()->setValue(0);
     w->cmdbuscar_Click();
     esperaTodas();
