@@ -1,5 +1,4 @@
 #include "printing/Factura33.h"
-#include "cfdi33/Cargador33.h"
 #include "printing/Apilado.h"
 #include "printing/ConsultaImpresion.h"
 
@@ -237,14 +236,14 @@ void ArFactura33::impuestosLinea(qint32 linea)
                 QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? ORDER BY PARTIDA"), linea);
 }
 
-void ArFactura33::detalleImpuestosAduanas(qint32 linea, const QString& complemento)
+void ArFactura33::detalleImpuestosAduanas(qint32 linea, bool sinAduana)
 {
     paso([&] {
         if (ReporteDetallado == 1)
             impuestosLinea(linea);
     });
     paso([&] {
-        if (ReporteDetallado == 1 && DAduanales == 1 && !cfdi33::SinAduana33(complemento))
+        if (ReporteDetallado == 1 && DAduanales == 1 && !sinAduana)
             bloqueLinea(QStringLiteral("SubAduanales"), QStringLiteral("ArDatosAduanales"),
                         QStringLiteral("SELECT * FROM DATOSADUANALES WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ?"), linea);
         else
@@ -257,7 +256,7 @@ void ArFactura33::formatoDetalle(FormatContext& ctx)
     pasosDetalle(ctx, false);
     // Per-line taxes and customs data only on the detailed printout.
     paso([&] { at(QStringLiteral("SubImpuestos")).subreport.reset(); });
-    detalleImpuestosAduanas(controlLinea(ctx), complementoDeLaFila(ctx));
+    detalleImpuestosAduanas(controlLinea(ctx), sinAduanaDeLaFila(ctx));
     paso([&] { Complemento = texto(ctx.value(QStringLiteral("Complemento"))); });
     if (partidasImpresas() < std::numeric_limits<qint16>::max())
         contarLinea();

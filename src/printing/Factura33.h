@@ -53,8 +53,8 @@ protected:
     // The line's taxes (IMPUESTOS rows of its control number).
     void impuestosLinea(qint32 linea);
     // Taxes and customs data of the line on the detailed printout.
-    // complemento: the document's, as its rows give it.
-    void detalleImpuestosAduanas(qint32 linea, const QString& complemento);
+    // sinAduana: the line's CFDI carries no customs numbers.
+    void detalleImpuestosAduanas(qint32 linea, bool sinAduana);
     qint32 controlLinea(report::FormatContext& ctx);
     // Once a line without a property account has made the band 585 twips
     // high, every later line keeps that height and the rule stays where the

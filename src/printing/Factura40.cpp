@@ -1,4 +1,5 @@
 #include "printing/Factura40.h"
+#include "cfdi33/Cargador33.h"
 #include "printing/Apilado.h"
 #include "printing/Pago40.h"
 #include "printing/Eventos33.h"
@@ -585,6 +586,14 @@ cfdi40::LineaFija ArFactura40::lineaFija(FormatContext& ctx) const
 QString ArFactura40::complementoDeLaFila(FormatContext& ctx) const
 {
     return ctx.hasColumn(QStringLiteral("COMPLEMENTO")) ? texto(ctx.value(QStringLiteral("COMPLEMENTO"))) : Complemento;
+}
+
+bool ArFactura40::sinAduanaDeLaFila(FormatContext& ctx) const
+{
+    if (texto(ctx.value(QStringLiteral("VERSIONCFDI"))).trimmed() == QLatin1String("4.0"))
+        return lineaFija(ctx).sinAduana;
+    const QString complemento = complementoDeLaFila(ctx);
+    return cfdi33::SinAduana33(complemento) || complemento == QLatin1String("CExterior2.0");
 }
 
 void ArFactura40::impuestosPartida(qint16 linea, const QString& objetoImp, bool sinRetenciones)

@@ -99,6 +99,11 @@ protected:
     // The document's complement as stored: the row's, or the driver's when
     // the rows do not carry it.
     QString complementoDeLaFila(report::FormatContext& ctx) const;
+    // The line carries no customs numbers in the document's CFDI: the 4.0
+    // writer's rule for rows of a 4.0 document, the 3.3 writer's for the
+    // others, where the 2.0 foreign-trade complement (a 4.0 document's
+    // only) is the 4.0 writer's.
+    bool sinAduanaDeLaFila(report::FormatContext& ctx) const;
     // Per-line taxes when the line's tax object is "02"; the transferred
     // ones only when the lines carry no withheld taxes.
     void impuestosPartida(qint16 linea, const QString& objetoImp, bool sinRetenciones);

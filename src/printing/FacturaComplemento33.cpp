@@ -170,7 +170,7 @@ void ArFacturaSPC33::formatoDetalle(FormatContext& ctx)
     });
     // Per-line taxes and customs data only on the detailed printout.
     paso([&] { at(QStringLiteral("SubImpuestos")).subreport.reset(); });
-    detalleImpuestosAduanas(linea, complementoDeLaFila(ctx));
+    detalleImpuestosAduanas(linea, sinAduanaDeLaFila(ctx));
 }
 
 void ArFacturaSPC33::formatoPie1(FormatContext&)

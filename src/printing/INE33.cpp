@@ -113,7 +113,7 @@ void ArFactura33INE::detalleReducido(FormatContext& ctx, bool porObjeto)
                 impuestosLinea(linea);
         });
     }
-    detalleImpuestosAduanas(linea, complementoDeLaFila(ctx));
+    detalleImpuestosAduanas(linea, sinAduanaDeLaFila(ctx));
 }
 
 void ArFactura33INE::formatoDetalle(FormatContext& ctx)

@@ -1,6 +1,5 @@
 #include "printing/Nota33.h"
 
-#include "cfdi33/Cargador33.h"
 #include "platform/text/Trim.h"
 #include "printing/TextosCatalogo.h"
 
@@ -112,7 +111,7 @@ void ArNotas33::formatoDetalle(FormatContext& ctx)
     paso([&] {
         Control& sub = at(QStringLiteral("SubAduanales"));
         sub.subreport.reset();
-        if (ReporteDetallado != 1 || DAduanales != 1 || cfdi33::SinAduana33(complementoDeLaFila(ctx)))
+        if (ReporteDetallado != 1 || DAduanales != 1 || sinAduanaDeLaFila(ctx))
             return;
         auto datos = filas(QStringLiteral("SELECT * FROM DATOSADUANALES WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ?"),
                            {lFolio, serie, linea});

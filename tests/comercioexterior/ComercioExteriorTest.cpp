@@ -1548,44 +1548,52 @@ TEST_F(ComercioExterior, SinNumerosDeAduanaEnElPapelComoEnElCfdi)
         for (const char *ajeno : {"5001234", "VERACRUZ"})
             EXPECT_FALSE(p.texto.contains(QLatin1String(ajeno))) << p.impresion.diseno->name.toStdString() << "\n" << p.texto.toStdString();
 
-        // Stored as a 3.3 document with the 1.1 complement, whose 3.3 file
-        // writes no customs numbers either.
-        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE %1 SET VERSIONCFDI = NULL, COMPLEMENTO = ? WHERE SERIE = ? AND FOLIO = ?").arg(c.tabla),
-                              {kCodigoCE11, g.serie, g.folio}));
-        const QString carpeta = test::CarpetaPdf(QStringLiteral("ce_aduana33"));
-        QDir().mkpath(carpeta);
-        printing::ArgumentosImpresion a;
-        a.serie = g.serie;
-        a.folio = qint32(g.folio);
-        a.opcion = 1;
-        a.desglose = 1;
+        // Printed detailed as the capture's Generate prints it; then stored
+        // as a 3.3 document with the 1.1 complement, whose 3.3 file writes no
+        // customs numbers either. Each on the document's own layout and on
+        // its foreign-trade one.
         printing::ServiciosImpresion sv;
         sv.crearDiseno = printing::CrearDiseno40(db());
         sv.importeConLetra = &shell::ImporteConLetra;
         sv.carpetaPrograma = s_emp->carpetaPrograma();
         sv.reporteDetallado = 1;
-        // On the document's own layout and on its foreign-trade one.
         const bool factura = c.tabla == u"FACTURAS";
-        for (const auto imprime : {+[](db::Db &d, const printing::ArgumentosImpresion &x, const QString &ruta,
-                                       const printing::ServiciosImpresion &s, bool f) {
-                                       return printing::ImprimirDocumento40(d, f ? QStringLiteral("FACTURAS") : QStringLiteral("NOTASCRED"),
-                                                                            x, ruta, s);
-                                   },
-                                   +[](db::Db &d, const printing::ArgumentosImpresion &x, const QString &ruta,
-                                       const printing::ServiciosImpresion &s, bool f) {
-                                       return f ? printing::ImprimirFacturaCE(d, x, ruta, s) : printing::ImprimirNotaCE(d, x, 1, ruta, s);
-                                   }}) {
-            QFile::remove(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
-            const printing::ResultadoImpresion r = imprime(db(), a, carpeta, sv, factura);
-            ASSERT_TRUE(r.ok) << r.error.toStdString();
-            test::ImpresoPdf p33;
-            test::LeePdf(db(), g.serie, g.folio, carpeta, p33);
-            ASSERT_TRUE(p33.error.isEmpty()) << p33.error.toStdString();
-            ASSERT_TRUE(p33.texto.contains(QStringLiteral("TOR-1"))) << p33.texto.toStdString();
-            for (const char *ajeno : {"5001234", "VERACRUZ"})
-                EXPECT_FALSE(p33.texto.contains(QLatin1String(ajeno))) << r.diseno->name.toStdString() << "\n" << p33.texto.toStdString();
-            EXPECT_TRUE(p33.texto.contains(QStringLiteral("Traslado"))) << r.diseno->name.toStdString() << "\n" << p33.texto.toStdString();
-        }
+        const auto sinAduana = [&](const QString &version, const QString &subcarpeta) {
+            SCOPED_TRACE(version.toStdString());
+            printing::ArgumentosImpresion a;
+            a.serie = g.serie;
+            a.folio = qint32(g.folio);
+            a.opcion = 1;
+            a.desglose = 1;
+            a.version = version;
+            a.desdeCaptura = !version.isEmpty();
+            const QString carpeta = test::CarpetaPdf(subcarpeta);
+            QDir().mkpath(carpeta);
+            for (const auto imprime : {+[](db::Db &d, const printing::ArgumentosImpresion &x, const QString &ruta,
+                                           const printing::ServiciosImpresion &s, bool f) {
+                                           return printing::ImprimirDocumento40(d, f ? QStringLiteral("FACTURAS") : QStringLiteral("NOTASCRED"),
+                                                                                x, ruta, s);
+                                       },
+                                       +[](db::Db &d, const printing::ArgumentosImpresion &x, const QString &ruta,
+                                           const printing::ServiciosImpresion &s, bool f) {
+                                           return f ? printing::ImprimirFacturaCE(d, x, ruta, s) : printing::ImprimirNotaCE(d, x, 1, ruta, s);
+                                       }}) {
+                QFile::remove(carpeta + g.serie + QString::number(g.folio) + QStringLiteral(".PDF"));
+                const printing::ResultadoImpresion r = imprime(db(), a, carpeta, sv, factura);
+                ASSERT_TRUE(r.ok) << r.error.toStdString();
+                test::ImpresoPdf impreso;
+                test::LeePdf(db(), g.serie, g.folio, carpeta, impreso);
+                ASSERT_TRUE(impreso.error.isEmpty()) << impreso.error.toStdString();
+                ASSERT_TRUE(impreso.texto.contains(QStringLiteral("TOR-1"))) << impreso.texto.toStdString();
+                for (const char *ajeno : {"5001234", "VERACRUZ"})
+                    EXPECT_FALSE(impreso.texto.contains(QLatin1String(ajeno))) << r.diseno->name.toStdString() << "\n" << impreso.texto.toStdString();
+                EXPECT_TRUE(impreso.texto.contains(QStringLiteral("Traslado"))) << r.diseno->name.toStdString() << "\n" << impreso.texto.toStdString();
+            }
+        };
+        sinAduana(QStringLiteral("4.0"), QStringLiteral("ce_aduana40"));
+        ASSERT_TRUE(db().exec(QStringLiteral("UPDATE %1 SET VERSIONCFDI = NULL, COMPLEMENTO = ? WHERE SERIE = ? AND FOLIO = ?").arg(c.tabla),
+                              {kCodigoCE11, g.serie, g.folio}));
+        sinAduana(QString(), QStringLiteral("ce_aduana33"));
     }
 }
 

@@ -51,7 +51,7 @@ void ArFactura33Anterior::formatoDetalle(FormatContext& ctx)
 {
     pasosDetalle(ctx, false);
     TextosLineaVariante(*this, ctx);
-    detalleImpuestosAduanas(controlLinea(ctx), complementoDeLaFila(ctx));
+    detalleImpuestosAduanas(controlLinea(ctx), sinAduanaDeLaFila(ctx));
 }
 
 void ArFactura33Anterior::formatoEncabezado(FormatContext& ctx)
