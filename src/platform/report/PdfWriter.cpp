@@ -632,10 +632,16 @@ bool writeStandardPdf(const Document& doc, QIODevice& out, const QString& title,
     std::vector<ImagePtr> images;
     PageWriter pages(faces, images);
     const int n = std::max(1, doc.pageCount());
-    std::vector<QByteArray> contents;
+    // Each page's content, compressed as it is made so that a long report
+    // holds its pages' streams as they will be written. Small pages are not
+    // worth compressing; the rest cheaply (PDF 1.1 has no deflate).
+    std::vector<std::pair<bool, QByteArray>> contents;
     contents.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i)
-        contents.push_back(pages.page(doc, i));
+    for (int i = 0; i < n; ++i) {
+        QByteArray c = pages.page(doc, i);
+        const bool compressed = c.size() > 512 && minor >= 2;
+        contents.emplace_back(compressed, compressed ? deflate(c, 1) : std::move(c));
+    }
 
     FileWriter f;
     f.out().append("%PDF-1.").append(char('0' + minor)).append("\n%\xE2\xE3\xCF\xD3\n");
@@ -695,11 +701,9 @@ bool writeStandardPdf(const Document& doc, QIODevice& out, const QString& title,
 
     for (int i = 0; i < n; ++i) {
         const int content = f.reserve();
-        const QByteArray& c = contents[std::size_t(i)];
-        // Small pages are not worth compressing; the rest cheaply (PDF 1.1
-        // has no deflate).
-        if (c.size() > 512 && minor >= 2)
-            f.stream(content, " /Filter /FlateDecode", deflate(c, 1));
+        const auto& [compressed, c] = contents[std::size_t(i)];
+        if (compressed)
+            f.stream(content, " /Filter /FlateDecode", c);
         else
             f.stream(content, {}, c);
         f.object(pageObjs[std::size_t(i)], "<< /Type /Page /Parent " + QByteArray::number(pageTree) + " 0 R /Resources "
