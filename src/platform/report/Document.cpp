@@ -112,8 +112,105 @@ QColor getColor(packed::Reader& in)
 
 } // namespace
 
+// An item is written as its shape (what the items of one control on every
+// row share: everything but its top and, for a value, its text), by number
+// once the shape was seen, then its top and its text.
+void PageStore::shapeOf(const Item& it, QByteArray& key)
+{
+    key.clear();
+    packed::Writer out(key);
+    quint8 flags = 0;
+    if (it.wordWrap)
+        flags |= WordWrap;
+    if (it.caption)
+        flags |= Caption;
+    if (it.font.bold)
+        flags |= Bold;
+    if (it.font.italic)
+        flags |= Italic;
+    if (it.font.underline)
+        flags |= Underline;
+    qint32 picture = -1;
+    if (!it.image.isNull()) {
+        const auto found = m_pictureIds.constFind(it.image.cacheKey());
+        if (found != m_pictureIds.constEnd()) {
+            picture = *found;
+        } else {
+            picture = qint32(m_pictures.size());
+            m_pictures.push_back(it.image);
+            m_pictureIds.insert(it.image.cacheKey(), picture);
+        }
+    }
+    out.put(quint8(it.kind));
+    out.put(flags);
+    out.put(quint8(it.pageText));
+    out.put(quint8(it.sizeMode));
+    out.put(word(it.name));
+    out.put(word(it.section));
+    out.put(it.rect.x());
+    out.put(it.rect.width());
+    out.put(it.rect.height());
+    // Captions repeat on every page; values mostly do not.
+    if (it.caption)
+        out.put(word(it.text));
+    out.put(word(it.font.family));
+    out.put(it.font.size);
+    out.put(quint32(it.alignment));
+    putColor(out, it.foreColor);
+    putColor(out, it.backColor);
+    out.put(it.lineWidth);
+    out.put(picture);
+    if (it.pageText != Item::PageText::None) {
+        out.put(word(it.pageTemplate));
+        out.put(word(it.pageMask));
+    }
+}
+
+Item PageStore::fromShape(const QByteArray& key, const std::vector<QImage>& pictures) const
+{
+    packed::Reader in(key);
+    Item it;
+    auto words = [&](QString& s) {
+        const quint32 id = in.get<quint32>();
+        if (id < m_words.size())
+            s = m_words[id];
+    };
+    it.kind = Item::Kind(in.get<quint8>());
+    const quint8 flags = in.get<quint8>();
+    it.pageText = Item::PageText(in.get<quint8>());
+    it.sizeMode = SizeMode(in.get<quint8>());
+    words(it.name);
+    words(it.section);
+    const double x = in.get<double>(), wd = in.get<double>(), ht = in.get<double>();
+    it.rect = QRectF(x, 0, wd, ht);
+    it.caption = flags & Caption;
+    if (it.caption)
+        words(it.text);
+    words(it.font.family);
+    it.font.size = in.get<double>();
+    it.alignment = Qt::Alignment(int(in.get<quint32>()));
+    it.foreColor = getColor(in);
+    it.backColor = getColor(in);
+    it.lineWidth = in.get<double>();
+    const qint32 picture = in.get<qint32>();
+    it.wordWrap = flags & WordWrap;
+    it.font.bold = flags & Bold;
+    it.font.italic = flags & Italic;
+    it.font.underline = flags & Underline;
+    if (picture >= 0 && std::size_t(picture) < pictures.size())
+        it.image = pictures[std::size_t(picture)];
+    if (it.pageText != Item::PageText::None) {
+        words(it.pageTemplate);
+        words(it.pageMask);
+    }
+    return it;
+}
+
 bool PageStore::append(const Page& page)
 {
+    // Past this many shapes (controls placed in ever new ways) an item's
+    // shape is written with it.
+    constexpr std::size_t MaxShapes = 20000;
     QMutexLocker hold(&m_lock);
     if (m_failed)
         return false;
@@ -121,56 +218,21 @@ bool PageStore::append(const Page& page)
     packed::Writer out(m_buffer);
     out.put(quint32(page.items.size()));
     for (const Item& it : page.items) {
-        quint8 flags = 0;
-        if (it.wordWrap)
-            flags |= WordWrap;
-        if (it.caption)
-            flags |= Caption;
-        if (it.font.bold)
-            flags |= Bold;
-        if (it.font.italic)
-            flags |= Italic;
-        if (it.font.underline)
-            flags |= Underline;
-        qint32 picture = -1;
-        if (!it.image.isNull()) {
-            const auto found = m_pictureIds.constFind(it.image.cacheKey());
-            if (found != m_pictureIds.constEnd()) {
-                picture = *found;
-            } else {
-                picture = qint32(m_pictures.size());
-                m_pictures.push_back(it.image);
-                m_pictureIds.insert(it.image.cacheKey(), picture);
-            }
+        shapeOf(it, m_key);
+        auto found = m_shapeIds.constFind(m_key);
+        if (found == m_shapeIds.constEnd() && m_shapes.size() < MaxShapes) {
+            found = m_shapeIds.insert(m_key, quint32(m_shapes.size()));
+            m_shapes.push_back(m_key);
         }
-        out.put(quint8(it.kind));
-        out.put(flags);
-        out.put(quint8(it.pageText));
-        out.put(quint8(it.sizeMode));
-        out.put(word(it.name));
-        out.put(word(it.section));
-        out.put(it.rect.x());
-        out.put(it.rect.y());
-        out.put(it.rect.width());
-        out.put(it.rect.height());
-        // Captions repeat on every page; values mostly do not.
-        if (it.caption) {
-            out.put(word(it.text));
+        if (found != m_shapeIds.constEnd()) {
+            out.put(*found);
         } else {
             out.put(Spelled);
+            out.put(m_key);
+        }
+        out.put(it.rect.y());
+        if (!it.caption)
             out.put(it.text);
-        }
-        out.put(word(it.font.family));
-        out.put(it.font.size);
-        out.put(quint32(it.alignment));
-        putColor(out, it.foreColor);
-        putColor(out, it.backColor);
-        out.put(it.lineWidth);
-        out.put(picture);
-        if (it.pageText != Item::PageText::None) {
-            out.put(word(it.pageTemplate));
-            out.put(word(it.pageMask));
-        }
     }
     const qint64 at = m_end;
     if ((m_file->pos() != at && !m_file->seek(at)) || m_file->write(m_buffer) != m_buffer.size()) {
@@ -193,47 +255,25 @@ Page PageStore::read(int page, const std::vector<QImage>& pictures) const
         return p;
     const QByteArray bytes = m_file->read(w.size);
     packed::Reader in(bytes);
-    auto words = [&](QString& s) {
-        const quint32 id = in.get<quint32>();
-        if (id == Spelled)
-            s = in.string();
-        else if (id < m_words.size())
-            s = m_words[id];
-    };
+    // The shapes met on this page, each decoded once.
+    std::map<quint32, Item> shapes;
     p.items.resize(in.get<quint32>());
     for (Item& it : p.items) {
-        it.kind = Item::Kind(in.get<quint8>());
-        const quint8 flags = in.get<quint8>();
-        it.pageText = Item::PageText(in.get<quint8>());
-        it.sizeMode = SizeMode(in.get<quint8>());
-        words(it.name);
-        words(it.section);
-        const double x = in.get<double>(), y = in.get<double>(), wd = in.get<double>(), ht = in.get<double>();
-        it.rect = QRectF(x, y, wd, ht);
-        words(it.text);
-        words(it.font.family);
-        it.font.size = in.get<double>();
-        it.alignment = Qt::Alignment(int(in.get<quint32>()));
-        it.foreColor = getColor(in);
-        it.backColor = getColor(in);
-        it.lineWidth = in.get<double>();
-        const qint32 picture = in.get<qint32>();
-        it.wordWrap = flags & WordWrap;
-        it.caption = flags & Caption;
-        it.font.bold = flags & Bold;
-        it.font.italic = flags & Italic;
-        it.font.underline = flags & Underline;
-        if (picture >= 0 && std::size_t(picture) < pictures.size())
-            it.image = pictures[std::size_t(picture)];
-        if (it.pageText != Item::PageText::None) {
-            words(it.pageTemplate);
-            words(it.pageMask);
+        const quint32 id = in.get<quint32>();
+        if (id == Spelled) {
+            it = fromShape(in.bytes(), pictures);
+        } else if (id < m_shapes.size()) {
+            auto found = shapes.find(id);
+            if (found == shapes.end())
+                found = shapes.emplace(id, fromShape(m_shapes[id], pictures)).first;
+            it = found->second;
         }
+        it.rect.moveTop(in.get<double>());
+        if (!it.caption)
+            it.text = in.string();
         if (!in.ok())
-            break;
+            return Page();
     }
-    if (!in.ok())
-        return Page();
     return p;
 }
 

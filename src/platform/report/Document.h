@@ -70,6 +70,8 @@ public:
 
 private:
     quint32 word(const QString& s);
+    void shapeOf(const Item& it, QByteArray& key);
+    Item fromShape(const QByteArray& key, const std::vector<QImage>& pictures) const;
 
     struct Where {
         qint64 offset;
@@ -82,6 +84,9 @@ private:
     std::vector<QString> m_words;
     QHash<QString, quint32> m_wordIds;
     QHash<const void*, quint32> m_wordsAt;
+    std::vector<QByteArray> m_shapes;
+    QHash<QByteArray, quint32> m_shapeIds;
+    QByteArray m_key;
     std::vector<QImage> m_pictures;
     QHash<qint64, qint32> m_pictureIds; // by the image's cache key
     QByteArray m_buffer;
