@@ -53,7 +53,7 @@ MemoryRowSource::MemoryRowSource() = default;
 MemoryRowSource::~MemoryRowSource() = default;
 
 MemoryRowSource::MemoryRowSource(const MemoryRowSource& o)
-    : RowSource(), m_columns(o.m_columns), m_rows(o.m_rows), m_index(o.m_index), m_held(o.m_held), m_file(o.m_file),
+    : RowSource(), m_columns(o.m_columns), m_rows(o.m_rows), m_index(o.m_index), m_exact(o.m_exact), m_held(o.m_held), m_file(o.m_file),
       m_where(o.m_where), m_recent(o.m_file ? std::make_unique<Recent>() : nullptr)
 {
 }
@@ -64,6 +64,7 @@ MemoryRowSource& MemoryRowSource::operator=(const MemoryRowSource& o)
         m_columns = o.m_columns;
         m_rows = o.m_rows;
         m_index = o.m_index;
+        m_exact = o.m_exact;
         m_held = o.m_held;
         m_file = o.m_file;
         m_where = o.m_where;
@@ -212,10 +213,14 @@ QVariantList MemoryRowSource::fromFile(int row) const
 void MemoryRowSource::buildIndex()
 {
     m_index.clear();
+    m_exact.clear();
     for (int c = 0; c < m_columns.size(); ++c) {
         const QString key = m_columns[c].toLower();
         if (!m_index.contains(key))
             m_index.insert(key, c);
+        // A name spelt as its column is found without changing its case.
+        if (m_index.value(key) == c)
+            m_exact.insert(m_columns[c], c);
     }
 }
 
@@ -310,6 +315,9 @@ QVariant MemoryRowSource::value(int row, int column) const
 
 int MemoryRowSource::columnIndex(const QString& name) const
 {
+    const auto exact = m_exact.constFind(name);
+    if (exact != m_exact.constEnd())
+        return *exact;
     return m_index.value(name.toLower(), -1);
 }
 

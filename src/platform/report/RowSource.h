@@ -74,6 +74,7 @@ private:
     QStringList m_columns;
     QList<QVariantList> m_rows;
     QHash<QString, int> m_index; // lower-case name → first column
+    QHash<QString, int> m_exact; // the first column's own name → it
     int m_held = -1;
     struct RowFile;
     std::shared_ptr<RowFile> m_file; // shared by copies: rows once written stay
