@@ -30,6 +30,8 @@ ResultadoImpresionGenerada ImprimirGenerado40(db::Db& db, const QString& tabla, 
     s.reporteDetallado = opciones.reporteDetallado;
     QString errorCorrida;
     s.mostrar = [&](const std::shared_ptr<ReporteDocumento>& d) {
+        // Laid out once, written and dropped: no viewer runs it again.
+        d->layOutOnce = true;
         const report::RunResult corrida = d->ejecutar();
         if (!corrida.ok)
             errorCorrida = corrida.error;

@@ -213,6 +213,47 @@ TEST(ReportLayouts, ReportsLoadedFromOneLayoutShareNothing)
     EXPECT_EQ(preparado.sections.front().height, 10);
 }
 
+// Reports loaded from one layout each find their own controls, where they
+// are now in that report; a layout edited since is looked up as it is.
+TEST(ReportLayouts, CopiesOfOneLayoutFindTheirOwnControls)
+{
+    QTemporaryDir dir;
+    const auto escribe = [&](const char* detalle) {
+        writeFile(dir.filePath("doc.json"),
+                  QStringLiteral(R"({"name": "doc", "sections": [{"name": "Detail", "kind": "detail", "height": 10, "controls": [%1]},)"
+                                 R"({"name": "PageFooter", "kind": "pageFooter", "height": 10, "controls": [{"name": "Tres"}]}]})")
+                      .arg(QLatin1String(detalle))
+                      .toUtf8());
+    };
+    escribe(R"({"name": "Uno"}, {"name": "Marco", "type": "frame", "children": [{"name": "Dentro"}]}, {"name": "Dos"})");
+    const LayoutLoader loader(dir.path());
+    Report a, b;
+    ASSERT_TRUE(loader.load("doc", a));
+    ASSERT_TRUE(loader.load("doc", b));
+    for (Report* r : {&a, &b}) {
+        EXPECT_EQ(r->control("dentro"), &r->sections[0].controls[1].children[0]);
+        EXPECT_EQ(r->control("TRES"), &r->sections[1].controls[0]);
+    }
+    Control nuevo;
+    nuevo.name = QStringLiteral("Nuevo");
+    a.sections[0].controls.insert(a.sections[0].controls.begin(), nuevo);
+    a.at("Tres").name = QStringLiteral("Cuatro");
+    EXPECT_EQ(a.control("dos"), &a.sections[0].controls[3]);
+    EXPECT_EQ(a.control("nuevo"), &a.sections[0].controls[0]);
+    EXPECT_FALSE(a.control("tres"));
+    EXPECT_EQ(b.control("dos"), &b.sections[0].controls[2]);
+    EXPECT_EQ(b.control("Tres"), &b.sections[1].controls[0]);
+    EXPECT_FALSE(b.control("nuevo"));
+    EXPECT_FALSE(b.control("cuatro"));
+
+    escribe(R"({"name": "Dos"}, {"name": "Uno"})");
+    Report c;
+    ASSERT_TRUE(loader.load("doc", c));
+    EXPECT_EQ(c.control("uno"), &c.sections[0].controls[1]);
+    EXPECT_FALSE(c.control("dentro"));
+    EXPECT_EQ(b.control("dentro"), &b.sections[0].controls[1].children[0]);
+}
+
 // A control is found by its name in any case, where it is now, while the
 // hooks add controls, rename them and put the design back.
 TEST(ReportLayouts, ControlsAreFoundWhereTheyAreNow)

@@ -1034,7 +1034,7 @@ RunResult doLayout(Report& report)
         ImageCache images;
         if (report.keepDesignAcrossRuns && report.hasDesign())
             report.restoreDesign();
-        else
+        else if (!report.layOutOnce || report.twoPassPageCount)
             report.keepDesign();
         auto doc = std::make_shared<Document>(Engine(report, 0, images).paginate());
         if (report.twoPassPageCount) {

@@ -574,6 +574,7 @@ struct Built {
     QByteArray watermark;
     SizeMode watermarkSizeMode = SizeMode::Zoom;
     std::vector<Section> sections;
+    std::shared_ptr<const ControlIndex> index;
     std::vector<std::pair<QString, FileStamp>> files;
 };
 
@@ -591,6 +592,19 @@ void ownSubreports(std::vector<Control>& controls)
     }
 }
 
+// The sub-reports of a built layout indexed once, for every copy to share.
+void indexSubreports(std::vector<Control>& controls)
+{
+    for (Control& c : controls) {
+        indexSubreports(c.children);
+        if (c.subreport) {
+            for (Section& s : c.subreport->sections)
+                indexSubreports(s.controls);
+            c.subreport->indexControls();
+        }
+    }
+}
+
 void copyDesign(const Report& from, Report& to)
 {
     to.name = from.name;
@@ -604,6 +618,7 @@ void copyDesign(const Report& from, Report& to)
     to.sections = from.sections;
     for (Section& s : to.sections)
         ownSubreports(s.controls);
+    to.useControlIndex(from.controlIndex());
 }
 
 bool unchanged(const std::vector<std::pair<QString, FileStamp>>& files)
@@ -659,6 +674,7 @@ bool LayoutLoader::load(const QString& name, Report& report, QString* error) con
     try {
         const QString file = checkedName(name, QStringLiteral("diseño"));
         if (!isNew(report) || t_read) {
+            report.useControlIndex(nullptr);
             buildIn(m_dir, readChainIn(m_dir, parseFile(m_dir, file + QStringLiteral(".json"), QStringLiteral("diseño"))), report);
             return true;
         }
@@ -691,6 +707,10 @@ bool LayoutLoader::load(const QString& name, Report& report, QString* error) con
             b->twoPassPageCount = fresh.twoPassPageCount;
             b->watermark = fresh.watermark;
             b->watermarkSizeMode = fresh.watermarkSizeMode;
+            for (Section& s : fresh.sections)
+                indexSubreports(s.controls);
+            fresh.indexControls();
+            b->index = fresh.controlIndex();
             b->sections = std::move(fresh.sections);
             built = b;
             QWriteLocker write(&lock);
@@ -707,6 +727,7 @@ bool LayoutLoader::load(const QString& name, Report& report, QString* error) con
         report.sections = built->sections;
         for (Section& s : report.sections)
             ownSubreports(s.controls);
+        report.useControlIndex(built->index);
         return true;
     } catch (const LoadError& e) {
         if (error)
@@ -718,6 +739,7 @@ bool LayoutLoader::load(const QString& name, Report& report, QString* error) con
 bool LayoutLoader::loadJson(const QByteArray& json, Report& report, QString* error) const
 {
     try {
+        report.useControlIndex(nullptr);
         buildIn(m_dir, readChainIn(m_dir, parse(json, QStringLiteral("diseño"))), report);
         return true;
     } catch (const LoadError& e) {

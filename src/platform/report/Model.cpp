@@ -3,7 +3,10 @@
 #include "platform/report/Document.h"
 
 #include <QFile>
+
+#include <cstdint>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace nuv::report {
 
@@ -63,72 +66,110 @@ const Section* Report::section(const QString& sectionName) const
     return const_cast<Report*>(this)->section(sectionName);
 }
 
-void Report::indexIn(std::vector<Control>& controls, std::size_t section, std::vector<FoundStep>& way)
-{
-    for (std::size_t i = 0; i < controls.size(); ++i) {
-        Control& c = controls[i];
-        way.push_back({controls.data(), controls.size(), i});
-        // The first of a name is the one a search finds.
-        const QString key = c.name.toLower();
-        if (!m_found.contains(key))
-            m_found.insert(key, Found{sections.data(), sections.size(), section, way});
-        indexIn(c.children, section, way);
-        way.pop_back();
+// Names compare as a search compares them, without regard to case.
+struct ControlNameHash {
+    std::size_t operator()(const QString& name) const noexcept
+    {
+        std::size_t h = 1469598103934665603ull;
+        for (const QChar c : name) {
+            const char16_t u = c.unicode();
+            const char16_t f = u < 0x80 ? (u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u) : c.toCaseFolded().unicode();
+            h = (h ^ f) * 1099511628211ull;
+        }
+        return h;
     }
-}
+};
+struct ControlNameEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept
+    {
+        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+};
 
-bool Report::indexCurrent() const
-{
-    if (m_indexedSections != sections.data() || m_indexedArrays.size() != sections.size())
-        return false;
-    for (std::size_t i = 0; i < sections.size(); ++i)
-        if (m_indexedArrays[i] != std::pair<const Control*, std::size_t>(sections[i].controls.data(), sections[i].controls.size()))
-            return false;
-    return true;
-}
+struct ControlIndex {
+    struct Step {
+        std::uint32_t index;     // in its array
+        std::uint32_t arraySize; // of that array when indexed
+    };
+    struct Place {
+        std::uint32_t section;
+        std::uint32_t first; // of its steps in `steps`
+        std::uint32_t depth;
+    };
+    std::vector<std::size_t> sectionSizes; // controls of each section
+    std::vector<Step> steps;
+    std::unordered_map<QString, Place, ControlNameHash, ControlNameEqual> places;
+
+    explicit ControlIndex(const std::vector<Section>& sections)
+    {
+        std::vector<Step> way;
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            sectionSizes.push_back(sections[i].controls.size());
+            add(sections[i].controls, std::uint32_t(i), way);
+        }
+    }
+
+private:
+    void add(const std::vector<Control>& controls, std::uint32_t section, std::vector<Step>& way)
+    {
+        for (std::size_t i = 0; i < controls.size(); ++i) {
+            const Control& c = controls[i];
+            way.push_back({std::uint32_t(i), std::uint32_t(controls.size())});
+            // The first of a name is the one a search finds.
+            if (places.find(c.name) == places.end()) {
+                places.emplace(c.name, Place{section, std::uint32_t(steps.size()), std::uint32_t(way.size())});
+                steps.insert(steps.end(), way.begin(), way.end());
+            }
+            add(c.children, section, way);
+            way.pop_back();
+        }
+    }
+};
 
 void Report::indexControls()
 {
-    m_found.clear();
-    m_indexedSections = sections.data();
-    m_indexedArrays.clear();
-    for (const Section& s : sections)
-        m_indexedArrays.emplace_back(s.controls.data(), s.controls.size());
-    std::vector<FoundStep> way;
-    for (std::size_t i = 0; i < sections.size(); ++i)
-        indexIn(sections[i].controls, i, way);
+    m_index = std::make_shared<const ControlIndex>(sections);
 }
 
-Control* Report::foundAgain(const Found& f, const QString& name)
+Control* Report::placed(const QString& controlName)
 {
-    if (f.sectionsAt != sections.data() || f.sectionCount != sections.size() || f.section >= sections.size() ||
-        f.steps.empty())
+    const ControlIndex& x = *m_index;
+    const auto it = x.places.find(controlName);
+    if (it == x.places.end())
         return nullptr;
-    std::vector<Control>* controls = &sections[f.section].controls;
+    const ControlIndex::Place& p = it->second;
+    if (p.section >= sections.size() || sections.size() != x.sectionSizes.size())
+        return nullptr;
+    std::vector<Control>* controls = &sections[p.section].controls;
     Control* c = nullptr;
-    for (const FoundStep& s : f.steps) {
-        if (!controls || s.arrayAt != controls->data() || s.arraySize != controls->size())
+    for (std::uint32_t k = 0; k < p.depth; ++k) {
+        const ControlIndex::Step& s = x.steps[p.first + k];
+        if (!controls || controls->size() != s.arraySize)
             return nullptr;
         c = &(*controls)[s.index];
         controls = &c->children;
     }
-    return c->name.size() == name.size() && c->name.compare(name, Qt::CaseInsensitive) == 0 ? c : nullptr;
+    return c && c->name.size() == controlName.size() && c->name.compare(controlName, Qt::CaseInsensitive) == 0 ? c : nullptr;
 }
 
 Control* Report::control(const QString& controlName)
 {
-    const QString key = controlName.toLower();
     for (int pass = 0; pass < 2; ++pass) {
-        const auto it = m_found.constFind(key);
-        if (it != m_found.constEnd())
-            if (Control* c = foundAgain(*it, controlName))
+        if (m_index) {
+            if (Control* c = placed(controlName))
                 return c;
-        // Indexed anew once when the layout changed since, or never was.
-        if (pass == 0) {
-            if (indexCurrent() && it == m_found.constEnd())
-                break;
-            indexControls();
+            // None has the name while the sections are as the index saw them.
+            if (m_index->places.find(controlName) == m_index->places.end()) {
+                bool same = m_index->sectionSizes.size() == sections.size();
+                for (std::size_t i = 0; same && i < sections.size(); ++i)
+                    same = m_index->sectionSizes[i] == sections[i].controls.size();
+                if (same)
+                    break;
+            }
         }
+        // Indexed anew once when the layout changed since, or never was.
+        if (pass == 0)
+            indexControls();
     }
     // A name the index does not hold (none has it, or a letter's case folds
     // apart): as a search from the start finds it.

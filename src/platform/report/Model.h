@@ -19,6 +19,7 @@
 namespace nuv::report {
 
 struct Document;
+struct ControlIndex;
 class Report;
 class FormatContext;
 
@@ -179,6 +180,9 @@ public:
     // before every later run too, so two lay-outs give the same pages.
     // Sub-reports start every run (one per parent row) from their design.
     bool keepDesignAcrossRuns = false;
+    // A report laid out once and then dropped (a PDF written and closed)
+    // keeps no copy of its design for runs that never come.
+    bool layOutOnce = false;
     void keepDesign() { m_design = sections; m_hasDesign = true; }
     void restoreDesign()
     {
@@ -187,37 +191,30 @@ public:
     }
     bool hasDesign() const { return m_hasDesign; }
 
+    // The index of where each control is (made from the sections on the
+    // first look-up, or by indexControls()); another report with the same
+    // sections (a copy of the same layout) may use it instead of making its
+    // own.
+    void indexControls();
+    std::shared_ptr<const ControlIndex> controlIndex() const { return m_index; }
+    void useControlIndex(std::shared_ptr<const ControlIndex> index) { m_index = std::move(index); }
+
 private:
     std::map<QString, FormatHook> m_hooks;
     std::vector<Section> m_design;
     bool m_hasDesign = false;
-    // Where each control name was found first (by the name in lower case):
-    // the section and the places down the frames, with the arrays they lay
-    // in as they stood then. The whole layout is indexed on the first look-up
-    // and again when a place no longer holds; a place is used only while
-    // every array on its way is where and as long as it was and the control
-    // there keeps the name. Hooks change texts, places and what shows, and
-    // give the controls they add names of their own, so the place is the one
-    // a search from the start finds.
-    struct FoundStep {
-        const Control* arrayAt;
-        std::size_t arraySize;
-        std::size_t index;
-    };
-    struct Found {
-        const Section* sectionsAt = nullptr;
-        std::size_t sectionCount = 0;
-        std::size_t section = 0;
-        std::vector<FoundStep> steps;
-    };
-    QHash<QString, Found> m_found;
-    // The sections' arrays as they stood when the index was made.
-    std::vector<std::pair<const Control*, std::size_t>> m_indexedArrays;
-    const Section* m_indexedSections = nullptr;
-    bool indexCurrent() const;
-    Control* foundAgain(const Found& f, const QString& name);
-    void indexControls();
-    void indexIn(std::vector<Control>& controls, std::size_t section, std::vector<FoundStep>& way);
+    // Where each control name is found first, as a search from the start
+    // finds it: the section and the positions down the frames, with the
+    // lengths of the arrays on the way. A place is used only while every
+    // array on its way is as long as it was and the control there keeps the
+    // name; a name the index lacks is missing while the sections hold as
+    // many controls as they did. Hooks change texts, places and what shows,
+    // and give the controls they add names of their own, so the place is the
+    // one a search from the start finds. The index holds no pointer: the
+    // reports loaded from one layout, and their copies of the design, share
+    // it as it was made once.
+    std::shared_ptr<const ControlIndex> m_index;
+    Control* placed(const QString& name);
 };
 
 // What a format hook sees: the section being formatted, the current row and
