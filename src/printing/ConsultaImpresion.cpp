@@ -437,6 +437,59 @@ bool clavesDeLasFilas(db::Db& db, const QList<const Columna*>& columnas, const Q
     return true;
 }
 
+// What a version's rows select and where each value stands: the same for
+// every document of the version.
+struct Plan {
+    QList<int> origen;
+    QStringList nombres;
+    QList<const Columna*> columnas;
+    int iAnio, iNoAprob, iUuid, iFechaTimbrado, iSello, iCertSat, iSelloSat, iDelegacion, iPorIeps, iRfc, iComplemento;
+    std::optional<LineaEnLaConsulta> linea40;
+    QString lista;
+
+    explicit Plan(Version version)
+    {
+        Seleccion sel;
+        for (const Columna& c : kColumnas) {
+            if (!(c.version & (version == Tr33 ? V33 : version))
+                || (version == Tr33 && (c.catalogo == kMetodoPago || c.catalogo == kFormaPago)))
+                continue;
+            columnas << &c;
+            nombres << QLatin1String(c.nombre);
+            origen << (c.origen ? sel.indice(QLatin1String(c.origen)) : -1);
+        }
+        iAnio = sel.indice(QStringLiteral("A.ANIOAPROB"));
+        iNoAprob = sel.indice(QStringLiteral("A.NOAPROB"));
+        iUuid = sel.indice(QStringLiteral("A.UUID"));
+        iFechaTimbrado = sel.indice(QStringLiteral("A.FECHATIMBRADO"));
+        iSello = sel.indice(QStringLiteral("A.SELLO"));
+        iCertSat = sel.indice(QStringLiteral("A.CERTIFICADOSAT"));
+        iSelloSat = sel.indice(QStringLiteral("A.SELLOSAT"));
+        iDelegacion = sel.indice(QStringLiteral("B.DELEGACION"));
+        iPorIeps = sel.indice(QStringLiteral("B.PORCENTAJEIEPS"));
+        iRfc = sel.indice(QStringLiteral("B.RFC"));
+        iComplemento = sel.indice(QStringLiteral("B.COMPLEMENTO"));
+        if (version == V40)
+            linea40 = lineaEnLaConsulta(sel);
+        lista = sel.lista();
+    }
+};
+
+const Plan& planDe(Version version)
+{
+    // Made on first use, then only read (by any thread).
+    static const Plan v33(V33), v40(V40), pago(Pago), ce(CE), tr33(Tr33);
+    switch (version) {
+    case V33: return v33;
+    case V40: return v40;
+    case Pago: return pago;
+    case CE: return ce;
+    case Tr33: return tr33;
+    default: break;
+    }
+    throw std::logic_error("no print rows for that version");
+}
+
 // serieConsulta: the serie the rows are selected by when it is not the
 // trimmed one.
 FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const QString& tabla, const QString& detalle,
@@ -451,31 +504,15 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
     }
 
     // Positions in the query of every column taken as stored and of the
-    // values the computed columns are made of.
-    Seleccion sel;
-    QList<int> origen;
-    QStringList nombres;
-    QList<const Columna*> columnas;
-    for (const Columna& c : kColumnas) {
-        if (!(c.version & (version == Tr33 ? V33 : version))
-            || (version == Tr33 && (c.catalogo == kMetodoPago || c.catalogo == kFormaPago)))
-            continue;
-        columnas << &c;
-        nombres << QLatin1String(c.nombre);
-        origen << (c.origen ? sel.indice(QLatin1String(c.origen)) : -1);
-    }
-    const int iAnio = sel.indice(QStringLiteral("A.ANIOAPROB"));
-    const int iNoAprob = sel.indice(QStringLiteral("A.NOAPROB"));
-    const int iUuid = sel.indice(QStringLiteral("A.UUID"));
-    const int iFechaTimbrado = sel.indice(QStringLiteral("A.FECHATIMBRADO"));
-    const int iSello = sel.indice(QStringLiteral("A.SELLO"));
-    const int iCertSat = sel.indice(QStringLiteral("A.CERTIFICADOSAT"));
-    const int iSelloSat = sel.indice(QStringLiteral("A.SELLOSAT"));
-    const int iDelegacion = sel.indice(QStringLiteral("B.DELEGACION"));
-    const int iPorIeps = sel.indice(QStringLiteral("B.PORCENTAJEIEPS"));
-    const int iRfc = sel.indice(QStringLiteral("B.RFC"));
-    const int iComplemento = sel.indice(QStringLiteral("B.COMPLEMENTO"));
-    const std::optional<LineaEnLaConsulta> linea40 = version == V40 ? std::optional(lineaEnLaConsulta(sel)) : std::nullopt;
+    // values the computed columns are made of, worked out once per version.
+    const Plan& plan = planDe(version);
+    const QList<int>& origen = plan.origen;
+    const QStringList& nombres = plan.nombres;
+    const QList<const Columna*>& columnas = plan.columnas;
+    const int iAnio = plan.iAnio, iNoAprob = plan.iNoAprob, iUuid = plan.iUuid, iFechaTimbrado = plan.iFechaTimbrado,
+              iSello = plan.iSello, iCertSat = plan.iCertSat, iSelloSat = plan.iSelloSat, iDelegacion = plan.iDelegacion,
+              iPorIeps = plan.iPorIeps, iRfc = plan.iRfc, iComplemento = plan.iComplemento;
+    const std::optional<LineaEnLaConsulta>& linea40 = plan.linea40;
 
     // Table names come from the fixed lists of the callers.
     QString satelite;
@@ -483,7 +520,7 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
         satelite = QStringLiteral("INNER JOIN RECEPCION_PAGOS AS E ON B.SERIE = E.SERIE AND B.FOLIO = E.FOLIO ");
     else if (version == CE)
         satelite = QStringLiteral("INNER JOIN COMERCIOEXTERIOR AS E ON B.FOLIO = E.FOLIO AND B.SERIE = E.SERIE ");
-    const QString sql = QStringLiteral("SELECT ") + sel.lista()
+    const QString sql = QStringLiteral("SELECT ") + plan.lista
         + QStringLiteral(" FROM DATOSELECTRONICA AS A INNER JOIN %1 AS B ON A.SERIE = B.SERIE AND A.FOLIO = B.FOLIO "
                          "INNER JOIN %2 AS C ON B.FOLIO = C.FOLIO AND B.SERIE = C.SERIE "
                          "INNER JOIN SUCURSALES AS D ON RTRIM(D.SUCURSAL) = RTRIM(B.SUCURSAL) %3"
@@ -659,6 +696,26 @@ QString TextoAddendaDocumento(db::Db& db, const QString& serie, qint64 folio)
         t += q.text(QStringLiteral("NOMCAMPO")) + QStringLiteral(" = ") + q.text(QStringLiteral("VALORCAMPO")) + QLatin1Char('\r');
     }
     return t;
+}
+
+std::shared_ptr<report::MemoryRowSource> FilasDeConsulta(db::Query& q)
+{
+    QStringList columnas;
+    std::vector<bool> decimal;
+    const int n = q.columnCount();
+    for (int c = 0; c < n; ++c) {
+        columnas << q.columnName(c);
+        decimal.push_back(q.decimalAsText(c));
+    }
+    QList<QVariantList> filas;
+    while (q.next()) {
+        QVariantList fila;
+        fila.reserve(n);
+        for (int c = 0; c < n; ++c)
+            fila << report::engineNeutral(q.value(c), decimal[std::size_t(c)]);
+        filas << fila;
+    }
+    return std::make_shared<report::MemoryRowSource>(columnas, filas);
 }
 
 std::shared_ptr<report::RowSource> ConValorEnColumna(const report::RowSource& filas, const QString& columna,

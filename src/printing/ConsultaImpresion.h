@@ -47,6 +47,11 @@ ValoresTimbre ValoresDelTimbre(const QString& xml);
 // without rows.
 QString TextoAddendaDocumento(db::Db& db, const QString& serie, qint64 folio);
 
+// The rows a query gives, as the layouts read them on both engines: a
+// PostgreSQL NUMERIC without the zeros of its scale, a date and time as
+// text. The rows are read once, from the query as it ran.
+std::shared_ptr<report::MemoryRowSource> FilasDeConsulta(db::Query& q);
+
 // A copy of the rows with `valor` in column `columna` of every row (the
 // column added after the others when the rows lack it; the first of equal
 // names otherwise).

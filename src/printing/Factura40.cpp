@@ -74,6 +74,10 @@ void ponerImporte(Control& c, const QString& importe, bool euro)
 // FacAtrAdquirente of the issuer as the stored document carries it.
 QString facAtrAdquirente(const QString& xml)
 {
+    // An attribute's name is written out as it is: without it in the text
+    // there is nothing to read.
+    if (!xml.contains(QLatin1String("FacAtrAdquirente")))
+        return {};
     QXmlStreamReader x(xml);
     while (!x.atEnd()) {
         if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("Emisor"))
@@ -206,7 +210,7 @@ db::Query ArFactura40::consulta(const QString& sql, const QVariantList& params)
 std::shared_ptr<report::RowSource> ArFactura40::filas(const QString& sql, const QVariantList& params)
 {
     db::Query q = consulta(sql, params);
-    return std::make_shared<report::MemoryRowSource>(report::MemoryRowSource::fromSqlQuery(q.raw()));
+    return FilasDeConsulta(q);
 }
 
 bool ArFactura40::existeTabla(const QString& tabla)

@@ -155,7 +155,7 @@ std::shared_ptr<report::Report> cargar(const QString& diseno, std::shared_ptr<re
 std::shared_ptr<report::Report> bloque(db::Db& db, const QString& diseno, const QString& sql, const DocumentoImpreso& doc)
 {
     db::Query q = consultar(db, sql, {doc.serie, doc.folio});
-    return cargar(diseno, std::make_shared<report::MemoryRowSource>(report::MemoryRowSource::fromSqlQuery(q.raw())));
+    return cargar(diseno, FilasDeConsulta(q));
 }
 
 struct DatosCE {
@@ -366,7 +366,7 @@ void InstalaImpresoComplementos()
             return nullptr;
         db::Query q = consultar(db, QStringLiteral("SELECT * FROM COMERCIOEXTERIORMERCANCIA WHERE SERIE = ? AND FOLIO = ? ORDER BY PARTIDA"),
                                 {doc.serie, doc.folio});
-        return cargar(QStringLiteral("ArSubCEMercancias"), MercanciasComoEnElCfdi(report::MemoryRowSource::fromSqlQuery(q.raw())));
+        return cargar(QStringLiteral("ArSubCEMercancias"), MercanciasComoEnElCfdi(*FilasDeConsulta(q)));
     });
     RegistrarSubreporte(QStringLiteral("ArDescEspecificas"), [](db::Db& db, const DocumentoImpreso& doc) -> std::shared_ptr<report::Report> {
         if (datosCE(db, doc).operacion == QLatin1String("A"))

@@ -10,6 +10,8 @@
 #include "printing/Vehiculo33.h"
 #include "shell/common/AmountInWords.h"
 
+#include <optional>
+
 namespace nuv::printing {
 
 namespace {
@@ -32,11 +34,18 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
 {
     // Generate and Vista previa of a document with foreign trade, construction
     // services, IEDU, INE or used vehicles use that complement's own layouts.
-    const auto complementoComoEsta = [&db, &args](const QString& encabezado) {
+    // Read once: the printout reads and writes nothing that changes it.
+    std::optional<QString> leido;
+    const auto complementoComoEsta = [&db, &args, &leido, &tabla](const QString& encabezado) {
+        if (encabezado == tabla && leido)
+            return *leido;
         // The header table is one of the two named below.
         db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(encabezado),
                                {args.serie.trimmed(), args.folio});
-        return q.next() ? q.text(QStringLiteral("COMPLEMENTO")) : QString();
+        const QString c = q.next() ? q.text(QStringLiteral("COMPLEMENTO")) : QString();
+        if (encabezado == tabla && q.ok())
+            leido = c;
+        return c;
     };
     const auto complementoDe = [&complementoComoEsta](const QString& encabezado) {
         return complementoComoEsta(encabezado).trimmed();
