@@ -190,6 +190,7 @@ void ArFactura40::reportStart()
     }
     Complemento = m_complementoInicial;
     TipoDeComprobante = m_tipoInicial;
+    m_catalogos.clear();
     // A stamp that kept no QR picture prints one made from the document.
     data = ConImagenQR(m_db, data, formaQR());
     if (tipoCambioDeMoneda())
@@ -220,7 +221,14 @@ bool ArFactura40::existeTabla(const QString& tabla)
 
 QString ArFactura40::catalogo(const QString& tabla, const QString& clave)
 {
-    return DescripcionCatalogoPDF(m_db, tabla, QStringLiteral("Clave"), clave);
+    // The lines of a document ask for the same keys: each is read once a run.
+    const QString llave = tabla + QLatin1Char('\n') + clave;
+    const auto leido = m_catalogos.constFind(llave);
+    if (leido != m_catalogos.constEnd())
+        return *leido;
+    const QString texto = DescripcionCatalogoPDF(m_db, tabla, QStringLiteral("Clave"), clave);
+    m_catalogos.insert(llave, texto);
+    return texto;
 }
 
 QString ArFactura40::facAtrAdquirenteDocumento()

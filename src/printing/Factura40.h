@@ -233,6 +233,8 @@ private:
     QString m_complementoInicial;
     QString m_tipoInicial;
     QHash<QString, std::shared_ptr<report::Report>> m_subreportes;
+    // The catalogue texts this run has read, by catalogue and key.
+    QHash<QString, QString> m_catalogos;
 };
 
 // The printed CFDI 4.0 transfer: the invoice's plan without the tax summary,

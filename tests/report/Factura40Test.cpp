@@ -249,6 +249,16 @@ TEST(Impresion40, TwentyLinesTwoLayoutsSamePagesAndTheSealCaption)
     const QString ultima = d->pages->pageText(d->pages->pageCount() - 1);
     EXPECT_TRUE(ultima.contains(QStringLiteral("SELLO DIGITAL DEL EMISOR")));
     EXPECT_TRUE(ultima.contains(QStringLiteral("SUBTOTAL:")));
+
+    // The lines' unit text, changed in its catalogue since, prints anew at
+    // the next lay-out.
+    db::Db& db = f.db();
+    const QString unidad =
+        db.scalar(QStringLiteral("SELECT CLAVEUNIDAD FROM DETFAC WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}).toString().trimmed();
+    ASSERT_FALSE(unidad.isEmpty());
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE CAT_CLAVEUNIDAD SET NOMBRE = 'Pieza nueva' WHERE C_CLAVEUNIDAD = ?"), {unidad}));
+    ASSERT_TRUE(report::layout(*d).ok);
+    EXPECT_EQ(textoDe(*d->pages).count(unidad + QStringLiteral(" - Pieza nueva")), 20);
 }
 
 // "Pago en una sola exhibición" prints with totals that lay out after the
