@@ -5,6 +5,7 @@
 #include "platform/db/Db.h"
 #include "platform/net/Conectividad.h"
 #include "platform/net/WaitWindow.h"
+#include "platform/ui/ListaDeEstado.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QFileInfo>
@@ -239,8 +240,7 @@ void frmEMail::EnviarCorreo()
     m_lista->clear();
     clsCDOmail oMail = PrepararEnvio(m_correo, caBundle);
     oMail.Status = [this](const QString &t) {
-        m_lista->addItem(t);
-        m_lista->setCurrentRow(m_lista->count() - 1);
+        ui::agregaAlFinal(m_lista, t);
         m_lista->scrollToBottom();
         m_lista->clearSelection();
     };

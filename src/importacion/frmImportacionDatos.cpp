@@ -6,6 +6,7 @@
 #include "platform/db/Db.h"
 #include "platform/db/SecondConnection.h"
 #include "platform/ui/Colocacion.h"
+#include "platform/ui/ListaDeEstado.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
@@ -481,8 +482,7 @@ void frmImportacionDatos::closeEvent(QCloseEvent *e)
 
 void frmImportacionDatos::AgregarEstado(const QString &texto)
 {
-    ListStatus->addItem(texto);
-    ListStatus->setCurrentRow(ListStatus->count() - 1);
+    ui::agregaAlFinal(ListStatus, texto);
 }
 
 void frmImportacionDatos::cmdGuardarInforme_Click()

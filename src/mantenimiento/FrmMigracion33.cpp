@@ -1,5 +1,6 @@
 #include "mantenimiento/FrmMigracion33.h"
 
+#include "platform/ui/ListaDeEstado.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Tamano.h"
 #include "shell/core/Sistema.h"
@@ -64,8 +65,7 @@ frmMigracion33::~frmMigracion33() = default;
 
 void frmMigracion33::AgregarEstado(const QString& texto)
 {
-    ListStatus->addItem(texto);
-    ListStatus->setCurrentRow(ListStatus->count() - 1);
+    ui::agregaAlFinal(ListStatus, texto);
 }
 
 void frmMigracion33::ReemplazarEstado(const QString& texto)

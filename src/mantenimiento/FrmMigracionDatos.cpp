@@ -2,6 +2,7 @@
 
 #include "company/EmpresaDatos.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/ListaDeEstado.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/core/Sistema.h"
 #include "ui_FrmMigracionDatos.h"
@@ -165,8 +166,7 @@ QLabel* FrmMigrarDatos::cuenta(Parte p) const
 
 void FrmMigrarDatos::MuestraMensaje(const QString& texto)
 {
-    List1->addItem(texto);
-    List1->setCurrentRow(List1->count() - 1);
+    ui::agregaAlFinal(List1, texto);
 }
 
 void FrmMigrarDatos::MuestraError(const QString& clase, const QString& funcion, const QString& texto)

@@ -4,6 +4,7 @@
 #include "mantenimiento/FrmRegeneradorMasivo.h"
 #include "mantenimiento/RegeneracionAnterior.h"
 #include "platform/db/Db.h"
+#include "platform/ui/ListaDeEstado.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
@@ -107,8 +108,7 @@ void FrmRegenerador::cmdBrowser_Click()
 
 void FrmRegenerador::AgregaEstatus(const QString &linea)
 {
-    ListStatus->addItem(linea);
-    ListStatus->setCurrentRow(ListStatus->count() - 1);
+    ui::agregaAlFinal(ListStatus, linea);
 }
 
 void FrmRegenerador::cmdRegenerar_Click()
