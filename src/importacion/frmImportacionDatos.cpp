@@ -8,6 +8,7 @@
 #include "platform/ui/Colocacion.h"
 #include "platform/ui/ListaDeEstado.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/Comandos.h"
 #include "signing/db/RegistroSeries.h"
@@ -320,6 +321,7 @@ void frmImportacionDatos::CmdGenerar_Click()
     if (m_corriendo)
         return;
     m_corriendo = true;
+    ui::marcaCorridaEnCurso(this, true);
     // The run holds the window: nothing the user can touch is live until it
     // ends, each control then as it was.
     const QPointer<QWidget> foco = focusWidget();
@@ -338,6 +340,7 @@ void frmImportacionDatos::CmdGenerar_Click()
         if (foco)
             foco->setFocus();
         m_corriendo = false;
+        ui::marcaCorridaEnCurso(this, false);
     };
     txtInforme->clear();
 

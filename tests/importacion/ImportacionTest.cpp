@@ -28,6 +28,7 @@
 #include "platform/excel/Workbook.h"
 #include "platform/excel/XlsReader.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/MIDNuv.h"
 #include "platform_ui/PantallaPrograma.h"
@@ -43,6 +44,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QMdiArea>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -2210,6 +2212,12 @@ TEST_F(RecorridoImportacion, ElProgramaSigueMientrasCorreLaImportacion)
     w->elegirArchivo = [&](QWidget *) { return ruta; };
     QTest::mouseClick(w->cmdArchivo, Qt::LeftButton);
     ASSERT_EQ(w->txtNomArchivo->text(), ruta);
+    // Another window of the work area, as a capture the user left open.
+    auto *area = principal.findChild<QMdiArea *>();
+    ASSERT_NE(area, nullptr);
+    QPointer<QWidget> otra = new QWidget;
+    otra->setWindowTitle(QStringLiteral("Otra"));
+    ui::abreSubventana(area, otra);
     int avisos = 0;
     bool cerro = true;
     QAction *cerrar = principal.findChild<QAction *>(QStringLiteral("boton14"));
@@ -2228,6 +2236,10 @@ TEST_F(RecorridoImportacion, ElProgramaSigueMientrasCorreLaImportacion)
     EXPECT_TRUE(principal.isVisible());
     ASSERT_FALSE(vw.isNull());
     EXPECT_TRUE(w->isVisible());
+    // The refused closes closed no other window either.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(otra.isNull());
+    EXPECT_TRUE(otra->isVisible());
     ASSERT_EQ(w->ultimo().documentos.size(), 2) << w->ultimo().informe().toStdString();
     for (const DocumentoImportado &d : w->ultimo().documentos) {
         EXPECT_TRUE(d.generado) << d.detalle.toStdString();

@@ -21,6 +21,7 @@ namespace nuv::ui {
 namespace {
 
 const char* const kAltoMarco = "nuvAltoMarco";
+const char* const kCorridaEnCurso = "nuvCorridaEnCurso";
 
 // The scrolling area between a frame and its window: it wears the window's
 // title and icon, hides and shows with it, and closes only when the window
@@ -169,6 +170,20 @@ QWidget* ventanaDe(const QMdiSubWindow* sub)
     if (auto* e = dynamic_cast<const Envoltura*>(sub->widget()))
         return e->widget();
     return sub->widget();
+}
+
+void marcaCorridaEnCurso(QWidget* ventana, bool enCurso)
+{
+    ventana->setProperty(kCorridaEnCurso, enCurso);
+}
+
+bool hayCorridaEnCurso(const QMdiArea* area)
+{
+    const QList<QMdiSubWindow*> subs = area->subWindowList();
+    return std::any_of(subs.begin(), subs.end(), [](const QMdiSubWindow* s) {
+        const QWidget* v = ventanaDe(s);
+        return v && v->property(kCorridaEnCurso).toBool();
+    });
 }
 
 } // namespace nuv::ui

@@ -23,4 +23,10 @@ void altoConMarco(QWidget* ventana, int alto);
 // The window a frame of the area shows (nullptr for none).
 QWidget* ventanaDe(const QMdiSubWindow* sub);
 
+// A window holding a run the program must not end under (an import under
+// way) says so while it runs; the main window then closes none of the
+// area's windows and stays.
+void marcaCorridaEnCurso(QWidget* ventana, bool enCurso);
+bool hayCorridaEnCurso(const QMdiArea* area);
+
 } // namespace nuv::ui

@@ -2,6 +2,7 @@
 
 #include "shell/core/HoraMexico.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Subventana.h"
 #include "platform/ui/Tamano.h"
 #include "shell/core/Sistema.h"
 #include "shell/main/FrmAbout.h"
@@ -228,6 +229,9 @@ void MIDNuv::ejecutar(const ResultadoComando& r)
 
 bool MIDNuv::cierraVentanas()
 {
+    // A run under way keeps every window as it is, the user's captures too.
+    if (ui::hayCorridaEnCurso(m_area))
+        return false;
     m_area->closeAllSubWindows();
     // A window that refused to close (an import under way) is still shown.
     for (const QMdiSubWindow* s : m_area->subWindowList())
