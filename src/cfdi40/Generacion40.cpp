@@ -413,6 +413,9 @@ void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoC
     bool finalEscrito = false;
     // The stamp stays whatever happens to the file: it can be written again.
     if (r.timbrado) {
+        // The final file's reads and the QR image's in one read of the
+        // database, ended before anything is written.
+        std::optional<db::LecturaUnica> lectura(std::in_place, db);
         // The series record of the load: no second read for the final file.
         finalEscrito = EscribirArchivoTimbrado40(db, serie, folio, ruta, &e, &r.avisos, ctx.cargar,
                                                  d.serie.registro ? &*d.serie.registro : nullptr);
@@ -421,6 +424,7 @@ void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoC
         const QVariant qr = db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? "
                                                      "AND IMGCBBPAC IS NULL"),
                                       {serie, folio});
+        lectura.reset();
         if (qr.toLongLong() > 0)
             if (const auto aviso = stamping::GenerarQRDocumento(db, serie, folio))
                 r.avisos << *aviso;

@@ -79,10 +79,14 @@ std::optional<Timbre> LeerTimbre(const xml::Node &e, QString *error)
     return t;
 }
 
-std::optional<Timbre> LeerTimbre(const QByteArray &texto, QString *error)
+namespace {
+
+// LeerTimbre of a text; *leido (when given) takes the document read when it
+// is the stamp's own text exactly, the element standing alone.
+std::optional<Timbre> leeTimbre(const QByteArray &texto, QString *error, std::optional<xml::Document> *leido)
 {
     QString e;
-    const xml::Document d = xml::Document::parse(texto.trimmed(), &e);
+    xml::Document d = xml::Document::parse(texto.trimmed(), &e);
     if (d.isNull()) {
         falla(error, QStringLiteral("el timbre no es XML válido: ") + e);
         return std::nullopt;
@@ -92,9 +96,12 @@ std::optional<Timbre> LeerTimbre(const QByteArray &texto, QString *error)
         // The element as the PAC wrote it (no markup of its own is formed).
         std::optional<Timbre> t = valoresTimbre(n);
         QByteArray propio = texto.trimmed();
-        if (propio.startsWith("<?xml"))
+        const bool declarado = propio.startsWith("<?xml");
+        if (declarado)
             propio = propio.mid(propio.indexOf("?>") + 2).trimmed();
         t->texto = propio;
+        if (leido && !declarado)
+            leido->emplace(std::move(d));
         return t;
     }
     n = d.selectNode(QStringLiteral("//tfd:TimbreFiscalDigital"), {{QStringLiteral("tfd"), kNsTimbre}});
@@ -103,6 +110,13 @@ std::optional<Timbre> LeerTimbre(const QByteArray &texto, QString *error)
         return std::nullopt;
     }
     return LeerTimbre(n, error);
+}
+
+} // namespace
+
+std::optional<Timbre> LeerTimbre(const QByteArray &texto, QString *error)
+{
+    return leeTimbre(texto, error, nullptr);
 }
 
 namespace {
@@ -351,6 +365,17 @@ struct MarcasVaciadas {
 };
 thread_local MarcasVaciadas t_marcasVaciadas;
 
+// The PAC whose attempt the stamp's commit records (IntentoConElTimbre).
+thread_local const QString *t_intentoPac = nullptr;
+// The attempt the last stored stamp recorded (IntentoRegistradoConElTimbre).
+struct IntentoRegistrado {
+    const db::Db *db = nullptr;
+    QString serie;
+    qint32 folio = 0;
+    QString pac, texto;
+};
+thread_local IntentoRegistrado t_intentoRegistrado;
+
 // sencillo: the stamp's statement writes the stamp alone, as it did before
 // it could carry the QR image and the mark's date.
 // conElTimbre (when set): statements of the caller's written in the stamp's
@@ -367,22 +392,24 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
         return r;
     };
     t_marcasVaciadas = {};
+    t_intentoRegistrado = {};
     if (!ctx.db)
         return rechazo(QStringLiteral("no hay conexión a la base de datos"));
     db::Db &db = *ctx.db;
 
     QString e;
-    const std::optional<Timbre> t = LeerTimbre(textoTimbre, &e);
+    // The stamp's own text, read once for its values, the schema and the
+    // test-stamp check when it has no blanks around it (the check reads it
+    // trimmed).
+    std::optional<xml::Document> leido;
+    const std::optional<Timbre> t = leeTimbre(textoTimbre, &e, &leido);
     if (!t)
         return rechazo(e);
-    // The stamp's own text, read once for the schema and the test-stamp
-    // check when it has no blanks around it (the check reads it trimmed).
-    std::optional<xml::Document> leido;
     if (ctx.esquemaTimbre) {
         const xml::Schema &esquema = EsquemaTfd11(&e);
         if (esquema.isNull())
             return rechazo(e);
-        const xml::Document &d = leido.emplace(xml::Document::parse(t->texto));
+        const xml::Document &d = leido ? *leido : leido.emplace(xml::Document::parse(t->texto));
         if (!esquema.validate(d, &e))
             return rechazo(QStringLiteral("el timbre no cumple el esquema del SAT (TimbreFiscalDigitalv11.xsd): ") + e);
         if (t->texto.size() != t->texto.trimmed().size())
@@ -445,11 +472,18 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     // the day's counter, and that count and the caller's statements go in
     // the stamp's own commit. The stamp stays the commit's reason: should
     // any of them fail, it is stored again alone and they follow apart.
+    // The dispatcher's record of the attempt goes in it too, with the
+    // warnings known now.
     const bool cuenta = uuidPrevio.isEmpty() && !ctx.recuperacion;
-    const bool conOtros = !sencillo && (cuenta || conElTimbre);
+    const QString *intento = sencillo ? nullptr : t_intentoPac;
+    const QString textoIntento = intento ? TextoIntento({}, r.avisos) : QString();
+    const bool conOtros = !sencillo && (cuenta || conElTimbre || intento);
     const auto otros = [&] {
         return !conOtros || ((!cuenta || EscribirConsumoTimbre(db, ctx.rfcRegistro, ctx.nombrePC)) &&
-                             (!conElTimbre || conElTimbre(db)));
+                             (!conElTimbre || conElTimbre(db)) &&
+                             (!intento || db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, "
+                                                                 "ERRORTIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                                  {*intento, textoIntento, serie, folio})));
     };
     if (!db.exec(sql, valores) || db.rowsAffected() != 1 || !otros() || !tx.commit()) {
         if (limpiaDesde || qr || conOtros) {
@@ -462,6 +496,8 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
         *juntos = true;
     if (limpiaDesde)
         t_marcasVaciadas = {&db, serie, folio};
+    if (intento)
+        t_intentoRegistrado = {&db, serie, folio, *intento, textoIntento};
     r.guardado = true;
     r.uuid = t->uuid;
     if (ctx.recuperacion)
@@ -493,6 +529,23 @@ bool MarcasVaciadasConElTimbre(const db::Db &db, const QString &serie, qint32 fo
 {
     const MarcasVaciadas m = std::exchange(t_marcasVaciadas, {});
     return m.db == &db && m.folio == folio && m.serie == serie;
+}
+
+QString TextoIntento(const QString &mensaje, const QStringList &avisos)
+{
+    QString t = mensaje.isEmpty() ? avisos.join(QLatin1Char('\n')) : mensaje;
+    return t.replace(QLatin1Char('\''), QLatin1Char('"'));
+}
+
+IntentoConElTimbre::IntentoConElTimbre(const QString &pac) : m_anterior(t_intentoPac), m_pac(pac) { t_intentoPac = &m_pac; }
+
+IntentoConElTimbre::~IntentoConElTimbre() { t_intentoPac = m_anterior; }
+
+bool IntentoRegistradoConElTimbre(const db::Db &db, const QString &serie, qint32 folio, const QString &pac,
+                                  const QString &texto)
+{
+    const IntentoRegistrado i = std::exchange(t_intentoRegistrado, {});
+    return i.db == &db && i.folio == folio && i.serie == serie && i.pac == pac && i.texto == texto;
 }
 
 MarcaSeLimpiaTrasGuardar::MarcaSeLimpiaTrasGuardar() { ++t_marcaSeLimpia; }

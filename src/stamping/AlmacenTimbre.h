@@ -134,4 +134,33 @@ public:
 // once: the answer is forgotten.
 bool MarcasVaciadasConElTimbre(const db::Db &db, const QString &serie, qint32 folio);
 
+// What the attempt's row (DATOS_RESPONSE.ERRORTIMBRADO) keeps of an
+// attempt: its message, else its warnings one a line; quotes would end the
+// literal of older readers, so they are stored as double quotes.
+QString TextoIntento(const QString &mensaje, const QStringList &avisos);
+
+// While one lives on this thread, a stamp stored with its document also
+// records the attempt of `pac` in the document's attempt row, with the
+// warnings known at its commit, as the dispatcher records it right after
+// the stamp: the stamp's commit carries both. Should that statement fail,
+// the stamp is stored the plain way and the dispatcher records it alone.
+class IntentoConElTimbre {
+public:
+    explicit IntentoConElTimbre(const QString &pac);
+    ~IntentoConElTimbre();
+    IntentoConElTimbre(const IntentoConElTimbre &) = delete;
+    IntentoConElTimbre &operator=(const IntentoConElTimbre &) = delete;
+
+private:
+    const QString *m_anterior;
+    QString m_pac;
+};
+
+// Whether the last stamp this thread stored was serie/folio's on db with
+// the attempt of `pac` recorded in its commit as `texto` (an
+// IntentoConElTimbre alive): then recording it again writes nothing new.
+// Asked once: the answer is forgotten.
+bool IntentoRegistradoConElTimbre(const db::Db &db, const QString &serie, qint32 folio, const QString &pac,
+                                  const QString &texto);
+
 } // namespace nuv::stamping

@@ -2,6 +2,7 @@
 
 #include "platform/crypto/Certificate.h"
 #include "platform/db/Db.h"
+#include "platform/db/LecturaUnica.h"
 #include "platform/text/Trim.h"
 #include "platform/xml/Dom.h"
 #include "shell/core/HoraMexico.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
 namespace nuv::stamping {
 
@@ -143,12 +145,10 @@ DireccionPac leeDireccion(db::Db &db, const QString &pac, TipoDocumentoPac tipo)
     return d;
 }
 
-// What ERRORTIMBRADO keeps of an attempt; quotes would end the literal of
-// older readers, so they are stored as double quotes.
+// What ERRORTIMBRADO keeps of an attempt.
 QString textoError(const ResultadoTimbrado &r)
 {
-    QString t = r.mensaje.isEmpty() ? r.avisos.join(QLatin1Char('\n')) : r.mensaje;
-    return t.replace(QLatin1Char('\''), QLatin1Char('"'));
+    return TextoIntento(r.mensaje, r.avisos);
 }
 
 ResultadoTimbrado noEnviado(const QString &pac, const QString &mensaje)
@@ -190,10 +190,17 @@ class Clientes {
 public:
     Clientes(const ContextoPac &ctx, TipoDocumentoPac tipo, const QString &doc) : m_ctx(ctx), m_tipo(tipo), m_doc(doc) {}
 
+    // The PAC's row read now, with the reads before it, for its next para().
+    void prepara(const QString &pac)
+    {
+        m_leida = {pac, leeDireccion(*m_ctx.db, pac, m_tipo)};
+    }
+
     ClienteListo para(const QString &pac)
     {
         ClienteListo l;
-        l.dir = leeDireccion(*m_ctx.db, pac, m_tipo);
+        l.dir = m_leida && m_leida->first == pac ? std::move(m_leida->second) : leeDireccion(*m_ctx.db, pac, m_tipo);
+        m_leida.reset();
         if (!l.dir.ok) {
             l.motivo = QStringLiteral("No se pudo leer la configuración del PAC %1: %2").arg(pac, l.dir.error);
             return l;
@@ -219,6 +226,7 @@ private:
     TipoDocumentoPac m_tipo;
     QString m_doc;
     std::map<QString, std::unique_ptr<ClientePac>> m_clientes;
+    std::optional<std::pair<QString, DireccionPac>> m_leida;
 };
 
 // A document a PAC may have stamped: that PAC, and no other, is asked about
@@ -321,9 +329,13 @@ bool explicaRechazo(ResultadoTimbrado &r, const QByteArray &xmlSellado, const QS
 
 bool registraIntento(db::Db &db, const QString &pac, ResultadoTimbrado &r, const QString &serie, qint32 folio)
 {
+    // Recorded already by the stamp's own commit, as it stands now.
+    const QString texto = textoError(r);
+    if (IntentoRegistradoConElTimbre(db, serie, folio, pac, texto))
+        return true;
     // A missing row (withholding receipts have none) changes nothing.
     if (db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, ERRORTIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
-                {pac, textoError(r), serie, folio}))
+                {pac, texto, serie, folio}))
         return true;
     if (!r.timbrado())
         agrega(r.mensaje, QStringLiteral("No se pudo registrar el intento de timbrado del documento %1: %2")
@@ -387,7 +399,9 @@ ResultadoTimbrado timbraEnOrden(const ContextoPac &ctx, TipoDocumentoPac tipo, c
                 // below, unless it emptied the marks itself (an earlier
                 // answer of that is forgotten first).
                 MarcasVaciadasConElTimbre(db, serie, folio);
+                IntentoRegistradoConElTimbre(db, serie, folio, pac, {});
                 const MarcaSeLimpiaTrasGuardar limpia;
+                const IntentoConElTimbre intento(pac);
                 r = cliente->timbrar(s);
             }
             // A refusal is the PAC's own answer (status 200); whatever else
@@ -475,6 +489,9 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
     }
     if (refresco())
         refresco()(ctx);
+    // The list, an older release's mark and the first PAC's row in one
+    // read, ended before anything is written.
+    std::optional<db::LecturaUnica> lectura(std::in_place, db);
     const QStringList pacs = CargarListaPacs(db);
 
     SolicitudTimbrado s;
@@ -488,12 +505,15 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
     // program ended while it was asked, or its stamp could not be stored):
     // no other PAC is asked until that one says.
     QString previo = d.pacPendiente;
-    if (previo.isEmpty()) {
-        // The mark of an older release lives in the attempt's text only.
+    // The mark of an older release lives in the attempt's text only.
+    const bool anterior = previo.isEmpty();
+    if (anterior)
         previo = PacQuizaTimbroAnterior(db, serie, folio);
-        if (!previo.isEmpty() && !marcaPendiente(db, serie, folio, previo, false))
-            return noEnviado(previo, kMsgQuizaTimbrado.arg(previo, doc));
-    }
+    if (!previo.isEmpty() || !soloPendiente)
+        clientes.prepara(previo.isEmpty() ? pacs.first() : previo);
+    lectura.reset();
+    if (anterior && !previo.isEmpty() && !marcaPendiente(db, serie, folio, previo, false))
+        return noEnviado(previo, kMsgQuizaTimbrado.arg(previo, doc));
     // Without a sealed XML only Prodigia is sent anything; a mark of another
     // PAC stays as it is.
     if (!previo.isEmpty() && d.xmlSellado.isEmpty() && previo != kPacProdigia)
