@@ -353,4 +353,56 @@ TEST(GuardarTimbre, LoQueVaConElTimbreNoLeCuesta)
     }
 }
 
+// With the dispatcher's IntentoConElTimbre alive, the stamp's commit records
+// the attempt as the dispatcher would; a warning that only came after the
+// commit makes the record differ, so the dispatcher writes it again.
+TEST(GuardarTimbre, ElIntentoVaEnElCommitDelTimbre)
+{
+    if (test::satDir().isEmpty())
+        GTEST_SKIP() << "../shared/sat is not present: the catalogues need it";
+    NUV_TEST_DATABASE(t);
+    test::EmpresaTimbrado emp;
+    QString e;
+    ASSERT_TRUE(emp.crear(*t, &e)) << e.toStdString();
+    const ContextoPac ctx = emp.contexto();
+    for (const bool avisoTras : {false, true}) {
+        SCOPED_TRACE(avisoTras ? "aviso tras el commit" : "sin avisos");
+        const auto d = emp.factura(&e);
+        ASSERT_TRUE(d) << e.toStdString();
+        registrarTrasTimbre(QStringLiteral("prueba"), [avisoTras](db::Db &, const QString &, qint32) -> std::optional<QString> {
+            if (avisoTras)
+                return QStringLiteral("el paso 'prueba' falló");
+            return std::nullopt;
+        });
+        ResultadoGuardado r;
+        {
+            const IntentoConElTimbre intento(kPacAteb);
+            r = GuardarTimbre(ctx, test::FakeAteb::nuevoTimbre(d->sello), d->serie, d->folio);
+        }
+        registrarTrasTimbre(QStringLiteral("prueba"), {});
+        ASSERT_TRUE(r.guardado) << r.mensaje.toStdString();
+        db::Query q = emp.db().query(QStringLiteral("SELECT PROVEEDORTIMBRADO, ERRORTIMBRADO FROM DATOS_RESPONSE "
+                                                    "WHERE SERIE = ? AND FOLIO = ?"),
+                                     {d->serie, d->folio});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.text(QStringLiteral("PROVEEDORTIMBRADO")), kPacAteb);
+        EXPECT_EQ(q.text(QStringLiteral("ERRORTIMBRADO")), QString());
+        q = db::Query();
+        const QString texto = TextoIntento({}, r.avisos);
+        EXPECT_EQ(texto, avisoTras ? QStringLiteral("el paso \"prueba\" falló") : QString());
+        EXPECT_EQ(IntentoRegistradoConElTimbre(emp.db(), d->serie, d->folio, kPacAteb, texto), !avisoTras);
+        // Asked once.
+        EXPECT_FALSE(IntentoRegistradoConElTimbre(emp.db(), d->serie, d->folio, kPacAteb, texto));
+    }
+    // Without one alive nothing is recorded with the stamp.
+    const auto d = emp.factura(&e);
+    ASSERT_TRUE(d) << e.toStdString();
+    ASSERT_TRUE(GuardarTimbre(ctx, test::FakeAteb::nuevoTimbre(d->sello), d->serie, d->folio).guardado);
+    EXPECT_TRUE(emp.db()
+                    .scalar(QStringLiteral("SELECT PROVEEDORTIMBRADO FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"),
+                            {d->serie, d->folio})
+                    .isNull());
+    EXPECT_FALSE(IntentoRegistradoConElTimbre(emp.db(), d->serie, d->folio, kPacAteb, {}));
+}
+
 } // namespace
