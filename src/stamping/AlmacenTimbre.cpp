@@ -289,21 +289,31 @@ thread_local TimbradoLeido t_timbradoLeido;
 // Complemento and belongs to the document's own seal.
 bool verificaTimbrado(const QByteArray &xml, const Timbre &t, QString *error)
 {
-    QString e;
-    const xml::Document d = xml::Document::parse(xml, &e);
-    if (d.isNull())
-        return falla(error, QStringLiteral("el XML timbrado no es válido: ") + e);
-    const xml::Node raiz = d.root();
-    t_timbradoLeido = {xml, raiz.name(), raiz.namespaceUri()};
-    xml::Node ultimo;
-    for (const xml::Node &c : raiz.childElements())
-        if (c.localName() == QLatin1String("Complemento") && c.namespaceUri() == raiz.namespaceUri()) {
-            const QList<xml::Node> hijos = c.childElements();
-            ultimo = hijos.isEmpty() ? xml::Node() : hijos.last();
+    // Read without its tree: the root, and the last child of its last
+    // Complemento.
+    QString nombre, espacio, sello;
+    bool enComplemento = false, hayUltimo = false, esElTimbre = false;
+    const auto inicio = [&](const xml::ScannedElement &e) {
+        if (e.depth() == 0) {
+            nombre = e.name();
+            espacio = e.namespaceUri();
+            sello = e.attribute("Sello");
+        } else if (e.depth() == 1) {
+            enComplemento = e.is("Complemento", espacio);
+            if (enComplemento)
+                hayUltimo = false;
+        } else if (e.depth() == 2 && enComplemento) {
+            hayUltimo = true;
+            esElTimbre = e.is("TimbreFiscalDigital", kNsTimbre) && e.attribute("UUID") == t.uuid;
         }
-    if (ultimo.isNull() || !esTimbre(ultimo) || ultimo.attribute(QStringLiteral("UUID")) != t.uuid)
+    };
+    QString e;
+    if (!xml::scan(xml, inicio, &e))
+        return falla(error, QStringLiteral("el XML timbrado no es válido: ") + e);
+    t_timbradoLeido = {xml, nombre, espacio};
+    if (!hayUltimo || !esElTimbre)
         return falla(error, QStringLiteral("el timbre no quedó en el Complemento del XML timbrado"));
-    if (raiz.attribute(QStringLiteral("Sello")).trimmed() != t.selloCFD.trimmed())
+    if (sello.trimmed() != t.selloCFD.trimmed())
         return falla(error, QStringLiteral("el SelloCFD del timbre no es el sello del XML sellado"));
     return true;
 }

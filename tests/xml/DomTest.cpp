@@ -156,6 +156,9 @@ TEST(Dom, HostileAndBrokenInputIsRefused)
         const Document doc = Document::parse(input, &error);
         EXPECT_TRUE(doc.isNull()) << doc.toBytes().left(200).constData();
         EXPECT_TRUE(error.contains(QStringLiteral("DOCTYPE"))) << qPrintable(error);
+        QString scanError;
+        EXPECT_FALSE(scan(input, [](const ScannedElement&) {}, &scanError));
+        EXPECT_EQ(scanError, error);
         EXPECT_LT(timer.elapsed(), 2000);
     }
 
@@ -168,7 +171,46 @@ TEST(Dom, HostileAndBrokenInputIsRefused)
         QString error;
         EXPECT_TRUE(Document::parse(b.input, &error).isNull()) << b.input.constData();
         EXPECT_TRUE(error.contains(QString::fromUtf8(b.fragment))) << qPrintable(error);
+        QString scanError;
+        EXPECT_FALSE(scan(b.input, [](const ScannedElement&) {}, &scanError)) << b.input.constData();
+        EXPECT_EQ(scanError, error);
     }
+}
+
+// Reading without a tree meets each element as the tree holds it: its depth,
+// its names and namespace, its attributes decoded.
+TEST(Dom, ScanMeetsTheElementsOfTheTree)
+{
+    const QByteArray doc = kSoapAnswer;
+    QStringList vistos;
+    QString folio, fecha;
+    ASSERT_TRUE(scan(doc, [&](const ScannedElement& e) {
+        vistos << QStringLiteral("%1 %2 {%3}").arg(e.depth()).arg(e.name(), e.namespaceUri());
+        if (e.is("Comprobante", QStringLiteral("http://www.sat.gob.mx/cfd/4")))
+            folio = e.attribute("Folio");
+        if (e.is("TimbreFiscalDigital", QStringLiteral("http://www.sat.gob.mx/TimbreFiscalDigital")))
+            fecha = e.attribute("FechaTimbrado");
+        EXPECT_EQ(e.attribute("NoEsta", QStringLiteral("-")), QStringLiteral("-"));
+    }));
+    QStringList arbol;
+    const std::function<void(const Node&, int)> recorre = [&](const Node& n, int depth) {
+        arbol << QStringLiteral("%1 %2 {%3}").arg(depth).arg(n.name(), n.namespaceUri());
+        for (const Node& c : n.childElements())
+            recorre(c, depth + 1);
+    };
+    recorre(Document::parse(doc).root(), 0);
+    EXPECT_EQ(vistos, arbol);
+    EXPECT_EQ(folio, QStringLiteral("10"));
+    EXPECT_EQ(fecha, QStringLiteral("2024-01-02T03:04:05"));
+
+    // Entities in a value come decoded; an attribute of another namespace is not the plain one.
+    QString a, b;
+    ASSERT_TRUE(scan("<r xmlns:x=\"urn:x\" a=\"1 &amp; 2 &#x41;\" x:b=\"no\"/>", [&](const ScannedElement& e) {
+        a = e.attribute("a");
+        b = e.attribute("b", QStringLiteral("ninguno"));
+    }));
+    EXPECT_EQ(a, QStringLiteral("1 & 2 A"));
+    EXPECT_EQ(b, QStringLiteral("ninguno"));
 }
 
 TEST(Dom, LoadAndSaveFiles)

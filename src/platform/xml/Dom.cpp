@@ -7,12 +7,14 @@
 
 #include <libxml/c14n.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
 #include <climits>
+#include <cstring>
 
 namespace nuv::xml {
 
@@ -441,6 +443,103 @@ Document Document::parse(const QByteArray& bytes, QString* error, ParseError* de
         return fail(message);
     }
     return Document(doc);
+}
+
+struct ScanState {
+    ParseState parse; // first: stopOnDoctype reads it
+    const std::function<void(const ScannedElement&)>* onStart = nullptr;
+    int depth = 0;
+
+    static void start(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int,
+                      const xmlChar**, int nbAttributes, int, const xmlChar** attributes)
+    {
+        auto* state = static_cast<ScanState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+        ScannedElement e;
+        e.m_depth = state->depth++;
+        e.m_local = localname;
+        e.m_prefix = prefix;
+        e.m_uri = uri;
+        e.m_attributes = nbAttributes;
+        e.m_values = attributes;
+        (*state->onStart)(e);
+    }
+    static void end(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        --static_cast<ScanState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private)->depth;
+    }
+};
+
+QString ScannedElement::localName() const { return fromX(m_local); }
+
+QString ScannedElement::name() const { return m_prefix ? fromX(m_prefix) + u':' + fromX(m_local) : fromX(m_local); }
+
+QString ScannedElement::namespaceUri() const { return fromX(m_uri); }
+
+bool ScannedElement::is(const char* localName, const QString& namespaceUri) const
+{
+    return xmlStrEqual(m_local, reinterpret_cast<const xmlChar*>(localName)) &&
+           (m_uri ? namespaceUri == QString::fromUtf8(reinterpret_cast<const char*>(m_uri)) : namespaceUri.isEmpty());
+}
+
+QString ScannedElement::attribute(const char* name, const QString& fallback) const
+{
+    for (int i = 0; i < m_attributes; ++i) {
+        const xmlChar* const* a = m_values + 5 * i; // local name, prefix, URI, value, end of value
+        if (!a[2] && xmlStrEqual(a[0], reinterpret_cast<const xmlChar*>(name))) {
+            // Entities come decoded but for an ampersand, which the parser
+            // hands over as its character reference.
+            QString v = QString::fromUtf8(reinterpret_cast<const char*>(a[3]), a[4] - a[3]);
+            return v.contains(u'&') ? v.replace(QStringLiteral("&#38;"), QStringLiteral("&")) : v;
+        }
+    }
+    return fallback;
+}
+
+bool scan(const QByteArray& bytes, const std::function<void(const ScannedElement&)>& onStart, QString* error)
+{
+    auto fail = [&](const QString& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    if (bytes.size() > INT_MAX)
+        return fail(QStringLiteral("El documento XML es demasiado grande"));
+    // Nothing to read: what the tree's reading says of it.
+    if (bytes.isEmpty()) {
+        QString message;
+        Document::parse(bytes, &message);
+        return fail(message);
+    }
+    ensureInitialised();
+    xmlSAXHandler sax;
+    memset(&sax, 0, sizeof sax);
+    sax.initialized = XML_SAX2_MAGIC;
+    sax.startElementNs = &ScanState::start;
+    sax.endElementNs = &ScanState::end;
+    sax.internalSubset = &stopOnDoctype;
+    ScanState state;
+    state.onStart = &onStart;
+    xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.constData(), static_cast<int>(bytes.size()));
+    if (!ctxt)
+        return fail(QStringLiteral("No hay memoria para leer el documento XML"));
+    // The handler of the context is replaced by ours (freed with it).
+    std::memcpy(ctxt->sax, &sax, sizeof sax);
+    ctxt->_private = &state;
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlParseDocument(ctxt);
+    QString message;
+    if (state.parse.doctype) {
+        message = QStringLiteral("El documento XML contiene una declaración DOCTYPE, que no se admite");
+    } else if (!ctxt->wellFormed) {
+        const xmlError* e = xmlCtxtGetLastError(ctxt);
+        message = QStringLiteral("El documento XML no es válido");
+        if (e && e->message)
+            message += QStringLiteral(" (línea %1): %2").arg(e->line).arg(QString::fromUtf8(e->message).trimmed());
+    }
+    if (ctxt->myDoc)
+        xmlFreeDoc(ctxt->myDoc);
+    xmlFreeParserCtxt(ctxt);
+    return message.isEmpty() || fail(message);
 }
 
 Document Document::load(const QString& path, QString* error)

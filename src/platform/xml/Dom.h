@@ -11,6 +11,7 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 struct _xmlDoc;
@@ -134,5 +135,30 @@ QByteArray canonicalize(const Document& doc, C14N mode = C14N::Inclusive10, bool
 // the inclusive way ("#default" for the default namespace).
 QByteArray canonicalize(const Node& apex, C14N mode = C14N::Inclusive10, bool withComments = false,
                         const Node& excluded = {}, const QStringList& inclusivePrefixes = {});
+
+// One element's start tag as scan() meets it.
+class ScannedElement {
+public:
+    int depth() const { return m_depth; } // 0: the root
+    QString localName() const;
+    QString name() const; // with its prefix, as Node::name()
+    QString namespaceUri() const;
+    bool is(const char* localName, const QString& namespaceUri) const;
+    // An attribute without namespace, fallback when there is none.
+    QString attribute(const char* name, const QString& fallback = {}) const;
+
+private:
+    friend struct ScanState;
+    int m_depth = 0;
+    const unsigned char *m_local = nullptr, *m_prefix = nullptr, *m_uri = nullptr;
+    int m_attributes = 0;
+    const unsigned char** m_values = nullptr; // libxml2's five pointers an attribute
+};
+
+// Reads a document as Document::parse() does, without making its tree:
+// each element's start is given to onStart as it comes. False, with *error
+// in Document::parse()'s words, when it is not well-formed XML (a DOCTYPE
+// included); onStart may have seen elements by then.
+bool scan(const QByteArray& bytes, const std::function<void(const ScannedElement&)>& onStart, QString* error = nullptr);
 
 } // namespace nuv::xml
