@@ -88,14 +88,13 @@ report::ExportResult ReporteDocumento::esporto()
     // The copy replaces whatever stands at its name: a link there is
     // removed, never followed to the file it points at.
     const QString ruta = rutaPdf();
-    if (QFileInfo(ruta).isSymLink() && !QFile::remove(ruta))
-        return {false, 1000, QStringLiteral("No se pudo reemplazar el enlace %1; no se escribió el PDF.").arg(ruta)};
     const report::PdfOptions opciones;
     if (cfdi40::LoteArchivos::Abierto()) {
         // In bulk work the PDF joins the thread's batch of files, as the
         // document's XML does: it appears complete now and reaches the disk
         // with the batch's other files, in one wait for all of them, before
-        // the run tells anything done.
+        // the run tells anything done. Its writing puts the file in place of
+        // a link at the name itself, so the name is not looked at first.
         QByteArray bytes;
         QBuffer salida(&bytes);
         if (!salida.open(QIODevice::WriteOnly) || !report::writePdf(*pages, salida, opciones.title, opciones.settings))
@@ -105,6 +104,8 @@ report::ExportResult ReporteDocumento::esporto()
             return {false, int(QFileDevice::WriteError), e};
         return {};
     }
+    if (QFileInfo(ruta).isSymLink() && !QFile::remove(ruta))
+        return {false, 1000, QStringLiteral("No se pudo reemplazar el enlace %1; no se escribió el PDF.").arg(ruta)};
     return report::exportPdf(*pages, ruta, opciones);
 }
 

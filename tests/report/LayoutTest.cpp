@@ -332,6 +332,26 @@ TEST(ReportLayouts, PicturesAndWatermarkStayInsideTheLayoutFolders)
     }
 }
 
+// Layouts are named by plain names: ASCII letters, digits and "_", then
+// also "." and "-", never "..", never a path or a line's end.
+TEST(ReportLayout, LayoutNamesArePlainNames)
+{
+    QTemporaryDir dir;
+    const LayoutLoader loader(dir.path());
+    for (const char* nombre : {"", ".oculto", "-x", "a..b", "a/b", "..", "a b", "a\n", "\na", "diseño", "a\\b"}) {
+        Report r;
+        QString error;
+        EXPECT_FALSE(loader.load(QString::fromUtf8(nombre), r, &error)) << nombre;
+        EXPECT_TRUE(error.contains(QStringLiteral("nombre no válido"))) << nombre << ": " << error.toStdString();
+    }
+    for (const char* nombre : {"A", "_x", "0", "Ar.Factura-40_b", "a.b.c", "a-.b"}) {
+        Report r;
+        QString error;
+        EXPECT_FALSE(loader.load(QString::fromUtf8(nombre), r, &error)) << nombre; // no such file here
+        EXPECT_FALSE(error.contains(QStringLiteral("nombre no válido"))) << nombre << ": " << error.toStdString();
+    }
+}
+
 TEST(ReportExports, PdfTextIsReadable)
 {
     auto r = sample();

@@ -1,4 +1,5 @@
 #include "Fixture.h"
+#include "cfdi40/ArchivoUTF8.h"
 #include "excel/ExcelFixtures.h"
 #include "platform/excel/Workbook.h"
 #include "support/TestPaths.h"
@@ -21,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace nuv::printing;
 using namespace nuv::report;
@@ -212,22 +215,33 @@ TEST(ReportInterface, ReportEndExportsOrStaysOpen)
         EXPECT_FALSE(QFile::exists(dir.filePath("D0.PDF")));
         EXPECT_FALSE(d->descargado());
     }
-    {
-        // A link planted at the copy's name is replaced; the file it points at stays as it was.
+    for (const bool enLote : {false, true}) {
+        // A link planted at the copy's name is replaced; the file it points
+        // at stays as it was. Alone or among a batch's files.
+        SCOPED_TRACE(enLote ? "en lote" : "sola");
         QTemporaryDir fuera;
         const QString ajeno = fuera.filePath("ajeno.txt");
         QFile f(ajeno);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("no es de la serie");
         f.close();
-        ASSERT_TRUE(QFile::link(ajeno, dir.filePath("E3.PDF")));
+        const int folio = enLote ? 4 : 3;
+        const QString nombre = dir.filePath(QStringLiteral("E%1.PDF").arg(folio));
+        ASSERT_TRUE(QFile::link(ajeno, nombre));
         auto d = std::make_shared<DisenoPrueba>();
         d->Ruta = dir.path() + "/";
         d->sSerie = "E";
-        d->lFolio = 3;
-        EXPECT_EQ(ReporteDocumento::Show(d), nullptr);
-        EXPECT_FALSE(QFileInfo(dir.filePath("E3.PDF")).isSymLink());
-        EXPECT_GT(QFileInfo(dir.filePath("E3.PDF")).size(), 0);
+        d->lFolio = folio;
+        {
+            std::optional<nuv::cfdi40::LoteArchivos> lote;
+            if (enLote)
+                lote.emplace();
+            EXPECT_EQ(ReporteDocumento::Show(d), nullptr);
+            if (lote)
+                EXPECT_TRUE(lote->terminar());
+        }
+        EXPECT_FALSE(QFileInfo(nombre).isSymLink());
+        EXPECT_GT(QFileInfo(nombre).size(), 0);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), "no es de la serie");
     }

@@ -98,10 +98,23 @@ void rebaseFont(std::vector<Control>& controls, const FontSpec& d)
     }
 }
 
+// Letters, digits and "_" of ASCII, and after the first also "." and "-";
+// never "..". Checked by hand: every document's layout is named so.
 bool isPlainName(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
-    return plain.match(name).hasMatch() && !name.contains(QLatin1String(".."));
+    if (name.isEmpty())
+        return false;
+    char16_t anterior = 0;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name.at(i).unicode();
+        const bool base = (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_';
+        if (!base && (i == 0 || (u != u'.' && u != u'-')))
+            return false;
+        if (u == u'.' && anterior == u'.')
+            return false;
+        anterior = u;
+    }
+    return true;
 }
 
 // Layouts, bases and components are named by plain names, never by paths.

@@ -82,7 +82,9 @@ struct ControlNameHash {
 struct ControlNameEqual {
     bool operator()(const QString& a, const QString& b) const noexcept
     {
-        return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+        // Hooks name a control mostly as its layout does: the plain
+        // comparison settles those before the one that folds case.
+        return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
     }
 };
 
@@ -149,7 +151,7 @@ Control* Report::placed(const QString& controlName)
         c = &(*controls)[s.index];
         controls = &c->children;
     }
-    return c && c->name.size() == controlName.size() && c->name.compare(controlName, Qt::CaseInsensitive) == 0 ? c : nullptr;
+    return c && ControlNameEqual()(c->name, controlName) ? c : nullptr;
 }
 
 Control* Report::control(const QString& controlName)
