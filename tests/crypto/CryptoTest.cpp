@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 #include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/ec.h>
+#include <openssl/rsa.h>
 
 using namespace nuv::crypto;
 
@@ -76,6 +81,46 @@ TEST(PrivateKey, OpensSatKeyAndDetectsMismatchAndWrongPassword)
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(ERR_peek_error(), 0ul) << "a failure must not leave errors queued";
     EXPECT_FALSE(PrivateKey::fromFile(QStringLiteral("/nonexistent.key"), satPassword()));
+}
+
+// Keys of every type, encrypted or plain PKCS#8 DER, read back as the key they are.
+TEST(PrivateKey, ReadsPkcs8OfEachKeyType)
+{
+    const auto derDe = [](EVP_PKEY *key, const QByteArray &password) {
+        BIO *bio = BIO_new(BIO_s_mem());
+        const int ok = password.isEmpty() ? i2d_PKCS8PrivateKeyInfo_bio(bio, key)
+                                          : i2d_PKCS8PrivateKey_bio(bio, key, EVP_aes_256_cbc(), password.constData(),
+                                                                    int(password.size()), nullptr, nullptr);
+        char *p = nullptr;
+        const long n = BIO_get_mem_data(bio, &p);
+        QByteArray der = ok == 1 ? QByteArray(p, int(n)) : QByteArray();
+        BIO_free(bio);
+        return der;
+    };
+    struct Caso {
+        const char *nombre;
+        EVP_PKEY *key;
+    };
+    for (const Caso &c : {Caso{"RSA", EVP_RSA_gen(1024)}, Caso{"EC", EVP_EC_gen("P-256")}}) {
+        SCOPED_TRACE(c.nombre);
+        ASSERT_NE(c.key, nullptr);
+        unsigned char *pub = nullptr;
+        const int n = i2d_PUBKEY(c.key, &pub);
+        const QByteArray publica(reinterpret_cast<const char *>(pub), n);
+        OPENSSL_free(pub);
+        for (const QByteArray &password : {QByteArray("clave 1"), QByteArray()}) {
+            const auto key = PrivateKey::fromData(derDe(c.key, password), password);
+            ASSERT_TRUE(key);
+            const auto *q = reinterpret_cast<const unsigned char *>(publica.constData());
+            const PublicKey esperada(std::shared_ptr<EVP_PKEY>(d2i_PUBKEY(nullptr, &q, long(publica.size())), EVP_PKEY_free));
+            ASSERT_FALSE(esperada.isNull());
+            EXPECT_TRUE(key->pairsWith(esperada));
+            EXPECT_EQ(EVP_PKEY_get_id(key->handle()), EVP_PKEY_get_id(c.key));
+        }
+        EXPECT_FALSE(PrivateKey::fromData(derDe(c.key, "clave 1"), "clave 2"));
+        EXPECT_EQ(ERR_peek_error(), 0ul);
+        EVP_PKEY_free(c.key);
+    }
 }
 
 TEST(Signature, SignVerifyRecoverAndDigests)

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <openssl/core_names.h>
+#include <openssl/decoder.h>
 #include <openssl/pem.h>
 #include <openssl/pkcs12.h>
 #include <openssl/rsa.h>
@@ -61,6 +62,37 @@ int pemPassword(char *buf, int size, int, void *userdata)
     return n;
 }
 
+// The key a PKCS#8 PrivateKeyInfo holds. An RSA key (every CSD's) is
+// decoded by the RSA decoders alone: asking OpenSSL for any key type makes it
+// gather every decoder it has for each key read, which costs more than the
+// key's own decoding. Other types, or an RSA key those decoders refuse, take
+// the general road.
+EVP_PKEY *keyFromPkcs8(const PKCS8_PRIV_KEY_INFO *info)
+{
+    const ASN1_OBJECT *algoritmo = nullptr;
+    if (PKCS8_pkey_get0(&algoritmo, nullptr, nullptr, nullptr, info) == 1 && OBJ_obj2nid(algoritmo) == NID_rsaEncryption) {
+        unsigned char *der = nullptr;
+        const int len = i2d_PKCS8_PRIV_KEY_INFO(info, &der);
+        EVP_PKEY *key = nullptr;
+        if (len > 0) {
+            OSSL_DECODER_CTX *ctx =
+                OSSL_DECODER_CTX_new_for_pkey(&key, "DER", "PrivateKeyInfo", "RSA", EVP_PKEY_KEYPAIR, nullptr, nullptr);
+            const unsigned char *p = der;
+            size_t resto = size_t(len);
+            if (!ctx || OSSL_DECODER_CTX_get_num_decoders(ctx) == 0 || OSSL_DECODER_from_data(ctx, &p, &resto) != 1)
+                key = nullptr;
+            OSSL_DECODER_CTX_free(ctx);
+        }
+        // The key's secret parts do not outlive the read.
+        if (der)
+            OPENSSL_clear_free(der, size_t(len));
+        if (key)
+            return key;
+        ERR_clear_error();
+    }
+    return EVP_PKCS82PKEY(info);
+}
+
 EVP_PKEY *readEncryptedPkcs8Der(const QByteArray &data, const QByteArray &password)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(data.constData());
@@ -71,7 +103,7 @@ EVP_PKEY *readEncryptedPkcs8Der(const QByteArray &data, const QByteArray &passwo
     X509_SIG_free(sig);
     if (!info)
         return nullptr;
-    EVP_PKEY *key = EVP_PKCS82PKEY(info);
+    EVP_PKEY *key = keyFromPkcs8(info);
     PKCS8_PRIV_KEY_INFO_free(info);
     return key;
 }
@@ -82,7 +114,7 @@ EVP_PKEY *readPlainPkcs8Der(const QByteArray &data)
     PKCS8_PRIV_KEY_INFO *info = d2i_PKCS8_PRIV_KEY_INFO(nullptr, &p, long(data.size()));
     if (!info)
         return nullptr;
-    EVP_PKEY *key = EVP_PKCS82PKEY(info);
+    EVP_PKEY *key = keyFromPkcs8(info);
     PKCS8_PRIV_KEY_INFO_free(info);
     return key;
 }
