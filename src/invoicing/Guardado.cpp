@@ -101,6 +101,26 @@ QString MensajeSerieNoExiste(const QString &serie, const QString &nombreTipo)
 
 QString CONVERTIRMAY(QString texto)
 {
+    // Plain ASCII without a double blank (most names and addresses) only
+    // needs its letters raised.
+    if (!texto.isEmpty()) {
+        bool ascii = true, dobles = false;
+        QChar antes;
+        for (const QChar c : std::as_const(texto)) {
+            if (c.unicode() >= 0x80) {
+                ascii = false;
+                break;
+            }
+            dobles = dobles || (c == u' ' && antes == u' ');
+            antes = c;
+        }
+        if (ascii && !dobles) {
+            for (QChar &c : texto)
+                if (c >= u'a' && c <= u'z')
+                    c = QChar(c.unicode() - u'a' + u'A');
+            return texto;
+        }
+    }
     static const QList<QPair<QString, QString>> vocales{{QStringLiteral("á"), QStringLiteral("Á")},
                                                         {QStringLiteral("é"), QStringLiteral("É")},
                                                         {QStringLiteral("í"), QStringLiteral("Í")},
@@ -392,18 +412,25 @@ bool guardarEncabezado(Paso &paso, db::Db &db, const DocumentoCaptura &d, const 
         {QStringLiteral("RegimenFiscalReceptor"), Clave(d.regimenFiscalReceptor)},
         {QStringLiteral("Exportacion"), Clave(d.exportacion)},
     };
-    QStringList columnas, marcas;
     QVariantList valores;
-    for (const auto &[col, val] : c) {
-        columnas << col;
-        if (col == QLatin1String("cuando")) {
-            marcas << ahora;
-            continue;
+    valores.reserve(c.size());
+    for (const auto &[col, val] : c)
+        if (col != QLatin1String("cuando"))
+            valores << val;
+    // The statement depends only on the table and the engine's "now": formed
+    // once while the thread goes on saving into the same one.
+    thread_local QString tabla, ahoraSql, sql;
+    if (sql.isEmpty() || tabla != tipo.encabezado || ahoraSql != ahora) {
+        QStringList columnas, marcas;
+        for (const auto &par : c) {
+            columnas << par.first;
+            marcas << (par.first == QLatin1String("cuando") ? ahora : QStringLiteral("?"));
         }
-        marcas << QStringLiteral("?");
-        valores << val;
+        sql = insertSql(tipo.encabezado, columnas, marcas);
+        tabla = tipo.encabezado;
+        ahoraSql = ahora;
     }
-    if (!paso(insertSql(tipo.encabezado, columnas, marcas), valores))
+    if (!paso(sql, valores))
         return false;
     if (e.esClienteBALSIR &&
         !paso(QStringLiteral("UPDATE %1 SET NUMPROYECTO=? WHERE SERIE=? AND FOLIO=?").arg(tipo.encabezado),

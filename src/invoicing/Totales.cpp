@@ -1,6 +1,7 @@
 #include "invoicing/Totales.h"
 
 #include "platform/db/Db.h"
+#include "platform/db/LecturaUnica.h"
 #include "shell/common/AmountInWords.h"
 
 namespace nuv::invoicing {
@@ -75,6 +76,8 @@ bool CalculaTotalesImpuestos(db::Db &db, DocumentoCaptura &d, const QString &usu
         return true;
     };
     Decimal retenidos, traslados;
+    // Both sums from one snapshot of the staged taxes.
+    db::LecturaUnica lectura(db);
     if (!suma(QStringLiteral("SELECT SUM(IMPORTE) TOTAL, C_IMPUESTO ") + desde +
                   QStringLiteral("GROUP BY RETENCIONOTRASLADO, C_IMPUESTO ORDER BY C_IMPUESTO"),
               QStringLiteral("Retencion"), &retenidos) ||
@@ -83,6 +86,7 @@ bool CalculaTotalesImpuestos(db::Db &db, DocumentoCaptura &d, const QString &usu
                                  "ORDER BY C_IMPUESTO, TIPOFACTOR, TASAOCUOTA"),
               QStringLiteral("Traslado"), &traslados))
         return false;
+    lectura.terminar();
     d.totalTraslados = traslados;
     d.totalRetenidos = retenidos;
     d.total = (d.subtotal - d.descuento + traslados - retenidos).round(decimales);

@@ -316,6 +316,44 @@ TEST(Guardado, SerieNoConfiguradaNoGuardaNada)
     EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), 0);
 }
 
+// Where a serie and folio are taken: the first header table that holds them
+// (in the order they are told), else a generated document's electronic data.
+TEST(Guardado, DocumentoConSerieFolioDiceDondeEsta)
+{
+    EMPRESA(t);
+    auto &db = t->db();
+    struct Caso {
+        const char *que;
+        QStringList filas; // "TABLA:SUCURSAL"
+        QString donde;
+    } casos[] = {
+        {"free", {}, QString()},
+        {"a credit note", {QStringLiteral("NOTASCRED:2")}, QStringLiteral("un documento de NOTASCRED de la sucursal 2")},
+        {"a transfer and an invoice", {QStringLiteral("TRASLADOS:3"), QStringLiteral("FACTURAS:1 ")},
+         QStringLiteral("un documento de FACTURAS de la sucursal 1")},
+        {"electronic data alone", {QStringLiteral("DATOSELECTRONICA:")}, QStringLiteral("un documento ya generado")},
+        {"a payment and its electronic data", {QStringLiteral("DATOSELECTRONICA:"), QStringLiteral("PAGOS:4")},
+         QStringLiteral("un documento de PAGOS de la sucursal 4")},
+    };
+    qint64 folio = 100;
+    for (const Caso &c : casos) {
+        ++folio;
+        for (const QString &f : c.filas) {
+            const QString tabla = f.section(u':', 0, 0);
+            ASSERT_TRUE(tabla == u"DATOSELECTRONICA"
+                            ? db.exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (SERIE, FOLIO) VALUES ('A', ?)"), {folio})
+                            : db.exec(QStringLiteral("INSERT INTO %1 (SERIE, FOLIO, SUCURSAL) VALUES ('A', ?, ?)").arg(tabla),
+                                      {folio, f.section(u':', 1)}))
+                << c.que << db.lastError().toStdString();
+        }
+        QString error;
+        EXPECT_EQ(DocumentoConSerieFolio(db, QStringLiteral("A"), folio, &error), c.donde) << c.que;
+        EXPECT_TRUE(error.isEmpty()) << c.que << error.toStdString();
+        // Another serie with the same folio is free.
+        EXPECT_EQ(DocumentoConSerieFolio(db, QStringLiteral("B"), folio, &error), QString()) << c.que;
+    }
+}
+
 TEST(Guardado, UnaFallaNoDejaNadaGuardado)
 {
     EMPRESA(t);
@@ -767,6 +805,8 @@ TEST(Guardado, MayusculasLetraPorLetra)
         {QStringLiteral("straße"), QStringLiteral("STRAßE")},
         {QStringLiteral("\uFB01n"), QStringLiteral("\uFB01N")},
         {QStringLiteral("a") + QString(33, u' ') + QStringLiteral("b"), QStringLiteral("A  B")},
+        {QStringLiteral("av. juarez 12 int. b-3, col. centro {z}"), QStringLiteral("AV. JUAREZ 12 INT. B-3, COL. CENTRO {Z}")},
+        {QStringLiteral("calle  5 "), QStringLiteral("CALLE 5 ")},
     };
     for (const auto &c : casos)
         EXPECT_EQ(CONVERTIRMAY(c.texto), c.esperado) << c.texto.toStdString();
