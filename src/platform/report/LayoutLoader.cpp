@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QJsonDocument>
 #include <QRegularExpression>
+
+#include <atomic>
 #include <stdexcept>
 
 #include <sys/stat.h>
@@ -669,9 +671,14 @@ QString LayoutLoader::defaultDirectory()
         return src + QStringLiteral("/resources/layouts");
     // The program carries its layouts inside; an installation may also
     // place them beside it.
+    // Built in, they stay for the life of the program once seen: every
+    // load of a batch's documents asks again.
     const QString embebidos = QStringLiteral(":/layouts");
-    if (QDir(embebidos).exists())
+    static std::atomic<bool> vistos{false};
+    if (vistos.load(std::memory_order_relaxed) || QDir(embebidos).exists()) {
+        vistos.store(true, std::memory_order_relaxed);
         return embebidos;
+    }
     const QString app = QCoreApplication::applicationDirPath();
     for (const QString& rel : {QStringLiteral("/layouts"), QStringLiteral("/../share/nuvcfdi/layouts")}) {
         if (QDir(app + rel).exists())
