@@ -8,7 +8,6 @@
 #include "stamping/TextoQR.h"
 
 #include <QLoggingCategory>
-#include <QXmlStreamReader>
 
 namespace nuv::stamping {
 
@@ -123,22 +122,28 @@ namespace {
 
 // The blanks and tabs before `pos` back to the start of its line; -1 when
 // anything else comes first on the line.
-qsizetype inicioDeLinea(const QString &t, qsizetype pos)
+qsizetype inicioDeLinea(const QByteArray &t, qsizetype pos)
 {
     qsizetype i = pos;
-    while (i > 0 && (t[i - 1] == u'\t' || t[i - 1] == u' '))
+    while (i > 0 && (t[i - 1] == '\t' || t[i - 1] == ' '))
         --i;
-    return i == 0 || t[i - 1] == u'\n' ? i : -1;
+    return i == 0 || t[i - 1] == '\n' ? i : -1;
 }
 
 // The blanks and tabs from `pos` to the end of its line; -1 when anything
 // else comes first.
-qsizetype blancosHastaFin(const QString &t, qsizetype pos)
+qsizetype blancosHastaFin(const QByteArray &t, qsizetype pos)
 {
     qsizetype i = pos;
-    while (i < t.size() && (t[i] == u'\t' || t[i] == u' '))
+    while (i < t.size() && (t[i] == '\t' || t[i] == ' '))
         ++i;
-    return i < t.size() && (t[i] == u'\r' || t[i] == u'\n') ? i - pos : -1;
+    return i < t.size() && (t[i] == '\r' || t[i] == '\n') ? i - pos : -1;
+}
+
+// The line end of the line before `linea`: CRLF or LF.
+QByteArray finDeLinea(const QByteArray &t, qsizetype linea)
+{
+    return linea >= 2 && t.mid(linea - 2, 2) == "\r\n" ? QByteArray("\r\n") : QByteArray("\n");
 }
 
 // A stamped 4.0 file: "\t<cfdi:Complemento> ", its complements as sealed,
@@ -146,20 +151,20 @@ qsizetype blancosHastaFin(const QString &t, qsizetype pos)
 // Only blanks between elements change, which neither the seal nor the
 // cadena see. False, with `out` untouched, when the wrapper's tags do not
 // stand on lines of their own.
-bool relayComplemento40(QString &out, qsizetype inicioTag, qsizetype finTag, qsizetype cierre, const QString &tfd)
+bool relayComplemento40(QByteArray &out, qsizetype inicioTag, qsizetype finTag, qsizetype cierre, const QByteArray &tfd)
 {
-    const qsizetype finCierre = out.indexOf(QLatin1Char('>'), cierre) + 1;
+    const qsizetype finCierre = out.indexOf('>', cierre) + 1;
     if (inicioTag < 0 || finCierre <= 0)
         return false;
     const qsizetype l1 = inicioDeLinea(out, inicioTag), b1 = blancosHastaFin(out, finTag);
     const qsizetype l2 = inicioDeLinea(out, cierre), b2 = blancosHastaFin(out, finCierre);
     if (l1 < 0 || b1 < 0 || l2 <= l1 || b2 < 0)
         return false;
-    const QString fin = out.mid(l2 - 2, 2) == QLatin1String("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const QByteArray fin = finDeLinea(out, l2);
     out.remove(finCierre, b2);
-    out.replace(l2, cierre - l2, QStringLiteral("\t\t") + tfd + fin + u'\t');
-    out.replace(finTag, b1, QStringLiteral(" "));
-    out.replace(l1, inicioTag - l1, QStringLiteral("\t"));
+    out.replace(l2, cierre - l2, "\t\t" + tfd + fin + '\t');
+    out.replace(finTag, b1, " ");
+    out.replace(l1, inicioTag - l1, "\t");
     return true;
 }
 
@@ -171,61 +176,61 @@ std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QBy
         falla(error, por);
         return std::nullopt;
     };
-    // Offsets are taken on the decoded text; it must give back the same bytes
-    // (a byte-order mark, which decoding drops, is put back).
+    // Offsets are taken on the bytes after a byte-order mark, which is put
+    // back; they must be UTF-8 whatever they declare.
     const QByteArray bom = xmlSellado.startsWith("\xEF\xBB\xBF") ? QByteArray("\xEF\xBB\xBF") : QByteArray();
-    const QString s = QString::fromUtf8(xmlSellado.mid(bom.size()));
-    if (bom + s.toUtf8() != xmlSellado)
+    const QByteArray s = xmlSellado.mid(bom.size());
+    if (!QByteArrayView(s).isValidUtf8())
         return no(QStringLiteral("el XML sellado no es UTF-8 válido"));
-    const QString tfd = QString::fromUtf8(elemento);
+    const QByteArray &tfd = elemento;
 
-    QXmlStreamReader r(s);
-    int depth = 0;
-    QString nsRaiz, prefijoRaiz;
+    QString nsRaiz;
+    QByteArray prefijoRaiz;
+    bool raizValida = true;
     qsizetype antesAddenda = -1, finRaiz = -1;
     qsizetype inicioComplemento = -1; // offset right after its start tag
-    QString nombreComplemento;
+    QByteArray nombreComplemento;
     std::optional<qsizetype> puntoComplemento; // where the stamp goes inside it
     bool complementoVacio = false;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (r.isStartElement()) {
-            if (depth == 0) {
-                // A CFDI or a withholding receipt: both keep the stamp in their root's Complemento.
-                if (r.name() != QLatin1String("Comprobante") && r.name() != QLatin1String("Retenciones"))
-                    return no(QStringLiteral("la raíz del XML sellado no es un Comprobante ni una Retención"));
-                nsRaiz = r.namespaceUri().toString();
-                prefijoRaiz = r.prefix().toString();
-            } else if (depth == 1 && r.namespaceUri() == nsRaiz) {
-                if (r.name() == QLatin1String("Complemento") && !puntoComplemento && inicioComplemento < 0) {
-                    inicioComplemento = r.characterOffset();
-                    nombreComplemento = r.qualifiedName().toString();
-                } else if (r.name() == QLatin1String("Addenda") && antesAddenda < 0) {
-                    antesAddenda = s.lastIndexOf(QLatin1Char('<'), r.characterOffset() - 1);
-                }
-            }
-            ++depth;
-        } else if (r.isEndElement()) {
-            --depth;
-            const qsizetype fin = r.characterOffset();
-            if (depth == 1 && inicioComplemento >= 0 && !puntoComplemento) {
-                if (fin == inicioComplemento && s.mid(fin - 2, 2) == QLatin1String("/>")) {
-                    complementoVacio = true;
-                    puntoComplemento = fin - 2;
-                } else {
-                    puntoComplemento = s.lastIndexOf(QStringLiteral("</"), fin - 1);
-                }
-            } else if (depth == 0) {
-                finRaiz = s.lastIndexOf(QStringLiteral("</"), fin - 1);
+    const auto inicio = [&](const xml::ScannedElement &e) {
+        if (e.depth() == 0) {
+            // A CFDI or a withholding receipt: both keep the stamp in their root's Complemento.
+            const QString local = e.localName();
+            raizValida = local == QLatin1String("Comprobante") || local == QLatin1String("Retenciones");
+            nsRaiz = e.namespaceUri();
+            const QString nombre = e.name();
+            prefijoRaiz = nombre.size() > local.size() ? nombre.left(nombre.size() - local.size() - 1).toUtf8() : QByteArray();
+        } else if (e.depth() == 1 && e.namespaceUri() == nsRaiz) {
+            if (e.is("Complemento", nsRaiz) && !puntoComplemento && inicioComplemento < 0) {
+                inicioComplemento = e.after();
+                nombreComplemento = e.name().toUtf8();
+            } else if (e.is("Addenda", nsRaiz) && antesAddenda < 0) {
+                antesAddenda = s.lastIndexOf('<', e.after() - 1);
             }
         }
-    }
-    if (r.hasError())
-        return no(QStringLiteral("el XML sellado no se puede leer: ") + r.errorString());
+    };
+    const auto fin = [&](int depth, qsizetype despues) {
+        if (depth == 1 && inicioComplemento >= 0 && !puntoComplemento) {
+            if (despues == inicioComplemento && s.mid(despues - 2, 2) == "/>") {
+                complementoVacio = true;
+                puntoComplemento = despues - 2;
+            } else {
+                puntoComplemento = s.lastIndexOf("</", despues - 1);
+            }
+        } else if (depth == 0) {
+            finRaiz = s.lastIndexOf("</", despues - 1);
+        }
+    };
+    QString e;
+    const bool leido = xml::scan(s, inicio, fin, &e, true);
+    if (!raizValida)
+        return no(QStringLiteral("la raíz del XML sellado no es un Comprobante ni una Retención"));
+    if (!leido)
+        return no(QStringLiteral("el XML sellado no se puede leer: ") + e);
     if (finRaiz < 0)
         return no(QStringLiteral("el XML sellado no tiene cierre de Comprobante"));
 
-    QString out = s;
+    QByteArray out = s;
     const bool v40 = nsRaiz == QLatin1String("http://www.sat.gob.mx/cfd/4");
     // A Retenciones 2.0 file: the stamp after two tabs on a line of its own;
     // with no Complemento yet, the node on lines of its own without tabs.
@@ -234,46 +239,43 @@ std::optional<QByteArray> InsertarTimbre(const QByteArray &xmlSellado, const QBy
             tabsLinea = 2;
         const qsizetype linea = puntoComplemento ? -1 : inicioDeLinea(out, antesAddenda >= 0 ? antesAddenda : finRaiz);
         if (linea > 0) {
-            const QString fin = out.mid(linea - 2, 2) == QLatin1String("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
-            const QString nombre = prefijoRaiz.isEmpty() ? QStringLiteral("Complemento") : prefijoRaiz + QStringLiteral(":Complemento");
-            out.insert(linea, QLatin1Char('<') + nombre + QLatin1Char('>') + fin + QStringLiteral("\t\t") + tfd + fin +
-                                  QStringLiteral("</") + nombre + QLatin1Char('>') + fin);
-            return bom + out.toUtf8();
+            const QByteArray fin = finDeLinea(out, linea);
+            const QByteArray nombre = prefijoRaiz.isEmpty() ? QByteArray("Complemento") : prefijoRaiz + ":Complemento";
+            out.insert(linea, '<' + nombre + '>' + fin + "\t\t" + tfd + fin + "</" + nombre + '>' + fin);
+            return bom + out;
         }
     }
     if (v40 && puntoComplemento && !complementoVacio
-        && relayComplemento40(out, s.lastIndexOf(QLatin1Char('<'), inicioComplemento - 1), inicioComplemento, *puntoComplemento, tfd))
-        return bom + out.toUtf8();
+        && relayComplemento40(out, s.lastIndexOf('<', inicioComplemento - 1), inicioComplemento, *puntoComplemento, tfd))
+        return bom + out;
     if (v40 && !puntoComplemento) {
         // The node on lines of its own, before the Addenda or the root's end tag.
         const qsizetype antes = antesAddenda >= 0 ? antesAddenda : finRaiz;
         const qsizetype linea = inicioDeLinea(out, antes);
         if (linea > 0) {
-            const QString fin = out.mid(linea - 2, 2) == QLatin1String("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n");
-            out.insert(linea, QStringLiteral("\t<cfdi:Complemento> ") + fin + QStringLiteral("\t\t") + tfd + fin
-                                  + QStringLiteral("\t</cfdi:Complemento>") + fin);
-            return bom + out.toUtf8();
+            const QByteArray fin = finDeLinea(out, linea);
+            out.insert(linea, "\t<cfdi:Complemento> " + fin + "\t\t" + tfd + fin + "\t</cfdi:Complemento>" + fin);
+            return bom + out;
         }
     }
     if (puntoComplemento) {
         // The start of the end tag's line, when only tabs come before it on it.
         qsizetype inicioLinea = *puntoComplemento;
-        while (inicioLinea > 0 && out[inicioLinea - 1] == u'\t')
+        while (inicioLinea > 0 && out[inicioLinea - 1] == '\t')
             --inicioLinea;
-        const bool lineaPropia = tabsLinea >= 0 && !complementoVacio && inicioLinea > 0 && out[inicioLinea - 1] == u'\n';
+        const bool lineaPropia = tabsLinea >= 0 && !complementoVacio && inicioLinea > 0 && out[inicioLinea - 1] == '\n';
         if (complementoVacio)
-            out.replace(*puntoComplemento, 2, QLatin1Char('>') + tfd + QStringLiteral("</") + nombreComplemento + QLatin1Char('>'));
+            out.replace(*puntoComplemento, 2, '>' + tfd + "</" + nombreComplemento + '>');
         else if (lineaPropia)
-            out.insert(inicioLinea, QString(tabsLinea, u'\t') + tfd
-                                        + (inicioLinea > 1 && out[inicioLinea - 2] == u'\r' ? QStringLiteral("\r\n") : QStringLiteral("\n")));
+            out.insert(inicioLinea, QByteArray(tabsLinea, '\t') + tfd
+                                        + (inicioLinea > 1 && out[inicioLinea - 2] == '\r' ? QByteArray("\r\n") : QByteArray("\n")));
         else
             out.insert(*puntoComplemento, tfd);
     } else {
-        const QString nombre = prefijoRaiz.isEmpty() ? QStringLiteral("Complemento") : prefijoRaiz + QStringLiteral(":Complemento");
-        out.insert(antesAddenda >= 0 ? antesAddenda : finRaiz,
-                   QLatin1Char('<') + nombre + QLatin1Char('>') + tfd + QStringLiteral("</") + nombre + QLatin1Char('>'));
+        const QByteArray nombre = prefijoRaiz.isEmpty() ? QByteArray("Complemento") : prefijoRaiz + ":Complemento";
+        out.insert(antesAddenda >= 0 ? antesAddenda : finRaiz, '<' + nombre + '>' + tfd + "</" + nombre + '>');
     }
-    return bom + out.toUtf8();
+    return bom + out;
 }
 
 namespace {
@@ -440,7 +442,9 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
         return rechazo(QStringLiteral("el documento ya tiene el folio fiscal %1; no se guarda el folio %2").arg(uuidPrevio, t->uuid));
     if (q.text(QStringLiteral("SELLO")).trimmed() != t->selloCFD.trimmed())
         return rechazo(QStringLiteral("el SelloCFD del timbre no es el sello del documento"));
-    QByteArray sellado = q.text(QStringLiteral("XMLSELLADO")).toUtf8();
+    // The sealed bytes as stored, without a trip through UTF-16 where the engine gives them.
+    const std::optional<QByteArrayView> comoBytes = q.utf8Text(2);
+    QByteArray sellado = comoBytes ? comoBytes->toByteArray() : q.text(QStringLiteral("XMLSELLADO")).toUtf8();
     if (sellado.isEmpty())
         sellado = xmlSellado;
     // A statement left open keeps SQLite's snapshot past the commit: the
@@ -454,7 +458,7 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
             return rechazo(e);
         if (!verificaTimbrado(*x, *t, &e))
             return rechazo(e);
-        timbrado = QString::fromUtf8(*x);
+        timbrado = QVariant::fromValue(db::Utf8Text{*x});
     } else {
         r.avisos << QStringLiteral("El documento %1 no tiene guardado su XML sellado: el timbre se guardó sin el XML timbrado.").arg(doc);
     }

@@ -71,7 +71,9 @@ LecturaDocumento leeDocumento(db::Db &db, const QString &serie, qint32 folio, bo
     if (d.existe) {
         d.uuid = text::vbTrim(q.text(QStringLiteral("UUID")));
         if (completo) {
-            d.xmlSellado = q.text(QStringLiteral("XMLSELLADO")).toUtf8();
+            // The sealed bytes as stored, without a trip through UTF-16 where the engine gives them.
+            const std::optional<QByteArrayView> sellado = q.utf8Text(1);
+            d.xmlSellado = sellado ? sellado->toByteArray() : q.text(QStringLiteral("XMLSELLADO")).toUtf8();
             d.pacPendiente = q.text(kColumnaPacPendiente).trimmed().toUpper();
             d.respuestaPac = q.text(kColumnaRespuestaPac).toUtf8();
         }

@@ -58,6 +58,10 @@ TEST(InsertarTimbre, ElTimbreEsElUltimoHijoDelComplementoYNadaMasCambia)
          a + "\t<cfdi:Complemento> \r\n\t<x:O xmlns:x=\"urn:x\"> </x:O>\r\n\t\t<T/>\r\n\t</cfdi:Complemento>\r\n" + z},
         {"4.0 linea vacia antes del cierre", a + "<cfdi:Complemento>\r\n\t<x:O xmlns:x=\"urn:x\"/>\r\n\r\n</cfdi:Complemento>\r\n" + z,
          a + "\t<cfdi:Complemento> \r\n\t<x:O xmlns:x=\"urn:x\"/>\r\n\r\n\t\t<T/>\r\n\t</cfdi:Complemento>\r\n" + z},
+        // The bytes are UTF-8 whatever the declaration says.
+        {"declara otra codificacion",
+         QByteArray(a).replace("UTF-8", "ISO-8859-1") + "\t<cfdi:Complemento><x:O xmlns:x=\"urn:x\" N=\"Ñ\"/></cfdi:Complemento>\r\n" + z,
+         QByteArray(a).replace("UTF-8", "ISO-8859-1") + "\t<cfdi:Complemento><x:O xmlns:x=\"urn:x\" N=\"Ñ\"/><T/></cfdi:Complemento>\r\n" + z},
         {"4.0 con addenda", a + "\t<cfdi:Complemento>\r\n\t\t<x:O xmlns:x=\"urn:x\"/>\r\n\t</cfdi:Complemento>\r\n\t\t<cfdi:Addenda> \r\n\t\t</cfdi:Addenda> \r\n" + z,
          a + "\t<cfdi:Complemento> \r\n\t\t<x:O xmlns:x=\"urn:x\"/>\r\n\t\t<T/>\r\n\t</cfdi:Complemento>\r\n\t\t<cfdi:Addenda> \r\n\t\t</cfdi:Addenda> \r\n" + z},
     };

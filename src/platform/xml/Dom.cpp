@@ -448,13 +448,19 @@ Document Document::parse(const QByteArray& bytes, QString* error, ParseError* de
 struct ScanState {
     ParseState parse; // first: stopOnDoctype reads it
     const std::function<void(const ScannedElement&)>* onStart = nullptr;
+    const std::function<void(int, qsizetype)>* onEnd = nullptr;
+    const QByteArray* bytes = nullptr;
     int depth = 0;
 
     static void start(void* ctx, const xmlChar* localname, const xmlChar* prefix, const xmlChar* uri, int,
                       const xmlChar**, int nbAttributes, int, const xmlChar** attributes)
     {
-        auto* state = static_cast<ScanState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private);
+        auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+        auto* state = static_cast<ScanState*>(c->_private);
         ScannedElement e;
+        // Told with the start tag's ">" or "/>" next.
+        const qsizetype at = xmlByteConsumed(c);
+        e.m_after = at + (at < state->bytes->size() && state->bytes->at(at) == '/' ? 2 : 1);
         e.m_depth = state->depth++;
         e.m_local = localname;
         e.m_prefix = prefix;
@@ -465,7 +471,12 @@ struct ScanState {
     }
     static void end(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*)
     {
-        --static_cast<ScanState*>(static_cast<xmlParserCtxtPtr>(ctx)->_private)->depth;
+        auto* c = static_cast<xmlParserCtxtPtr>(ctx);
+        auto* state = static_cast<ScanState*>(c->_private);
+        --state->depth;
+        // Told with the end tag read.
+        if (state->onEnd && *state->onEnd)
+            (*state->onEnd)(state->depth, xmlByteConsumed(c));
     }
 };
 
@@ -497,6 +508,12 @@ QString ScannedElement::attribute(const char* name, const QString& fallback) con
 
 bool scan(const QByteArray& bytes, const std::function<void(const ScannedElement&)>& onStart, QString* error)
 {
+    return scan(bytes, onStart, {}, error);
+}
+
+bool scan(const QByteArray& bytes, const std::function<void(const ScannedElement&)>& onStart,
+          const std::function<void(int, qsizetype)>& onEnd, QString* error, bool utf8)
+{
     auto fail = [&](const QString& message) {
         if (error)
             *error = message;
@@ -519,13 +536,15 @@ bool scan(const QByteArray& bytes, const std::function<void(const ScannedElement
     sax.internalSubset = &stopOnDoctype;
     ScanState state;
     state.onStart = &onStart;
+    state.onEnd = &onEnd;
+    state.bytes = &bytes;
     xmlParserCtxtPtr ctxt = xmlCreateMemoryParserCtxt(bytes.constData(), static_cast<int>(bytes.size()));
     if (!ctxt)
         return fail(QStringLiteral("No hay memoria para leer el documento XML"));
     // The handler of the context is replaced by ours (freed with it).
     std::memcpy(ctxt->sax, &sax, sizeof sax);
     ctxt->_private = &state;
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | (utf8 ? XML_PARSE_IGNORE_ENC : 0));
     xmlParseDocument(ctxt);
     QString message;
     if (state.parse.doctype) {

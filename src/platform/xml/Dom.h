@@ -146,10 +146,13 @@ public:
     bool is(const char* localName, const QString& namespaceUri) const;
     // An attribute without namespace, fallback when there is none.
     QString attribute(const char* name, const QString& fallback = {}) const;
+    // The byte offset right after its start tag ("/>" of an empty one).
+    qsizetype after() const { return m_after; }
 
 private:
     friend struct ScanState;
     int m_depth = 0;
+    qsizetype m_after = 0;
     const unsigned char *m_local = nullptr, *m_prefix = nullptr, *m_uri = nullptr;
     int m_attributes = 0;
     const unsigned char** m_values = nullptr; // libxml2's five pointers an attribute
@@ -160,5 +163,10 @@ private:
 // in Document::parse()'s words, when it is not well-formed XML (a DOCTYPE
 // included); onStart may have seen elements by then.
 bool scan(const QByteArray& bytes, const std::function<void(const ScannedElement&)>& onStart, QString* error = nullptr);
+// The same, telling also each element's end with its depth and the byte
+// offset right after its end tag (after its start tag's "/>" when it is
+// empty). utf8: the bytes are read as UTF-8 whatever encoding they declare.
+bool scan(const QByteArray& bytes, const std::function<void(const ScannedElement&)>& onStart,
+          const std::function<void(int depth, qsizetype after)>& onEnd, QString* error, bool utf8 = false);
 
 } // namespace nuv::xml
