@@ -80,12 +80,27 @@ std::optional<Timbre> LeerTimbre(const xml::Node &e, QString *error)
 
 namespace {
 
+// The text TimbreYaLeido was given last on this thread, and its document.
+struct TextoLeido {
+    QByteArray texto;
+    xml::Document documento;
+};
+thread_local TextoLeido t_textoLeido;
+
+// The document of `texto`: the one read already when it is that text.
+xml::Document leeTexto(const QByteArray &texto, QString *error)
+{
+    if (!t_textoLeido.documento.isNull() && t_textoLeido.texto == texto)
+        return std::exchange(t_textoLeido, {}).documento;
+    return xml::Document::parse(texto, error);
+}
+
 // LeerTimbre of a text; *leido (when given) takes the document read when it
 // is the stamp's own text exactly, the element standing alone.
 std::optional<Timbre> leeTimbre(const QByteArray &texto, QString *error, std::optional<xml::Document> *leido)
 {
     QString e;
-    xml::Document d = xml::Document::parse(texto.trimmed(), &e);
+    xml::Document d = leeTexto(texto.trimmed(), &e);
     if (d.isNull()) {
         falla(error, QStringLiteral("el timbre no es XML válido: ") + e);
         return std::nullopt;
@@ -116,6 +131,11 @@ std::optional<Timbre> leeTimbre(const QByteArray &texto, QString *error, std::op
 std::optional<Timbre> LeerTimbre(const QByteArray &texto, QString *error)
 {
     return leeTimbre(texto, error, nullptr);
+}
+
+void TimbreYaLeido(const QByteArray &texto, xml::Document leido)
+{
+    t_textoLeido = {texto, std::move(leido)};
 }
 
 namespace {

@@ -19,6 +19,7 @@ class Db;
 }
 
 namespace nuv::xml {
+class Document;
 class Node;
 }
 
@@ -68,6 +69,11 @@ struct Timbre {
 // XML that holds it. Reads the 1.1 attribute names and the 1.0 ones.
 std::optional<Timbre> LeerTimbre(const QByteArray &texto, QString *error = nullptr);
 std::optional<Timbre> LeerTimbre(const xml::Node &elemento, QString *error = nullptr);
+
+// A stamp's text read already on this thread as `leido` (a PAC's answer):
+// reading that very text again on this thread (storing it) takes `leido`
+// instead of reading it anew. Kept for one text at a time.
+void TimbreYaLeido(const QByteArray &texto, xml::Document leido);
 
 // The sealed CFDI with the stamp element as the last child of the root's
 // Complemento (made before an Addenda or the root's end tag when there is

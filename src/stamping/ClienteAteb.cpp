@@ -348,6 +348,7 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
         r.tipo = Respuesta::Tipo::Timbre;
         if (tfd == contexto && !texto.isEmpty()) {
             r.timbre = texto; // as the PAC wrote it
+            TimbreYaLeido(texto, std::move(propio));
         } else if (const auto t = LeerTimbre(tfd)) {
             r.timbre = t->texto;
         }

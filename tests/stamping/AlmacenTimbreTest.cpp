@@ -123,6 +123,15 @@ TEST(LeerTimbre, NombresDe11Y10YElElementoConSusPropiasDeclaraciones)
 
     // Same name, other namespace: not a stamp.
     EXPECT_FALSE(LeerTimbre(QByteArray("<TimbreFiscalDigital xmlns=\"urn:otro\" UUID=\"U\"/>")));
+
+    // A text read already is taken as read only for those very bytes.
+    const QByteArray otro = QByteArray(kTfd).replace("5FB2822E", "6FB2822E");
+    TimbreYaLeido(kTfd, xml::Document::parse(kTfd));
+    EXPECT_EQ(LeerTimbre(otro)->uuid, QStringLiteral("6FB2822E-396D-4725-8521-CDC4BDD20CCF"));
+    EXPECT_EQ(LeerTimbre(kTfd)->uuid, QStringLiteral("5FB2822E-396D-4725-8521-CDC4BDD20CCF"));
+    TimbreYaLeido(otro, xml::Document::parse(otro));
+    EXPECT_EQ(LeerTimbre(otro)->uuid, QStringLiteral("6FB2822E-396D-4725-8521-CDC4BDD20CCF"));
+    EXPECT_EQ(LeerTimbre(otro)->uuid, QStringLiteral("6FB2822E-396D-4725-8521-CDC4BDD20CCF")); // read anew
 }
 
 TEST(EsquemaTfd, ElEsquemaDelSatAceptaUnTimbreYRechazaUnUuidMalo)
