@@ -215,6 +215,15 @@ TEST(ReportLayouts, ReportsLoadedFromOneLayoutShareNothing)
 
 // Reports loaded from one layout each find their own controls, where they
 // are now in that report; a layout edited since is looked up as it is.
+// A control looked up by its name as a text and as written in the code
+// (Latin-1): both find the same one, or neither does.
+static Control* busca(Report& r, const char* nombre)
+{
+    Control* comoEnElCodigo = r.control(QLatin1StringView(nombre));
+    EXPECT_EQ(r.control(QString::fromLatin1(nombre)), comoEnElCodigo) << nombre;
+    return comoEnElCodigo;
+}
+
 TEST(ReportLayouts, CopiesOfOneLayoutFindTheirOwnControls)
 {
     QTemporaryDir dir;
@@ -231,27 +240,27 @@ TEST(ReportLayouts, CopiesOfOneLayoutFindTheirOwnControls)
     ASSERT_TRUE(loader.load("doc", a));
     ASSERT_TRUE(loader.load("doc", b));
     for (Report* r : {&a, &b}) {
-        EXPECT_EQ(r->control("dentro"), &r->sections[0].controls[1].children[0]);
-        EXPECT_EQ(r->control("TRES"), &r->sections[1].controls[0]);
+        EXPECT_EQ(busca(*r, "dentro"), &r->sections[0].controls[1].children[0]);
+        EXPECT_EQ(busca(*r, "TRES"), &r->sections[1].controls[0]);
     }
     Control nuevo;
     nuevo.name = QStringLiteral("Nuevo");
     a.sections[0].controls.insert(a.sections[0].controls.begin(), nuevo);
     a.at("Tres").name = QStringLiteral("Cuatro");
-    EXPECT_EQ(a.control("dos"), &a.sections[0].controls[3]);
-    EXPECT_EQ(a.control("nuevo"), &a.sections[0].controls[0]);
-    EXPECT_FALSE(a.control("tres"));
-    EXPECT_EQ(b.control("dos"), &b.sections[0].controls[2]);
-    EXPECT_EQ(b.control("Tres"), &b.sections[1].controls[0]);
-    EXPECT_FALSE(b.control("nuevo"));
-    EXPECT_FALSE(b.control("cuatro"));
+    EXPECT_EQ(busca(a, "dos"), &a.sections[0].controls[3]);
+    EXPECT_EQ(busca(a, "nuevo"), &a.sections[0].controls[0]);
+    EXPECT_FALSE(busca(a, "tres"));
+    EXPECT_EQ(busca(b, "dos"), &b.sections[0].controls[2]);
+    EXPECT_EQ(busca(b, "Tres"), &b.sections[1].controls[0]);
+    EXPECT_FALSE(busca(b, "nuevo"));
+    EXPECT_FALSE(busca(b, "cuatro"));
 
     escribe(R"({"name": "Dos"}, {"name": "Uno"})");
     Report c;
     ASSERT_TRUE(loader.load("doc", c));
-    EXPECT_EQ(c.control("uno"), &c.sections[0].controls[1]);
-    EXPECT_FALSE(c.control("dentro"));
-    EXPECT_EQ(b.control("dentro"), &b.sections[0].controls[1].children[0]);
+    EXPECT_EQ(busca(c, "uno"), &c.sections[0].controls[1]);
+    EXPECT_FALSE(busca(c, "dentro"));
+    EXPECT_EQ(busca(b, "dentro"), &b.sections[0].controls[1].children[0]);
 }
 
 // A control is found by its name in any case, where it is now, while the
@@ -275,26 +284,32 @@ TEST(ReportLayouts, ControlsAreFoundWhereTheyAreNow)
     s.controls.push_back(marco);
     r.sections.push_back(s);
     r.keepDesign();
-    ASSERT_TRUE(r.control("DOS"));
-    EXPECT_EQ(r.control("dos")->name, QStringLiteral("dos"));
-    EXPECT_EQ(r.control("dentro")->name, QStringLiteral("Dentro"));
-    EXPECT_FALSE(r.control("cuatro"));
+    ASSERT_TRUE(busca(r, "DOS"));
+    EXPECT_EQ(busca(r, "dos")->name, QStringLiteral("dos"));
+    EXPECT_EQ(busca(r, "dentro")->name, QStringLiteral("Dentro"));
+    EXPECT_FALSE(busca(r, "cuatro"));
     for (int i = 0; i < 100; ++i) {
         Control c;
         c.name = QStringLiteral("nuevo%1").arg(i);
         r.sections.front().controls.push_back(c);
     }
-    EXPECT_EQ(r.control("nuevo77")->name, QStringLiteral("nuevo77"));
-    EXPECT_EQ(r.control("tres"), &r.sections.front().controls[2]);
-    r.control("dos")->name = QStringLiteral("cuatro");
-    EXPECT_FALSE(r.control("dos"));
-    EXPECT_EQ(r.control("cuatro"), &r.sections.front().controls[1]);
+    EXPECT_EQ(busca(r, "nuevo77")->name, QStringLiteral("nuevo77"));
+    EXPECT_EQ(busca(r, "tres"), &r.sections.front().controls[2]);
+    busca(r, "dos")->name = QStringLiteral("cuatro");
+    EXPECT_FALSE(busca(r, "dos"));
+    EXPECT_EQ(busca(r, "cuatro"), &r.sections.front().controls[1]);
     r.sections.front().controls.erase(r.sections.front().controls.begin());
-    EXPECT_EQ(r.control("tres"), &r.sections.front().controls[1]);
+    EXPECT_EQ(busca(r, "tres"), &r.sections.front().controls[1]);
     r.restoreDesign();
-    EXPECT_EQ(r.control("dos"), &r.sections.front().controls[1]);
-    EXPECT_FALSE(r.control("nuevo77"));
-    EXPECT_EQ(r.control("Dentro"), &r.sections.front().controls[3].children[0]);
+    EXPECT_EQ(busca(r, "dos"), &r.sections.front().controls[1]);
+    EXPECT_FALSE(busca(r, "nuevo77"));
+    EXPECT_EQ(busca(r, "Dentro"), &r.sections.front().controls[3].children[0]);
+    // Names beyond ASCII fold their case the same way.
+    r.sections.front().controls.push_back(Control{});
+    r.sections.front().controls.back().name = QStringLiteral("A\u00f1o");
+    EXPECT_EQ(busca(r, "A\xf1o"), &r.sections.front().controls.back());
+    EXPECT_EQ(busca(r, "A\xd1O"), &r.sections.front().controls.back());
+    EXPECT_FALSE(busca(r, "Ano"));
 }
 
 TEST(ReportLayouts, PicturesAndWatermarkStayInsideTheLayoutFolders)

@@ -67,25 +67,44 @@ const Section* Report::section(const QString& sectionName) const
 }
 
 // Names compare as a search compares them, without regard to case.
+// A name written in the code (Latin-1) hashes and compares as the same
+// name in a QString does, so it is looked up as it is.
 struct ControlNameHash {
+    using is_transparent = void;
+    static std::size_t step(std::size_t h, QChar c) noexcept
+    {
+        const char16_t u = c.unicode();
+        const char16_t f = u < 0x80 ? (u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u) : c.toCaseFolded().unicode();
+        return (h ^ f) * 1099511628211ull;
+    }
     std::size_t operator()(const QString& name) const noexcept
     {
         std::size_t h = 1469598103934665603ull;
-        for (const QChar c : name) {
-            const char16_t u = c.unicode();
-            const char16_t f = u < 0x80 ? (u >= u'A' && u <= u'Z' ? char16_t(u + 32) : u) : c.toCaseFolded().unicode();
-            h = (h ^ f) * 1099511628211ull;
-        }
+        for (const QChar c : name)
+            h = step(h, c);
+        return h;
+    }
+    std::size_t operator()(QLatin1StringView name) const noexcept
+    {
+        std::size_t h = 1469598103934665603ull;
+        for (const char c : name)
+            h = step(h, QLatin1Char(c));
         return h;
     }
 };
 struct ControlNameEqual {
+    using is_transparent = void;
+    // Hooks name a control mostly as its layout does: the plain comparison
+    // settles those before the one that folds case.
     bool operator()(const QString& a, const QString& b) const noexcept
     {
-        // Hooks name a control mostly as its layout does: the plain
-        // comparison settles those before the one that folds case.
         return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
     }
+    bool operator()(const QString& a, QLatin1StringView b) const noexcept
+    {
+        return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
+    }
+    bool operator()(QLatin1StringView a, const QString& b) const noexcept { return (*this)(b, a); }
 };
 
 struct ControlIndex {
@@ -133,7 +152,8 @@ void Report::indexControls()
     m_index = std::make_shared<const ControlIndex>(sections);
 }
 
-Control* Report::placed(const QString& controlName)
+template <typename Name>
+Control* Report::placed(const Name& controlName)
 {
     const ControlIndex& x = *m_index;
     const auto it = x.places.find(controlName);
@@ -179,6 +199,23 @@ Control* Report::control(const QString& controlName)
         if (Control* c = s.control(controlName))
             return c;
     return nullptr;
+}
+
+Control* Report::control(QLatin1StringView controlName)
+{
+    // Where the index places it as it stands; any other case goes the way
+    // of the name as a text.
+    if (m_index)
+        if (Control* c = placed(controlName))
+            return c;
+    return control(QString(controlName));
+}
+
+Control& Report::at(QLatin1StringView controlName)
+{
+    if (Control* c = control(controlName))
+        return *c;
+    return at(QString(controlName));
 }
 
 Control& Report::at(const QString& controlName)

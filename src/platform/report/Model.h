@@ -166,8 +166,12 @@ public:
     Section* section(const QString& name);
     const Section* section(const QString& name) const;
     Control* control(const QString& name);
+    // The same for a name written in the code: found without making a text
+    // of it first.
+    Control* control(QLatin1StringView name);
     // As control(), but throws std::runtime_error naming the missing control.
     Control& at(const QString& name);
+    Control& at(QLatin1StringView name);
     Section& sectionAt(const QString& name);
 
     // Pages of the last run; null before the first run.
@@ -214,7 +218,8 @@ private:
     // reports loaded from one layout, and their copies of the design, share
     // it as it was made once.
     std::shared_ptr<const ControlIndex> m_index;
-    Control* placed(const QString& name);
+    template <typename Name>
+    Control* placed(const Name& name);
 };
 
 // What a format hook sees: the section being formatted, the current row and
