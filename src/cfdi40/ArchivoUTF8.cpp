@@ -302,20 +302,19 @@ bool escribirTodo(int fd, const QByteArray &bytes)
 
 namespace {
 
-// The file's bytes written on their way to the disk: in a batch only started
-// to the disk (the batch's end waits for them and, through the descriptor
-// kept, hears of a write the disk refused, before any row of the batch is
-// stored); else synced, the descriptor then closed, which still reports a
-// write the disk refused, and its lock (if any) kept on a second one. 0 with
+// The file's bytes written on their way to the disk: in a batch left to the
+// batch's end, whose one wait for the file system writes the batch's files
+// together and, through the descriptor kept, hears of a write the disk
+// refused, before any row of the batch is stored; else synced, the
+// descriptor then closed, which still reports a write the disk refused, and
+// its lock (if any) kept on a second one. 0 with
 // that descriptor in *fd; or the errno, with *fd the descriptor still open,
 // for the caller to close once it removed what it named.
 int terminaEscritura(int f, int *fd)
 {
     *fd = f;
-    if (t_lote) {
-        ::sync_file_range(f, 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (t_lote)
         return 0;
-    }
     if (const int r = sincroniza(f); r != 0)
         return r;
     const int guardia = ::dup(f);
