@@ -218,6 +218,8 @@ struct CatalogosDelLote {
     // The capture's checks: (catalogue in catalogs40's numbering, value)
     // found in their catalogue.
     QSet<std::pair<int, QString>> enCatalogo;
+    // The printouts' catalogue texts found, by what asked for them.
+    QHash<QString, QString> textosImpresos;
 
     ~CatalogosDelLote() { olvidaCredenciales(); }
     void olvidaCredenciales()
@@ -237,6 +239,7 @@ struct CatalogosDelLote {
             olvidaCredenciales();
             reglas.reset();
             enCatalogo.clear();
+            textosImpresos.clear();
             conexion = &db;
             epoca = db.schemaEpoch();
         }
@@ -1103,6 +1106,25 @@ void RecuerdaClaveEnLote40(db::Db &db, int catalogo, const QString &valor)
         return;
     t_catalogos->para(db);
     t_catalogos->enCatalogo.insert({catalogo, valor});
+}
+
+std::optional<QString> TextoCatalogoDelLote40(db::Db &db, const QString &pregunta)
+{
+    if (!t_catalogos)
+        return std::nullopt;
+    t_catalogos->para(db);
+    const auto it = t_catalogos->textosImpresos.constFind(pregunta);
+    if (it == t_catalogos->textosImpresos.cend())
+        return std::nullopt;
+    return *it;
+}
+
+void RecuerdaTextoCatalogoEnLote40(db::Db &db, const QString &pregunta, const QString &texto)
+{
+    if (!t_catalogos)
+        return;
+    t_catalogos->para(db);
+    t_catalogos->textosImpresos.insert(pregunta, texto);
 }
 
 bool AlTerminarLote40(db::Db &db, std::function<bool(QStringList *)> paso)

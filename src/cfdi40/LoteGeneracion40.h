@@ -119,6 +119,13 @@ const CatalogosReglas *CatalogosReglasDelLote40(db::Db &db);
 bool ClaveVistaEnLote40(db::Db &db, int catalogo, const QString &valor);
 void RecuerdaClaveEnLote40(db::Db &db, int catalogo, const QString &valor);
 
+// The catalogue texts a printout found, kept while a LoteGeneracion40 is
+// open on this thread (for db), by the question that found them: its text
+// when one was found, nothing when none is kept (no batch open, or not
+// asked yet in it).
+std::optional<QString> TextoCatalogoDelLote40(db::Db &db, const QString &pregunta);
+void RecuerdaTextoCatalogoEnLote40(db::Db &db, const QString &pregunta, const QString &texto);
+
 // The series' key, certificate and password for sealing; while a
 // LoteGeneracion40 is open on this thread, worked out once per series record
 // of the batch.

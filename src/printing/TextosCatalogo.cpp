@@ -1,5 +1,7 @@
 #include "printing/TextosCatalogo.h"
 
+#include "cfdi40/LoteGeneracion40.h"
+
 #include "platform/report/FieldFormat.h"
 #include "platform/text/Trim.h"
 
@@ -71,6 +73,11 @@ QString DescripcionCatalogoPDF(db::Db& db, const QString& catalogo, const QStrin
     }
     if (conCondicion && !busqueda)
         return {};
+    // A text found serves the rest of the generation batch: its catalogues
+    // do not change while it lasts.
+    const QString pregunta = catalogo + QChar(0x1f) + titulo + QChar(0x1f) + valor;
+    if (auto visto = cfdi40::TextoCatalogoDelLote40(db, pregunta))
+        return *visto;
     const auto primera = def->columnas.begin();
     // Table and column names come from the fixed list above.
     QString sql = QStringLiteral("SELECT %1, %2 FROM %3")
@@ -85,7 +92,9 @@ QString DescripcionCatalogoPDF(db::Db& db, const QString& catalogo, const QStrin
         throw std::runtime_error(q.error().toStdString());
     if (!q.next())
         return {};
-    return texto(q.value(0)) + QStringLiteral(" - ") + texto(q.value(1));
+    const QString encontrado = texto(q.value(0)) + QStringLiteral(" - ") + texto(q.value(1));
+    cfdi40::RecuerdaTextoCatalogoEnLote40(db, pregunta, encontrado);
+    return encontrado;
 }
 
 bool EsMonedaEuro(const QString& moneda)

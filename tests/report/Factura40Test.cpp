@@ -4,6 +4,7 @@
 
 #include "Impresion40.h"
 #include "complements/Complementos.h"
+#include "cfdi40/LoteGeneracion40.h"
 #include "complements/ImpLocales.h"
 #include "platform/report/Document.h"
 #include "platform/report/Export.h"
@@ -74,6 +75,32 @@ TEST(Impresion40, CatalogueTextsOfTheSatKeys)
     // the catalogue's first row answers whatever the value.
     EXPECT_FALSE(DescripcionCatalogoPDF(db, QStringLiteral("CAT_CODIGOPOSTAL"), QStringLiteral("Estado"), QStringLiteral("no existe"))
                      .isEmpty());
+}
+
+// A text found during a generation batch serves the batch's later
+// documents; once the batch ends, the catalogue is read again.
+TEST(Impresion40, CatalogueTextsKeptForTheBatchOnly)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    db::Db& db = f.db();
+    const auto uso = [&db] { return DescripcionCatalogoPDF(db, QStringLiteral("CAT_USOCFDI"), QStringLiteral("Clave"), QStringLiteral("G03")); };
+    const auto cambia = [&db](const char* texto) {
+        return db.exec(QStringLiteral("UPDATE CAT_USOCFDI SET DESCRIPCION = ? WHERE C_USOCFDI = 'G03'"), {QString::fromUtf8(texto)});
+    };
+    {
+        cfdi40::LoteGeneracion40 lote;
+        EXPECT_EQ(uso(), QStringLiteral("G03 - Gastos en general."));
+        ASSERT_TRUE(cambia("Otro texto"));
+        EXPECT_EQ(uso(), QStringLiteral("G03 - Gastos en general."));
+        // A key not found is asked again.
+        EXPECT_EQ(DescripcionCatalogoPDF(db, QStringLiteral("CAT_USOCFDI"), QStringLiteral("Clave"), QStringLiteral("ZZZ")), QString());
+    }
+    EXPECT_EQ(uso(), QStringLiteral("G03 - Otro texto"));
+    ASSERT_TRUE(cambia("Gastos en general."));
+    EXPECT_EQ(uso(), QStringLiteral("G03 - Gastos en general."));
 }
 
 TEST(Impresion40, InvoiceStacksTaxesTotalsAndTheStampBlock)
