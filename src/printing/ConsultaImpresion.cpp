@@ -38,19 +38,108 @@ struct DatosTimbre {
 
 // The ResidenciaFiscal and NumRegIdTrib of the Receptor of a sealed CFDI
 // (any version); an attribute the CFDI has not is an empty text.
-void leerReceptor(const QString& xml, DatosTimbre& t)
+bool leerReceptorDe(const QString& xml, DatosTimbre& t)
 {
-    if (xml.trimmed().isEmpty())
-        return;
     QXmlStreamReader x(xml);
     while (!x.atEnd()) {
         if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("Receptor")) {
             const QXmlStreamAttributes a = x.attributes();
             t.residenciaFiscal = a.value(QStringLiteral("ResidenciaFiscal")).toString();
             t.numRegIdTrib = a.value(QStringLiteral("NumRegIdTrib")).toString();
-            return;
+            return true;
         }
     }
+    return false;
+}
+
+void leerReceptor(const QString& xml, DatosTimbre& t)
+{
+    if (xml.trimmed().isEmpty())
+        return;
+    leerReceptorDe(xml, t);
+}
+
+// The start tag of the first element named Receptor (with or without a
+// prefix) in UTF-8 bytes of a document, made an empty element, when nothing
+// before it can hide or fake a tag (no comment, CDATA section, declaration
+// or processing instruction but the XML declaration at the start); empty
+// otherwise. Outside those, a '<' always opens a tag, so the first one
+// named so is the element.
+QByteArray etiquetaReceptor(QByteArrayView xml)
+{
+    static constexpr QByteArrayView kNombre("Receptor");
+    qsizetype desde = 0;
+    if (xml.startsWith("\xEF\xBB\xBF"))
+        desde = 3;
+    if (xml.sliced(desde).startsWith("<?xml")) {
+        const qsizetype fin = xml.indexOf("?>", desde);
+        if (fin < 0)
+            return {};
+        desde = fin + 2;
+    }
+    for (qsizetype i = xml.indexOf(kNombre, desde); i >= 0; i = xml.indexOf(kNombre, i + 1)) {
+        // Back to the tag's '<' over an optional prefix.
+        qsizetype inicio = i - 1;
+        if (inicio >= 0 && xml.at(inicio) == ':') {
+            --inicio;
+            while (inicio >= 0 && (QChar::isLetterOrNumber(uchar(xml.at(inicio))) || xml.at(inicio) == '_'
+                                   || xml.at(inicio) == '-' || xml.at(inicio) == '.'))
+                --inicio;
+        }
+        const qsizetype tras = i + kNombre.size();
+        if (inicio < 0 || xml.at(inicio) != '<' || tras >= xml.size())
+            continue;
+        const char c = xml.at(tras);
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '/' && c != '>')
+            continue;
+        const QByteArrayView antes = xml.sliced(desde, inicio - desde);
+        if (antes.contains("<!") || antes.contains("<?"))
+            return {};
+        // The tag ends at the first '>' outside a quoted value.
+        char comilla = 0;
+        for (qsizetype j = tras; j < xml.size(); ++j) {
+            const char d = xml.at(j);
+            if (comilla) {
+                if (d == comilla)
+                    comilla = 0;
+            } else if (d == '"' || d == '\'') {
+                comilla = d;
+            } else if (d == '>') {
+                QByteArray etiqueta = xml.sliced(inicio, j - inicio).toByteArray();
+                if (!etiqueta.endsWith('/'))
+                    etiqueta += '/';
+                return etiqueta + '>';
+            }
+        }
+        return {};
+    }
+    return {};
+}
+
+// The same from the stored UTF-8 bytes: only the Receptor's tag is read
+// where it can be told apart, the whole document otherwise.
+void leerReceptor(QByteArrayView xml, DatosTimbre& t)
+{
+    if (xml.trimmed().isEmpty())
+        return;
+    const QByteArray etiqueta = etiquetaReceptor(xml);
+    if (!etiqueta.isEmpty()) {
+        // The prefix is not declared in the tag alone: its name as written.
+        QXmlStreamReader x(etiqueta);
+        x.setNamespaceProcessing(false);
+        while (!x.atEnd()) {
+            if (x.readNext() == QXmlStreamReader::StartElement) {
+                if (!x.hasError()) {
+                    const QXmlStreamAttributes a = x.attributes();
+                    t.residenciaFiscal = a.value(QStringLiteral("ResidenciaFiscal")).toString();
+                    t.numRegIdTrib = a.value(QStringLiteral("NumRegIdTrib")).toString();
+                    return;
+                }
+                break;
+            }
+        }
+    }
+    leerReceptorDe(QString::fromUtf8(xml), t);
 }
 
 DatosTimbre leerTimbre(const QString& xml)
@@ -121,8 +210,17 @@ std::optional<DatosTimbre> timbreDocumento(db::Db& db, const QString& serie, qin
         return DatosTimbre{};
     DatosTimbre t = leerTimbre(q.text(QStringLiteral("TIMBRADO")));
     if (sellado) {
-        const QString xml = q.text(QStringLiteral("XMLSELLADO"));
-        leerReceptor(xml.trimmed().isEmpty() ? q.text(QStringLiteral("XMLTIMBRADO")) : xml, t);
+        // The columns by their place in the statement.
+        enum { cSellado = 1, cTimbrado = 2 };
+        const auto selladoUtf8 = q.utf8Text(cSellado);
+        const auto timbradoUtf8 = q.utf8Text(cTimbrado);
+        if ((selladoUtf8 || q.isNull(cSellado)) && (timbradoUtf8 || q.isNull(cTimbrado))) {
+            const QByteArrayView xml = selladoUtf8 ? *selladoUtf8 : QByteArrayView();
+            leerReceptor(xml.trimmed().isEmpty() ? (timbradoUtf8 ? *timbradoUtf8 : QByteArrayView()) : xml, t);
+        } else {
+            const QString xml = q.text(cSellado);
+            leerReceptor(xml.trimmed().isEmpty() ? q.text(cTimbrado) : xml, t);
+        }
     }
     return t;
 }

@@ -266,6 +266,29 @@ TEST(PrintRows, Invoice40KeepsStoredValuesAndAddsItsColumns)
                                         "ResidenciaFiscal=\"USA\" NumRegIdTrib=\"123456789\"/></cfdi:Comprobante>")}));
     EXPECT_EQ(residencia("RESIDENCIAFISCAL"), QStringLiteral("USA"));
     EXPECT_EQ(residencia("NUMREGIDTRIB"), QStringLiteral("123456789"));
+    // The Receptor as any well-formed file may write it: with or without a
+    // prefix or the declaration, with references and a '>' in its values,
+    // as an element with content, after a comment or CDATA that names one.
+    const struct {
+        const char *xml, *residencia;
+    } sellados[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cfdi:Comprobante xmlns:cfdi=\"http://www.sat.gob.mx/cfd/4\" "
+         "Certificado=\"QUJD\"><cfdi:Emisor Rfc=\"AAA010101AAA\" Nombre=\"A &amp; B &gt; C\"/><cfdi:Receptor\n"
+         "Rfc=\"XEXX010101000\" ResidenciaFiscal='CAN' NumRegIdTrib=\"R&#233;g&lt;1&gt;\"/></cfdi:Comprobante>", "CAN"},
+        {"<Comprobante><Emisor Nombre=\"Receptor\"/><Receptor ResidenciaFiscal=\"USA\" Uso=\"a>b\"></Receptor></Comprobante>",
+         "USA"},
+        {"<x:Comprobante xmlns:x=\"http://www.sat.gob.mx/cfd/4\"><!-- <x:Receptor ResidenciaFiscal=\"MEX\"/> -->"
+         "<x:Receptor ResidenciaFiscal=\"DEU\"/></x:Comprobante>", "DEU"},
+        {"<c:Comprobante xmlns:c=\"http://www.sat.gob.mx/cfd/4\"><c:Emisor><![CDATA[<c:Receptor ResidenciaFiscal=\"MEX\"/>]]>"
+         "</c:Emisor><c:ReceptorX/><c:Receptor ResidenciaFiscal=\"FRA\"/></c:Comprobante>", "FRA"},
+        {"<c:Comprobante xmlns:c=\"http://www.sat.gob.mx/cfd/4\"><c:Receptor Rfc=\"XAXX010101000\"/></c:Comprobante>", ""},
+    };
+    for (const auto& c : sellados) {
+        ASSERT_TRUE(db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = ? WHERE FOLIO = 7"), {QString::fromUtf8(c.xml)}));
+        EXPECT_EQ(residencia("RESIDENCIAFISCAL"), QString::fromUtf8(c.residencia)) << c.xml;
+    }
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = ? WHERE FOLIO = 7"), {QString::fromUtf8(sellados[0].xml)}));
+    EXPECT_EQ(residencia("NUMREGIDTRIB"), QString::fromUtf8("Rég<1>"));
 
     // The branch as the workbook import stores it, with a trailing blank,
     // is the same branch: the document still has its rows.
