@@ -183,8 +183,49 @@ QString RutaArchivoCFDI40(const QString &rutaSerie, const QString &serie, qint32
     return signing::RutaDocumentoSerie(rutaSerie, serie + QString::number(folio) + QStringLiteral(".xml"));
 }
 
+namespace {
+
+// The document's stored bytes: the stamped XML, else the sealed one; only
+// older rows are rebuilt (*reconstruido).
+bool leerBase(db::Db &db, const signing::SerieCsd &ser, const QString &serie, qint32 folio,
+              const CargadorDocumento40 &cargar, QByteArray *base, bool *reconstruido, QString *error)
+{
+    const QString doc = serie + QString::number(folio);
+    auto falla = [&](const QString &por) {
+        *error = por;
+        return false;
+    };
+    db::Query q = db.query(QStringLiteral("SELECT UUID, TIMBRADO, CADENAORIG, SELLO, NOCERTIFICADO, XMLSELLADO, XMLTIMBRADO "
+                                          "FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                           {serie, folio});
+    if (!q.ok())
+        return falla(QStringLiteral("No se pudieron leer los datos electrónicos del documento %1: %2").arg(doc, q.error()));
+    if (!q.next())
+        return falla(QStringLiteral("El documento %1 no tiene cadena original ni sello guardados: genérelo antes de escribir su XML.")
+                         .arg(doc));
+    const DatosElectronicos f{text::vbTrim(q.text("UUID")), q.text("TIMBRADO"),     q.text("CADENAORIG"),
+                              text::vbTrim(q.text("SELLO")), text::vbTrim(q.text("NOCERTIFICADO")), q.text("XMLSELLADO"),
+                              q.text("XMLTIMBRADO")};
+    q = db::Query();
+
+    // The stored bytes are the document; only older rows are rebuilt.
+    if (!f.xmlTimbrado.trimmed().isEmpty()) {
+        *base = f.xmlTimbrado.toUtf8();
+    } else if (!f.uuid.isEmpty() || f.xmlSellado.trimmed().isEmpty()) {
+        if (!reconstruir(db, ser, serie, folio, f, cargar, base, error))
+            return false;
+        *reconstruido = true;
+    } else {
+        *base = f.xmlSellado.toUtf8();
+    }
+    return true;
+}
+
+} // namespace
+
 bool EscribirArchivoTimbrado40(db::Db &db, const QString &serieArg, qint32 folio, const QString &rutaSalida, QString *error,
-                               QStringList *avisos, const CargadorDocumento40 &cargar, const signing::SerieCsd *serieLeida)
+                               QStringList *avisos, const CargadorDocumento40 &cargar, const signing::SerieCsd *serieLeida,
+                               const QByteArray *timbradoGuardado)
 {
     const QString serie = text::vbTrim(serieArg);
     const QString doc = serie + QString::number(folio);
@@ -204,30 +245,12 @@ bool EscribirArchivoTimbrado40(db::Db &db, const QString &serieArg, qint32 folio
                          .arg(serie, ser->tipoDocumento, doc));
     const QString ruta = text::vbTrim(rutaSalida).isEmpty() ? RutaArchivoCFDI40(ser->ruta, serie, folio) : text::vbTrim(rutaSalida);
 
-    db::Query q = db.query(QStringLiteral("SELECT UUID, TIMBRADO, CADENAORIG, SELLO, NOCERTIFICADO, XMLSELLADO, XMLTIMBRADO "
-                                          "FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                           {serie, folio});
-    if (!q.ok())
-        return falla(QStringLiteral("No se pudieron leer los datos electrónicos del documento %1: %2").arg(doc, q.error()));
-    if (!q.next())
-        return falla(QStringLiteral("El documento %1 no tiene cadena original ni sello guardados: genérelo antes de escribir su XML.")
-                         .arg(doc));
-    const DatosElectronicos f{text::vbTrim(q.text("UUID")), q.text("TIMBRADO"),     q.text("CADENAORIG"),
-                              text::vbTrim(q.text("SELLO")), text::vbTrim(q.text("NOCERTIFICADO")), q.text("XMLSELLADO"),
-                              q.text("XMLTIMBRADO")};
-    q = db::Query();
-
-    // The stored bytes are the document; only older rows are rebuilt.
     QByteArray base;
     bool reconstruido = false;
-    if (!f.xmlTimbrado.trimmed().isEmpty()) {
-        base = f.xmlTimbrado.toUtf8();
-    } else if (!f.uuid.isEmpty() || f.xmlSellado.trimmed().isEmpty()) {
-        if (!reconstruir(db, *ser, serie, folio, f, cargar, &base, &e))
-            return falla(e);
-        reconstruido = true;
-    } else {
-        base = f.xmlSellado.toUtf8();
+    if (timbradoGuardado && !timbradoGuardado->isEmpty()) {
+        base = *timbradoGuardado;
+    } else if (!leerBase(db, *ser, serie, folio, cargar, &base, &reconstruido, &e)) {
+        return falla(e);
     }
 
     QByteArray addenda, final;

@@ -25,10 +25,13 @@ namespace nuv::cfdi40 {
 // the file was written goes to *avisos. A document type with its own loader
 // (payment receipts) passes it: that loader rebuilds it and vouches for its
 // series. The series record is read here unless the caller has it already
-// (generation passes the one its load read).
+// (generation passes the one its load read); so is the stored stamped XML,
+// unless the caller knows what the row holds (`timbradoGuardado`, not
+// empty: the bytes a read of XMLTIMBRADO would give).
 bool EscribirArchivoTimbrado40(db::Db &db, const QString &serie, qint32 folio, const QString &rutaSalida = {},
                                QString *error = nullptr, QStringList *avisos = nullptr,
-                               const CargadorDocumento40 &cargar = {}, const signing::SerieCsd *serieLeida = nullptr);
+                               const CargadorDocumento40 &cargar = {}, const signing::SerieCsd *serieLeida = nullptr,
+                               const QByteArray *timbradoGuardado = nullptr);
 
 // The stamp as stored (TIMBRADO): one tfd:TimbreFiscalDigital whose UUID
 // and SelloCFD are the document's. False with *error otherwise.

@@ -416,14 +416,21 @@ void terminaTimbrado(db::Db &db, const ContextoGeneracion &ctx, const DocumentoC
         // The final file's reads and the QR image's in one read of the
         // database, ended before anything is written.
         std::optional<db::LecturaUnica> lectura(std::in_place, db);
+        // The stamp this thread stored: its row as the commit left it.
+        std::optional<stamping::TimbreGuardado> guardado = stamping::TomaTimbreGuardado(db, serie, folio);
+        if (guardado && text::vbTrim(guardado->uuid) != r.timbre.uuid)
+            guardado.reset();
         // The series record of the load: no second read for the final file.
         finalEscrito = EscribirArchivoTimbrado40(db, serie, folio, ruta, &e, &r.avisos, ctx.cargar,
-                                                 d.serie.registro ? &*d.serie.registro : nullptr);
+                                                 d.serie.registro ? &*d.serie.registro : nullptr,
+                                                 guardado ? &guardado->xmlTimbrado : nullptr);
         if (!finalEscrito)
             r.avisos << e;
-        const QVariant qr = db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? "
-                                                     "AND IMGCBBPAC IS NULL"),
-                                      {serie, folio});
+        const QVariant qr = guardado && guardado->conImagenQR
+            ? QVariant(0)
+            : db.scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ? "
+                                       "AND IMGCBBPAC IS NULL"),
+                        {serie, folio});
         lectura.reset();
         if (qr.toLongLong() > 0)
             if (const auto aviso = stamping::GenerarQRDocumento(db, serie, folio))

@@ -408,6 +408,15 @@ struct IntentoRegistrado {
 };
 thread_local IntentoRegistrado t_intentoRegistrado;
 
+// The row the last stamp stored on this thread left (UltimoTimbreGuardado).
+struct GuardadoAqui {
+    const db::Db *db = nullptr;
+    QString serie;
+    qint32 folio = 0;
+    TimbreGuardado timbre;
+};
+thread_local GuardadoAqui t_guardadoAqui;
+
 // sencillo: the stamp's statement writes the stamp alone, as it did before
 // it could carry the QR image and the mark's date.
 // conElTimbre (when set): statements of the caller's written in the stamp's
@@ -425,6 +434,7 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     };
     t_marcasVaciadas = {};
     t_intentoRegistrado = {};
+    t_guardadoAqui = {};
     if (!ctx.db)
         return rechazo(QStringLiteral("no hay conexión a la base de datos"));
     db::Db &db = *ctx.db;
@@ -472,12 +482,14 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     q = db::Query();
 
     QVariant timbrado; // null when there is no sealed XML to splice into
+    QByteArray spliced;
     if (!sellado.isEmpty()) {
         const auto x = InsertarTimbre(sellado, t->texto, &e);
         if (!x)
             return rechazo(e);
         if (!verificaTimbrado(*x, *t, &e))
             return rechazo(e);
+        spliced = *x;
         timbrado = QVariant::fromValue(db::Utf8Text{*x});
     } else {
         r.avisos << QStringLiteral("El documento %1 no tiene guardado su XML sellado: el timbre se guardó sin el XML timbrado.").arg(doc);
@@ -532,6 +544,14 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
         t_marcasVaciadas = {&db, serie, folio};
     if (intento)
         t_intentoRegistrado = {&db, serie, folio, *intento, textoIntento};
+    {
+        // Read back, the text comes through UTF-16 on every engine: the
+        // bytes it gives are these.
+        QByteArray leido = spliced.isEmpty() ? QByteArray() : QString::fromUtf8(spliced).toUtf8();
+        if (leido == spliced)
+            leido = spliced;
+        t_guardadoAqui = {&db, serie, folio, {t->uuid, std::move(leido), qr && !qr->isEmpty()}};
+    }
     r.guardado = true;
     r.uuid = t->uuid;
     if (ctx.recuperacion)
@@ -557,6 +577,20 @@ std::optional<std::pair<QString, QString>> RaizTimbradoLeida(const QByteArray &x
     if (t_timbradoLeido.xml.isNull() || t_timbradoLeido.xml != xml)
         return std::nullopt;
     return std::pair{t_timbradoLeido.nombre, t_timbradoLeido.espacio};
+}
+
+const TimbreGuardado *UltimoTimbreGuardado(const db::Db &db, const QString &serie, qint32 folio)
+{
+    const GuardadoAqui &g = t_guardadoAqui;
+    return g.db == &db && g.folio == folio && g.serie == serie ? &g.timbre : nullptr;
+}
+
+std::optional<TimbreGuardado> TomaTimbreGuardado(const db::Db &db, const QString &serie, qint32 folio)
+{
+    GuardadoAqui g = std::exchange(t_guardadoAqui, {});
+    if (g.db != &db || g.folio != folio || g.serie != serie)
+        return std::nullopt;
+    return std::move(g.timbre);
 }
 
 bool MarcasVaciadasConElTimbre(const db::Db &db, const QString &serie, qint32 folio)

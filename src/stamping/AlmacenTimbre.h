@@ -122,6 +122,23 @@ ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoT
 // alone, so nothing stored since can make it wrong.
 std::optional<std::pair<QString, QString>> RaizTimbradoLeida(const QByteArray &xml);
 
+// What the row of the last stamp this thread stored holds, as its commit
+// left it: the UUID, the stamped XML as reading it back gives it (empty when
+// none was spliced) and whether the QR image went with it.
+struct TimbreGuardado {
+    QString uuid;
+    QByteArray xmlTimbrado;
+    bool conImagenQR = false;
+};
+
+// The last stamp this thread stored, when it was serie/folio's on db. Only
+// storing a stamp writes those columns of a stamped row (and every store
+// replaces this answer), so for a document this workstation holds they are
+// what a read would give.
+const TimbreGuardado *UltimoTimbreGuardado(const db::Db &db, const QString &serie, qint32 folio);
+// The same, forgotten once taken (the answer of any other document too).
+std::optional<TimbreGuardado> TomaTimbreGuardado(const db::Db &db, const QString &serie, qint32 folio);
+
 // While one lives on this thread, a stamp stored with its document also
 // empties the date of the document's "maybe stamped" mark
 // (PACPENDIENTEDESDE), as the dispatcher does right after a stored stamp:

@@ -414,7 +414,15 @@ ResultadoTimbrado timbraEnOrden(const ContextoPac &ctx, TipoDocumentoPac tipo, c
         r.pac = pac;
         r.intentos = intento;
 
-        LecturaDocumento guardado = leeDocumento(db, serie, folio, false);
+        // A stamp this request's answer stored is what a read would find.
+        const TimbreGuardado *aqui = r.timbrado() ? UltimoTimbreGuardado(db, serie, folio) : nullptr;
+        LecturaDocumento guardado;
+        if (aqui && !r.uuid.isEmpty() && text::vbTrim(aqui->uuid) == r.uuid) {
+            guardado.ok = guardado.existe = true;
+            guardado.uuid = r.uuid;
+        } else {
+            guardado = leeDocumento(db, serie, folio, false);
+        }
         if (cliente && guardado.ok && guardado.uuid.isEmpty() &&
             (r.estado == EstadoTimbrado::Desconocido || r.estado == EstadoTimbrado::Timbrado)) {
             // The request left and no stamp is stored: only this PAC's
@@ -477,6 +485,9 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
                                  .arg(doc));
     db::Db &db = *ctx.db;
 
+    // The document, the list, an older release's mark and the first PAC's
+    // row in one read, ended before anything is written.
+    std::optional<db::LecturaUnica> lectura(std::in_place, db);
     const LecturaDocumento d = leeDocumento(db, serie, folio, true);
     if (!d.ok)
         return noEnviado({}, QStringLiteral("No se pudieron leer los datos electrónicos del documento %1: %2. No se envió "
@@ -491,9 +502,6 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
     }
     if (refresco())
         refresco()(ctx);
-    // The list, an older release's mark and the first PAC's row in one
-    // read, ended before anything is written.
-    std::optional<db::LecturaUnica> lectura(std::in_place, db);
     const QStringList pacs = CargarListaPacs(db);
 
     SolicitudTimbrado s;

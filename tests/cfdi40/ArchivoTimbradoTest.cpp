@@ -14,6 +14,7 @@
 #include "support/TestPaths.h"
 
 #include <QFile>
+#include <optional>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -178,6 +179,58 @@ TEST_F(ArchivoTimbrado, LaRaizLeidaAlGuardarElTimbreSoloValeParaEsosBytes)
     EXPECT_FALSE(stamping::RaizTimbradoLeida(otro));
     EXPECT_FALSE(UnirAddenda(otro, {}, QStringLiteral("A1"), &final, &e));
     EXPECT_TRUE(e.contains(QStringLiteral("no es un cfdi:Comprobante"))) << e.toStdString();
+}
+
+// The stamp storage tells what the row holds after its commit, and the
+// generation writes the final file from that: the same bytes as from the
+// row read back; a refused stamp, or the answer taken once, tells nothing.
+TEST_F(ArchivoTimbrado, ElTimbreGuardadoEsElDeLaFila)
+{
+    addenda(1, QStringLiteral("FEMSA"), {}, QStringLiteral("<Documento>"));
+    addenda(2, QStringLiteral("FEMSA"), {}, QStringLiteral("</Documento>"));
+    stamping::ContextoPac ctx;
+    ctx.db = &db();
+    ctx.esquemaTimbre = false; // the stamp above declares no xsi prefix
+    GanchosGeneracion g;
+    std::optional<stamping::TimbreGuardado> visto;
+    g.timbrar = [&](const QString &, qint32) {
+        stamping::ResultadoTimbrado t;
+        const stamping::ResultadoGuardado guardado =
+            stamping::GuardarTimbre(ctx, timbreDePrueba(dato("SELLO")).toUtf8(), QStringLiteral("A"), m_folio);
+        EXPECT_TRUE(guardado.guardado) << guardado.mensaje.toStdString();
+        EXPECT_FALSE(stamping::UltimoTimbreGuardado(db(), QStringLiteral("A"), m_folio + 1));
+        if (const stamping::TimbreGuardado *aqui = stamping::UltimoTimbreGuardado(db(), QStringLiteral("A"), m_folio))
+            visto = *aqui;
+        t.estado = stamping::EstadoTimbrado::Timbrado;
+        t.uuid = guardado.uuid;
+        return t;
+    };
+    const ResultadoGeneracion r = m_emp.genera(m_factura, ModoGeneracion::Generar, g);
+    ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+    ASSERT_TRUE(r.timbrado);
+    ASSERT_TRUE(visto);
+    EXPECT_EQ(visto->uuid, dato("UUID"));
+    EXPECT_EQ(visto->xmlTimbrado, dato("XMLTIMBRADO").toUtf8());
+    EXPECT_EQ(visto->conImagenQR,
+              !db().scalar(QStringLiteral("SELECT IMGCBBPAC FROM DATOSELECTRONICA WHERE SERIE = 'A' AND FOLIO = ?"), {m_folio})
+                   .isNull());
+    // The generation took it.
+    EXPECT_FALSE(stamping::TomaTimbreGuardado(db(), QStringLiteral("A"), m_folio));
+    const QByteArray final = leerArchivo(r.rutaXml);
+    EXPECT_TRUE(final.contains("<Documento>"));
+    QString e;
+    ASSERT_TRUE(EscribirArchivoTimbrado40(db(), QStringLiteral("A"), m_folio, {}, &e)) << e.toStdString();
+    EXPECT_EQ(leerArchivo(m_ruta), final);
+
+    // Stored again (a recovery of the same stamp): told again, once.
+    ASSERT_TRUE(stamping::GuardarTimbre(ctx, timbreDePrueba(dato("SELLO")).toUtf8(), QStringLiteral("A"), m_folio).guardado);
+    EXPECT_TRUE(stamping::TomaTimbreGuardado(db(), QStringLiteral("A"), m_folio));
+    EXPECT_FALSE(stamping::TomaTimbreGuardado(db(), QStringLiteral("A"), m_folio));
+    // A refused stamp forgets the one before.
+    ASSERT_TRUE(stamping::GuardarTimbre(ctx, timbreDePrueba(dato("SELLO")).toUtf8(), QStringLiteral("A"), m_folio).guardado);
+    EXPECT_FALSE(stamping::GuardarTimbre(ctx, timbreDePrueba(QStringLiteral("b3Rybw==")).toUtf8(), QStringLiteral("A"), m_folio)
+                     .guardado);
+    EXPECT_FALSE(stamping::UltimoTimbreGuardado(db(), QStringLiteral("A"), m_folio));
 }
 
 TEST_F(ArchivoTimbrado, ElArchivoFinalQueFallaNoQuitaElTimbre)
