@@ -12,6 +12,9 @@
 #include <QSet>
 #include <QXmlStreamReader>
 
+#include <memory>
+#include <vector>
+
 namespace nuv::printing {
 
 namespace {
@@ -34,6 +37,8 @@ struct DatosTimbre {
     // The receiver's residence abroad and tax id as the sealed CFDI carries
     // them; no value when the sealed file is not kept.
     std::optional<QString> residenciaFiscal, numRegIdTrib;
+    // The issuer's FacAtrAdquirente; no value when the files are not kept.
+    std::optional<QString> facAtrAdquirente;
 };
 
 // The ResidenciaFiscal and NumRegIdTrib of the Receptor of a sealed CFDI
@@ -142,6 +147,33 @@ void leerReceptor(QByteArrayView xml, DatosTimbre& t)
     leerReceptorDe(QString::fromUtf8(xml), t);
 }
 
+} // namespace
+
+QString FacAtrAdquirenteDelCfdi(const QString& xml)
+{
+    // An attribute's name is written out as it is: without it in the text
+    // there is nothing to read.
+    if (!xml.contains(QLatin1String("FacAtrAdquirente")))
+        return {};
+    QXmlStreamReader x(xml);
+    while (!x.atEnd()) {
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("Emisor"))
+            return x.attributes().value(QStringLiteral("FacAtrAdquirente")).toString();
+    }
+    return {};
+}
+
+namespace {
+
+// The same from the stored UTF-8 bytes: a file without the name is not
+// made a text at all.
+QString facAtrDelEmisor(QByteArrayView xml)
+{
+    if (!xml.contains("FacAtrAdquirente"))
+        return {};
+    return FacAtrAdquirenteDelCfdi(QString::fromUtf8(xml));
+}
+
 DatosTimbre leerTimbre(const QString& xml)
 {
     if (xml.trimmed().isEmpty())
@@ -214,12 +246,18 @@ std::optional<DatosTimbre> timbreDocumento(db::Db& db, const QString& serie, qin
         enum { cSellado = 1, cTimbrado = 2 };
         const auto selladoUtf8 = q.utf8Text(cSellado);
         const auto timbradoUtf8 = q.utf8Text(cTimbrado);
+        // The receiver from the sealed file, else the stamped one; the
+        // issuer's FacAtrAdquirente from the stamped file, else the sealed one.
         if ((selladoUtf8 || q.isNull(cSellado)) && (timbradoUtf8 || q.isNull(cTimbrado))) {
             const QByteArrayView xml = selladoUtf8 ? *selladoUtf8 : QByteArrayView();
-            leerReceptor(xml.trimmed().isEmpty() ? (timbradoUtf8 ? *timbradoUtf8 : QByteArrayView()) : xml, t);
+            const QByteArrayView timbrado = timbradoUtf8 ? *timbradoUtf8 : QByteArrayView();
+            leerReceptor(xml.trimmed().isEmpty() ? timbrado : xml, t);
+            t.facAtrAdquirente = facAtrDelEmisor(timbrado.isEmpty() ? xml : timbrado);
         } else {
             const QString xml = q.text(cSellado);
-            leerReceptor(xml.trimmed().isEmpty() ? q.text(cTimbrado) : xml, t);
+            const QString timbrado = q.text(cTimbrado);
+            leerReceptor(xml.trimmed().isEmpty() ? timbrado : xml, t);
+            t.facAtrAdquirente = FacAtrAdquirenteDelCfdi(timbrado.isEmpty() ? xml : timbrado);
         }
     }
     return t;
@@ -544,6 +582,8 @@ struct Plan {
     int iAnio, iNoAprob, iUuid, iFechaTimbrado, iSello, iCertSat, iSelloSat, iDelegacion, iPorIeps, iRfc, iComplemento;
     std::optional<LineaEnLaConsulta> linea40;
     QString lista;
+    // The rows' columns with their look-up by name, for every document's rows.
+    report::MemoryRowSource forma;
 
     explicit Plan(Version version)
     {
@@ -570,6 +610,7 @@ struct Plan {
         if (version == V40)
             linea40 = lineaEnLaConsulta(sel);
         lista = sel.lista();
+        forma = report::MemoryRowSource(nombres, {});
     }
 };
 
@@ -605,7 +646,6 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
     // values the computed columns are made of, worked out once per version.
     const Plan& plan = planDe(version);
     const QList<int>& origen = plan.origen;
-    const QStringList& nombres = plan.nombres;
     const QList<const Columna*>& columnas = plan.columnas;
     const int iAnio = plan.iAnio, iNoAprob = plan.iNoAprob, iUuid = plan.iUuid, iFechaTimbrado = plan.iFechaTimbrado,
               iSello = plan.iSello, iCertSat = plan.iCertSat, iSelloSat = plan.iSelloSat, iDelegacion = plan.iDelegacion,
@@ -711,7 +751,8 @@ FilasImpresion consultar(db::Db& db, const QString& serie, qint32 folio, const Q
         }
         filas << fila;
     }
-    res.filas = std::make_shared<report::MemoryRowSource>(nombres, filas);
+    res.filas = std::make_shared<report::MemoryRowSource>(plan.forma, std::move(filas));
+    res.facAtrAdquirente = timbre->facAtrAdquirente;
     return res;
 }
 
@@ -796,6 +837,32 @@ QString TextoAddendaDocumento(db::Db& db, const QString& serie, qint64 folio)
     return t;
 }
 
+namespace {
+
+// The rows' columns with their look-up by name. A printout asks the same few
+// queries again (a line's taxes, line after line): the last column lists
+// seen on this thread keep theirs. The look-up depends on the names alone.
+const report::MemoryRowSource& formaDeColumnas(const QStringList& columnas)
+{
+    constexpr std::size_t kGuardadas = 8;
+    thread_local std::vector<std::unique_ptr<report::MemoryRowSource>> vistas;
+    for (const auto& f : vistas) {
+        if (f->columnCount() != columnas.size())
+            continue;
+        bool iguales = true;
+        for (int c = 0; c < columnas.size() && iguales; ++c)
+            iguales = f->columnName(c) == columnas[c];
+        if (iguales)
+            return *f;
+    }
+    if (vistas.size() >= kGuardadas)
+        vistas.erase(vistas.begin());
+    vistas.push_back(std::make_unique<report::MemoryRowSource>(columnas, QList<QVariantList>{}));
+    return *vistas.back();
+}
+
+} // namespace
+
 std::shared_ptr<report::MemoryRowSource> FilasDeConsulta(db::Query& q)
 {
     QStringList columnas;
@@ -813,7 +880,7 @@ std::shared_ptr<report::MemoryRowSource> FilasDeConsulta(db::Query& q)
             fila << report::engineNeutral(q.value(c), decimal[std::size_t(c)]);
         filas << fila;
     }
-    return std::make_shared<report::MemoryRowSource>(columnas, filas);
+    return std::make_shared<report::MemoryRowSource>(formaDeColumnas(columnas), std::move(filas));
 }
 
 std::shared_ptr<report::RowSource> ConValorEnColumna(const report::RowSource& filas, const QString& columna,

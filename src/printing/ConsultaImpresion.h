@@ -70,8 +70,15 @@ std::shared_ptr<report::RowSource> MercanciasComoEnElCfdi(const report::RowSourc
 struct FilasImpresion {
     std::shared_ptr<report::RowSource> filas;
     QString error; // a failed query: no rows are given
+    // The issuer's FacAtrAdquirente as the stored stamped file (else the
+    // sealed one) states it, read with the rows; none when they were not.
+    std::optional<QString> facAtrAdquirente;
     bool ok() const { return error.isEmpty(); }
 };
+
+// FacAtrAdquirente of the issuer as a stored CFDI carries it; empty when it
+// has none.
+QString FacAtrAdquirenteDelCfdi(const QString& xml);
 
 // The rows of a CFDI 4.0 document of a header table ("FACTURAS", "NOTASCRED",
 // "NOTASCARGO", "NOTASDESC" or "TRASLADOS") with its line table ("DETFAC",

@@ -21,11 +21,6 @@ db::Query consultar(db::Db& db, const QString& sql, const QVariantList& params)
     return q;
 }
 
-bool hayFilas(db::Db& db, const QString& tabla, const QVariantList& llave)
-{
-    return consultar(db, QStringLiteral("SELECT 1 FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tabla), llave).next();
-}
-
 } // namespace
 
 DatosImpresionFactura LeerDatosImpresionFactura(db::Db& db, const QString& serie, qint32 folio,
@@ -78,10 +73,21 @@ DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& ser
     d.rutaRegeneracion = rutaRegeneracion;
     const QVariantList llave{serie.trimmed(), folio};
     try {
-        d.tieneCartaPorte = hayFilas(db, QStringLiteral("CP2_CartaPorte"), llave);
-        // Table names come from the drivers' fixed lists.
-        d.numeroPartidas =
-            int(db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(detalle), llave).toLongLong());
+        // The lines counted and whether the document has a waybill and
+        // customs data, in one statement (table names come from the
+        // drivers' fixed lists).
+        db::Query cuentas = consultar(
+            db,
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO = ?), "
+                           "EXISTS (SELECT 1 FROM CP2_CartaPorte WHERE SERIE = ? AND FOLIO = ?), "
+                           "EXISTS (SELECT 1 FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?)")
+                .arg(detalle),
+            llave + llave + llave);
+        if (cuentas.next()) {
+            d.numeroPartidas = int(cuentas.value(0).toLongLong());
+            d.tieneCartaPorte = cuentas.value(1).toBool();
+            d.tieneDatosAduanales = cuentas.value(2).toBool();
+        }
 
         db::Query clafiel = consultar(db, QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie.trimmed()});
         if (clafiel.next() && !clafiel.isNull(QStringLiteral("RUTA")))
@@ -111,8 +117,8 @@ DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& ser
             e.total = text::Decimal::fromVariant(f.value(QStringLiteral("TOTAL")));
             e.moneda = f.text(QStringLiteral("MONEDA"));
             d.encabezado = e;
+            d.leido = LeidoDelDocumento{tabla, serie.trimmed(), folio, e.moneda, std::nullopt};
         }
-        d.tieneDatosAduanales = hayFilas(db, QStringLiteral("DATOSADUANALES"), llave);
 
         d.emisor = LeerEmisorImpresion(db);
         if (d.encabezado) {
@@ -128,6 +134,7 @@ DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& ser
         // issuer it stops before showing anything.
         d.encabezado.reset();
         d.emisor.reset();
+        d.leido.reset();
         d.errorLectura = QStringLiteral("No se pudieron leer los datos del documento %1 %2: %3")
                              .arg(serie.trimmed())
                              .arg(folio)
@@ -155,6 +162,8 @@ DatosImpresionFactura LeerImpresionFactura(db::Db& db, const ArgumentosImpresion
         return d;
     }
     d.filas = f.filas;
+    if (d.leido)
+        d.leido->facAtrAdquirente = f.facAtrAdquirente;
     return d;
 }
 

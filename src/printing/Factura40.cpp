@@ -19,7 +19,6 @@
 #include <QMap>
 #include <QPainter>
 #include <QPainterPath>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -69,21 +68,6 @@ void ponerImporte(Control& c, const QString& importe, bool euro)
 {
     c.text = FormatoMoneda(importe, euro);
     c.format.clear();
-}
-
-// FacAtrAdquirente of the issuer as the stored document carries it.
-QString facAtrAdquirente(const QString& xml)
-{
-    // An attribute's name is written out as it is: without it in the text
-    // there is nothing to read.
-    if (!xml.contains(QLatin1String("FacAtrAdquirente")))
-        return {};
-    QXmlStreamReader x(xml);
-    while (!x.atEnd()) {
-        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == QLatin1String("Emisor"))
-            return x.attributes().value(QStringLiteral("FacAtrAdquirente")).toString();
-    }
-    return {};
 }
 
 } // namespace
@@ -187,6 +171,10 @@ void ArFactura40::reportStart()
         m_iniciado = true;
         m_complementoInicial = Complemento;
         m_tipoInicial = TipoDeComprobante;
+    } else {
+        // What the driver read serves the first pass; a later one reads the
+        // document again, as it may have changed meanwhile.
+        leido.reset();
     }
     Complemento = m_complementoInicial;
     TipoDeComprobante = m_tipoInicial;
@@ -233,14 +221,17 @@ QString ArFactura40::catalogo(const QString& tabla, const QString& clave)
 
 QString ArFactura40::facAtrAdquirenteDocumento()
 {
-    // The issuer's FacAtrAdquirente as the stored document states it.
+    // The issuer's FacAtrAdquirente as the stored document states it: as the
+    // driver read it with this document's rows, else read here.
+    if (const LeidoDelDocumento* leido = leidoDelDocumento(tablaEncabezado); leido && leido->facAtrAdquirente)
+        return *leido->facAtrAdquirente;
     db::Query q = m_db.query(QStringLiteral("SELECT XMLTIMBRADO, XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                              {serieFilas(), lFolio});
     if (!q.ok() || !q.next())
         return {};
     const QString xml = q.text(QStringLiteral("XMLTIMBRADO")).isEmpty() ? q.text(QStringLiteral("XMLSELLADO"))
                                                                        : q.text(QStringLiteral("XMLTIMBRADO"));
-    return facAtrAdquirente(xml);
+    return FacAtrAdquirenteDelCfdi(xml);
 }
 
 void ArFactura40::mostrarFacAtrAdquirente()
@@ -981,9 +972,13 @@ bool ArFactura40::monedaEuro(const QStringList& montos, const QString& tabla)
     // fixed list).
     bool euro = false;
     m_monedaLeida = false;
-    {
-        const QString sql = QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?")
-                                .arg(tabla.isEmpty() ? tablaEncabezado : tabla);
+    const QString encabezado = tabla.isEmpty() ? tablaEncabezado : tabla;
+    if (const LeidoDelDocumento* leido = leidoDelDocumento(encabezado); leido && leido->moneda) {
+        // The driver read the header with this document's rows.
+        m_monedaLeida = true;
+        euro = monedaEsEuro(*leido->moneda);
+    } else {
+        const QString sql = QStringLiteral("SELECT MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(encabezado);
         db::Query q = consulta(sql, {serieFilas(), lFolio});
         if (q.next()) {
             m_monedaLeida = true;

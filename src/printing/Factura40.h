@@ -114,6 +114,12 @@ protected:
     // The serie that the layout's own reads of the document's rows select
     // by: the one handed to the layout, without its surrounding blanks.
     virtual QString serieFilas() const { return sSerie.trimmed(); }
+    // What the driver read of this document from `tabla` with its rows (the
+    // serie and folio the layout reads by); null when it read nothing of it.
+    const LeidoDelDocumento* leidoDelDocumento(const QString& tabla) const
+    {
+        return leido && leido->tabla == tabla && leido->serie == serieFilas() && leido->folio == lFolio ? &*leido : nullptr;
+    }
     // The serie the IEDU block of the generic 4.0 and 3.3 invoices selects
     // its rows by: the one handed to the layout less its trailing blanks,
     // which the database's comparison of text leaves aside, so that a

@@ -241,7 +241,7 @@ enum class Familia { Cfdi40, Cfdi33 };
 
 std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
                                                       const QString& rutaRegeneracion, const ServiciosImpresion& servicios,
-                                                      Familia familia)
+                                                      Familia familia, const ComplementoLeido* leido = nullptr)
 {
     // Only the header tables of the list; their names reach SQL from it.
     const DisenoComplemento* deTabla = nullptr;
@@ -255,16 +255,23 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
         return std::nullopt;
     const QString serie = args.serie.trimmed();
     ResultadoImpresion fallo;
-    db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(deTabla->tabla),
-                           {serie, args.folio});
-    if (!q.ok()) {
-        fallo.error = q.error();
-        return fallo;
+    ComplementoLeido delDocumento;
+    if (!leido) {
+        db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(deTabla->tabla),
+                               {serie, args.folio});
+        if (!q.ok()) {
+            fallo.error = q.error();
+            return fallo;
+        }
+        delDocumento.hayDocumento = q.next();
+        if (delDocumento.hayDocumento)
+            delDocumento.complemento = q.text(QStringLiteral("COMPLEMENTO"));
+        leido = &delDocumento;
     }
     // A missing document is the plain driver's to report.
-    if (!q.next())
+    if (!leido->hayDocumento)
         return std::nullopt;
-    const std::optional<DisenoComplemento> d = DisenoPorComplemento(deTabla->tabla, q.text(QStringLiteral("COMPLEMENTO")).trimmed());
+    const std::optional<DisenoComplemento> d = DisenoPorComplemento(deTabla->tabla, leido->complemento.trimmed());
     if (!d)
         return std::nullopt;
     const bool en33 = familia == Familia::Cfdi33;
@@ -328,9 +335,10 @@ std::optional<ResultadoImpresion> imprimirComplemento(db::Db& db, const QString&
 } // namespace
 
 std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
-                                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios)
+                                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios,
+                                                        const ComplementoLeido* leido)
 {
-    return imprimirComplemento(db, tabla, args, rutaRegeneracion, servicios, Familia::Cfdi40);
+    return imprimirComplemento(db, tabla, args, rutaRegeneracion, servicios, Familia::Cfdi40, leido);
 }
 
 ResultadoImpresion ImprimirComplemento33(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,

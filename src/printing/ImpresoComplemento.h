@@ -34,8 +34,15 @@ std::optional<DisenoComplemento> DisenoPorComplemento(const QString& tabla, cons
 // document that carries a complement with a printout of its own. No value
 // when the document has none (the caller prints it as usual); an error
 // result when its complement rows are missing or the layout fails.
+// `leido`: the header's COMPLEMENTO as the caller has just read it for that
+// document, so it is not read again (null: read here).
+struct ComplementoLeido {
+    bool hayDocumento = false;
+    QString complemento;
+};
 std::optional<ResultadoImpresion> ImprimirComplemento40(db::Db& db, const QString& tabla, const ArgumentosImpresion& args,
-                                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios);
+                                                        const QString& rutaRegeneracion, const ServiciosImpresion& servicios,
+                                                        const ComplementoLeido* leido = nullptr);
 
 // The same on the complement's 3.3-style layout (DisenoComplemento::diseno33):
 // an error result when the document's complement has none.

@@ -368,6 +368,7 @@ void ponerDatosDocumento(ReporteDocumento& d, const ArgumentosImpresion& args, c
     d.caption = clase.traslado ? tituloUnBlanco(args.serie, args.folio) : titulo(servicios, args.serie, args.folio);
     d.sSerie = args.serie;
     d.lFolio = args.folio;
+    d.leido = datos.leido;
     d.sSucursal = enc.sucursal;
     if (!clase.pago) {
         d.at(QStringLiteral("lblLetra")).text = letra;

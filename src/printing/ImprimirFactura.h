@@ -69,6 +69,8 @@ struct DatosImpresionFactura {
     std::optional<EmisorImpresion> emisor;
     std::optional<SucursalImpresion> sucursal;
     bool tieneDatosAduanales = false;
+    // What was read with the rows, for the layout.
+    std::optional<LeidoDelDocumento> leido;
     // A failed read of the database: the driver stops with it.
     QString errorLectura;
 };

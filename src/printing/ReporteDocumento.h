@@ -8,12 +8,22 @@
 #include "platform/report/Model.h"
 
 #include <memory>
+#include <optional>
 
 namespace nuv::report {
 class ReportViewer;
 }
 
 namespace nuv::printing {
+
+// What a print driver read of the printed document with its rows, by its
+// header table and key, for its layout not to read it again.
+struct LeidoDelDocumento {
+    QString tabla, serie;
+    qint32 folio = 0;
+    std::optional<QString> moneda;           // the header's MONEDA
+    std::optional<QString> facAtrAdquirente; // of the stored CFDI's issuer
+};
 
 class ReporteDocumento : public report::Report {
 public:
@@ -40,6 +50,8 @@ public:
     qint16 opcion = 0;
     // Estimated page count, set by the layouts' detail.
     double paginas = 0;
+    // What the driver read with the rows; none when it read nothing of it.
+    std::optional<LeidoDelDocumento> leido;
 
     // Ruta, serie (as given: a blank it carries stays), folio and ".PDF"
     // joined with nothing between them.

@@ -35,16 +35,17 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
     // Generate and Vista previa of a document with foreign trade, construction
     // services, IEDU, INE or used vehicles use that complement's own layouts.
     // Read once: the printout reads and writes nothing that changes it.
-    std::optional<QString> leido;
+    std::optional<ComplementoLeido> leido;
     const auto complementoComoEsta = [&db, &args, &leido, &tabla](const QString& encabezado) {
         if (encabezado == tabla && leido)
-            return *leido;
+            return leido->complemento;
         // The header table is one of the two named below.
         db::Query q = db.query(QStringLiteral("SELECT COMPLEMENTO FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(encabezado),
                                {args.serie.trimmed(), args.folio});
-        const QString c = q.next() ? q.text(QStringLiteral("COMPLEMENTO")) : QString();
+        const bool hay = q.next();
+        const QString c = hay ? q.text(QStringLiteral("COMPLEMENTO")) : QString();
         if (encabezado == tabla && q.ok())
-            leido = c;
+            leido = ComplementoLeido{hay, c};
         return c;
     };
     const auto complementoDe = [&complementoComoEsta](const QString& encabezado) {
@@ -81,7 +82,8 @@ ResultadoImpresion ImprimirDocumento40(db::Db& db, const QString& tabla, const A
                                     : ImprimirFacturaVehiculoUsado(db, args, rutaRegeneracion, servicios);
     }
     // A document with a complement of its own prints on that complement's layout.
-    if (std::optional<ResultadoImpresion> r = ImprimirComplemento40(db, tabla, args, rutaRegeneracion, servicios))
+    if (std::optional<ResultadoImpresion> r =
+            ImprimirComplemento40(db, tabla, args, rutaRegeneracion, servicios, leido ? &*leido : nullptr))
         return *r;
     // A payment receipt kept with the invoices prints as one.
     if (tabla == QLatin1String("FACTURAS") && complementoComoEsta(tabla) == kComplementoPagos33)

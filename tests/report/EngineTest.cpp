@@ -464,6 +464,13 @@ TEST(ReportEngine, FieldsBindByNameIgnoringCaseFirstColumnWins)
     EXPECT_EQ(src.value(0, "addenda").toString(), "");
     EXPECT_EQ(src.value(0, "X").toInt(), 1);
     EXPECT_FALSE(src.value(0, "none").isValid());
+    // Rows under the columns of another find them alike.
+    const MemoryRowSource same(src, {{"a", 2, "b"}, {"c", 3, "d"}});
+    EXPECT_EQ(same.rowCount(), 2);
+    EXPECT_EQ(same.value(1, "addenda").toString(), "c");
+    EXPECT_EQ(same.value(0, "Addenda").toString(), "a");
+    EXPECT_EQ(same.value(1, "X").toInt(), 3);
+    EXPECT_EQ(src.rowCount(), 1);
     const MemoryRowSource maps = MemoryRowSource::fromMaps({{{"a", 1}}, {{"b", 2}, {"A", 3}}});
     EXPECT_EQ(maps.columnCount(), 2);
     EXPECT_EQ(maps.value(1, "a").toInt(), 3);

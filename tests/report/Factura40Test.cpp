@@ -253,6 +253,46 @@ TEST(Impresion40, EuroMaskAndEveryLocalTax)
     EXPECT_EQ(d->at(QStringLiteral("Label20")).top(), primera + 5 * 195 + 100);
 }
 
+TEST(Impresion40, IssuerFacAtrAndCurrencyAsStoredAndReadAgainOnALaterRun)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    db::Db& db = f.db();
+    const auto g = f.documento(conLineas({{QStringLiteral("SERV-1"), QStringLiteral("1"), QStringLiteral("1234.5")}}));
+    const QString sellado = db.scalar(QStringLiteral("SELECT XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                      {g.serie, g.folio})
+                                .toString();
+    ASSERT_TRUE(sellado.contains(QLatin1String("<cfdi:Emisor ")));
+    const auto conFacAtr = [&sellado](const char* valor) {
+        QString x = sellado;
+        return x.replace(QLatin1String("<cfdi:Emisor "), QStringLiteral("<cfdi:Emisor FacAtrAdquirente=\"%1\" ").arg(QLatin1String(valor)));
+    };
+    // Only the sealed file kept: its issuer's value.
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = ?, XMLTIMBRADO = NULL WHERE SERIE = ? AND FOLIO = ?"),
+                        {conFacAtr("0123456789"), g.serie, g.folio}));
+    auto d = f.factura(g);
+    ASSERT_TRUE(d);
+    ASSERT_TRUE(report::layout(*d).ok);
+    EXPECT_EQ(d->at(QStringLiteral("txtFacAtrAdquierente")).text, QStringLiteral("0123456789"));
+    EXPECT_FALSE(d->at(QStringLiteral("Field18")).text.startsWith(QStringLiteral("€")));
+    // Changed meanwhile: the next lay-out reads the document again, the
+    // stamped file before the sealed one.
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
+                        {conFacAtr("9876543210"), g.serie, g.folio}));
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE FACTURAS SET MONEDA = 'EUR' WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    ASSERT_TRUE(report::layout(*d).ok);
+    EXPECT_EQ(d->at(QStringLiteral("txtFacAtrAdquierente")).text, QStringLiteral("9876543210"));
+    EXPECT_EQ(d->at(QStringLiteral("Field18")).text, QStringLiteral("€1,234.50"));
+    // A new printout reads them with its rows.
+    auto otra = f.factura(g);
+    ASSERT_TRUE(otra);
+    ASSERT_TRUE(report::layout(*otra).ok);
+    EXPECT_EQ(otra->at(QStringLiteral("txtFacAtrAdquierente")).text, QStringLiteral("9876543210"));
+    EXPECT_EQ(otra->at(QStringLiteral("Field18")).text, QStringLiteral("€1,234.50"));
+}
+
 TEST(Impresion40, TwentyLinesTwoLayoutsSamePagesAndTheSealCaption)
 {
     test::Impresion40 f;

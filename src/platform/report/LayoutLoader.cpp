@@ -638,9 +638,13 @@ void copyDesign(const Report& from, Report& to)
 
 bool unchanged(const std::vector<std::pair<QString, FileStamp>>& files)
 {
-    for (const auto& [path, stamp] : files)
+    for (const auto& [path, stamp] : files) {
+        // A file inside the program stays as it was built while it runs.
+        if (path.startsWith(QLatin1Char(':')) && stamp.exists)
+            continue;
         if (!(stampOf(QFileInfo(path), path) == stamp))
             return false;
+    }
     return true;
 }
 

@@ -38,6 +38,11 @@ MemoryRowSource::MemoryRowSource(QStringList columns, QList<QVariantList> rows)
     buildIndex();
 }
 
+MemoryRowSource::MemoryRowSource(const MemoryRowSource& shape, QList<QVariantList> rows)
+    : m_columns(shape.m_columns), m_rows(std::move(rows)), m_index(shape.m_index), m_exact(shape.m_exact)
+{
+}
+
 struct MemoryRowSource::RowFile {
     QTemporaryFile file{QDir::tempPath() + QStringLiteral("/nuv-filas-XXXXXX")};
     qint64 end = 0;

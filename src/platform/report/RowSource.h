@@ -44,6 +44,9 @@ class MemoryRowSource : public RowSource {
 public:
     MemoryRowSource();
     MemoryRowSource(QStringList columns, QList<QVariantList> rows);
+    // Rows under the columns of `shape` (none of its rows): the look-up of
+    // its column names serves these too instead of being made again.
+    MemoryRowSource(const MemoryRowSource& shape, QList<QVariantList> rows);
     ~MemoryRowSource() override;
     MemoryRowSource(const MemoryRowSource&);
     MemoryRowSource& operator=(const MemoryRowSource&);
