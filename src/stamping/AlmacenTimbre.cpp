@@ -417,13 +417,20 @@ struct GuardadoAqui {
 };
 thread_local GuardadoAqui t_guardadoAqui;
 
+bool escribeColumnasRespuesta(db::Db &db, const ColumnasRespuesta &c, const QString &serie, qint32 folio)
+{
+    return db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET ") + c.columnas.join(QStringLiteral(", ")) +
+                       QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"),
+                   c.valores + QVariantList{serie, folio});
+}
+
 // sencillo: the stamp's statement writes the stamp alone, as it did before
 // it could carry the QR image and the mark's date.
 // conElTimbre (when set): statements of the caller's written in the stamp's
 // own commit, where *juntos then tells they were.
 ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie, qint32 folio,
-                               const QByteArray &xmlSellado, const EscrituraConTimbre &conElTimbre, bool *juntos,
-                               bool sencillo = false)
+                               const QByteArray &xmlSellado, const EscrituraConTimbre &conElTimbre,
+                               const ColumnasRespuesta &columnas, bool *juntos, bool sencillo = false)
 {
     ResultadoGuardado r;
     const QString doc = serie + QString::number(folio);
@@ -523,22 +530,30 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     const bool cuenta = uuidPrevio.isEmpty() && !ctx.recuperacion;
     const QString *intento = sencillo ? nullptr : t_intentoPac;
     const QString textoIntento = intento ? TextoIntento({}, r.avisos) : QString();
-    const bool conOtros = !sencillo && (cuenta || conElTimbre || intento);
+    const bool conColumnas = !columnas.columnas.isEmpty();
+    const bool conOtros = !sencillo && (cuenta || conElTimbre || intento || conColumnas);
+    // The attempt and the caller's columns of the attempt row in one statement.
+    const auto respuesta = [&] {
+        if (!intento)
+            return !conColumnas || escribeColumnasRespuesta(db, columnas, serie, folio);
+        ColumnasRespuesta todas{{QStringLiteral("PROVEEDORTIMBRADO = ?"), QStringLiteral("ERRORTIMBRADO = ?")},
+                                {*intento, textoIntento}};
+        todas.columnas += columnas.columnas;
+        todas.valores += columnas.valores;
+        return escribeColumnasRespuesta(db, todas, serie, folio);
+    };
     const auto otros = [&] {
         return !conOtros || ((!cuenta || EscribirConsumoTimbre(db, ctx.rfcRegistro, ctx.nombrePC)) &&
-                             (!conElTimbre || conElTimbre(db)) &&
-                             (!intento || db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET PROVEEDORTIMBRADO = ?, "
-                                                                 "ERRORTIMBRADO = ? WHERE SERIE = ? AND FOLIO = ?"),
-                                                  {*intento, textoIntento, serie, folio})));
+                             (!conElTimbre || conElTimbre(db)) && respuesta());
     };
     if (!db.exec(sql, valores) || db.rowsAffected() != 1 || !otros() || !tx.commit()) {
         if (limpiaDesde || qr || conOtros) {
             tx.rollback();
-            return guardaTimbre(ctx, textoTimbre, serie, folio, xmlSellado, conElTimbre, juntos, true);
+            return guardaTimbre(ctx, textoTimbre, serie, folio, xmlSellado, conElTimbre, columnas, juntos, true);
         }
         return rechazo(db.lastError());
     }
-    if (conOtros && conElTimbre && juntos)
+    if (conOtros && (conElTimbre || conColumnas) && juntos)
         *juntos = true;
     if (limpiaDesde)
         t_marcasVaciadas = {&db, serie, folio};
@@ -621,13 +636,17 @@ MarcaSeLimpiaTrasGuardar::MarcaSeLimpiaTrasGuardar() { ++t_marcaSeLimpia; }
 MarcaSeLimpiaTrasGuardar::~MarcaSeLimpiaTrasGuardar() { --t_marcaSeLimpia; }
 
 ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie,
-                                qint32 folio, const QByteArray &xmlSellado, const EscrituraConTimbre &conElTimbre)
+                                qint32 folio, const QByteArray &xmlSellado, const EscrituraConTimbre &conElTimbre,
+                                const ColumnasRespuesta &columnas)
 {
     bool juntos = false;
-    ResultadoGuardado r = guardaTimbre(ctx, textoTimbre, serie, folio, xmlSellado, conElTimbre, &juntos);
+    ResultadoGuardado r = guardaTimbre(ctx, textoTimbre, serie, folio, xmlSellado, conElTimbre, columnas, &juntos);
     // The caller's statements that did not go with the stamp go now, alone.
     if (conElTimbre && !juntos && ctx.db)
         conElTimbre(*ctx.db);
+    // A column that cannot be kept never costs the stamp: it is only logged.
+    if (!columnas.columnas.isEmpty() && !juntos && ctx.db && !escribeColumnasRespuesta(*ctx.db, columnas, serie, folio))
+        qCWarning(lcTimbre) << serie + QString::number(folio) << "answer's columns not kept:" << ctx.db->lastError();
     // The PAC's own text is kept, outside the failed transaction, so the
     // stamp it issued is not lost; an empty text is nothing to keep.
     if (!r.guardado && ctx.db && !ctx.recuperacion && !textoTimbre.trimmed().isEmpty() &&

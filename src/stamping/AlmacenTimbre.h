@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -111,10 +112,19 @@ void registrarTrasTimbre(const QString &nombre, TrasTimbre paso);
 // stored stamp's own commit, or on their own after it (or after its
 // failure). They return false when a statement failed, and never cost the
 // stamp.
+// columnas: the caller's columns of the document's attempt row
+// (DATOS_RESPONSE) about the same answer, each "NAME = ?" with its value:
+// written like conElTimbre, in the statement that records the attempt in the
+// stamp's commit when one does (each statement on the row writes the whole
+// of it again), else in one of their own.
 using EscrituraConTimbre = std::function<bool(db::Db &db)>;
+struct ColumnasRespuesta {
+    QStringList columnas;
+    QVariantList valores;
+};
 ResultadoGuardado GuardarTimbre(const ContextoPac &ctx, const QByteArray &textoTimbre, const QString &serie,
                                 qint32 folio, const QByteArray &xmlSellado = {},
-                                const EscrituraConTimbre &conElTimbre = {});
+                                const EscrituraConTimbre &conElTimbre = {}, const ColumnasRespuesta &columnas = {});
 
 // The qualified name and namespace of the root of the stamped XML this
 // thread read last on storing a stamp, when `xml` holds exactly those

@@ -418,14 +418,30 @@ QVariantList ClienteAteb::encabezadoDe(const QByteArray &cuerpo, const xml::Docu
             folio};
 }
 
+namespace {
+
+// The attempt row's columns of the answer's header, in encabezadoDe's order.
+const QStringList &columnasEncabezado()
+{
+    static const QStringList c{QStringLiteral("ENCABEZADO = ?"), QStringLiteral("TRACKID = ?"),
+                               QStringLiteral("REQUESTDATETIME = ?"), QStringLiteral("IPCALLER = ?"),
+                               QStringLiteral("CLIENTEID = ?"), QStringLiteral("ESTATUS = ?"),
+                               QStringLiteral("ID = ?"), QStringLiteral("DETAIL = ?"),
+                               QStringLiteral("AMBIENTE = ?"), QStringLiteral("XMLNS = ?"),
+                               QStringLiteral("CFDIID = ?"), QStringLiteral("FECHAHORA = ?"),
+                               QStringLiteral("RFCEMISOR = ?"), QStringLiteral("RFCRECEPTOR = ?")};
+    return c;
+}
+
+} // namespace
+
 bool ClienteAteb::guardarEncabezado(db::Db &db, const QVariantList &valores) const
 {
     // A header that cannot be kept never costs the stamp: it is only logged.
     if (valores.isEmpty())
         return true;
-    if (db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET ENCABEZADO = ?, TRACKID = ?, REQUESTDATETIME = ?, IPCALLER = ?, "
-                               "CLIENTEID = ?, ESTATUS = ?, ID = ?, DETAIL = ?, AMBIENTE = ?, XMLNS = ?, CFDIID = ?, "
-                               "FECHAHORA = ?, RFCEMISOR = ?, RFCRECEPTOR = ? WHERE SERIE = ? AND FOLIO = ?"),
+    if (db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET ") + columnasEncabezado().join(QStringLiteral(", ")) +
+                    QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"),
                 valores))
         return true;
     qCWarning(lcAteb) << valores.at(valores.size() - 2).toString() + valores.last().toString()
@@ -436,11 +452,12 @@ bool ClienteAteb::guardarEncabezado(db::Db &db, const QVariantList &valores) con
 void ClienteAteb::guardar(ResultadoTimbrado &r, const QByteArray &timbre, const SolicitudTimbrado &s,
                           const QVariantList &encabezado) const
 {
-    // The answer's header is kept with the stamp, in its commit.
-    EscrituraConTimbre conElTimbre;
-    if (!encabezado.isEmpty())
-        conElTimbre = [this, &encabezado](db::Db &db) { return guardarEncabezado(db, encabezado); };
-    const ResultadoGuardado g = GuardarTimbre(m_ctx, timbre, s.serie, s.folio, s.xmlSellado, conElTimbre);
+    // The answer's header is kept with the stamp, in its commit (its values
+    // without the document's serie and folio that end them).
+    ColumnasRespuesta conElTimbre;
+    if (encabezado.size() == columnasEncabezado().size() + 2)
+        conElTimbre = {columnasEncabezado(), encabezado.mid(0, columnasEncabezado().size())};
+    const ResultadoGuardado g = GuardarTimbre(m_ctx, timbre, s.serie, s.folio, s.xmlSellado, {}, conElTimbre);
     if (g.guardado) {
         r.estado = EstadoTimbrado::Timbrado;
         r.uuid = g.uuid;

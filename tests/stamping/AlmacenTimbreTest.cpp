@@ -416,6 +416,30 @@ TEST(GuardarTimbre, ElIntentoVaEnElCommitDelTimbre)
                             {d->serie, d->folio})
                     .isNull());
     EXPECT_FALSE(IntentoRegistradoConElTimbre(emp.db(), d->serie, d->folio, kPacAteb, {}));
+
+    // The caller's columns go in the attempt's statement; one that cannot be
+    // written costs neither the stamp nor the attempt, which the dispatcher
+    // then records alone.
+    for (const bool valida : {true, false}) {
+        SCOPED_TRACE(valida ? "columna válida" : "columna que no existe");
+        const auto f = emp.factura(&e);
+        ASSERT_TRUE(f) << e.toStdString();
+        ResultadoGuardado r;
+        {
+            const IntentoConElTimbre intento(kPacAteb);
+            r = GuardarTimbre(ctx, test::FakeAteb::nuevoTimbre(f->sello), f->serie, f->folio, {},
+                              {}, {{valida ? QStringLiteral("DETAIL = ?") : QStringLiteral("NOEXISTE = ?")}, {QStringLiteral("d")}});
+        }
+        ASSERT_TRUE(r.guardado) << r.mensaje.toStdString();
+        EXPECT_FALSE(emp.dato(*f, QStringLiteral("UUID")).toString().isEmpty());
+        EXPECT_EQ(IntentoRegistradoConElTimbre(emp.db(), f->serie, f->folio, kPacAteb, {}), valida);
+        db::Query q = emp.db().query(QStringLiteral("SELECT PROVEEDORTIMBRADO, DETAIL FROM DATOS_RESPONSE "
+                                                    "WHERE SERIE = ? AND FOLIO = ?"),
+                                     {f->serie, f->folio});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.text(QStringLiteral("PROVEEDORTIMBRADO")), valida ? kPacAteb : QString());
+        EXPECT_EQ(q.text(QStringLiteral("DETAIL")), valida ? QStringLiteral("d") : QString());
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/crypto/Encoding.h"
 #include "platform/settings/Settings.h"
+#include "stamping/AlmacenTimbre.h"
 #include "stamping/ClienteAteb.h"
 #include "support/FakeAteb.h"
 #include "support/FakeHttpServer.h"
@@ -118,6 +119,29 @@ TEST_F(Ateb, TimbraConLaCuentaYLosBytesExactosYGuardaElTimbre)
     }
 }
 
+
+// With the dispatcher's attempt to record, the answer's header and the
+// attempt reach the attempt row in the stamp's own commit, both kept.
+TEST_F(Ateb, ElEncabezadoYElIntentoVanConElTimbre)
+{
+    const auto d = factura();
+    ResultadoTimbrado r;
+    {
+        const IntentoConElTimbre intento(kPacAteb);
+        r = timbrar(d);
+    }
+    ASSERT_EQ(r.estado, EstadoTimbrado::Timbrado) << r.mensaje.toStdString();
+    EXPECT_TRUE(IntentoRegistradoConElTimbre(m_emp.db(), d.serie, d.folio, kPacAteb, {}));
+    db::Query q = m_emp.db().query(QStringLiteral("SELECT PROVEEDORTIMBRADO, ERRORTIMBRADO, ESTATUS, CFDIID, ENCABEZADO "
+                                                  "FROM DATOS_RESPONSE WHERE SERIE = ? AND FOLIO = ?"),
+                                   {d.serie, d.folio});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text(QStringLiteral("PROVEEDORTIMBRADO")), kPacAteb);
+    EXPECT_EQ(q.text(QStringLiteral("ERRORTIMBRADO")), QString());
+    EXPECT_EQ(q.text(QStringLiteral("ESTATUS")), QStringLiteral("OK"));
+    EXPECT_EQ(q.text(QStringLiteral("CFDIID")), r.uuid);
+    EXPECT_TRUE(q.text(QStringLiteral("ENCABEZADO")).startsWith(QStringLiteral("<soap:Header><ResponseHeader ")));
+}
 TEST_F(Ateb, CadaFormaDeRespuestaTerminaEnSuResultado)
 {
     struct Caso {
