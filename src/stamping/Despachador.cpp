@@ -53,13 +53,18 @@ struct LecturaDocumento {
     QByteArray xmlSellado;
     QString pacPendiente;  // the PAC that may hold a stamp of it
     QByteArray respuestaPac; // a stamp that arrived and was not stored
+    QString pacAnterior;     // an older release's mark (PacQuizaTimbroAnterior)
 };
 
+// completo: with the sealed bytes, the marks and the attempt's row, in one statement.
 LecturaDocumento leeDocumento(db::Db &db, const QString &serie, qint32 folio, bool completo)
 {
     LecturaDocumento d;
-    db::Query q = db.query(completo ? QStringLiteral("SELECT UUID, XMLSELLADO, PACPENDIENTE, RESPUESTAPAC FROM DATOSELECTRONICA "
-                                                     "WHERE SERIE = ? AND FOLIO = ?")
+    db::Query q = db.query(completo ? QStringLiteral("SELECT D.UUID AS UUID, D.XMLSELLADO AS XMLSELLADO, D.PACPENDIENTE AS "
+                                                     "PACPENDIENTE, D.RESPUESTAPAC AS RESPUESTAPAC, R.PROVEEDORTIMBRADO AS "
+                                                     "PROVEEDORTIMBRADO, R.ERRORTIMBRADO AS ERRORTIMBRADO "
+                                                     "FROM DATOSELECTRONICA D LEFT JOIN DATOS_RESPONSE R ON R.SERIE = D.SERIE "
+                                                     "AND R.FOLIO = D.FOLIO WHERE D.SERIE = ? AND D.FOLIO = ?")
                                     : QStringLiteral("SELECT UUID FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
                            {serie, folio});
     if (!q.ok()) {
@@ -76,6 +81,9 @@ LecturaDocumento leeDocumento(db::Db &db, const QString &serie, qint32 folio, bo
             d.xmlSellado = sellado ? sellado->toByteArray() : q.text(QStringLiteral("XMLSELLADO")).toUtf8();
             d.pacPendiente = q.text(kColumnaPacPendiente).trimmed().toUpper();
             d.respuestaPac = q.text(kColumnaRespuestaPac).toUtf8();
+            const QString pac = q.text(QStringLiteral("PROVEEDORTIMBRADO")).trimmed().toUpper();
+            if (EsQuizaTimbrado(pac, q.text(QStringLiteral("ERRORTIMBRADO")), serie, folio))
+                d.pacAnterior = pac;
         }
     }
     return d;
@@ -518,7 +526,7 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
     // The mark of an older release lives in the attempt's text only.
     const bool anterior = previo.isEmpty();
     if (anterior)
-        previo = PacQuizaTimbroAnterior(db, serie, folio);
+        previo = d.pacAnterior;
     if (!previo.isEmpty() || !soloPendiente)
         clientes.prepara(previo.isEmpty() ? pacs.first() : previo);
     lectura.reset();
