@@ -192,30 +192,41 @@ QString MensajeSinTimbrar(const QString &documento, const QString &serie, qint64
 QString DocumentoConSerieFolio(db::Db &db, const QString &serie, qint64 folio, QString *error)
 {
     // Every header table whose documents share the serie-and-folio rows
-    // (electronic data, taxes, related documents, addenda).
+    // (electronic data, taxes, related documents, addenda), in the order
+    // the answer names them; a generated document's electronic data last.
     static const char *const encabezados[] = {"FACTURAS",   "NOTASCRED", "NOTASCARGO",
                                               "NOTASDESC",  "PAGOS",     "TRASLADOS"};
-    // The serie as CLAFIEL holds it, as every save stores it; the look-up
-    // uses each table's serie-and-folio index.
+    // One statement asks every table: each branch uses its table's
+    // serie-and-folio index, and the first table in the order above that
+    // holds the folio answers. The serie as CLAFIEL holds it, as every save
+    // stores it.
     const QString donde = QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?");
+    QString sql;
+    QVariantList valores;
+    QStringList tablas;
     for (const char *t : encabezados) {
         const QString tabla = QString::fromLatin1(t);
         if (!db.tableExists(tabla))
             continue;
-        db::Query q = db.query(QStringLiteral("SELECT SUCURSAL FROM ") + tabla + donde, {serie, folio});
-        if (!q.ok()) {
-            *error = q.error();
-            return {};
-        }
-        if (q.next())
-            return QStringLiteral("un documento de %1 de la sucursal %2").arg(tabla, q.text(QStringLiteral("SUCURSAL")).trimmed());
+        sql += QStringLiteral("SELECT %1 AS N, SUCURSAL FROM ").arg(tablas.size()) + tabla + donde +
+               QStringLiteral(" UNION ALL ");
+        valores << serie << folio;
+        tablas << tabla;
     }
-    db::Query q = db.query(QStringLiteral("SELECT FOLIO FROM DATOSELECTRONICA") + donde, {serie, folio});
+    sql += QStringLiteral("SELECT %1 AS N, NULL AS SUCURSAL FROM DATOSELECTRONICA").arg(tablas.size()) + donde +
+           QStringLiteral(" ORDER BY N");
+    valores << serie << folio;
+    db::Query q = db.query(sql, valores);
     if (!q.ok()) {
         *error = q.error();
         return {};
     }
-    return q.next() ? QStringLiteral("un documento ya generado") : QString();
+    if (!q.next())
+        return {};
+    const qint64 n = q.integer(QStringLiteral("N"));
+    if (n >= 0 && n < tablas.size())
+        return QStringLiteral("un documento de %1 de la sucursal %2").arg(tablas.at(n), q.text(QStringLiteral("SUCURSAL")).trimmed());
+    return QStringLiteral("un documento ya generado");
 }
 
 qint64 TraeFolio(db::Db &db, const QString &encabezado, const QString &tipoClafiel, const QString &sucursal,
@@ -501,8 +512,10 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
     pImpuestos << d.folioTempImpuestos << e.usuario;
     pAduanas << d.folioTempAduanas << e.usuario;
 
+    // A staging key of 0 holds no rows (a key is drawn from 1 and let go
+    // with its last row): there is nothing to copy under it.
     // 1. Line taxes, their tax named by its SAT key.
-    if (!d.esTraslado() &&
+    if (!d.esTraslado() && d.folioTempImpuestos != 0 &&
         !paso(QStringLiteral("INSERT INTO IMPUESTOS (SERIE, FOLIO, CONTROL, PARTIDA, ARTICULO, RETENCIONOTRASLADO, BASE, "
                              "IMPUESTO, DESCRIPCIONIMPUESTO, TIPOFACTOR, TASAOCUOTA, IMPORTE) "
                              "SELECT %1, %2, %3, %4, T.ARTICULO, T.RETENCIONOTRASLADO, T.BASE, "
@@ -525,7 +538,8 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
         return false;
 
     // 3. Customs data of the lines.
-    if (!paso(QStringLiteral("INSERT INTO DATOSADUANALES (FOLIO, SERIE, ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, ADUANA, "
+    if (d.folioTempAduanas != 0 &&
+        !paso(QStringLiteral("INSERT INTO DATOSADUANALES (FOLIO, SERIE, ARTICULO, NOPEDIMENTO, FECHAPEDIMENTO, ADUANA, "
                              "PATENTE, CONTROL, PARTIDA, NOPEDIMENTOCONCATENADO) "
                              "SELECT %1, %2, T.ARTICULO, T.NOPEDIMENTO, T.FECHAPEDIMENTO, T.ADUANA, T.PATENTE, %3, %4, "
                              "T.NOPEDIMENTOCONCATENADO FROM TEMP_DATOSADUANALES T WHERE T.FOLIO_TEMP=? AND T.QUIEN=? "

@@ -1,7 +1,6 @@
 #include "invoicing/Totales.h"
 
 #include "platform/db/Db.h"
-#include "platform/db/LecturaUnica.h"
 #include "shell/common/AmountInWords.h"
 
 namespace nuv::invoicing {
@@ -59,34 +58,27 @@ void CalculaTotalesDocumento(DocumentoCaptura &d, int decimales)
 
 bool CalculaTotalesImpuestos(db::Db &db, DocumentoCaptura &d, const QString &usuario, int decimales, QString *error)
 {
-    const QString desde = QStringLiteral(
-        "FROM TEMP_IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON A.IMPUESTO=B.DESCRIPCION "
-        "WHERE RETENCIONOTRASLADO=? AND FOLIO_TEMP=? AND QUIEN=? ");
-    auto suma = [&](const QString &sql, const QString &clase, Decimal *total) {
-        db::Query q = db.query(sql, {clase, d.folioTempImpuestos, usuario});
-        if (!q.ok()) {
-            if (error)
-                *error = q.error();
-            return false;
-        }
-        Decimal s;
-        while (q.next())
-            s += Decimal::fromVariant(q.value(QStringLiteral("TOTAL"))).round(decimales);
-        *total = s;
-        return true;
-    };
-    Decimal retenidos, traslados;
-    // Both sums from one snapshot of the staged taxes.
-    db::LecturaUnica lectura(db);
-    if (!suma(QStringLiteral("SELECT SUM(IMPORTE) TOTAL, C_IMPUESTO ") + desde +
-                  QStringLiteral("GROUP BY RETENCIONOTRASLADO, C_IMPUESTO ORDER BY C_IMPUESTO"),
-              QStringLiteral("Retencion"), &retenidos) ||
-        !suma(QStringLiteral("SELECT SUM(IMPORTE) TOTAL, C_IMPUESTO, TIPOFACTOR, TASAOCUOTA ") + desde +
-                  QStringLiteral("GROUP BY RETENCIONOTRASLADO, C_IMPUESTO, TIPOFACTOR, TASAOCUOTA "
-                                 "ORDER BY C_IMPUESTO, TIPOFACTOR, TASAOCUOTA"),
-              QStringLiteral("Traslado"), &traslados))
+    // Withheld taxes summed per tax, transferred ones per tax, factor and
+    // rate, each sum rounded to the currency's decimals: both sides read by
+    // one statement, so from one snapshot of the staged taxes.
+    static const QString sql = [] {
+        const QString desde = QStringLiteral("FROM TEMP_IMPUESTOS A INNER JOIN CAT_IMPUESTO B ON A.IMPUESTO=B.DESCRIPCION "
+                                             "WHERE RETENCIONOTRASLADO=? AND FOLIO_TEMP=? AND QUIEN=? ");
+        return QStringLiteral("SELECT 0 AS LADO, SUM(IMPORTE) TOTAL ") + desde +
+               QStringLiteral("GROUP BY RETENCIONOTRASLADO, C_IMPUESTO UNION ALL SELECT 1 AS LADO, SUM(IMPORTE) TOTAL ") +
+               desde + QStringLiteral("GROUP BY RETENCIONOTRASLADO, C_IMPUESTO, TIPOFACTOR, TASAOCUOTA");
+    }();
+    db::Query q = db.query(sql, {QStringLiteral("Retencion"), d.folioTempImpuestos, usuario, QStringLiteral("Traslado"),
+                                 d.folioTempImpuestos, usuario});
+    if (!q.ok()) {
+        if (error)
+            *error = q.error();
         return false;
-    lectura.terminar();
+    }
+    Decimal retenidos, traslados;
+    while (q.next())
+        (q.integer(QStringLiteral("LADO")) == 0 ? retenidos : traslados) +=
+            Decimal::fromVariant(q.value(QStringLiteral("TOTAL"))).round(decimales);
     d.totalTraslados = traslados;
     d.totalRetenidos = retenidos;
     d.total = (d.subtotal - d.descuento + traslados - retenidos).round(decimales);

@@ -427,14 +427,19 @@ TEST(Totales, GruposRedondeadosYSoloLaCapturaDelUsuario)
                   QStringLiteral("0.16"), QStringLiteral("16")); // a key, not a description: not counted
     stageImpuesto(db, kUsuario, 8, 3, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("100"),
                   QStringLiteral("0.16"), QStringLiteral("16")); // another capture
+    // Withheld taxes are summed per tax whatever their rates: 1.005 + 1.005 rounds once.
+    stageImpuesto(db, kUsuario, 7, 5, QStringLiteral("Retencion"), QStringLiteral("ISR"), QStringLiteral("10.05"),
+                  QStringLiteral("0.10"), QStringLiteral("1.005"));
+    stageImpuesto(db, kUsuario, 7, 6, QStringLiteral("Retencion"), QStringLiteral("ISR"), QStringLiteral("80.40"),
+                  QStringLiteral("0.0125"), QStringLiteral("1.005"));
     DocumentoCaptura d;
     d.moneda = QStringLiteral("MXN - Peso Mexicano");
     d.folioTempImpuestos = 7;
     d.subtotal = D("100");
     ASSERT_TRUE(CalculaTotalesImpuestos(db, d, kUsuario, 2));
     EXPECT_EQ(d.totalTraslados, D("20.02"));
-    EXPECT_EQ(d.totalRetenidos, D("0"));
-    EXPECT_EQ(d.total, D("120.02"));
+    EXPECT_EQ(d.totalRetenidos, D("2.01"));
+    EXPECT_EQ(d.total, D("118.01"));
     EXPECT_EQ(DecimalesMoneda(db, QStringLiteral("mxn")), 2);
 }
 
