@@ -110,13 +110,14 @@ std::unique_ptr<SqliteWriteGate> SqliteWriteGate::take(const QByteArray& file, b
                                  : kMsgBaseEnRestauracion;
         return nullptr;
     }
-    return std::unique_ptr<SqliteWriteGate>(new SqliteWriteGate(file, fd));
+    return std::unique_ptr<SqliteWriteGate>(new SqliteWriteGate(file, fd, restore));
 }
 
 SqliteWriteGate::~SqliteWriteGate()
 {
     lock(m_fd, kRoom, F_UNLCK);
-    lock(m_fd, kTurnstile, F_UNLCK);
+    if (m_restore)
+        lock(m_fd, kTurnstile, F_UNLCK);
     giveBack(m_file, m_fd);
 }
 

@@ -37,9 +37,10 @@ public:
 
 private:
     static std::unique_ptr<SqliteWriteGate> take(const QByteArray& file, bool restore, int timeoutMs, QString* error);
-    SqliteWriteGate(const QByteArray& file, int fd) : m_file(file), m_fd(fd) {}
+    SqliteWriteGate(const QByteArray& file, int fd, bool restore) : m_file(file), m_fd(fd), m_restore(restore) {}
     QByteArray m_file;
     int m_fd;
+    bool m_restore; // holds the turnstile too (a write transaction's pass let go of it when it passed)
 };
 
 // Why a write transaction did not begin: a restore of the file went on for longer than it waited.
