@@ -43,8 +43,9 @@ RespuestaEnvio enviar(const EnvioSoap &envio)
 {
     RespuestaEnvio r;
     // A plain-http address to another machine is refused before anything
-    // leaves: the envelope carries the PAC account.
-    if (const QString refusal = net::plainHttpRefusal(envio.endpoint); !refusal.isEmpty()) {
+    // leaves: the envelope carries the PAC account. An https one never is.
+    const bool https = envio.endpoint.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    if (const QString refusal = https ? QString() : net::plainHttpRefusal(envio.endpoint); !refusal.isEmpty()) {
         r.mensaje = refusal;
         r.causa = refusal;
         return r;
