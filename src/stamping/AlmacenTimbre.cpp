@@ -560,11 +560,11 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     if (intento)
         t_intentoRegistrado = {&db, serie, folio, *intento, textoIntento};
     {
-        // Read back, the text comes through UTF-16 on every engine: the
-        // bytes it gives are these.
-        QByteArray leido = spliced.isEmpty() ? QByteArray() : QString::fromUtf8(spliced).toUtf8();
-        if (leido == spliced)
-            leido = spliced;
+        // Read back, the text comes through UTF-16 on every engine, which
+        // changes only bytes that are not UTF-8 and a leading byte-order
+        // mark: the bytes it gives are these.
+        const bool tal = QByteArrayView(spliced).isValidUtf8() && !spliced.startsWith("\xEF\xBB\xBF");
+        QByteArray leido = tal ? spliced : QString::fromUtf8(spliced).toUtf8();
         t_guardadoAqui = {&db, serie, folio, {t->uuid, std::move(leido), qr && !qr->isEmpty()}};
     }
     r.guardado = true;

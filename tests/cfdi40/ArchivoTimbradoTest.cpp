@@ -8,6 +8,7 @@
 #include "cfdi40/Addenda40.h"
 #include "cfdi40/ArchivoTimbrado40.h"
 #include "cfdi40/Generacion40.h"
+#include "platform/db/Db.h"
 #include "platform/xml/Dom.h"
 #include "stamping/AlmacenTimbre.h"
 #include "support/TestDb.h"
@@ -222,9 +223,15 @@ TEST_F(ArchivoTimbrado, ElTimbreGuardadoEsElDeLaFila)
     ASSERT_TRUE(EscribirArchivoTimbrado40(db(), QStringLiteral("A"), m_folio, {}, &e)) << e.toStdString();
     EXPECT_EQ(leerArchivo(m_ruta), final);
 
-    // Stored again (a recovery of the same stamp): told again, once.
+    // Stored again (a recovery of the same stamp) on sealed bytes kept with
+    // a byte-order mark: told again, once, as a read gives them.
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE DATOSELECTRONICA SET XMLSELLADO = ? WHERE SERIE = 'A' AND FOLIO = ?"),
+                          {QVariant::fromValue(db::Utf8Text{kMarca + dato("XMLSELLADO").toUtf8()}), m_folio}));
     ASSERT_TRUE(stamping::GuardarTimbre(ctx, timbreDePrueba(dato("SELLO")).toUtf8(), QStringLiteral("A"), m_folio).guardado);
-    EXPECT_TRUE(stamping::TomaTimbreGuardado(db(), QStringLiteral("A"), m_folio));
+    const auto otraVez = stamping::TomaTimbreGuardado(db(), QStringLiteral("A"), m_folio);
+    ASSERT_TRUE(otraVez);
+    EXPECT_EQ(otraVez->xmlTimbrado, dato("XMLTIMBRADO").toUtf8());
+    EXPECT_FALSE(otraVez->xmlTimbrado.startsWith(kMarca));
     EXPECT_FALSE(stamping::TomaTimbreGuardado(db(), QStringLiteral("A"), m_folio));
     // A refused stamp forgets the one before.
     ASSERT_TRUE(stamping::GuardarTimbre(ctx, timbreDePrueba(dato("SELLO")).toUtf8(), QStringLiteral("A"), m_folio).guardado);
