@@ -294,8 +294,7 @@ QByteArray ClienteAteb::sobre(const QString &operacion, Cuenta &cuenta, const QB
                      crypto::base64Encode(xml, crypto::Base64Padding::Padded));
 }
 
-ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, const QString &operacion,
-                                                  const QString &serie, qint32 folio, bool retencion) const
+ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, const QString &operacion, bool retencion) const
 {
     Respuesta r;
     QString e;
@@ -310,7 +309,7 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
         return r;
     }
     if (operacion == QLatin1String("GeneraTimbre") && !retencion)
-        r.encabezado = encabezadoDe(cuerpo, d, serie, folio);
+        r.encabezado = encabezadoDe(cuerpo, d);
 
     // The result is the stamp as text (the usual form) or as markup.
     xml::Document propio;
@@ -384,8 +383,7 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
     return r;
 }
 
-QVariantList ClienteAteb::encabezadoDe(const QByteArray &cuerpo, const xml::Document &respuesta, const QString &serie,
-                                       qint32 folio) const
+QVariantList ClienteAteb::encabezadoDe(const QByteArray &cuerpo, const xml::Document &respuesta) const
 {
     const xml::Node encabezado = parteDelSobre(respuesta, QStringLiteral("Header"));
     const xml::Node rh = encabezado.isNull() ? xml::Node() : encabezado.firstChildElement(QStringLiteral("ResponseHeader"));
@@ -413,9 +411,7 @@ QVariantList ClienteAteb::encabezadoDe(const QByteArray &cuerpo, const xml::Docu
             de(cfdi, "Id"),
             de(cfdi, "FechaHora"),
             de(cfdi, "RFCEmisor"),
-            de(cfdi, "RFCReceptor"),
-            serie,
-            folio};
+            de(cfdi, "RFCReceptor")};
 }
 
 namespace {
@@ -435,16 +431,16 @@ const QStringList &columnasEncabezado()
 
 } // namespace
 
-bool ClienteAteb::guardarEncabezado(db::Db &db, const QVariantList &valores) const
+bool ClienteAteb::guardarEncabezado(db::Db &db, const QVariantList &valores, const QString &serie, qint32 folio) const
 {
     // A header that cannot be kept never costs the stamp: it is only logged.
     if (valores.isEmpty())
         return true;
     if (db.exec(QStringLiteral("UPDATE DATOS_RESPONSE SET ") + columnasEncabezado().join(QStringLiteral(", ")) +
                     QStringLiteral(" WHERE SERIE = ? AND FOLIO = ?"),
-                valores))
+                valores + QVariantList{serie, folio}))
         return true;
-    qCWarning(lcAteb) << valores.at(valores.size() - 2).toString() + valores.last().toString()
+    qCWarning(lcAteb) << serie + QString::number(folio)
                       << "response header not kept:" << db.lastError();
     return false;
 }
@@ -452,11 +448,10 @@ bool ClienteAteb::guardarEncabezado(db::Db &db, const QVariantList &valores) con
 void ClienteAteb::guardar(ResultadoTimbrado &r, const QByteArray &timbre, const SolicitudTimbrado &s,
                           const QVariantList &encabezado) const
 {
-    // The answer's header is kept with the stamp, in its commit (its values
-    // without the document's serie and folio that end them).
+    // The answer's header is kept with the stamp, in its commit.
     ColumnasRespuesta conElTimbre;
-    if (encabezado.size() == columnasEncabezado().size() + 2)
-        conElTimbre = {columnasEncabezado(), encabezado.mid(0, columnasEncabezado().size())};
+    if (!encabezado.isEmpty())
+        conElTimbre = {columnasEncabezado(), encabezado};
     const ResultadoGuardado g = GuardarTimbre(m_ctx, timbre, s.serie, s.folio, s.xmlSellado, {}, conElTimbre);
     if (g.guardado) {
         r.estado = EstadoTimbrado::Timbrado;
@@ -487,7 +482,7 @@ ClienteAteb::Respuesta ClienteAteb::pedirRecuperacion(const SolicitudTimbrado &s
     crypto::cleanse(envio.envelope);
     Respuesta r;
     if (enviado.respondio)
-        r = leerResultado(enviado.http.body, QStringLiteral("GeneraTimbreRec"), s.serie, s.folio);
+        r = leerResultado(enviado.http.body, QStringLiteral("GeneraTimbreRec"));
     else
         r.mensaje = enviado.mensaje;
     r.envio = std::move(enviado);
@@ -530,12 +525,12 @@ ResultadoTimbrado ClienteAteb::timbrar(const SolicitudTimbrado &s)
 
     // From here on the PAC answered: the dispatcher tries no other PAC.
     r.estado = EstadoTimbrado::Rechazado;
-    const Respuesta resp = leerResultado(enviado.http.body, QStringLiteral("GeneraTimbre"), s.serie, s.folio,
+    const Respuesta resp = leerResultado(enviado.http.body, QStringLiteral("GeneraTimbre"),
                                          s.tipo == TipoDocumentoPac::Retenciones);
     // The answer's header is kept as soon as it is read, unless a stamp came
     // with it: then it goes with the stamp.
     if (resp.tipo != Respuesta::Tipo::Timbre && m_ctx.db)
-        guardarEncabezado(*m_ctx.db, resp.encabezado);
+        guardarEncabezado(*m_ctx.db, resp.encabezado, s.serie, s.folio);
     switch (resp.tipo) {
     case Respuesta::Tipo::Falla:
         // An answer that cannot be read is no refusal: the PAC may hold a stamp.

@@ -90,15 +90,14 @@ private:
     // (its namespace, xmlBytes); everything else to the CFDI one.
     QByteArray sobre(const QString &operacion, Cuenta &cuenta, const QByteArray &xml,
                      TipoDocumentoPac tipo = TipoDocumentoPac::Cfdi) const;
-    Respuesta leerResultado(const QByteArray &cuerpo, const QString &operacion, const QString &serie, qint32 folio,
-                            bool retencion = false) const;
+    Respuesta leerResultado(const QByteArray &cuerpo, const QString &operacion, bool retencion = false) const;
     Respuesta pedirRecuperacion(const SolicitudTimbrado &s, Cuenta &cuenta) const;
-    // The response header's values to keep (none when it has none);
-    // `respuesta`: `cuerpo` as parsed.
-    QVariantList encabezadoDe(const QByteArray &cuerpo, const xml::Document &respuesta, const QString &serie,
-                              qint32 folio) const;
+    // The response header's values to keep, one for each of the attempt
+    // row's header columns (none when it has none); `respuesta`: `cuerpo`
+    // as parsed.
+    QVariantList encabezadoDe(const QByteArray &cuerpo, const xml::Document &respuesta) const;
     // Keeps them on the document's attempt row; false when that failed.
-    bool guardarEncabezado(db::Db &db, const QVariantList &valores) const;
+    bool guardarEncabezado(db::Db &db, const QVariantList &valores, const QString &serie, qint32 folio) const;
     // encabezado: the answer's header, kept with the stamp.
     void guardar(ResultadoTimbrado &r, const QByteArray &timbre, const SolicitudTimbrado &s,
                  const QVariantList &encabezado = {}) const;
