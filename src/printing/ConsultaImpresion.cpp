@@ -149,6 +149,110 @@ void leerReceptor(QByteArrayView xml, DatosTimbre& t)
 
 } // namespace
 
+std::optional<ElementoSolo> ElementoSoloSencillo(QStringView xml)
+{
+    const qsizetype n = xml.size();
+    qsizetype i = 0;
+    const auto espacio = [](QChar c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    };
+    const auto inicioNombre = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u':';
+    };
+    const auto enNombre = [&inicioNombre](QChar c) {
+        return inicioNombre(c) || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+    };
+    // A name of plain ASCII letters, digits and punctuation only.
+    const auto nombre = [&](QStringView& leido) {
+        const qsizetype desde = i;
+        if (i >= n || !inicioNombre(xml[i]))
+            return false;
+        while (i < n && enNombre(xml[i]))
+            ++i;
+        leido = xml.mid(desde, i - desde);
+        return true;
+    };
+    if (n == 0 || xml[0] != u'<')
+        return std::nullopt;
+    ++i;
+    ElementoSolo e;
+    QStringView elemento;
+    if (!nombre(elemento))
+        return std::nullopt;
+    e.nombre = elemento.toString();
+    for (;;) {
+        const qsizetype antes = i;
+        while (i < n && espacio(xml[i]))
+            ++i;
+        if (i >= n)
+            return std::nullopt;
+        if (xml[i] == u'/') {
+            if (i + 1 >= n || xml[i + 1] != u'>')
+                return std::nullopt;
+            i += 2;
+            break;
+        }
+        // Attributes stand apart from the name and from each other.
+        if (i == antes)
+            return std::nullopt;
+        QStringView atributo;
+        if (!nombre(atributo))
+            return std::nullopt;
+        while (i < n && espacio(xml[i]))
+            ++i;
+        if (i >= n || xml[i] != u'=')
+            return std::nullopt;
+        ++i;
+        while (i < n && espacio(xml[i]))
+            ++i;
+        if (i >= n || (xml[i] != u'"' && xml[i] != u'\''))
+            return std::nullopt;
+        const QChar comilla = xml[i++];
+        QString valor;
+        for (;;) {
+            if (i >= n)
+                return std::nullopt;
+            const QChar c = xml[i];
+            if (c == comilla) {
+                ++i;
+                break;
+            }
+            // Characters an attribute's value changes, or an XML text
+            // cannot hold, are for the full reader.
+            if (c < u' ' || c == u'<' || c.isSurrogate() || c.unicode() >= 0xFFFE)
+                return std::nullopt;
+            if (c == u'&') {
+                static constexpr std::pair<QStringView, QChar> entidades[] = {
+                    {u"&lt;", u'<'}, {u"&gt;", u'>'}, {u"&amp;", u'&'}, {u"&quot;", u'"'}, {u"&apos;", u'\''}};
+                bool conocida = false;
+                for (const auto& [entidad, caracter] : entidades) {
+                    if (xml.mid(i).startsWith(entidad)) {
+                        valor += caracter;
+                        i += entidad.size();
+                        conocida = true;
+                        break;
+                    }
+                }
+                if (!conocida)
+                    return std::nullopt;
+                continue;
+            }
+            valor += c;
+            ++i;
+        }
+        for (const auto& [otro, v] : e.atributos) {
+            if (otro == atributo)
+                return std::nullopt;
+        }
+        e.atributos.append({atributo.toString(), valor});
+    }
+    for (; i < n; ++i) {
+        if (!espacio(xml[i]))
+            return std::nullopt;
+    }
+    return e;
+}
+
 QString FacAtrAdquirenteDelCfdi(const QString& xml)
 {
     // An attribute's name is written out as it is: without it in the text
@@ -174,10 +278,45 @@ QString facAtrDelEmisor(QByteArrayView xml)
     return FacAtrAdquirenteDelCfdi(QString::fromUtf8(xml));
 }
 
+// The stamp's values from its element's attributes, `valor` giving an
+// attribute's value by its name (empty when absent).
+template <typename Valor>
+DatosTimbre timbreDeAtributos(const Valor& valor)
+{
+    DatosTimbre t;
+    t.rfcProvCertif = valor(QLatin1String("RfcProvCertif"));
+    t.leyenda = valor(QLatin1String("Leyenda"));
+    // Stamp 1.1 names its attributes with a capital, stamp 1.0
+    // (withholding receipts 1.0) in lower case.
+    const auto de11o10 = [&valor](const char* nombre11, const char* nombre10) {
+        const QString v = valor(QLatin1String(nombre11));
+        return v.isEmpty() ? valor(QLatin1String(nombre10)) : v;
+    };
+    t.uuid = valor(QLatin1String("UUID"));
+    t.fechaTimbrado = valor(QLatin1String("FechaTimbrado"));
+    t.selloCfd = de11o10("SelloCFD", "selloCFD");
+    t.noCertificadoSat = de11o10("NoCertificadoSAT", "noCertificadoSAT");
+    t.selloSat = de11o10("SelloSAT", "selloSAT");
+    return t;
+}
+
 DatosTimbre leerTimbre(const QString& xml)
 {
     if (xml.trimmed().isEmpty())
         return {};
+    // The stamp as the providers give it, one element alone, is read
+    // without a full XML reader.
+    if (const std::optional<ElementoSolo> e = ElementoSoloSencillo(xml)) {
+        if (e->nombre != QLatin1String("tfd:TimbreFiscalDigital"))
+            return {};
+        return timbreDeAtributos([&e](QLatin1String nombre) {
+            for (const auto& [n, v] : e->atributos) {
+                if (n == nombre)
+                    return v;
+            }
+            return QString();
+        });
+    }
     QXmlStreamReader x(xml);
     // The element is found by its name as written, so a stamp stored without
     // its namespace declaration still reads.
@@ -189,19 +328,7 @@ DatosTimbre leerTimbre(const QString& xml)
             && x.qualifiedName() == QLatin1String("tfd:TimbreFiscalDigital")) {
             encontrado = true;
             const QXmlStreamAttributes a = x.attributes();
-            t.rfcProvCertif = a.value(QStringLiteral("RfcProvCertif")).toString();
-            t.leyenda = a.value(QStringLiteral("Leyenda")).toString();
-            // Stamp 1.1 names its attributes with a capital, stamp 1.0
-            // (withholding receipts 1.0) in lower case.
-            const auto valor = [&a](const char* nombre11, const char* nombre10) {
-                const QString v = a.value(QLatin1String(nombre11)).toString();
-                return v.isEmpty() ? a.value(QLatin1String(nombre10)).toString() : v;
-            };
-            t.uuid = a.value(QStringLiteral("UUID")).toString();
-            t.fechaTimbrado = a.value(QStringLiteral("FechaTimbrado")).toString();
-            t.selloCfd = valor("SelloCFD", "selloCFD");
-            t.noCertificadoSat = valor("NoCertificadoSAT", "noCertificadoSAT");
-            t.selloSat = valor("SelloSAT", "selloSAT");
+            t = timbreDeAtributos([&a](QLatin1String nombre) { return a.value(nombre).toString(); });
         }
     }
     // A text that is not well-formed as a whole gives nothing.

@@ -11,8 +11,12 @@
 #include "platform/db/Db.h"
 #include "platform/report/RowSource.h"
 
+#include <QList>
+#include <QString>
+
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace nuv::printing {
 
@@ -75,6 +79,17 @@ struct FilasImpresion {
     std::optional<QString> facAtrAdquirente;
     bool ok() const { return error.isEmpty(); }
 };
+
+// A text that is one empty element and nothing else, its attribute values
+// written plainly (no character references, no line breaks, no tabs):
+// the element's name and its attributes as written, their values with the
+// five named entities read. No value for any other text, which a full XML
+// reader must read (it may be well-formed or not).
+struct ElementoSolo {
+    QString nombre;
+    QList<std::pair<QString, QString>> atributos;
+};
+std::optional<ElementoSolo> ElementoSoloSencillo(QStringView xml);
 
 // FacAtrAdquirente of the issuer as a stored CFDI carries it; empty when it
 // has none.

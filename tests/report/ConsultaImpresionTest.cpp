@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QXmlStreamReader>
+
 using namespace nuv::printing;
 
 namespace {
@@ -35,6 +37,62 @@ void timbre(nuv::db::Db& db, const QString& serie, int folio, const QVariant& ti
 }
 
 } // namespace
+
+// A lone element read without the XML reader reads as the reader reads it;
+// every other text is left to the reader.
+TEST(PrintRows, LoneElementReadsAsTheXmlReaderReadsIt)
+{
+    struct Caso {
+        QString xml;
+        bool sencillo;
+    };
+    const Caso casos[] = {
+        {kTimbre, true},
+        {kTimbre + QStringLiteral("\r\n"), true},
+        {QStringLiteral("<tfd:TimbreFiscalDigital\n Leyenda=\"A &amp; B &lt;&gt; &quot;x&quot; &apos;\" "
+                        "UUID='com\"illa' Vacio=\"\" a-b.c_d:e = \"1\" />"),
+         true},
+        {QStringLiteral("<?xml version=\"1.0\"?>") + kTimbre, false},
+        {QStringLiteral(" ") + kTimbre, false},
+        {QStringLiteral("<a b=\"&#38;\"/>"), false},
+        {QStringLiteral("<a b=\"&nbsp;\"/>"), false},
+        {QStringLiteral("<a b=\"&amp\"/>"), false},
+        {QStringLiteral("<a b=\"dos\nlineas\"/>"), false},
+        {QStringLiteral("<a b=\"con\ttab\"/>"), false},
+        {QStringLiteral("<a b=\"x<y\"/>"), false},
+        {QStringLiteral("<a b=\"1\" b=\"2\"/>"), false},
+        {QStringLiteral("<a b=\"1\"c=\"2\"/>"), false},
+        {QStringLiteral("<a b=\"1\" / >"), false},
+        {QStringLiteral("<a b=\"1\">"), false},
+        {QStringLiteral("<a b=\"1\"></a>"), false},
+        {QStringLiteral("<a b=\"1\"/><c/>"), false},
+        {QStringLiteral("<a b=\"1\"/>x"), false},
+        {QStringLiteral("<a b=1/>"), false},
+        {QStringLiteral("<a b=\"1/>"), false},
+        {QStringLiteral("<1a/>"), false},
+        {QStringLiteral("<a b=\"\u00f1\" \u00f1=\"1\"/>"), false},
+    };
+    for (const Caso& c : casos) {
+        const std::optional<ElementoSolo> e = ElementoSoloSencillo(c.xml);
+        ASSERT_EQ(e.has_value(), c.sencillo) << c.xml.toStdString();
+        if (!e)
+            continue;
+        QXmlStreamReader x(c.xml);
+        x.setNamespaceProcessing(false);
+        QString nombre;
+        QList<std::pair<QString, QString>> atributos;
+        while (!x.atEnd()) {
+            if (x.readNext() == QXmlStreamReader::StartElement) {
+                nombre = x.qualifiedName().toString();
+                for (const QXmlStreamAttribute& a : x.attributes())
+                    atributos.append({a.qualifiedName().toString(), a.value().toString()});
+            }
+        }
+        ASSERT_FALSE(x.hasError()) << c.xml.toStdString();
+        EXPECT_EQ(e->nombre, nombre) << c.xml.toStdString();
+        EXPECT_EQ(e->atributos, atributos) << c.xml.toStdString();
+    }
+}
 
 TEST(PrintRows, ProviderRfcOfTheStoredStamp)
 {
