@@ -179,6 +179,9 @@ void ArFactura40::reportStart()
     Complemento = m_complementoInicial;
     TipoDeComprobante = m_tipoInicial;
     m_catalogos.clear();
+    m_impuestos.reset();
+    m_impuestosPorLinea.clear();
+    m_impuestosLeidos = false;
     // A stamp that kept no QR picture prints one made from the document.
     data = ConImagenQR(m_db, data, formaQR());
     if (tipoCambioDeMoneda())
@@ -599,18 +602,88 @@ bool ArFactura40::sinAduanaDeLaFila(FormatContext& ctx) const
     return cfdi33::SinAduana33(complemento) || complemento == QLatin1String("CExterior2.0");
 }
 
+std::shared_ptr<report::MemoryRowSource> ArFactura40::impuestosDelDocumento()
+{
+    // One read serves the whole run only where a second read would see the
+    // same rows: inside one SQLite transaction, which reads one snapshot.
+    // PostgreSQL reads each statement afresh, and so does a run outside a
+    // transaction: each part of the page reads its own.
+    if (m_db.engine() != db::Engine::SQLite || !m_db.inTransaction())
+        return nullptr;
+    const QString serie = serieFilas();
+    if (m_impuestosLeidos && m_impuestosSerie == serie && m_impuestosFolio == lFolio)
+        return m_impuestos;
+    m_impuestosPorLinea.clear();
+    db::Query q = consulta(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? ORDER BY CONTROL, PARTIDA"),
+                           {lFolio, serie});
+    std::shared_ptr<report::MemoryRowSource> todos = FilasDeConsulta(q);
+    // A line's taxes come out of these rows in the order its own query
+    // gives them only when every line's rows have distinct whole PARTIDA
+    // numbers and their lines and kinds are stored as a line's query
+    // compares them; otherwise each line is read by itself.
+    const int iControl = todos->columnIndex(QStringLiteral("CONTROL"));
+    const int iPartida = todos->columnIndex(QStringLiteral("PARTIDA"));
+    const int iClase = todos->columnIndex(QStringLiteral("RETENCIONOTRASLADO"));
+    bool claro = iControl >= 0 && iPartida >= 0 && iClase >= 0;
+    const auto entero = [](const QVariant& v) {
+        return v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int;
+    };
+    for (int r = 0; claro && r < todos->rowCount(); ++r) {
+        const QVariant control = todos->value(r, iControl);
+        const QVariant clase = todos->value(r, iClase);
+        if (!clase.isNull() && clase.typeId() != QMetaType::QString)
+            claro = false;
+        else if (control.isNull())
+            continue;
+        else if (!entero(control) || !entero(todos->value(r, iPartida)))
+            claro = false;
+        else if (r > 0 && todos->value(r - 1, iControl) == control
+                 && todos->value(r - 1, iPartida).toLongLong() >= todos->value(r, iPartida).toLongLong())
+            claro = false;
+        else
+            m_impuestosPorLinea[control.toLongLong()].append(r);
+    }
+    m_impuestosLeidos = true;
+    m_impuestosSerie = serie;
+    m_impuestosFolio = lFolio;
+    m_impuestos = claro ? std::move(todos) : nullptr;
+    return m_impuestos;
+}
+
 void ArFactura40::impuestosPartida(qint16 linea, const QString& objetoImp, bool sinRetenciones)
 {
     Control* sub = control(QStringLiteral("SubImpuestos"));
     if (!sub)
         return;
-    if (objetoImp == QLatin1String("02"))
-        adjuntar(*sub, QStringLiteral("ArImpuestosPartida"),
-                 filas(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? %1ORDER BY PARTIDA")
-                           .arg(sinRetenciones ? QStringLiteral("AND TRIM(RETENCIONOTRASLADO) = 'Traslado' ") : QString()),
-                       {lFolio, serieFilas(), linea}));
-    else
+    if (objetoImp != QLatin1String("02")) {
         sub->subreport.reset();
+        return;
+    }
+    std::shared_ptr<report::RowSource> datos;
+    if (const std::shared_ptr<report::MemoryRowSource> todos = impuestosDelDocumento()) {
+        // The line's rows of the document's, as its own query selects them.
+        const int iClase = todos->columnIndex(QStringLiteral("RETENCIONOTRASLADO"));
+        QList<QVariantList> deLaLinea;
+        for (const int r : m_impuestosPorLinea.value(linea)) {
+            // TRIM in SQL takes off spaces only.
+            if (sinRetenciones) {
+                const QVariant clase = todos->value(r, iClase);
+                if (clase.isNull() || text::vbTrim(clase.toString()) != QLatin1String("Traslado"))
+                    continue;
+            }
+            QVariantList fila;
+            fila.reserve(todos->columnCount());
+            for (int c = 0; c < todos->columnCount(); ++c)
+                fila << todos->value(r, c);
+            deLaLinea << fila;
+        }
+        datos = std::make_shared<report::MemoryRowSource>(*todos, std::move(deLaLinea));
+    } else {
+        datos = filas(QStringLiteral("SELECT * FROM IMPUESTOS WHERE FOLIO = ? AND SERIE = ? AND CONTROL = ? %1ORDER BY PARTIDA")
+                          .arg(sinRetenciones ? QStringLiteral("AND TRIM(RETENCIONOTRASLADO) = 'Traslado' ") : QString()),
+                      {lFolio, serieFilas(), linea});
+    }
+    adjuntar(*sub, QStringLiteral("ArImpuestosPartida"), datos);
 }
 
 void ArFactura40::datosAduanales(qint16 linea, bool detallado)
@@ -697,32 +770,48 @@ void ArFactura40::impuestosFederales(FormatContext& ctx, bool porNombre)
     // Every row of a tax counts, under its key or its description: the
     // withheld amounts are summed like the transferred ones. By name, only
     // taxes the catalogue knows count, named by its description.
-    db::Query q = consulta(porNombre ? QStringLiteral("SELECT B.DESCRIPCION AS IMPUESTO, A.TIPOFACTOR, A.IMPORTE, A.RETENCIONOTRASLADO ")
-                                           + ImpuestosConCatalogo() + QStringLiteral("WHERE A.SERIE = ? AND A.FOLIO = ?")
-                                     : QStringLiteral("SELECT IMPUESTO, TIPOFACTOR, IMPORTE, RETENCIONOTRASLADO FROM IMPUESTOS "
-                                                      "WHERE SERIE = ? AND FOLIO = ?"),
-                           {serieFilas(), lFolio});
-    while (q.next()) {
-        const QString clase = q.text(QStringLiteral("RETENCIONOTRASLADO"));
-        const Impuesto t = cual(q.text(QStringLiteral("IMPUESTO")), clase);
+    const auto fila = [&](const QString& impuesto, const QString& clase, bool sinFactor, const QString& factor,
+                          const QVariant& importe) {
+        const Impuesto t = cual(impuesto, clase);
         if (t == Ninguno)
-            continue;
-        const QString factor = q.text(QStringLiteral("TIPOFACTOR"));
+            return;
         if (clase == QLatin1String("Traslado")) {
-            if (q.isNull(QStringLiteral("TIPOFACTOR")) || (factor.isEmpty() && !m_factorVacioCuenta))
-                continue;
+            if (sinFactor || (factor.isEmpty() && !m_factorVacioCuenta))
+                return;
             if (factor == QLatin1String("Exento")) {
                 exento[t] = true;
             } else if (t == IVA && ivaEnCeroOculto) {
-                gruposIva[factor + QChar(0x1f) + q.text(QStringLiteral("IMPUESTO"))] += decimal(q.value(QStringLiteral("IMPORTE")));
+                gruposIva[factor + QChar(0x1f) + impuesto] += decimal(importe);
             } else {
-                trasladado[t] += decimal(q.value(QStringLiteral("IMPORTE")));
+                trasladado[t] += decimal(importe);
                 presente[t] = true;
             }
         } else if (clase == QLatin1String("Retencion") && !sinRetenciones) {
-            retenido[t] += decimal(q.value(QStringLiteral("IMPORTE")));
+            retenido[t] += decimal(importe);
             conRetencion[t] = true;
         }
+    };
+    // The rows the lines read serve here too where this run read them.
+    if (const std::shared_ptr<report::MemoryRowSource> todos = porNombre ? nullptr : impuestosDelDocumento()) {
+        const int iImpuesto = todos->columnIndex(QStringLiteral("IMPUESTO"));
+        const int iClase = todos->columnIndex(QStringLiteral("RETENCIONOTRASLADO"));
+        const int iFactor = todos->columnIndex(QStringLiteral("TIPOFACTOR"));
+        const int iImporte = todos->columnIndex(QStringLiteral("IMPORTE"));
+        for (int r = 0; r < todos->rowCount(); ++r) {
+            const QVariant factor = todos->value(r, iFactor);
+            fila(texto(todos->value(r, iImpuesto)), texto(todos->value(r, iClase)), factor.isNull(), texto(factor),
+                 todos->value(r, iImporte));
+        }
+    } else {
+        db::Query q =
+            consulta(porNombre ? QStringLiteral("SELECT B.DESCRIPCION AS IMPUESTO, A.TIPOFACTOR, A.IMPORTE, A.RETENCIONOTRASLADO ")
+                                     + ImpuestosConCatalogo() + QStringLiteral("WHERE A.SERIE = ? AND A.FOLIO = ?")
+                               : QStringLiteral("SELECT IMPUESTO, TIPOFACTOR, IMPORTE, RETENCIONOTRASLADO FROM IMPUESTOS "
+                                                "WHERE SERIE = ? AND FOLIO = ?"),
+                     {serieFilas(), lFolio});
+        while (q.next())
+            fila(q.text(QStringLiteral("IMPUESTO")), q.text(QStringLiteral("RETENCIONOTRASLADO")),
+                 q.isNull(QStringLiteral("TIPOFACTOR")), q.text(QStringLiteral("TIPOFACTOR")), q.value(QStringLiteral("IMPORTE")));
     }
     // Transferred IVA by tax and factor type, one group after the other.
     for (const text::Decimal& grupo : std::as_const(gruposIva))

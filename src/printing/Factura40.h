@@ -241,6 +241,15 @@ private:
     QHash<QString, std::shared_ptr<report::Report>> m_subreportes;
     // The catalogue texts this run has read, by catalogue and key.
     QHash<QString, QString> m_catalogos;
+    // The document's line taxes (SELECT * FROM IMPUESTOS) as this run read
+    // them, for its lines and its tax summary; none until read, and none
+    // where a second read could see other rows.
+    std::shared_ptr<report::MemoryRowSource> impuestosDelDocumento();
+    std::shared_ptr<report::MemoryRowSource> m_impuestos;
+    QHash<qint64, QList<int>> m_impuestosPorLinea; // its rows by line (CONTROL), in order
+    QString m_impuestosSerie;
+    qint32 m_impuestosFolio = 0;
+    bool m_impuestosLeidos = false;
 };
 
 // The printed CFDI 4.0 transfer: the invoice's plan without the tax summary,

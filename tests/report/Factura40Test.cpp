@@ -170,6 +170,55 @@ TEST(Impresion40, InvoiceStacksTaxesTotalsAndTheStampBlock)
     EXPECT_TRUE(test::RayasSobreTexto(*d->pages).isEmpty()) << test::RayasSobreTexto(*d->pages).join(u'\n').toStdString();
 }
 
+// Inside one transaction the lines and the tax summary share one read of
+// the document's taxes; the page is the one each part's own read gives, a
+// document whose lines' tax rows have no order of their own is read line
+// by line, and a later run sees what changed meanwhile.
+TEST(Impresion40, LineTaxesReadOnceInATransactionPrintTheSamePage)
+{
+    test::Impresion40 f;
+    QString skip;
+    if (!f.crear(&skip))
+        GTEST_SKIP() << skip.toStdString();
+    db::Db& db = f.db();
+    const auto g = f.documento(conLineas({{QStringLiteral("SERV-1"), QStringLiteral("2"), {}},
+                                          {QStringLiteral("HON-1"), QStringLiteral("1"), QStringLiteral("1000")},
+                                          {QStringLiteral("HON-1"), QStringLiteral("3"), QStringLiteral("250")}}));
+    const auto pagina = [&f, &g](bool enTransaccion) {
+        db::Db& db = f.db();
+        if (enTransaccion)
+            EXPECT_TRUE(db.begin());
+        auto d = f.factura(g);
+        EXPECT_TRUE(d);
+        QString texto;
+        if (d) {
+            EXPECT_TRUE(report::layout(*d).ok);
+            texto = textoDe(*d->pages);
+        }
+        if (enTransaccion)
+            EXPECT_TRUE(db.commit());
+        return texto;
+    };
+    const QString suelta = pagina(false);
+    ASSERT_TRUE(suelta.contains(QStringLiteral("Impuestos por Partida")));
+    EXPECT_EQ(pagina(true), suelta);
+
+    // Two tax rows of a line under one number: each line reads its own.
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE IMPUESTOS SET PARTIDA = 1 WHERE SERIE = ? AND FOLIO = ?"), {g.serie, g.folio}));
+    const QString empatada = pagina(false);
+    EXPECT_EQ(pagina(true), empatada);
+
+    // Changed between two runs: the second prints the new amount.
+    ASSERT_TRUE(db.exec(QStringLiteral("UPDATE IMPUESTOS SET IMPORTE = 77.77 WHERE SERIE = ? AND FOLIO = ? "
+                                       "AND RETENCIONOTRASLADO = 'Retencion' AND IMPORTE = 100"),
+                        {g.serie, g.folio}));
+    ASSERT_EQ(db.rowsAffected(), 1);
+    const QString cambiada = pagina(true);
+    EXPECT_NE(cambiada, empatada);
+    EXPECT_TRUE(cambiada.contains(QStringLiteral("77.77"))) << cambiada.toStdString();
+    EXPECT_EQ(pagina(false), cambiada);
+}
+
 TEST(Impresion40, WithheldTaxUnderKeyAndDescriptionIsSummed)
 {
     test::Impresion40 f;
