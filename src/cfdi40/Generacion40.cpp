@@ -184,6 +184,12 @@ const TextosElectronica &textosElectronica(const QString &ahora)
     return t;
 }
 
+QString noGuardado(const FilaElectronica &f, const QString &que)
+{
+    return QStringLiteral("No se pudieron guardar los datos electrónicos del documento %1: %2")
+        .arg(f.serie + QString::number(f.folio), que);
+}
+
 // The electronic-data row of the document, born or rebuilt with its cadena,
 // seal and sealed XML, and its attempt's row, in one transaction; with
 // `encabezado`, the document's generated mark too. A stamped document is
@@ -191,15 +197,18 @@ const TextosElectronica &textosElectronica(const QString &ahora)
 // statement goes first; each one holds only while the rows are still as it
 // found them. A row found gone is born; a row born since the read is
 // another workstation's generation (one that does not claim its documents)
-// and is left to it.
+// and is left to it. With `abierta`, the transaction is left open there,
+// uncommitted, for the stamping that follows
+// (stamping::EscrituraAntesDelTimbrado).
 bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList *errores,
-                              const QString &encabezado = {})
+                              const QString &encabezado = {}, std::optional<db::Transaction> *abierta = nullptr)
 {
-    db::Transaction tx(db);
+    std::optional<db::Transaction> propia;
+    db::Transaction &tx = (abierta ? *abierta : propia).emplace(db);
     // The document's name is formed only for a message.
     const auto documento = [&f] { return f.serie + QString::number(f.folio); };
     auto fallo = [&](const QString &que) {
-        errores->append(QStringLiteral("No se pudieron guardar los datos electrónicos del documento %1: %2").arg(documento(), que));
+        errores->append(noGuardado(f, que));
         return false;
     };
     if (!tx.ok())
@@ -263,6 +272,8 @@ bool GuardarDatosElectronicos(db::Db &db, const FilaElectronica &f, QStringList 
     }
     if (!encabezado.isEmpty() && !MarcarGenerado(db, encabezado, f.serie, f.folio, errores))
         return false;
+    if (abierta)
+        return true;
     if (!tx.commit())
         return fallo(db.lastError());
     return true;
@@ -624,14 +635,28 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
         return r;
     }
     const bool marcado = !ganchos.timbrar;
-    if (!GuardarDatosElectronicos(db, fila, &r.errores, marcado ? d.tablas.encabezado : QString()))
+    // A document going to a PAC leaves its rows uncommitted for the stamping,
+    // which commits them with the mark of its request before it leaves (or
+    // alone where it sends none): a failed save is told as before, and
+    // nothing was sent for it.
+    std::optional<db::Transaction> abierta;
+    if (!GuardarDatosElectronicos(db, fila, &r.errores, marcado ? d.tablas.encabezado : QString(),
+                                  marcado ? nullptr : &abierta))
         return r;
     r.rutaXml = ruta;
     r.ok = true;
     if (ganchos.timbrar) {
         // The stamp's QR image takes the series' type from the load.
         const stamping::TipoSerieQR tipo(db, c.serie, d.serie.tipoDocumento);
+        stamping::EscrituraAntesDelTimbrado escritura(db, *abierta);
         r.timbre = ganchos.timbrar(c.serie, folio);
+        if (!escritura.confirmar()) {
+            r.timbre = {};
+            r.rutaXml.clear();
+            r.ok = false;
+            r.errores << noGuardado(fila, escritura.error());
+            return r;
+        }
         r.timbrado = r.timbre.timbrado();
     }
     terminaTimbrado(db, ctx, d, c.serie, folio, ruta, modo, ganchos, r, marcado, selladoAlFinal ? &xml : nullptr);

@@ -40,6 +40,10 @@ RefrescoConfiguracionPacs &refresco()
     return r;
 }
 
+// The document's rows, left open for the stamping, could not be committed.
+const QString kMsgNoGuardado =
+    QStringLiteral("No se pudieron guardar los datos electrónicos del documento %1: %2. No se envió a ningún PAC.");
+
 QString documento(const QString &serie, qint32 folio)
 {
     return serie + QString::number(folio);
@@ -89,15 +93,39 @@ LecturaDocumento leeDocumento(db::Db &db, const QString &serie, qint32 folio, bo
     return d;
 }
 
+thread_local EscrituraAntesDelTimbrado *t_escritura = nullptr;
+
+// The rows left open for this stamping, on its connection.
+EscrituraAntesDelTimbrado *escrituraAbierta(const db::Db &db)
+{
+    return t_escritura && &t_escritura->db() == &db ? t_escritura : nullptr;
+}
+
+// The rows left open for this stamping committed before it goes on: true
+// when there are none or they were committed; *error says why not.
+bool confirmaEscritura(const db::Db &db, QString *error)
+{
+    EscrituraAntesDelTimbrado *e = escrituraAbierta(db);
+    if (!e || e->confirmar())
+        return true;
+    *error = e->error();
+    return false;
+}
+
 // The durable "maybe stamped" mark: written (and committed) before a request
 // leaves, so a document whose answer never came, or whose program ended in
-// the middle, is asked again only of that PAC.
-bool marcaPendiente(db::Db &db, const QString &serie, qint32 folio, const QVariant &pac, bool ahora = true)
+// the middle, is asked again only of that PAC. The document's rows left open
+// for the stamping are committed with it (alone when it cannot be written),
+// and the commit reaches the disk before the request leaves. *error: why not.
+bool marcaPendiente(db::Db &db, const QString &serie, qint32 folio, const QVariant &pac, bool ahora = true,
+                    QString *error = nullptr)
 {
     // The mark keeps the moment it was first set for that PAC; an older
     // release's mark carries none.
     const QVariant desde = pac.isNull() || !ahora ? QVariant(QMetaType::fromType<QDateTime>())
                                                   : QVariant(horaDelCentro(shell::AhoraUtc()));
+    QString e;
+    QString &porque = error ? *error : e;
     // A mark already empty (a stored stamp empties it) is not written again:
     // each statement on the row writes the whole of it, its XML included.
     if (pac.isNull()) {
@@ -109,15 +137,18 @@ bool marcaPendiente(db::Db &db, const QString &serie, qint32 folio, const QVaria
         return db.rowsAffected() == 1 ||
                db.scalar(QStringLiteral("SELECT 1 FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"), {serie, folio}).isValid();
     }
-    if (!db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTEDESDE = CASE WHEN PACPENDIENTE = ? AND "
-                                "PACPENDIENTEDESDE IS NOT NULL THEN PACPENDIENTEDESDE ELSE ? END, PACPENDIENTE = ? "
-                                "WHERE SERIE = ? AND FOLIO = ?"),
-                 {pac, desde, pac, serie, folio}) ||
-        db.rowsAffected() != 1)
+    const bool marcado = db.exec(QStringLiteral("UPDATE DATOSELECTRONICA SET PACPENDIENTEDESDE = CASE WHEN PACPENDIENTE = ? AND "
+                                                "PACPENDIENTEDESDE IS NOT NULL THEN PACPENDIENTEDESDE ELSE ? END, PACPENDIENTE = ? "
+                                                "WHERE SERIE = ? AND FOLIO = ?"),
+                                 {pac, desde, pac, serie, folio}) &&
+                         db.rowsAffected() == 1;
+    if (!marcado)
+        porque = db.lastError();
+    if (!confirmaEscritura(db, &porque) || !marcado)
         return false;
     // In a batch the mark, with the document's rows before it, reaches the
     // disk here: the request leaves only after.
-    return pac.isNull() || db::syncPoint(db);
+    return db::syncPoint(db, &porque);
 }
 
 bool limpiaPendiente(db::Db &db, const QString &serie, qint32 folio)
@@ -381,6 +412,13 @@ ResultadoTimbrado timbraEnOrden(const ContextoPac &ctx, TipoDocumentoPac tipo, c
     for (int intento = 1; intento <= kMaxIntentosTimbrado; ++intento) {
         const QString pac = pacs.at((intento - 1) % pacs.size());
         const ClienteListo l = clientes.para(pac);
+        // Where no mark is written next, the rows left open are committed first.
+        if (QString e; !(l.dir.ok && l.cliente && (!d.xmlSellado.isEmpty() || pac == kPacProdigia)) &&
+                       !confirmaEscritura(db, &e)) {
+            r = noEnviado(pac, kMsgNoGuardado.arg(doc, e));
+            r.intentos = intento;
+            return conResumen(r);
+        }
         if (!l.dir.ok) {
             r = noEnviado(pac, l.motivo);
             r.intentos = intento;
@@ -394,11 +432,11 @@ ResultadoTimbrado timbraEnOrden(const ContextoPac &ctx, TipoDocumentoPac tipo, c
         if (!cliente) {
             r = noEnviado(pac, l.motivo);
             r.falta = l.falta;
-        } else if (!marcaPendiente(db, serie, folio, pac)) {
+        } else if (QString porque; !marcaPendiente(db, serie, folio, pac, true, &porque)) {
             // Nothing goes out unless the document can be found again as
             // maybe stamped should the answer never come.
             r = noEnviado(pac, QStringLiteral("No se pudo registrar el envío del documento %1 al PAC %2: %3. No se envió.")
-                                   .arg(doc, pac, db.lastError()));
+                                   .arg(doc, pac, porque));
             r.intentos = intento;
             return conResumen(r);
         } else {
@@ -492,11 +530,16 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
                                             "envió a ningún PAC.")
                                  .arg(doc));
     db::Db &db = *ctx.db;
+    // Rows left open on another connection would hold this one's writes.
+    if (t_escritura && &t_escritura->db() != &db && !t_escritura->confirmar())
+        return noEnviado({}, kMsgNoGuardado.arg(doc, t_escritura->error()));
 
     // The document, the list, an older release's mark and the first PAC's
     // row in one read, ended before anything is written.
     std::optional<db::LecturaUnica> lectura(std::in_place, db);
     const LecturaDocumento d = leeDocumento(db, serie, folio, true);
+    if (QString e; (!d.ok || !d.uuid.isEmpty()) && !confirmaEscritura(db, &e))
+        return noEnviado({}, kMsgNoGuardado.arg(doc, e));
     if (!d.ok)
         return noEnviado({}, QStringLiteral("No se pudieron leer los datos electrónicos del documento %1: %2. No se envió "
                                             "a ningún PAC.")
@@ -530,6 +573,9 @@ ResultadoTimbrado despacha(const ContextoPac &ctx, TipoDocumentoPac tipo, const 
     if (!previo.isEmpty() || !soloPendiente)
         clientes.prepara(previo.isEmpty() ? pacs.first() : previo);
     lectura.reset();
+    // Only a new request commits the document's rows left open with its mark.
+    if (QString e; (!previo.isEmpty() || soloPendiente) && !confirmaEscritura(db, &e))
+        return noEnviado({}, kMsgNoGuardado.arg(doc, e));
     if (anterior && !previo.isEmpty() && !marcaPendiente(db, serie, folio, previo, false))
         return noEnviado(previo, kMsgQuizaTimbrado.arg(previo, doc));
     // Without a sealed XML only Prodigia is sent anything; a mark of another
@@ -798,6 +844,28 @@ QString FallaConfiguracion()
 void EstablecerRefrescoConfiguracionPacs(RefrescoConfiguracionPacs r)
 {
     refresco() = std::move(r);
+}
+
+EscrituraAntesDelTimbrado::EscrituraAntesDelTimbrado(db::Db &db, db::Transaction &tx)
+    : m_db(db), m_tx(tx), m_anterior(t_escritura)
+{
+    t_escritura = this;
+}
+
+EscrituraAntesDelTimbrado::~EscrituraAntesDelTimbrado()
+{
+    t_escritura = m_anterior;
+}
+
+bool EscrituraAntesDelTimbrado::confirmar()
+{
+    if (m_abierta) {
+        m_abierta = false;
+        m_ok = m_tx.commit();
+        if (!m_ok)
+            m_error = m_db.lastError();
+    }
+    return m_ok;
 }
 
 ResultadoTimbrado TimbrarMultiPac(const ContextoPac &ctx, const QString &serie, qint32 folio)

@@ -10,6 +10,7 @@
 // the program killed), only that PAC is asked again, through its recovery or
 // with the same sealed bytes, so a document never gets two UUIDs.
 
+#include "platform/db/Db.h"
 #include "stamping/ContratoPac.h"
 
 #include <QDateTime>
@@ -42,6 +43,36 @@ void EstablecerRefrescoConfiguracionPacs(RefrescoConfiguracionPacs refresco);
 // without its address or account tells it. Set by the configuration client.
 void EstablecerFallaConfiguracion(const QString &mensaje);
 QString FallaConfiguracion();
+
+// A write transaction of the document's rows, left open by the code that
+// stored them for the stamping that follows on the same thread. Where the
+// stamping sends a request on that connection, the transaction is committed
+// with the request's "a PAC may hold it" mark, and synced, before the request
+// leaves: the mark is never durable without the rows it refers to. Where it
+// sends none, or stamps on another connection, the transaction is committed
+// alone before anything else is read or written. Whatever is still open when
+// the owner calls confirmar() is committed then.
+class EscrituraAntesDelTimbrado {
+public:
+    EscrituraAntesDelTimbrado(db::Db &db, db::Transaction &tx);
+    ~EscrituraAntesDelTimbrado();
+    EscrituraAntesDelTimbrado(const EscrituraAntesDelTimbrado &) = delete;
+    EscrituraAntesDelTimbrado &operator=(const EscrituraAntesDelTimbrado &) = delete;
+
+    // Commits the transaction unless that was done; the commit's result.
+    bool confirmar();
+    // The engine's text when the commit failed.
+    const QString &error() const { return m_error; }
+    db::Db &db() const { return m_db; }
+
+private:
+    db::Db &m_db;
+    db::Transaction &m_tx;
+    bool m_abierta = true;
+    bool m_ok = true;
+    QString m_error;
+    EscrituraAntesDelTimbrado *m_anterior;
+};
 
 // Stamps the sealed bytes stored with a CFDI (DATOSELECTRONICA.XMLSELLADO),
 // recording every attempt in its DATOS_RESPONSE row. Shows nothing.

@@ -712,6 +712,26 @@ TEST_F(Generacion, SoloSeGuardaConSuArchivoEscrito)
     EXPECT_EQ(contar("DATOS_RESPONSE"), 0);
     EXPECT_EQ(generado(), QStringLiteral("S"));
 
+    // The rows a stamping finds uncommitted, lost when their commit fails:
+    // the save is told as failed, with no stamping result and nothing stored.
+    GanchosGeneracion g;
+    g.timbrar = [&](const QString &, qint32) {
+        EXPECT_TRUE(db().begin());
+        db().rollback();
+        stamping::ResultadoTimbrado t;
+        t.mensaje = QStringLiteral("no enviado");
+        return t;
+    };
+    const ResultadoGeneracion sinGuardar = generar(ModoGeneracion::Generar, g);
+    EXPECT_FALSE(sinGuardar.ok);
+    EXPECT_TRUE(sinGuardar.errores.join(u'\n').contains(QStringLiteral("No se pudieron guardar los datos electrónicos")))
+        << sinGuardar.errores.join(u'\n').toStdString();
+    EXPECT_TRUE(sinGuardar.timbre.mensaje.isEmpty());
+    EXPECT_TRUE(sinGuardar.rutaXml.isEmpty());
+    EXPECT_EQ(contar("DATOSELECTRONICA"), 0);
+    EXPECT_EQ(contar("DATOS_RESPONSE"), 0);
+    EXPECT_EQ(generado(), QStringLiteral("S"));
+
     const ResultadoGeneracion r = generar();
     ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
     EXPECT_EQ(contar("DATOSELECTRONICA"), 1);

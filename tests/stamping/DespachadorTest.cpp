@@ -58,6 +58,7 @@ struct Llamada {
 struct Escena {
     QMap<QString, PacFalso> pacs;
     QList<Llamada> llamadas;
+    std::function<void(const QString &que)> alLlamar = {}; // as each call comes in
 } escena;
 
 const QString kRechazo = QStringLiteral("CFDI40102 - El atributo 'Sello' no es válido para el emisor 'EKU9003173C9'.");
@@ -80,6 +81,8 @@ public:
     ResultadoTimbrado timbrar(const SolicitudTimbrado &s) override
     {
         escena.llamadas.append({m_nombre + QStringLiteral(".timbrar"), s});
+        if (escena.alLlamar)
+            escena.alLlamar(escena.llamadas.last().que);
         const PacFalso p = escena.pacs.value(m_nombre);
         if (p.rompeRegistro)
             EXPECT_TRUE(m_db.exec(QStringLiteral("ALTER TABLE DATOS_RESPONSE RENAME TO DATOS_RESPONSE_X")));
@@ -132,6 +135,8 @@ public:
         if (!ofreceRecuperacion())
             return ClientePac::recuperar(s);
         escena.llamadas.append({m_nombre + QStringLiteral(".recuperar"), s});
+        if (escena.alLlamar)
+            escena.alLlamar(escena.llamadas.last().que);
         ResultadoTimbrado r;
         r.pac = m_nombre;
         r.estado = EstadoTimbrado::Desconocido;
@@ -665,6 +670,99 @@ TEST_F(Despachador, QuizaTimbradoSoloVuelveAlPacQueLoRecibio)
     EXPECT_EQ(r.estado, EstadoTimbrado::Desconocido);
     EXPECT_TRUE(escena.llamadas.isEmpty());
     EXPECT_TRUE(r.mensaje.contains(QStringLiteral("Esta versión no tiene un cliente para el PAC DFACTURE"))) << r.mensaje.toStdString();
+}
+
+// The rows a generation leaves open for the stamping reach the disk with
+// the mark of the request that goes out, before it leaves, or alone before
+// anything else where none goes out or the stamping uses another
+// connection; a commit that fails sends nothing and is told.
+TEST_F(Despachador, LasFilasAbiertasSeConfirmanConLaMarcaOAntes)
+{
+    llenaLista(db(), {{kPacAteb, 1, 1}});
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM PACS")));
+    ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO PACS (PAC, URLSOAP, URLPOST) VALUES (?, ?, ?)"),
+                          {kPacAteb, soapAction(kPacAteb, TipoDocumentoPac::Cfdi), endpoint(kPacAteb, TipoDocumentoPac::Cfdi)}));
+    std::unique_ptr<db::Db> otra = m_t->openAnother();
+    ASSERT_TRUE(otra && otra->use(db().currentDatabase()));
+    // The row as another workstation reads it: none, or its mark.
+    const auto visto = [&](int folio) -> std::optional<QString> {
+        db::Query q = otra->query(QStringLiteral("SELECT PACPENDIENTE FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                                  {kSerie, folio});
+        EXPECT_TRUE(q.ok()) << q.error().toStdString();
+        if (!q.next())
+            return std::nullopt;
+        return q.text(QStringLiteral("PACPENDIENTE"));
+    };
+    enum class Fila { Nueva, Timbrada, Pendiente };
+    const struct {
+        const char *nombre;
+        Fila fila;
+        bool conCliente;
+        bool otraConexion;
+        bool fallaGuardado;
+        EstadoTimbrado estado;
+        QStringList llamadas;
+        QString marcaAlLlamar; // the mark the request finds on the disk
+    } casos[] = {
+        {"nueva: con la marca de su peticion", Fila::Nueva, true, false, false, EstadoTimbrado::Rechazado, {"ATEB.timbrar"},
+         kPacAteb},
+        {"sin cliente: sola, sin marca", Fila::Nueva, false, false, false, EstadoTimbrado::NoEnviado, {}, {}},
+        {"ya timbrada: sola", Fila::Timbrada, true, false, false, EstadoTimbrado::Timbrado, {}, {}},
+        {"un PAC puede tenerla: sola, antes de preguntarle", Fila::Pendiente, true, false, false,
+         EstadoTimbrado::Desconocido, {"ATEB.recuperar"}, kPacAteb},
+        {"el timbrado usa otra conexion: antes de leer", Fila::Nueva, true, true, false, EstadoTimbrado::Rechazado,
+         {"ATEB.timbrar"}, kPacAteb},
+        {"el guardado falla: nada sale", Fila::Nueva, true, false, true, EstadoTimbrado::NoEnviado, {}, {}},
+    };
+    int folio = 200;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ++folio;
+        escena = {};
+        escena.pacs = {{kPacAteb, {Hace::Rechaza}}};
+        RegistrarClientePac(kPacAteb, c.conCliente ? FabricaClientePac([](const ContextoPac &ctx) {
+            return std::make_unique<ClienteFalso>(kPacAteb, *ctx.db);
+        })
+                                                   : FabricaClientePac{});
+        std::optional<QString> alLlamar;
+        escena.alLlamar = [&](const QString &) { alLlamar = visto(folio); };
+        std::optional<db::Transaction> tx(std::in_place, db());
+        ASSERT_TRUE(tx->ok()) << db().lastError().toStdString();
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO DATOSELECTRONICA (FOLIO, SERIE, UUID, XMLSELLADO, PACPENDIENTE) "
+                                             "VALUES (?, ?, ?, '<x/>', ?)"),
+                              {folio, kSerie, c.fila == Fila::Timbrada ? QStringLiteral("1B4E28BA-2FA1-11D2-883F-0016D3CCA427") : QString(),
+                               c.fila == Fila::Pendiente ? QVariant(kPacAteb) : QVariant(QMetaType::fromType<QString>())}));
+        ASSERT_TRUE(db().exec(QStringLiteral("INSERT INTO DATOS_RESPONSE (SERIE, FOLIO) VALUES (?, ?)"), {kSerie, folio}));
+        if (c.fallaGuardado) {
+            // A step inside it failed: the whole of it rolls back.
+            ASSERT_TRUE(db().begin());
+            db().rollback();
+        }
+        ResultadoTimbrado r;
+        bool confirmada = false;
+        {
+            EscrituraAntesDelTimbrado escritura(db(), *tx);
+            ContextoPac ctx;
+            ctx.db = c.otraConexion ? otra.get() : &db();
+            r = TimbrarMultiPac(ctx, kSerie, folio);
+            EXPECT_FALSE(db().inTransaction()) << "committed before the dispatch ended";
+            confirmada = escritura.confirmar();
+        }
+        EXPECT_EQ(confirmada, !c.fallaGuardado);
+        EXPECT_EQ(r.estado, c.estado) << r.mensaje.toStdString();
+        QStringList llamadas;
+        for (const Llamada &l : escena.llamadas)
+            llamadas << l.que;
+        EXPECT_EQ(llamadas, c.llamadas);
+        if (!c.llamadas.isEmpty())
+            EXPECT_EQ(alLlamar, std::optional<QString>(c.marcaAlLlamar));
+        if (c.fallaGuardado) {
+            EXPECT_FALSE(visto(folio).has_value());
+            EXPECT_TRUE(r.mensaje.contains(QStringLiteral("No se envió"))) << r.mensaje.toStdString();
+        } else {
+            EXPECT_TRUE(visto(folio).has_value());
+        }
+    }
 }
 
 // Before the first configuration download PACS is empty: a client with an
