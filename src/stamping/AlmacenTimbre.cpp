@@ -468,25 +468,38 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     db::Transaction tx(db);
     if (!tx.ok())
         return rechazo(db.lastError());
-    db::Query q = db.query(QStringLiteral("SELECT SELLO, UUID, XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
-                           {serie, folio});
-    if (!q.ok())
-        return rechazo(q.error());
-    if (!q.next())
-        return rechazo(QStringLiteral("el documento no tiene datos electrónicos"));
-    const QString uuidPrevio = q.text(QStringLiteral("UUID")).trimmed();
+    // Where the QR image goes in the stamp's statement, the row is read with
+    // the image's values when one statement can give both.
+    const bool conQr = !sencillo && !ctx.recuperacion;
+    std::optional<FilaConDatosQR> fila = conQr ? LeeFilaConDatosQR(db, serie, folio) : std::nullopt;
+    QString uuidPrevio, selloGuardado;
+    QByteArray sellado;
+    if (fila) {
+        uuidPrevio = fila->uuid.trimmed();
+        selloGuardado = fila->sello;
+        sellado = std::move(fila->xmlSellado);
+    } else {
+        db::Query q = db.query(QStringLiteral("SELECT SELLO, UUID, XMLSELLADO FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                               {serie, folio});
+        if (!q.ok())
+            return rechazo(q.error());
+        if (!q.next())
+            return rechazo(QStringLiteral("el documento no tiene datos electrónicos"));
+        uuidPrevio = q.text(QStringLiteral("UUID")).trimmed();
+        selloGuardado = q.text(QStringLiteral("SELLO"));
+        // The sealed bytes as stored, without a trip through UTF-16 where the engine gives them.
+        const std::optional<QByteArrayView> comoBytes = q.utf8Text(2);
+        sellado = comoBytes ? comoBytes->toByteArray() : q.text(QStringLiteral("XMLSELLADO")).toUtf8();
+        // The statement ends here: one left open keeps SQLite's snapshot
+        // past the commit, and the writes after it would meet other
+        // workstations' commits.
+    }
     if (!uuidPrevio.isEmpty() && uuidPrevio.compare(t->uuid, Qt::CaseInsensitive) != 0)
         return rechazo(QStringLiteral("el documento ya tiene el folio fiscal %1; no se guarda el folio %2").arg(uuidPrevio, t->uuid));
-    if (q.text(QStringLiteral("SELLO")).trimmed() != t->selloCFD.trimmed())
+    if (selloGuardado.trimmed() != t->selloCFD.trimmed())
         return rechazo(QStringLiteral("el SelloCFD del timbre no es el sello del documento"));
-    // The sealed bytes as stored, without a trip through UTF-16 where the engine gives them.
-    const std::optional<QByteArrayView> comoBytes = q.utf8Text(2);
-    QByteArray sellado = comoBytes ? comoBytes->toByteArray() : q.text(QStringLiteral("XMLSELLADO")).toUtf8();
     if (sellado.isEmpty())
         sellado = xmlSellado;
-    // A statement left open keeps SQLite's snapshot past the commit: the
-    // writes after it would meet other workstations' commits.
-    q = db::Query();
 
     QVariant timbrado; // null when there is no sealed XML to splice into
     QByteArray spliced;
@@ -508,8 +521,9 @@ ResultadoGuardado guardaTimbre(const ContextoPac &ctx, const QByteArray &textoTi
     // the stamp is stored again the plain way, which then tells its own
     // outcome.
     const bool limpiaDesde = !sencillo && t_marcaSeLimpia > 0;
-    const std::optional<QByteArray> qr =
-        sencillo || ctx.recuperacion ? std::nullopt : ImagenQRAlTimbrar(db, serie, folio, t->uuid);
+    const std::optional<QByteArray> qr = !conQr ? std::nullopt
+                                         : fila     ? ImagenQRLeida(std::move(fila->qr), t->uuid)
+                                                    : ImagenQRAlTimbrar(db, serie, folio, t->uuid);
     QString sql = QStringLiteral("UPDATE DATOSELECTRONICA SET XMLTIMBRADO = ?, TIMBRADO = ?, SELLOSAT = ?, CERTIFICADOSAT = ?, "
                                  "FECHATIMBRADO = ?, UUID = ?, PACPENDIENTE = NULL, RESPUESTAPAC = NULL, FINALPENDIENTE = 1");
     QVariantList valores{timbrado, QString::fromUtf8(t->texto), t->selloSAT, t->noCertificadoSAT, t->fechaTimbrado, t->uuid};

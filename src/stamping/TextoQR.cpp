@@ -152,14 +152,19 @@ QString tipoSerie(db::Db &db, const QString &serie)
 
 // A CFDI's verification values from its header, its row and the issuer;
 // false when they are not found, *motivo then says why.
-bool leeDatosQR(db::Db &db, const QString &tabla, const QString &serie, qint32 folio, DatosQR &d, QString *motivo)
+// conSellado: the row's sealed XML too, as its last column (XMLSELLADO),
+// and *fila keeps the statement on it.
+bool leeDatosQR(db::Db &db, const QString &tabla, const QString &serie, qint32 folio, DatosQR &d, QString *motivo,
+                db::Query *fila = nullptr)
 {
     // The table name comes from the fixed list of TablaDocumentoQR.
-    db::Query q = db.query(QStringLiteral("SELECT V.RFC RE, F.RFC RR, F.TOTAL, D.UUID, D.SELLO FROM %1 F "
-                                          "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
-                                          "CROSS JOIN VARSIS V WHERE F.FOLIO = ? AND F.SERIE = ?")
-                               .arg(tabla),
-                           {folio, serie});
+    db::Query propia;
+    db::Query &q = fila ? *fila : propia;
+    q = db.query(QStringLiteral("SELECT V.RFC RE, F.RFC RR, F.TOTAL, D.UUID, D.SELLO%2 FROM %1 F "
+                                "INNER JOIN DATOSELECTRONICA D ON D.FOLIO = F.FOLIO AND D.SERIE = F.SERIE "
+                                "CROSS JOIN VARSIS V WHERE F.FOLIO = ? AND F.SERIE = ?")
+                     .arg(tabla, fila ? QStringLiteral(", D.XMLSELLADO") : QString()),
+                 {folio, serie});
     if (!q.ok() || !q.next()) {
         *motivo = q.ok() ? tabla : q.error();
         return false;
@@ -209,15 +214,38 @@ std::optional<QByteArray> ImagenQRAlTimbrar(db::Db &db, const QString &serie, qi
 {
     const QString tabla = TablaDocumentoQR(tipoSerie(db, serie));
     DatosQR d;
-    d.base = DireccionVerificacionQR();
     QString motivo;
     if (tabla.isEmpty() || !leeDatosQR(db, tabla, serie, folio, d, &motivo))
         return std::nullopt;
+    return ImagenQRLeida(std::move(d), uuid);
+}
+
+std::optional<QByteArray> ImagenQRLeida(DatosQR d, const QString &uuid)
+{
+    d.base = DireccionVerificacionQR();
     // The text is made of the trimmed UUID, which the stamp's own statement
     // writes as it is given: read back after it, the row gives the same text.
     d.uuid = uuid;
     const QByteArray bmp = ImagenQR(TextoQRCfdi(d));
     return bmp.isEmpty() ? std::nullopt : std::optional<QByteArray>(bmp);
+}
+
+std::optional<FilaConDatosQR> LeeFilaConDatosQR(db::Db &db, const QString &serie, qint32 folio)
+{
+    if (db.engine() != db::Engine::SQLite)
+        return std::nullopt;
+    const QString tabla = TablaDocumentoQR(tipoSerie(db, serie));
+    FilaConDatosQR f;
+    QString motivo;
+    db::Query q;
+    if (tabla.isEmpty() || !leeDatosQR(db, tabla, serie, folio, f.qr, &motivo, &q))
+        return std::nullopt;
+    f.uuid = f.qr.uuid;
+    f.sello = f.qr.sello;
+    // The sealed bytes as stored, without a trip through UTF-16.
+    const std::optional<QByteArrayView> sellado = q.utf8Text(5);
+    f.xmlSellado = sellado ? sellado->toByteArray() : q.text(QStringLiteral("XMLSELLADO")).toUtf8();
+    return f;
 }
 
 } // namespace nuv::stamping

@@ -79,6 +79,22 @@ std::optional<QString> GenerarQRDocumento(db::Db &db, const QString &serie, qint
 // not found, an encoding that fails); the caller then makes that call.
 std::optional<QByteArray> ImagenQRAlTimbrar(db::Db &db, const QString &serie, qint32 folio, const QString &uuid);
 
+// The stamp's own read of its document's row with what ImagenQRAlTimbrar
+// reads for the text, in the one statement that read is, on SQLite: the row
+// is the one that read finds. Nothing when the series' type has no QR, the
+// statement finds no row or fails, or on another engine (where a failed
+// statement would end the transaction): the row is then read alone and the
+// image is not known before the stamp's statement.
+struct FilaConDatosQR {
+    QString uuid, sello;
+    QByteArray xmlSellado;
+    DatosQR qr;
+};
+std::optional<FilaConDatosQR> LeeFilaConDatosQR(db::Db &db, const QString &serie, qint32 folio);
+// What ImagenQRAlTimbrar gives for the document once its stamp with `uuid`
+// is stored, from its read values.
+std::optional<QByteArray> ImagenQRLeida(DatosQR d, const QString &uuid);
+
 // While one lives on this thread, the QR image stored for a document of its
 // series on its connection takes the series' document type from it instead
 // of reading it again: the generation that has its document stamped holds
