@@ -73,32 +73,41 @@ DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& ser
     d.rutaRegeneracion = rutaRegeneracion;
     const QVariantList llave{serie.trimmed(), folio};
     try {
-        // The lines counted and whether the document has a waybill and
-        // customs data, in one statement (table names come from the
+        // The lines counted, whether the document has a waybill and customs
+        // data, the series' folder, the header and its branch as stored
+        // (trailing blanks or not), in one statement that gives its first
+        // row with or without the header (table names come from the
         // drivers' fixed lists).
-        db::Query cuentas = consultar(
+        static const QString columnas = [] {
+            QString l;
+            for (const char* c : {"CANCELADA", "COMPLEMENTO", "SUCURSAL", "PAGARE", "PROMOCION", "SERVICIO", "CUPON", "GARANTIA",
+                                  "DIRECCION", "NOMBRE", "COLONIA", "COMP_RELACIONADOS", "FECHA", "PLAZO", "TOTAL", "MONEDA"})
+                l += QStringLiteral(", H.%1 AS %1").arg(QLatin1String(c));
+            return l;
+        }();
+        db::Query f = consultar(
             db,
             QStringLiteral("SELECT (SELECT COUNT(*) FROM %1 WHERE SERIE = ? AND FOLIO = ?), "
                            "EXISTS (SELECT 1 FROM CP2_CartaPorte WHERE SERIE = ? AND FOLIO = ?), "
-                           "EXISTS (SELECT 1 FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?)")
-                .arg(detalle),
-            llave + llave + llave);
-        if (cuentas.next()) {
-            d.numeroPartidas = int(cuentas.value(0).toLongLong());
-            d.tieneCartaPorte = cuentas.value(1).toBool();
-            d.tieneDatosAduanales = cuentas.value(2).toBool();
+                           "EXISTS (SELECT 1 FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?), "
+                           "(SELECT RUTA FROM CLAFIEL WHERE SERIE = ? LIMIT 1), "
+                           "H.SERIE AS CONENCABEZADO%3, S.SUCURSAL AS CONSUCURSAL, S.CIUDAD AS CIUDADSUCURSAL, "
+                           "S.ESTADO AS ESTADOSUCURSAL FROM (SELECT 1 AS UNO) AS X "
+                           "LEFT JOIN %2 AS H ON H.SERIE = ? AND H.FOLIO = ? "
+                           "LEFT JOIN SUCURSALES AS S ON RTRIM(S.SUCURSAL) = RTRIM(H.SUCURSAL)")
+                .arg(detalle, tabla, columnas),
+            llave + llave + llave + QVariantList{serie.trimmed()} + llave);
+        // The columns by their place in the statement.
+        enum { cPartidas, cCartaPorte, cAduanales, cRuta, cConEncabezado };
+        const bool fila = f.next();
+        if (fila) {
+            d.numeroPartidas = int(f.value(cPartidas).toLongLong());
+            d.tieneCartaPorte = f.value(cCartaPorte).toBool();
+            d.tieneDatosAduanales = f.value(cAduanales).toBool();
+            if (!f.isNull(cRuta))
+                d.rutaSerie = f.text(cRuta);
         }
-
-        db::Query clafiel = consultar(db, QStringLiteral("SELECT RUTA FROM CLAFIEL WHERE SERIE = ?"), {serie.trimmed()});
-        if (clafiel.next() && !clafiel.isNull(QStringLiteral("RUTA")))
-            d.rutaSerie = clafiel.text(QStringLiteral("RUTA"));
-
-        db::Query f = consultar(db,
-                                QStringLiteral("SELECT CANCELADA, COMPLEMENTO, SUCURSAL, PAGARE, PROMOCION, SERVICIO, CUPON, "
-                                               "GARANTIA, DIRECCION, NOMBRE, COLONIA, COMP_RELACIONADOS, FECHA, PLAZO, TOTAL, "
-                                               "MONEDA FROM %1 WHERE SERIE = ? AND FOLIO = ?").arg(tabla),
-                                llave);
-        if (f.next()) {
+        if (fila && !f.isNull(cConEncabezado)) {
             EncabezadoImpresion e;
             e.cancelada = f.value(QStringLiteral("CANCELADA")).toBool();
             e.complemento = f.text(QStringLiteral("COMPLEMENTO"));
@@ -118,17 +127,11 @@ DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& ser
             e.moneda = f.text(QStringLiteral("MONEDA"));
             d.encabezado = e;
             d.leido = LeidoDelDocumento{tabla, serie.trimmed(), folio, e.moneda, std::nullopt};
+            if (!f.isNull(QStringLiteral("CONSUCURSAL")))
+                d.sucursal = SucursalImpresion{f.text(QStringLiteral("CIUDADSUCURSAL")), f.text(QStringLiteral("ESTADOSUCURSAL"))};
         }
 
         d.emisor = LeerEmisorImpresion(db);
-        if (d.encabezado) {
-            // The header's branch as stored, trailing blanks or not.
-            db::Query s = consultar(db, QStringLiteral("SELECT CIUDAD, ESTADO FROM SUCURSALES WHERE ") +
-                                            db::Dialect::equalsPadded(QStringLiteral("SUCURSAL")),
-                                    {d.encabezado->sucursal});
-            if (s.next())
-                d.sucursal = SucursalImpresion{s.text(QStringLiteral("CIUDAD")), s.text(QStringLiteral("ESTADO"))};
-        }
     } catch (const ErrorBd& e) {
         // The driver must not print half-read data: without header and
         // issuer it stops before showing anything.

@@ -67,8 +67,21 @@ TEST(InvoiceDriverData, ReadsTheInvoiceByTrimmedSerieAndFolio)
     EXPECT_FALSE(e.sucursal);
     EXPECT_EQ(e.rutaRegeneracion, "/regenera/");
 
-    // An invoice that is not there.
-    EXPECT_FALSE(LeerDatosImpresionFactura(db, serie, 99, QString()).encabezado);
+    // A branch stored with trailing blanks is the same branch.
+    ASSERT_TRUE(db.exec("INSERT INTO FACTURAS (SERIE, FOLIO, SUCURSAL) VALUES (?, ?, ?)", {serie, 17, "MATRIZ  "}));
+    const DatosImpresionFactura b = LeerDatosImpresionFactura(db, serie, 17, QString());
+    ASSERT_TRUE(b.sucursal);
+    EXPECT_EQ(b.sucursal->estado, "Guanajuato");
+
+    // An invoice that is not there: no header, its stray lines still counted
+    // and the series' folder still read.
+    ASSERT_TRUE(db.exec("INSERT INTO DETFAC (SERIE, FOLIO, PARTIDA) VALUES (?, ?, ?)", {serie, 99, 1}));
+    const DatosImpresionFactura n = LeerDatosImpresionFactura(db, serie, 99, QString());
+    EXPECT_TRUE(n.errorLectura.isEmpty()) << n.errorLectura.toStdString();
+    EXPECT_FALSE(n.encabezado);
+    EXPECT_FALSE(n.leido);
+    EXPECT_EQ(n.numeroPartidas, 1);
+    EXPECT_EQ(n.rutaSerie.value_or("?"), "/datos/pdf/");
 }
 
 TEST(InvoiceDriverData, DatabaseErrorLeavesNothingToPrint)
