@@ -548,6 +548,17 @@ bool guardarSatelites(Paso &paso, db::Db &db, const DocumentoCaptura &d, const Q
               pAduanas))
         return false;
 
+    // The lines' staged taxes and customs rows are the document's now: taken
+    // out of the staging in the same transaction, they are copied once, and
+    // a save that fails (or a preview, rolled back whole) leaves them staged
+    // for the capture's next try.
+    if (e.modoOperacion == 1)
+        for (const auto &[tabla, folioTemp] : {std::pair{QStringLiteral("TEMP_IMPUESTOS"), d.folioTempImpuestos},
+                                               std::pair{QStringLiteral("TEMP_DATOSADUANALES"), d.folioTempAduanas}})
+            if (folioTemp != 0 &&
+                !paso(QStringLiteral("DELETE FROM %1 WHERE FOLIO_TEMP=? AND QUIEN=?").arg(tabla), {folioTemp, e.usuario}))
+                return false;
+
     // 4. Related CFDIs.
     if (d.conRelacionados)
         for (const auto &r : d.relacionados)
@@ -687,6 +698,7 @@ ResultadoGuardado GuardarDocumento(db::Db &db, const DocumentoCaptura &d, const 
     if (!tx.commit())
         return falla(db.lastError());
     r.folio = folio;
+    r.escalonadosGuardados = entorno.modoOperacion == 1;
     return r;
 }
 
@@ -715,6 +727,7 @@ ResultadoGuardado GuardarRevisado(db::Db &db, const DocumentoCaptura &d, const Q
     if (!reparos->isEmpty()) {
         tx.rollback();
         g.folio = 0;
+        g.escalonadosGuardados = false;
         return g;
     }
     if (!tx.commit()) {

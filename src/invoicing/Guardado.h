@@ -41,6 +41,10 @@ struct ResultadoGuardado {
     QString mensaje;        // what went wrong, in the system's words
     QString titulo;
     QString errorBase;      // the database's own description, when any
+    // The lines' staged taxes and customs rows left the staging with the
+    // save's commit (a saved document, not a preview): the capture's keys
+    // hold nothing more to clear.
+    bool escalonadosGuardados = false;
 };
 
 // A complement's own save: copies what its window staged for this capture

@@ -308,6 +308,11 @@ void frmFacturar::GenerarDocumento(bool vistaPrevia)
         return;
     }
     FolioDocumento = g.folio;
+    if (g.escalonadosGuardados) {
+        // The save's commit took the staged line taxes and customs rows.
+        m_partidas.FolioTempImpuestos = 0;
+        m_partidas.FolioTempAduanas = 0;
+    }
     if (generarGuardado(SerieDocumento, g.folio))
         terminarGenerado(SerieDocumento, g.folio);
 }

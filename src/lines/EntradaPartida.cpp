@@ -449,6 +449,9 @@ bool BorraEscalonadosPartida(Captura c, int control, QString* error)
 bool BorraEscalonados(Captura c, QString* error)
 {
     PartidasDocumento& doc = c.documento;
+    // No key, no staged rows: a capture whose save took them runs nothing.
+    if (doc.FolioTempImpuestos == 0 && doc.FolioTempAduanas == 0)
+        return true;
     db::Transaction t(c.db);
     for (const auto& [tabla, folio] :
         {std::pair {kTablaImpuestos, doc.FolioTempImpuestos}, std::pair {kTablaAduanas, doc.FolioTempAduanas}})

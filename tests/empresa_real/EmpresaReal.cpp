@@ -644,6 +644,11 @@ EmpresaReal::Guardado EmpresaReal::captura(const Captura &c, QString *error)
         return rechaza(QStringLiteral("before the seal: ") + reparos.join(QLatin1Char('\n')));
     if (g.folio == 0)
         return rechaza(QStringLiteral("save: %1 %2").arg(g.mensaje, g.errorBase));
+    if (g.escalonadosGuardados) {
+        // As the window: the save's commit took the staged rows.
+        partidas.FolioTempImpuestos = 0;
+        partidas.FolioTempAduanas = 0;
+    }
     // The document was made at that moment: the PACs' clock stands there too.
     if (c.ahoraUtc.isValid())
         FijarRelojPac(c.ahoraUtc);

@@ -793,9 +793,35 @@ TEST(Guardado, RevisadoRechazadoNoTomaFolio)
         EXPECT_TRUE(g.mensaje.isEmpty());
         EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM FACTURAS")), conReparo ? 0 : 1);
         EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS")), conReparo ? 0 : 1);
-        EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS")), 1);
+        // The accepted save takes the staged taxes in its own commit; the
+        // refused one leaves them for the retry.
+        EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS")), conReparo ? 1 : 0);
+        EXPECT_EQ(g.escalonadosGuardados, !conReparo);
     }
     EXPECT_EQ(GuardarDocumento(db, d, QStringLiteral("A"), entorno()).folio, 2);
+
+    // A preview's save keeps them staged, as does a save that fails, and
+    // only this user's rows under this capture's key go.
+    stageImpuesto(db, kUsuario, 7, 3, QStringLiteral("Traslado"), QStringLiteral("IVA"), QStringLiteral("1000"),
+                  QStringLiteral("0.16"), QStringLiteral("160"));
+    stageImpuesto(db, QStringLiteral("OTRO"), 7, 3, QStringLiteral("Traslado"), QStringLiteral("IVA"),
+                  QStringLiteral("1000"), QStringLiteral("0.16"), QStringLiteral("160"));
+    EntornoGuardado vista = entorno();
+    vista.modoOperacion = 2;
+    const ResultadoGuardado p = GuardarDocumento(db, d, QStringLiteral("A"), vista);
+    EXPECT_EQ(p.folio, 3);
+    EXPECT_FALSE(p.escalonadosGuardados);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN=?"), {kUsuario}), 1);
+    const ResultadoGuardado sinSerie = GuardarDocumento(db, d, QStringLiteral("ZZ"), entorno());
+    EXPECT_EQ(sinSerie.folio, 0);
+    EXPECT_FALSE(sinSerie.escalonadosGuardados);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN=?"), {kUsuario}), 1);
+    const ResultadoGuardado g = GuardarDocumento(db, d, QStringLiteral("A"), entorno());
+    EXPECT_EQ(g.folio, 4);
+    EXPECT_TRUE(g.escalonadosGuardados);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM IMPUESTOS WHERE FOLIO=4")), 1);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN=?"), {kUsuario}), 0);
+    EXPECT_EQ(cuenta(db, QStringLiteral("SELECT COUNT(*) FROM TEMP_IMPUESTOS WHERE QUIEN='OTRO'")), 1);
 }
 
 // The texts the save upper-cases: accents and ñ to capitals, blanks folded
