@@ -24,9 +24,15 @@
 
 namespace nuv::cfdi40 {
 
-bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
-                         QStringList *errores, QByteArray *xml, const CatalogosReglas *catalogos, bool soloRevisar,
-                         QByteArray *cadenaUtf8)
+namespace {
+
+// SellarComprobante40. textos, when given: with revisados, the texts of this
+// very document that an earlier call rendered and found sound (the walk and
+// the checks are not repeated); otherwise it receives the texts once every
+// check passed.
+bool sellar(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
+            QStringList *errores, QByteArray *xml, const CatalogosReglas *catalogos, bool soloRevisar,
+            QByteArray *cadenaUtf8, TextosDocumento *textos, bool revisados)
 {
     QString e;
     // The certificate's forms are worked out once per certificate file.
@@ -46,29 +52,38 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
         errores->append(r);
         return false;
     }
+    // The texts handed in were written with the certificate the document
+    // carries then; another one in the file since needs them written anew.
+    revisados = revisados && textos && c.certificado == cert->base64;
     c.certificado = cert->base64;
-    // What a PAC would refuse is refused here, before anything is sealed.
-    // Both texts, the checks of what is written and (for a 4.0 document) the
-    // SAT rules' tree come from one walk; the seal goes into the XML once it
-    // exists. What the document lacks is told before the rules it breaks.
-    RevisionComprobante40 revision;
-    TextosDocumento t;
-    QStringList reglas;
-    if (c.version == u"4.0")
-        reglas = MensajesReglas(RevisarReglasSat40(c, catalogos, &t, &e, &revision.salida()));
-    else
-        t = GenerarTextos40(c, &e, &revision.salida());
-    if (const QStringList invalidos = revision.errores(c); !invalidos.isEmpty()) {
-        errores->append(invalidos);
-        return false;
-    }
-    if (!reglas.isEmpty()) {
-        errores->append(reglas);
-        return false;
-    }
-    if (t.xml.isEmpty()) {
-        errores->append(QStringLiteral("No se pudo formar el XML del documento: %1").arg(e));
-        return false;
+    TextosDocumento propios;
+    TextosDocumento &t = revisados ? *textos : propios;
+    if (!revisados) {
+        // What a PAC would refuse is refused here, before anything is sealed.
+        // Both texts, the checks of what is written and (for a 4.0 document)
+        // the SAT rules' tree come from one walk; the seal goes into the XML
+        // once it exists. What the document lacks is told before the rules
+        // it breaks.
+        RevisionComprobante40 revision;
+        QStringList reglas;
+        if (c.version == u"4.0")
+            reglas = MensajesReglas(RevisarReglasSat40(c, catalogos, &t, &e, &revision.salida()));
+        else
+            t = GenerarTextos40(c, &e, &revision.salida());
+        if (const QStringList invalidos = revision.errores(c); !invalidos.isEmpty()) {
+            errores->append(invalidos);
+            return false;
+        }
+        if (!reglas.isEmpty()) {
+            errores->append(reglas);
+            return false;
+        }
+        if (t.xml.isEmpty()) {
+            errores->append(QStringLiteral("No se pudo formar el XML del documento: %1").arg(e));
+            return false;
+        }
+        if (textos)
+            *textos = t;
     }
     if (cadenaUtf8)
         *cadenaUtf8 = t.cadena;
@@ -98,6 +113,15 @@ bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cre
         *xml = std::move(t.xml);
     }
     return true;
+}
+
+} // namespace
+
+bool SellarComprobante40(Comprobante40 &c, const signing::CredencialesSerie &cred, QString *cadena, QString *digesto,
+                         QStringList *errores, QByteArray *xml, const CatalogosReglas *catalogos, bool soloRevisar,
+                         QByteArray *cadenaUtf8)
+{
+    return sellar(c, cred, cadena, digesto, errores, xml, catalogos, soloRevisar, cadenaUtf8, nullptr, false);
 }
 
 namespace {
@@ -287,10 +311,12 @@ using LecturaDocumento = db::LecturaUnica;
 
 // Loads the document and seals it in memory; nothing is written. The
 // document's reads end `lectura` (when given) before the seal.
+// textos and revisados: as for sellar().
 bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const CargadorDocumento40 &cargar,
                    const QString &serie, qint32 folio, DocumentoCargado &d, QString *cadena, QString *digesto,
                    QStringList *errores, QByteArray *xml = nullptr, LecturaDocumento *lectura = nullptr,
-                   bool soloRevisar = false, QByteArray *cadenaUtf8 = nullptr, bool cargado = false)
+                   bool soloRevisar = false, QByteArray *cadenaUtf8 = nullptr, bool cargado = false,
+                   TextosDocumento *textos = nullptr, bool revisados = false)
 {
     std::optional<LecturaDocumento> propia;
     if (!lectura)
@@ -321,10 +347,37 @@ bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const Carg
         propios = CatalogosReglasDeBase(db);
         catalogos = propios.get();
     }
-    const bool ok =
-        SellarComprobante40(*d.comprobante, *cred, cadena, digesto, errores, xml, catalogos, soloRevisar, cadenaUtf8);
+    const bool ok = sellar(*d.comprobante, *cred, cadena, digesto, errores, xml, catalogos, soloRevisar, cadenaUtf8,
+                           textos, revisados);
     crypto::cleanse(cred->password);
     return ok;
+}
+
+// A document the check before sealing found sound, as it loaded and
+// rendered it, for the generation that comes next on the same connection
+// (the save commits in between). Only SQLite proves that no row changed in
+// between (the connection's change mark stands); it is taken by the next
+// generation on this thread, whichever document that is, and used only for
+// the document it was made of.
+struct Revisado {
+    const db::Db *db = nullptr;
+    db::Db::ChangeMark marca;
+    QString serie;
+    qint32 folio = 0;
+    DocumentoCargado d; // as loaded: no certificate, no seal
+    TextosDocumento textos;
+};
+thread_local std::optional<Revisado> t_revisado;
+
+std::optional<Revisado> tomaRevisado(db::Db &db, const QString &serie, qint32 folio)
+{
+    std::optional<Revisado> r = std::exchange(t_revisado, std::nullopt);
+    if (!r || r->db != &db || r->serie != serie || r->folio != folio)
+        return std::nullopt;
+    const std::optional<db::Db::ChangeMark> marca = db.changeMark();
+    if (!marca || *marca != r->marca)
+        return std::nullopt;
+    return r;
 }
 
 } // namespace
@@ -332,10 +385,25 @@ bool cargarYSellar(db::Db &db, const signing::RegistroSeries *series, const Carg
 QStringList RevisarAntesDeSellar(db::Db &db, const signing::RegistroSeries *series, const QString &serie, qint32 folio,
                                  const CargadorDocumento40 &cargar)
 {
+    t_revisado.reset();
+    LecturaDocumento lectura(db);
     DocumentoCargado d;
+    if (!cargar)
+        d = CargarComprobante40(db, serie, folio);
+    // The model the generation would load, before the seal's values go in.
+    std::optional<DocumentoCargado> cargado;
+    if (!cargar && d.comprobante)
+        cargado = d;
     QString cadena, digesto;
     QStringList errores;
-    cargarYSellar(db, series, cargar, serie, folio, d, &cadena, &digesto, &errores, nullptr, nullptr, true);
+    TextosDocumento textos;
+    const bool ok = cargarYSellar(db, series, cargar, serie, folio, d, &cadena, &digesto, &errores, nullptr, &lectura,
+                                  true, nullptr, !cargar, cargado ? &textos : nullptr);
+    if (ok && errores.isEmpty() && cargado) {
+        cargado->comprobante->certificado = d.comprobante->certificado;
+        if (const std::optional<db::Db::ChangeMark> marca = db.changeMark())
+            t_revisado = Revisado{&db, *marca, serie, folio, std::move(*cargado), std::move(textos)};
+    }
     return errores;
 }
 
@@ -537,12 +605,21 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
     LecturaDocumento lectura(db);
     DocumentoCargado d;
     bool cargado = false;
+    // The check before sealing loaded and rendered this document just
+    // before the save's commit, and nothing changed since: its model and
+    // texts are the ones a load now would give.
+    std::optional<Revisado> revisado = tomaRevisado(db, serie, folio);
+    if (modo != ModoGeneracion::Generar || ctx.cargar)
+        revisado.reset();
     if (modo == ModoGeneracion::Generar) {
         // The program's own load reads, with the document, whether its
         // electronic-data row exists: where none does there is no stamp
         // to read. The reads share one snapshot where the engine gives one.
         if (!ctx.cargar) {
-            d = CargarComprobante40(db, serie, folio);
+            if (revisado)
+                d = std::move(revisado->d);
+            else
+                d = CargarComprobante40(db, serie, folio);
             cargado = true;
         }
         if (d.conFilaElectronica && !*d.conFilaElectronica) {
@@ -562,7 +639,8 @@ ResultadoGeneracion generaApartado(db::Db &db, const ContextoGeneracion &ctx, co
     QString digesto;
     QByteArray xml, cadenaUtf8;
     const bool sellado = cargarYSellar(db, ctx.series, ctx.cargar, serie, folio, d, &r.cadena, &digesto, &r.errores, &xml,
-                                       &lectura, false, &cadenaUtf8, cargado);
+                                       &lectura, false, &cadenaUtf8, cargado, revisado ? &revisado->textos : nullptr,
+                                       bool(revisado));
     lectura.terminar();
     if (!sellado)
         return r;

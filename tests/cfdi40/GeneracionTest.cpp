@@ -698,6 +698,41 @@ TEST_F(Generacion, ElEncabezadoDiceSiHayFilaElectronica)
     EXPECT_EQ(conFila(), std::optional<bool>(true));
 }
 
+// The generation right after the save seals the rows as they are then: a
+// line changed in between on this connection or on another one, and a save
+// rolled back with the caller's transaction, are seen.
+TEST_F(Generacion, LoCambiadoTrasElGuardadoSeVe)
+{
+    auto otra = m_base->openAnother();
+    ASSERT_TRUE(otra && otra->use(db().currentDatabase()));
+    for (db::Db *quien : {&db(), otra.get()}) {
+        SCOPED_TRACE(quien == otra.get() ? "otra conexion" : "misma conexion");
+        QString e;
+        const auto g = m_emp.captura(test::EmpresaReal::capturaFactura(), &e);
+        ASSERT_GT(g.folio, 0) << e.toStdString();
+        ASSERT_TRUE(quien->exec(QStringLiteral("UPDATE DETFAC SET DESCRIPCION = ? WHERE SERIE = ? AND FOLIO = ?"),
+                                {QStringLiteral("LINEA CAMBIADA"), g.serie, g.folio}))
+            << quien->lastError().toStdString();
+        const ResultadoGeneracion r = m_emp.genera(g);
+        ASSERT_TRUE(r.ok) << r.errores.join(u'\n').toStdString();
+        QFile f(r.rutaXml);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().contains("Descripcion=\"LINEA CAMBIADA\""));
+    }
+
+    ASSERT_TRUE(db().begin());
+    QString e;
+    const auto g = m_emp.captura(test::EmpresaReal::capturaFactura(), &e);
+    ASSERT_GT(g.folio, 0) << e.toStdString();
+    ASSERT_TRUE(db().rollback());
+    const ResultadoGeneracion r = m_emp.genera(g);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM DATOSELECTRONICA WHERE SERIE = ? AND FOLIO = ?"),
+                          {g.serie, g.folio})
+                  .toLongLong(),
+              0);
+}
+
 // One document on its own: its file first, then its rows and its generated
 // mark in one commit, so a file that cannot be written leaves nothing stored.
 TEST_F(Generacion, SoloSeGuardaConSuArchivoEscrito)

@@ -1146,6 +1146,21 @@ bool Db::use(const QString& name)
     return true;
 }
 
+std::optional<Db::ChangeMark> Db::changeMark()
+{
+    if (engine() != Engine::SQLite || !m_sqlite || !m_sqlite->connection())
+        return std::nullopt;
+    ChangeMark m;
+    m.changes = sqlite3_total_changes64(m_sqlite->connection());
+    m.epoch = m_schemaEpoch;
+    m.rollbacks = m_rollbacks;
+    const QVariant v = scalar(QStringLiteral("PRAGMA main.data_version"));
+    if (!v.isValid())
+        return std::nullopt;
+    m.dataVersion = v.toLongLong();
+    return m;
+}
+
 QString Db::centralTable(const QString& table) const
 {
     if (engine() == Engine::SQLite && m_current.compare(m_central, Qt::CaseInsensitive) == 0)
@@ -1663,6 +1678,7 @@ bool Db::commit()
         ok = sqliteControl(Control::Commit, &error);
         if (!ok) {
             setError(error);
+            ++m_rollbacks;
             sqliteControl(Control::Rollback, &error);
         }
     } else {
@@ -1959,6 +1975,7 @@ bool Db::enterWriteGates(QString* error)
 
 bool Db::engineRollback()
 {
+    ++m_rollbacks;
     bool ok;
     if (engine() == Engine::SQLite) {
         QString error;

@@ -307,6 +307,22 @@ public:
     // same for two connections of the process, so (epoch) keys a cache of
     // table probes safely.
     quint64 schemaEpoch() const { return m_schemaEpoch; }
+    // SQLite: what moves when a row of the main database may have changed
+    // as this connection sees it: the rows this connection changed (counted
+    // also when rolled back), its transactions rolled back (a mark taken
+    // inside one stands for rows a rollback takes away), another
+    // connection's commits to the file (data_version), the schema epoch. Two
+    // equal marks of one connection prove that nothing in its main database
+    // changed in between. Nothing on another engine, or when the engine
+    // cannot tell.
+    struct ChangeMark {
+        qint64 changes = 0;
+        qint64 dataVersion = 0;
+        quint64 epoch = 0;
+        quint64 rollbacks = 0;
+        bool operator==(const ChangeMark&) const = default;
+    };
+    std::optional<ChangeMark> changeMark();
     // PostgreSQL: outside a transaction, a connection the server has ended
     // (restarted, cut off, ended by an administrator) is opened again before
     // the connection is used.
@@ -441,6 +457,8 @@ private:
     // no other connection's change can be seen, so it is read once there.
     quint64 m_txSerial = 0;
     quint64 m_tablesSeenTx = 0;
+    // Outermost transactions rolled back (changeMark()).
+    quint64 m_rollbacks = 0;
     // Declared NUMERIC(p,s) columns per table (lower-case names), read once.
     QHash<QString, QHash<QString, NumericScale>> m_numericColumns;
     // Prepared statements by SQL text, reused while the schema stays.
