@@ -267,3 +267,86 @@ TEST_F(Ateb, SinCuentaOSinServidorNadaSeEnvia)
 }
 
 } // namespace
+
+// The usual answer is read without its tree; whatever that reading gives, for
+// the usual forms and the odd ones, is what the tree gives, and the odd forms
+// it does not know are left to the tree.
+TEST(AtebRespuesta, LaLecturaSinArbolDaLoQueDaElArbol)
+{
+    const QByteArray tfd = FakeAteb::nuevoTimbre(QStringLiteral("c2VsbG8="), false);
+    const QByteArray escapado = QString::fromUtf8(tfd).toHtmlEscaped().toUtf8();
+    const QByteArray rh = "<ResponseHeader trackId=\"t-1\" RequestDateTime=\"2027-01-01T10:00:00\" IPCaller=\"127.0.0.1\" "
+                          "ClienteId=\"4521\" Estatus=\"OK\" ID=\"1\" Detail=\"Timbrado  exitoso\" Ambiente=\"PRUEBAS\" "
+                          "xmlns=\"https://cfdi.timbrado.com.mx/timbradov2\"><CFDI Id=\"u\" FechaHora=\"f\" RFCEmisor=\"E\" "
+                          "RFCReceptor=\"R\" /></ResponseHeader>";
+    auto sobre = [](const QByteArray &encabezado, const QByteArray &cuerpo, const QByteArray &soap = "soap") {
+        return "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + soap + ":Envelope xmlns:" + soap +
+               "=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">" +
+               encabezado + "<" + soap + ":Body>" + cuerpo + "</" + soap + ":Body></" + soap + ":Envelope>";
+    };
+    auto respuesta = [](const QByteArray &resultado, const QByteArray &ns = "https://cfdi.timbrado.com.mx/timbradov2") {
+        return "<GeneraTimbreResponse xmlns=\"" + ns + "\"><GeneraTimbreResult>" + resultado +
+               "</GeneraTimbreResult></GeneraTimbreResponse>";
+    };
+    const QByteArray conRh = "<soap:Header>" + rh + "</soap:Header>";
+    struct Caso {
+        const char *nombre;
+        QByteArray cuerpo;
+        bool sinArbol; // read without the tree
+        bool rarezaDelEncabezado = false; // odd in its header alone: read without the tree when the header is not asked
+    };
+    const Caso casos[] = {
+        {"usual", sobre(conRh, respuesta(escapado)), true},
+        {"sin encabezado", sobre("<soap:Header />", respuesta(escapado)), true},
+        {"sin Header", sobre("", respuesta(escapado)), true},
+        {"blancos alrededor", sobre(conRh, respuesta("\n  " + escapado + "\n")), true},
+        {"apostrofos y comillas", sobre(conRh, respuesta("&apos;a&quot;&amp;&gt;")), true},
+        {"resultado vacio", sobre(conRh, respuesta("")), true},
+        {"resultado sin contenido", sobre(conRh, "<GeneraTimbreResponse><GeneraTimbreResult/></GeneraTimbreResponse>"),
+         true},
+        {"sin CFDI", sobre("<soap:Header><ResponseHeader trackId=\"x\" /></soap:Header>", respuesta(escapado)), true},
+        {"dos respuestas", sobre(conRh, "<GeneraTimbreResponse><Otro/></GeneraTimbreResponse>" + respuesta(escapado) +
+                                            respuesta("segundo")), true},
+        {"dos encabezados", sobre(conRh + "<soap:Header><ResponseHeader trackId=\"2\"/></soap:Header>", respuesta(escapado)),
+         true},
+        {"ResponseHeader de otro espacio",
+         sobre("<soap:Header><h:ResponseHeader xmlns:h=\"urn:x\" trackId=\"h\"/></soap:Header>", respuesta(escapado)), true},
+        {"otro prefijo de soap", sobre("<s:Header>" + rh + "</s:Header>", respuesta(escapado), "s"), false, true},
+        {"markup", sobre(conRh, respuesta(tfd)), false},
+        {"CDATA", sobre(conRh, respuesta("<![CDATA[" + tfd + "]]>")), false},
+        {"comentario", sobre(conRh, respuesta("<!-- x -->" + escapado)), false},
+        {"referencia de caracter", sobre(conRh, respuesta("&#60;x/&#62;")), false},
+        {"retorno de carro", sobre(conRh, respuesta(escapado + "\r\n")), false},
+        {"no ASCII", sobre(conRh, respuesta("&lt;x a=\"\xC3\xA9\"/&gt;")), false},
+        {"valor con ampersand",
+         sobre("<soap:Header><ResponseHeader trackId=\"a&amp;b\"/></soap:Header>", respuesta(escapado)), true},
+        {"valor vacio", sobre("<soap:Header><ResponseHeader trackId=\"\"/></soap:Header>", respuesta(escapado)), false, true},
+        {"falla soap",
+         sobre("", "<soap:Fault><faultcode>soap:Server</faultcode><faultstring>x</faultstring></soap:Fault>"), false},
+        {"Body de otro espacio",
+         "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><Body>" + respuesta(escapado) +
+             "</Body></soap:Envelope>",
+         false},
+        {"mal formado", sobre(conRh, respuesta(escapado)).chopped(3), false},
+        {"DOCTYPE", "<!DOCTYPE x>" + sobre(conRh, respuesta(escapado)).mid(38), false},
+        {"entidad desconocida", sobre(conRh, respuesta("&nbsp;")), false},
+    };
+    for (const Caso &c : casos) {
+        for (const bool conEncabezado : {true, false}) {
+            SCOPED_TRACE(std::string(c.nombre) + (conEncabezado ? " con encabezado" : ""));
+            const auto arbol = LeerRespuestaAtebConArbol(c.cuerpo, QStringLiteral("GeneraTimbre"), conEncabezado);
+            const auto ligera = LeerRespuestaAtebSinArbol(c.cuerpo, QStringLiteral("GeneraTimbre"), conEncabezado);
+            EXPECT_EQ(ligera.has_value(), c.sinArbol || (c.rarezaDelEncabezado && !conEncabezado));
+            if (!ligera)
+                continue;
+            ASSERT_TRUE(arbol);
+            EXPECT_EQ(ligera->texto, arbol->texto);
+            ASSERT_EQ(ligera->encabezado.size(), arbol->encabezado.size());
+            for (qsizetype i = 0; i < arbol->encabezado.size(); ++i) {
+                EXPECT_EQ(ligera->encabezado[i], arbol->encabezado[i]) << i;
+                // A missing value stays null, bound as NULL.
+                EXPECT_EQ(ligera->encabezado[i].toString().isNull(), arbol->encabezado[i].toString().isNull()) << i;
+            }
+        }
+    }
+}
