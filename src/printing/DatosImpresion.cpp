@@ -29,32 +29,50 @@ DatosImpresionFactura LeerDatosImpresionFactura(db::Db& db, const QString& serie
     return LeerDatosImpresionDocumento(db, serie, folio, rutaRegeneracion, QStringLiteral("FACTURAS"), QStringLiteral("DETFAC"));
 }
 
+namespace {
+
+// The issuer's columns of VARSIS, as a statement names them after `prefijo`.
+constexpr const char* kColumnasEmisor[] = {"EMPRESA", "DENOMINACION", "CONTRIBUYENTE", "DIRECCION", "COLONIA",
+                                           "LOGOTIPO", "CIUDAD", "ESTADO", "DELEGACION", "CP",
+                                           "LADA", "TELEFONO", "RFC"};
+
+EmisorImpresion emisorDeFila(const db::Query& v, QLatin1String prefijo)
+{
+    const auto columna = [&prefijo](const char* c) { return prefijo + QLatin1String(c); };
+    EmisorImpresion e;
+    e.empresa = v.text(columna("EMPRESA"));
+    e.denominacion = v.text(columna("DENOMINACION"));
+    e.contribuyente = v.text(columna("CONTRIBUYENTE"));
+    e.direccion = v.text(columna("DIRECCION"));
+    e.colonia = v.text(columna("COLONIA"));
+    e.logotipo = v.text(columna("LOGOTIPO"));
+    e.ciudad = v.text(columna("CIUDAD"));
+    e.estado = v.text(columna("ESTADO"));
+    e.delegacion = v.text(columna("DELEGACION"));
+    e.cp = v.text(columna("CP"));
+    e.lada = v.text(columna("LADA"));
+    e.telefono = v.text(columna("TELEFONO"));
+    e.nombreODireccionNulos = v.isNull(columna("EMPRESA")) || v.isNull(columna("CONTRIBUYENTE")) ||
+                              v.isNull(columna("DIRECCION"));
+    if (!v.isNull(columna("RFC")))
+        e.rfc = v.text(columna("RFC"));
+    return e;
+}
+
+} // namespace
+
 std::optional<EmisorImpresion> LeerEmisorImpresion(db::Db& db)
 {
-    db::Query v = consultar(db,
-                            QStringLiteral("SELECT EMPRESA, DENOMINACION, CONTRIBUYENTE, DIRECCION, COLONIA, LOGOTIPO, CIUDAD, ESTADO, "
-                                           "DELEGACION, CP, LADA, TELEFONO, RFC FROM VARSIS"),
-                            {});
+    static const QString sql = [] {
+        QStringList l;
+        for (const char* c : kColumnasEmisor)
+            l << QLatin1String(c);
+        return QStringLiteral("SELECT ") + l.join(QStringLiteral(", ")) + QStringLiteral(" FROM VARSIS");
+    }();
+    db::Query v = consultar(db, sql, {});
     if (!v.next())
         return std::nullopt;
-    EmisorImpresion e;
-    e.empresa = v.text(QStringLiteral("EMPRESA"));
-    e.denominacion = v.text(QStringLiteral("DENOMINACION"));
-    e.contribuyente = v.text(QStringLiteral("CONTRIBUYENTE"));
-    e.direccion = v.text(QStringLiteral("DIRECCION"));
-    e.colonia = v.text(QStringLiteral("COLONIA"));
-    e.logotipo = v.text(QStringLiteral("LOGOTIPO"));
-    e.ciudad = v.text(QStringLiteral("CIUDAD"));
-    e.estado = v.text(QStringLiteral("ESTADO"));
-    e.delegacion = v.text(QStringLiteral("DELEGACION"));
-    e.cp = v.text(QStringLiteral("CP"));
-    e.lada = v.text(QStringLiteral("LADA"));
-    e.telefono = v.text(QStringLiteral("TELEFONO"));
-    e.nombreODireccionNulos = v.isNull(QStringLiteral("EMPRESA")) || v.isNull(QStringLiteral("CONTRIBUYENTE")) ||
-                              v.isNull(QStringLiteral("DIRECCION"));
-    if (!v.isNull(QStringLiteral("RFC")))
-        e.rfc = v.text(QStringLiteral("RFC"));
-    return e;
+    return emisorDeFila(v, QLatin1String());
 }
 
 std::optional<SucursalImpresion> LeerSucursalUno(db::Db& db)
@@ -75,7 +93,7 @@ DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& ser
     try {
         // The lines counted, whether the document has a waybill and customs
         // data, the series' folder, the header and its branch as stored
-        // (trailing blanks or not), in one statement that gives its first
+        // (trailing blanks or not) and the issuer, in one statement that gives its first
         // row with or without the header (table names come from the
         // drivers' fixed lists).
         static const QString columnas = [] {
@@ -83,6 +101,8 @@ DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& ser
             for (const char* c : {"CANCELADA", "COMPLEMENTO", "SUCURSAL", "PAGARE", "PROMOCION", "SERVICIO", "CUPON", "GARANTIA",
                                   "DIRECCION", "NOMBRE", "COLONIA", "COMP_RELACIONADOS", "FECHA", "PLAZO", "TOTAL", "MONEDA"})
                 l += QStringLiteral(", H.%1 AS %1").arg(QLatin1String(c));
+            for (const char* c : kColumnasEmisor)
+                l += QStringLiteral(", V.%1 AS EMISOR_%1").arg(QLatin1String(c));
             return l;
         }();
         db::Query f = consultar(
@@ -92,9 +112,11 @@ DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& ser
                            "EXISTS (SELECT 1 FROM DATOSADUANALES WHERE SERIE = ? AND FOLIO = ?), "
                            "(SELECT RUTA FROM CLAFIEL WHERE SERIE = ? LIMIT 1), "
                            "H.SERIE AS CONENCABEZADO%3, S.SUCURSAL AS CONSUCURSAL, S.CIUDAD AS CIUDADSUCURSAL, "
-                           "S.ESTADO AS ESTADOSUCURSAL FROM (SELECT 1 AS UNO) AS X "
+                           "S.ESTADO AS ESTADOSUCURSAL, (SELECT COUNT(*) FROM VARSIS) AS CONEMISOR "
+                           "FROM (SELECT 1 AS UNO) AS X "
                            "LEFT JOIN %2 AS H ON H.SERIE = ? AND H.FOLIO = ? "
-                           "LEFT JOIN SUCURSALES AS S ON RTRIM(S.SUCURSAL) = RTRIM(H.SUCURSAL)")
+                           "LEFT JOIN SUCURSALES AS S ON RTRIM(S.SUCURSAL) = RTRIM(H.SUCURSAL) "
+                           "LEFT JOIN VARSIS AS V ON 1 = 1")
                 .arg(detalle, tabla, columnas),
             llave + llave + llave + QVariantList{serie.trimmed()} + llave);
         // The columns by their place in the statement.
@@ -131,7 +153,9 @@ DatosImpresionFactura LeerDatosImpresionDocumento(db::Db& db, const QString& ser
                 d.sucursal = SucursalImpresion{f.text(QStringLiteral("CIUDADSUCURSAL")), f.text(QStringLiteral("ESTADOSUCURSAL"))};
         }
 
-        d.emisor = LeerEmisorImpresion(db);
+        // The issuer: the first VARSIS row, none without a row.
+        if (fila && f.value(QStringLiteral("CONEMISOR")).toLongLong() > 0)
+            d.emisor = emisorDeFila(f, QLatin1String("EMISOR_"));
     } catch (const ErrorBd& e) {
         // The driver must not print half-read data: without header and
         // issuer it stops before showing anything.

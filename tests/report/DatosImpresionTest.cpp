@@ -82,6 +82,14 @@ TEST(InvoiceDriverData, ReadsTheInvoiceByTrimmedSerieAndFolio)
     EXPECT_FALSE(n.leido);
     EXPECT_EQ(n.numeroPartidas, 1);
     EXPECT_EQ(n.rutaSerie.value_or("?"), "/datos/pdf/");
+    ASSERT_TRUE(n.emisor);
+
+    // Without an issuer row the header still reads and the issuer is missing.
+    ASSERT_TRUE(db.exec("DELETE FROM VARSIS"));
+    const DatosImpresionFactura sinEmisor = LeerDatosImpresionFactura(db, serie, 15, QString());
+    EXPECT_TRUE(sinEmisor.errorLectura.isEmpty()) << sinEmisor.errorLectura.toStdString();
+    EXPECT_TRUE(sinEmisor.encabezado);
+    EXPECT_FALSE(sinEmisor.emisor);
 }
 
 TEST(InvoiceDriverData, DatabaseErrorLeavesNothingToPrint)
