@@ -17,7 +17,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstring>
 
 namespace nuv::stamping {
 
@@ -120,46 +119,6 @@ xml::Node primerTimbre(const xml::Node &n)
         if (const xml::Node t = primerTimbre(h))
             return t;
     return {};
-}
-
-// The answer's header as the PAC wrote it, when its tags are the usual ones.
-std::optional<QByteArray> textoDelEncabezado(const QByteArray &cuerpo)
-{
-    const qsizetype desde = cuerpo.indexOf("<soap:Header>");
-    const qsizetype hasta = desde < 0 ? -1 : cuerpo.indexOf("</soap:Header>", desde);
-    if (hasta < 0)
-        return std::nullopt;
-    return cuerpo.mid(desde, hasta + 14 - desde);
-}
-
-// The response header's values to keep, one for each of the attempt row's
-// header columns (none when it has none); `respuesta`: `cuerpo` as parsed.
-QVariantList encabezadoDelArbol(const QByteArray &cuerpo, const xml::Document &respuesta)
-{
-    const xml::Node encabezado = parteDelSobre(respuesta, QStringLiteral("Header"));
-    const xml::Node rh = encabezado.isNull() ? xml::Node() : encabezado.firstChildElement(QStringLiteral("ResponseHeader"));
-    if (rh.isNull())
-        return {};
-    const xml::Node cfdi = rh.firstChildElement(QStringLiteral("CFDI"));
-    auto de = [](const xml::Node &n, const char *nombre) {
-        return n.isNull() ? QString() : n.attribute(QLatin1String(nombre));
-    };
-    // The header is kept as the PAC wrote it.
-    const std::optional<QByteArray> texto = textoDelEncabezado(cuerpo);
-    return {QString::fromUtf8(texto ? *texto : encabezado.toBytes()),
-            de(rh, "trackId"),
-            de(rh, "RequestDateTime"),
-            de(rh, "IPCaller"),
-            de(rh, "ClienteId"),
-            de(rh, "Estatus"),
-            de(rh, "ID"),
-            de(rh, "Detail"),
-            de(rh, "Ambiente"),
-            rh.namespaceUri(),
-            de(cfdi, "Id"),
-            de(cfdi, "FechaHora"),
-            de(cfdi, "RFCEmisor"),
-            de(cfdi, "RFCReceptor")};
 }
 
 QString fallaLectura(const QString &descripcion)
@@ -338,19 +297,6 @@ QByteArray ClienteAteb::sobre(const QString &operacion, Cuenta &cuenta, const QB
 ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, const QString &operacion, bool retencion) const
 {
     Respuesta r;
-    const bool conEncabezado = operacion == QLatin1String("GeneraTimbre") && !retencion && m_ctx.db;
-    // The usual answer, the stamp as text, is read without the answer's tree.
-    if (const auto ligera = LeerRespuestaAtebSinArbol(cuerpo, operacion, conEncabezado)) {
-        xml::Document propio = xml::Document::parse(ligera->texto);
-        const xml::Node raiz = propio.root();
-        if (!raiz.isNull() && primerTimbre(raiz) == raiz) {
-            r.tipo = Respuesta::Tipo::Timbre;
-            r.timbre = ligera->texto; // as the PAC wrote it
-            r.encabezado = ligera->encabezado;
-            TimbreYaLeido(ligera->texto, std::move(propio));
-            return r;
-        }
-    }
     QString e;
     const xml::Document d = xml::Document::parse(cuerpo, &e);
     if (d.isNull()) {
@@ -439,420 +385,33 @@ ClienteAteb::Respuesta ClienteAteb::leerResultado(const QByteArray &cuerpo, cons
 
 QVariantList ClienteAteb::encabezadoDe(const QByteArray &cuerpo, const xml::Document &respuesta) const
 {
-    return m_ctx.db ? encabezadoDelArbol(cuerpo, respuesta) : QVariantList();
-}
-
-std::optional<LecturaRespuestaAteb> LeerRespuestaAtebConArbol(const QByteArray &cuerpo, const QString &operacion,
-                                                              bool conEncabezado)
-{
-    const xml::Document d = xml::Document::parse(cuerpo);
-    const xml::Node resultado = resultadoDe(d, operacion);
-    if (resultado.isNull() || !resultado.childElements().isEmpty())
-        return std::nullopt;
-    LecturaRespuestaAteb l;
-    l.texto = resultado.text().trimmed().toUtf8();
-    if (conEncabezado)
-        l.encabezado = encabezadoDelArbol(cuerpo, d);
-    return l;
-}
-
-namespace {
-
-// The length of the named entity at p ("&lt;", "&gt;", "&amp;", "&quot;",
-// "&apos;"), 0 when there is none of them.
-qsizetype largoEntidad(const char *p, const char *fin)
-{
-    const qsizetype queda = fin - p;
-    auto es = [&](const char *n, qsizetype largo) { return queda >= largo && std::memcmp(p, n, size_t(largo)) == 0; };
-    switch (queda > 1 ? p[1] : 0) {
-    case 'l':
-        return es("&lt;", 4) ? 4 : 0;
-    case 'g':
-        return es("&gt;", 4) ? 4 : 0;
-    case 'a':
-        return es("&amp;", 5) ? 5 : es("&apos;", 6) ? 6 : 0;
-    case 'q':
-        return es("&quot;", 6) ? 6 : 0;
-    default:
-        return 0;
-    }
-}
-
-// A reader of the plain XML the usual answers are written in: elements,
-// attributes, namespace declarations and text in ASCII with the five named
-// entities, and an XML declaration of version 1.0 in UTF-8. It checks the
-// document whole as the parser would (names, tags closed in order, single
-// attributes, declared prefixes, nothing after the root) and gives up on
-// anything beyond that (comments, CDATA, instructions, a DOCTYPE, character
-// references, carriage returns, control characters, bytes beyond ASCII).
-class LectorLlano {
-public:
-    struct Atributo {
-        QByteArrayView prefijo, local, valor; // the value as written
+    const xml::Node encabezado = parteDelSobre(respuesta, QStringLiteral("Header"));
+    const xml::Node rh = encabezado.isNull() ? xml::Node() : encabezado.firstChildElement(QStringLiteral("ResponseHeader"));
+    if (rh.isNull() || !m_ctx.db)
+        return {};
+    const xml::Node cfdi = rh.firstChildElement(QStringLiteral("CFDI"));
+    auto de = [](const xml::Node &n, const char *nombre) {
+        return n.isNull() ? QString() : n.attribute(QLatin1String(nombre));
     };
-    struct Elemento {
-        int profundidad = 0;
-        QByteArrayView local;
-        QByteArrayView uri; // empty: no namespace
-        const QList<Atributo> *atributos = nullptr;
-        qsizetype despues = 0; // right after its start tag
-    };
-
-    explicit LectorLlano(const QByteArray &b) : m_b(b) {}
-
-    // False when the document is not of this plain form (or not well-formed).
-    template <typename AlEmpezar, typename AlTerminar>
-    bool leer(AlEmpezar &&alEmpezar, AlTerminar &&alTerminar)
-    {
-        const qsizetype n = m_b.size();
-        const auto *bytes = reinterpret_cast<const unsigned char *>(m_b.constData());
-        for (qsizetype i = 0; i < n; ++i) {
-            const unsigned char c = bytes[i];
-            if (c >= 0x80 || c == '\r' || (c < 0x20 && c != '\t' && c != '\n'))
-                return false;
-            // "]]>" is allowed nowhere outside a CDATA section.
-            if (c == '>' && i >= 2 && bytes[i - 1] == ']' && bytes[i - 2] == ']')
-                return false;
-        }
-        qsizetype i = 0;
-        static const QByteArrayView declaraciones[] = {"<?xml version=\"1.0\" encoding=\"utf-8\"?>",
-                                                       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-                                                       "<?xml version=\"1.0\"?>"};
-        if (QByteArrayView(m_b).startsWith("<?")) {
-            bool conocida = false;
-            for (const QByteArrayView d : declaraciones)
-                if (QByteArrayView(m_b).startsWith(d)) {
-                    i = d.size();
-                    conocida = true;
-                    break;
-                }
-            if (!conocida)
-                return false;
-        }
-        i = blancos(i);
-        if (i >= n || m_b.at(i) != '<')
-            return false;
-        QList<Abierto> pila;
-        QList<Atributo> atributos;
-        while (true) {
-            if (i >= n)
-                return false;
-            if (m_b.at(i) != '<') {
-                // Text: only blanks outside the root.
-                const qsizetype fin = m_b.indexOf('<', i);
-                const qsizetype hasta = fin < 0 ? n : fin;
-                if (pila.isEmpty() ? blancos(i) < hasta : !referencias(i, hasta))
-                    return false;
-                i = hasta;
-                if (fin < 0)
-                    return pila.isEmpty() && m_cerrada;
-                continue;
-            }
-            if (i + 1 >= n)
-                return false;
-            const char siguiente = m_b.at(i + 1);
-            if (siguiente == '!' || siguiente == '?')
-                return false;
-            if (siguiente == '/') {
-                if (pila.isEmpty())
-                    return false;
-                qsizetype j = i + 2;
-                const qsizetype desde = j;
-                j = nombre(j);
-                if (j < 0 || QByteArrayView(m_b.constData() + desde, j - desde) != pila.last().nombre)
-                    return false;
-                j = blancos(j);
-                if (j >= n || m_b.at(j) != '>')
-                    return false;
-                i = j + 1;
-                m_ns.resize(pila.last().enlaces);
-                pila.removeLast();
-                alTerminar(int(pila.size()), i);
-                if (pila.isEmpty()) {
-                    m_cerrada = true;
-                    i = blancos(i);
-                    return i == n;
-                }
-                continue;
-            }
-            if (m_cerrada)
-                return false;
-            // A start tag.
-            qsizetype j = i + 1;
-            const qsizetype desde = j;
-            j = nombre(j);
-            if (j < 0)
-                return false;
-            Abierto abierto{QByteArrayView(m_b.constData() + desde, j - desde), m_ns.size()};
-            atributos.clear();
-            bool vacio = false;
-            while (true) {
-                const qsizetype k = blancos(j);
-                if (k >= n)
-                    return false;
-                if (m_b.at(k) == '>') {
-                    j = k + 1;
-                    break;
-                }
-                if (m_b.at(k) == '/') {
-                    if (k + 1 >= n || m_b.at(k + 1) != '>')
-                        return false;
-                    j = k + 2;
-                    vacio = true;
-                    break;
-                }
-                if (k == j)
-                    return false; // attributes are parted by blanks
-                const qsizetype an = k;
-                qsizetype m = nombre(k);
-                if (m < 0)
-                    return false;
-                const QByteArrayView qn(m_b.constData() + an, m - an);
-                m = blancos(m);
-                if (m >= n || m_b.at(m) != '=')
-                    return false;
-                m = blancos(m + 1);
-                if (m >= n || (m_b.at(m) != '"' && m_b.at(m) != '\''))
-                    return false;
-                const qsizetype cierre = m_b.indexOf(m_b.at(m), m + 1);
-                if (cierre < 0 || QByteArrayView(m_b.constData() + m + 1, cierre - m - 1).contains('<') ||
-                    !referencias(m + 1, cierre))
-                    return false;
-                const QByteArrayView valor(m_b.constData() + m + 1, cierre - m - 1);
-                j = cierre + 1;
-                const qsizetype dos = qn.indexOf(':');
-                Atributo at{dos < 0 ? QByteArrayView() : qn.first(dos), dos < 0 ? qn : qn.sliced(dos + 1), valor};
-                for (const Atributo &otro : atributos)
-                    if (otro.prefijo == at.prefijo && otro.local == at.local)
-                        return false;
-                if (qn == "xmlns" || at.prefijo == "xmlns") {
-                    // Declarations of the reserved prefixes, or an empty
-                    // prefixed one: the parser's own rules.
-                    if (at.prefijo == "xmlns" && (valor.isEmpty() || at.local == "xml" || at.local == "xmlns"))
-                        return false;
-                    if (valor.contains('&'))
-                        return false;
-                    m_ns.append({at.prefijo.isEmpty() ? QByteArrayView() : at.local, valor});
-                }
-                atributos.append(at);
-            }
-            // Prefixes resolve once the tag's own declarations are in.
-            const qsizetype dos = abierto.nombre.indexOf(':');
-            const QByteArrayView prefijo = dos < 0 ? QByteArrayView() : abierto.nombre.first(dos);
-            std::optional<QByteArrayView> uri = resuelve(prefijo);
-            if (!uri)
-                return false;
-            QList<QPair<QByteArrayView, QByteArrayView>> vistos;
-            for (const Atributo &at : atributos) {
-                if (at.prefijo.isEmpty() || at.prefijo == "xmlns")
-                    continue;
-                const std::optional<QByteArrayView> u = resuelve(at.prefijo);
-                if (!u || u->isEmpty())
-                    return false;
-                for (const auto &v : vistos)
-                    if (v.first == *u && v.second == at.local)
-                        return false;
-                vistos.append({*u, at.local});
-            }
-            Elemento e;
-            e.profundidad = int(pila.size());
-            e.local = dos < 0 ? abierto.nombre : abierto.nombre.sliced(dos + 1);
-            e.uri = *uri;
-            e.atributos = &atributos;
-            e.despues = j;
-            alEmpezar(e);
-            i = j;
-            if (vacio) {
-                m_ns.resize(abierto.enlaces);
-                alTerminar(int(pila.size()), i);
-                if (pila.isEmpty()) {
-                    m_cerrada = true;
-                    i = blancos(i);
-                    return i == n;
-                }
-            } else {
-                pila.append(abierto);
-            }
-        }
-    }
-
-private:
-    struct Abierto {
-        QByteArrayView nombre;
-        qsizetype enlaces; // the declarations in scope before it
-    };
-    qsizetype blancos(qsizetype i) const
-    {
-        while (i < m_b.size() && (m_b.at(i) == ' ' || m_b.at(i) == '\t' || m_b.at(i) == '\n'))
-            ++i;
-        return i;
-    }
-    // The end of a name (with at most one colon, inside it) at i; -1 when none.
-    qsizetype nombre(qsizetype i) const
-    {
-        const qsizetype desde = i;
-        qsizetype dos = -1;
-        auto inicial = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-        while (i < m_b.size()) {
-            const char c = m_b.at(i);
-            if (inicial(c) || (i > desde && i != dos + 1 && ((c >= '0' && c <= '9') || c == '.' || c == '-')))
-                ++i;
-            else if (c == ':' && dos < 0 && i > desde)
-                dos = i++;
-            else
-                break;
-        }
-        if (i == desde || dos == i - 1)
-            return -1;
-        // "xml..." prefixes are the parser's business.
-        if (dos > 0 && QByteArrayView(m_b.constData() + desde, dos - desde).startsWith("xml") &&
-            QByteArrayView(m_b.constData() + desde, dos - desde) != "xmlns")
-            return -1;
-        return i;
-    }
-    // Every "&" between i and fin starts one of the five named entities.
-    bool referencias(qsizetype i, qsizetype fin) const
-    {
-        const char *p = m_b.constData() + i, *const f = m_b.constData() + fin;
-        while ((p = static_cast<const char *>(std::memchr(p, '&', f - p)))) {
-            const qsizetype largo = largoEntidad(p, f);
-            if (!largo)
-                return false;
-            p += largo;
-        }
-        return true;
-    }
-    std::optional<QByteArrayView> resuelve(QByteArrayView prefijo) const
-    {
-        for (qsizetype k = m_ns.size() - 1; k >= 0; --k)
-            if (m_ns[k].first == prefijo && m_ns[k].first.isNull() == prefijo.isNull())
-                return m_ns[k].second;
-        if (prefijo.isEmpty())
-            return QByteArrayView();
-        return std::nullopt;
-    }
-
-    const QByteArray &m_b;
-    QList<QPair<QByteArrayView, QByteArrayView>> m_ns; // prefix (null: the default) and URI
-    bool m_cerrada = false;
-};
-
-// The text of the five named entities decoded (the reader checked them).
-QByteArray decodifica(QByteArrayView v)
-{
-    QByteArray t;
-    t.reserve(v.size());
-    const char *p = v.data(), *const f = v.data() + v.size();
-    while (p < f) {
-        const char *a = static_cast<const char *>(std::memchr(p, '&', f - p));
-        if (!a) {
-            t.append(p, f - p);
-            break;
-        }
-        t.append(p, a - p);
-        const qsizetype largo = largoEntidad(a, f);
-        t.append(a[1] == 'l' ? '<' : a[1] == 'g' ? '>' : a[2] == 'm' ? '&' : a[1] == 'q' ? '"' : '\'');
-        p = a + largo;
-    }
-    return t;
-}
-
-} // namespace
-
-std::optional<LecturaRespuestaAteb> LeerRespuestaAtebSinArbol(const QByteArray &cuerpo, const QString &operacion,
-                                                              bool conEncabezado)
-{
-    const QByteArray nombreRespuesta = (operacion + QStringLiteral("Response")).toUtf8();
-    const QByteArray nombreResultado = (operacion + QStringLiteral("Result")).toUtf8();
-    static const QByteArray nsSoap = kNsSoap.toUtf8();
-    bool sobre = false, raro = false;
-    // The element of each depth the paths of the result and the header are in.
-    bool enCuerpo = false, enRespuesta = false, enEncabezado = false, enRh = false;
-    bool vistoEncabezado = false, vistoRh = false, vistoCfdi = false;
-    bool dentroResultado = false;
-    qsizetype desde = -1, hasta = -1;
-    bool resultadoConHijos = false;
-    QVariantList encabezado;
-    static const char *const kAtributosRh[] = {"trackId", "RequestDateTime", "IPCaller", "ClienteId",
-                                               "Estatus", "ID", "Detail", "Ambiente"};
-    static const char *const kAtributosCfdi[] = {"Id", "FechaHora", "RFCEmisor", "RFCReceptor"};
-    auto valor = [&](const LectorLlano::Elemento &e, const char *nombre) {
-        for (const LectorLlano::Atributo &a : *e.atributos) {
-            if (!a.prefijo.isEmpty() || a.local != nombre)
-                continue;
-            // An empty value, or one the parser would change: the tree tells it.
-            if (a.valor.isEmpty() || a.valor.contains('\t') || a.valor.contains('\n'))
-                raro = true;
-            return QString::fromLatin1(decodifica(a.valor));
-        }
-        return QString();
-    };
-    auto es = [](const LectorLlano::Elemento &e, QByteArrayView local, QByteArrayView uri) {
-        return e.local == local && e.uri == uri;
-    };
-    auto alEmpezar = [&](const LectorLlano::Elemento &e) {
-        if (dentroResultado)
-            resultadoConHijos = true;
-        switch (e.profundidad) {
-        case 0:
-            sobre = es(e, "Envelope", nsSoap);
-            return;
-        case 1:
-            enCuerpo = es(e, "Body", nsSoap);
-            enEncabezado = !vistoEncabezado && es(e, "Header", nsSoap);
-            vistoEncabezado = vistoEncabezado || enEncabezado;
-            return;
-        case 2:
-            enRespuesta = enCuerpo && desde < 0 && e.local == nombreRespuesta;
-            enRh = enEncabezado && !vistoRh && e.local == "ResponseHeader";
-            if (enRh && conEncabezado) {
-                encabezado.append(QVariant()); // the header's text, below
-                for (const char *a : kAtributosRh)
-                    encabezado.append(valor(e, a));
-                encabezado.append(e.uri.isEmpty() ? QString() : QString::fromLatin1(decodifica(e.uri)));
-            }
-            vistoRh = vistoRh || enRh;
-            return;
-        case 3:
-            if (enRespuesta && desde < 0 && e.local == nombreResultado) {
-                desde = e.despues;
-                dentroResultado = true;
-            } else if (enRh && conEncabezado && !vistoCfdi && e.local == "CFDI") {
-                vistoCfdi = true;
-                for (const char *a : kAtributosCfdi)
-                    encabezado.append(valor(e, a));
-            }
-            return;
-        default:
-            return;
-        }
-    };
-    auto alTerminar = [&](int profundidad, qsizetype despues) {
-        if (dentroResultado && profundidad == 3) {
-            hasta = despues;
-            dentroResultado = false;
-        }
-    };
-    if (!LectorLlano(cuerpo).leer(alEmpezar, alTerminar) || !sobre || raro || desde < 0 || hasta < desde ||
-        resultadoConHijos)
-        return std::nullopt;
-
-    // The result's content as written: up to its end tag's "<" (none when empty).
-    const qsizetype fin = hasta == desde ? desde : cuerpo.lastIndexOf('<', hasta - 1);
-    if (fin < desde)
-        return std::nullopt;
-    LecturaRespuestaAteb l;
-    l.texto = decodifica(QByteArrayView(cuerpo.constData() + desde, fin - desde)).trimmed();
-    if (!encabezado.isEmpty()) {
-        if (!vistoCfdi)
-            encabezado.append(QVariantList(4, QString()));
-        const std::optional<QByteArray> texto = textoDelEncabezado(cuerpo);
-        if (!texto)
-            return std::nullopt;
-        encabezado[0] = QString::fromUtf8(*texto);
-        l.encabezado = std::move(encabezado);
-    }
-    return l;
+    // The header is kept as the PAC wrote it.
+    QByteArray texto = cuerpo;
+    const qsizetype desde = texto.indexOf("<soap:Header>");
+    const qsizetype hasta = desde < 0 ? -1 : texto.indexOf("</soap:Header>", desde);
+    texto = hasta < 0 ? encabezado.toBytes() : texto.mid(desde, hasta + 14 - desde);
+    return {QString::fromUtf8(texto),
+            de(rh, "trackId"),
+            de(rh, "RequestDateTime"),
+            de(rh, "IPCaller"),
+            de(rh, "ClienteId"),
+            de(rh, "Estatus"),
+            de(rh, "ID"),
+            de(rh, "Detail"),
+            de(rh, "Ambiente"),
+            rh.namespaceUri(),
+            de(cfdi, "Id"),
+            de(cfdi, "FechaHora"),
+            de(cfdi, "RFCEmisor"),
+            de(cfdi, "RFCReceptor")};
 }
 
 namespace {

@@ -74,24 +74,6 @@ std::optional<CuentaPac> LeerCuentaPac(db::Db *db, const AbrirPassword &abrir, Q
 QByteArray SobreAteb(const QString &espacioNombres, const QString &operacion, const QString &elemento, CuentaPac &cuenta,
                      const QString &valor);
 
-// A stamping answer's result text (trimmed) and, when asked, its response
-// header's values (empty when it has no header to keep), in the order of the
-// attempt row's header columns.
-struct LecturaRespuestaAteb {
-    QByteArray texto;
-    QVariantList encabezado;
-};
-// The answer read from its tree; nullopt when it is not well-formed, holds no
-// result of `operacion` or the result holds markup.
-std::optional<LecturaRespuestaAteb> LeerRespuestaAtebConArbol(const QByteArray &cuerpo, const QString &operacion,
-                                                              bool conEncabezado);
-// The same values read without making the tree, for the usual form of an
-// answer only: nullopt (the tree then reads it) for anything else, faults,
-// markup, comments, CDATA, character references, text beyond ASCII or
-// carriage returns in the result, unusual header values included.
-std::optional<LecturaRespuestaAteb> LeerRespuestaAtebSinArbol(const QByteArray &cuerpo, const QString &operacion,
-                                                              bool conEncabezado);
-
 class ClienteAteb : public ClientePac {
 public:
     ClienteAteb(ContextoPac ctx, ConfiguracionAteb cfg, AbrirPassword abrir);
